@@ -1,0 +1,37 @@
+#pragma once
+// Numbers and window class names of the messages that the programs exchange.
+// Every message carries integers only (wParam, lParam); texts travel through
+// the database (MessageTable, ArcJobLog).
+
+namespace velt {
+
+// Window classes that the programs register so that others can find them.
+inline constexpr const char* kMainWindowClass = "VELT2_MAIN_";
+inline constexpr const char* kAgentWindowClass = "VELT2_AGENT_";
+
+// To the main program.
+inline constexpr unsigned WM_VELT_MAIN_JOB_DONE = 2224;       // a job finished
+inline constexpr unsigned WM_VELT_MAIN_JOB_CANCELED = 2234;   // a job ended cancelled
+inline constexpr unsigned WM_VELT_MAIN_OUTPUT_TEXT = 2324;    // MessageTable row wParam to the Error pane
+inline constexpr unsigned WM_VELT_MAIN_OUTPUT_TEXT2 = 2334;   // the same for the History pane
+inline constexpr unsigned WM_VELT_MAIN_SHOW_ANALYSIS = 2344;  // open analysis wParam for subject lParam
+inline constexpr unsigned WM_VELT_MAIN_BUSY = 2354;           // wParam 0 busy, 1 idle
+
+// To the search agent.
+inline constexpr unsigned WM_VELT_AGENT_FREE_SEARCH = 2124;
+inline constexpr unsigned WM_VELT_AGENT_PAID_SEARCH = 2134;
+inline constexpr unsigned WM_VELT_AGENT_FILE_IMPORT = 2144;
+inline constexpr unsigned WM_VELT_AGENT_ZUNO_IMPORT = 2154;
+inline constexpr unsigned WM_VELT_AGENT_SHUTDOWN = 2164;
+inline constexpr unsigned WM_VELT_AGENT_START_JOB = 2524;
+
+// Inside the agent.
+inline constexpr unsigned WM_JOB_STATE_TEXT = 6024;
+inline constexpr unsigned WM_JOB_STATE_DONE = 6025;
+inline constexpr unsigned ID_JOB_CANCEL = 4550;
+inline constexpr unsigned WM_TRAY_NOTIFY = 1124;
+
+// Messages below this number are the window system's own.
+inline constexpr unsigned WM_USER = 0x0400;
+
+}  // namespace velt
