@@ -1,0 +1,114 @@
+#pragma once
+#include "platform/db/DbError.h"
+#include "platform/db/Variant.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace velt::db {
+
+// Positional parameters of a statement, bound to its ?s in order. Empty binds
+// as NULL. Values never go into SQL text: bind them here.
+using Params = std::vector<Variant>;
+
+enum class OpenMode {
+  CreateIfMissing,  // a missing file becomes a new, empty database
+  MustExist,        // a missing file is an error ("unable to open database file")
+};
+
+// One connection to an SQLite database file.
+//
+// Every connection is set up the same way, because several programs and
+// threads use the analysis database at once:
+// - WAL journal (readers never wait for a writer) and synchronous=NORMAL;
+// - a busy timeout of kBusyTimeout, installed as the connection's busy
+//   handler, so a statement that meets another writer waits instead of
+//   failing with "database is locked"; begin() starts write transactions with
+//   BEGIN IMMEDIATE so that they take the write lock up front (a deferred
+//   transaction that upgrades from read to write cannot wait and would fail);
+// - foreign keys off (SQLite's default; the schema relies on none);
+// - the Jet scalar functions that the statements use (see JetFunctions.h).
+//
+// Statements are written in SQLite's dialect. LEFT and RIGHT are join keywords
+// in SQLite, so "Left(x, 3)" is a syntax error even though Left is registered:
+// write substr(x, 1, 3) (and substr(x, -3) for Right) or quote the name,
+// "Left"(x, 3).
+//
+// Threading: a connection belongs to one thread at a time; do not share it
+// between threads (use threadConnection() to give each thread its own).
+// Errors: every failure throws DbError whose what() is SQLite's description.
+class Connection {
+ public:
+  static constexpr std::chrono::milliseconds kBusyTimeout{30000};
+
+  // Opens (or creates) the database file. Throws DbError when the file cannot
+  // be opened or is not a database.
+  explicit Connection(const std::filesystem::path& file, OpenMode mode = OpenMode::CreateIfMissing);
+  ~Connection();
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const std::filesystem::path& path() const noexcept { return m_path; }
+
+  // Runs one statement with its parameters and returns the number of rows it
+  // inserted, updated or deleted (0 for other statements). Rows a statement
+  // returns are read and dropped. Throws DbError on any failure, also when the
+  // text holds more than one statement or the parameter count differs from the
+  // statement's.
+  std::int64_t execute(std::string_view sql, const Params& params = {});
+
+  // Runs several statements separated by semicolons, without parameters (for
+  // schema scripts). Statements before a failing one stay done.
+  void executeScript(std::string_view sql);
+
+  // First column of the first row of a query; Empty when it returns no row.
+  Variant scalar(std::string_view sql, const Params& params = {});
+
+  // Rows changed by the last execute(); AutoNumber (rowid) of the last
+  // successful INSERT on this connection (SQL: last_insert_rowid()).
+  std::int64_t changes() const noexcept { return m_changes; }
+  std::int64_t lastInsertId() const noexcept;
+
+  // Write transaction: BEGIN IMMEDIATE, COMMIT, ROLLBACK. Keep them short and
+  // never hold one across a dialog or a wait for another program. Prefer the
+  // Transaction guard below.
+  void begin();
+  void commit();
+  void rollback();
+  bool inTransaction() const noexcept;
+
+ private:
+  friend class Recordset;
+  sqlite3* handle() const;
+
+  sqlite3* m_db = nullptr;
+  std::filesystem::path m_path;
+  std::int64_t m_changes = 0;
+};
+
+// Begins a write transaction on construction and rolls it back on destruction
+// unless commit() was called, so an exception thrown in between undoes the
+// work. Not movable; lives on the stack of the code that owns the work.
+class Transaction {
+ public:
+  explicit Transaction(Connection& conn);  // throws DbError like begin()
+  ~Transaction();                          // never throws
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void commit();    // throws DbError; after a failed commit the destructor rolls back
+  void rollback();  // explicit early rollback; throws DbError
+
+ private:
+  Connection& m_conn;
+  bool m_open = true;
+};
+
+}  // namespace velt::db

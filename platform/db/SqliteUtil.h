@@ -1,0 +1,42 @@
+#pragma once
+// Small RAII and conversion helpers over the SQLite C API. Internal to
+// platform_db: callers outside this folder use Connection and Recordset.
+#include "platform/db/DbError.h"
+#include "platform/db/Variant.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace velt::db::detail {
+
+struct StmtDeleter {
+  void operator()(sqlite3_stmt* s) const noexcept { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+struct DbDeleter {
+  void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbDeleter>;
+
+// Throws DbError with the connection's current message and extended code.
+[[noreturn]] void throwSqlite(sqlite3* db);
+
+// Prepares exactly one statement; throws when the text holds none or more
+// than one (a second statement would otherwise be silently ignored).
+StmtPtr prepareOne(sqlite3* db, std::string_view sql);
+
+// Binds the parameters in order; throws when their number differs from the
+// statement's.
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params);
+
+Variant columnValue(sqlite3_stmt* stmt, int col);
+Variant valueOf(sqlite3_value* v);
+
+// Runs a statement without parameters on a raw handle, dropping its rows.
+void exec(sqlite3* db, std::string_view sql);
+
+}  // namespace velt::db::detail
