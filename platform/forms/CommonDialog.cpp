@@ -1,0 +1,82 @@
+#include "platform/forms/CommonDialog.h"
+
+#include "platform/forms/Constants.h"
+#include "platform/forms/FormsError.h"
+#include "platform/forms/FormsRuntime.h"
+#include "platform/forms/Testing.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QStringList>
+
+#include <filesystem>
+
+namespace velt::forms {
+
+CommonDialog::CommonDialog(QObject* parent) : QObject(parent) {}
+
+std::string CommonDialog::FileTitle() const
+{
+    return std::filesystem::path(m_fileName).filename().string();
+}
+
+std::string CommonDialog::qtNameFilters(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed();
+        if (description.isEmpty() && patterns.isEmpty()) continue;
+        QString patternList = patterns;
+        patternList.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt reads the patterns from the last parentheses of the entry.
+        const QString suffix = QStringLiteral("(") + patternList + QStringLiteral(")");
+        filters << (description.endsWith(suffix) ? description : description + QStringLiteral(" ") + suffix);
+    }
+    return filters.join(QStringLiteral(";;")).toStdString();
+}
+
+bool CommonDialog::ShowOpen() { return show(false); }
+bool CommonDialog::ShowSave() { return show(true); }
+
+bool CommonDialog::show(bool save)
+{
+    testing::ShownFileDialog request{save, m_filter, m_dialogTitle, m_initDir, m_fileName, std::nullopt};
+    std::optional<std::string> chosen;
+    if (auto scripted = testing::detail::scriptedFileDialog(request)) {
+        chosen = *scripted;
+    } else {
+        runOnGuiThread([&] {
+            QWidget* owner = QApplication::activeModalWidget();
+            if (!owner) owner = QApplication::activeWindow();
+            QString start = QString::fromStdString(m_fileName.empty() ? m_initDir : m_fileName);
+            if (!m_fileName.empty() && !m_initDir.empty() && QFileInfo(start).isRelative())
+                start = QString::fromStdString(m_initDir) + QLatin1Char('/') + start;
+            QFileDialog dialog(owner, QString::fromStdString(m_dialogTitle), start);
+            dialog.setFont(defaultFormFont());
+            dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+            if (!(save && (m_flags & cdlOFNOverwritePrompt))) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+            const QStringList filters = QString::fromStdString(qtNameFilters(m_filter)).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+            if (!filters.isEmpty()) {
+                dialog.setNameFilters(filters);
+                dialog.selectNameFilter(filters.value(m_filterIndex - 1, filters.first()));
+            }
+            if (!m_defaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(m_defaultExt));
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+                chosen = dialog.selectedFiles().first().toStdString();
+                const int index = filters.indexOf(dialog.selectedNameFilter());
+                if (index >= 0) m_filterIndex = index + 1;
+            }
+        });
+    }
+    if (!chosen) {
+        if (m_cancelError) throw FormsError(kErrDialogCancelled, "Cancel was selected.");
+        return false;
+    }
+    m_fileName = *chosen;
+    return true;
+}
+
+}  // namespace velt::forms

@@ -1,0 +1,87 @@
+// Renders a small form with Korean captions offscreen and saves it as
+// forms_korean_form.png in the build folder, for a developer to look at.
+
+#include "TestForms.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velt::forms;
+using formstest::TestConditionForm;
+
+namespace {
+
+int darkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++dark;
+    return dark;
+}
+
+TEST(KoreanRendering, FormsAskingForKoreanFontsGetNanumFacesWithHangul)
+{
+    struct Case {
+        const char* asked;
+        const char* family;
+    };
+    for (const Case& c : {Case{"굴림체", "NanumGothicCoding"}, Case{"굴림", "NanumGothic"},
+                          Case{"돋움", "NanumGothic"}, Case{"MS UI Gothic", "NanumGothic"}}) {
+        const QFont font = vbFont(c.asked, 9);
+        EXPECT_EQ(font.pixelSize(), 12) << c.asked;
+        const QString used = QFontInfo(font).family();
+        if (std::string(c.asked) != "MS UI Gothic") {
+            EXPECT_EQ(used.toStdString(), c.family) << c.asked;
+        }
+        EXPECT_TRUE(QRawFont::fromFont(font).supportsCharacter(U'년') || used.startsWith(QStringLiteral("Nanum")))
+            << c.asked << " drew with " << used.toStdString();
+    }
+    // A name given directly to QFont finds the substitute too.
+    initialiseFormsRuntime();
+    EXPECT_TRUE(QFont::substitutes(QStringLiteral("굴림체")).contains(QStringLiteral("NanumGothicCoding"), Qt::CaseInsensitive));
+}
+
+TEST(KoreanRendering, FormWithKoreanCaptionsRendersToAnImage)
+{
+    TestConditionForm form;
+    ProgressBar pbrLoad(&form);
+    pbrLoad.Move(360, 5160, 3375, 225);
+    pbrLoad.setMax(1000);
+    pbrLoad.setValue(400);
+
+    form.Show(vbModeless);
+    form.Combo1.setListIndex(0);
+    for (const char* name : {"[37]삼성전자", "[21]엘지전자", "[9]현대자동차"}) form.lst1Item.AddItem(name);
+    form.lst1Item.setSelected(0, true);
+    form.lst1Item.setSelected(2, true);
+    for (const char* n : {"3", "5", "7", "10", "15"}) form.cbo1Item.AddItem(n);
+    form.cbo1Item.setListIndex(3);
+    form.chk1Item.setValue(vbChecked);
+    form.txtName.setText("특허 분석");
+    form.txtName.setBackColor(vbYellow);
+    form.optFilter.setValue(true);
+    QApplication::processEvents();
+
+    const QImage shot = form.grab().toImage();
+    const QString path = QStringLiteral(VELT_BINARY_DIR) + QStringLiteral("/forms_korean_form.png");
+    ASSERT_TRUE(shot.save(path, "PNG")) << path.toStdString();
+    EXPECT_EQ(shot.size(), QSize(271, 409));
+
+    // Captions are drawn: the label, the buttons and the list hold dark
+    // glyph pixels where a blank control would hold none.
+    for (QWidget* control : std::initializer_list<QWidget*>{&form.Label2, &form.cmdOk, &form.lst1Item, &form.chk1Item}) {
+        const QImage part = control->grab().toImage();
+        EXPECT_GT(darkPixels(part), 15) << control->metaObject()->className();
+    }
+    const QString family = QFontInfo(form.Label2.font()).family();
+    EXPECT_TRUE(family.startsWith(QStringLiteral("Nanum"))) << family.toStdString();
+    EXPECT_TRUE(QRawFont::fromFont(form.Label2.font()).supportsCharacter(U'년'));
+    form.Unload();
+}
+
+}  // namespace
