@@ -1,7 +1,7 @@
 #include "platform/grid/FlexGrid.h"
 
-#include "platform/grid/GridTwips.h"
-#include "platform/grid/VbKeys.h"
+#include "platform/forms/Twips.h"
+#include "platform/forms/VbKeys.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -16,6 +16,11 @@
 #include <stdexcept>
 
 namespace velt::grid {
+using velt::forms::pixelsToTwips;
+using velt::forms::twipsToPixels;
+using velt::forms::vbKeyCode;
+using velt::forms::vbMouseButton;
+using velt::forms::vbShiftState;
 
 namespace {
 

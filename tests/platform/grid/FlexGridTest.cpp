@@ -1,5 +1,5 @@
 #include "platform/grid/FlexGrid.h"
-#include "platform/grid/GridTwips.h"
+#include "platform/forms/Twips.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,8 +14,8 @@
 #include <vector>
 
 using velt::grid::FlexGrid;
-using velt::grid::pixelsToTwips;
-using velt::grid::twipsToPixels;
+using velt::forms::pixelsToTwips;
+using velt::forms::twipsToPixels;
 
 namespace {
 

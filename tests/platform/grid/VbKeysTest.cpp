@@ -1,12 +1,12 @@
-#include "platform/grid/VbKeys.h"
+#include "platform/forms/VbKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-using velt::grid::vbKeyCode;
-using velt::grid::vbMouseButton;
-using velt::grid::vbShiftState;
+using velt::forms::vbKeyCode;
+using velt::forms::vbMouseButton;
+using velt::forms::vbShiftState;
 
 // The form handlers compare key codes with fixed numbers (Enter 13, Ctrl 17,
 // Delete 46, V 86, ...), so every key they test must map exactly.
