@@ -1,0 +1,69 @@
+#include "datamgr/core/com/MethodFrame.h"
+
+#include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/global/VbError.h"
+#include "platform/com/ErrorInfo.h"
+
+namespace velt::mgr {
+
+std::int16_t runMethodFrame(velt::com::BStr& lpszAppMsg, const MethodFrame& frame,
+                            const std::function<std::int16_t()>& work)
+{
+    bool began = false;
+    std::string description;
+    try {
+        EnsureDatabase();
+        if (frame.transaction) {
+            // A connection that failed to open still exists: BEGIN fails on it.
+            began = true;
+            sharedConn().begin();
+        }
+        const std::int16_t status = work();
+        if (began) {
+            sharedConn().commit();
+            began = false;
+        }
+        if (status != kFrameSuccess)
+            return status;
+        lpszAppMsg.assignUtf8(frame.successText);
+        return frame.successStatus;
+    } catch (const std::exception& e) {
+        description = e.what();
+    }
+    // Error exit. A connection that never opened fails the rollback in turn,
+    // which ends the call; a BEGIN refused on an open connection (another
+    // writer) left nothing to roll back.
+    if (began) {
+        MgrConnection& conn = sharedConn();
+        if (!conn.isOpen() || conn.inTransaction())
+            conn.rollback();
+    }
+    lpszAppMsg.assignUtf8(std::string(frame.failureHead) + frame.separator + description);
+    if (frame.endBusyAndCloseRs) {
+        EndBusy();
+        closeSharedRsIfOpen();
+    }
+    return frame.failureStatus;
+}
+
+velt::com::HRESULT comCall(const char* source, const std::function<void()>& body)
+{
+    velt::com::ClearErrorInfo();
+    try {
+        body();
+        return velt::com::S_OK;
+    } catch (const std::exception& e) {
+        return velt::com::reportError(velt::com::E_FAIL, e.what(), source);
+    } catch (...) {
+        return velt::com::reportError(velt::com::E_FAIL, "Unknown error", source);
+    }
+}
+
+void notBuiltYet(const char* method)
+{
+    throw VbError(kErrNotBuilt, std::string(method) + " is not built yet in this version of the data manager");
+}
+
+}  // namespace velt::mgr

@@ -1,0 +1,60 @@
+#pragma once
+// Opening the analysis database and telling the version of another database
+// file. Procedures of module Global; they work on the calling thread's module
+// state (ModuleState.h).
+
+#include "platform/db/Connection.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velt::mgr {
+
+// The data source through which the programs reach the analysis database.
+inline constexpr const char* kDataSourceName = "velt2";
+// Default name of a new analysis database in the working folder.
+inline constexpr const char* kDefaultDatabaseName = "velt21.db";
+
+// Opens gConn on the file of the data source velt2, creates gRs and sets
+// gblnCurrentDb (-1 when ApplMain answers, else 0). When the file cannot be
+// opened, asks Retry/Cancel ("MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!",
+// "연결 실패") as long as the user answers Retry; after Cancel gConn stays in
+// place, closed, and gRs is not created.
+void OpenDatabase();
+
+// Opens gConnSource on another database file, creates gRsSource and sets
+// gstrSourceVersion: "V10" when TBJUJE answers, else "V21" when ApplMain
+// answers, else "V20". A file that cannot be opened shows
+// "선택된 데이터베이스 파일에 연결할 수 없습니다 !!!" with the reason and
+// leaves gstrSourceVersion as it was.
+void OpenDatabaseFile(const std::string& path);
+
+// Tells "V21" from "V20" on the open gConnSource; called by OpenDatabaseFile.
+void DetectSourceVersion();
+
+// OpenDatabaseFile(path), then version := gstrSourceVersion and
+// gintDialogResult := 1 for "V21", else -1. On an error: EndBusy and gRs
+// closed; gintDialogResult keeps what the caller set.
+void GetDatabaseVersion(const std::string& path, std::string& version);
+
+// Adds the tables of one part of the system to a database being made (each
+// part that keeps tables of its own offers one: the intake, the charts, the
+// merge). It runs on the new file's connection, outside any transaction.
+using TableGroup = std::function<void(velt::db::Connection&)>;
+
+// Creates a new analysis database file with every table of the core, its
+// indexes, row 1 of ArcSubjectTree and the merge_type row of Options, then
+// the given groups in their order. The file is built under a temporary name
+// and renamed into place, so a failure leaves nothing behind. Throws
+// velt::db::DbError when the file exists already or cannot be written, and
+// whatever a group throws.
+void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups = {});
+
+// The password of the legacy Access files that the merge may read: a
+// setting of the registry stand-in ("DatabasePassword" under the program key)
+// with the original password as its default. SQLite files carry none.
+std::string databasePassword();
+
+}  // namespace velt::mgr

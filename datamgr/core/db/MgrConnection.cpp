@@ -1,0 +1,43 @@
+#include "datamgr/core/db/MgrConnection.h"
+
+#include "datamgr/core/global/VbError.h"
+
+namespace velt::mgr {
+
+void MgrConnection::open(const std::filesystem::path& file)
+{
+    m_conn.reset();
+    m_conn.emplace(file, velt::db::OpenMode::MustExist);
+}
+
+velt::db::Connection& MgrConnection::conn()
+{
+    if (!m_conn)
+        throw VbError(kErrObjectClosed, kObjectClosedText);
+    return *m_conn;
+}
+
+std::int64_t MgrConnection::execute(std::string_view sql, const velt::db::Params& params)
+{
+    return conn().execute(sql, params);
+}
+
+velt::db::Variant MgrConnection::scalar(std::string_view sql, const velt::db::Params& params)
+{
+    return conn().scalar(sql, params);
+}
+
+std::int64_t MgrConnection::lastInsertId() { return conn().lastInsertId(); }
+
+void MgrConnection::begin() { conn().begin(); }
+
+void MgrConnection::commit() { conn().commit(); }
+
+void MgrConnection::rollback() { conn().rollback(); }
+
+void MgrConnection::openRecordset(velt::db::Recordset& rs, std::string_view sql, const velt::db::Params& params)
+{
+    rs.open(conn(), sql, params);
+}
+
+}  // namespace velt::mgr

@@ -1,0 +1,46 @@
+#pragma once
+// The data manager's connection object: it exists before it is open and
+// stays in place when opening failed, as the callers test only whether the
+// object exists. Every use of a connection that is not open fails with the
+// closed-object error. Belongs to one thread (module state).
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Variant.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace velt::mgr {
+
+class MgrConnection {
+public:
+    MgrConnection() = default;
+
+    // Opens the file; throws DbError when it is missing or not a database
+    // (the object then stays closed).
+    void open(const std::filesystem::path& file);
+    void close() noexcept { m_conn.reset(); }
+    bool isOpen() const noexcept { return m_conn.has_value(); }
+
+    // The open connection; throws VbError (closed object) when not open.
+    velt::db::Connection& conn();
+
+    std::int64_t execute(std::string_view sql, const velt::db::Params& params = {});
+    velt::db::Variant scalar(std::string_view sql, const velt::db::Params& params = {});
+    std::int64_t lastInsertId();
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const noexcept { return m_conn && m_conn->inTransaction(); }
+
+    // Opens the record set on a query of this connection (static, read-only).
+    void openRecordset(velt::db::Recordset& rs, std::string_view sql, const velt::db::Params& params = {});
+
+private:
+    std::optional<velt::db::Connection> m_conn;
+};
+
+}  // namespace velt::mgr

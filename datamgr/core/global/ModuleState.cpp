@@ -1,0 +1,81 @@
+#include "datamgr/core/global/ModuleState.h"
+
+#include "datamgr/core/global/Progress.h"
+#include "datamgr/core/global/VbError.h"
+
+#include <ctime>
+
+namespace velt::mgr {
+
+thread_local std::unique_ptr<MgrConnection> gConn;
+thread_local std::unique_ptr<velt::db::Recordset> gRs;
+thread_local std::string gstrSQL;
+thread_local std::int16_t gblnCurrentDb = 0;
+
+thread_local std::unique_ptr<MgrConnection> gConnSource;
+thread_local std::unique_ptr<velt::db::Recordset> gRsSource;
+thread_local std::string gstrSourceVersion;
+
+thread_local std::int16_t gintDialogResult = 0;
+thread_local std::int16_t gintChartResult = 0;
+
+velt::db::Recordset& sharedRs()
+{
+    if (!gRs)
+        throw VbError(kErrObjectNotSet, kObjectNotSetText);
+    return *gRs;
+}
+
+velt::db::Recordset& sharedRsSource()
+{
+    if (!gRsSource)
+        throw VbError(kErrObjectNotSet, kObjectNotSetText);
+    return *gRsSource;
+}
+
+MgrConnection& sharedConn()
+{
+    if (!gConn)
+        throw VbError(kErrObjectNotSet, kObjectNotSetText);
+    return *gConn;
+}
+
+MgrConnection& sharedConnSource()
+{
+    if (!gConnSource)
+        throw VbError(kErrObjectNotSet, kObjectNotSetText);
+    return *gConnSource;
+}
+
+void closeSharedRsIfOpen()
+{
+    velt::db::Recordset& rs = sharedRs();
+    if (rs.isOpen())
+        rs.close();
+}
+
+void resetModuleState()
+{
+    discardProgress();
+    gRs.reset();
+    gConn.reset();
+    gRsSource.reset();
+    gConnSource.reset();
+    gstrSQL.clear();
+    gblnCurrentDb = 0;
+    gstrSourceVersion.clear();
+    gintDialogResult = 0;
+    gintChartResult = 0;
+}
+
+std::string nowText()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+    return buf;
+}
+
+}  // namespace velt::mgr

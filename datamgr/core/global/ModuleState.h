@@ -1,0 +1,58 @@
+#pragma once
+// Module state of Global: one set per calling thread. The main program calls
+// on its window thread; the search agent on its window thread and its job
+// worker thread, each of which gets its own connection, record sets, SQL text
+// and flags. Everything here is created on first use by a thread and lives
+// until the thread ends.
+
+#include "datamgr/core/db/MgrConnection.h"
+#include "platform/db/Recordset.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velt::mgr {
+
+// The connection to the analysis database (the data source velt2); absent
+// until OpenDatabase. It stays in place, closed, when the user cancelled the
+// connection message, so later calls of the thread do not try again.
+extern thread_local std::unique_ptr<MgrConnection> gConn;
+// The shared record set for reads; created by OpenDatabase.
+extern thread_local std::unique_ptr<velt::db::Recordset> gRs;
+// The statement being built and executed.
+extern thread_local std::string gstrSQL;
+// -1 when the analysis database has the current layout, 0 when older.
+extern thread_local std::int16_t gblnCurrentDb;
+
+// Another database file chosen by the user (OpenDatabaseFile).
+extern thread_local std::unique_ptr<MgrConnection> gConnSource;
+extern thread_local std::unique_ptr<velt::db::Recordset> gRsSource;
+// "V10", "V20" or "V21": the version of the file last opened; empty until then.
+extern thread_local std::string gstrSourceVersion;
+
+// Outcome that dialogs and subject commands leave for the tree dispatcher
+// (1 done, -1 nothing done) and that chart dialogs leave for the chart
+// dispatcher.
+extern thread_local std::int16_t gintDialogResult;
+extern thread_local std::int16_t gintChartResult;
+
+// gRs / gRsSource, or the "object not set" error when it was never created.
+velt::db::Recordset& sharedRs();
+velt::db::Recordset& sharedRsSource();
+// gConn / gConnSource, or the "object not set" error when absent.
+MgrConnection& sharedConn();
+MgrConnection& sharedConnSource();
+
+// Closes the record set when it exists and is open (the error exits' step);
+// raises "object not set" when it was never created.
+void closeSharedRsIfOpen();
+
+// Forgets this thread's module state (connections closed, flags reset). For
+// tests that start over with another database file on the same thread.
+void resetModuleState();
+
+// The local time as the database keeps date/time values: "YYYY-MM-DD HH:MM:SS".
+std::string nowText();
+
+}  // namespace velt::mgr

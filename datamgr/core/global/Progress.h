@@ -1,0 +1,38 @@
+#pragma once
+// The progress bar of long operations: one bar per calling thread, shown over
+// the main program's window (handle 0 or less) or over a dialog. It shows
+// activity rather than a fraction: its steps wrap around between 200 and 800.
+// The procedures raise the bar's errors to their callers (VbError with the
+// class's number and description).
+
+#include <cstdint>
+
+namespace velt::mgr {
+
+class VeltPbr;
+
+// Creates the bar over the window (0 or less: over the main program's window;
+// when the main program's window is not in this process, the bar gets a small
+// window of its own at the centre of the screen): 400 by 30 pixels at the
+// centre of the window, range 0 to 1000, at 100. Does nothing while the
+// thread has a bar.
+void ShowProgress(std::int32_t windowHandle);
+
+// Advances the bar by 100, or starts it over (a short sweep to 200) when
+// that would reach 900.
+void StepProgress();
+
+// The same with the amount given.
+void StepProgressBy(std::int32_t amount);
+
+// Fills the bar to 900, lets pending window messages run once and removes
+// the bar. Does nothing without a bar.
+void CloseProgress();
+
+// The thread's bar (gPbr), or null.
+VeltPbr* currentProgressBar();
+
+// Drops the thread's bar without the closing steps (module state reset).
+void discardProgress();
+
+}  // namespace velt::mgr
