@@ -16,9 +16,16 @@ std::int16_t runMethodFrame(velt::com::BStr& lpszAppMsg, const MethodFrame& fram
     try {
         EnsureDatabase();
         if (frame.transaction) {
-            // A connection that failed to open still exists: BEGIN fails on it.
+            // A connection that failed to open still exists: BEGIN fails on it,
+            // and the rollback below, failing in turn, ends the call. A BEGIN
+            // refused on an open connection (a call arriving while another
+            // call's transaction is open, through DoEvents) must not roll back
+            // that other call's work, so it is not marked as begun.
+            MgrConnection& conn = sharedConn();
+            if (!conn.isOpen())
+                began = true;
+            conn.begin();
             began = true;
-            sharedConn().begin();
         }
         const std::int16_t status = work();
         if (began) {
