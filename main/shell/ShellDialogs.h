@@ -1,0 +1,21 @@
+#pragma once
+// The message boxes and file dialogs of the main program, through the forms
+// runtime so that tests answer them from a script.
+
+#include <QString>
+
+#include <optional>
+
+namespace orbinal {
+
+// The application's title, the caption of boxes that give none of their own.
+inline const QString kAppTitle = QStringLiteral("Velt 2");
+
+// Shows a message box (forms flags: button set + icon) and returns the answer.
+int MessageBox(const QString& text, const QString& caption, int buttons = 0);
+
+// The open dialog for one kind of file. `filter` is written "Name|*.ext".
+// Empty when the user cancels.
+std::optional<QString> AskOpenFileName(const QString& filter, const QString& title = {});
+
+}  // namespace orbinal

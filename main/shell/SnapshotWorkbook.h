@@ -1,0 +1,53 @@
+#pragma once
+// Writing chart snapshots into a workbook: one sheet per snapshot, the
+// picture over A1:G19 and the cells below it, or the cells from A1 when the
+// result has no picture. No widgets: the frame chooses the file and opens it.
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class CChartSnapshot;
+
+namespace orbinal {
+
+// Trimmed of white space, every remaining character a digit or ".", at most
+// two dots. The empty text is numeric. Signs, exponents and group separators
+// make a text non-numeric.
+bool IsNumericText(const QString& strText);
+
+// Whether the UTF-8 bytes end at a character boundary (do not end inside a
+// multi-byte character).
+bool IsDbcsBoundary(const QByteArray& utf8);
+
+// The UTF-8 bytes cut to at most maxBytes without splitting a character.
+QByteArray CutUtf8(const QByteArray& utf8, int maxBytes);
+
+// A sheet name from a text: the text itself when it has at most 31 bytes in
+// UTF-8; else its first 29 bytes (fewer when the 29th byte falls inside a
+// character) followed by "..". Characters that workbooks forbid in sheet
+// names are replaced.
+QString MakeSheetName(const QString& text);
+
+// How one snapshot cell goes into a matrix sheet.
+struct CellValue {
+  enum Kind { Empty, Number, Text } kind = Empty;
+  double number = 0;
+  QString text;
+};
+// "&nbsp" becomes a blank; a blank or empty text stays an empty cell; a
+// complete decimal number (digits with at most one dot, blanks around it
+// allowed) becomes a number; anything else is written as text.
+CellValue MatrixCellValue(const QString& cell);
+
+// Writes the snapshots, in order, into a new workbook at `path`, one sheet
+// each. With `numbered` the sheet of the n-th snapshot (from 1) is named
+// "n. " followed by its title, else by the title alone. Pictures are read from
+// `chartDir`/<timestamp>.bmp. Returns false with a description in *error when
+// anything cannot be written (the file is then incomplete).
+bool WriteSnapshotWorkbook(const std::string& path, const std::vector<const CChartSnapshot*>& snapshots,
+                           bool numbered, const QString& chartDir, QString* error);
+
+}  // namespace orbinal

@@ -1,0 +1,11 @@
+#pragma once
+// The view class of every analysis index, for the application's templates.
+
+#include "main/shell/COrbinalApp.h"
+
+namespace orbinal::views {
+
+// Index 37 has no view; index 40 shows the value chart.
+ViewClass ViewClassOfIndex(int nIndex);
+
+}  // namespace orbinal::views

@@ -1,0 +1,24 @@
+// Another program of the system, as far as the tests need one: finds the main
+// frame by its window class and sends it messages given as "msg:wParam:lParam"
+// arguments. Prints "found 0|1", then "status result" per message.
+#include "platform/win/Messages.h"
+#include "shared/WindowMessages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+  const velt::win::HWND frame = velt::win::FindWindow(velt::kMainWindowClass);
+  std::printf("found %d\n", frame ? 1 : 0);
+  for (int i = 1; i < argc; ++i) {
+    unsigned msg = 0;
+    long long w = 0, l = 0;
+    if (std::sscanf(argv[i], "%u:%lld:%lld", &msg, &w, &l) != 3) return 2;
+    const velt::win::SendResult r =
+        velt::win::SendMessageTimeout(frame, msg, velt::win::WPARAM(w), velt::win::LPARAM(l), std::chrono::seconds(60));
+    std::printf("%d %lld\n", int(r.status), static_cast<long long>(r.result));
+  }
+  std::fflush(stdout);
+  return 0;
+}
