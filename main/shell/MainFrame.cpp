@@ -41,6 +41,9 @@ bool CMainFrame::LoadFrame() {
 }
 
 void CMainFrame::PreCreateWindow() {
+  // The data manager, loaded in this process, finds the frame by this name to
+  // parent its progress window.
+  setObjectName(QString::fromLatin1(velt::kMainWindowClass));
   // Other programs find the frame by this class. A second copy of the main
   // program cannot register it; that is ignored.
   m_registration = velt::win::registerWindowClass(
