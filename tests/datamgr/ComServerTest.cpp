@@ -11,7 +11,9 @@
 #include <array>
 #include <functional>
 #include <regex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using velt::com::BStr;
 using velt::com::ComPtr;
@@ -581,6 +583,45 @@ TEST_F(ComTest, EachThreadHasItsOwnConnection)
     EXPECT_EQ(velt::mgr::gConn.get(), mainConn);
     EXPECT_NE(workerJob, mainJob);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcJobLog"), Variant(2));
+}
+
+TEST_F(ComTest, ModuleStateBelongsToTheCallingThread)
+{
+    // The agent's window thread and its job worker each keep their own
+    // outcomes, versions and rebuild flags: one thread's dialog must not see
+    // a table as rebuilt because another thread rebuilt it.
+    velt::mgr::gintDialogResult = 1;
+    velt::mgr::gintChartResult = 1;
+    velt::mgr::gstrSourceVersion = "V20";
+    velt::mgr::gstrSourceFile = "/data/old.db";
+    velt::mgr::gintTable1Built = -1;
+    velt::mgr::gintTable2Built = -1;
+    velt::mgr::gintTable3Built = -1;
+    velt::mgr::gintPriorityBuilt = -1;
+
+    std::vector<long long> seen;
+    std::string seenVersion = "unset";
+    std::string seenFile = "unset";
+    std::thread worker([&] {
+        seen = {velt::mgr::gintDialogResult, velt::mgr::gintChartResult, velt::mgr::gintTable1Built,
+                velt::mgr::gintTable2Built, velt::mgr::gintTable3Built, velt::mgr::gintPriorityBuilt};
+        seenVersion = velt::mgr::gstrSourceVersion;
+        seenFile = velt::mgr::gstrSourceFile;
+        velt::mgr::gintTable1Built = 0;
+        velt::mgr::gstrSourceFile = "/data/worker.db";
+    });
+    worker.join();
+    EXPECT_EQ(seen, (std::vector<long long>{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(seenVersion, "");
+    EXPECT_EQ(seenFile, "");
+    EXPECT_EQ(velt::mgr::gintTable1Built, -1);
+    EXPECT_EQ(velt::mgr::gstrSourceFile, "/data/old.db");
+
+    // Starting over forgets them on this thread too.
+    velt::mgr::resetModuleState();
+    EXPECT_EQ(velt::mgr::gintTable1Built, 0);
+    EXPECT_EQ(velt::mgr::gintPriorityBuilt, 0);
+    EXPECT_EQ(velt::mgr::gstrSourceFile, "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,6 +145,34 @@ TEST_F(SchemaTest, SearchedColumnsHaveIndexes)
     EXPECT_TRUE(indexed.count("ApplMain.appl_num"));
     EXPECT_TRUE(indexed.count("AgtSearchResult.job_id"));
     EXPECT_TRUE(indexed.count("ArcSubjectTree.parent"));
+
+    // The lookups that every batch makes are served by an index that leads
+    // with their columns, in their order.
+    const struct {
+        const char* table;
+        std::vector<std::string> leading;
+    } lookups[] = {
+        {"ApplMain", {"subject_id", "appl_num"}},
+        {"AgtSearchResult", {"job_id"}},
+        {"ArcSubjectTree", {"parent"}},
+    };
+    for (const auto& l : lookups) {
+        bool served = false;
+        velt::db::Recordset list(db(), "SELECT name FROM pragma_index_list(?)", {std::string(l.table)});
+        for (; !list.eof() && !served; list.moveNext()) {
+            std::vector<std::string> columns;
+            velt::db::Recordset info(db(), "SELECT name FROM pragma_index_info(?) ORDER BY seqno",
+                                     {list[0].toString()});
+            for (; !info.eof(); info.moveNext())
+                columns.push_back(info[0].toString());
+            served = columns.size() >= l.leading.size() &&
+                     std::equal(l.leading.begin(), l.leading.end(), columns.begin());
+        }
+        EXPECT_TRUE(served) << l.table;
+    }
+    // A subject's own row is found by its key.
+    EXPECT_EQ(db().scalar("SELECT pk FROM pragma_table_info('ArcSubjectTree') WHERE name = 'subject_id'"),
+              Variant(1));
 }
 
 TEST_F(SchemaTest, IdsAreNeverReused)

@@ -117,6 +117,8 @@ TEST_F(CheckNumberInputTest, RefusesWhatIsNotASmallNumber)
         {"letters", Variant("abc"), kEmpty, 1339},
         {"null", kNull, kEmpty, 1339},
         {"nine digits", Variant("123456789"), kEmpty, 1340},
+        {"eight digits pass", Variant("12345678"), Variant(12345678), 0},
+        {"a blank counts as a character", Variant("12345678 "), kEmpty, 1340},
         {"eight characters with sign", Variant("-1234567"), Variant(-1234567), 0},
         {"blank and seven digits", Variant(" 1234567"), Variant(1234567), 0},
         {"half to even down", Variant("2.5"), Variant(2), 0},

@@ -19,6 +19,12 @@ thread_local std::string gstrSourceVersion;
 thread_local std::int16_t gintDialogResult = 0;
 thread_local std::int16_t gintChartResult = 0;
 
+thread_local std::string gstrSourceFile;
+thread_local std::int16_t gintTable1Built = 0;
+thread_local std::int16_t gintTable2Built = 0;
+thread_local std::int16_t gintTable3Built = 0;
+thread_local std::int16_t gintPriorityBuilt = 0;
+
 velt::db::Recordset& sharedRs()
 {
     if (!gRs)
@@ -66,6 +72,11 @@ void resetModuleState()
     gstrSourceVersion.clear();
     gintDialogResult = 0;
     gintChartResult = 0;
+    gstrSourceFile.clear();
+    gintTable1Built = 0;
+    gintTable2Built = 0;
+    gintTable3Built = 0;
+    gintPriorityBuilt = 0;
 }
 
 std::string nowText()

@@ -37,6 +37,16 @@ extern thread_local std::string gstrSourceVersion;
 extern thread_local std::int16_t gintDialogResult;
 extern thread_local std::int16_t gintChartResult;
 
+// The path of the database file chosen in the file-merge dialog.
+extern thread_local std::string gstrSourceFile;
+// Rebuild flags of the working tables that a dialog builds on demand: 0 not
+// yet rebuilt for the dialog's subject in this opening, -1 rebuilt. Each
+// dialog says which table each flag serves.
+extern thread_local std::int16_t gintTable1Built;
+extern thread_local std::int16_t gintTable2Built;
+extern thread_local std::int16_t gintTable3Built;
+extern thread_local std::int16_t gintPriorityBuilt;
+
 // gRs / gRsSource, or the "object not set" error when it was never created.
 velt::db::Recordset& sharedRs();
 velt::db::Recordset& sharedRsSource();
