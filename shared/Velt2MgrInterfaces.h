@@ -169,6 +169,9 @@ extern "C" {
 // Makes the four classes creatable through velt::com::CoCreateInstance in
 // this process. Call once at start; calling again does no harm.
 void Velt2Mgr_Register();
+// Destroys the dialogs the library keeps between openings. A program calls it
+// before its application object goes away (forms must not outlive it).
+void Velt2Mgr_Shutdown();
 // The library's class-object entry point (what Velt2Mgr_Register registers).
 velt::com::HRESULT Velt2Mgr_DllGetClassObject(const velt::com::GUID& clsid, const velt::com::GUID& iid,
                                               void** ppv);

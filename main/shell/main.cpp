@@ -54,5 +54,7 @@ int main(int argc, char** argv) {
   // A file named on the command line opens nothing.
   if (!app.InitInstance(&orbinal::views::ViewClassOfIndex)) return 0;
   CloseOnTerminationSignals(app.m_pMainWnd.get());
-  return QApplication::exec();
+  const int exitCode = QApplication::exec();
+  Velt2Mgr_Shutdown();
+  return exitCode;
 }

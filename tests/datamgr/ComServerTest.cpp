@@ -503,55 +503,48 @@ TEST_F(ComTest, CancelledConnectionFailsTheCallsOfTheThread)
     EXPECT_EQ(m_script.messages().size(), 1u);
 }
 
-TEST_F(ComTest, MethodsOfLaterStepsSayTheyAreNotBuilt)
+// The agent's road through the interface: a job id, one call per hit, the
+// analysis that turns the hits into the subject's patents; then a chart
+// request for a chart whose dialog is not there yet answers "nothing done".
+TEST_F(ComTest, SearchJobAndChartRequestReachTheirWorkThroughTheInterface)
 {
-    std::array<BStr, 30> fields;
+    const std::int32_t subject = newSubject("반도체");
     BStr msg = buffer();
-    std::int32_t job = 1;
     std::int16_t status = 0;
-    auto& f = fields;
-    ASSERT_EQ(agent()->InsertSearchResult(msg, job, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
-                                          f[10], f[11], f[12], f[13], f[14], f[15], f[16], f[17], f[18], f[19],
-                                          f[20], f[21], f[22], f[23], f[24], f[25], f[26], f[27], f[28], f[29],
-                                          &status),
-              velt::com::S_OK);
-    EXPECT_EQ(status, 4);
-    EXPECT_EQ(msg.toUtf8().rfind("Error in InsertSearchResult\r", 0), 0u) << msg.toUtf8();
-    EXPECT_NE(msg.toUtf8().find("not built yet"), std::string::npos);
+    std::int32_t job = 0;
+    std::int32_t s = subject;
+    ASSERT_EQ(tree()->GetJobId(msg, job, s, &status), velt::com::S_OK);
 
-    std::int32_t qty = 0;
+    for (const char* number : {"1020010001234", "1020010005678"}) {
+        std::array<BStr, 30> f;
+        f[1] = BStr::fromUtf8(number);
+        f[2] = BStr::fromUtf8("2001-01-05");
+        f[6] = BStr::fromUtf8("반도체 소자의 제조 방법");
+        f[8] = BStr::fromUtf8("한빛전자 주식회사");
+        msg = buffer();
+        ASSERT_EQ(agent()->InsertSearchResult(msg, job, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
+                                              f[10], f[11], f[12], f[13], f[14], f[15], f[16], f[17], f[18], f[19],
+                                              f[20], f[21], f[22], f[23], f[24], f[25], f[26], f[27], f[28], f[29],
+                                              &status),
+                  velt::com::S_OK);
+        EXPECT_EQ(status, 1) << msg.toUtf8();
+    }
+    std::int32_t estimated = 2;
+    std::int32_t collected = 2;
     BStr reason;
     msg = buffer();
-    ASSERT_EQ(agent()->AnalyseRawData(msg, job, qty, qty, reason, &status), velt::com::S_OK);
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(msg.toUtf8().rfind("Error in AnalyseRawData\n", 0), 0u) << msg.toUtf8();
+    ASSERT_EQ(agent()->AnalyseRawData(msg, job, estimated, collected, reason, &status), velt::com::S_OK);
+    EXPECT_EQ(status, 1) << msg.toUtf8();
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}), Variant(2));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), Variant(0));
 
-    BStr chartId = BStr::fromUtf8("CHT001");
-    msg = buffer();
-    ASSERT_EQ(chart()->MakeChartData(msg, job, chartId, &status), velt::com::S_OK);
-    EXPECT_EQ(status, 10000);
-    EXPECT_EQ(msg.toUtf8().rfind("Error in MakeChartData\n", 0), 0u) << msg.toUtf8();
-
-    using Call = std::function<HRESULT()>;
-    BStr a, b, c, d;
+    BStr chartId = BStr::fromUtf8("CHT013");
+    BStr m1 = BStr::allocLength(255), r1 = BStr::allocLength(255), r2 = BStr::allocLength(255);
     std::int16_t index = 0;
-    const std::pair<const char*, Call> failing[] = {
-        {"CompactDB", [&] { return agent()->CompactDB(a, b); }},
-        {"CompactAccessDB", [&] { return agent()->CompactAccessDB(a, b); }},
-        {"CompactMyDB", [&] { return agent()->CompactMyDB(a, b); }},
-        {"SetGlobalFilterString", [&] { return chart()->SetGlobalFilterString(msg, job, &status); }},
-        {"VeltChartMgrMenu", [&] { return chart()->VeltChartMgrMenu(msg, job, index, chartId, a, b, c, &status); }},
-        {"VeltTreeMgrMenus 1", [&] {
-             index = 1;
-             return tree()->VeltTreeMgrMenus(msg, job, index, a, b, d, &status);
-         }},
-    };
-    for (const auto& [name, call] : failing) {
-        EXPECT_TRUE(velt::com::FAILED(call())) << name;
-        const auto info = velt::com::GetErrorInfo();
-        ASSERT_TRUE(info) << name;
-        EXPECT_NE(info->description.find("not built yet"), std::string::npos) << name << ": " << info->description;
-    }
+    msg = buffer();
+    ASSERT_EQ(chart()->VeltChartMgrMenu(msg, s, index, chartId, m1, r1, r2, &status), velt::com::S_OK);
+    EXPECT_EQ(status, -1);
+    ASSERT_FALSE(m_script.messages().empty());
 }
 
 TEST_F(ComTest, EachThreadHasItsOwnConnection)

@@ -1,5 +1,6 @@
 // The library's class table and its registration with the component runtime.
 
+#include "datamgr/core/merge/TreeMenuDialog.h"
 #include "datamgr/core/com/VeltAgentMgr.h"
 #include "datamgr/core/com/VeltChartMgr.h"
 #include "datamgr/core/com/VeltPbr.h"
@@ -28,4 +29,9 @@ extern "C" velt::com::HRESULT Velt2Mgr_DllGetClassObject(const velt::com::GUID& 
 extern "C" void Velt2Mgr_Register()
 {
     velt::com::registerServer("Velt2Mgr", &Velt2Mgr_DllGetClassObject);
+}
+
+extern "C" void Velt2Mgr_Shutdown()
+{
+    velt::mgr::treeMenuDialogs().clearInstances();
 }

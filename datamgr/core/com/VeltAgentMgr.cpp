@@ -1,6 +1,9 @@
 #include "datamgr/core/com/VeltAgentMgr.h"
 
 #include "datamgr/core/com/MethodFrame.h"
+#include "datamgr/core/intake/AnalyseRawData.h"
+#include "datamgr/core/intake/SearchHitStaging.h"
+#include "datamgr/core/merge/DatabaseCompaction.h"
 
 namespace velt::mgr {
 
@@ -10,49 +13,52 @@ namespace {
 
 constexpr const char* kSource = "Velt2Mgr.VeltAgentMgr";
 
-const MethodFrame kInsertSearchResult{"Succeed in InsertSearchResult", 4, "Error in InsertSearchResult", false,
-                                      '\r', false};
-const MethodFrame kAnalyseRawData{"Succeed in AnalyseRawData", 2, "Error in AnalyseRawData", false};
-
 }  // namespace
 
-HRESULT VeltAgentMgr::CompactDB(BStr&, BStr&)
+HRESULT VeltAgentMgr::CompactDB(BStr& sourcePath, BStr& password)
 {
-    return comCall(kSource, [] { notBuiltYet("CompactDB"); });
+    return comCall(kSource, [&] { merge::CompactDB(sourcePath, password); });
 }
 
-HRESULT VeltAgentMgr::InsertSearchResult(BStr& lpszAppMsg, std::int32_t&, BStr&, BStr&, BStr&, BStr&, BStr&,
-                                         BStr&, BStr&, BStr&, BStr&, BStr&, BStr&, BStr&, BStr&, BStr&, BStr&,
-                                         BStr&, BStr&, BStr&, BStr&, BStr&, BStr&, BStr&, BStr&, BStr&, BStr&,
-                                         BStr&, BStr&, BStr&, BStr&, BStr&, std::int16_t* pRetVal)
+HRESULT VeltAgentMgr::InsertSearchResult(
+    BStr& lpszAppMsg, std::int32_t& pnJobId, BStr& lpszURL, BStr& lpszApplNum, BStr& lpszApplDate,
+    BStr& lpszPriorityNums, BStr& lpszPriorityDates, BStr& lpszPatentClass, BStr& lpszTitle, BStr& lpszInventors,
+    BStr& lpszAssignee, BStr& lpszIpc, BStr& lpszPublicNum, BStr& lpszPublicDate, BStr& lpszAnnoNum,
+    BStr& lpszAnnoDate, BStr& lpszRegNum, BStr& lpszRegDate, BStr& lpszFamilies, BStr& lpszAbstract,
+    BStr& lpszCitationsUs, BStr& lpszCitationsOther, BStr& lpszClaimScope, BStr& lpszUsCodes,
+    BStr& lpszInventorsCountry, BStr& lpszAssigneesCountry, BStr& lpszFI, BStr& lpszRv1, BStr& lpszRv2,
+    BStr& lpszRv3, BStr& lpszRv4, BStr& lpszRv5, std::int16_t* pRetVal)
 {
     if (!pRetVal)
         return velt::com::E_POINTER;
     return comCall(kSource, [&] {
-        *pRetVal = runMethodFrame(lpszAppMsg, kInsertSearchResult,
-                                  []() -> std::int16_t { notBuiltYet("InsertSearchResult"); });
+        *pRetVal = intake::InsertSearchResult(
+            lpszAppMsg, pnJobId, lpszURL, lpszApplNum, lpszApplDate, lpszPriorityNums, lpszPriorityDates,
+            lpszPatentClass, lpszTitle, lpszInventors, lpszAssignee, lpszIpc, lpszPublicNum, lpszPublicDate,
+            lpszAnnoNum, lpszAnnoDate, lpszRegNum, lpszRegDate, lpszFamilies, lpszAbstract, lpszCitationsUs,
+            lpszCitationsOther, lpszClaimScope, lpszUsCodes, lpszInventorsCountry, lpszAssigneesCountry, lpszFI,
+            lpszRv1, lpszRv2, lpszRv3, lpszRv4, lpszRv5);
     });
 }
 
-HRESULT VeltAgentMgr::AnalyseRawData(BStr& lpszAppMsg, std::int32_t&, std::int32_t&, std::int32_t&, BStr&,
-                                     std::int16_t* pRetVal)
+HRESULT VeltAgentMgr::AnalyseRawData(BStr& lpszAppMsg, std::int32_t& pnJobId, std::int32_t& pnEstimatedQty,
+                                     std::int32_t& pnCollectedQty, BStr& lpszMissingReason, std::int16_t* pRetVal)
 {
     if (!pRetVal)
         return velt::com::E_POINTER;
     return comCall(kSource, [&] {
-        *pRetVal = runMethodFrame(lpszAppMsg, kAnalyseRawData,
-                                  []() -> std::int16_t { notBuiltYet("AnalyseRawData"); });
+        *pRetVal = intake::AnalyseRawData(lpszAppMsg, pnJobId, pnEstimatedQty, pnCollectedQty, lpszMissingReason);
     });
 }
 
-HRESULT VeltAgentMgr::CompactAccessDB(const BStr&, const BStr&)
+HRESULT VeltAgentMgr::CompactAccessDB(const BStr& sourcePath, const BStr& password)
 {
-    return comCall(kSource, [] { notBuiltYet("CompactAccessDB"); });
+    return comCall(kSource, [&] { merge::CompactAccessDB(sourcePath, password); });
 }
 
-HRESULT VeltAgentMgr::CompactMyDB(BStr&, BStr&)
+HRESULT VeltAgentMgr::CompactMyDB(BStr& sourcePath, BStr& password)
 {
-    return comCall(kSource, [] { notBuiltYet("CompactMyDB"); });
+    return comCall(kSource, [&] { merge::CompactMyDB(sourcePath, password); });
 }
 
 }  // namespace velt::mgr

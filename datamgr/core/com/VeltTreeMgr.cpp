@@ -1,6 +1,7 @@
 #include "datamgr/core/com/VeltTreeMgr.h"
 
 #include "datamgr/core/com/MethodFrame.h"
+#include "datamgr/core/merge/TreeMenus.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -106,52 +107,9 @@ HRESULT VeltTreeMgr::VeltTreeMgrMenus(BStr& lpszAppMsg, std::int32_t& pnSubjectI
 {
     if (!pRetVal)
         return velt::com::E_POINTER;
-    // No error exit: an error ends the call as a failed call, with the texts
-    // as they were and without the closing EndBusy.
     return comCall(kSource, [&] {
-        gintDialogResult = -1;
-        if (pnMenuIndex != 601) {
-            EnsureDatabase();
-            if (gblnCurrentDb == 0) {
-                ShowOldVersionMessage();
-                EndBusy();
-                *pRetVal = -1;
-                return;
-            }
-        }
-        BeginBusy();
-        switch (pnMenuIndex) {
-        case 7:
-            pnSubjectId = CreateSubject(pnSubjectId, lpszMsg1.toUtf8(), lpszMsg2.toUtf8(), lpszRetMsg1.toUtf8());
-            break;
-        case 601: {
-            std::string version = lpszRetMsg1.toUtf8();
-            GetDatabaseVersion(lpszMsg1.toUtf8(), version);
-            lpszRetMsg1.assignUtf8(version);
-            break;
-        }
-        case 1:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 8:
-        case 9:
-        case 10:
-        case 30:
-        case 33:
-        case 100:
-        case 201:
-        case 202:
-        case 301:
-        case 501:
-            notBuiltYet(("VeltTreeMgrMenus index " + std::to_string(pnMenuIndex)).c_str());
-        default:
-            break;
-        }
-        EndBusy();
-        lpszAppMsg.assignUtf8("succeed");
-        *pRetVal = gintDialogResult;
+        *pRetVal = merge::VeltTreeMgrMenus(lpszAppMsg, pnSubjectId, pnMenuIndex, lpszMsg1, lpszMsg2, lpszRetMsg1,
+                                           treeMenuDialogs());
     });
 }
 

@@ -1,5 +1,9 @@
 #include "datamgr/core/db/Database.h"
 
+#include "datamgr/core/charts/ChartSchema.h"
+#include "datamgr/core/intake/IntakeSchema.h"
+#include "datamgr/core/merge/MergeSchema.h"
+
 #include "datamgr/core/db/Schema.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -100,6 +104,11 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
             velt::db::Transaction tx(conn);
             for (const std::string& sql : schema::createStatements())
                 conn.execute(sql);
+            // The tables of the intake, the chart side and the merge belong to
+            // every analysis database as well.
+            intake::createIntakeTables(conn);
+            charts::createChartTables(conn);
+            createMergeTables(conn);
             tx.commit();
             for (const TableGroup& group : groups)
                 group(conn);

@@ -1,0 +1,457 @@
+// Intake of one large search job against a baseline.
+//
+// A generated subject tree of three levels (a top-level subject, 5 children,
+// 4 grandchildren each) holds 50,000 patents: each one is a row of a
+// grandchild, of its parent and of the top-level subject (150,000 rows).
+// A job for one grandchild delivers 10,000 hits with realistic field sizes
+// (abstract about 1 KB, claims about 5 KB, five inventors); a fifth of the
+// numbers are already in the tree (500 in the grandchild itself, 1,500 in
+// other grandchildren) and 50 numbers come twice.
+//
+// Timed: InsertSearchResult for every hit (through the method, with its
+// 16-bit strings) and AnalyseRawData. Baseline, in the same run and on a
+// copy of the same starting database: one transaction that removes the
+// copies the job replaces and inserts the job's final ApplMain rows (as
+// the intake left them) with bound parameters. Each phase runs in a child
+// process, so its peak memory is its own.
+//
+// Usage: bench_intake [policy] [folder]   policy NEW (default), CUR or MRG;
+// folder for the database files (default: a fresh folder under /tmp, removed
+// afterwards).
+
+#include "datamgr/core/db/Database.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/intake/AnalyseRawData.h"
+#include "datamgr/core/intake/IntakeSchema.h"
+#include "datamgr/core/intake/SearchHitStaging.h"
+#include "platform/db/Compaction.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSourceRegistry.h"
+#include "platform/db/Recordset.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using velt::com::BStr;
+using velt::db::Connection;
+using velt::db::Params;
+using velt::db::Variant;
+using velt::mgr::intake::SearchHit;
+
+namespace {
+
+constexpr int kChildren = 5;
+constexpr int kGrandchildrenEach = 4;
+constexpr int kTreePatents = 50000;
+constexpr int kHits = 10000;
+constexpr int kHeldByTarget = 500;
+constexpr int kHeldElsewhere = 1500;
+constexpr int kRepeated = 50;
+
+struct Tree {
+    std::int32_t top = 0;
+    std::vector<std::int32_t> children;
+    std::vector<std::int32_t> leaves;  // grandchildren, in order
+    std::vector<std::int32_t> parentOfLeaf;
+};
+
+// Deterministic text of roughly `bytes` bytes from a small vocabulary.
+class TextMaker {
+public:
+    explicit TextMaker(unsigned seed) : m_rng(seed) {}
+
+    std::string words(std::size_t bytes)
+    {
+        static const char* kWords[] = {"semiconductor", "layer", "substrate", "electrode", "battery", "cell",
+                                       "method", "apparatus", "wherein", "comprising", "oxide", "film",
+                                       "signal", "circuit", "memory", "device", "control", "unit", "the", "a"};
+        std::string out;
+        out.reserve(bytes + 16);
+        while (out.size() < bytes) {
+            out += kWords[m_rng() % 20];
+            out += ' ';
+        }
+        return out;
+    }
+
+    int pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
+
+private:
+    std::mt19937 m_rng;
+};
+
+std::string number(int i) { return "KR10" + std::to_string(2000000 + i); }
+
+std::string date(int year, int i) { return std::to_string(year) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 9); }
+
+SearchHit makeHit(int i, TextMaker& t)
+{
+    SearchHit h;
+    const int year = 1990 + i % 15;
+    h.url = "http://patent.example/detail?no=" + number(i);
+    h.applNum = number(i);
+    h.applDate = date(year, i);
+    h.priorityNums = "JP" + std::to_string(100000 + i) + "$US" + std::to_string(200000 + i);
+    h.priorityDates = date(year - 1, i) + "$" + date(year - 1, i + 1);
+    h.patentClass = (i % 3 == 0) ? "21" : "11";
+    h.title = t.words(80);
+    h.inventors = "KIM, Chul-soo$LEE, Young-hee$PARK, Min-jun$CHOI, Ji-won$JUNG, Hyun-woo";
+    h.assignee = "Samsung Example Co., Ltd.$Example Research Institute";
+    h.ipc = "H01L 21/316$H01L-29/78$G11C 11/34";
+    h.publicNum = "KR10" + std::to_string(3000000 + i);
+    h.publicDate = date(year + 1, i);
+    h.annoNum = (i % 4 == 0) ? "KR10" + std::to_string(4000000 + i) : "";
+    h.annoDate = (i % 4 == 0) ? date(year + 2, i) : "";
+    h.regNum = (i % 3 == 0) ? "KR10" + std::to_string(5000000 + i) : "";
+    h.regDate = (i % 3 == 0) ? date(year + 3, i) : "";
+    h.families = "US" + std::to_string(6000000 + i) + "$JP" + std::to_string(7000000 + i) + "$EP" +
+                 std::to_string(8000000 + i) + "$CN" + std::to_string(9000000 + i);
+    h.abstract = t.words(1000);
+    h.citationsUs = "*US5123456$US5234567$*US5345678$US5456789$US5567890";
+    h.citationsOther = "JP2001-123456$KR1999-0012345$EP0987654";
+    h.claimScope = t.words(5000);
+    h.usCodes = "438/151$257/E21";
+    h.inventorsCountry = "KR$KR$KR$KR$others";
+    h.assigneesCountry = "Suwon, KR$Daejeon, KR";
+    h.fi = "H01L21/316,X$H01L29/78,301";
+    h.rv1 = i % 7 == 0 ? "1" : "";
+    return h;
+}
+
+// The rows of the tree before the job: patent i lives in leaf (i mod 20).
+void generateTree(const fs::path& file, Tree& tree)
+{
+    Connection db(file);
+    velt::db::Transaction tx(db);
+    auto subject = [&](const std::string& name, std::int32_t parent) {
+        db.execute("INSERT INTO ArcSubjectTree(subject_name,parent,status,reg_date) VALUES(?,?,2,Now())",
+                   {name, parent});
+        return static_cast<std::int32_t>(db.lastInsertId());
+    };
+    tree.top = subject("Top", 1);
+    for (int c = 0; c < kChildren; ++c) {
+        const std::int32_t child = subject("Child " + std::to_string(c), tree.top);
+        tree.children.push_back(child);
+        for (int g = 0; g < kGrandchildrenEach; ++g) {
+            tree.leaves.push_back(subject("Leaf " + std::to_string(c) + "." + std::to_string(g), child));
+            tree.parentOfLeaf.push_back(child);
+        }
+    }
+
+    std::string insert = "INSERT INTO ApplMain(root_id,subject_id,appl_num,appl_country,appl_date,priority_nums,"
+                         "priority_dates,patent_class,title,inventors,inventors_country,assignees,assignees_country,"
+                         "ipc,public_num,public_country,public_date,anno_num,anno_country,anno_date,reg_num,"
+                         "reg_country,reg_date,families,abstract,citations_us,citations_other,citations,claim_scope,"
+                         "uscodes,fis,rv1,code_value,review_comment,valid_thru,filter_flag) "
+                         "VALUES(?,?,?,'KR',?,?,?,?,?,?,?,?,?,?,?,'KR',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)";
+    TextMaker text(7);
+    for (int i = 0; i < kTreePatents; ++i) {
+        const SearchHit h = makeHit(100000 + i, text);
+        const std::size_t leaf = static_cast<std::size_t>(i) % tree.leaves.size();
+        const std::int32_t holders[] = {tree.top, tree.parentOfLeaf[leaf], tree.leaves[leaf]};
+        for (std::int32_t holder : holders) {
+            auto v = [](const std::string& s) { return s.empty() ? Variant::null() : Variant(s); };
+            db.execute(insert,
+                       {tree.top, holder, h.applNum, h.applDate, v(h.priorityNums), v(h.priorityDates),
+                        h.patentClass, h.title, v(h.inventors), v(h.inventorsCountry), v(h.assignee),
+                        "KR|KR", "H01L-021/316|H01L-029/078", v(h.publicNum), v(h.publicDate), v(h.annoNum),
+                        v(h.annoNum.empty() ? "" : "KR"), v(h.annoDate), v(h.regNum),
+                        v(h.regNum.empty() ? "" : "KR"), v(h.regDate), v(h.families), h.abstract,
+                        v(h.citationsUs), v(h.citationsOther), "US5123456|JP2001-123456", h.claimScope,
+                        v(h.usCodes), v(h.fi), v(h.rv1), "A", "reviewed", "2010"});
+        }
+    }
+    tx.commit();
+}
+
+// The job's hits: numbers already held by the target, numbers held by other
+// grandchildren, new numbers, and a few numbers delivered twice.
+std::vector<SearchHit> makeJob(const Tree& tree, std::size_t targetLeaf)
+{
+    TextMaker text(11);
+    std::vector<SearchHit> hits;
+    hits.reserve(kHits);
+    int heldByTarget = 0, heldElsewhere = 0;
+    for (int i = 0; i < kTreePatents && (heldByTarget < kHeldByTarget || heldElsewhere < kHeldElsewhere); ++i) {
+        const bool ofTarget = static_cast<std::size_t>(i) % tree.leaves.size() == targetLeaf;
+        if (ofTarget && heldByTarget < kHeldByTarget) {
+            hits.push_back(makeHit(100000 + i, text));
+            ++heldByTarget;
+        } else if (!ofTarget && heldElsewhere < kHeldElsewhere) {
+            hits.push_back(makeHit(100000 + i, text));
+            ++heldElsewhere;
+        }
+    }
+    for (int i = 0; hits.size() < static_cast<std::size_t>(kHits - kRepeated); ++i)
+        hits.push_back(makeHit(500000 + i, text));
+    // Repeats of new numbers, spread over the job.
+    for (int r = 0; r < kRepeated; ++r) {
+        SearchHit again = hits[static_cast<std::size_t>(kHeldByTarget + kHeldElsewhere + r * 97)];
+        hits.insert(hits.begin() + (r * 199) % static_cast<long>(hits.size()), std::move(again));
+    }
+    return hits;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Processor time of this process so far (user and system), in seconds:
+// steadier than the wall clock on a shared machine.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
+long statusKilobytes(const std::string& key)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + ":", 0) == 0)
+            return std::atol(line.c_str() + key.size() + 1);
+    return -1;
+}
+
+// The phase's memory: resident size when its timing starts, and the peak.
+std::string memoryFigures(long startKb)
+{
+    return " start_kb=" + std::to_string(startKb) + " peak_kb=" + std::to_string(statusKilobytes("VmHWM"));
+}
+
+// Runs `phase` in a child process; its figures come back through a pipe as
+// text lines.
+std::string inChild(const std::function<std::string()>& phase)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        std::exit(2);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string out;
+        try {
+            out = phase();
+        } catch (const std::exception& e) {
+            out = std::string("FAILED ") + e.what();
+        }
+        if (write(fds[1], out.data(), out.size()) < 0)
+            _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+double field(const std::string& line, const std::string& key)
+{
+    const std::size_t at = line.find(key + "=");
+    return at == std::string::npos ? -1 : std::atof(line.c_str() + at + key.size() + 1);
+}
+
+std::string intakePhase(const Tree& tree, std::size_t targetLeaf)
+{
+    const std::vector<SearchHit> hits = makeJob(tree, targetLeaf);
+    velt::mgr::resetModuleState();
+    BStr msg = BStr::allocLength(1000);
+    std::int32_t subject = tree.leaves[targetLeaf];
+    std::int16_t status = 0;
+    velt::mgr::EnsureDatabase();
+    const std::int32_t job = static_cast<std::int32_t>([&] {
+        velt::mgr::sharedConn().execute("INSERT INTO ArcJobLog(subject_id,job_type,reg_date) VALUES(?,'Agent',Now())",
+                                        {subject});
+        return velt::mgr::sharedConn().lastInsertId();
+    }());
+
+    // Only the method is timed: making the 16-bit strings is the caller's
+    // work (the agent has them from its parser).
+    const long startKb = statusKilobytes("VmRSS");
+    std::chrono::steady_clock::duration insertWall{};
+    double insertCpu = 0;
+    for (const SearchHit& h : hits) {
+        auto b = [](const std::string& s) { return BStr::fromUtf8(s); };
+        BStr url = b(h.url), applNum = b(h.applNum), applDate = b(h.applDate), priorityNums = b(h.priorityNums),
+             priorityDates = b(h.priorityDates), patentClass = b(h.patentClass), title = b(h.title),
+             inventors = b(h.inventors), assignee = b(h.assignee), ipc = b(h.ipc), publicNum = b(h.publicNum),
+             publicDate = b(h.publicDate), annoNum = b(h.annoNum), annoDate = b(h.annoDate), regNum = b(h.regNum),
+             regDate = b(h.regDate), families = b(h.families), abstract = b(h.abstract),
+             citationsUs = b(h.citationsUs), citationsOther = b(h.citationsOther), claimScope = b(h.claimScope),
+             usCodes = b(h.usCodes), inventorsCountry = b(h.inventorsCountry),
+             assigneesCountry = b(h.assigneesCountry), fi = b(h.fi), rv1 = b(h.rv1), rv2, rv3, rv4, rv5;
+        std::int32_t jobId = job;
+        const double cpuBefore = cpuSeconds();
+        const auto before = std::chrono::steady_clock::now();
+        status = velt::mgr::intake::InsertSearchResult(
+            msg, jobId, url, applNum, applDate, priorityNums, priorityDates, patentClass, title, inventors, assignee,
+            ipc, publicNum, publicDate, annoNum, annoDate, regNum, regDate, families, abstract, citationsUs,
+            citationsOther, claimScope, usCodes, inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5);
+        insertWall += std::chrono::steady_clock::now() - before;
+        insertCpu += cpuSeconds() - cpuBefore;
+        if (status != 1)
+            return "FAILED insert: " + msg.toUtf8();
+    }
+    const auto inserted = std::chrono::steady_clock::now();
+    const double cpuInserted = cpuSeconds();
+    std::int32_t jobId = job, estimated = 0, collected = 0;
+    BStr reason;
+    status = velt::mgr::intake::AnalyseRawData(msg, jobId, estimated, collected, reason);
+    const auto analysed = std::chrono::steady_clock::now();
+    const double cpuAnalysed = cpuSeconds();
+    if (status != 1)
+        return "FAILED analyse: " + msg.toUtf8();
+    velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
+                           "SELECT collected_qty, inserted_qty, dup_qty_self, dup_qty_prev, invalid_qty FROM ArcJobLog"
+                           " WHERE job_id = ?",
+                           {job});
+    std::string counts = "collected=" + rs.field(0).toString() + " inserted=" + rs.field(1).toString() +
+                         " dup_self=" + rs.field(2).toString() + " dup_prev=" + rs.field(3).toString();
+    velt::mgr::resetModuleState();
+    return "insert_s=" + std::to_string(seconds(insertWall)) +
+           " analyse_s=" + std::to_string(seconds(analysed - inserted)) +
+           " insert_cpu_s=" + std::to_string(insertCpu) +
+           " analyse_cpu_s=" + std::to_string(cpuAnalysed - cpuInserted) + " " + counts + memoryFigures(startKb);
+}
+
+// The final ApplMain rows of the job's numbers, as the intake left them.
+std::vector<Params> finalRows(const fs::path& file, std::int32_t top)
+{
+    Connection db(file);
+    velt::db::Recordset rs(db,
+                           "SELECT * FROM ApplMain WHERE root_id = ? AND appl_num IN (SELECT appl_num FROM ApplMainAgt)"
+                           " ORDER BY rowid",
+                           {top});
+    std::vector<Params> rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        Params row;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            row.push_back(rs.field(i));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32_t top)
+{
+    const std::vector<Params> rows = finalRows(file, top);
+    std::vector<std::string> numbers;
+    {
+        Connection intake(file);
+        velt::db::Recordset rs(intake, "SELECT appl_num FROM ApplMainAgt");
+        for (; !rs.eof(); rs.moveNext())
+            numbers.push_back(rs.field(0).toString());
+    }
+    Connection db(copy);
+    std::string marks;
+    for (int i = 0; i < 46; ++i)
+        marks += i ? ",?" : "?";
+    const std::string insert = "INSERT INTO ApplMain VALUES(" + marks + ")";
+    const long startKb = statusKilobytes("VmRSS");
+    const double cpuStart = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    velt::db::Transaction tx(db);
+    for (const std::string& n : numbers)
+        db.execute("DELETE FROM ApplMain WHERE root_id = ? AND appl_num = ?", {top, n});
+    for (const Params& row : rows)
+        db.execute(insert, row);
+    tx.commit();
+    const auto done = std::chrono::steady_clock::now();
+    return "baseline_s=" + std::to_string(seconds(done - start)) +
+           " baseline_cpu_s=" + std::to_string(cpuSeconds() - cpuStart) + " rows=" + std::to_string(rows.size()) +
+           memoryFigures(startKb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string policy = argc > 1 ? argv[1] : "NEW";
+    fs::path folder;
+    bool removeFolder = false;
+    if (argc > 2) {
+        folder = argv[2];
+        fs::create_directories(folder);
+    } else {
+        std::string pattern = (fs::temp_directory_path() / "velt-bench-intake-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return 2;
+        folder = pattern;
+        removeFolder = true;
+    }
+    fs::create_directories(folder / "home");
+    fs::create_directories(folder / "run");
+    fs::permissions(folder / "run", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("VELT_HOME", (folder / "home").c_str(), 1);
+    setenv("VELT_RUNTIME_DIR", (folder / "run").c_str(), 1);
+
+    const fs::path file = folder / "velt21.db";
+    const fs::path copy = folder / "baseline.db";
+    fs::remove(file);
+    fs::remove(copy);
+    velt::mgr::CreateAnalysisDatabase(file);
+    {
+        Connection db(file);
+        velt::mgr::intake::createIntakeTables(db);
+        db.execute("UPDATE Options SET opt_value = ? WHERE name = 'merge_type'", {policy});
+    }
+    velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
+
+    std::printf("generating the tree (%d patents, %d rows) ...\n", kTreePatents, kTreePatents * 3);
+    std::fflush(stdout);
+    Tree tree;
+    const auto genStart = std::chrono::steady_clock::now();
+    generateTree(file, tree);
+    const std::size_t targetLeaf = 0;
+    velt::db::compactDatabaseTo(file, copy);
+    std::printf("generated in %.1f s: database %.0f MB; job of %d hits for subject %d\n",
+                seconds(std::chrono::steady_clock::now() - genStart),
+                static_cast<double>(fs::file_size(file)) / 1e6, kHits, tree.leaves[targetLeaf]);
+    std::fflush(stdout);
+
+    const std::string intake = inChild([&] { return intakePhase(tree, targetLeaf); });
+    std::printf("intake   (%s): %s\n", policy.c_str(), intake.c_str());
+    std::fflush(stdout);
+    const std::string baseline = inChild([&] { return baselinePhase(file, copy, tree.top); });
+    std::printf("baseline: %s\n", baseline.c_str());
+
+    const double intakeTotal = field(intake, "insert_s") + field(intake, "analyse_s");
+    const double baselineTotal = field(baseline, "baseline_s");
+    if (intakeTotal > 0 && baselineTotal > 0)
+        std::printf("intake %.2f s (InsertSearchResult %.2f s + AnalyseRawData %.2f s), baseline %.2f s, "
+                    "ratio %.2f (goal: at most 3)\n",
+                    intakeTotal, field(intake, "insert_s"), field(intake, "analyse_s"), baselineTotal,
+                    intakeTotal / baselineTotal);
+    const double intakeCpu = field(intake, "insert_cpu_s") + field(intake, "analyse_cpu_s");
+    const double baselineCpu = field(baseline, "baseline_cpu_s");
+    if (intakeCpu > 0 && baselineCpu > 0)
+        std::printf("processor time: intake %.2f s (%.2f s + %.2f s), baseline %.2f s, ratio %.2f\n", intakeCpu,
+                    field(intake, "insert_cpu_s"), field(intake, "analyse_cpu_s"), baselineCpu,
+                    intakeCpu / baselineCpu);
+    std::printf("peak memory (resident, whole process): intake %.0f MB (%.0f MB at its start, with the job's hits "
+                "in memory), baseline %.0f MB (%.0f MB at its start, with the final rows in memory)\n",
+                field(intake, "peak_kb") / 1024.0, field(intake, "start_kb") / 1024.0,
+                field(baseline, "peak_kb") / 1024.0, field(baseline, "start_kb") / 1024.0);
+    if (removeFolder)
+        fs::remove_all(folder);
+    return 0;
+}

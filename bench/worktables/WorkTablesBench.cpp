@@ -1,0 +1,213 @@
+// Rebuilds every working analysis table for a generated subject of 10,000
+// and then of 100,000 patents (five applicants, five inventors, four IPC
+// codes and ten citations each) and prints the time of each builder, the
+// ratio of the two totals (the cost must grow linearly: the larger run
+// within 12 times the smaller) and the peak memory of each run. Every table
+// is rebuilt seven times, in rounds over all tables, and its best time
+// counts. Each size runs in a child process of its own, so that its peak
+// memory is its own.
+// Usage: bench_worktables [patents ...]   (default: 10000 100000)
+
+#include "datamgr/core/charts/ChartSchema.h"
+#include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/db/Database.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSourceRegistry.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 7;
+using namespace velt::mgr::charts;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor time of this process, which other work on the machine disturbs
+// less than the time on the clock.
+double cpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+std::string list(const char* prefix, int patent, int count, int spread)
+{
+    std::string out;
+    for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            out += "|";
+        out += prefix + std::to_string((patent * 7 + k * 13) % spread);
+    }
+    return out;
+}
+
+std::string countries(int count)
+{
+    std::string out;
+    for (int k = 0; k < count; ++k)
+        out += (k > 0 ? "|" : "") + std::string(k % 2 ? "US" : "KR");
+    return out;
+}
+
+// Fills ApplMain with the subject's patents in one transaction.
+void generate(velt::db::Connection& conn, std::int32_t subject, int patents)
+{
+    velt::db::Transaction tx(conn);
+    for (int i = 0; i < patents; ++i) {
+        const std::string appl = "KR10-" + std::to_string(2000 + i % 20) + "-" + std::to_string(1000000 + i);
+        const std::string year = std::to_string(1990 + i % 20);
+        conn.execute("INSERT INTO ApplMain (root_id, subject_id, appl_num, appl_country, appl_date, public_date, "
+                     "reg_num, reg_date, title, assignees, assignees_country, inventors, inventors_country, ipc, "
+                     "citations, filter_flag) VALUES (?, ?, ?, 'KR', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
+                     {subject, subject, appl, year + "-03-15", year + "-09-15", "R" + std::to_string(i),
+                      year + "-12-01", "Title of patent " + std::to_string(i), list("Applicant Company ", i, 5, 5000),
+                      countries(5), list("Inventor Name ", i, 5, 20000), countries(5), list("H01L 21/", i, 4, 900),
+                      list("KR10-2000-", i, 10, 1000000)});
+    }
+    tx.commit();
+}
+
+struct Step {
+    const char* table;
+    void (*build)(std::int32_t, std::int16_t);
+};
+
+const Step kSteps[] = {
+    {"SubjectAppl", BuildSubjectAppl},   {"ApplInfo", BuildApplInfo},         {"ApplPriority", BuildApplPriority},
+    {"ApplAssignee", BuildApplAssignee}, {"ApplInventor", BuildApplInventor}, {"ApplIpc", BuildApplIpc},
+    {"ApplUscode", BuildApplUscode},     {"ApplFamily", BuildApplFamily},     {"ApplCitation", BuildApplCitation},
+};
+
+// One run in this process; returns the total rebuild times in seconds.
+Times run(int patents, const std::filesystem::path& folder)
+{
+    ::setenv("VELT_HOME", folder.c_str(), 1);
+    const std::filesystem::path file = folder / "bench.db";
+    velt::mgr::CreateAnalysisDatabase(file);
+    velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
+    {
+        velt::db::Connection conn(file);
+        createChartTables(conn);
+        conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (2, 'bench', 1, 0)");
+        const auto start = Clock::now();
+        generate(conn, 2, patents);
+        std::printf("%7d patents: generated in %.2f s\n", patents, secondsSince(start));
+    }
+    velt::mgr::OpenDatabase();
+    // Every table is rebuilt in kRounds rounds over all nine tables; the best
+    // time of each table counts, so that a busy moment of the machine does
+    // not decide the figure.
+    constexpr std::size_t kTables = std::size(kSteps);
+    Times best[kTables];
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t k = 0; k < kTables; ++k) {
+            const auto start = Clock::now();
+            const double cpuStart = cpuSeconds();
+            kSteps[k].build(2, 3);
+            const double cpu = cpuSeconds() - cpuStart;
+            const double wall = secondsSince(start);
+            if (round == 0 || wall < best[k].wall)
+                best[k].wall = wall;
+            if (round == 0 || cpu < best[k].cpu)
+                best[k].cpu = cpu;
+        }
+    }
+    Times total;
+    for (std::size_t k = 0; k < kTables; ++k) {
+        total.wall += best[k].wall;
+        total.cpu += best[k].cpu;
+        std::printf("%7d patents: %-13s %9lld rows %8.3f s (processor %.3f s)\n", patents, kSteps[k].table,
+                    static_cast<long long>(CountTableRows(kSteps[k].table)), best[k].wall, best[k].cpu);
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%7d patents: all tables %.3f s (processor %.3f s), peak memory %.1f MiB\n", patents, total.wall,
+                total.cpu, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::fflush(stdout);
+    velt::mgr::resetModuleState();
+    return total;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {10000, 100000};
+
+    std::vector<Times> totals;
+    for (int patents : sizes) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            return 1;
+        }
+        const std::filesystem::path folder = pattern;
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            std::perror("pipe");
+            return 1;
+        }
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            Times total{-1, -1};
+            try {
+                total = run(patents, folder);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "run of %d patents failed: %s\n", patents, e.what());
+            }
+            (void)!::write(fds[1], &total, sizeof total);
+            std::fflush(stdout);
+            ::_exit(total.wall < 0 ? 1 : 0);
+        }
+        ::close(fds[1]);
+        Times total{-1, -1};
+        (void)!::read(fds[0], &total, sizeof total);
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        if (total.wall < 0)
+            return 1;
+        totals.push_back(total);
+    }
+    if (totals.size() == 2 && totals[0].wall > 0 && totals[0].cpu > 0) {
+        const double sizeRatio = static_cast<double>(sizes[1]) / sizes[0];
+        const double limit = sizeRatio * 1.2;
+        const double wallRatio = totals[1].wall / totals[0].wall;
+        const double cpuRatio = totals[1].cpu / totals[0].cpu;
+        std::printf("ratio %d/%d patents: %.2f on the clock, %.2f in processor time (linear %.0f, limit %.0f) %s\n",
+                    sizes[1], sizes[0], wallRatio, cpuRatio, sizeRatio, limit,
+                    wallRatio <= limit && cpuRatio <= limit ? "OK" : "TOO SLOW");
+    }
+    return 0;
+}

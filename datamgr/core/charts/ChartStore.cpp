@@ -1,0 +1,135 @@
+#include "datamgr/core/charts/ChartStore.h"
+
+#include "datamgr/core/charts/ChartFamily.h"
+#include "datamgr/core/charts/RowInserter.h"
+#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/global/SqlHelpers.h"
+#include "platform/db/DbError.h"
+
+#include <string>
+#include <utility>
+
+namespace velt::mgr::charts {
+
+using velt::db::Params;
+using velt::db::Variant;
+
+namespace {
+
+ChartTableRef currentTableRef(std::string_view table)
+{
+    ChartTableRef ref = requireChartTable(table);
+    if (ref.role != ChartTableRole::Current)
+        throw velt::db::DbError(std::string(table) + " is not the current table of a chart");
+    return ref;
+}
+
+}  // namespace
+
+void saveChartConditions(velt::db::Connection& conn, std::string_view chartId, std::int32_t subjectId,
+                         const ChartConditions& conditions)
+{
+    const ChartFamily* family = findChartFamily(chartId);
+    if (!family || family->valueChart)
+        throw velt::db::DbError("no such table: " + std::string(chartId) + "Sum");
+    const std::string sum = family->sumTable();
+
+    std::vector<std::pair<const char*, Variant>> values;
+    auto text = [&](const char* column, const std::optional<Variant>& v) {
+        if (v)
+            values.emplace_back(column, SqlQuote(*v));
+    };
+    text("sel1", conditions.sel1);
+    text("sel2", conditions.sel2);
+    text("sel3", conditions.sel3);
+    text("sel4", conditions.sel4);
+    text("sel5", conditions.sel5);
+    text("sel_conditions", conditions.selConditions);
+    text("sel_conditions1", conditions.selConditions1);
+    text("op_nation", conditions.opNation);
+    if (conditions.cellNum)
+        values.emplace_back("cell_num", conditions.cellNum->isEmpty() ? Variant::null() : *conditions.cellNum);
+
+    const Variant exists = conn.scalar("SELECT count(*) FROM " + sum + " WHERE subject_id = ?", {subjectId});
+    if (exists.toInt64() < 1) {
+        std::string columns = "subject_id";
+        std::string marks = "?";
+        Params params{subjectId};
+        for (auto& [column, value] : values) {
+            columns += std::string(",") + column;
+            marks += ",?";
+            params.push_back(value);
+        }
+        conn.execute("INSERT INTO " + sum + " (" + columns + ") VALUES (" + marks + ")", params);
+        return;
+    }
+    std::string keep = "sel_conditions_old = sel_conditions";
+    if (conditions.selConditions1)
+        keep += ", sel_conditions1_old = sel_conditions1";
+    if (conditions.cellNum)
+        keep += ", cell_num_old = cell_num";
+    conn.execute("UPDATE " + sum + " SET " + keep + " WHERE subject_id = ?", {subjectId});
+    if (values.empty())
+        return;
+    std::string set;
+    Params params;
+    for (auto& [column, value] : values) {
+        if (!set.empty())
+            set += ", ";
+        set += std::string(column) + " = ?";
+        params.push_back(value);
+    }
+    params.emplace_back(subjectId);
+    conn.execute("UPDATE " + sum + " SET " + set + " WHERE subject_id = ?", params);
+}
+
+void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId)
+{
+    const ChartTableRef ref = currentTableRef(currentTable);
+    if (ref.family->valueChart)
+        throw velt::db::DbError(ref.name + " keeps no previous chart");
+    const std::string old = ref.previousTable();
+    if (ref.mapType != 0)
+        conn.execute("DELETE FROM " + old);
+    else
+        conn.execute("DELETE FROM " + old + " WHERE subject_id = ?", {subjectId});
+    conn.execute("INSERT INTO " + old + " SELECT ? AS subject_id, * FROM " + ref.name + " ORDER BY rowid", {subjectId});
+    conn.execute("DELETE FROM " + ref.name);
+}
+
+void insertCells(velt::db::Connection& conn, std::string_view table, const std::vector<ChartCell>& cells)
+{
+    const ChartTableRef ref = currentTableRef(table);
+    RowInserter inserter(conn, ref.name, {"row", "col", "val"});
+    for (const ChartCell& cell : cells)
+        inserter.add(
+            {Variant(static_cast<long long>(cell.row)), Variant(static_cast<long long>(cell.col)), SqlQuote(cell.val)});
+    inserter.flush();
+}
+
+void insertRows(velt::db::Connection& conn, std::string_view table, const std::vector<Params>& rows)
+{
+    const ChartTableRef ref = currentTableRef(table);
+    std::vector<std::string> columns;
+    for (const TableColumn& c : ref.chartColumns())
+        columns.push_back(c.name);
+    RowInserter inserter(conn, ref.name, columns);
+    for (const Params& row : rows)
+        inserter.add(row);
+    inserter.flush();
+}
+
+void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
+                const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent)
+{
+    const ChartTableRef ref = currentTableRef(currentTable);
+    WorkScope scope(conn);
+    if (conditions)
+        saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
+    keepPreviousChart(conn, ref.name, subjectId);
+    if (writeCurrent)
+        writeCurrent(conn);
+    scope.commit();
+}
+
+}  // namespace velt::mgr::charts

@@ -1,0 +1,71 @@
+#pragma once
+// Writing a chart into its table family: the statements every chart
+// builder shares. A condition dialog's OK keeps the subject's previous
+// chart, saves the conditions and writes the current table together, with
+// storeChart, so that a failure leaves all three as they were.
+//
+// All functions take the connection to write on (the calling thread's
+// shared connection in the data manager) and raise velt::db::DbError on a
+// failure. Table names are looked up in the chart family first.
+
+#include "platform/db/Connection.h"
+#include "platform/db/Variant.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace velt::mgr::charts {
+
+// The conditions a dialog saves; an absent value leaves its column alone.
+// Texts are stored trimmed, an empty or blank text as NULL (SqlQuote).
+struct ChartConditions {
+    std::optional<velt::db::Variant> sel1;
+    std::optional<velt::db::Variant> sel2;
+    std::optional<velt::db::Variant> sel3;
+    std::optional<velt::db::Variant> sel4;
+    std::optional<velt::db::Variant> sel5;
+    std::optional<velt::db::Variant> selConditions;   // the chosen items joined by "|"
+    std::optional<velt::db::Variant> selConditions1;  // the second list of two-list charts
+    std::optional<velt::db::Variant> opNation;
+    std::optional<velt::db::Variant> cellNum;
+};
+
+// The subject's row of the chart's conditions table (chartId + "Sum"): the
+// row is inserted when missing; otherwise sel_conditions (and
+// sel_conditions1 and cell_num when given) first move to their _old
+// columns, then the given values are written.
+void saveChartConditions(velt::db::Connection& conn, std::string_view chartId, std::int32_t subjectId,
+                         const ChartConditions& conditions);
+
+// Keeps the current chart as the subject's previous chart and empties the
+// current table: the subject's rows of the previous-data table go (for an
+// entry map, CHTnnnA or CHTnnnB, the whole previous-data table), the
+// current rows are copied there with the subject in front, and the current
+// table is emptied.
+void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId);
+
+// One cell of a row/col/val table; the value is stored through SqlQuote.
+struct ChartCell {
+    std::int64_t row = 0;
+    std::int64_t col = 0;
+    velt::db::Variant val;
+};
+
+// Appends cells to a row/col/val table (a current table of the family or
+// CHT100), in the order given.
+void insertCells(velt::db::Connection& conn, std::string_view table, const std::vector<ChartCell>& cells);
+
+// Appends rows to a current table, one value per column of the table in its
+// order, stored as given.
+void insertRows(velt::db::Connection& conn, std::string_view table, const std::vector<velt::db::Params>& rows);
+
+// In one unit of work: saves the conditions (when given), keeps the
+// previous chart, then lets `writeCurrent` fill the emptied current table.
+// An error anywhere undoes all of it and is raised to the caller.
+void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
+                const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent);
+
+}  // namespace velt::mgr::charts

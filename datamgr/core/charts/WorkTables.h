@@ -1,0 +1,75 @@
+#pragma once
+// The working analysis tables: the patents of ONE subject, unpacked from
+// ApplMain so that the chart computations can join, group and count them.
+//
+//   SubjectAppl   one row per ApplMain row: membership, codes, filter_flag
+//   ApplInfo      one row per ApplMain row: bibliographic data and years
+//   ApplPriority, ApplAssignee, ApplInventor, ApplIpc, ApplUscode,
+//   ApplFamily, ApplCitation
+//                 one row per non-blank item of the patent's "|" lists
+//
+// A builder empties its whole table, whatever subject it held, and refills
+// it with the rows of the subject it is given; afterwards the table holds
+// exactly the rows derived from the subject's ApplMain rows, filtered or
+// not. There is no record of which subject a table holds: a reader calls
+// the builders of every table it reads before reading. Each table is
+// rebuilt on its own, so two tables may hold different subjects.
+//
+// The builders run on the calling thread's shared connection, which must be
+// open, and read through the shared record set gRs (a caller must not hold
+// a read open on gRs across a call). Each rebuild is one unit of work (its
+// own transaction, or a savepoint inside the caller's): an error leaves the
+// table as it was and reaches the caller as an exception.
+//
+// Progress: a builder takes up to `steps` progress steps spread evenly over
+// the subject's rows, one at the start; the shared progress bar moves when
+// one is shown (ShowProgress).
+
+#include "datamgr/core/charts/TableDef.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace velt::mgr::charts {
+
+// Where a builder reports its progress steps.
+class ProgressSink {
+public:
+    virtual ~ProgressSink() = default;
+    virtual void step() = 0;
+};
+
+// The shared progress bar of the calling thread (StepProgress).
+ProgressSink& sharedProgress();
+
+void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps);
+void BuildApplInfo(std::int32_t subjectId, std::int16_t steps);
+void BuildApplPriority(std::int32_t subjectId, std::int16_t steps);
+void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps);
+void BuildApplInventor(std::int32_t subjectId, std::int16_t steps);
+void BuildApplIpc(std::int32_t subjectId, std::int16_t steps);
+void BuildApplUscode(std::int32_t subjectId, std::int16_t steps);
+void BuildApplFamily(std::int32_t subjectId, std::int16_t steps);
+void BuildApplCitation(std::int32_t subjectId, std::int16_t steps);
+
+// The same with the steps reported elsewhere.
+void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+void BuildApplInfo(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+void BuildApplPriority(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+void BuildApplInventor(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+void BuildApplIpc(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+void BuildApplUscode(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+void BuildApplFamily(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+
+// Number of rows of a table (all rows), read through gRs. The name must be
+// a plain table name (letters, digits, underscores); anything else raises
+// velt::db::DbError before a statement is run.
+std::int64_t CountTableRows(std::string_view tableName);
+
+// Definitions of the nine working tables.
+std::vector<TableDef> workTableDefinitions();
+
+}  // namespace velt::mgr::charts

@@ -1,0 +1,37 @@
+#pragma once
+// The end of the road of one search job: the job's raw hits become patents
+// of its subject. They are staged in ApplMainAgt, cleaned and marked (rows
+// without number and in-batch duplicates go; duplicates are reported to the
+// main program's Error pane), counted into the job's ArcJobLog row,
+// normalised and given their expiry years, resolved against the stored
+// records by the duplicate policy, written over every copy in the subject's
+// tree and into the subject and its ancestors with their job-log entries.
+//
+// The analysis is all or nothing: it runs in one write transaction, so a
+// reader in another program or thread sees the job either not stored or
+// stored whole, and the raw hits are deleted only with the job's success.
+// A failure leaves the database as it was, so the job can be analysed
+// again. Runs on the caller's thread and its own shared connection.
+
+#include "platform/com/BStr.h"
+
+#include <cstdint>
+
+namespace velt::mgr::intake {
+
+// Status 1 with "Succeed in AnalyseRawData" when the hits were stored; -1
+// with lpszAppMsg as passed when the job has no raw hits (the staging table
+// is emptied and the hits of jobs more than 20 below it are dropped); 2
+// with "Error in AnalyseRawData", a line feed and the reason on a database
+// error or when the job or its subject no longer exists. The three
+// arguments after the job id are neither read nor changed. The main
+// program is told of in-batch duplicates (WM_VELT_MAIN_OUTPUT_TEXT with
+// MessageTable row 0) after the commit.
+std::int16_t AnalyseRawData(velt::com::BStr& lpszAppMsg, std::int32_t& pnJobId, std::int32_t& pnEstimatedQty,
+                            std::int32_t& pnCollectedQty, velt::com::BStr& lpszMissingReason);
+
+// The job's analysis without the method's frame; throws on a failure. -1
+// when the job had no raw hits, else 1.
+std::int16_t AnalyseJob(std::int32_t jobId);
+
+}  // namespace velt::mgr::intake

@@ -1,0 +1,113 @@
+#include "datamgr/core/intake/FilterApplication.h"
+
+#include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/SqlHelpers.h"
+#include "datamgr/core/global/StringTable.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/intake/IntakeSql.h"
+#include "datamgr/core/intake/WriteScope.h"
+
+#include <functional>
+
+namespace velt::mgr::intake {
+
+namespace {
+
+// Patent classes and the string-table ids of their names, in this order.
+constexpr struct {
+    const char* code;
+    int nameId;
+} kClassNames[] = {{"11", 1206}, {"12", 1207}, {"21", 1208}, {"22", 1209}, {"31", 1343}, {"32", 1344}};
+
+// The error exit of the three procedures: end the busy state unless a
+// caller's transaction holds the write lock, and close the shared record set.
+void silentExit(bool insideCallersTransaction)
+{
+    if (!insideCallersTransaction)
+        EndBusy();
+    if (gRs && gRs->isOpen())
+        gRs->close();
+}
+
+// Runs `fill` as one unit of writes; a failure undoes it and is swallowed.
+void fillQuietly(const std::function<void()>& fill)
+{
+    bool nested = false;
+    try {
+        EnsureDatabase();
+        WriteScope scope(connection());
+        nested = scope.nested();
+        fill();
+        scope.commit();
+    } catch (const std::exception&) {
+        silentExit(nested);
+    }
+}
+
+}  // namespace
+
+FilterResult ApplyFilter(std::int32_t subjectId)
+{
+    bool nested = false;
+    try {
+        velt::db::Connection& conn = connection();
+        nested = conn.inTransaction();
+        WriteScope scope(conn);
+        const std::int32_t total = count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subjectId});
+        const std::string condition =
+            textOf(scalar("SELECT where_syntax FROM FilterItemInfo WHERE subject_id = ? ORDER BY rowid", {subjectId}));
+        // Only rows whose mark changes are written: a batch re-applies the
+        // filters of every subject it touched, and most of their rows keep
+        // their mark (the index on subject_id and filter_flag finds the
+        // others without reading the rows).
+        if (!condition.empty()) {
+            // The stored condition is SQL by design. It cannot add a
+            // statement of its own: exactly one statement is prepared.
+            const std::string passes = "CASE WHEN (" + condition + ") THEN 1 ELSE 0 END";
+            exec("UPDATE ApplMain SET filter_flag = " + passes + " WHERE subject_id = ? AND filter_flag IS NOT " + passes,
+                 {subjectId});
+        } else {
+            exec("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND filter_flag IS NOT 1", {subjectId});
+        }
+        const std::int32_t filtered =
+            count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND filter_flag = 1", {subjectId});
+        exec("UPDATE ArcSubjectTree SET cnt_total = ?,cnt_filtered = ?,status = ? WHERE subject_id = ?",
+             {total, filtered, total > 0 ? 0 : 2, subjectId});
+        scope.commit();
+        return {};
+    } catch (const std::exception& e) {
+        // The scope has undone the flags. A failure that also ended the
+        // caller's transaction must end the caller's work too.
+        if (nested && !gConn->inTransaction())
+            throw;
+        silentExit(nested);
+        return {false, e.what()};
+    }
+}
+
+void FillApplMainTemp(std::int32_t subjectId)
+{
+    fillQuietly([subjectId] {
+        exec("DELETE FROM ApplMainTemp");
+        exec("INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 "
+             "ORDER BY rowid",
+             {subjectId});
+        for (const auto& entry : kClassNames)
+            exec("UPDATE ApplMainTemp SET patent_class = ? WHERE patent_class = ?",
+                 {SqlQuote(LoadResString(entry.nameId)), entry.code});
+    });
+}
+
+void FillApplMainTempKeys(std::int32_t subjectId)
+{
+    fillQuietly([subjectId] {
+        exec("DELETE FROM ApplMainTemp");
+        exec("INSERT INTO ApplMainTemp(root_id,subject_id,appl_num,reg_num) "
+             "SELECT root_id,subject_id,appl_num,reg_num FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 "
+             "ORDER BY rowid",
+             {subjectId});
+    });
+}
+
+}  // namespace velt::mgr::intake

@@ -1,0 +1,49 @@
+#pragma once
+// A subject's stored filter (FilterItemInfo.where_syntax, an SQL condition
+// over the columns of ApplMain written by the filter dialog) marks the
+// records that every analysis reads: filter_flag 1. These procedures set
+// that mark and the subject's counts, and copy a subject's filtered records
+// into the working copy ApplMainTemp for the list and citation charts.
+//
+// They run on the caller's thread and its shared connection, inside the
+// caller's transaction when one is open (as a savepoint of it), else in a
+// write transaction of their own, so that no other program sees the flags
+// half set or the working copy half filled.
+
+#include <cstdint>
+#include <string>
+
+namespace velt::mgr::intake {
+
+struct FilterResult {
+    bool applied = true;
+    std::string error;  // the database's reason when not applied
+    explicit operator bool() const { return applied; }
+};
+
+// Sets filter_flag of every ApplMain row of the subject from its stored
+// condition (all rows pass when it has none) and writes cnt_total,
+// cnt_filtered and status (0 with records, 2 without) into its
+// ArcSubjectTree row.
+//
+// A condition that the database rejects changes nothing: flags and counts
+// stay as they were and the result carries the reason, for the caller to
+// show. Then the busy state is ended when no caller's transaction is open
+// (the filter dialog's case; inside a batch the batch owns the busy state
+// and must not wait on the main program while it holds the write lock).
+// When the failure has also ended the caller's transaction (the database
+// rolled it back), the error is thrown instead, so that the batch fails
+// rather than going on outside any transaction.
+FilterResult ApplyFilter(std::int32_t subjectId);
+
+// ApplMainTemp := the subject's rows with filter_flag 1, in the order they
+// were stored, with the patent-class codes 11, 12, 21, 22, 31, 32 replaced
+// by their names. Opens the connection when there is none. A failure leaves
+// ApplMainTemp as it was, ends the busy state and is not reported.
+void FillApplMainTemp(std::int32_t subjectId);
+
+// ApplMainTemp := root_id, subject_id, appl_num and reg_num of the subject's
+// rows with filter_flag 1; the other columns stay empty. Failures as above.
+void FillApplMainTempKeys(std::int32_t subjectId);
+
+}  // namespace velt::mgr::intake

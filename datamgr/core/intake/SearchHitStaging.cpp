@@ -1,0 +1,125 @@
+#include "datamgr/core/intake/SearchHitStaging.h"
+
+#include "datamgr/core/com/MethodFrame.h"
+#include "datamgr/core/global/SqlHelpers.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/global/TextHelpers.h"
+#include "datamgr/core/intake/IntakeSql.h"
+
+namespace velt::mgr::intake {
+
+namespace {
+
+const MethodFrame kFrame{"Succeed in InsertSearchResult", 4, "Error in InsertSearchResult", false, '\r', false};
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+}
+
+// "$" separates the items of the agent's lists; the database uses "|".
+std::string barList(std::string text)
+{
+    replaceAll(text, "$", "|");
+    return text;
+}
+
+std::string withoutStars(std::string text)
+{
+    replaceAll(text, "*", "");
+    return text;
+}
+
+// The services write "others" for unnamed further countries. Exact and
+// case-sensitive, also inside a longer word, as the services never mean
+// anything else by it.
+std::string withoutOthers(std::string text)
+{
+    replaceAll(text, "others", "");
+    return text;
+}
+
+constexpr const char* kInsert =
+    "INSERT INTO AgtSearchResult(job_id,url,appl_num,appl_date,priority_nums,priority_dates,"
+    "patent_class,title,inventors,inventors_country,assignees,assignees_country,ipc,public_num,public_date,"
+    "anno_num,anno_date,reg_num,reg_date,"
+    "families,abstract,citations_us,citations_other,claim_scope,uscodes,fi,rv1,rv2,rv3,rv4,rv5,exist_flag) "
+    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)";
+
+}  // namespace
+
+bool isDashOnly(const std::string& text) { return vbTrim(text) == "-"; }
+
+SearchHit treatSearchHit(const SearchHit& hit)
+{
+    SearchHit t = hit;
+    if (isDashOnly(t.priorityNums))
+        t.priorityNums.clear();
+    t.priorityNums = barList(t.priorityNums);
+    t.priorityDates = barList(t.priorityDates);
+    t.inventors = barList(t.inventors);
+    t.assignee = barList(t.assignee);
+    t.ipc = barList(t.ipc);
+    t.families = barList(t.families);
+    t.citationsUs = barList(withoutStars(t.citationsUs));
+    t.citationsOther = barList(withoutStars(t.citationsOther));
+    t.usCodes = barList(t.usCodes);
+    t.inventorsCountry = withoutOthers(barList(t.inventorsCountry));
+    t.assigneesCountry = withoutOthers(barList(t.assigneesCountry));
+    t.fi = barList(t.fi);
+    return t;
+}
+
+void StoreSearchHit(std::int32_t jobId, SearchHit& hit)
+{
+    EnsureDatabase();
+    if (jobId <= 0)
+        return;
+    if (isDashOnly(hit.priorityNums))
+        hit.priorityNums.clear();
+    const SearchHit t = treatSearchHit(hit);
+    auto q = [](const std::string& value) { return SqlQuote(velt::db::Variant(value)); };
+    exec(kInsert, {jobId,         q(t.url),          q(t.applNum),       q(t.applDate),
+                   q(t.priorityNums), q(t.priorityDates), q(t.patentClass), q(t.title),
+                   q(t.inventors),    q(t.inventorsCountry), q(t.assignee), q(t.assigneesCountry),
+                   q(t.ipc),          q(t.publicNum),    q(t.publicDate),    q(t.annoNum),
+                   q(t.annoDate),     q(t.regNum),       q(t.regDate),       q(t.families),
+                   q(t.abstract),     q(t.citationsUs),  q(t.citationsOther), q(t.claimScope),
+                   q(t.usCodes),      q(t.fi),           q(t.rv1),           q(t.rv2),
+                   q(t.rv3),          q(t.rv4),          q(t.rv5)});
+}
+
+std::int16_t InsertSearchResult(
+    velt::com::BStr& lpszAppMsg, std::int32_t& pnJobId, velt::com::BStr& lpszURL, velt::com::BStr& lpszApplNum,
+    velt::com::BStr& lpszApplDate, velt::com::BStr& lpszPriorityNums, velt::com::BStr& lpszPriorityDates,
+    velt::com::BStr& lpszPatentClass, velt::com::BStr& lpszTitle, velt::com::BStr& lpszInventors,
+    velt::com::BStr& lpszAssignee, velt::com::BStr& lpszIpc, velt::com::BStr& lpszPublicNum,
+    velt::com::BStr& lpszPublicDate, velt::com::BStr& lpszAnnoNum, velt::com::BStr& lpszAnnoDate,
+    velt::com::BStr& lpszRegNum, velt::com::BStr& lpszRegDate, velt::com::BStr& lpszFamilies,
+    velt::com::BStr& lpszAbstract, velt::com::BStr& lpszCitationsUs, velt::com::BStr& lpszCitationsOther,
+    velt::com::BStr& lpszClaimScope, velt::com::BStr& lpszUsCodes, velt::com::BStr& lpszInventorsCountry,
+    velt::com::BStr& lpszAssigneesCountry, velt::com::BStr& lpszFI, velt::com::BStr& lpszRv1,
+    velt::com::BStr& lpszRv2, velt::com::BStr& lpszRv3, velt::com::BStr& lpszRv4, velt::com::BStr& lpszRv5)
+{
+    return runMethodFrame(lpszAppMsg, kFrame, [&]() -> std::int16_t {
+        if (pnJobId <= 0)
+            return kFrameSuccess;
+        SearchHit hit{lpszURL.toUtf8(),          lpszApplNum.toUtf8(),      lpszApplDate.toUtf8(),
+                      lpszPriorityNums.toUtf8(), lpszPriorityDates.toUtf8(), lpszPatentClass.toUtf8(),
+                      lpszTitle.toUtf8(),        lpszInventors.toUtf8(),    lpszAssignee.toUtf8(),
+                      lpszIpc.toUtf8(),          lpszPublicNum.toUtf8(),    lpszPublicDate.toUtf8(),
+                      lpszAnnoNum.toUtf8(),      lpszAnnoDate.toUtf8(),     lpszRegNum.toUtf8(),
+                      lpszRegDate.toUtf8(),      lpszFamilies.toUtf8(),     lpszAbstract.toUtf8(),
+                      lpszCitationsUs.toUtf8(),  lpszCitationsOther.toUtf8(), lpszClaimScope.toUtf8(),
+                      lpszUsCodes.toUtf8(),      lpszInventorsCountry.toUtf8(), lpszAssigneesCountry.toUtf8(),
+                      lpszFI.toUtf8(),           lpszRv1.toUtf8(),          lpszRv2.toUtf8(),
+                      lpszRv3.toUtf8(),          lpszRv4.toUtf8(),          lpszRv5.toUtf8()};
+        if (isDashOnly(hit.priorityNums))
+            lpszPriorityNums.assignUtf8("");
+        StoreSearchHit(pnJobId, hit);
+        return kFrameSuccess;
+    });
+}
+
+}  // namespace velt::mgr::intake

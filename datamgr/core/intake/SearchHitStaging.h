@@ -1,0 +1,56 @@
+#pragma once
+// The search agent hands every parsed patent to the data manager, one call
+// per patent. The hit is cleaned just enough for the database ("$" lists
+// become "|" lists, "*" leaves citation numbers, the word "others" leaves
+// country lists, a lone "-" priority list becomes empty) and appended to the
+// raw-hit table AgtSearchResult under its job; nothing is analysed until the
+// job ends (AnalyseRawData). Runs on the caller's thread and its own shared
+// connection; one autocommitted insert, no busy bracket, no window message.
+
+#include "platform/com/BStr.h"
+
+#include <cstdint>
+#include <string>
+
+namespace velt::mgr::intake {
+
+// The 30 texts of one hit, UTF-8, in the order the agent passes them.
+struct SearchHit {
+    std::string url, applNum, applDate, priorityNums, priorityDates, patentClass, title, inventors, assignee, ipc,
+        publicNum, publicDate, annoNum, annoDate, regNum, regDate, families, abstract, citationsUs,
+        citationsOther, claimScope, usCodes, inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5;
+};
+
+// The hit as it is stored, before each value is trimmed (and a blank one
+// made NULL) on its way into the statement. Quotes stay as delivered: every
+// value is bound, never spliced into the statement.
+SearchHit treatSearchHit(const SearchHit& hit);
+
+// True when the priority-number list is a lone "-" (blanks around it
+// allowed): it is stored as NULL and the caller's argument is emptied.
+bool isDashOnly(const std::string& text);
+
+// Stores one hit of the job (nothing for a job id of 0 or less). Empties
+// hit.priorityNums when it is a lone "-". Opens the thread's connection
+// when it has none. Throws on a failure; nothing is stored then.
+void StoreSearchHit(std::int32_t jobId, SearchHit& hit);
+
+// The method of the agent's interface: status 1 with "Succeed in
+// InsertSearchResult" (also when the job id is 0 or less and nothing was
+// stored), 4 with "Error in InsertSearchResult", a carriage return and the
+// reason when the connection or the insert failed (the busy state and the
+// shared record set are left alone). A lone "-" in lpszPriorityNums comes
+// back as the empty text.
+std::int16_t InsertSearchResult(
+    velt::com::BStr& lpszAppMsg, std::int32_t& pnJobId, velt::com::BStr& lpszURL, velt::com::BStr& lpszApplNum,
+    velt::com::BStr& lpszApplDate, velt::com::BStr& lpszPriorityNums, velt::com::BStr& lpszPriorityDates,
+    velt::com::BStr& lpszPatentClass, velt::com::BStr& lpszTitle, velt::com::BStr& lpszInventors,
+    velt::com::BStr& lpszAssignee, velt::com::BStr& lpszIpc, velt::com::BStr& lpszPublicNum,
+    velt::com::BStr& lpszPublicDate, velt::com::BStr& lpszAnnoNum, velt::com::BStr& lpszAnnoDate,
+    velt::com::BStr& lpszRegNum, velt::com::BStr& lpszRegDate, velt::com::BStr& lpszFamilies,
+    velt::com::BStr& lpszAbstract, velt::com::BStr& lpszCitationsUs, velt::com::BStr& lpszCitationsOther,
+    velt::com::BStr& lpszClaimScope, velt::com::BStr& lpszUsCodes, velt::com::BStr& lpszInventorsCountry,
+    velt::com::BStr& lpszAssigneesCountry, velt::com::BStr& lpszFI, velt::com::BStr& lpszRv1,
+    velt::com::BStr& lpszRv2, velt::com::BStr& lpszRv3, velt::com::BStr& lpszRv4, velt::com::BStr& lpszRv5);
+
+}  // namespace velt::mgr::intake

@@ -1,0 +1,140 @@
+#include "datamgr/core/intake/StoreRows.h"
+
+#include "datamgr/core/db/Schema.h"
+#include "datamgr/core/global/SqlHelpers.h"
+#include "datamgr/core/global/TreeWalks.h"
+#include "datamgr/core/intake/FilterApplication.h"
+#include "datamgr/core/intake/IntakeSql.h"
+#include "datamgr/core/intake/StagingTable.h"
+#include "platform/forms/FormsRuntime.h"
+
+#include <vector>
+
+namespace velt::mgr::intake {
+
+namespace {
+
+// The merge and edit dialogs keep their windows and progress bar alive
+// between the steps; the agent has none.
+void yieldIf(bool wanted)
+{
+    if (wanted)
+        velt::forms::DoEvents();
+}
+
+// The columns of ApplMain after root_id and subject_id, as "t.col,...".
+const std::string& stagedColumnsAfterIds()
+{
+    static const std::string kColumns = [] {
+        std::string list;
+        const auto& columns = schema::applMainColumns();
+        for (std::size_t i = 2; i < columns.size(); ++i)
+            list += (i > 2 ? ",t." : "t.") + columns[i].name;
+        return list;
+    }();
+    return kColumns;
+}
+
+const std::string& allColumns()
+{
+    static const std::string kColumns = [] {
+        std::string list;
+        for (const schema::Column& column : schema::applMainColumns())
+            list += (list.empty() ? "" : ",") + column.name;
+        return list;
+    }();
+    return kColumns;
+}
+
+void storeRowsInRoot(StagingTable table, std::int32_t subjectId)
+{
+    auto sql = [table](const std::string& text) { return withTable(text.c_str(), table); };
+    const bool dialog = table != StagingTable::Agent;
+    if (table == StagingTable::Temp1 && count("SELECT count(*) FROM ApplMainTemp1") == 0)
+        return;
+    yieldIf(dialog);
+
+    const std::int32_t rootId = GetRootId(subjectId);
+    if (table != StagingTable::Temp1) {
+        exec(sql("UPDATE {T} SET state = 3"));
+        exec(sql("UPDATE {T} SET state = 2 "
+                 "WHERE EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ? AND m.appl_num = {T}.appl_num )"),
+             {rootId});
+        exec(sql("UPDATE {T} SET state = 1 WHERE state = 2 "
+                 "AND EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ? AND m.subject_id = ? "
+                 "AND m.appl_num = {T}.appl_num )"),
+             {rootId, subjectId});
+        yieldIf(dialog);
+    }
+
+    // Every copy of a staged number anywhere in the tree is replaced by the
+    // staged record, which keeps the copy's holder and takes the root: the
+    // new copies are added first, then the old ones (the rows up to the last
+    // one that existed before) go. Set-based, so that a batch costs a fixed
+    // number of statements however many copies it meets.
+    const std::int64_t lastOldRow = scalar("SELECT ifnull(max(rowid), 0) FROM ApplMain").toInt64();
+    // The copies drive the join (CROSS JOIN keeps them the outer loop), so
+    // only the staged rows that meet a copy are read.
+    exec(sql("INSERT INTO ApplMain(" + allColumns() + ") SELECT ?, c.subject_id," + stagedColumnsAfterIds() +
+             " FROM ApplMain c CROSS JOIN {T} t"
+             " WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} ) AND t.appl_num = c.appl_num"),
+         {rootId, rootId});
+    exec(sql("DELETE FROM ApplMain WHERE rowid <= ? AND root_id = ? AND appl_num IN ( SELECT appl_num FROM {T} )"),
+         {static_cast<long long>(lastOldRow), rootId});
+    // A staged row that met a copy belongs to the target's tree now.
+    exec(sql("UPDATE {T} SET root_id = ? WHERE root_id IS NOT ? "
+             "AND EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ? AND m.appl_num = {T}.appl_num )"),
+         {rootId, rootId, rootId});
+    yieldIf(dialog);
+
+    std::vector<std::int32_t> holders;
+    {
+        velt::db::Recordset rs;
+        openRows(rs, sql("SELECT DISTINCT subject_id FROM ApplMain "
+                         "WHERE root_id = ? AND appl_num IN ( SELECT appl_num FROM {T} ) ORDER BY subject_id"),
+                 {rootId});
+        for (; !rs.eof(); rs.moveNext())
+            holders.push_back(rs.field(0).toInt32());
+    }
+    for (std::int32_t holder : holders) {
+        // A subject whose stored filter the database rejects keeps its flags
+        // and counts; the batch goes on (ApplyFilter throws only when the
+        // batch's transaction is gone).
+        (void)ApplyFilter(holder);
+        yieldIf(dialog);
+    }
+
+    if (table != StagingTable::Temp1)
+        exec(sql("UPDATE {T} SET subject_id = ? WHERE subject_id IS NOT ?"), {subjectId, subjectId});
+}
+
+void insertRows(StagingTable table, std::int32_t subjectId)
+{
+    auto sql = [table](const std::string& text) { return withTable(text.c_str(), table); };
+    exec(sql("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num IN ( SELECT appl_num FROM {T} )"), {subjectId});
+    const std::int32_t rootId = GetRootId(subjectId);
+    // The rows take S and its root on their way in; the staged rows are
+    // left as they are (rewriting every staged row for each subject of the
+    // chain would cost more than the insert itself).
+    exec(sql("INSERT INTO ApplMain(" + allColumns() + ") SELECT ?, ?," + stagedColumnsAfterIds() +
+             " FROM {T} t ORDER BY t.rowid"),
+         {rootId, subjectId});
+}
+
+}  // namespace
+
+void StoreAgentRowsInRoot(std::int32_t subjectId) { storeRowsInRoot(StagingTable::Agent, subjectId); }
+void StoreTempRowsInRoot(std::int32_t subjectId) { storeRowsInRoot(StagingTable::Temp, subjectId); }
+void StoreTemp1RowsInRoot(std::int32_t subjectId) { storeRowsInRoot(StagingTable::Temp1, subjectId); }
+
+void InsertAgentRows(std::int32_t subjectId) { insertRows(StagingTable::Agent, subjectId); }
+void InsertTempRows(std::int32_t subjectId) { insertRows(StagingTable::Temp, subjectId); }
+void InsertTemp1Rows(std::int32_t subjectId) { insertRows(StagingTable::Temp1, subjectId); }
+
+void DeleteTemp1Rows(std::int32_t subjectId)
+{
+    exec("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num IN ( SELECT appl_num FROM ApplMainTemp1 )",
+         {subjectId});
+}
+
+}  // namespace velt::mgr::intake

@@ -1,0 +1,100 @@
+#include "datamgr/core/merge/WorkingCopies.h"
+
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Progress.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/global/TreeWalks.h"
+#include "datamgr/core/intake/FinishBatch.h"
+#include "datamgr/core/intake/IntakeSql.h"
+#include "datamgr/core/intake/StoreRows.h"
+#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/merge/CodeTableMerge.h"
+
+namespace velt::mgr {
+
+namespace {
+
+using intake::exec;
+
+void copySubject(std::int32_t subjectId, bool filteredOnly)
+{
+    EnsureDatabase();
+    intake::WriteScope tx(intake::connection());
+    exec("DELETE FROM ApplMainTemp");
+    exec(filteredOnly ? "INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ? AND filter_flag = 1"
+                      : "INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ?",
+         {subjectId});
+    exec("UPDATE ApplMainTemp SET state = 0");
+    tx.commit();
+}
+
+// ApplMainTemp1 := the rows of the working copy that the condition selects.
+// The condition is one of the fixed texts below, never data.
+void stageEdited(const char* condition)
+{
+    exec("DELETE FROM ApplMainTemp1");
+    exec(std::string("INSERT INTO ApplMainTemp1 SELECT * FROM ApplMainTemp WHERE ") + condition);
+}
+
+constexpr const char* kEdited = "state > 0";
+constexpr const char* kEditedOrHeld = "state = 1 OR state = 2";
+constexpr const char* kInsertedNew = "state = 3";
+constexpr const char* kDeleted = "state < 0";
+
+// The copy matches the subject again: the deleted rows are gone and nothing
+// is marked.
+void settleWorkingCopy()
+{
+    exec("DELETE FROM ApplMainTemp WHERE state < 0");
+    exec("UPDATE ApplMainTemp SET state = 0");
+}
+
+}  // namespace
+
+void CopySubjectToTemp(std::int32_t subjectId) { copySubject(subjectId, false); }
+
+void CopyFilteredSubjectToTemp(std::int32_t subjectId) { copySubject(subjectId, true); }
+
+void SaveGridEdits(std::int32_t subjectId, const std::string& jobType)
+{
+    EnsureDatabase();
+    intake::WriteScope tx(intake::connection());
+
+    stageEdited(kEdited);
+    StepProgress();
+    AddMissingCodes(CodeStaging::Temp1, GetRootId(subjectId));
+    intake::StoreTemp1RowsInRoot(subjectId);
+    StepProgress();
+
+    stageEdited(kDeleted);
+    StepProgress();
+    intake::RemoveEditedRows(subjectId, jobType);
+    StepProgress();
+
+    settleWorkingCopy();
+    tx.commit();
+}
+
+void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType)
+{
+    EnsureDatabase();
+    intake::WriteScope tx(intake::connection());
+
+    stageEdited(kEditedOrHeld);
+    StepProgress();
+    intake::StoreTemp1RowsInRoot(subjectId);
+    // Not emptied first: the new numbers join the edited ones.
+    exec(std::string("INSERT INTO ApplMainTemp1 SELECT * FROM ApplMainTemp WHERE ") + kInsertedNew);
+    intake::AddEditedRows(subjectId, jobType);
+    StepProgress();
+
+    stageEdited(kDeleted);
+    StepProgress();
+    intake::RemoveEditedRows(subjectId, jobType);
+    StepProgress();
+
+    settleWorkingCopy();
+    tx.commit();
+}
+
+}  // namespace velt::mgr

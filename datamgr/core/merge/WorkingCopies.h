@@ -1,0 +1,46 @@
+#pragma once
+// Working copies of a subject's records and the saving of their edits:
+// procedures of module DataMerge for the dialogs that browse, edit, export or
+// merge a subject's patents. Those dialogs work on a copy of the subject's
+// rows in ApplMainTemp, one copy at a time for the whole database, and hand
+// the finished edits back here. While a copy is edited its `state` column
+// says what happened to each row: 0 unchanged, 1 edited, 3 inserted with a
+// number new to the subject's tree, 2 inserted with a number the tree holds,
+// -1 deleted.
+//
+// Each runs on the calling thread's shared connection (opened first when it
+// does not exist) as one unit of work: inside the caller's transaction when
+// one is open, else in a transaction of its own, so that a failure changes
+// nothing and the copy keeps its edit states for another try. Failures raise
+// to the calling dialog.
+
+#include <cstdint>
+#include <string>
+
+namespace velt::mgr {
+
+// ApplMainTemp := the subject's rows, all in state 0.
+void CopySubjectToTemp(std::int32_t subjectId);
+// ApplMainTemp := the subject's rows that pass its stored filter
+// (filter_flag 1), all in state 0.
+void CopyFilteredSubjectToTemp(std::int32_t subjectId);
+
+// The grid editor's save ("Edit(Multi)"): every copy of an edited record
+// (state above 0) anywhere in the subject's tree receives the edit, codes the
+// edits use that the tree's code tables lack are added without names, and
+// the deleted numbers (state below 0) leave the subject and every subject
+// below it, with a job-log entry for each subject whose count changed
+// ("PARENT:" and the subject's name for those below). The copy then matches
+// the subject again: deleted rows gone, all in state 0.
+void SaveGridEdits(std::int32_t subjectId, const std::string& jobType);
+
+// The record editor's save ("Edit"): every existing copy in the tree of an
+// edited record (state 1) and of an inserted number the tree held (state 2)
+// receives the editor's record; edited and inserted rows (states 1, 2, 3)
+// become rows of the subject and of each of its ancestors, with a job-log
+// entry for each subject whose count changed ("CHILD:" for the ancestors);
+// deleted numbers leave the subject and the subjects below it as in the grid
+// save. The copy then matches the subject again.
+void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType);
+
+}  // namespace velt::mgr

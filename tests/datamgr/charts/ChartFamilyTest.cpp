@@ -1,0 +1,219 @@
+#include "ChartsFixture.h"
+
+#include "datamgr/core/charts/ChartFamily.h"
+#include "datamgr/core/charts/ChartStore.h"
+#include "platform/db/DbError.h"
+#include "shared/ChartCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace chartstest {
+namespace {
+
+using namespace velt::mgr::charts;
+
+std::vector<std::string> columnNames(velt::db::Connection& conn, const std::string& table)
+{
+    std::vector<std::string> names;
+    velt::db::Recordset rs(conn, "SELECT name FROM pragma_table_info(?) ORDER BY cid", {table});
+    for (; !rs.eof(); rs.moveNext())
+        names.push_back(rs.field(0).toString());
+    return names;
+}
+
+std::vector<std::string> namesOf(const std::vector<TableColumn>& columns)
+{
+    std::vector<std::string> names;
+    for (const TableColumn& c : columns)
+        names.push_back(c.name);
+    return names;
+}
+
+using ChartFamilyTest = ChartsTest;
+
+// Every chart of the catalogue has its family, the previous-data tables put
+// subject_id before the current columns, and every conditions table has the
+// same columns; CHT038 and CHT041 have none, CHT100 only its current table.
+TEST_F(ChartFamilyTest, EveryChartOfTheCatalogueHasItsTables)
+{
+    const std::vector<std::string> sumColumns = namesOf(conditionColumns());
+    int charts = 0;
+    for (const velt::catalogue::AnalysisEntry& entry : velt::catalogue::analyses()) {
+        const std::string id = entry.chartId;
+        const ChartFamily* family = findChartFamily(id);
+        if (entry.preparation == velt::catalogue::Preparation::Nothing) {
+            EXPECT_EQ(family, nullptr) << id;
+            EXPECT_TRUE(columnNames(db(), id).empty()) << id;
+            EXPECT_TRUE(columnNames(db(), id + "Sum").empty()) << id;
+            continue;
+        }
+        ASSERT_NE(family, nullptr) << id;
+        ++charts;
+        const bool entryMap = id >= "CHT017" && id <= "CHT020";
+        EXPECT_EQ(family->entryMap, entryMap) << id;
+        for (const std::string& current : family->currentTables()) {
+            const std::vector<std::string> cols = columnNames(db(), current);
+            ASSERT_FALSE(cols.empty()) << current;
+            std::vector<std::string> old{"subject_id"};
+            old.insert(old.end(), cols.begin(), cols.end());
+            EXPECT_EQ(columnNames(db(), current + "Old"), old) << current;
+        }
+        if (entryMap) {
+            EXPECT_EQ(columnNames(db(), id + "A"), (std::vector<std::string>{"row", "col", "val"}));
+            EXPECT_EQ(columnNames(db(), id + "B"), (std::vector<std::string>{"item", "yearb"}));
+            EXPECT_TRUE(columnNames(db(), id).empty()) << id;
+        }
+        EXPECT_EQ(columnNames(db(), id + "Sum"), sumColumns) << id;
+    }
+    EXPECT_EQ(charts, 44);
+    EXPECT_EQ(columnNames(db(), "CHT100"), (std::vector<std::string>{"row", "col", "val"}));
+    EXPECT_TRUE(columnNames(db(), "CHT100Old").empty());
+    EXPECT_TRUE(columnNames(db(), "CHT100Sum").empty());
+}
+
+// The main program reads several current tables by column position.
+TEST_F(ChartFamilyTest, CurrentTablesHaveTheirColumnsInOrder)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"CHT001", {"row", "col", "val"}},
+        {"CHT009", {"main", "sub", "num"}},
+        {"CHT028", {"row", "col", "val", "state"}},
+        {"CHT029", {"patent_num", "ref_num", "ref_app"}},
+        {"CHT037", {"yearb", "apnum", "ainum"}},
+        {"CHT039", {"an", "bn", "cn", "dn"}},
+        {"CHT040", {"an", "bn", "cn", "dn", "en"}},
+        {"CHT042", {"tech", "num"}},
+        {"CHT043", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r"}},
+        {"CHT044", {"a", "b", "c"}},
+        {"CHT045", {"a", "b"}},
+        {"CHT046", {"a", "b", "c", "d"}},
+    };
+    for (const auto& [table, columns] : cases)
+        EXPECT_EQ(columnNames(db(), table), columns) << table;
+}
+
+TEST_F(ChartFamilyTest, CreatingTheTablesAgainDoesNoHarm)
+{
+    db().execute("INSERT INTO CHT001 (row, col, val) VALUES (0, 1, '1999')");
+    createChartTables(db());
+    EXPECT_EQ(scalar("SELECT count(*) FROM CHT001"), Variant(1));
+    EXPECT_EQ(scalar("SELECT count(*) FROM ChartDef"), Variant(45));
+    EXPECT_EQ(scalar("SELECT count(DISTINCT chart_id) FROM ChartDef"), Variant(45));
+}
+
+TEST_F(ChartFamilyTest, TablesAreFoundByNameWithoutRegardToCase)
+{
+    const std::optional<ChartTableRef> old = findChartTable("cht017aold");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->name, "CHT017AOld");
+    EXPECT_EQ(old->role, ChartTableRole::Previous);
+    EXPECT_EQ(old->mapType, 'A');
+    EXPECT_EQ(old->currentTable(), "CHT017A");
+    EXPECT_EQ(findChartTable("CHT013sum")->role, ChartTableRole::Conditions);
+    EXPECT_FALSE(findChartTable("CHT017"));
+    EXPECT_FALSE(findChartTable("CHT038"));
+    EXPECT_FALSE(findChartTable("CHT100Old"));
+    EXPECT_FALSE(findChartTable("ApplMain"));
+    EXPECT_EQ(findChartFamily("cht013"), nullptr);
+    EXPECT_THROW(requireChartTable("CHT013; DROP TABLE ApplMain"), velt::db::DbError);
+}
+
+// Keeping the previous chart works for every current table: the row lands
+// in the previous-data table with the subject in front, column for column,
+// and the current table is emptied.
+TEST_F(ChartFamilyTest, EveryCurrentTableKeepsItsPreviousChart)
+{
+    for (const ChartFamily& family : chartFamilies()) {
+        if (family.valueChart)
+            continue;
+        for (const std::string& table : family.currentTables()) {
+            const ChartTableRef ref = requireChartTable(table);
+            velt::db::Params row;
+            for (std::size_t i = 0; i < ref.chartColumns().size(); ++i)
+                row.emplace_back(static_cast<int>(i + 1));
+            insertRows(db(), table, {row});
+            keepPreviousChart(db(), table, 7);
+            EXPECT_EQ(scalar("SELECT count(*) FROM " + table), Variant(0)) << table;
+            Row expected{7};
+            for (std::size_t i = 0; i < ref.chartColumns().size(); ++i)
+                expected.emplace_back(ref.chartColumns()[i].kind == velt::mgr::schema::Kind::Integer
+                                          ? Variant(static_cast<int>(i + 1))
+                                          : Variant(std::to_string(i + 1)));
+            EXPECT_EQ(rows("SELECT * FROM " + ref.previousTable()), Rows{expected}) << table;
+        }
+    }
+}
+
+// A subject's previous chart replaces only its own rows; an entry map keeps
+// the previous map of one subject only.
+TEST_F(ChartFamilyTest, PreviousChartIsKeptPerSubjectExceptForEntryMaps)
+{
+    db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (3, 0, 1, 'other'), (7, 0, 1, 'mine')");
+    insertCells(db(), "CHT013", {{0, 1, Variant("new")}});
+    keepPreviousChart(db(), "CHT013", 7);
+    EXPECT_EQ(rows("SELECT subject_id, val FROM CHT013Old ORDER BY subject_id"), (Rows{{3, "other"}, {7, "new"}}));
+
+    db().execute("INSERT INTO CHT019BOld (subject_id, item, yearb) VALUES (3, 'x', '1999')");
+    insertRows(db(), "CHT019B", {{"A", "2001"}});
+    keepPreviousChart(db(), "CHT019B", 7);
+    EXPECT_EQ(rows("SELECT * FROM CHT019BOld"), (Rows{{7, "A", "2001"}}));
+}
+
+TEST_F(ChartFamilyTest, ConditionsRowIsInsertedThenKeepsItsPreviousLists)
+{
+    ChartConditions first;
+    first.sel1 = Variant(" 10 ");
+    first.selConditions = Variant("A|B");
+    first.selConditions1 = Variant("X");
+    first.cellNum = Variant(2);
+    saveChartConditions(db(), "CHT033", 7, first);
+    EXPECT_EQ(rows("SELECT sel1, sel_conditions, sel_conditions_old, sel_conditions1, sel_conditions1_old, "
+                   "cell_num, cell_num_old FROM CHT033Sum WHERE subject_id = 7"),
+              (Rows{{"10", "A|B", N, "X", N, 2, N}}));
+
+    ChartConditions second;
+    second.selConditions = Variant("C");
+    second.selConditions1 = Variant("  ");
+    second.cellNum = Variant(3);
+    saveChartConditions(db(), "CHT033", 7, second);
+    EXPECT_EQ(rows("SELECT sel1, sel_conditions, sel_conditions_old, sel_conditions1, sel_conditions1_old, "
+                   "cell_num, cell_num_old FROM CHT033Sum WHERE subject_id = 7"),
+              (Rows{{"10", "C", "A|B", N, "X", 3, 2}}));
+    EXPECT_EQ(scalar("SELECT count(*) FROM CHT033Sum"), Variant(1));
+    EXPECT_THROW(saveChartConditions(db(), "CHT038", 7, second), velt::db::DbError);
+}
+
+// The OK of a dialog: conditions, previous chart and current table change
+// together or not at all.
+TEST_F(ChartFamilyTest, StoreChartUndoesEverythingWhenTheWriteFails)
+{
+    ChartConditions before;
+    before.selConditions = Variant("old");
+    saveChartConditions(db(), "CHT003", 7, before);
+    insertCells(db(), "CHT003", {{0, 1, Variant("current")}});
+    db().execute("INSERT INTO CHT003Old (subject_id, row, col, val) VALUES (7, 0, 1, 'previous')");
+
+    ChartConditions next;
+    next.selConditions = Variant("new");
+    EXPECT_THROW(storeChart(db(), "CHT003", 7, &next,
+                            [](velt::db::Connection& conn) {
+                                insertCells(conn, "CHT003", {{0, 1, Variant("half")}});
+                                throw velt::db::DbError("disk full");
+                            }),
+                 velt::db::DbError);
+    EXPECT_EQ(rows("SELECT sel_conditions, sel_conditions_old FROM CHT003Sum"), (Rows{{"old", N}}));
+    EXPECT_EQ(rows("SELECT val FROM CHT003"), (Rows{{"current"}}));
+    EXPECT_EQ(rows("SELECT subject_id, val FROM CHT003Old"), (Rows{{7, "previous"}}));
+
+    storeChart(db(), "CHT003", 7, &next, [](velt::db::Connection& conn) {
+        insertCells(conn, "CHT003", {{0, 1, Variant("fresh")}});
+    });
+    EXPECT_EQ(rows("SELECT sel_conditions, sel_conditions_old FROM CHT003Sum"), (Rows{{"new", "old"}}));
+    EXPECT_EQ(rows("SELECT val FROM CHT003"), (Rows{{"fresh"}}));
+    EXPECT_EQ(rows("SELECT subject_id, val FROM CHT003Old"), (Rows{{7, "current"}}));
+}
+
+}  // namespace
+}  // namespace chartstest

@@ -1,0 +1,144 @@
+#include "MergeFixture.h"
+
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/merge/DatabaseCompaction.h"
+#include "platform/com/BStr.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+using namespace velt::mgr;
+using velt::com::BStr;
+
+namespace mergetest {
+namespace {
+
+using CompactMethod = std::function<void(const BStr&, const BStr&)>;
+
+struct MethodCase {
+    const char* name;
+    CompactMethod method;
+};
+
+std::string bytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::filesystem::path tempOf(const std::filesystem::path& file)
+{
+    std::filesystem::path temp = file;
+    temp += "__";
+    return temp;
+}
+
+class CompactionTest : public MergeTest, public ::testing::WithParamInterface<MethodCase> {
+protected:
+    void SetUp() override
+    {
+        MergeTest::SetUp();
+        const std::int32_t s = addSubject("주제", 1);
+        const std::string filler(2000, 'x');
+        for (int i = 0; i < 400; ++i)
+            addPatent(s, s, "KR-" + std::to_string(i), {{"abstract", filler}, {"title", "제목 " + std::to_string(i)}});
+        db().execute("DELETE FROM ApplMain WHERE appl_num <> 'KR-7'");
+        closeTestConnection();
+    }
+
+    void compact(const std::string& path)
+    {
+        GetParam().method(BStr::fromUtf8(path), BStr::fromUtf8(";pwd=tarvoqe!"));
+    }
+};
+
+TEST_P(CompactionTest, ReplacesTheFileWithASmallerOneOfTheSameContent)
+{
+    const auto sizeBefore = std::filesystem::file_size(dbPath());
+
+    compact(dbPath().string());
+
+    EXPECT_TRUE(std::filesystem::exists(dbPath()));
+    EXPECT_FALSE(std::filesystem::exists(tempOf(dbPath())));
+    EXPECT_LT(std::filesystem::file_size(dbPath()), sizeBefore);
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain"), 1);
+    EXPECT_EQ(value("SELECT title FROM ApplMain WHERE appl_num = 'KR-7'").toString(), "제목 7");
+    EXPECT_EQ(value("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = 2").toString(), "주제");
+    // The password is never shown.
+    EXPECT_TRUE(m_script.messages().empty());
+}
+
+TEST_P(CompactionTest, RemovesAStaleTemporaryFileFirst)
+{
+    {
+        std::ofstream stale(tempOf(dbPath()), std::ios::binary);
+        stale << "left by a crashed run";
+    }
+    compact(dbPath().string());
+    EXPECT_FALSE(std::filesystem::exists(tempOf(dbPath())));
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain"), 1);
+}
+
+TEST_P(CompactionTest, ReleasesTheThreadsOwnConnectionWhichOpensAgainOnNextUse)
+{
+    EnsureDatabase();
+    ASSERT_TRUE(gConn && gConn->isOpen());
+
+    compact(dbPath().string());
+
+    EXPECT_FALSE(gConn);
+    EnsureDatabase();
+    EXPECT_EQ(CountSubjectPatents(2), 1);
+}
+
+TEST_P(CompactionTest, FailureLeavesTheOriginalUntouched)
+{
+    const std::filesystem::path notADatabase = folder().file("notes.db");
+    {
+        std::ofstream out(notADatabase, std::ios::binary);
+        out << std::string(4096, 'n');
+    }
+    const std::string before = bytesOf(notADatabase);
+    EXPECT_ANY_THROW(compact(notADatabase.string()));
+    EXPECT_EQ(bytesOf(notADatabase), before);
+    EXPECT_FALSE(std::filesystem::exists(tempOf(notADatabase)));
+
+    EXPECT_ANY_THROW(compact(folder().file("missing.db").string()));
+    EXPECT_FALSE(std::filesystem::exists(folder().file("missing.db")));
+}
+
+TEST_P(CompactionTest, PathWithoutAFolderIsTakenFromTheCurrentFolder)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder().home());
+    EXPECT_NO_THROW(compact(dbPath().filename().string()));
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(std::filesystem::exists(tempOf(dbPath())));
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, CompactionTest,
+    ::testing::Values(MethodCase{"CompactDB", merge::CompactDB}, MethodCase{"CompactAccessDB", merge::CompactAccessDB},
+                      MethodCase{"CompactMyDB", merge::CompactMyDB}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The refusal itself belongs to the database layer and waits for the other
+// connection a while first, so one method shows it.
+TEST_F(MergeTest, CompactionRefusesWhileAnotherConnectionUsesTheFile)
+{
+    velt::db::Connection other(dbPath(), velt::db::OpenMode::MustExist);
+    other.execute("INSERT INTO TempTb(col_str) VALUES ('open elsewhere')");
+    EXPECT_ANY_THROW(merge::CompactDB(BStr::fromUtf8(dbPath().string()), BStr::fromUtf8("")));
+    EXPECT_EQ(other.scalar("SELECT count(*) FROM TempTb").toInt64(), 1);
+    EXPECT_FALSE(std::filesystem::exists(tempOf(dbPath())));
+}
+
+}  // namespace
+}  // namespace mergetest
