@@ -191,19 +191,19 @@ void FlexGrid::setCellAlignment(int alignment)
 void FlexGrid::setFormatString(const std::string& format)
 {
     m_formatString = format;
-    const FormatSpec spec = GridModel::parseFormatString(fromUtf8(format));
+    const ParsedFormat parsed = GridModel::parseFormatString(fromUtf8(format));
     const QFontMetrics metrics(font());
     auto fitTwips = [&](const QString& text) {
         return pixelsToTwips(metrics.horizontalAdvance(text) + 2 * kTextMarginPx + 2);
     };
 
-    if (!spec.columns.empty()) {
-        m_model.setCols(static_cast<int>(spec.columns.size()));
+    if (!parsed.columns.empty()) {
+        m_model.setCols(static_cast<int>(parsed.columns.size()));
         if (m_model.rows() == 0)
             m_model.setRows(1);
-        for (std::size_t i = 0; i < spec.columns.size(); ++i) {
+        for (std::size_t i = 0; i < parsed.columns.size(); ++i) {
             const int c = static_cast<int>(i);
-            const FormatSpec::Column& column = spec.columns[i];
+            const ParsedFormat::Column& column = parsed.columns[i];
             m_model.setText(0, c, column.text);
             if (column.alignment >= 0) {
                 m_model.setColAlignment(c, column.alignment);
@@ -212,16 +212,16 @@ void FlexGrid::setFormatString(const std::string& format)
             m_model.setColWidth(c, fitTwips(column.text));
         }
     }
-    if (spec.hasRowPart) {
-        m_model.setRows(std::max<int>(1, static_cast<int>(spec.rowTexts.size())));
+    if (parsed.hasRowPart) {
+        m_model.setRows(std::max<int>(1, static_cast<int>(parsed.rowTexts.size())));
         if (m_model.cols() == 0)
             m_model.setCols(1);
-        int width = spec.columns.empty() ? 0 : m_model.colWidth(0);
-        for (std::size_t i = 0; i < spec.rowTexts.size(); ++i) {
+        int width = parsed.columns.empty() ? 0 : m_model.colWidth(0);
+        for (std::size_t i = 0; i < parsed.rowTexts.size(); ++i) {
             const int r = static_cast<int>(i);
-            if (r > 0 || spec.columns.empty())
-                m_model.setText(r, 0, spec.rowTexts[i]);
-            width = std::max(width, fitTwips(spec.rowTexts[i]));
+            if (r > 0 || parsed.columns.empty())
+                m_model.setText(r, 0, parsed.rowTexts[i]);
+            width = std::max(width, fitTwips(parsed.rowTexts[i]));
         }
         m_model.setColWidth(0, width);
     }

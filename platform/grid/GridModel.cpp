@@ -257,20 +257,20 @@ CellRange GridModel::mergedRange(int row, int col) const
     return range;
 }
 
-FormatSpec GridModel::parseFormatString(const QString& format)
+ParsedFormat GridModel::parseFormatString(const QString& format)
 {
-    FormatSpec spec;
+    ParsedFormat parsed;
     const qsizetype semicolon = format.indexOf(QLatin1Char(';'));
     const QString columnPart = semicolon < 0 ? format : format.left(semicolon);
     if (semicolon >= 0) {
-        spec.hasRowPart = true;
+        parsed.hasRowPart = true;
         const QString rowPart = format.mid(semicolon + 1);
         for (const QString& entry : rowPart.split(QLatin1Char('|')))
-            spec.rowTexts.push_back(entry);
+            parsed.rowTexts.push_back(entry);
     }
     if (!columnPart.isEmpty()) {
         for (const QString& entry : columnPart.split(QLatin1Char('|'))) {
-            FormatSpec::Column column;
+            ParsedFormat::Column column;
             column.text = entry;
             if (!entry.isEmpty()) {
                 const QChar mark = entry.front();
@@ -283,10 +283,10 @@ FormatSpec GridModel::parseFormatString(const QString& format)
                 if (column.alignment >= 0)
                     column.text = entry.mid(1);
             }
-            spec.columns.push_back(std::move(column));
+            parsed.columns.push_back(std::move(column));
         }
     }
-    return spec;
+    return parsed;
 }
 
 }  // namespace velt::grid

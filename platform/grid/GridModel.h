@@ -53,7 +53,7 @@ struct CellRange {
 
 // What a format string says: one entry per column (alignment mark and head
 // text for row 0) and, after ';', one entry per row (text for column 0).
-struct FormatSpec {
+struct ParsedFormat {
     struct Column {
         int alignment = -1;  // -1: no mark, the column keeps its alignment
         QString text;
@@ -140,7 +140,7 @@ public:
     // column entry aligns that column left, centred or right (vertically
     // centred). Applying it is the widget's job, since column widths follow
     // the head texts in the grid's font.
-    static FormatSpec parseFormatString(const QString& format);
+    static ParsedFormat parseFormatString(const QString& format);
 
 private:
     void checkRow(int row) const;

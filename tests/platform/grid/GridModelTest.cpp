@@ -9,7 +9,7 @@
 #include <vector>
 
 using velt::grid::CellRange;
-using velt::grid::FormatSpec;
+using velt::grid::ParsedFormat;
 using velt::grid::GridModel;
 
 namespace {
@@ -354,15 +354,15 @@ TEST(GridModel, FormatStrings)
         {"empty", "", {}, false, {}},
     };
     for (const Case& c : cases) {
-        const FormatSpec spec = GridModel::parseFormatString(q(c.format));
-        ASSERT_EQ(spec.columns.size(), c.columns.size()) << c.name;
+        const ParsedFormat parsed = GridModel::parseFormatString(q(c.format));
+        ASSERT_EQ(parsed.columns.size(), c.columns.size()) << c.name;
         for (std::size_t i = 0; i < c.columns.size(); ++i) {
-            EXPECT_EQ(spec.columns[i].alignment, c.columns[i].first) << c.name << " column " << i;
-            EXPECT_EQ(spec.columns[i].text, q(c.columns[i].second)) << c.name << " column " << i;
+            EXPECT_EQ(parsed.columns[i].alignment, c.columns[i].first) << c.name << " column " << i;
+            EXPECT_EQ(parsed.columns[i].text, q(c.columns[i].second)) << c.name << " column " << i;
         }
-        EXPECT_EQ(spec.hasRowPart, c.hasRowPart) << c.name;
-        ASSERT_EQ(spec.rowTexts.size(), c.rows.size()) << c.name;
+        EXPECT_EQ(parsed.hasRowPart, c.hasRowPart) << c.name;
+        ASSERT_EQ(parsed.rowTexts.size(), c.rows.size()) << c.name;
         for (std::size_t i = 0; i < c.rows.size(); ++i)
-            EXPECT_EQ(spec.rowTexts[i], q(c.rows[i])) << c.name << " row " << i;
+            EXPECT_EQ(parsed.rowTexts[i], q(c.rows[i])) << c.name << " row " << i;
     }
 }
