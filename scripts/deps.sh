@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libsqlite3-dev libgtest-dev libgmock-dev
-  libcurl4-openssl-dev libxlsxwriter-dev libminizip-dev
+  libcurl4-openssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   fonts-nanum xvfb xauth
 )
 
