@@ -224,6 +224,8 @@ class CMainFrame : public QMainWindow {
 
   std::unique_ptr<velt::win::WindowClassRegistration> m_registration;
   std::vector<std::pair<int, QAction*>> m_commands;
+  // The help menu's first item while an analysis window is active.
+  QAction* m_pAnalysisHelpItem = nullptr;
   bool m_bDestroyed = false;
 };
 

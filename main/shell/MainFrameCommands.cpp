@@ -117,8 +117,14 @@ void CMainFrame::CreateMenusAndToolBar() {
   analysis->addAction(saveAllExcel);
   analysis->addAction(saveReview);
 
+  // The help menu's first item is the about box while no analysis window is
+  // active, and the help file (as the toolbar's last button) while one is.
   QMenu* help = menuBar()->addMenu(QStringLiteral("도움말(&H)"));
   help->addAction(about);
+  m_pAnalysisHelpItem = new QAction(toolbarHelp->text(), this);
+  m_pAnalysisHelpItem->setObjectName(QStringLiteral("helpMenu57664"));
+  connect(m_pAnalysisHelpItem, &QAction::triggered, this, &CMainFrame::OnHelpFile);
+  help->addAction(m_pAnalysisHelpItem);
   help->addAction(helpFile);
 
   for (QMenu* menu : {file, view, analysis, help}) {
@@ -142,6 +148,8 @@ void CMainFrame::UpdateCommandUI() {
   CommandAction(ID_LIBRARY_WINDOW)->setChecked(m_bLibraryWindow);
   CommandAction(ID_VALUE_PROGRAM)->setEnabled(OnUpdateSubjectOnly());
   CommandAction(ID_ZAFI)->setEnabled(OnUpdateSubjectOnly());
+  CommandAction(ID_APP_ABOUT)->setVisible(!activeView);
+  if (m_pAnalysisHelpItem) m_pAnalysisHelpItem->setVisible(activeView != nullptr);
 }
 
 bool CMainFrame::RouteToActiveView(const char* handler) {

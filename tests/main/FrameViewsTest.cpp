@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QUrl>
 
 #include <filesystem>
@@ -165,6 +167,35 @@ TEST_F(FrameViewsTest, AnalysisWindowsOpenMaximisedWithoutAMinimiseButton) {
   Open(6);
   Frame().m_pMdiClient->setActiveSubWindow(window);
   EXPECT_TRUE(window->isMaximized()) << "activation shows it maximised again";
+}
+
+TEST_F(FrameViewsTest, HelpMenusFirstItemIsTheAboutBoxOnlyWithoutAnAnalysisWindow) {
+  QMenu* help = nullptr;
+  for (QAction* a : Frame().menuBar()->actions())
+    if (a->menu() && a->text() == QStringLiteral("도움말(&H)")) help = a->menu();
+  ASSERT_NE(help, nullptr);
+  auto visibleItems = [help] {
+    QStringList out;
+    for (QAction* a : help->actions())
+      if (a->isVisible() && !a->isSeparator()) out << a->text();
+    return out;
+  };
+  const QStringList frameMenu{QStringLiteral("VELT 2 정보(&A)..."), QStringLiteral("도우미(&H)")};
+  const QStringList analysisMenu{QStringLiteral("VELT 2.1 정보(&A)..."), QStringLiteral("도우미(&H)")};
+  EXPECT_EQ(visibleItems(), frameMenu);
+  Open(3);
+  EXPECT_EQ(visibleItems(), analysisMenu);
+  // In an analysis window's menu that item opens the help file, not the about box.
+  orbinal::test::WriteFile(m_home.file("VELT_help.chm"), "help");
+  m_launches->requests.clear();
+  for (QAction* a : help->actions())
+    if (a->isVisible() && a->text() == analysisMenu[0]) a->trigger();
+  ASSERT_EQ(m_launches->requests.size(), 1u);
+  EXPECT_NE(m_launches->requests[0].url.find("VELT_help.chm"), std::string::npos) << m_launches->requests[0].url;
+  Frame().OnCloseAll();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(OpenWindows(), 0);
+  EXPECT_EQ(visibleItems(), frameMenu);
 }
 
 }  // namespace

@@ -119,4 +119,14 @@ TEST_F(OdbcQueryTest, ValuesTravelAsParametersNotAsText) {
   EXPECT_EQ(q.GetColumn(1), QStringLiteral("0"));
 }
 
+TEST_F(OdbcQueryTest, TheErrorTextKeepsWhatFitsItsBuffer) {
+  COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+  const std::string table = "Missing" + std::string(2000, 't');
+  EXPECT_EQ(q.Execute(("SELECT x FROM " + table).c_str()), COdbcQuery::SQL_ERROR);
+  const QByteArray text = q.GetErrorText().toUtf8();
+  // 511 bytes with the terminating NUL: 510 bytes of text.
+  EXPECT_EQ(text.size(), COdbcQuery::kErrorBufferBytes - 1);
+  EXPECT_TRUE(text.contains("Missingttt")) << text.toStdString();
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -184,6 +186,51 @@ TEST_F(WorkbookExportTest, TwoSnapshotsGiveNumberedSheetsWithDataAndPictureInThe
   EXPECT_DOUBLE_EQ(b["B22"].number, 1998);
   EXPECT_EQ(b["A23"].text, "한국");
   EXPECT_DOUBLE_EQ(b["B23"].number, 12.5);
+}
+
+// The written file opens in a spreadsheet program: its sheets, their names
+// and their cell values read back in their places. Needs gnumeric's
+// converter; skipped where it is not installed.
+TEST_F(WorkbookExportTest, ASpreadsheetProgramOpensTheExportedWorkbook) {
+  const QString converter = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+  if (converter.isEmpty()) GTEST_SKIP() << "no spreadsheet program (ssconvert) installed";
+  auto first = Matrix(QStringLiteral("국가분석(랭)(반도체)"), QString());
+  auto second = Matrix(QStringLiteral("출원인분석(시)(DB)"), QStringLiteral("5131429"));
+  WritePicture(QStringLiteral("5131429"));
+  QString error;
+  ASSERT_TRUE(orbinal::WriteSnapshotWorkbook(WorkbookPath("open.xlsx"), {first.get(), second.get()}, true,
+                                             ChartDir(), &error))
+      << error.toStdString();
+
+  // One CSV per sheet, named after the sheet; numbers come out in the
+  // program's own notation (12.5, 7), texts as written.
+  const QString out = QString::fromStdString((m_home.path() / "sheet-%s.csv").string());
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(converter, {QStringLiteral("-S"), QString::fromStdString(WorkbookPath("open.xlsx")), out});
+  ASSERT_TRUE(process.waitForFinished(-1));
+  ASSERT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+  auto csv = [this](const std::string& sheet) {
+    QFile file(QString::fromStdString((m_home.path() / ("sheet-" + sheet + ".csv")).string()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << sheet;
+    // The picture widens the sheet's used area: empty cells at a row's end
+    // come out as trailing commas.
+    QStringList rows = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    for (QString& row : rows)
+      while (row.endsWith(u',')) row.chop(1);
+    return rows;
+  };
+  const QStringList a = csv("1. 국가분석(랭)(반도체)");
+  ASSERT_EQ(a.size(), 3) << a.join(u'|').toStdString();
+  EXPECT_EQ(a[0], QStringLiteral(",1998,1999"));
+  EXPECT_EQ(a[1], QStringLiteral("한국,12.5,7"));
+  EXPECT_EQ(a[2], QStringLiteral("1.2.3,-3,\" ;\""));
+  // Under the picture: rows 1 to 21 hold nothing, the data starts at row 22.
+  const QStringList b = csv("2. 출원인분석(시)(DB)");
+  ASSERT_EQ(b.size(), 24) << b.join(u'|').toStdString();
+  for (int r = 0; r < 21; ++r) EXPECT_TRUE(b[r].isEmpty()) << "row " << r + 1;
+  EXPECT_EQ(b[21], QStringLiteral(",1998,1999"));
+  EXPECT_EQ(b[22], QStringLiteral("한국,12.5,7"));
 }
 
 TEST_F(WorkbookExportTest, ListLayoutWritesLabelAndValuePerCellAsTexts) {
