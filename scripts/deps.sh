@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the programs need.
+# Installs the Debian packages that the build, the tests and the programs need
+# (gnumeric: its ssconvert checks that a spreadsheet program reads our
+# exported workbooks).
 # Quick when everything is present already.
 set -euo pipefail
 
@@ -9,6 +11,7 @@ PACKAGES=(
   libsqlite3-dev libgtest-dev libgmock-dev
   libcurl4-openssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   fonts-nanum xvfb xauth
+  gnumeric
 )
 
 missing=()
