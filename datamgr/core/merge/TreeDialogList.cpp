@@ -1,8 +1,8 @@
 // The one registration list of the tree-menu dialogs. Each module that
 // builds one of the forms of TreeMenuDialog.h adds one line here, with its
-// header above: registry.add(kFrmNavigator, [] { return ...; }). This file
-// is compiled into its own library, which links the dialog modules, so that
-// the core does not depend on the modules built on top of it.
+// header above: registry.add(kFrmNavigator, [] { return ...; }). It is the
+// only file of the core that names those modules; the rest of the core finds
+// the forms through the registry alone.
 
 #include "datamgr/core/merge/TreeMenuDialog.h"
 

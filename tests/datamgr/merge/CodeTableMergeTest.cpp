@@ -241,6 +241,39 @@ TEST_F(CodeTableMergeTest, CodesCompareWithoutRegardToCase)
     EXPECT_EQ(definitions(db(), "CodeValue", t), (Lines{"ab=known"}));
 }
 
+// Spellings of one code that differ only in case are one code: whatever the
+// kind, the batch adds it once and the merge does not trip over the root's
+// one row per code.
+TEST_F(CodeTableMergeTest, CaseVariantsInTheBatchAddOneCodeForEveryKind)
+{
+    const std::filesystem::path source = folder().file("source21.db");
+    makeAnalysisDatabase(source);
+    {
+        velt::db::Connection src(source, velt::db::OpenMode::MustExist);
+        const std::int32_t p = insertSubject(src, "P", 1);
+        define(src, "CodeValue", p, "Ab", "from the file");
+    }
+    define(db(), "CodeValue", u, "aB", "from the other tree");
+    struct Case {
+        const char* kind;
+        std::int32_t source;
+        const char* name;  // "NULL" when added without a name
+    };
+    const Case cases[] = {{"EXCEL", -1, "NULL"}, {"INNER", u1, "from the other tree"}, {"OUTER", 2, "from the file"}};
+    stage("A1", "ab", Variant::null(), Variant::null());
+    stage("A2", "AB", Variant::null(), Variant::null());
+    OpenDatabaseFile(source.string());
+    ASSERT_EQ(gstrSourceVersion, "V21");
+    for (const Case& k : cases) {
+        db().execute("DELETE FROM CodeValue WHERE root_id = ?", {t});
+        ASSERT_NO_THROW(MergeCodeTables(k.kind, g, k.source)) << k.kind;
+        velt::db::Recordset rs(db(), "SELECT code_name FROM CodeValue WHERE root_id = ? AND code = 'ab'", {t});
+        ASSERT_FALSE(rs.eof()) << k.kind;
+        EXPECT_EQ(textOrNull(rs.field(0)), k.name) << k.kind;
+        EXPECT_EQ(count("SELECT count(*) FROM CodeValue WHERE root_id = ?", {t}), 1) << k.kind;
+    }
+}
+
 TEST_F(MergeTest, CodeTablesKeepOneRowPerRootAndCodeAndCanBeMadeAgain)
 {
     db().execute("INSERT INTO CodeValue(root_id, code, code_name) VALUES (2, 'v1', 'kept')");

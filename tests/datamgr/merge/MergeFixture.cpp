@@ -20,10 +20,9 @@ void makeAnalysisDatabase(const std::filesystem::path& file)
     velt::db::Connection conn(file, velt::db::OpenMode::MustExist);
     velt::mgr::createMergeTables(conn);
     velt::mgr::intake::createIntakeTables(conn);
-    // The chart tables come with the chart builders; a table that the schema
-    // does not make yet gets the one column the deletion reads.
-    for (const std::string& table : velt::mgr::subjectChartTables())
-        conn.execute("CREATE TABLE IF NOT EXISTS " + table + " (subject_id INTEGER)");
+    // The chart tables come with the database as the chart side makes them:
+    // a table the deletion names but the database lacks must fail here, as
+    // it would for the user.
 }
 
 std::int32_t insertSubject(velt::db::Connection& conn, const std::string& name, std::int32_t parent,

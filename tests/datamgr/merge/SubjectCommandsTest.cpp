@@ -1,5 +1,6 @@
 #include "MergeFixture.h"
 
+#include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/merge/SubjectCommands.h"
 #include "platform/forms/Constants.h"
@@ -98,6 +99,54 @@ TEST_F(DeleteSubjectTest, DeletesTheSubtreeWithAllItsRowsAndLeavesTheRest)
     EXPECT_EQ(codeRowsOf(t), 5);
     EXPECT_EQ(rowsOf(t2) + rowsOf(d) + codeRowsOf(t2), otherTreeBefore);
     EXPECT_TRUE(m_script.messages().empty());
+}
+
+// The tables that keep a subject's previous chart and last conditions, as
+// the chart side defines them: every chart's previous-data tables (A before B
+// for an entry map) and then its conditions table, by ascending chart id; the
+// value chart keeps nothing per subject.
+std::vector<std::string> familyTablesPerSubject()
+{
+    std::vector<std::string> tables;
+    for (const velt::mgr::charts::ChartFamily& family : velt::mgr::charts::chartFamilies()) {
+        if (family.valueChart)
+            continue;
+        for (const std::string& current : family.currentTables())
+            tables.push_back(current + "Old");
+        tables.push_back(family.sumTable());
+    }
+    return tables;
+}
+
+TEST(SubjectChartTables, AreThePreviousAndConditionTablesOfEveryChartOfTheFamily)
+{
+    const std::vector<std::string> expected = familyTablesPerSubject();
+    EXPECT_EQ(subjectChartTables(), expected);
+    EXPECT_EQ(expected.size(), 92u);  // with ApplMain, the 93 deletions per subject
+}
+
+TEST_F(DeleteSubjectTest, EveryChartTableLosesTheRowsOfTheSubtreeOnly)
+{
+    const std::vector<std::string> tables = familyTablesPerSubject();
+    for (const std::string& table : tables) {
+        // A conditions table keeps one row per subject; the fixture has some.
+        for (std::int32_t s : {c, g1, g2, t, d})
+            db().execute("INSERT OR IGNORE INTO " + table + "(subject_id) VALUES (?)", {s});
+    }
+
+    std::map<std::string, std::int64_t> keptBefore;
+    for (const std::string& table : tables)
+        keptBefore[table] = count("SELECT count(*) FROM " + table + " WHERE subject_id IN (?, ?, ?)", {t, t2, d});
+
+    DeleteSubject(c);
+
+    ASSERT_EQ(gintDialogResult, 1);
+    for (const std::string& table : tables) {
+        EXPECT_EQ(count("SELECT count(*) FROM " + table + " WHERE subject_id IN (?, ?, ?)", {c, g1, g2}), 0) << table;
+        EXPECT_EQ(count("SELECT count(*) FROM " + table + " WHERE subject_id IN (?, ?, ?)", {t, t2, d}),
+                  keptBefore[table])
+            << table;
+    }
 }
 
 TEST_F(DeleteSubjectTest, TopLevelSubjectAlsoLosesTheCodesAndNamesOfItsTree)

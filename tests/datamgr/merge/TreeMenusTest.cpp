@@ -157,6 +157,23 @@ TEST_F(TreeMenusTest, FormIsMadeOnceAndKeptBetweenCalls)
                  std::logic_error);
 }
 
+// A form that fails while it is shown: the error ends the call (the COM
+// method fails) and the caller's text is not set to "succeed".
+class FailingDialog : public TreeMenuDialog {
+public:
+    void setSubjectId(std::int32_t) override {}
+    void show(int) override { throw std::runtime_error("form failed"); }
+};
+
+TEST_F(TreeMenusTest, ErrorOfAFormEndsTheCallWithTheTextUntouched)
+{
+    registry.add(kFrmFiltering, [] { return std::make_unique<FailingDialog>(); });
+    std::int32_t id = subject;
+    EXPECT_THROW(call(4, id), std::runtime_error);
+    EXPECT_EQ(appMsg.toUtf8(), "before");
+    EXPECT_EQ(id, subject);
+}
+
 TEST_F(TreeMenusTest, UnknownIndexesDoNothing)
 {
     registerAll(1);

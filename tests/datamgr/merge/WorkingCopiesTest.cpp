@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,35 @@ TEST_F(WorkingCopiesTest, GridEditReachesEveryCopyAndDeletionLeavesTheSubjectAnd
                                std::to_string(gg) + "|Edit(Multi)|-1|PARENT:G's 주제"}));
     EXPECT_EQ(workingCopy(), (Lines{"KR-1|0"}));
     EXPECT_EQ(count("SELECT cnt_total FROM ArcSubjectTree WHERE subject_id = ?", {gg}), 0);
+}
+
+// A deletion in G reaches every generation below it: GG and its child GGG
+// hold the number and each gets a "PARENT:" entry; G's other child GX, which
+// does not hold it, gets none; the ancestors and S keep their copies.
+TEST_F(WorkingCopiesTest, DeletionReachesEveryGenerationBelowWithParentEntries)
+{
+    const std::int32_t ggg = addSubject("GGG", gg);
+    const std::int32_t gx = addSubject("GX", g);
+    addPatent(t, ggg, "KR-2", {{"title", "two"}});
+    addPatent(t, ggg, "KR-7", {{"title", "seven"}});
+    addPatent(t, gx, "KR-1", {{"title", "one"}});
+    CopySubjectToTemp(g);
+    edit("KR-2", "two", -1);
+
+    SaveGridEdits(g, "Edit(Multi)");
+
+    EXPECT_EQ(copies("KR-2"), (Lines{row(t, "two"), row(c, "two")}));
+    EXPECT_EQ(numbersOf(ggg), (std::vector<std::string>{"KR-7"}));
+    EXPECT_EQ(numbersOf(gx), (std::vector<std::string>{"KR-1"}));
+    Lines log = jobLog();
+    ASSERT_FALSE(log.empty());
+    // The subject's own entry first; those below in the walk's order.
+    EXPECT_EQ(log.front(), std::to_string(g) + "|Edit(Multi)|-1|G's 주제");
+    std::sort(log.begin() + 1, log.end());
+    Lines below{std::to_string(gg) + "|Edit(Multi)|-1|PARENT:G's 주제",
+                std::to_string(ggg) + "|Edit(Multi)|-1|PARENT:G's 주제"};
+    std::sort(below.begin(), below.end());
+    EXPECT_EQ(Lines(log.begin() + 1, log.end()), below);
 }
 
 TEST_F(WorkingCopiesTest, GridSaveWithOnlyDeletionsAddsNoCodes)
