@@ -106,7 +106,9 @@ void stageSourceDefinitions(const CodeTable& t, const std::vector<std::vector<Va
     std::string marks;
     for (std::size_t i = 0; i < t.nameColumns.size(); ++i)
         marks += ",?";
-    gstrSQL = std::string("INSERT INTO ") + t.table + "(root_id, code, " + joined(t.nameColumns, "") +
+    // Older files had no unique key on their codes and may define one code
+    // twice; the first definition counts instead of failing the merge.
+    gstrSQL = std::string("INSERT OR IGNORE INTO ") + t.table + "(root_id, code, " + joined(t.nameColumns, "") +
               ") VALUES (?,?" + marks + ")";
     for (const std::vector<Variant>& row : rows) {
         velt::db::Params params{kScratchRoot};

@@ -192,6 +192,25 @@ TEST_F(CodeTableMergeTest, OuterFromTheLayoutBeforeReadsTheSourceSubjectsDefinit
     EXPECT_EQ(definitions(db(), "CodeValue", -1), (Lines{"V1=이름"}));
 }
 
+TEST_F(CodeTableMergeTest, OuterSourceDefiningACodeTwiceKeepsItsFirstDefinition)
+{
+    const std::filesystem::path source = folder().file("source20dup.db");
+    {
+        velt::db::Connection src(source);
+        src.execute("CREATE TABLE CodeValue (subject_id INTEGER, code TEXT, code_name TEXT)");
+        src.execute("CREATE TABLE CodeImportance (subject_id INTEGER, code TEXT, code_name TEXT)");
+        src.execute("CREATE TABLE CodeTech (subject_id INTEGER, code TEXT, class1_name TEXT, class2_name TEXT, "
+                    "class3_name TEXT, class4_name TEXT)");
+        src.execute("INSERT INTO CodeValue VALUES (7, 'V1', '첫째'), (7, 'v1', '둘째'), (7, 'V1', '셋째')");
+    }
+    stage("A1", "V1", Variant::null(), Variant::null());
+
+    OpenDatabaseFile(source.string());
+    ASSERT_EQ(gstrSourceVersion, "V20");
+    ASSERT_NO_THROW(MergeCodeTables("OUTER", g, 7));
+    EXPECT_EQ(definitions(db(), "CodeValue", t), (Lines{"V1=첫째"}));
+}
+
 TEST_F(CodeTableMergeTest, OuterFromTheOldestLayoutAddsCodesWithoutNames)
 {
     const std::filesystem::path source = folder().file("source10.db");
