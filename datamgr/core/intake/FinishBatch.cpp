@@ -56,15 +56,20 @@ void finishMerge(StagingTable table, std::int32_t subjectId, const std::string& 
     const std::vector<std::int32_t> ancestors = ancestorsOf(subjectId);
     if (general)
         StepProgress();
-    const std::int32_t staged = count(sql("SELECT count(*) FROM {T}"));
     for (std::int32_t ancestor : ancestors) {
-        // The staged rows the ancestor already holds, counted on the indexes
-        // alone; the others are new to it.
-        const std::int32_t held =
-            count(sql("SELECT count(*) FROM {T} t "
-                      "WHERE EXISTS ( SELECT 1 FROM ApplMain m WHERE m.subject_id = ? AND m.appl_num = t.appl_num )"),
-                  {ancestor});
-        const std::int32_t added = staged - held;
+        // The staged rows are marked against the ancestor before they go in:
+        // 2 it already holds the number, 3 it does not. The rows take that
+        // state into the ancestor's copies, and the batch ends marked against
+        // the last ancestor. Only rows whose state changes are written, so
+        // the long texts of a large batch are not rewritten per ancestor.
+        const std::string stateAgainstAncestor =
+            "CASE WHEN EXISTS ( SELECT 1 FROM ApplMain m WHERE m.subject_id = ?1"
+            " AND m.appl_num = {T}.appl_num ) THEN 2 ELSE 3 END";
+        exec(sql(("UPDATE {T} SET state = " + stateAgainstAncestor + " WHERE state IS NOT " + stateAgainstAncestor)
+                     .c_str()),
+             {ancestor});
+        const std::int32_t held = count(sql("SELECT count(*) FROM {T} WHERE state = 2"));
+        const std::int32_t added = count(sql("SELECT count(*) FROM {T} WHERE state = 3"));
         if (general)
             velt::forms::DoEvents();
         exec("INSERT INTO ArcJobLog(subject_id,job_type,inserted_qty,collected_qty,dup_qty_self,dup_qty_prev,"

@@ -15,8 +15,10 @@ namespace velt::mgr::intake {
 // The agent batch (ApplMainAgt) into S and its ancestors, one job-log entry
 // per ancestor with the batch's counts as given and, per ancestor, the
 // staged rows it lacked (inserted_qty) and already held (dup_qty_prev),
-// counted before the rows go in. The staged rows keep the import states of
-// the store step.
+// counted before the rows go in. Before each ancestor's rows go in, the
+// staged rows are marked against it (2 it held the number, 3 it did not),
+// so the batch ends marked against the last ancestor (against S when S is
+// a top-level subject, with the states of the store step).
 void FinishAgentMerge(std::int32_t subjectId, const std::string& jobType, std::int32_t collected,
                       std::int32_t selfDuplicates, std::int32_t invalid);
 // The same for the general batch (ApplMainTemp), with progress and pending

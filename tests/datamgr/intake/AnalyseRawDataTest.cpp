@@ -5,6 +5,7 @@
 
 #include "datamgr/core/intake/AnalyseRawData.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,13 @@ struct PolicyCase {
     std::vector<Row> patents;
     std::vector<Row> jobLog;
     std::vector<Row> counts;
+    // ApplMainAgt afterwards: number and state, marked against the last
+    // ancestor that received the rows (Top): 2 it held the number, 3 not.
+    std::vector<Row> staged;
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const PolicyCase& c, std::ostream* os) { *os << c.name; }
 
 // What the incoming records leave under NEW, and under every policy that is
 // not one of the three words exactly.
@@ -130,8 +137,12 @@ const std::vector<Row> kNewCounts = {
     {"Top", 6, 6, 0}, {"Child", 6, 6, 0}, {"Grand'child", 6, 6, 0}, {"Sibling", 1, 1, 0}, {"Other", N, N, 2},
 };
 
+const std::vector<Row> kNewStaged = {
+    {"KR-A", 2}, {"KR-B", 2}, {"KR-D", 3}, {"KR-E", 3}, {"KR-N1", 3}, {"KR-N2", 3},
+};
+
 const std::vector<PolicyCase> kPolicyCases = {
-    {"New", "NEW", kNewPatents, kNewJobLog, kNewCounts},
+    {"New", "NEW", kNewPatents, kNewJobLog, kNewCounts, kNewStaged},
     // CUR: A and B become the root's stored records in every copy; D, which
     // the root does not hold, leaves the batch and Child keeps its own D.
     {"Cur",
@@ -161,7 +172,8 @@ const std::vector<PolicyCase> kPolicyCases = {
          {"Child", "Agent", 4, 10, 2, 1, 2, "CHILD:Grand'child"},
          {"Top", "Agent", 3, 10, 2, 2, 2, "CHILD:Grand'child"},
      },
-     {{"Top", 5, 5, 0}, {"Child", 6, 6, 0}, {"Grand'child", 5, 5, 0}, {"Sibling", 1, 1, 0}, {"Other", N, N, 2}}},
+     {{"Top", 5, 5, 0}, {"Child", 6, 6, 0}, {"Grand'child", 5, 5, 0}, {"Sibling", 1, 1, 0}, {"Other", N, N, 2}},
+     {{"KR-A", 2}, {"KR-B", 2}, {"KR-E", 3}, {"KR-N1", 3}, {"KR-N2", 3}}},
     // MRG: stored values win, the incoming ones fill the stored gaps
     // (abstract, expiry year); D has no stored record in the root and comes
     // in as delivered.
@@ -190,12 +202,13 @@ const std::vector<PolicyCase> kPolicyCases = {
          {"Other", "KR-E", "E other", N, N, N, N, "Other"},
      },
      kNewJobLog,
-     kNewCounts},
+     kNewCounts,
+     kNewStaged},
     // The policy is compared exactly: anything else acts as NEW.
-    {"LowerCaseCur", "cur", kNewPatents, kNewJobLog, kNewCounts},
-    {"MrgWithBlank", " MRG", kNewPatents, kNewJobLog, kNewCounts},
-    {"EmptyPolicy", "", kNewPatents, kNewJobLog, kNewCounts},
-    {"NoPolicyRow", nullptr, kNewPatents, kNewJobLog, kNewCounts},
+    {"LowerCaseCur", "cur", kNewPatents, kNewJobLog, kNewCounts, kNewStaged},
+    {"MrgWithBlank", " MRG", kNewPatents, kNewJobLog, kNewCounts, kNewStaged},
+    {"EmptyPolicy", "", kNewPatents, kNewJobLog, kNewCounts, kNewStaged},
+    {"NoPolicyRow", nullptr, kNewPatents, kNewJobLog, kNewCounts, kNewStaged},
 };
 
 class PolicyTest : public AnalyseJobTest, public ::testing::WithParamInterface<PolicyCase> {};
@@ -220,6 +233,8 @@ TEST_P(PolicyTest, StoresRowsCountsAndJobLog)
     EXPECT_EQ(log, c.jobLog) << describe(log);
     const auto counts = subjectCounts();
     EXPECT_EQ(counts, c.counts) << describe(counts);
+    const auto staged = rows("SELECT appl_num, state FROM ApplMainAgt ORDER BY appl_num");
+    EXPECT_EQ(staged, c.staged) << describe(staged);
     // Every job-log entry of the batch carries a time.
     EXPECT_EQ(value("SELECT count(*) FROM ArcJobLog WHERE reg_date IS NULL"), Variant(0));
     // The job's raw hits are gone.
@@ -265,6 +280,68 @@ TEST_F(AnalyseJobTest, StoresNormalisedCountriesIpcCitationsAndExpiryYear)
         {"KR1999000001", "KR", "A Corp|B Inc", "JP|US", "C12N-015/00|A61K-009/20", "US1|JP2", "2019"},
     };
     EXPECT_EQ(stored, expected) << describe(stored);
+}
+
+// Every column of a raw hit reaches its column of the subject's row: the
+// countries of the numbers are their first two characters, fi becomes fis,
+// url and rv2 to rv5 stay behind, and only the applicant countries, the IPC
+// codes, the joined citations and the expiry year are computed.
+TEST_F(AnalyseJobTest, CarriesEveryRawColumnIntoItsColumn)
+{
+    const std::int32_t job = addJob(m_tree.grandchild);
+    SearchHit hit;
+    hit.url = "http://x/1";
+    hit.applNum = "KR1020010001";
+    hit.applDate = "2001-01-02";
+    hit.priorityNums = "P1$P2";
+    hit.priorityDates = "PD1$PD2";
+    hit.patentClass = "11";
+    hit.title = "Title";
+    hit.inventors = "Kim$Lee";
+    hit.assignee = "A Corp$B Inc";
+    hit.ipc = "C12N 15/00";
+    hit.publicNum = "KP1";
+    hit.publicDate = "2002-02-02";
+    hit.annoNum = "JA2";
+    hit.annoDate = "2003-03-03";
+    hit.regNum = "UR3";
+    hit.regDate = "2004-04-04";
+    hit.families = "F1$F2";
+    hit.abstract = "Abstract";
+    hit.citationsUs = "*C1$*C2";
+    hit.citationsOther = "C3";
+    hit.claimScope = "Claims";
+    hit.usCodes = "U1$U2";
+    hit.inventorsCountry = "Seoul, KR$Japan";
+    hit.assigneesCountry = "Seoul, KR$others";
+    hit.fi = "FI1$FI2";
+    hit.rv1 = "R1";
+    hit.rv2 = "R2";
+    hit.rv3 = "R3";
+    hit.rv4 = "R4";
+    hit.rv5 = "R5";
+    ASSERT_EQ(deliver(job, hit), 1);
+    ASSERT_EQ(analyse(job), 1);
+
+    const auto stored = rows("SELECT * FROM ApplMain WHERE subject_id = ?", {m_tree.grandchild});
+    ASSERT_EQ(stored.size(), 1u);
+    const Row expected = {
+        m_tree.top, m_tree.grandchild, "KR1020010001", "KR", "2001-01-02", "P1|P2", "PD1|PD2", "11", "Title",
+        "Kim|Lee",
+        // inventors_country stays as delivered; assignees_country is normalised.
+        "Seoul, KR|Japan", "A Corp|B Inc", "KR|", "C12N-015/00",
+        "KP1", "KP", "2002-02-02", "JA2", "JA", "2003-03-03", "UR3", "UR", "2004-04-04",
+        "F1|F2", "Abstract", "C1|C2", "C3", "C1|C2|C3", "Claims", "U1|U2", "FI1|FI2",
+        N, N,  // site_from, origin_num
+        "R1",
+        N, N, N, N, N, N,  // codes, review comment, keyword
+        "2021",            // a Korean patent filed after 1996: filing year + 20
+        N, N,              // drawing_file, url
+        1,                 // filter_flag: no stored filter
+        3,                 // state: new to the tree
+        1,                 // seq
+    };
+    EXPECT_EQ(stored[0], expected) << describe(stored);
 }
 
 TEST_F(AnalyseJobTest, ReportsInBatchDuplicatesInMessageTable)

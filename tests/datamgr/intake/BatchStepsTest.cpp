@@ -80,6 +80,23 @@ TEST_F(BatchStepsTest, GeneralBatchKeepsFirstCopyAndClassesRows)
               Variant("주제 Child에 삽입시 자체 중복된 데이터(건수):KR-3X(3)/"));
 }
 
+// The kept copy is the one with the smallest seq, not the first one in the
+// table: a merge batch may bring its rows with numbers of their own.
+TEST_F(BatchStepsTest, KeptCopyIsTheOneWithTheSmallestSeq)
+{
+    m_db->execute("INSERT INTO ApplMainTemp(appl_num, title, seq) VALUES"
+                  " ('KR-1', 'seq 7', 7), ('KR-1', 'seq 2', 2), ('KR-1', 'seq 5', 5), ('KR-2', 'alone', 1)");
+    BatchCounts c;
+    {
+        WriteScope scope(connection());
+        c = MarkStagedBatch(StagingTable::Temp, m_tree.child, m_tree.top, "Child");
+        scope.commit();
+    }
+    EXPECT_EQ(c.selfDuplicates, 2);
+    EXPECT_EQ(rows("SELECT appl_num, title, seq FROM ApplMainTemp ORDER BY appl_num"),
+              (std::vector<Row>{{"KR-1", "seq 2", 2}, {"KR-2", "alone", 1}}));
+}
+
 TEST_F(BatchStepsTest, EmptyBatchStopsAfterCounting)
 {
     m_db->execute("INSERT INTO MessageTable(id,type,message) VALUES(3,0,'kept')");

@@ -58,6 +58,28 @@ INSTANTIATE_TEST_SUITE_P(
         ExpiryCase{"SingleCharacterClass", "KR1999000005", "2", "1999-01-01", "", "", kNone},
         ExpiryCase{"OtherKind", "KR1999000006", "23", "1999-01-01", "", "", kNone},
         ExpiryCase{"LowerCaseCountry", "kr1999000007", "21", "1999-01-01", "", "", kNone},
+        // Each term decides where it is the smallest, and each cut-off day
+        // belongs to the earlier range (the dates are chosen so that the
+        // neighbouring range would give another year).
+        ExpiryCase{"KrPatentFirstRangeRegistrationWins", "KR1985000001", "21", "1985-01-01", "1995-01-01", "1987-01-01", 1999},
+        ExpiryCase{"KrPatentSecondRangeAnnouncementWins", "KR1988000001", "21", "1988-01-01", "1989-01-01", "1995-01-01", 2004},
+        ExpiryCase{"KrPatentCutOff1990InSecondRange", "KR1990000001", "21", "1990-08-31", "1992-01-01", "1994-01-01", 2006},
+        ExpiryCase{"KrPatentAfterCutOff1990", "KR1990000002", "21", "1990-09-01", "1992-01-01", "1994-01-01", 2007},
+        ExpiryCase{"KrPatentCutOff1996InThirdRange", "KR1996000001", "21", "1996-06-30", "1997-01-01", "", 2012},
+        ExpiryCase{"KrPatentAfterCutOff1996", "KR1996000002", "21", "1996-07-01", "1997-01-01", "", 2016},
+        ExpiryCase{"KrModelFirstRangeFilingWins", "KR1985000002", "22", "1985-01-01", "1990-01-01", "1991-01-01", 1997},
+        ExpiryCase{"KrModelFirstRangeRegistrationWins", "KR1985000003", "22", "1985-01-01", "1995-01-01", "1986-01-01", 1996},
+        ExpiryCase{"KrModelCutOff1990InFirstRange", "KR1990000003", "22", "1990-08-31", "1995-01-01", "1996-01-01", 2002},
+        ExpiryCase{"KrModelAfterCutOff1990FilingWins", "KR1990000004", "22", "1990-09-01", "1996-01-01", "1997-01-01", 2005},
+        ExpiryCase{"KrModelSecondRangeRegistrationWins", "KR1993000002", "22", "1993-01-01", "1999-01-01", "1995-01-01", 2005},
+        ExpiryCase{"KrModelCutOff1996InSecondRange", "KR1996000003", "22", "1996-06-30", "1997-01-01", "1998-01-01", 2007},
+        ExpiryCase{"KrModelAfterCutOff1996", "KR1996000004", "22", "1996-07-01", "1997-01-01", "1998-01-01", 2011},
+        ExpiryCase{"JpPatentFirstRangeFilingWins", "JP1990000003", "21", "1990-01-01", "2000-01-01", "", 2010},
+        ExpiryCase{"JpPatentCutOffDayInFirstRange", "JP1995000001", "21", "1995-06-30", "1996-01-01", "", 2011},
+        ExpiryCase{"JpPatentAfterCutOff", "JP1995000002", "21", "1995-07-01", "1996-01-01", "", 2015},
+        ExpiryCase{"JpModelFirstRangeFilingWins", "JP1990000004", "22", "1990-01-01", "2000-01-01", "", 2005},
+        ExpiryCase{"JpModelCutOffDayInFirstRange", "JP1995000003", "22", "1995-06-30", "1996-01-01", "", 2006},
+        ExpiryCase{"JpModelAfterCutOff", "JP1995000004", "22", "1995-07-01", "1996-01-01", "", 2001},
         // Dates without dashes still give their year and compare as text.
         ExpiryCase{"DateWithoutDashes", "KR1999000008", "21", "19990501", "", "", 2019},
         ExpiryCase{"YearNotANumber", "KR1999000009", "21", "ABCD-01-01", "", "", kNone}),

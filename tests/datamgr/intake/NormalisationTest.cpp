@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace velt::mgr::intake;
 
@@ -67,6 +71,78 @@ INSTANTIATE_TEST_SUITE_P(
         CountryCase{"VietNam", "Viet Nam", "VN"},
         CountryCase{"KoreanTextKept", " 대한민국 ", "대한민국"}),
     [](const ::testing::TestParamInfo<CountryCase>& info) { return std::string(info.param.name); });
+
+// Every entry of the rule's tables, so that a changed or lost entry shows:
+// each name in mixed case (the code tests cannot take it then), and each
+// code behind a city, decided by the first list that holds it.
+constexpr std::pair<const char*, const char*> kNames[] = {
+    {"AUSTRIA", "AT"}, {"HUNGARY", "HU"}, {"NORWAY", "NO"}, {"AUSTRALIA", "AU"},
+    {"IRELAND", "IE"}, {"ZEALAND", "NZ"}, {"BARBADOS", "BB"}, {"ISRAEL", "IL"},
+    {"POLAND", "PL"}, {"BULGARIA", "BC"}, {"ITALY", "IT"}, {"PORTUGAL", "PT"},
+    {"BELGIUM", "BE"}, {"JAPAN", "JP"}, {"ROMANIA", "RO"}, {"BENIN", "BJ"},
+    {"KAZAKHSTAN", "KZ"}, {"RUSSIA", "RU"}, {"BRAZIL", "BR"}, {"LIECHTENSTEIN", "LI"},
+    {"SUDAN", "SD"}, {"CANADA", "CA"}, {"SRILANKA", "LK"}, {"SWEDEN", "SE"},
+    {"CONGO", "CG"}, {"LUXEMBOURG", "LU"}, {"SINGAPORE", "SG"}, {"SWITZERLAND", "CH"},
+    {"MONACO", "MC"}, {"SLOVAK", "SK"}, {"CAMEROON", "CM"}, {"MADAGASCAR", "MG"},
+    {"SENEGAL", "SN"}, {"CZECHOSLOVAKIA", "CS"}, {"MALI", "ML"}, {"CHAD", "TD"},
+    {"CZECH", "CZ"}, {"MONGOLIA", "MN"}, {"TOGO", "TG"}, {"GERMANY", "DE"},
+    {"MALAYSIA", "MR"}, {"UKRAINE", "UA"}, {"DENMARK", "DK"}, {"MALAWI", "MW"},
+    {"PCT", "WO"}, {"EP", "EP"}, {"NETHERLANDS", "NL"}, {"SPAIN", "ES"},
+    {"FINLAND", "FI"}, {"FRANCE", "FR"}, {"GHANA", "GA"}, {"GUINEA", "GN"},
+    {"GREECE", "GR"},
+};
+constexpr const char* kListA[] = {
+    "AL", "AR", "CA", "CO", "CT", "DE", "GA", "ID", "IL", "IN", "KY", "LA", "MA", "MI",
+    "MN", "MO", "MS", "MT", "NC", "NE", "NH", "NV", "PA", "PR", "SC", "TN", "VA", "VI",
+};
+constexpr const char* kListB[] = {
+    "AT", "AU", "BB", "BC", "BE", "BF", "BJ", "BR", "CA", "CF", "CG", "CH", "CI", "CM",
+    "CS", "CZ", "DE", "DK", "EP", "ES", "FI", "FR", "GA", "GB", "GN", "GR", "HU", "IE",
+    "IL", "IT", "JP", "KP", "KR", "KZ", "LI", "LK", "LU", "MC", "MG", "ML", "MN", "MR",
+    "MW", "NL", "NO", "NZ", "PL", "PT", "RO", "RU", "SD", "SE", "SG", "SK", "SN", "SU",
+    "TD", "TG", "UA", "US", "VN", "WO",
+};
+constexpr const char* kListC[] = {
+    "AZ", "CZ", "DC", "FL", "HI", "IA", "KS", "MD", "ME", "MI", "ND", "NJ", "NM", "NY",
+    "OH", "OK", "OR", "RI", "SD", "TX", "UT", "VT", "WA", "WI", "WV", "WY",
+};
+
+bool holds(const char* const* first, const char* const* last, const std::string& code)
+{
+    return std::find(first, last, code) != last;
+}
+
+TEST(NormaliseCountryTables, EveryNameInMixedCaseGivesItsCode)
+{
+    for (const auto& [upper, code] : kNames) {
+        std::string mixed = upper;
+        for (std::size_t i = 1; i < mixed.size(); ++i)
+            mixed[i] = static_cast<char>(mixed[i] - 'A' + 'a');
+        EXPECT_EQ(NormaliseCountry(mixed), code) << mixed;
+        EXPECT_EQ(NormaliseCountry("Somewhere, " + mixed), code) << mixed;
+    }
+}
+
+TEST(NormaliseCountryTables, EveryCodeBehindACityIsDecidedByTheFirstListHoldingIt)
+{
+    const auto decided = [](const std::string& code) {
+        const std::string text = "Springfield, " + code;
+        if (holds(std::begin(kListA), std::end(kListA), code))
+            return text;
+        if (holds(std::begin(kListB), std::end(kListB), code))
+            return code;
+        return std::string("US");
+    };
+    std::vector<std::string> codes(std::begin(kListA), std::end(kListA));
+    codes.insert(codes.end(), std::begin(kListB), std::end(kListB));
+    codes.insert(codes.end(), std::begin(kListC), std::end(kListC));
+    for (const std::string& code : codes)
+        EXPECT_EQ(NormaliseCountry("Springfield, " + code), decided(code)) << code;
+    // A code alone is decided the same way.
+    EXPECT_EQ(NormaliseCountry("CA"), "CA");
+    EXPECT_EQ(NormaliseCountry("SD"), "SD");
+    EXPECT_EQ(NormaliseCountry("NJ"), "US");
+}
 
 struct CountryListCase {
     const char* name;
