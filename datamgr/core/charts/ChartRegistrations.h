@@ -1,8 +1,8 @@
 #pragma once
 // The one explicit list of the chart condition dialogs and dialog-less
-// builders. It lives in a target of its own (velt2mgr_chart_registrations)
-// that links the chart builders, so that the builders can use the chart
-// side of the core without a dependency cycle.
+// builders. It is a source of its own in the library, apart from the rest of
+// the chart side, so that the chart builders join the registry here and
+// nowhere else while they use the chart side of the core themselves.
 
 #include "datamgr/core/charts/ChartRegistry.h"
 

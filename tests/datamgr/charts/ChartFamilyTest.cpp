@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 namespace chartstest {
@@ -92,6 +93,78 @@ TEST_F(ChartFamilyTest, CurrentTablesHaveTheirColumnsInOrder)
     };
     for (const auto& [table, columns] : cases)
         EXPECT_EQ(columnNames(db(), table), columns) << table;
+}
+
+// The layout of every chart, written out range by range as the family's
+// table gives it: a wrong or missing column in any chart's current,
+// previous-data or conditions table shows here.
+std::vector<std::vector<std::string>> expectedCurrentColumns(int n)
+{
+    const std::vector<std::string> cells{"row", "col", "val"};
+    switch (n) {
+    case 9:
+        return {{"main", "sub", "num"}};
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+        return {cells, {"item", "yearb"}};
+    case 28:
+        return {{"row", "col", "val", "state"}};
+    case 29:
+        return {{"patent_num", "ref_num", "ref_app"}};
+    case 37:
+        return {{"yearb", "apnum", "ainum"}};
+    case 39:
+        return {{"an", "bn", "cn", "dn"}};
+    case 40:
+        return {{"an", "bn", "cn", "dn", "en"}};
+    case 42:
+        return {{"tech", "num"}};
+    case 43:
+        return {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r"}};
+    case 44:
+        return {{"a", "b", "c"}};
+    case 45:
+        return {{"a", "b"}};
+    case 46:
+        return {{"a", "b", "c", "d"}};
+    default:
+        break;
+    }
+    const bool cellChart = (n >= 1 && n <= 8) || (n >= 10 && n <= 16) || (n >= 21 && n <= 27) || (n >= 30 && n <= 36);
+    return cellChart ? std::vector<std::vector<std::string>>{cells} : std::vector<std::vector<std::string>>{};
+}
+
+TEST_F(ChartFamilyTest, EveryChartHasTheColumnsOfItsKind)
+{
+    // clang-format off
+    const std::vector<std::string> sumColumns{
+        "subject_id", "sel1", "sel2", "sel3", "sel4", "sel5",
+        "sel_conditions", "sel_conditions_old", "sel_conditions1", "sel_conditions1_old",
+        "op_nation", "cell_num", "cell_num_old", "comments", "temp_swap"};
+    // clang-format on
+    for (int n = 1; n <= 46; ++n) {
+        char id[8];
+        std::snprintf(id, sizeof id, "CHT%03d", n);
+        const std::vector<std::vector<std::string>> expected = expectedCurrentColumns(n);
+        if (n == 38 || n == 41) {
+            EXPECT_TRUE(expected.empty()) << id;
+            EXPECT_TRUE(columnNames(db(), std::string(id) + "Sum").empty()) << id;
+            continue;
+        }
+        ASSERT_FALSE(expected.empty()) << id;
+        const std::vector<std::string> tables =
+            expected.size() == 2 ? std::vector<std::string>{std::string(id) + "A", std::string(id) + "B"}
+                                 : std::vector<std::string>{id};
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            EXPECT_EQ(columnNames(db(), tables[t]), expected[t]) << tables[t];
+            std::vector<std::string> old{"subject_id"};
+            old.insert(old.end(), expected[t].begin(), expected[t].end());
+            EXPECT_EQ(columnNames(db(), tables[t] + "Old"), old) << tables[t];
+        }
+        EXPECT_EQ(columnNames(db(), std::string(id) + "Sum"), sumColumns) << id;
+    }
 }
 
 TEST_F(ChartFamilyTest, CreatingTheTablesAgainDoesNoHarm)

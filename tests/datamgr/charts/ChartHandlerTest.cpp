@@ -1,9 +1,14 @@
 #include "ChartsFixture.h"
 
+#include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/charts/ChartHandler.h"
+#include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/charts/frmChartTypeCondition.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 namespace chartstest {
 namespace {
@@ -192,6 +197,42 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"UnknownId", "CHT999", nullptr, {}, "Error"}),
     [](const ::testing::TestParamInfo<ConditionCase>& info) { return std::string(info.param.name); });
 
+// Every chart id of the family against the table of cases: the two-list
+// charts show both lists with their captions, CHT010 its year range, the
+// seven charts without conditions the empty text, every other chart its
+// chosen items.
+TEST_F(ChartHandlerTest, ConditionTextOfEveryChartFollowsItsCase)
+{
+    const std::set<std::string> withoutText{"CHT036", "CHT037", "CHT039", "CHT040", "CHT042", "CHT043", "CHT044"};
+    const std::map<std::string, std::string> twoLists{{"CHT030", "발명자 : A,B  출원인 : C,D"},
+                                                      {"CHT031", "발명자 : A,B  기술 : C,D"},
+                                                      {"CHT032", "출원인 : A,B  기술 : C,D"}};
+    int charts = 0;
+    for (const ChartFamily& family : chartFamilies()) {
+        if (family.valueChart)
+            continue;
+        ++charts;
+        const std::string& id = family.chartId;
+        sumRow(id, {{"sel1", "kind"},
+                    {"sel2", "1998"},
+                    {"sel3", "2001"},
+                    {"sel_conditions", "A|B"},
+                    {"sel_conditions1", "C|D"}});
+        std::string expected = "A,B";
+        if (id == "CHT010")
+            expected = "kind(1998~2001)";
+        else if (withoutText.count(id))
+            expected = "";
+        else if (twoLists.count(id))
+            expected = twoLists.at(id);
+        EXPECT_EQ(GetConditionText(s, id), expected) << id;
+        // Another subject's row says nothing about this one.
+        EXPECT_EQ(GetConditionText(s + 1, id), withoutText.count(id) ? "" : "없음") << id;
+    }
+    EXPECT_EQ(charts, 44);
+    EXPECT_TRUE(messageTexts().empty());
+}
+
 class SwapTest : public ChartHandlerTest {
 protected:
     Rows current(const std::string& table) { return rows("SELECT * FROM " + table + " ORDER BY rowid"); }
@@ -284,6 +325,72 @@ TEST_F(SwapTest, ChartsWithTheirOwnColumnsSwapAllOfThem)
     EXPECT_EQ(current("CHT028"), (Rows{{0, 3, "KR2(R2)", "0"}}));
     EXPECT_EQ(previous("CHT028", s), (Rows{{s, 0, 3, "KR1(R1)", "1"}}));
     EXPECT_EQ(current("CHT045"), (Rows{{"claims", "xyz"}}));
+}
+
+// Which stored conditions a swap exchanges, for every chart with one
+// current table: sel_conditions for all but the eight charts that keep no
+// list, sel_conditions1 for the two-list charts CHT030-CHT035, cell_num for
+// CHT033-CHT035; sel1 to sel5, op_nation and comments never.
+TEST_F(SwapTest, EveryChartExchangesExactlyItsConditions)
+{
+    const std::set<std::string> keepsNoList{"CHT010", "CHT036", "CHT037", "CHT039",
+                                            "CHT040", "CHT042", "CHT043", "CHT044"};
+    const std::set<std::string> twoLists{"CHT030", "CHT031", "CHT032", "CHT033", "CHT034", "CHT035"};
+    const std::set<std::string> cellCounts{"CHT033", "CHT034", "CHT035"};
+    for (const ChartFamily& family : chartFamilies()) {
+        if (family.valueChart || family.entryMap)
+            continue;
+        const std::string& id = family.chartId;
+        const ChartTableRef ref = requireChartTable(id);
+        velt::db::Params row;
+        for (std::size_t i = 0; i < ref.chartColumns().size(); ++i)
+            row.emplace_back(static_cast<int>(i + 1));
+        insertRows(db(), id, {row});
+        keepPreviousChart(db(), id, s);
+        sumRow(id, {{"sel1", "k"},
+                    {"sel5", "k5"},
+                    {"sel_conditions", "s"},
+                    {"sel_conditions_old", "so"},
+                    {"sel_conditions1", "t"},
+                    {"sel_conditions1_old", "to"},
+                    {"op_nation", "o"},
+                    {"cell_num", 1},
+                    {"cell_num_old", 2},
+                    {"comments", "c"}});
+        std::string mapType;
+        ASSERT_EQ(SwapPreviousChart(s, id, mapType), 1) << id;
+        const bool list = !keepsNoList.count(id);
+        const bool list1 = twoLists.count(id) > 0;
+        const bool cells = cellCounts.count(id) > 0;
+        EXPECT_EQ(rows("SELECT sel1, sel5, sel_conditions, sel_conditions_old, sel_conditions1, "
+                       "sel_conditions1_old, op_nation, cell_num, cell_num_old, comments FROM " +
+                       id + "Sum"),
+                  (Rows{{"k", "k5", list ? "so" : "s", list ? "s" : "so", list1 ? "to" : "t", list1 ? "t" : "to", "o",
+                         cells ? 2 : 1, cells ? 1 : 2, "c"}}))
+            << id;
+        EXPECT_EQ(scalar("SELECT count(*) FROM " + id), Variant(1)) << id;
+    }
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+// The entry maps exchange their list in the one conditions table of both
+// maps, whichever map was swapped.
+TEST_F(SwapTest, EntryMapExchangesTheListOfItsConditionsTable)
+{
+    db().execute("INSERT INTO CHT018BOld (subject_id, item, yearb) VALUES (?, 'Kim', '1999')", {s});
+    sumRow("CHT018", {{"sel1", "k"}, {"sel_conditions", "new"}, {"sel_conditions_old", "old"}});
+    m_script.onModalShow([](velt::forms::Form& form) {
+        auto& question = dynamic_cast<frmChartTypeCondition&>(form);
+        question.optEntryPeriod->setValue(true);
+        question.cmdOk_Click();
+    });
+    velt::mgr::gintChartResult = -1;
+    std::string mapType;
+    ASSERT_EQ(SwapPreviousChart(s, "CHT018", mapType), 1);
+    EXPECT_EQ(mapType, "B");
+    EXPECT_EQ(current("CHT018B"), (Rows{{"Kim", "1999"}}));
+    EXPECT_EQ(rows("SELECT sel1, sel_conditions, sel_conditions_old FROM CHT018Sum"), (Rows{{"k", "old", "new"}}));
+    EXPECT_EQ(GetConditionText(s, "CHT018"), "old");
 }
 
 // A failure in the middle (here the conditions table is gone) undoes the

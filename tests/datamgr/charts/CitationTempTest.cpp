@@ -1,6 +1,7 @@
 #include "ChartsFixture.h"
 
 #include "datamgr/core/charts/CitationTemp.h"
+#include "datamgr/core/com/VeltPbr.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,26 @@ TEST_F(CitationTempTest, PatentWithoutCitationsGivesOnlyItsOwnRow)
     std::string empty;
     ASSERT_EQ(FillCitationTemp(s, nobody, empty), 1);
     EXPECT_EQ(table(), (Rows{{0, "KR999", "UnKnown", 0, N, N}}));
+}
+
+// The working tables are rebuilt with 1, 1, 2 and 3 progress steps: over
+// the subject's four patents that is 1 + 1 + 2 + 3 = 7 steps of the shared
+// bar, which starts at one step and so ends at eight without wrapping.
+TEST_F(CitationTempTest, RebuildMovesTheProgressBarSevenSteps)
+{
+    velt::mgr::ShowProgress(0);
+    ASSERT_NE(velt::mgr::currentProgressBar(), nullptr);
+    std::int32_t before = 0;
+    velt::mgr::currentProgressBar()->get_Value(&before);
+    std::string appl = "KR100";
+    std::string reg = "R100";
+    const std::int16_t result = FillCitationTemp(s, appl, reg);
+    std::int32_t after = 0;
+    velt::mgr::currentProgressBar()->get_Value(&after);
+    velt::mgr::CloseProgress();
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(before, 100);
+    EXPECT_EQ(after - before, 700);
 }
 
 // A failure is reported, and the table and the working tables stay as the

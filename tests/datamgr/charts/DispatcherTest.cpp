@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <stdexcept>
 
 namespace chartstest {
@@ -308,6 +310,45 @@ TEST_F(DispatcherTest, CitationChartAroundAnotherPatent)
                                                                     {std::to_string(s), "CHT028", "KR3)x(", "kept"}}));
 }
 
+struct CitationTextCase {
+    const char* name;
+    const char* msg1;       // as the citation view sends it
+    std::int16_t built;     // what the builder answers
+    const char* givenAppl;  // what the builder receives
+    const char* givenReg;
+    Reply reply;
+};
+
+void PrintTo(const CitationTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CitationTextTest : public DispatcherTest, public ::testing::WithParamInterface<CitationTextCase> {};
+
+// The patent's text is split at its first "(" and first ")" only when it
+// has both; the two numbers stay in lpszMsg1 and lpszRetMsg1 when nothing is
+// built, and the texts of the chart replace the second number when it is.
+TEST_P(CitationTextTest, SplitsTheNumbersOnlyWithBothParentheses)
+{
+    const CitationTextCase& c = GetParam();
+    builderResult = c.built;
+    expectReply(call(1, "CHT028", c.msg1, "given"), c.reply);
+    EXPECT_EQ(citationCalls,
+              (std::vector<std::vector<std::string>>{{std::to_string(s), "CHT028", c.givenAppl, c.givenReg}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CitationTextTest,
+    ::testing::Values(
+        CitationTextCase{"BothBuilt", "KR1(R1)", 1, "KR1", "R1", {1, "look,here", "KR1", "국가 = KR", "A,B"}},
+        CitationTextCase{"BothNotBuilt", "KR1(R1)", -1, "KR1", "R1", {-1, "app", "KR1", "R1", "ret2"}},
+        CitationTextCase{"EmptySecondNumber", "KR1()", -1, "KR1", "", {-1, "app", "KR1", "UnKnown", "ret2"}},
+        CitationTextCase{"OpeningOnly", "KR1(R1", -1, "KR1(R1", "given", {-1, "app", "KR1(R1", "given", "ret2"}},
+        CitationTextCase{"ClosingOnly", "KR1R1)", -1, "KR1R1)", "given", {-1, "app", "KR1R1)", "given", "ret2"}},
+        CitationTextCase{"Empty", "", -1, "", "given", {-1, "app", "", "given", "ret2"}}),
+    [](const ::testing::TestParamInfo<CitationTextCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DispatcherTest, CitationRequestForAnotherChartDoesNothing)
 {
     expectReply(call(1, "CHT013", "KR100(R100)"), {-1, "app", "KR100(R100)", "ret1", "ret2"});
@@ -377,6 +418,56 @@ TEST_F(DispatcherTest, OlderDatabaseIsRefused)
     EXPECT_TRUE(TestDialog::shown.empty());
     EXPECT_TRUE(citationCalls.empty());
     EXPECT_EQ(scalar("SELECT comments FROM CHT013Sum"), Variant("look|here"));
+}
+
+// Every chart id of menu index 0, written out as the dispatcher's table
+// gives it: a condition dialog of the same number, or a dialog-less builder.
+// Each is answered by its own dialog or builder, for the subject asked for,
+// and nothing else runs.
+TEST_F(DispatcherTest, EveryChartIdIsAnsweredByItsDialogOrBuilder)
+{
+    const std::set<int> builders{29, 36, 37, 39, 40, 43, 44};
+    ChartRegistry full;
+    std::vector<std::pair<std::int32_t, std::string>> built;
+    for (int n = 1; n <= 46; ++n) {
+        if (n == 38 || n == 41)
+            continue;
+        char id[8];
+        std::snprintf(id, sizeof id, "CHT%03d", n);
+        const std::string chartId = id;
+        if (builders.count(n))
+            full.addBuilder(chartId, [&built, chartId](std::int32_t subject) -> std::int16_t {
+                built.emplace_back(subject, chartId);
+                return 1;
+            });
+        else
+            full.addDialog(chartId, [] { return std::make_unique<TestDialog>(); });
+    }
+    for (int n = 1; n <= 46; ++n) {
+        if (n == 38 || n == 41)
+            continue;
+        char id[8];
+        std::snprintf(id, sizeof id, "CHT%03d", n);
+        TestDialog::shown.clear();
+        built.clear();
+        if (!builders.count(n))
+            nextDialog(Press::Ok, "B", 2);
+        BStr appMsg = BStr::fromUtf8("app"), chart = BStr::fromUtf8(id), m1 = BStr::fromUtf8("msg1"), r1, r2;
+        std::int32_t subject = s;
+        std::int16_t menu = 0;
+        EXPECT_EQ(VeltChartMgrMenu(full, appMsg, subject, menu, chart, m1, r1, r2), 1) << id;
+        const std::vector<std::pair<std::int32_t, std::string>> expected{{s, id}};
+        EXPECT_EQ(builders.count(n) ? built : TestDialog::shown, expected) << id;
+        EXPECT_TRUE(builders.count(n) ? TestDialog::shown.empty() : built.empty()) << id;
+        EXPECT_EQ(r1.toUtf8(), "국가 = KR") << id;
+        const char* msg1 = "msg1";
+        if (n >= 17 && n <= 20)
+            msg1 = "B";
+        else if (n >= 33 && n <= 35)
+            msg1 = "2";
+        EXPECT_EQ(m1.toUtf8(), msg1) << id;
+    }
+    EXPECT_TRUE(messageTexts().empty());
 }
 
 TEST(ChartRegistryTest, AcceptsOnlyWhatTheCatalogueSays)

@@ -159,6 +159,75 @@ INSTANTIATE_TEST_SUITE_P(
                       false}),
     [](const ::testing::TestParamInfo<WorkTableCase>& info) { return std::string(info.param.name); });
 
+// The readers take the working tables by column position as well as by
+// name: each table has exactly its columns, in order.
+TEST_F(WorkTablesFixture, TablesHaveTheirColumnsInOrder)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"SubjectAppl",
+         {"root_id", "subject_id", "appl_num", "code_value", "code_importance", "code_subject", "code_tech",
+          "review_comment", "rv1", "filter_flag"}},
+        {"ApplInfo", {"appl_num",   "appl_country",   "appl_yr",   "appl_date",   "patent_class", "title",
+                      "public_num", "public_country", "public_yr", "public_date", "anno_num",     "anno_country",
+                      "anno_yr",    "anno_date",      "reg_num",   "reg_country", "reg_yr",       "reg_date",
+                      "abstract",   "claim_scope",    "url",       "keyword",     "valid_thru",   "drawing_file"}},
+        {"ApplPriority", {"appl_num", "priority_num", "priority_country", "priority_yr", "priority_date"}},
+        {"ApplAssignee", {"appl_num", "assignee", "assignee_country"}},
+        {"ApplInventor", {"appl_num", "Inventor", "Inventor_country"}},
+        {"ApplIpc", {"appl_num", "ipc"}},
+        {"ApplUscode", {"appl_num", "uscode"}},
+        {"ApplFamily", {"appl_num", "family_num"}},
+        {"ApplCitation", {"appl_num", "citation_num", "citation_type"}},
+    };
+    for (const auto& [table, columns] : cases) {
+        std::vector<std::string> names;
+        for (const Row& row : rows("SELECT name FROM pragma_table_info(?) ORDER BY cid", {table}))
+            names.push_back(row[0].toString());
+        EXPECT_EQ(names, columns) << table;
+    }
+}
+
+// Whole rows, every column copied or derived: the codes of SubjectAppl and
+// the four years of ApplInfo beside their dates.
+TEST_F(WorkTablesFixture, WholeRowTablesCopyEveryColumn)
+{
+    const std::int32_t u = addSubject("전극");
+    addPatent(u, s, "KR7",
+              {{"appl_country", "KR"},
+               {"appl_date", "2001-02-23"},
+               {"patent_class", "PC"},
+               {"title", "T"},
+               {"public_num", "P1"},
+               {"public_country", "JP"},
+               {"public_date", "2002-03-04"},
+               {"anno_num", "A1"},
+               {"anno_country", "US"},
+               {"anno_date", "2003-04-05"},
+               {"reg_num", "R1"},
+               {"reg_country", "EP"},
+               {"reg_date", "2004-05-06"},
+               {"abstract", "ab"},
+               {"claim_scope", "cl"},
+               {"url", "u"},
+               {"keyword", "kw"},
+               {"valid_thru", "2021"},
+               {"drawing_file", "d.png"},
+               {"code_value", "V"},
+               {"code_importance", "I"},
+               {"code_subject", "S"},
+               {"code_tech", "T1"},
+               {"review_comment", "rc"},
+               {"rv1", "1"},
+               {"filter_flag", 0}});
+    BuildSubjectAppl(u, 0);
+    BuildApplInfo(u, 0);
+    EXPECT_EQ(rows("SELECT * FROM SubjectAppl"), (Rows{{s, u, "KR7", "V", "I", "S", "T1", "rc", "1", 0}}));
+    EXPECT_EQ(rows("SELECT * FROM ApplInfo"),
+              (Rows{{"KR7",  "KR",         "2001", "2001-02-23", "PC",   "T",          "P1",   "JP",
+                     "2002", "2002-03-04", "A1",   "US",         "2003", "2003-04-05", "R1",   "EP",
+                     "2004", "2004-05-06", "ab",   "cl",         "u",    "kw",         "2021", "d.png"}}));
+}
+
 TEST_F(WorkTablesFixture, ListBuilderKeepsAtMost99ItemsOfAList)
 {
     std::string inventors;

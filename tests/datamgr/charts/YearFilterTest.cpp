@@ -240,6 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
                           {{0, 1, "없음"}, {1, 1, "1"}, {0, 2, "1999"}, {1, 2, "3"}, {0, 3, "2001"}, {1, 3, "1"}}}),
     [](const ::testing::TestParamInfo<YearConditionCase>& info) { return std::string(info.param.name); });
 
+// The year condition restricts all three of the matrix's readings: years,
+// countries and counts. US appears only in 1999, so it is no column at all
+// when only 2001 passes.
+TEST_F(ChartDataTest, YearByCountryMatrixKeepsToTheYearRange)
+{
+    filterRow(s, {{"appl_yr_flag", 1}, {"appl_yr_from", "2000"}});
+    ASSERT_EQ(makeChart(s, "CHT002"), 1);
+    EXPECT_EQ(cells("CHT002"), (Rows{{1, 1, "1"}, {1, 0, "2001"}, {0, 1, "KR"}}));
+    EXPECT_FALSE(velt::mgr::sharedRs().isOpen());
+}
+
 // The previous chart is kept per subject with the family's statements.
 TEST_F(ChartDataTest, KeepsThePreviousChartOfTheSubject)
 {
