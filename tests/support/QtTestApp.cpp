@@ -1,4 +1,6 @@
-// One QApplication for the whole test program, made before the first test.
+// One QApplication for the whole test program, made before the first test,
+// so that message boxes, forms and windows have their GUI thread. Link the
+// object library velt_test_qtapp into a test program to get it.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@ public:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "test_platform_forms";
+        static char name[] = "velt_test";
         static char* argv[] = {name, nullptr};
         m_app = new QApplication(argc, argv);
         // Closing a test form must never end the application's loops.
