@@ -92,7 +92,7 @@ void generate(velt::db::Connection& conn, std::int32_t subject, int patents)
 
 struct Step {
     const char* table;
-    void (*build)(std::int32_t, std::int16_t);
+    void (*build)(std::int32_t, std::int16_t, ProgressSink&);
 };
 
 const Step kSteps[] = {
@@ -126,7 +126,7 @@ Times run(int patents, const std::filesystem::path& folder)
         for (std::size_t k = 0; k < kTables; ++k) {
             const auto start = Clock::now();
             const double cpuStart = cpuSeconds();
-            kSteps[k].build(2, 3);
+            kSteps[k].build(2, 3, sharedProgress());
             const double cpu = cpuSeconds() - cpuStart;
             const double wall = secondsSince(start);
             if (round == 0 || wall < best[k].wall)

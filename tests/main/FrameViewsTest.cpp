@@ -110,6 +110,8 @@ TEST_F(FrameViewsTest, ProgramEndsCleanlyWithWindowsOpenAndOneJustClosed) {
   QCoreApplication::processEvents();
 }
 
+// Views hand their snapshots back to the frame while it is being destroyed;
+// the test passes when that teardown neither crashes nor touches freed memory.
 TEST_F(FrameViewsTest, DroppingTheFrameWithWindowsOpenGivesEverySnapshotBack) {
   Open(0);
   Open(1);

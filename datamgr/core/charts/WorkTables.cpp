@@ -255,43 +255,6 @@ void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink&
     runListBuilder(kCitation, subjectId, steps, progress);
 }
 
-void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps)
-{
-    BuildSubjectAppl(subjectId, steps, sharedProgress());
-}
-void BuildApplInfo(std::int32_t subjectId, std::int16_t steps)
-{
-    BuildApplInfo(subjectId, steps, sharedProgress());
-}
-void BuildApplPriority(std::int32_t subjectId, std::int16_t steps)
-{
-    BuildApplPriority(subjectId, steps, sharedProgress());
-}
-void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps)
-{
-    BuildApplAssignee(subjectId, steps, sharedProgress());
-}
-void BuildApplInventor(std::int32_t subjectId, std::int16_t steps)
-{
-    BuildApplInventor(subjectId, steps, sharedProgress());
-}
-void BuildApplIpc(std::int32_t subjectId, std::int16_t steps)
-{
-    BuildApplIpc(subjectId, steps, sharedProgress());
-}
-void BuildApplUscode(std::int32_t subjectId, std::int16_t steps)
-{
-    BuildApplUscode(subjectId, steps, sharedProgress());
-}
-void BuildApplFamily(std::int32_t subjectId, std::int16_t steps)
-{
-    BuildApplFamily(subjectId, steps, sharedProgress());
-}
-void BuildApplCitation(std::int32_t subjectId, std::int16_t steps)
-{
-    BuildApplCitation(subjectId, steps, sharedProgress());
-}
-
 std::int64_t CountTableRows(std::string_view tableName)
 {
     if (!isPlainName(tableName))

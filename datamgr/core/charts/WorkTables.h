@@ -43,26 +43,16 @@ public:
 // The shared progress bar of the calling thread (StepProgress).
 ProgressSink& sharedProgress();
 
-void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps);
-void BuildApplInfo(std::int32_t subjectId, std::int16_t steps);
-void BuildApplPriority(std::int32_t subjectId, std::int16_t steps);
-void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps);
-void BuildApplInventor(std::int32_t subjectId, std::int16_t steps);
-void BuildApplIpc(std::int32_t subjectId, std::int16_t steps);
-void BuildApplUscode(std::int32_t subjectId, std::int16_t steps);
-void BuildApplFamily(std::int32_t subjectId, std::int16_t steps);
-void BuildApplCitation(std::int32_t subjectId, std::int16_t steps);
-
-// The same with the steps reported elsewhere.
-void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
-void BuildApplInfo(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
-void BuildApplPriority(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
-void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
-void BuildApplInventor(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
-void BuildApplIpc(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
-void BuildApplUscode(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
-void BuildApplFamily(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
-void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress);
+// Each rebuild steps `progress`, by default the thread's shared progress bar.
+void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
+void BuildApplInfo(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
+void BuildApplPriority(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
+void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
+void BuildApplInventor(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
+void BuildApplIpc(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
+void BuildApplUscode(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
+void BuildApplFamily(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
+void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
 
 // Number of rows of a table (all rows), read through gRs. The name must be
 // a plain table name (letters, digits, underscores); anything else raises

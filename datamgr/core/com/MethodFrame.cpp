@@ -3,7 +3,6 @@
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Subjects.h"
-#include "datamgr/core/global/VbError.h"
 #include "platform/com/ErrorInfo.h"
 
 namespace velt::mgr {
@@ -66,11 +65,6 @@ velt::com::HRESULT comCall(const char* source, const std::function<void()>& body
     } catch (...) {
         return velt::com::reportError(velt::com::E_FAIL, "Unknown error", source);
     }
-}
-
-void notBuiltYet(const char* method)
-{
-    throw VbError(kErrNotBuilt, std::string(method) + " is not built yet in this version of the data manager");
 }
 
 }  // namespace velt::mgr

@@ -39,7 +39,4 @@ std::int16_t runMethodFrame(velt::com::BStr& lpszAppMsg, const MethodFrame& fram
 // the exception's text.
 velt::com::HRESULT comCall(const char* source, const std::function<void()>& body);
 
-// Raised by methods whose work belongs to a later step of the library.
-[[noreturn]] void notBuiltYet(const char* method);
-
 }  // namespace velt::mgr

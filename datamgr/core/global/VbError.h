@@ -29,7 +29,5 @@ inline constexpr const char* kObjectNotSetText = "Object variable or With block 
 // Work on a connection or record set that is not open.
 inline constexpr long kErrObjectClosed = 3704;
 inline constexpr const char* kObjectClosedText = "Operation is not allowed when the object is closed.";
-// A body of a later step.
-inline constexpr long kErrNotBuilt = 445;
 
 }  // namespace velt::mgr
