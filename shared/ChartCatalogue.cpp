@@ -9,9 +9,8 @@ namespace {
 using P = Preparation;
 
 constexpr std::array<const char*, kCategoryCount> kCategories = {
-    "랭킹 분석",   "점유율 분석",   "시계열 분석",     "진입 분석",
-    "레이다 분석", "상관 분석",     "인용특허 분석",   "매트릭스 분석",
-    "기술발전도 분석", "권리 분석", "기타출력물",
+    "랭킹 분석",     "점유율 분석",   "시계열 분석",     "진입 분석", "레이다 분석", "상관 분석",
+    "인용특허 분석", "매트릭스 분석", "기술발전도 분석", "권리 분석", "기타출력물",
 };
 
 // index, id, title, category, preparation, prepared by, view, map type back, cell count back
@@ -66,34 +65,38 @@ constexpr std::array<AnalysisEntry, kAnalysisCount> kAnalyses = {{
 
 }  // namespace
 
-const std::array<AnalysisEntry, kAnalysisCount>& analyses() { return kAnalyses; }
+const std::array<AnalysisEntry, kAnalysisCount>& analyses() {
+    return kAnalyses;
+}
 
-const std::array<const char*, kCategoryCount>& categoryNames() { return kCategories; }
+const std::array<const char*, kCategoryCount>& categoryNames() {
+    return kCategories;
+}
 
 std::vector<int> indexesOfCategory(int category) {
-  std::vector<int> out;
-  for (const AnalysisEntry& e : kAnalyses)
-    if (e.category == category && category >= 0) out.push_back(e.index);
-  return out;
+    std::vector<int> out;
+    for (const AnalysisEntry& e : kAnalyses)
+        if (e.category == category && category >= 0) out.push_back(e.index);
+    return out;
 }
 
 std::string chartIdOfIndex(int index) {
-  if (index < 0 || index >= kAnalysisCount) return {};
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "CHT%03d", index + 1);
-  return buf;
+    if (index < 0 || index >= kAnalysisCount) return {};
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "CHT%03d", index + 1);
+    return buf;
 }
 
 int indexOfChartId(std::string_view chartId) {
-  for (const AnalysisEntry& e : kAnalyses)
-    if (chartId == e.chartId) return e.index;
-  return -1;
+    for (const AnalysisEntry& e : kAnalyses)
+        if (chartId == e.chartId) return e.index;
+    return -1;
 }
 
 int indexOfTitle(std::string_view title) {
-  for (const AnalysisEntry& e : kAnalyses)
-    if (title == e.title) return e.index;
-  return -1;
+    for (const AnalysisEntry& e : kAnalyses)
+        if (title == e.title) return e.index;
+    return -1;
 }
 
 }  // namespace velt::catalogue

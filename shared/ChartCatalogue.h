@@ -28,21 +28,21 @@ inline constexpr const char* kValueChartId = "CHT100";
 
 // What the data manager does for a chart when asked to prepare it.
 enum class Preparation {
-  Dialog,   // shows the chart's condition dialog
-  Builder,  // computes the chart without a dialog
-  Nothing,  // no chart behind the id
+    Dialog,   // shows the chart's condition dialog
+    Builder,  // computes the chart without a dialog
+    Nothing,  // no chart behind the id
 };
 
 struct AnalysisEntry {
-  int index;
-  const char* chartId;
-  const char* title;
-  int category;             // element of categoryNames(), -1 without a tree leaf
-  Preparation preparation;
-  const char* preparedBy;   // condition dialog or builder, "" for Nothing
-  const char* viewClass;    // "" when the index has no view
-  bool mapTypeBack;         // the data manager returns the map type ("A"/"B")
-  bool cellCountBack;       // the data manager returns the patents per cell
+    int index;
+    const char* chartId;
+    const char* title;
+    int category;  // element of categoryNames(), -1 without a tree leaf
+    Preparation preparation;
+    const char* preparedBy;  // condition dialog or builder, "" for Nothing
+    const char* viewClass;   // "" when the index has no view
+    bool mapTypeBack;        // the data manager returns the map type ("A"/"B")
+    bool cellCountBack;      // the data manager returns the patents per cell
 };
 
 // The catalogue in index order.

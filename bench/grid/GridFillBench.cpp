@@ -19,29 +19,24 @@ namespace {
 constexpr int kRecords = 10000;
 constexpr int kCols = 30;
 
-void prepare(FlexGrid& grid)
-{
+void prepare(FlexGrid& grid) {
     grid.setRows(kRecords + 1);
     grid.setCols(kCols);
-    for (int c = 0; c < kCols; ++c)
-        grid.setColWidth(c, c == 0 ? 500 : 1000);
+    for (int c = 0; c < kCols; ++c) grid.setColWidth(c, c == 0 ? 500 : 1000);
 }
 
-double fillByTextMatrix(FlexGrid& grid)
-{
+double fillByTextMatrix(FlexGrid& grid) {
     QElapsedTimer timer;
     timer.start();
     prepare(grid);
     for (int r = 0; r <= kRecords; ++r) {
         grid.setRowHeight(r, 300);
-        for (int c = 0; c < kCols; ++c)
-            grid.setTextMatrix(r, c, "10-2004-" + std::to_string(r * kCols + c));
+        for (int c = 0; c < kCols; ++c) grid.setTextMatrix(r, c, "10-2004-" + std::to_string(r * kCols + c));
     }
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-double fillByCurrentCell(FlexGrid& grid)
-{
+double fillByCurrentCell(FlexGrid& grid) {
     QElapsedTimer timer;
     timer.start();
     prepare(grid);
@@ -57,8 +52,7 @@ double fillByCurrentCell(FlexGrid& grid)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
 
@@ -80,7 +74,6 @@ int main(int argc, char** argv)
         grid.viewport()->repaint();
     }
     const double scrollMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    std::printf("  scroll and repaint %d pages: %8.1f ms (%.2f ms a page)\n", pages, scrollMs,
-                scrollMs / pages);
+    std::printf("  scroll and repaint %d pages: %8.1f ms (%.2f ms a page)\n", pages, scrollMs, scrollMs / pages);
     return 0;
 }

@@ -73,11 +73,11 @@ class TextMaker {
 public:
     explicit TextMaker(unsigned seed) : m_rng(seed) {}
 
-    std::string words(std::size_t bytes)
-    {
-        static const char* kWords[] = {"semiconductor", "layer", "substrate", "electrode", "battery", "cell",
-                                       "method", "apparatus", "wherein", "comprising", "oxide", "film",
-                                       "signal", "circuit", "memory", "device", "control", "unit", "the", "a"};
+    std::string words(std::size_t bytes) {
+        static const char* kWords[] = {"semiconductor", "layer",   "substrate", "electrode", "battery",
+                                       "cell",          "method",  "apparatus", "wherein",   "comprising",
+                                       "oxide",         "film",    "signal",    "circuit",   "memory",
+                                       "device",        "control", "unit",      "the",       "a"};
         std::string out;
         out.reserve(bytes + 16);
         while (out.size() < bytes) {
@@ -93,12 +93,15 @@ private:
     std::mt19937 m_rng;
 };
 
-std::string number(int i) { return "KR10" + std::to_string(2000000 + i); }
+std::string number(int i) {
+    return "KR10" + std::to_string(2000000 + i);
+}
 
-std::string date(int year, int i) { return std::to_string(year) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 9); }
+std::string date(int year, int i) {
+    return std::to_string(year) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 9);
+}
 
-SearchHit makeHit(int i, TextMaker& t)
-{
+SearchHit makeHit(int i, TextMaker& t) {
     SearchHit h;
     const int year = 1990 + i % 15;
     h.url = "http://patent.example/detail?no=" + number(i);
@@ -132,8 +135,7 @@ SearchHit makeHit(int i, TextMaker& t)
 }
 
 // The rows of the tree before the job: patent i lives in leaf (i mod 20).
-void generateTree(const fs::path& file, Tree& tree)
-{
+void generateTree(const fs::path& file, Tree& tree) {
     Connection db(file);
     velt::db::Transaction tx(db);
     auto subject = [&](const std::string& name, std::int32_t parent) {
@@ -151,12 +153,13 @@ void generateTree(const fs::path& file, Tree& tree)
         }
     }
 
-    std::string insert = "INSERT INTO ApplMain(root_id,subject_id,appl_num,appl_country,appl_date,priority_nums,"
-                         "priority_dates,patent_class,title,inventors,inventors_country,assignees,assignees_country,"
-                         "ipc,public_num,public_country,public_date,anno_num,anno_country,anno_date,reg_num,"
-                         "reg_country,reg_date,families,abstract,citations_us,citations_other,citations,claim_scope,"
-                         "uscodes,fis,rv1,code_value,review_comment,valid_thru,filter_flag) "
-                         "VALUES(?,?,?,'KR',?,?,?,?,?,?,?,?,?,?,?,'KR',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)";
+    std::string insert =
+        "INSERT INTO ApplMain(root_id,subject_id,appl_num,appl_country,appl_date,priority_nums,"
+        "priority_dates,patent_class,title,inventors,inventors_country,assignees,assignees_country,"
+        "ipc,public_num,public_country,public_date,anno_num,anno_country,anno_date,reg_num,"
+        "reg_country,reg_date,families,abstract,citations_us,citations_other,citations,claim_scope,"
+        "uscodes,fis,rv1,code_value,review_comment,valid_thru,filter_flag) "
+        "VALUES(?,?,?,'KR',?,?,?,?,?,?,?,?,?,?,?,'KR',?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,1)";
     TextMaker text(7);
     for (int i = 0; i < kTreePatents; ++i) {
         const SearchHit h = makeHit(100000 + i, text);
@@ -164,14 +167,39 @@ void generateTree(const fs::path& file, Tree& tree)
         const std::int32_t holders[] = {tree.top, tree.parentOfLeaf[leaf], tree.leaves[leaf]};
         for (std::int32_t holder : holders) {
             auto v = [](const std::string& s) { return s.empty() ? Variant::null() : Variant(s); };
-            db.execute(insert,
-                       {tree.top, holder, h.applNum, h.applDate, v(h.priorityNums), v(h.priorityDates),
-                        h.patentClass, h.title, v(h.inventors), v(h.inventorsCountry), v(h.assignee),
-                        "KR|KR", "H01L-021/316|H01L-029/078", v(h.publicNum), v(h.publicDate), v(h.annoNum),
-                        v(h.annoNum.empty() ? "" : "KR"), v(h.annoDate), v(h.regNum),
-                        v(h.regNum.empty() ? "" : "KR"), v(h.regDate), v(h.families), h.abstract,
-                        v(h.citationsUs), v(h.citationsOther), "US5123456|JP2001-123456", h.claimScope,
-                        v(h.usCodes), v(h.fi), v(h.rv1), "A", "reviewed", "2010"});
+            db.execute(insert, {tree.top,
+                                holder,
+                                h.applNum,
+                                h.applDate,
+                                v(h.priorityNums),
+                                v(h.priorityDates),
+                                h.patentClass,
+                                h.title,
+                                v(h.inventors),
+                                v(h.inventorsCountry),
+                                v(h.assignee),
+                                "KR|KR",
+                                "H01L-021/316|H01L-029/078",
+                                v(h.publicNum),
+                                v(h.publicDate),
+                                v(h.annoNum),
+                                v(h.annoNum.empty() ? "" : "KR"),
+                                v(h.annoDate),
+                                v(h.regNum),
+                                v(h.regNum.empty() ? "" : "KR"),
+                                v(h.regDate),
+                                v(h.families),
+                                h.abstract,
+                                v(h.citationsUs),
+                                v(h.citationsOther),
+                                "US5123456|JP2001-123456",
+                                h.claimScope,
+                                v(h.usCodes),
+                                v(h.fi),
+                                v(h.rv1),
+                                "A",
+                                "reviewed",
+                                "2010"});
         }
     }
     tx.commit();
@@ -179,8 +207,7 @@ void generateTree(const fs::path& file, Tree& tree)
 
 // The job's hits: numbers already held by the target, numbers held by other
 // grandchildren, new numbers, and a few numbers delivered twice.
-std::vector<SearchHit> makeJob(const Tree& tree, std::size_t targetLeaf)
-{
+std::vector<SearchHit> makeJob(const Tree& tree, std::size_t targetLeaf) {
     TextMaker text(11);
     std::vector<SearchHit> hits;
     hits.reserve(kHits);
@@ -205,12 +232,13 @@ std::vector<SearchHit> makeJob(const Tree& tree, std::size_t targetLeaf)
     return hits;
 }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // Processor time of this process so far (user and system), in seconds:
 // steadier than the wall clock on a shared machine.
-double cpuSeconds()
-{
+double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -218,28 +246,23 @@ double cpuSeconds()
 }
 
 // A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
-long statusKilobytes(const std::string& key)
-{
+long statusKilobytes(const std::string& key) {
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind(key + ":", 0) == 0)
-            return std::atol(line.c_str() + key.size() + 1);
+        if (line.rfind(key + ":", 0) == 0) return std::atol(line.c_str() + key.size() + 1);
     return -1;
 }
 
 // The phase's memory: resident size when its timing starts, and the peak.
-std::string memoryFigures(long startKb)
-{
+std::string memoryFigures(long startKb) {
     return " start_kb=" + std::to_string(startKb) + " peak_kb=" + std::to_string(statusKilobytes("VmHWM"));
 }
 
 // Runs `phase` in a child process; its figures come back through a pipe as
 // text lines.
-std::string inChild(const std::function<std::string()>& phase)
-{
+std::string inChild(const std::function<std::string()>& phase) {
     int fds[2];
-    if (pipe(fds) != 0)
-        std::exit(2);
+    if (pipe(fds) != 0) std::exit(2);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -249,29 +272,25 @@ std::string inChild(const std::function<std::string()>& phase)
         } catch (const std::exception& e) {
             out = std::string("FAILED ") + e.what();
         }
-        if (write(fds[1], out.data(), out.size()) < 0)
-            _exit(3);
+        if (write(fds[1], out.data(), out.size()) < 0) _exit(3);
         _exit(0);
     }
     close(fds[1]);
     std::string out;
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     return out;
 }
 
-double field(const std::string& line, const std::string& key)
-{
+double field(const std::string& line, const std::string& key) {
     const std::size_t at = line.find(key + "=");
     return at == std::string::npos ? -1 : std::atof(line.c_str() + at + key.size() + 1);
 }
 
-std::string intakePhase(const Tree& tree, std::size_t targetLeaf)
-{
+std::string intakePhase(const Tree& tree, std::size_t targetLeaf) {
     const std::vector<SearchHit> hits = makeJob(tree, targetLeaf);
     velt::mgr::resetModuleState();
     BStr msg = BStr::allocLength(1000);
@@ -295,10 +314,10 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf)
              priorityDates = b(h.priorityDates), patentClass = b(h.patentClass), title = b(h.title),
              inventors = b(h.inventors), assignee = b(h.assignee), ipc = b(h.ipc), publicNum = b(h.publicNum),
              publicDate = b(h.publicDate), annoNum = b(h.annoNum), annoDate = b(h.annoDate), regNum = b(h.regNum),
-             regDate = b(h.regDate), families = b(h.families), abstract = b(h.abstract),
-             citationsUs = b(h.citationsUs), citationsOther = b(h.citationsOther), claimScope = b(h.claimScope),
-             usCodes = b(h.usCodes), inventorsCountry = b(h.inventorsCountry),
-             assigneesCountry = b(h.assigneesCountry), fi = b(h.fi), rv1 = b(h.rv1), rv2, rv3, rv4, rv5;
+             regDate = b(h.regDate), families = b(h.families), abstract = b(h.abstract), citationsUs = b(h.citationsUs),
+             citationsOther = b(h.citationsOther), claimScope = b(h.claimScope), usCodes = b(h.usCodes),
+             inventorsCountry = b(h.inventorsCountry), assigneesCountry = b(h.assigneesCountry), fi = b(h.fi),
+             rv1 = b(h.rv1), rv2, rv3, rv4, rv5;
         std::int32_t jobId = job;
         const double cpuBefore = cpuSeconds();
         const auto before = std::chrono::steady_clock::now();
@@ -308,8 +327,7 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf)
             citationsOther, claimScope, usCodes, inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5);
         insertWall += std::chrono::steady_clock::now() - before;
         insertCpu += cpuSeconds() - cpuBefore;
-        if (status != 1)
-            return "FAILED insert: " + msg.toUtf8();
+        if (status != 1) return "FAILED insert: " + msg.toUtf8();
     }
     const auto inserted = std::chrono::steady_clock::now();
     const double cpuInserted = cpuSeconds();
@@ -318,8 +336,7 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf)
     status = velt::mgr::intake::AnalyseRawData(msg, jobId, estimated, collected, reason);
     const auto analysed = std::chrono::steady_clock::now();
     const double cpuAnalysed = cpuSeconds();
-    if (status != 1)
-        return "FAILED analyse: " + msg.toUtf8();
+    if (status != 1) return "FAILED analyse: " + msg.toUtf8();
     velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
                            "SELECT collected_qty, inserted_qty, dup_qty_self, dup_qty_prev, invalid_qty FROM ArcJobLog"
                            " WHERE job_id = ?",
@@ -328,14 +345,12 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf)
                          " dup_self=" + rs.field(2).toString() + " dup_prev=" + rs.field(3).toString();
     velt::mgr::resetModuleState();
     return "insert_s=" + std::to_string(seconds(insertWall)) +
-           " analyse_s=" + std::to_string(seconds(analysed - inserted)) +
-           " insert_cpu_s=" + std::to_string(insertCpu) +
+           " analyse_s=" + std::to_string(seconds(analysed - inserted)) + " insert_cpu_s=" + std::to_string(insertCpu) +
            " analyse_cpu_s=" + std::to_string(cpuAnalysed - cpuInserted) + " " + counts + memoryFigures(startKb);
 }
 
 // The final ApplMain rows of the job's numbers, as the intake left them.
-std::vector<Params> finalRows(const fs::path& file, std::int32_t top)
-{
+std::vector<Params> finalRows(const fs::path& file, std::int32_t top) {
     Connection db(file);
     velt::db::Recordset rs(db,
                            "SELECT * FROM ApplMain WHERE root_id = ? AND appl_num IN (SELECT appl_num FROM ApplMainAgt)"
@@ -344,27 +359,23 @@ std::vector<Params> finalRows(const fs::path& file, std::int32_t top)
     std::vector<Params> rows;
     for (; !rs.eof(); rs.moveNext()) {
         Params row;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            row.push_back(rs.field(i));
+        for (int i = 0; i < rs.fieldCount(); ++i) row.push_back(rs.field(i));
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
-std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32_t top)
-{
+std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32_t top) {
     const std::vector<Params> rows = finalRows(file, top);
     std::vector<std::string> numbers;
     {
         Connection intake(file);
         velt::db::Recordset rs(intake, "SELECT appl_num FROM ApplMainAgt");
-        for (; !rs.eof(); rs.moveNext())
-            numbers.push_back(rs.field(0).toString());
+        for (; !rs.eof(); rs.moveNext()) numbers.push_back(rs.field(0).toString());
     }
     Connection db(copy);
     std::string marks;
-    for (int i = 0; i < 46; ++i)
-        marks += i ? ",?" : "?";
+    for (int i = 0; i < 46; ++i) marks += i ? ",?" : "?";
     const std::string insert = "INSERT INTO ApplMain VALUES(" + marks + ")";
     const long startKb = statusKilobytes("VmRSS");
     const double cpuStart = cpuSeconds();
@@ -372,8 +383,7 @@ std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32
     velt::db::Transaction tx(db);
     for (const std::string& n : numbers)
         db.execute("DELETE FROM ApplMain WHERE root_id = ? AND appl_num = ?", {top, n});
-    for (const Params& row : rows)
-        db.execute(insert, row);
+    for (const Params& row : rows) db.execute(insert, row);
     tx.commit();
     const auto done = std::chrono::steady_clock::now();
     return "baseline_s=" + std::to_string(seconds(done - start)) +
@@ -383,8 +393,7 @@ std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string policy = argc > 1 ? argv[1] : "NEW";
     fs::path folder;
     bool removeFolder = false;
@@ -393,8 +402,7 @@ int main(int argc, char** argv)
         fs::create_directories(folder);
     } else {
         std::string pattern = (fs::temp_directory_path() / "velt-bench-intake-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return 2;
+        if (!mkdtemp(pattern.data())) return 2;
         folder = pattern;
         removeFolder = true;
     }
@@ -424,8 +432,8 @@ int main(int argc, char** argv)
     const std::size_t targetLeaf = 0;
     velt::db::compactDatabaseTo(file, copy);
     std::printf("generated in %.1f s: database %.0f MB; job of %d hits for subject %d\n",
-                seconds(std::chrono::steady_clock::now() - genStart),
-                static_cast<double>(fs::file_size(file)) / 1e6, kHits, tree.leaves[targetLeaf]);
+                seconds(std::chrono::steady_clock::now() - genStart), static_cast<double>(fs::file_size(file)) / 1e6,
+                kHits, tree.leaves[targetLeaf]);
     std::fflush(stdout);
 
     const std::string intake = inChild([&] { return intakePhase(tree, targetLeaf); });
@@ -437,21 +445,22 @@ int main(int argc, char** argv)
     const double intakeTotal = field(intake, "insert_s") + field(intake, "analyse_s");
     const double baselineTotal = field(baseline, "baseline_s");
     if (intakeTotal > 0 && baselineTotal > 0)
-        std::printf("intake %.2f s (InsertSearchResult %.2f s + AnalyseRawData %.2f s), baseline %.2f s, "
-                    "ratio %.2f (goal: at most 3)\n",
-                    intakeTotal, field(intake, "insert_s"), field(intake, "analyse_s"), baselineTotal,
-                    intakeTotal / baselineTotal);
+        std::printf(
+            "intake %.2f s (InsertSearchResult %.2f s + AnalyseRawData %.2f s), baseline %.2f s, "
+            "ratio %.2f (goal: at most 3)\n",
+            intakeTotal, field(intake, "insert_s"), field(intake, "analyse_s"), baselineTotal,
+            intakeTotal / baselineTotal);
     const double intakeCpu = field(intake, "insert_cpu_s") + field(intake, "analyse_cpu_s");
     const double baselineCpu = field(baseline, "baseline_cpu_s");
     if (intakeCpu > 0 && baselineCpu > 0)
         std::printf("processor time: intake %.2f s (%.2f s + %.2f s), baseline %.2f s, ratio %.2f\n", intakeCpu,
                     field(intake, "insert_cpu_s"), field(intake, "analyse_cpu_s"), baselineCpu,
                     intakeCpu / baselineCpu);
-    std::printf("peak memory (resident, whole process): intake %.0f MB (%.0f MB at its start, with the job's hits "
-                "in memory), baseline %.0f MB (%.0f MB at its start, with the final rows in memory)\n",
-                field(intake, "peak_kb") / 1024.0, field(intake, "start_kb") / 1024.0,
-                field(baseline, "peak_kb") / 1024.0, field(baseline, "start_kb") / 1024.0);
-    if (removeFolder)
-        fs::remove_all(folder);
+    std::printf(
+        "peak memory (resident, whole process): intake %.0f MB (%.0f MB at its start, with the job's hits "
+        "in memory), baseline %.0f MB (%.0f MB at its start, with the final rows in memory)\n",
+        field(intake, "peak_kb") / 1024.0, field(intake, "start_kb") / 1024.0, field(baseline, "peak_kb") / 1024.0,
+        field(baseline, "start_kb") / 1024.0);
+    if (removeFolder) fs::remove_all(folder);
     return 0;
 }

@@ -34,15 +34,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 7;
 using namespace velt::mgr::charts;
 
-double secondsSince(Clock::time_point start)
-{
+double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Processor time of this process, which other work on the machine disturbs
 // less than the time on the clock.
-double cpuSeconds()
-{
+double cpuSeconds() {
     timespec ts{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
@@ -53,39 +51,35 @@ struct Times {
     double cpu = 0;
 };
 
-std::string list(const char* prefix, int patent, int count, int spread)
-{
+std::string list(const char* prefix, int patent, int count, int spread) {
     std::string out;
     for (int k = 0; k < count; ++k) {
-        if (k > 0)
-            out += "|";
+        if (k > 0) out += "|";
         out += prefix + std::to_string((patent * 7 + k * 13) % spread);
     }
     return out;
 }
 
-std::string countries(int count)
-{
+std::string countries(int count) {
     std::string out;
-    for (int k = 0; k < count; ++k)
-        out += (k > 0 ? "|" : "") + std::string(k % 2 ? "US" : "KR");
+    for (int k = 0; k < count; ++k) out += (k > 0 ? "|" : "") + std::string(k % 2 ? "US" : "KR");
     return out;
 }
 
 // Fills ApplMain with the subject's patents in one transaction.
-void generate(velt::db::Connection& conn, std::int32_t subject, int patents)
-{
+void generate(velt::db::Connection& conn, std::int32_t subject, int patents) {
     velt::db::Transaction tx(conn);
     for (int i = 0; i < patents; ++i) {
         const std::string appl = "KR10-" + std::to_string(2000 + i % 20) + "-" + std::to_string(1000000 + i);
         const std::string year = std::to_string(1990 + i % 20);
-        conn.execute("INSERT INTO ApplMain (root_id, subject_id, appl_num, appl_country, appl_date, public_date, "
-                     "reg_num, reg_date, title, assignees, assignees_country, inventors, inventors_country, ipc, "
-                     "citations, filter_flag) VALUES (?, ?, ?, 'KR', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
-                     {subject, subject, appl, year + "-03-15", year + "-09-15", "R" + std::to_string(i),
-                      year + "-12-01", "Title of patent " + std::to_string(i), list("Applicant Company ", i, 5, 5000),
-                      countries(5), list("Inventor Name ", i, 5, 20000), countries(5), list("H01L 21/", i, 4, 900),
-                      list("KR10-2000-", i, 10, 1000000)});
+        conn.execute(
+            "INSERT INTO ApplMain (root_id, subject_id, appl_num, appl_country, appl_date, public_date, "
+            "reg_num, reg_date, title, assignees, assignees_country, inventors, inventors_country, ipc, "
+            "citations, filter_flag) VALUES (?, ?, ?, 'KR', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
+            {subject, subject, appl, year + "-03-15", year + "-09-15", "R" + std::to_string(i), year + "-12-01",
+             "Title of patent " + std::to_string(i), list("Applicant Company ", i, 5, 5000), countries(5),
+             list("Inventor Name ", i, 5, 20000), countries(5), list("H01L 21/", i, 4, 900),
+             list("KR10-2000-", i, 10, 1000000)});
     }
     tx.commit();
 }
@@ -102,8 +96,7 @@ const Step kSteps[] = {
 };
 
 // One run in this process; returns the total rebuild times in seconds.
-Times run(int patents, const std::filesystem::path& folder)
-{
+Times run(int patents, const std::filesystem::path& folder) {
     ::setenv("VELT_HOME", folder.c_str(), 1);
     const std::filesystem::path file = folder / "bench.db";
     velt::mgr::CreateAnalysisDatabase(file);
@@ -129,10 +122,8 @@ Times run(int patents, const std::filesystem::path& folder)
             kSteps[k].build(2, 3, sharedProgress());
             const double cpu = cpuSeconds() - cpuStart;
             const double wall = secondsSince(start);
-            if (round == 0 || wall < best[k].wall)
-                best[k].wall = wall;
-            if (round == 0 || cpu < best[k].cpu)
-                best[k].cpu = cpu;
+            if (round == 0 || wall < best[k].wall) best[k].wall = wall;
+            if (round == 0 || cpu < best[k].cpu) best[k].cpu = cpu;
         }
     }
     Times total;
@@ -153,13 +144,10 @@ Times run(int patents, const std::filesystem::path& folder)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {10000, 100000};
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {10000, 100000};
 
     std::vector<Times> totals;
     for (int patents : sizes) {
@@ -196,8 +184,7 @@ int main(int argc, char** argv)
         ::waitpid(child, &status, 0);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
-        if (total.wall < 0)
-            return 1;
+        if (total.wall < 0) return 1;
         totals.push_back(total);
     }
     if (totals.size() == 2 && totals[0].wall > 0 && totals[0].cpu > 0) {

@@ -12,40 +12,40 @@ namespace {
 constexpr size_t kMaxValueBytes = 200;
 
 std::string ReadValue(const char* name, bool* keyOpened) {
-  *keyOpened = velt::win::regKeyExists(velt::win::kVeltRegistryKey);
-  const std::optional<std::string> value = velt::win::regQueryString(velt::win::kVeltRegistryKey, name);
-  if (!value || value->size() > kMaxValueBytes) return {};
-  return *value;
+    *keyOpened = velt::win::regKeyExists(velt::win::kVeltRegistryKey);
+    const std::optional<std::string> value = velt::win::regQueryString(velt::win::kVeltRegistryKey, name);
+    if (!value || value->size() > kMaxValueBytes) return {};
+    return *value;
 }
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("VELT 2 정보"));
-  auto* grid = new QGridLayout(this);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
-  m_staticVersion = new QLabel(this);
-  m_staticDate = new QLabel(this);
-  auto* ok = new QPushButton(QStringLiteral("확인"), this);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
-  grid->addWidget(m_staticVersion, 0, 1);
-  grid->addWidget(m_staticDate, 1, 1);
-  grid->addWidget(ok, 0, 2, Qt::AlignTop);
-  OnInitDialog();
+    setWindowTitle(QStringLiteral("VELT 2 정보"));
+    auto* grid = new QGridLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    m_staticVersion = new QLabel(this);
+    m_staticDate = new QLabel(this);
+    auto* ok = new QPushButton(QStringLiteral("확인"), this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(m_staticVersion, 0, 1);
+    grid->addWidget(m_staticDate, 1, 1);
+    grid->addWidget(ok, 0, 2, Qt::AlignTop);
+    OnInitDialog();
 }
 
 void CAboutDlg::OnInitDialog() {
-  bool keyOpened = false;
-  std::string version = ReadValue("Version", &keyOpened);
-  std::string date;
-  if (keyOpened) {
-    bool unused = false;
-    date = ReadValue("Date", &unused);
-  } else {
-    version = "0";
-  }
-  m_staticVersion->setText(QStringLiteral("VELT 2 Version ") + QString::fromStdString(version));
-  m_staticDate->setText(QStringLiteral("업데이트 일자 : ") + QString::fromStdString(date));
+    bool keyOpened = false;
+    std::string version = ReadValue("Version", &keyOpened);
+    std::string date;
+    if (keyOpened) {
+        bool unused = false;
+        date = ReadValue("Date", &unused);
+    } else {
+        version = "0";
+    }
+    m_staticVersion->setText(QStringLiteral("VELT 2 Version ") + QString::fromStdString(version));
+    m_staticDate->setText(QStringLiteral("업데이트 일자 : ") + QString::fromStdString(date));
 }

@@ -7,13 +7,13 @@
 class QLabel;
 
 class CAboutDlg : public QDialog {
-  Q_OBJECT
- public:
-  explicit CAboutDlg(QWidget* parent = nullptr);
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
 
-  // Fills the two lines from the registry; called by the constructor.
-  void OnInitDialog();
+    // Fills the two lines from the registry; called by the constructor.
+    void OnInitDialog();
 
-  QLabel* m_staticVersion = nullptr;  // static 1085
-  QLabel* m_staticDate = nullptr;     // static 1086
+    QLabel* m_staticVersion = nullptr;  // static 1085
+    QLabel* m_staticDate = nullptr;     // static 1086
 };

@@ -9,18 +9,18 @@
 class CMainFrame;
 
 class CAnalysisView : public QTreeWidget {
-  Q_OBJECT
- public:
-  explicit CAnalysisView(QWidget* parent = nullptr);
+    Q_OBJECT
+public:
+    explicit CAnalysisView(QWidget* parent = nullptr);
 
-  // Rebuilds the whole tree; the root takes the frame's subject label.
-  void BuildTree();
+    // Rebuilds the whole tree; the root takes the frame's subject label.
+    void BuildTree();
 
-  CMainFrame* m_pMainFrame = nullptr;
-  QString m_strSelText;
-  bool m_bUseCurrentSubject = true;
-  QTreeWidgetItem* m_hRoot = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+    QString m_strSelText;
+    bool m_bUseCurrentSubject = true;
+    QTreeWidgetItem* m_hRoot = nullptr;
 
- private:
-  void OnSelChanged();
+private:
+    void OnSelChanged();
 };

@@ -16,148 +16,148 @@
 #include <vector>
 
 class CChartRecordset {
- public:
-  // Longest text a field holds, in characters.
-  static constexpr int kMaxTextChars = 255;
+public:
+    // Longest text a field holds, in characters.
+    static constexpr int kMaxTextChars = 255;
 
-  virtual ~CChartRecordset() = default;
+    virtual ~CChartRecordset() = default;
 
-  // "ODBC;DSN=velt2;UID=Admin;PWD=;": the data source the frame connects to.
-  static QString GetDefaultConnect();
-  // The table in brackets, e.g. "[CHT001]".
-  QString GetDefaultSQL() const { return u'[' + m_strTable + u']'; }
-  // The statement the set runs: its columns from its table, in written order.
-  QString GetSelectSQL() const;
+    // "ODBC;DSN=velt2;UID=Admin;PWD=;": the data source the frame connects to.
+    static QString GetDefaultConnect();
+    // The table in brackets, e.g. "[CHT001]".
+    QString GetDefaultSQL() const { return u'[' + m_strTable + u']'; }
+    // The statement the set runs: its columns from its table, in written order.
+    QString GetSelectSQL() const;
 
-  void Open();
-  void Requery();
-  void Close();
-  bool IsOpen() const { return m_rs.isOpen(); }
-  bool IsEOF() const { return m_rs.eof(); }
-  bool IsBOF() const { return m_rs.bof(); }
-  void MoveNext();
-  void MoveFirst();
-  long GetRecordCount() const { return long(m_rs.recordCount()); }
+    void Open();
+    void Requery();
+    void Close();
+    bool IsOpen() const { return m_rs.isOpen(); }
+    bool IsEOF() const { return m_rs.eof(); }
+    bool IsBOF() const { return m_rs.bof(); }
+    void MoveNext();
+    void MoveFirst();
+    long GetRecordCount() const { return long(m_rs.recordCount()); }
 
-  const QString& GetTableName() const { return m_strTable; }
-  // Column names in field-exchange order, without brackets.
-  const std::vector<QString>& GetColumnNames() const { return m_columns; }
-  int GetFieldCount() const { return int(m_columns.size()); }
-  // The current row's value of field i as text (for views that list rows).
-  QString GetFieldText(int i) const;
+    const QString& GetTableName() const { return m_strTable; }
+    // Column names in field-exchange order, without brackets.
+    const std::vector<QString>& GetColumnNames() const { return m_columns; }
+    int GetFieldCount() const { return int(m_columns.size()); }
+    // The current row's value of field i as text (for views that list rows).
+    QString GetFieldText(int i) const;
 
-  velt::db::Connection* m_pDatabase = nullptr;
+    velt::db::Connection* m_pDatabase = nullptr;
 
- protected:
-  CChartRecordset(velt::db::Connection* pDatabase, QString table, std::vector<QString> columns);
-  // Copies the current row into the members.
-  virtual void DoFieldExchange() = 0;
-  long LongField(int i) const;
-  QString TextField(int i) const;
+protected:
+    CChartRecordset(velt::db::Connection* pDatabase, QString table, std::vector<QString> columns);
+    // Copies the current row into the members.
+    virtual void DoFieldExchange() = 0;
+    long LongField(int i) const;
+    QString TextField(int i) const;
 
- private:
-  void Exchange();
+private:
+    void Exchange();
 
-  QString m_strTable;
-  std::vector<QString> m_columns;
-  velt::db::Recordset m_rs;
+    QString m_strTable;
+    std::vector<QString> m_columns;
+    velt::db::Recordset m_rs;
 };
 
 // row, col, val: the layout of most chart tables.
 class CCellSet : public CChartRecordset {
- public:
-  long m_row = 0;
-  long m_col = 0;
-  QString m_val;
+public:
+    long m_row = 0;
+    long m_col = 0;
+    QString m_val;
 
- protected:
-  CCellSet(velt::db::Connection* db, const char* table);
-  void DoFieldExchange() override;
+protected:
+    CCellSet(velt::db::Connection* db, const char* table);
+    void DoFieldExchange() override;
 };
 
 // Main, Sub, Num: the detailed technology shares.
 class CDetailedTechnologySet : public CChartRecordset {
- public:
-  QString m_main;
-  QString m_sub;
-  long m_num = 0;
+public:
+    QString m_main;
+    QString m_sub;
+    long m_num = 0;
 
- protected:
-  CDetailedTechnologySet(velt::db::Connection* db, const char* table);
-  void DoFieldExchange() override;
+protected:
+    CDetailedTechnologySet(velt::db::Connection* db, const char* table);
+    void DoFieldExchange() override;
 };
 
 // Item, YearB: the entry-period maps.
 class CEntryPeriodSet : public CChartRecordset {
- public:
-  QString m_item;
-  QString m_yearb;
+public:
+    QString m_item;
+    QString m_yearb;
 
- protected:
-  CEntryPeriodSet(velt::db::Connection* db, const char* table);
-  void DoFieldExchange() override;
+protected:
+    CEntryPeriodSet(velt::db::Connection* db, const char* table);
+    void DoFieldExchange() override;
 };
 
 // row, col, val, state: the citation relation.
 class CCellStateSet : public CChartRecordset {
- public:
-  long m_row = 0;
-  long m_col = 0;
-  QString m_val;
-  QString m_state;
+public:
+    long m_row = 0;
+    long m_col = 0;
+    QString m_val;
+    QString m_state;
 
- protected:
-  CCellStateSet(velt::db::Connection* db, const char* table);
-  void DoFieldExchange() override;
+protected:
+    CCellStateSet(velt::db::Connection* db, const char* table);
+    void DoFieldExchange() override;
 };
 
 // YearB, APNum, AINum: applicants and applications per year.
 class CApplicantCountsSet : public CChartRecordset {
- public:
-  QString m_yearb;
-  QString m_apnum;
-  QString m_ainum;
+public:
+    QString m_yearb;
+    QString m_apnum;
+    QString m_ainum;
 
- protected:
-  CApplicantCountsSet(velt::db::Connection* db, const char* table);
-  void DoFieldExchange() override;
+protected:
+    CApplicantCountsSet(velt::db::Connection* db, const char* table);
+    void DoFieldExchange() override;
 };
 
 // An, Bn, Cn, Dn: the patent family map.
 class CFamilyMapSet : public CChartRecordset {
- public:
-  QString m_an, m_bn, m_cn, m_dn;
+public:
+    QString m_an, m_bn, m_cn, m_dn;
 
- protected:
-  CFamilyMapSet(velt::db::Connection* db, const char* table);
-  void DoFieldExchange() override;
+protected:
+    CFamilyMapSet(velt::db::Connection* db, const char* table);
+    void DoFieldExchange() override;
 };
 
 // A, B: the chosen-fields list.
 class CFieldListSet : public CChartRecordset {
- public:
-  QString m_a, m_b;
+public:
+    QString m_a, m_b;
 
- protected:
-  CFieldListSet(velt::db::Connection* db, const char* table);
-  void DoFieldExchange() override;
+protected:
+    CFieldListSet(velt::db::Connection* db, const char* table);
+    void DoFieldExchange() override;
 };
 
 // A, B, C, D: the inventor movements.
 class CInventorMovesSet : public CChartRecordset {
- public:
-  QString m_a, m_b, m_c, m_d;
+public:
+    QString m_a, m_b, m_c, m_d;
 
- protected:
-  CInventorMovesSet(velt::db::Connection* db, const char* table);
-  void DoFieldExchange() override;
+protected:
+    CInventorMovesSet(velt::db::Connection* db, const char* table);
+    void DoFieldExchange() override;
 };
 
-#define VELT_CHART_SET(ClassName, Layout, Table)                                  \
-  class ClassName : public Layout {                                               \
-   public:                                                                        \
-    explicit ClassName(velt::db::Connection* db = nullptr) : Layout(db, Table) {} \
-  };
+#define VELT_CHART_SET(ClassName, Layout, Table)                                      \
+    class ClassName : public Layout {                                                 \
+    public:                                                                           \
+        explicit ClassName(velt::db::Connection* db = nullptr) : Layout(db, Table) {} \
+    };
 
 VELT_CHART_SET(CCHT001Set, CCellSet, "CHT001")
 VELT_CHART_SET(CChart1Set, CCellSet, "CHT002")

@@ -10,40 +10,39 @@
 #include <vector>
 
 class CChartSnapshot {
- public:
-  // nRows counts the caption row; the cells are allocated empty when both
-  // counts are above 0, the extra row when nExtra is above 0.
-  CChartSnapshot(int nRows, int nCols, int nExtra, const QString& strTitle,
-                 const QString& strTimestamp);
+public:
+    // nRows counts the caption row; the cells are allocated empty when both
+    // counts are above 0, the extra row when nExtra is above 0.
+    CChartSnapshot(int nRows, int nCols, int nExtra, const QString& strTitle, const QString& strTimestamp);
 
-  QString GetTitle() const { return m_strTitle; }
-  QString GetTimestamp() const { return m_strTimestamp; }
-  int GetRowCount() const { return m_nRows; }
-  int GetColCount() const { return m_nCols; }
-  int GetKind() const { return m_nKind; }
-  int GetExtraCount() const { return m_nExtra; }
+    QString GetTitle() const { return m_strTitle; }
+    QString GetTimestamp() const { return m_strTimestamp; }
+    int GetRowCount() const { return m_nRows; }
+    int GetColCount() const { return m_nCols; }
+    int GetKind() const { return m_nKind; }
+    int GetExtraCount() const { return m_nExtra; }
 
-  // Local month, day, hour, minute and second of now, each in decimal
-  // without leading zeros, joined (3 May 14:05:09 gives "351459").
-  // Producers with a picture name the picture file by it.
-  static QString MakeTimestamp();
+    // Local month, day, hour, minute and second of now, each in decimal
+    // without leading zeros, joined (3 May 14:05:09 gives "351459").
+    // Producers with a picture name the picture file by it.
+    static QString MakeTimestamp();
 
-  // Layouts in a workbook.
-  static constexpr int kMatrix = 0;
-  static constexpr int kList = 1;
+    // Layouts in a workbook.
+    static constexpr int kMatrix = 0;
+    static constexpr int kList = 1;
 
-  int m_nRows;
-  int m_nCols;
-  int m_nExtra;
-  int m_nKind = kMatrix;  // set by the producer right after construction
-  QString m_strFilterInfo;
-  QString m_strConditionInfo;
-  std::vector<std::vector<QString>> m_ppCells;  // m_nRows rows of m_nCols texts
-  std::vector<QString> m_pExtra;                // m_nExtra labels
-  QString m_strTimestamp;  // picture: <chart folder>/<timestamp>.bmp; empty: none
-  QString m_strTitle;      // chart name "(" subject name ")"
+    int m_nRows;
+    int m_nCols;
+    int m_nExtra;
+    int m_nKind = kMatrix;  // set by the producer right after construction
+    QString m_strFilterInfo;
+    QString m_strConditionInfo;
+    std::vector<std::vector<QString>> m_ppCells;  // m_nRows rows of m_nCols texts
+    std::vector<QString> m_pExtra;                // m_nExtra labels
+    QString m_strTimestamp;                       // picture: <chart folder>/<timestamp>.bmp; empty: none
+    QString m_strTitle;                           // chart name "(" subject name ")"
 
-  // The view whose result this is; the frame uses it to remove the snapshot
-  // of the view that closes and to export the active view's result.
-  const void* m_pOwner = nullptr;
+    // The view whose result this is; the frame uses it to remove the snapshot
+    // of the view that closes and to export the active view's result.
+    const void* m_pOwner = nullptr;
 };

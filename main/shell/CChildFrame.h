@@ -5,15 +5,15 @@
 #include <QMdiSubWindow>
 
 class CChildFrame : public QMdiSubWindow {
-  Q_OBJECT
- public:
-  explicit CChildFrame(QWidget* parent = nullptr);
+    Q_OBJECT
+public:
+    explicit CChildFrame(QWidget* parent = nullptr);
 
-  // Shows the window maximised, whatever state was asked for.
-  void ActivateFrame();
+    // Shows the window maximised, whatever state was asked for.
+    void ActivateFrame();
 
- protected:
-  // A closed window's view is closed with it at once (its snapshot goes back
-  // to the frame then), although the window itself is deleted later.
-  void closeEvent(QCloseEvent* event) override;
+protected:
+    // A closed window's view is closed with it at once (its snapshot goes back
+    // to the frame then), although the window itself is deleted later.
+    void closeEvent(QCloseEvent* event) override;
 };

@@ -6,20 +6,20 @@
 #include <QPlainTextEdit>
 
 class CErrorMesView : public QPlainTextEdit {
-  Q_OBJECT
- public:
-  explicit CErrorMesView(QWidget* parent = nullptr);
+    Q_OBJECT
+public:
+    explicit CErrorMesView(QWidget* parent = nullptr);
 
-  // Appends one text and its line end to m_strText and shows the whole.
-  void AppendText(const QString& text);
-  // Replaces the shown text by m_strText.
-  void ShowText();
+    // Appends one text and its line end to m_strText and shows the whole.
+    void AppendText(const QString& text);
+    // Replaces the shown text by m_strText.
+    void ShowText();
 
-  QString m_strText;
+    QString m_strText;
 };
 
 class CHistoryMesView : public CErrorMesView {
-  Q_OBJECT
- public:
-  using CErrorMesView::CErrorMesView;
+    Q_OBJECT
+public:
+    using CErrorMesView::CErrorMesView;
 };

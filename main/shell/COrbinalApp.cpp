@@ -11,44 +11,44 @@ COrbinalApp* s_app = nullptr;
 }
 
 COrbinalApp::COrbinalApp() {
-  s_app = this;
+    s_app = this;
 }
 
 COrbinalApp::~COrbinalApp() {
-  m_pMainWnd.reset();
-  if (s_app == this) s_app = nullptr;
+    m_pMainWnd.reset();
+    if (s_app == this) s_app = nullptr;
 }
 
 COrbinalApp* COrbinalApp::Current() {
-  return s_app;
+    return s_app;
 }
 
 void COrbinalApp::RegisterDocTemplates(const ViewClassTable& views) {
-  for (int i = 0; i < kTemplateCount; ++i) {
-    m_apDocTemplates[size_t(i)].reset();
-    if (i == velt::catalogue::kNoAnalysisIndex || !views) continue;
-    ViewClass view = views(i);
-    if (!view.create) continue;
-    auto templ = std::make_unique<CMultiDocTemplate>();
-    templ->m_nIndex = i;
-    templ->m_strViewClass = view.name;
-    templ->m_pfnCreateView = std::move(view.create);
-    m_apDocTemplates[size_t(i)] = std::move(templ);
-  }
+    for (int i = 0; i < kTemplateCount; ++i) {
+        m_apDocTemplates[size_t(i)].reset();
+        if (i == velt::catalogue::kNoAnalysisIndex || !views) continue;
+        ViewClass view = views(i);
+        if (!view.create) continue;
+        auto templ = std::make_unique<CMultiDocTemplate>();
+        templ->m_nIndex = i;
+        templ->m_strViewClass = view.name;
+        templ->m_pfnCreateView = std::move(view.create);
+        m_apDocTemplates[size_t(i)] = std::move(templ);
+    }
 }
 
 bool COrbinalApp::InitInstance(const ViewClassTable& views, bool show) {
-  RegisterDocTemplates(views);
-  m_pMainWnd = std::make_unique<CMainFrame>();
-  if (!m_pMainWnd->LoadFrame()) {
-    m_pMainWnd.reset();
-    return false;
-  }
-  if (show) {
-    // Without a window manager (a bare X server) maximising does not size
-    // the window: give it the screen's available area first.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) m_pMainWnd->setGeometry(screen->availableGeometry());
-    m_pMainWnd->showMaximized();
-  }
-  return true;
+    RegisterDocTemplates(views);
+    m_pMainWnd = std::make_unique<CMainFrame>();
+    if (!m_pMainWnd->LoadFrame()) {
+        m_pMainWnd.reset();
+        return false;
+    }
+    if (show) {
+        // Without a window manager (a bare X server) maximising does not size
+        // the window: give it the screen's available area first.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) m_pMainWnd->setGeometry(screen->availableGeometry());
+        m_pMainWnd->showMaximized();
+    }
+    return true;
 }

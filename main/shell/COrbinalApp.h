@@ -17,38 +17,38 @@ using ViewFactory = std::function<QWidget*(CMainFrame& frame, int nIndex, QWidge
 
 // What stands in for a document template: the view class of one analysis.
 struct CMultiDocTemplate {
-  int m_nIndex = 0;
-  QString m_strViewClass;
-  ViewFactory m_pfnCreateView;
+    int m_nIndex = 0;
+    QString m_strViewClass;
+    ViewFactory m_pfnCreateView;
 };
 
 // The view class of each analysis index; a class without a factory gives the
 // index no template.
 struct ViewClass {
-  QString name;
-  ViewFactory create;
+    QString name;
+    ViewFactory create;
 };
 using ViewClassTable = std::function<ViewClass(int nIndex)>;
 
 class COrbinalApp {
- public:
-  static constexpr int kTemplateCount = 46;
+public:
+    static constexpr int kTemplateCount = 46;
 
-  COrbinalApp();
-  ~COrbinalApp();
-  COrbinalApp(const COrbinalApp&) = delete;
-  COrbinalApp& operator=(const COrbinalApp&) = delete;
+    COrbinalApp();
+    ~COrbinalApp();
+    COrbinalApp(const COrbinalApp&) = delete;
+    COrbinalApp& operator=(const COrbinalApp&) = delete;
 
-  // The application object of this process, or null.
-  static COrbinalApp* Current();
+    // The application object of this process, or null.
+    static COrbinalApp* Current();
 
-  // Registers the templates, creates and shows the main frame maximised.
-  // False when the frame cannot be made (the program ends).
-  bool InitInstance(const ViewClassTable& views, bool show = true);
+    // Registers the templates, creates and shows the main frame maximised.
+    // False when the frame cannot be made (the program ends).
+    bool InitInstance(const ViewClassTable& views, bool show = true);
 
-  // One template per analysis index, in index order; index 37 gets none.
-  void RegisterDocTemplates(const ViewClassTable& views);
+    // One template per analysis index, in index order; index 37 gets none.
+    void RegisterDocTemplates(const ViewClassTable& views);
 
-  std::array<std::unique_ptr<CMultiDocTemplate>, kTemplateCount> m_apDocTemplates;
-  std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::array<std::unique_ptr<CMultiDocTemplate>, kTemplateCount> m_apDocTemplates;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
 };

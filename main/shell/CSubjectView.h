@@ -9,19 +9,19 @@
 class CMainFrame;
 
 class CSubjectView : public QTreeWidget {
-  Q_OBJECT
- public:
-  explicit CSubjectView(QWidget* parent = nullptr);
+    Q_OBJECT
+public:
+    explicit CSubjectView(QWidget* parent = nullptr);
 
-  // Rebuilds the tree and selects the root.
-  void Reload();
+    // Rebuilds the tree and selects the root.
+    void Reload();
 
-  CMainFrame* m_pMainFrame = nullptr;
-  QString m_strSelText;          // text of the selected item
-  int m_nSelRow = -1;            // row of the selected subject, -1 for none
-  int m_nRevealRow = -1;         // row to expand down to at the next reload
-  QTreeWidgetItem* m_hRoot = nullptr;
+    CMainFrame* m_pMainFrame = nullptr;
+    QString m_strSelText;   // text of the selected item
+    int m_nSelRow = -1;     // row of the selected subject, -1 for none
+    int m_nRevealRow = -1;  // row to expand down to at the next reload
+    QTreeWidgetItem* m_hRoot = nullptr;
 
- private:
-  void OnSelChanged();
+private:
+    void OnSelChanged();
 };

@@ -10,9 +10,9 @@ namespace orbinal {
 bool CreateNewDatabase(const QString& path, QString* error);
 
 enum class DatabaseVersion {
-  Current,    // a database of the current version
-  Other,      // an older version, or a file the data manager cannot open
-  Unchecked,  // the data manager could not be asked (its message was shown)
+    Current,    // a database of the current version
+    Other,      // an older version, or a file the data manager cannot open
+    Unchecked,  // the data manager could not be asked (its message was shown)
 };
 
 // Asks the data manager (tree menu 601) for the version of a database file.

@@ -24,137 +24,136 @@
 CMainFrame* g_pMainFrame = nullptr;
 
 CMainFrame::CMainFrame() {
-  FillTextTable();
+    FillTextTable();
 }
 
 CMainFrame::~CMainFrame() {
-  // Views may still hold their snapshots; they go with the frame.
-  if (m_pMdiClient) {
-    for (QMdiSubWindow* w : m_pMdiClient->subWindowList()) delete w;
-  }
-  if (g_pMainFrame == this) g_pMainFrame = nullptr;
+    // Views may still hold their snapshots; they go with the frame.
+    if (m_pMdiClient) {
+        for (QMdiSubWindow* w : m_pMdiClient->subWindowList()) delete w;
+    }
+    if (g_pMainFrame == this) g_pMainFrame = nullptr;
 }
 
 bool CMainFrame::LoadFrame() {
-  PreCreateWindow();
-  return OnCreate();
+    PreCreateWindow();
+    return OnCreate();
 }
 
 void CMainFrame::PreCreateWindow() {
-  // The data manager, loaded in this process, finds the frame by this name to
-  // parent its progress window.
-  setObjectName(QString::fromLatin1(velt::kMainWindowClass));
-  // Other programs find the frame by this class. A second copy of the main
-  // program cannot register it; that is ignored.
-  m_registration = velt::win::registerWindowClass(
-      velt::kMainWindowClass, [this](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l) {
-        return WindowProc(msg, w, l);
-      });
+    // The data manager, loaded in this process, finds the frame by this name to
+    // parent its progress window.
+    setObjectName(QString::fromLatin1(velt::kMainWindowClass));
+    // Other programs find the frame by this class. A second copy of the main
+    // program cannot register it; that is ignored.
+    m_registration = velt::win::registerWindowClass(
+        velt::kMainWindowClass,
+        [this](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l) { return WindowProc(msg, w, l); });
 }
 
 bool CMainFrame::OnCreate() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct RestoreCursor {
-    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-  } restoreCursor;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restoreCursor;
 
-  g_pMainFrame = this;
-  try {
-    m_strWorkDir = QString::fromStdString(velt::workingFolder().string());
-  } catch (const std::exception&) {
-    return false;
-  }
-  LoadViewSetting();
-  CreateWorkFolders();
+    g_pMainFrame = this;
+    try {
+        m_strWorkDir = QString::fromStdString(velt::workingFolder().string());
+    } catch (const std::exception&) {
+        return false;
+    }
+    LoadViewSetting();
+    CreateWorkFolders();
 
-  ReadDatabaseFiles();
-  if (m_nDbState == kFirstStart) {
-    RegisterFirstStart();
-  } else if (m_nDbState == kFromDsnFile) {
-    if (!ConfigDataSource(m_pszDsnAttributes))
-      orbinal::MessageBox(QStringLiteral("ODBC Config Error"), orbinal::kAppTitle);
-  } else {
-    OnOpenDatabase();
-  }
+    ReadDatabaseFiles();
+    if (m_nDbState == kFirstStart) {
+        RegisterFirstStart();
+    } else if (m_nDbState == kFromDsnFile) {
+        if (!ConfigDataSource(m_pszDsnAttributes))
+            orbinal::MessageBox(QStringLiteral("ODBC Config Error"), orbinal::kAppTitle);
+    } else {
+        OnOpenDatabase();
+    }
 
-  // The client area of the analysis windows.
-  m_pMdiClient = new QMdiArea(this);
-  m_pMdiClient->setObjectName(QStringLiteral("mdiClient"));
-  setCentralWidget(m_pMdiClient);
-  connect(m_pMdiClient, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    // The client area of the analysis windows.
+    m_pMdiClient = new QMdiArea(this);
+    m_pMdiClient->setObjectName(QStringLiteral("mdiClient"));
+    setCentralWidget(m_pMdiClient);
+    connect(m_pMdiClient, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
-  CreateMenusAndToolBar();
+    CreateMenusAndToolBar();
 
-  m_wndStatusBar = new CProgressStatusBar(this);
-  setStatusBar(m_wndStatusBar);
+    m_wndStatusBar = new CProgressStatusBar(this);
+    setStatusBar(m_wndStatusBar);
 
-  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
-  CreatePanes();
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    CreatePanes();
 
-  setWindowTitle(QStringLiteral("VELT 2"));
-  StartAgent();
+    setWindowTitle(QStringLiteral("VELT 2"));
+    StartAgent();
 
-  OnMessageWindow();
-  m_bCreating = false;
-  UpdateCommandUI();
-  return true;
+    OnMessageWindow();
+    m_bCreating = false;
+    UpdateCommandUI();
+    return true;
 }
 
 void CMainFrame::CreateWorkFolders() {
-  const QDir work(m_strWorkDir);
-  struct Folder {
-    QString* member;
-    const char* name;
-  } folders[] = {
-      {&m_strChartDir, "Ch"}, {&m_strPfmDir, "PFM"}, {&m_strCpmDir, "CPM"}, {&m_strPalDir, "PAL"},
-      {&m_strAmDir, "AM"},    {&m_strFalDir, "FAL"}, {&m_strImlDir, "IML"},
-  };
-  for (const Folder& f : folders) {
-    *f.member = work.filePath(QString::fromLatin1(f.name));
-    work.mkpath(*f.member);  // an existing folder is fine; a failure shows later
-  }
+    const QDir work(m_strWorkDir);
+    struct Folder {
+        QString* member;
+        const char* name;
+    } folders[] = {
+        {&m_strChartDir, "Ch"}, {&m_strPfmDir, "PFM"}, {&m_strCpmDir, "CPM"}, {&m_strPalDir, "PAL"},
+        {&m_strAmDir, "AM"},    {&m_strFalDir, "FAL"}, {&m_strImlDir, "IML"},
+    };
+    for (const Folder& f : folders) {
+        *f.member = work.filePath(QString::fromLatin1(f.name));
+        work.mkpath(*f.member);  // an existing folder is fine; a failure shows later
+    }
 }
 
 void CMainFrame::CreatePanes() {
-  m_wndMessagePane = new CSizingTabCtrlBar(this);
-  m_wndMessagePane->Create(this, QSize(250, 100), 111111);
-  addDockWidget(Qt::BottomDockWidgetArea, m_wndMessagePane);
-  m_wndMessagePane->AddView(QStringLiteral("Error"), [](QWidget* p) { return new CErrorMesView(p); });
-  m_wndMessagePane->AddView(QStringLiteral("History"), [](QWidget* p) { return new CHistoryMesView(p); });
-  m_wndMessagePane->hide();  // shown by OnMessageWindow at the end of the creation
+    m_wndMessagePane = new CSizingTabCtrlBar(this);
+    m_wndMessagePane->Create(this, QSize(250, 100), 111111);
+    addDockWidget(Qt::BottomDockWidgetArea, m_wndMessagePane);
+    m_wndMessagePane->AddView(QStringLiteral("Error"), [](QWidget* p) { return new CErrorMesView(p); });
+    m_wndMessagePane->AddView(QStringLiteral("History"), [](QWidget* p) { return new CHistoryMesView(p); });
+    m_wndMessagePane->hide();  // shown by OnMessageWindow at the end of the creation
 
-  m_wndLeftPane = new CSizingTabCtrlBar(this);
-  m_wndLeftPane->Create(this, QSize(250, 100), 101);
-  addDockWidget(Qt::LeftDockWidgetArea, m_wndLeftPane);
-  m_wndLeftPane->AddView(TextAt(111), [](QWidget* p) { return new CSubjectView(p); });
-  m_wndLeftPane->AddView(TextAt(112), [](QWidget* p) { return new CAnalysisView(p); });
-  resizeDocks({m_wndLeftPane}, {250}, Qt::Horizontal);
-  resizeDocks({m_wndMessagePane}, {100}, Qt::Vertical);
+    m_wndLeftPane = new CSizingTabCtrlBar(this);
+    m_wndLeftPane->Create(this, QSize(250, 100), 101);
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndLeftPane);
+    m_wndLeftPane->AddView(TextAt(111), [](QWidget* p) { return new CSubjectView(p); });
+    m_wndLeftPane->AddView(TextAt(112), [](QWidget* p) { return new CAnalysisView(p); });
+    resizeDocks({m_wndLeftPane}, {250}, Qt::Horizontal);
+    resizeDocks({m_wndMessagePane}, {100}, Qt::Vertical);
 }
 
 void CMainFrame::StartAgent() {
-  // On every start; a second agent ends itself, and a missing one is started
-  // again by the requests that need it.
-  orbinal::StartSystemProgram(QStringLiteral("veltagent"), QStringLiteral("agent"), m_strWorkDir);
+    // On every start; a second agent ends itself, and a missing one is started
+    // again by the requests that need it.
+    orbinal::StartSystemProgram(QStringLiteral("veltagent"), QStringLiteral("agent"), m_strWorkDir);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  if (!m_bDestroyed) {
-    // The analysis windows go first, each taking its snapshot with it.
-    if (m_pMdiClient) m_pMdiClient->closeAllSubWindows();
-    DestroyWindow();
-    OnDestroy();
-  }
-  event->accept();
+    if (!m_bDestroyed) {
+        // The analysis windows go first, each taking its snapshot with it.
+        if (m_pMdiClient) m_pMdiClient->closeAllSubWindows();
+        DestroyWindow();
+        OnDestroy();
+    }
+    event->accept();
 }
 
 void CMainFrame::DestroyWindow() {
-  if (velt::win::HWND agent = velt::win::FindWindow(velt::kAgentWindowClass))
-    velt::win::SendMessage(agent, velt::WM_VELT_AGENT_SHUTDOWN, 0, 0);
+    if (velt::win::HWND agent = velt::win::FindWindow(velt::kAgentWindowClass))
+        velt::win::SendMessage(agent, velt::WM_VELT_AGENT_SHUTDOWN, 0, 0);
 }
 
 void CMainFrame::OnDestroy() {
-  m_bDestroyed = true;
-  m_registration.reset();
-  if (!m_strChartDir.isEmpty()) QDir(m_strChartDir).removeRecursively();
+    m_bDestroyed = true;
+    m_registration.reset();
+    if (!m_strChartDir.isEmpty()) QDir(m_strChartDir).removeRecursively();
 }

@@ -47,186 +47,185 @@ class WindowClassRegistration;
 }
 
 class CMainFrame : public QMainWindow {
-  Q_OBJECT
+    Q_OBJECT
 
- public:
-  // Command ids of the menus and the toolbar.
-  enum Command {
-    ID_APP_ABOUT_HELP = 57664,  // the toolbar's last button: the help file
-    ID_HELP_FILE = 32776,
-    ID_SAVE_EXCEL = 32795,
-    ID_SAVE_HTML = 32796,
-    ID_SAVE_ALL_EXCEL = 32797,
-    ID_OPEN_DATABASE = 32802,
-    ID_SAVE_REVIEW = 32812,
-    ID_MESSAGE_WINDOW = 32813,
-    ID_CLOSE_ALL = 32817,
-    ID_SAVE_DATABASE_AS = 32826,
-    ID_VALUE_PROGRAM = 32833,
-    ID_LIBRARY_WINDOW = 32836,
-    ID_APP_ABOUT = 32838,
-    ID_ZAFI = 32839,
-  };
+public:
+    // Command ids of the menus and the toolbar.
+    enum Command {
+        ID_APP_ABOUT_HELP = 57664,  // the toolbar's last button: the help file
+        ID_HELP_FILE = 32776,
+        ID_SAVE_EXCEL = 32795,
+        ID_SAVE_HTML = 32796,
+        ID_SAVE_ALL_EXCEL = 32797,
+        ID_OPEN_DATABASE = 32802,
+        ID_SAVE_REVIEW = 32812,
+        ID_MESSAGE_WINDOW = 32813,
+        ID_CLOSE_ALL = 32817,
+        ID_SAVE_DATABASE_AS = 32826,
+        ID_VALUE_PROGRAM = 32833,
+        ID_LIBRARY_WINDOW = 32836,
+        ID_APP_ABOUT = 32838,
+        ID_ZAFI = 32839,
+    };
 
-  // Outcome of reading the working folder's files at creation.
-  enum DbState { kFirstStart = 0, kFromDsnFile = 1, kDatabaseMissing = 3 };
+    // Outcome of reading the working folder's files at creation.
+    enum DbState { kFirstStart = 0, kFromDsnFile = 1, kDatabaseMissing = 3 };
 
-  // Builds the members with their start values and fills the text table.
-  // Nothing that can fail happens here.
-  CMainFrame();
-  ~CMainFrame() override;
+    // Builds the members with their start values and fills the text table.
+    // Nothing that can fail happens here.
+    CMainFrame();
+    ~CMainFrame() override;
 
-  // Registers the window class and creates the frame's parts (OnCreate).
-  // False when the frame cannot be made; the program then ends.
-  bool LoadFrame();
+    // Registers the window class and creates the frame's parts (OnCreate).
+    // False when the frame cannot be made; the program then ends.
+    bool LoadFrame();
 
-  // ---- text table (TextTable.cpp) ----
-  void FillTextTable();
-  // Entry `position` (0 to 169) across the six arrays.
-  const QString& TextAt(int position) const;
-  static constexpr int kTextCount = 170;
+    // ---- text table (TextTable.cpp) ----
+    void FillTextTable();
+    // Entry `position` (0 to 169) across the six arrays.
+    const QString& TextAt(int position) const;
+    static constexpr int kTextCount = 170;
 
-  std::array<QString, 11> m_astrCategory;         // positions 0-10
-  std::array<QString, 46> m_astrChartName;        // 11-56, by analysis index
-  std::array<QString, 24> m_astrGridCaption;      // 57-80
-  std::array<QString, 44> m_astrMessage;          // 81-124
-  std::array<QString, 10> m_astrCitationCaption;  // 125-134
-  std::array<QString, 35> m_astrWizardText;       // 135-169
+    std::array<QString, 11> m_astrCategory;         // positions 0-10
+    std::array<QString, 46> m_astrChartName;        // 11-56, by analysis index
+    std::array<QString, 24> m_astrGridCaption;      // 57-80
+    std::array<QString, 44> m_astrMessage;          // 81-124
+    std::array<QString, 10> m_astrCitationCaption;  // 125-134
+    std::array<QString, 35> m_astrWizardText;       // 135-169
 
-  // ---- shared state ----
-  bool m_bCreating = true;
-  int m_nWizardPurpose = 0;
-  int m_nWizardQuestion = 0;
-  int m_nWizardChart = 0;
-  bool m_bMessagePane = false;
-  QString m_strTableSel = QStringLiteral("A");
-  QString m_strPfmDir, m_strCpmDir, m_strPalDir, m_strAmDir, m_strFalDir, m_strImlDir;
-  QString m_strChartName = QStringLiteral("VELT 2");
-  QString m_strSubjectLabel = QStringLiteral("VELT 2");
-  std::int32_t m_nSubjectId = 1;
-  int m_nSnapshotCount = 0;
-  int m_nCurSnapshot = 0;
-  QString m_strReviewText;
-  QString m_strFilterText = QStringLiteral("No Connection....");
-  QString m_strConditionText = QStringLiteral("No Connection....");
-  std::vector<std::unique_ptr<CChartSnapshot>> m_arrSnapshots;  // opening order
-  int m_nDbState = kFirstStart;
-  std::int16_t m_nShowSubjectId = 0;
-  bool m_bLibraryWindow = false;
-  QString m_strDbName;
-  bool m_bBusy = false;
-  QString m_strWorkDir;
-  QString m_strSubjectName;
-  // The data-source record read from dsn.dat: its key=value pairs in order.
-  std::vector<QString> m_pszDsnAttributes;
-  QString m_strChartDir;
+    // ---- shared state ----
+    bool m_bCreating = true;
+    int m_nWizardPurpose = 0;
+    int m_nWizardQuestion = 0;
+    int m_nWizardChart = 0;
+    bool m_bMessagePane = false;
+    QString m_strTableSel = QStringLiteral("A");
+    QString m_strPfmDir, m_strCpmDir, m_strPalDir, m_strAmDir, m_strFalDir, m_strImlDir;
+    QString m_strChartName = QStringLiteral("VELT 2");
+    QString m_strSubjectLabel = QStringLiteral("VELT 2");
+    std::int32_t m_nSubjectId = 1;
+    int m_nSnapshotCount = 0;
+    int m_nCurSnapshot = 0;
+    QString m_strReviewText;
+    QString m_strFilterText = QStringLiteral("No Connection....");
+    QString m_strConditionText = QStringLiteral("No Connection....");
+    std::vector<std::unique_ptr<CChartSnapshot>> m_arrSnapshots;  // opening order
+    int m_nDbState = kFirstStart;
+    std::int16_t m_nShowSubjectId = 0;
+    bool m_bLibraryWindow = false;
+    QString m_strDbName;
+    bool m_bBusy = false;
+    QString m_strWorkDir;
+    QString m_strSubjectName;
+    // The data-source record read from dsn.dat: its key=value pairs in order.
+    std::vector<QString> m_pszDsnAttributes;
+    QString m_strChartDir;
 
-  // ---- parts of the window ----
-  QMdiArea* m_pMdiClient = nullptr;
-  QToolBar* m_wndToolBar = nullptr;
-  CProgressStatusBar* m_wndStatusBar = nullptr;
-  CSizingTabCtrlBar* m_wndLeftPane = nullptr;
-  CSizingTabCtrlBar* m_wndMessagePane = nullptr;
+    // ---- parts of the window ----
+    QMdiArea* m_pMdiClient = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    CProgressStatusBar* m_wndStatusBar = nullptr;
+    CSizingTabCtrlBar* m_wndLeftPane = nullptr;
+    CSizingTabCtrlBar* m_wndMessagePane = nullptr;
 
-  // ---- working-folder files and the database (MainFrameDatabase.cpp) ----
-  // Writes the path as the whole content of Veltpath.dat.
-  void SaveDatabasePath(const QString& path);
-  void ReadDatabaseFiles();
-  // Registers the data source for velt21.db in the working folder, creating
-  // the database with the full schema when the file does not exist, and
-  // writes Veltpath.dat and dsn.dat.
-  void RegisterFirstStart();
-  // Registers the data source "velt2" from key=value pairs (DSN and DBQ).
-  // False when the pairs do not name a data source and a database file.
-  static bool ConfigDataSource(const std::vector<QString>& attributes);
-  // The data-source record of a database file, pairs in their order.
-  static std::vector<QString> MakeDsnAttributes(const QString& databasePath);
-  // The open-database command: choose a file, check its version, point the
-  // data source at it and record it in the working folder.
-  void OnOpenDatabase();
+    // ---- working-folder files and the database (MainFrameDatabase.cpp) ----
+    // Writes the path as the whole content of Veltpath.dat.
+    void SaveDatabasePath(const QString& path);
+    void ReadDatabaseFiles();
+    // Registers the data source for velt21.db in the working folder, creating
+    // the database with the full schema when the file does not exist, and
+    // writes Veltpath.dat and dsn.dat.
+    void RegisterFirstStart();
+    // Registers the data source "velt2" from key=value pairs (DSN and DBQ).
+    // False when the pairs do not name a data source and a database file.
+    static bool ConfigDataSource(const std::vector<QString>& attributes);
+    // The data-source record of a database file, pairs in their order.
+    static std::vector<QString> MakeDsnAttributes(const QString& databasePath);
+    // The open-database command: choose a file, check its version, point the
+    // data source at it and record it in the working folder.
+    void OnOpenDatabase();
 
-  // ---- commands (MainFrameCommands.cpp) ----
-  void OnMessageWindow();
-  void OnInitMenu();
-  void OnCloseAll();
-  void OnHelpFile();
-  void OnLibraryWindow();
-  void LoadViewSetting();
-  bool OnUpdateSubjectOnly() const;
-  void OnValueProgram();
-  void OnZafi();
-  void OnAppAbout();
-  QAction* CommandAction(int id) const;
-  // Updates the enabled and checked state of every command.
-  void UpdateCommandUI();
+    // ---- commands (MainFrameCommands.cpp) ----
+    void OnMessageWindow();
+    void OnInitMenu();
+    void OnCloseAll();
+    void OnHelpFile();
+    void OnLibraryWindow();
+    void LoadViewSetting();
+    bool OnUpdateSubjectOnly() const;
+    void OnValueProgram();
+    void OnZafi();
+    void OnAppAbout();
+    QAction* CommandAction(int id) const;
+    // Updates the enabled and checked state of every command.
+    void UpdateCommandUI();
 
-  // ---- window messages (MainFrameMessages.cpp) ----
-  velt::win::LRESULT WindowProc(velt::win::UINT message, velt::win::WPARAM wParam,
-                                velt::win::LPARAM lParam);
-  QString GetMessageText(int nId);
-  // The cursor that the frame and the windows inside it show.
-  void OnSetCursor();
+    // ---- window messages (MainFrameMessages.cpp) ----
+    velt::win::LRESULT WindowProc(velt::win::UINT message, velt::win::WPARAM wParam, velt::win::LPARAM lParam);
+    QString GetMessageText(int nId);
+    // The cursor that the frame and the windows inside it show.
+    void OnSetCursor();
 
-  // ---- snapshots and Excel (MainFrameSnapshots.cpp) ----
-  // Appends a view's snapshot and makes it current.
-  void AddSnapshot(std::unique_ptr<CChartSnapshot> snapshot, const void* owner);
-  void RemoveCurrentSnapshot();
-  // Removes the snapshot of one view (the view that closes).
-  void RemoveSnapshotOf(const void* owner);
-  // Makes the snapshot of a view current; false when it has none.
-  bool SelectSnapshotOf(const void* owner);
-  void ExportToExcel(int nUnused);
-  void ExportAllToExcel();
-  static bool IsDbcsBoundary(const QString& strText);
-  static bool IsNumericText(const QString& strText);
+    // ---- snapshots and Excel (MainFrameSnapshots.cpp) ----
+    // Appends a view's snapshot and makes it current.
+    void AddSnapshot(std::unique_ptr<CChartSnapshot> snapshot, const void* owner);
+    void RemoveCurrentSnapshot();
+    // Removes the snapshot of one view (the view that closes).
+    void RemoveSnapshotOf(const void* owner);
+    // Makes the snapshot of a view current; false when it has none.
+    bool SelectSnapshotOf(const void* owner);
+    void ExportToExcel(int nUnused);
+    void ExportAllToExcel();
+    static bool IsDbcsBoundary(const QString& strText);
+    static bool IsNumericText(const QString& strText);
 
-  // ---- chart record sets (MainFrameRecordsets.cpp) ----
-  // Opens the record set of an analysis index on a new connection to the
-  // data source. False, with the database's message shown and nothing left
-  // open, when the connection or the query fails.
-  bool OpenChartRecordset(int nIndex);
-  void CloseChartRecordsets();
-  // The set opened by the last OpenChartRecordset, or null.
-  CChartRecordset* GetOpenChartSet() const { return m_pChartSet.get(); }
-  template <class T>
-  T* ChartSet() const {
-    return dynamic_cast<T*>(m_pChartSet.get());
-  }
-  std::unique_ptr<velt::db::Connection> m_database;  // open only during a request
-  std::unique_ptr<CChartRecordset> m_pChartSet;
-  int m_nOpenChartIndex = -1;
+    // ---- chart record sets (MainFrameRecordsets.cpp) ----
+    // Opens the record set of an analysis index on a new connection to the
+    // data source. False, with the database's message shown and nothing left
+    // open, when the connection or the query fails.
+    bool OpenChartRecordset(int nIndex);
+    void CloseChartRecordsets();
+    // The set opened by the last OpenChartRecordset, or null.
+    CChartRecordset* GetOpenChartSet() const { return m_pChartSet.get(); }
+    template <class T>
+    T* ChartSet() const {
+        return dynamic_cast<T*>(m_pChartSet.get());
+    }
+    std::unique_ptr<velt::db::Connection> m_database;  // open only during a request
+    std::unique_ptr<CChartRecordset> m_pChartSet;
+    int m_nOpenChartIndex = -1;
 
-  // ---- analysis windows (MainFrameViews.cpp) ----
-  // Creates the view of an analysis through its template, inside a maximised
-  // child window. Null when the index has no template.
-  QWidget* OpenAnalysisView(int nIndex);
-  // The view of the active analysis window, or null.
-  QWidget* ActiveAnalysisView() const;
+    // ---- analysis windows (MainFrameViews.cpp) ----
+    // Creates the view of an analysis through its template, inside a maximised
+    // child window. Null when the index has no template.
+    QWidget* OpenAnalysisView(int nIndex);
+    // The view of the active analysis window, or null.
+    QWidget* ActiveAnalysisView() const;
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
- private:
-  // Creation steps.
-  void PreCreateWindow();
-  bool OnCreate();
-  void CreateWorkFolders();
-  void CreateMenusAndToolBar();
-  void CreatePanes();
-  void StartAgent();
-  // Closing steps: tell the agent, then delete the chart-picture folder.
-  void DestroyWindow();
-  void OnDestroy();
+private:
+    // Creation steps.
+    void PreCreateWindow();
+    bool OnCreate();
+    void CreateWorkFolders();
+    void CreateMenusAndToolBar();
+    void CreatePanes();
+    void StartAgent();
+    // Closing steps: tell the agent, then delete the chart-picture folder.
+    void DestroyWindow();
+    void OnDestroy();
 
-  void OnSubWindowActivated(QMdiSubWindow* window);
-  // Runs a command on the active analysis view when it has a handler.
-  bool RouteToActiveView(const char* handler);
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    // Runs a command on the active analysis view when it has a handler.
+    bool RouteToActiveView(const char* handler);
 
-  std::unique_ptr<velt::win::WindowClassRegistration> m_registration;
-  std::vector<std::pair<int, QAction*>> m_commands;
-  // The help menu's first item while an analysis window is active.
-  QAction* m_pAnalysisHelpItem = nullptr;
-  bool m_bDestroyed = false;
+    std::unique_ptr<velt::win::WindowClassRegistration> m_registration;
+    std::vector<std::pair<int, QAction*>> m_commands;
+    // The help menu's first item while an analysis window is active.
+    QAction* m_pAnalysisHelpItem = nullptr;
+    bool m_bDestroyed = false;
 };
 
 // The one frame; set first thing in OnCreate, so that the panes' views find

@@ -9,10 +9,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -22,194 +22,200 @@ const QString kViewSettingFile = QStringLiteral("view.dat");
 
 // Handlers of the analysis views, by command.
 const char* ViewHandler(int id) {
-  switch (id) {
-    case CMainFrame::ID_SAVE_EXCEL: return "OnSaveExcel()";
-    case CMainFrame::ID_SAVE_HTML: return "OnSaveHtml()";
-    case CMainFrame::ID_SAVE_ALL_EXCEL: return "OnSaveAllExcel()";
-    case CMainFrame::ID_SAVE_REVIEW: return "OnSaveReview()";
-    default: return nullptr;
-  }
+    switch (id) {
+        case CMainFrame::ID_SAVE_EXCEL:
+            return "OnSaveExcel()";
+        case CMainFrame::ID_SAVE_HTML:
+            return "OnSaveHtml()";
+        case CMainFrame::ID_SAVE_ALL_EXCEL:
+            return "OnSaveAllExcel()";
+        case CMainFrame::ID_SAVE_REVIEW:
+            return "OnSaveReview()";
+        default:
+            return nullptr;
+    }
 }
 }  // namespace
 
 QAction* CMainFrame::CommandAction(int id) const {
-  for (const auto& [commandId, action] : m_commands)
-    if (commandId == id) return action;
-  return nullptr;
+    for (const auto& [commandId, action] : m_commands)
+        if (commandId == id) return action;
+    return nullptr;
 }
 
 void CMainFrame::CreateMenusAndToolBar() {
-  auto command = [this](int id, const QString& text, auto handler, bool checkable = false) {
-    auto* action = new QAction(text, this);
-    action->setObjectName(QStringLiteral("command%1").arg(id));
-    action->setCheckable(checkable);
-    if constexpr (!std::is_same_v<decltype(handler), std::nullptr_t>)
-      connect(action, &QAction::triggered, this, handler);
-    m_commands.emplace_back(id, action);
-    return action;
-  };
-  auto routed = [this, &command](int id, const QString& text) {
-    QAction* action = command(id, text, nullptr);
-    connect(action, &QAction::triggered, this, [this, id] { RouteToActiveView(ViewHandler(id)); });
-    return action;
-  };
+    auto command = [this](int id, const QString& text, auto handler, bool checkable = false) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QStringLiteral("command%1").arg(id));
+        action->setCheckable(checkable);
+        if constexpr (!std::is_same_v<decltype(handler), std::nullptr_t>)
+            connect(action, &QAction::triggered, this, handler);
+        m_commands.emplace_back(id, action);
+        return action;
+    };
+    auto routed = [this, &command](int id, const QString& text) {
+        QAction* action = command(id, text, nullptr);
+        connect(action, &QAction::triggered, this, [this, id] { RouteToActiveView(ViewHandler(id)); });
+        return action;
+    };
 
-  QAction* open = command(ID_OPEN_DATABASE, QStringLiteral("DB 열기(&O)"), &CMainFrame::OnOpenDatabase);
-  // Saving the database under another name is the subject tree's command.
-  QAction* saveAs = command(ID_SAVE_DATABASE_AS, QStringLiteral("다른이름으로 저장(&S)"), nullptr);
-  QAction* saveExcel = routed(ID_SAVE_EXCEL, QStringLiteral("Excel로 저장(&E)"));
-  QAction* saveHtml = routed(ID_SAVE_HTML, QStringLiteral("HTML로 저장(&H)"));
-  QAction* saveAllExcel = routed(ID_SAVE_ALL_EXCEL, QStringLiteral("전체 Excel 저장(&T)"));
-  QAction* saveReview = routed(ID_SAVE_REVIEW, QStringLiteral("검토의견저장(&S)"));
-  QAction* messagePane = command(ID_MESSAGE_WINDOW, QStringLiteral("메세지창(&M)"), &CMainFrame::OnMessageWindow, true);
-  QAction* closeAll = command(ID_CLOSE_ALL, QStringLiteral("모든창닫기"), &CMainFrame::OnCloseAll);
-  QAction* library = command(ID_LIBRARY_WINDOW, QStringLiteral("자료실창(&B)"), &CMainFrame::OnLibraryWindow, true);
-  QAction* value = command(ID_VALUE_PROGRAM, QStringLiteral("기술평가"), &CMainFrame::OnValueProgram);
-  QAction* helpFile = command(ID_HELP_FILE, QStringLiteral("도우미(&H)"), &CMainFrame::OnHelpFile);
-  QAction* about = command(ID_APP_ABOUT, QStringLiteral("VELT 2 정보(&A)..."), &CMainFrame::OnAppAbout);
-  QAction* toolbarHelp = command(ID_APP_ABOUT_HELP, QStringLiteral("VELT 2.1 정보(&A)..."), &CMainFrame::OnHelpFile);
-  command(ID_ZAFI, QStringLiteral("zafi"), &CMainFrame::OnZafi);
+    QAction* open = command(ID_OPEN_DATABASE, QStringLiteral("DB 열기(&O)"), &CMainFrame::OnOpenDatabase);
+    // Saving the database under another name is the subject tree's command.
+    QAction* saveAs = command(ID_SAVE_DATABASE_AS, QStringLiteral("다른이름으로 저장(&S)"), nullptr);
+    QAction* saveExcel = routed(ID_SAVE_EXCEL, QStringLiteral("Excel로 저장(&E)"));
+    QAction* saveHtml = routed(ID_SAVE_HTML, QStringLiteral("HTML로 저장(&H)"));
+    QAction* saveAllExcel = routed(ID_SAVE_ALL_EXCEL, QStringLiteral("전체 Excel 저장(&T)"));
+    QAction* saveReview = routed(ID_SAVE_REVIEW, QStringLiteral("검토의견저장(&S)"));
+    QAction* messagePane =
+        command(ID_MESSAGE_WINDOW, QStringLiteral("메세지창(&M)"), &CMainFrame::OnMessageWindow, true);
+    QAction* closeAll = command(ID_CLOSE_ALL, QStringLiteral("모든창닫기"), &CMainFrame::OnCloseAll);
+    QAction* library = command(ID_LIBRARY_WINDOW, QStringLiteral("자료실창(&B)"), &CMainFrame::OnLibraryWindow, true);
+    QAction* value = command(ID_VALUE_PROGRAM, QStringLiteral("기술평가"), &CMainFrame::OnValueProgram);
+    QAction* helpFile = command(ID_HELP_FILE, QStringLiteral("도우미(&H)"), &CMainFrame::OnHelpFile);
+    QAction* about = command(ID_APP_ABOUT, QStringLiteral("VELT 2 정보(&A)..."), &CMainFrame::OnAppAbout);
+    QAction* toolbarHelp = command(ID_APP_ABOUT_HELP, QStringLiteral("VELT 2.1 정보(&A)..."), &CMainFrame::OnHelpFile);
+    command(ID_ZAFI, QStringLiteral("zafi"), &CMainFrame::OnZafi);
 
-  QStyle* st = style();
-  open->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-  saveAs->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-  saveExcel->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-  saveHtml->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-  toolbarHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+    QStyle* st = style();
+    open->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+    saveAs->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
+    saveExcel->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    saveHtml->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    toolbarHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
 
-  m_wndToolBar = new QToolBar(this);
-  m_wndToolBar->setObjectName(QStringLiteral("toolBar128"));
-  m_wndToolBar->setIconSize(QSize(16, 16));
-  m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
-  m_wndToolBar->addAction(open);
-  m_wndToolBar->addAction(saveAs);
-  m_wndToolBar->addAction(saveExcel);
-  m_wndToolBar->addSeparator();
-  m_wndToolBar->addAction(saveHtml);
-  m_wndToolBar->addSeparator();
-  m_wndToolBar->addAction(toolbarHelp);
-  addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+    m_wndToolBar = new QToolBar(this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolBar128"));
+    m_wndToolBar->setIconSize(QSize(16, 16));
+    m_wndToolBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_wndToolBar->addAction(open);
+    m_wndToolBar->addAction(saveAs);
+    m_wndToolBar->addAction(saveExcel);
+    m_wndToolBar->addSeparator();
+    m_wndToolBar->addAction(saveHtml);
+    m_wndToolBar->addSeparator();
+    m_wndToolBar->addAction(toolbarHelp);
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
-  QMenu* file = menuBar()->addMenu(QStringLiteral("파일(&F)"));
-  file->addAction(open);
-  file->addAction(saveAs);
-  file->addSeparator();
-  file->addAction(QStringLiteral("종료(&X)"), this, &QWidget::close);
+    QMenu* file = menuBar()->addMenu(QStringLiteral("파일(&F)"));
+    file->addAction(open);
+    file->addAction(saveAs);
+    file->addSeparator();
+    file->addAction(QStringLiteral("종료(&X)"), this, &QWidget::close);
 
-  QMenu* view = menuBar()->addMenu(QStringLiteral("보기(&V)"));
-  QAction* toolbarToggle = m_wndToolBar->toggleViewAction();
-  toolbarToggle->setText(QStringLiteral("도구 모음(&T)"));
-  view->addAction(toolbarToggle);
-  QAction* statusToggle = view->addAction(QStringLiteral("상태 표시줄(&S)"));
-  statusToggle->setCheckable(true);
-  statusToggle->setChecked(true);
-  connect(statusToggle, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
-  view->addSeparator();
-  view->addAction(messagePane);
-  view->addAction(library);
-  view->addAction(closeAll);
+    QMenu* view = menuBar()->addMenu(QStringLiteral("보기(&V)"));
+    QAction* toolbarToggle = m_wndToolBar->toggleViewAction();
+    toolbarToggle->setText(QStringLiteral("도구 모음(&T)"));
+    view->addAction(toolbarToggle);
+    QAction* statusToggle = view->addAction(QStringLiteral("상태 표시줄(&S)"));
+    statusToggle->setCheckable(true);
+    statusToggle->setChecked(true);
+    connect(statusToggle, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+    view->addSeparator();
+    view->addAction(messagePane);
+    view->addAction(library);
+    view->addAction(closeAll);
 
-  QMenu* analysis = menuBar()->addMenu(QStringLiteral("자료분석(&A)"));
-  analysis->addAction(value);
-  analysis->addSeparator();
-  analysis->addAction(saveExcel);
-  analysis->addAction(saveHtml);
-  analysis->addAction(saveAllExcel);
-  analysis->addAction(saveReview);
+    QMenu* analysis = menuBar()->addMenu(QStringLiteral("자료분석(&A)"));
+    analysis->addAction(value);
+    analysis->addSeparator();
+    analysis->addAction(saveExcel);
+    analysis->addAction(saveHtml);
+    analysis->addAction(saveAllExcel);
+    analysis->addAction(saveReview);
 
-  // The help menu's first item is the about box while no analysis window is
-  // active, and the help file (as the toolbar's last button) while one is.
-  QMenu* help = menuBar()->addMenu(QStringLiteral("도움말(&H)"));
-  help->addAction(about);
-  m_pAnalysisHelpItem = new QAction(toolbarHelp->text(), this);
-  m_pAnalysisHelpItem->setObjectName(QStringLiteral("helpMenu57664"));
-  connect(m_pAnalysisHelpItem, &QAction::triggered, this, &CMainFrame::OnHelpFile);
-  help->addAction(m_pAnalysisHelpItem);
-  help->addAction(helpFile);
+    // The help menu's first item is the about box while no analysis window is
+    // active, and the help file (as the toolbar's last button) while one is.
+    QMenu* help = menuBar()->addMenu(QStringLiteral("도움말(&H)"));
+    help->addAction(about);
+    m_pAnalysisHelpItem = new QAction(toolbarHelp->text(), this);
+    m_pAnalysisHelpItem->setObjectName(QStringLiteral("helpMenu57664"));
+    connect(m_pAnalysisHelpItem, &QAction::triggered, this, &CMainFrame::OnHelpFile);
+    help->addAction(m_pAnalysisHelpItem);
+    help->addAction(helpFile);
 
-  for (QMenu* menu : {file, view, analysis, help}) {
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-      OnInitMenu();
-      UpdateCommandUI();
-    });
-  }
+    for (QMenu* menu : {file, view, analysis, help}) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            OnInitMenu();
+            UpdateCommandUI();
+        });
+    }
 }
 
 void CMainFrame::UpdateCommandUI() {
-  if (m_commands.empty()) return;
-  QWidget* activeView = ActiveAnalysisView();
-  for (int id : {int(ID_SAVE_EXCEL), int(ID_SAVE_HTML), int(ID_SAVE_ALL_EXCEL), int(ID_SAVE_REVIEW)}) {
-    const bool handled = activeView && activeView->metaObject()->indexOfMethod(ViewHandler(id)) >= 0;
-    CommandAction(id)->setEnabled(handled);
-  }
-  CommandAction(ID_SAVE_DATABASE_AS)->setEnabled(false);
-  CommandAction(ID_MESSAGE_WINDOW)->setChecked(m_bMessagePane);
-  CommandAction(ID_CLOSE_ALL)->setEnabled(m_nSnapshotCount != 0);
-  CommandAction(ID_LIBRARY_WINDOW)->setChecked(m_bLibraryWindow);
-  CommandAction(ID_VALUE_PROGRAM)->setEnabled(OnUpdateSubjectOnly());
-  CommandAction(ID_ZAFI)->setEnabled(OnUpdateSubjectOnly());
-  CommandAction(ID_APP_ABOUT)->setVisible(!activeView);
-  if (m_pAnalysisHelpItem) m_pAnalysisHelpItem->setVisible(activeView != nullptr);
+    if (m_commands.empty()) return;
+    QWidget* activeView = ActiveAnalysisView();
+    for (int id : {int(ID_SAVE_EXCEL), int(ID_SAVE_HTML), int(ID_SAVE_ALL_EXCEL), int(ID_SAVE_REVIEW)}) {
+        const bool handled = activeView && activeView->metaObject()->indexOfMethod(ViewHandler(id)) >= 0;
+        CommandAction(id)->setEnabled(handled);
+    }
+    CommandAction(ID_SAVE_DATABASE_AS)->setEnabled(false);
+    CommandAction(ID_MESSAGE_WINDOW)->setChecked(m_bMessagePane);
+    CommandAction(ID_CLOSE_ALL)->setEnabled(m_nSnapshotCount != 0);
+    CommandAction(ID_LIBRARY_WINDOW)->setChecked(m_bLibraryWindow);
+    CommandAction(ID_VALUE_PROGRAM)->setEnabled(OnUpdateSubjectOnly());
+    CommandAction(ID_ZAFI)->setEnabled(OnUpdateSubjectOnly());
+    CommandAction(ID_APP_ABOUT)->setVisible(!activeView);
+    if (m_pAnalysisHelpItem) m_pAnalysisHelpItem->setVisible(activeView != nullptr);
 }
 
 bool CMainFrame::RouteToActiveView(const char* handler) {
-  QWidget* view = ActiveAnalysisView();
-  if (!view || !handler || view->metaObject()->indexOfMethod(handler) < 0) return false;
-  const QByteArray name = QByteArray(handler).chopped(2);  // without "()"
-  return QMetaObject::invokeMethod(view, name.constData());
+    QWidget* view = ActiveAnalysisView();
+    if (!view || !handler || view->metaObject()->indexOfMethod(handler) < 0) return false;
+    const QByteArray name = QByteArray(handler).chopped(2);  // without "()"
+    return QMetaObject::invokeMethod(view, name.constData());
 }
 
 void CMainFrame::OnMessageWindow() {
-  m_bMessagePane = !m_bMessagePane;
-  if (m_wndMessagePane) m_wndMessagePane->setVisible(m_bMessagePane);
-  UpdateCommandUI();
+    m_bMessagePane = !m_bMessagePane;
+    if (m_wndMessagePane) m_wndMessagePane->setVisible(m_bMessagePane);
+    UpdateCommandUI();
 }
 
 void CMainFrame::OnInitMenu() {
-  if (m_wndMessagePane) m_bMessagePane = m_wndMessagePane->isVisible();
+    if (m_wndMessagePane) m_bMessagePane = m_wndMessagePane->isVisible();
 }
 
 void CMainFrame::OnCloseAll() {
-  // All analysis windows share one document: closing its views closes them all.
-  if (!m_pMdiClient || !m_pMdiClient->currentSubWindow()) return;
-  m_pMdiClient->closeAllSubWindows();
+    // All analysis windows share one document: closing its views closes them all.
+    if (!m_pMdiClient || !m_pMdiClient->currentSubWindow()) return;
+    m_pMdiClient->closeAllSubWindows();
 }
 
 void CMainFrame::OnHelpFile() {
-  velt::win::openWithDefaultProgram(QDir(m_strWorkDir).filePath(QStringLiteral("VELT_help.chm")).toStdString());
+    velt::win::openWithDefaultProgram(QDir(m_strWorkDir).filePath(QStringLiteral("VELT_help.chm")).toStdString());
 }
 
 void CMainFrame::LoadViewSetting() {
-  QFile file(QDir(m_strWorkDir).filePath(kViewSettingFile));
-  bool ok = false;
-  int value = 0;
-  if (file.open(QIODevice::ReadOnly)) value = QString::fromLatin1(file.readAll()).trimmed().toShort(&ok);
-  // Missing or not a number: the library window is off.
-  m_bLibraryWindow = ok && value != 0;
+    QFile file(QDir(m_strWorkDir).filePath(kViewSettingFile));
+    bool ok = false;
+    int value = 0;
+    if (file.open(QIODevice::ReadOnly)) value = QString::fromLatin1(file.readAll()).trimmed().toShort(&ok);
+    // Missing or not a number: the library window is off.
+    m_bLibraryWindow = ok && value != 0;
 }
 
 void CMainFrame::OnLibraryWindow() {
-  m_bLibraryWindow = !m_bLibraryWindow;
-  QFile file(QDir(m_strWorkDir).filePath(kViewSettingFile));
-  const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  orbinal::MessageBox(TextAt(m_bLibraryWindow ? 123 : 124), QStringLiteral("VELT 2"));
-  if (opened) file.write(m_bLibraryWindow ? "1" : "0");
-  UpdateCommandUI();
+    m_bLibraryWindow = !m_bLibraryWindow;
+    QFile file(QDir(m_strWorkDir).filePath(kViewSettingFile));
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    orbinal::MessageBox(TextAt(m_bLibraryWindow ? 123 : 124), QStringLiteral("VELT 2"));
+    if (opened) file.write(m_bLibraryWindow ? "1" : "0");
+    UpdateCommandUI();
 }
 
 bool CMainFrame::OnUpdateSubjectOnly() const {
-  return m_strSubjectLabel.toUtf8() != m_strDbName.toUtf8();
+    return m_strSubjectLabel.toUtf8() != m_strDbName.toUtf8();
 }
 
 void CMainFrame::OnValueProgram() {
-  orbinal::StartSystemProgram(QStringLiteral("VeltValue"), QStringLiteral("value"), m_strWorkDir);
+    orbinal::StartSystemProgram(QStringLiteral("VeltValue"), QStringLiteral("value"), m_strWorkDir);
 }
 
 void CMainFrame::OnZafi() {
-  orbinal::StartSystemProgram(QStringLiteral("zafi"), QString(), m_strWorkDir);
+    orbinal::StartSystemProgram(QStringLiteral("zafi"), QString(), m_strWorkDir);
 }
 
 void CMainFrame::OnAppAbout() {
-  CAboutDlg dlg(this);
-  dlg.exec();
+    CAboutDlg dlg(this);
+    dlg.exec();
 }

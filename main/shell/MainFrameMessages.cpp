@@ -9,84 +9,85 @@
 #include "shared/ChartCatalogue.h"
 #include "shared/WindowMessages.h"
 
-velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WPARAM wParam,
-                                          velt::win::LPARAM lParam) {
-  if (m_bDestroyed) return 0;
-  switch (message) {
-    case velt::WM_VELT_MAIN_JOB_DONE: {
-      CSubjectView* subjects = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr;
-      if (!subjects) return 0;
-      raise();
-      activateWindow();
-      subjects->m_nRevealRow = subjects->m_nSelRow;
-      subjects->Reload();
-      return 0;
+velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WPARAM wParam, velt::win::LPARAM lParam) {
+    if (m_bDestroyed) return 0;
+    switch (message) {
+        case velt::WM_VELT_MAIN_JOB_DONE: {
+            CSubjectView* subjects = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr;
+            if (!subjects) return 0;
+            raise();
+            activateWindow();
+            subjects->m_nRevealRow = subjects->m_nSelRow;
+            subjects->Reload();
+            return 0;
+        }
+        case velt::WM_VELT_MAIN_JOB_CANCELED:
+            orbinal::MessageBox(TextAt(94), QStringLiteral("VELT 2"));
+            return 0;
+        case velt::WM_VELT_MAIN_OUTPUT_TEXT:
+        case velt::WM_VELT_MAIN_OUTPUT_TEXT2: {
+            const int pane = message == velt::WM_VELT_MAIN_OUTPUT_TEXT ? 0 : 1;
+            auto* view = m_wndMessagePane ? qobject_cast<CErrorMesView*>(m_wndMessagePane->GetView(pane)) : nullptr;
+            if (!view) return 0;
+            view->AppendText(GetMessageText(static_cast<int>(static_cast<std::intptr_t>(wParam))));
+            m_wndMessagePane->SetActiveTab(pane);
+            return 0;
+        }
+        case velt::WM_VELT_MAIN_SHOW_ANALYSIS: {
+            showNormal();
+            raise();
+            activateWindow();
+            auto* analysis = m_wndLeftPane ? m_wndLeftPane->GetView<CAnalysisView>() : nullptr;
+            if (!analysis) return 0;
+            const auto number = static_cast<std::intptr_t>(wParam);
+            QString request;
+            if (number == velt::catalogue::kValueChartNumber) {
+                request = QString::fromLatin1(velt::catalogue::kValueChartId);
+            } else if (number >= 0 && number < velt::catalogue::kAnalysisCount) {
+                analysis->m_strSelText = m_astrChartName[size_t(number)];
+                m_strChartName = analysis->m_strSelText;
+                analysis->m_bUseCurrentSubject = false;
+                m_nShowSubjectId = static_cast<std::int16_t>(lParam);
+                request = m_strChartName;
+            } else {
+                return 0;  // neither an analysis nor the value chart
+            }
+            // Until the analysis tree makes chart requests, the request is noted.
+            if (auto* history = m_wndMessagePane ? qobject_cast<CErrorMesView*>(m_wndMessagePane->GetView(1)) : nullptr)
+                history->AppendText(QStringLiteral("WM_VELT_MAIN_SHOW_ANALYSIS %1 (%2), %3")
+                                        .arg(number)
+                                        .arg(request)
+                                        .arg(static_cast<std::int16_t>(lParam)));
+            return 0;
+        }
+        case velt::WM_VELT_MAIN_BUSY:
+            m_bBusy = wParam == 0;
+            OnSetCursor();
+            return 0;
+        default:
+            return 0;
     }
-    case velt::WM_VELT_MAIN_JOB_CANCELED:
-      orbinal::MessageBox(TextAt(94), QStringLiteral("VELT 2"));
-      return 0;
-    case velt::WM_VELT_MAIN_OUTPUT_TEXT:
-    case velt::WM_VELT_MAIN_OUTPUT_TEXT2: {
-      const int pane = message == velt::WM_VELT_MAIN_OUTPUT_TEXT ? 0 : 1;
-      auto* view = m_wndMessagePane ? qobject_cast<CErrorMesView*>(m_wndMessagePane->GetView(pane)) : nullptr;
-      if (!view) return 0;
-      view->AppendText(GetMessageText(static_cast<int>(static_cast<std::intptr_t>(wParam))));
-      m_wndMessagePane->SetActiveTab(pane);
-      return 0;
-    }
-    case velt::WM_VELT_MAIN_SHOW_ANALYSIS: {
-      showNormal();
-      raise();
-      activateWindow();
-      auto* analysis = m_wndLeftPane ? m_wndLeftPane->GetView<CAnalysisView>() : nullptr;
-      if (!analysis) return 0;
-      const auto number = static_cast<std::intptr_t>(wParam);
-      QString request;
-      if (number == velt::catalogue::kValueChartNumber) {
-        request = QString::fromLatin1(velt::catalogue::kValueChartId);
-      } else if (number >= 0 && number < velt::catalogue::kAnalysisCount) {
-        analysis->m_strSelText = m_astrChartName[size_t(number)];
-        m_strChartName = analysis->m_strSelText;
-        analysis->m_bUseCurrentSubject = false;
-        m_nShowSubjectId = static_cast<std::int16_t>(lParam);
-        request = m_strChartName;
-      } else {
-        return 0;  // neither an analysis nor the value chart
-      }
-      // Until the analysis tree makes chart requests, the request is noted.
-      if (auto* history = m_wndMessagePane ? qobject_cast<CErrorMesView*>(m_wndMessagePane->GetView(1)) : nullptr)
-        history->AppendText(QStringLiteral("WM_VELT_MAIN_SHOW_ANALYSIS %1 (%2), %3")
-                                .arg(number)
-                                .arg(request)
-                                .arg(static_cast<std::int16_t>(lParam)));
-      return 0;
-    }
-    case velt::WM_VELT_MAIN_BUSY:
-      m_bBusy = wParam == 0;
-      OnSetCursor();
-      return 0;
-    default:
-      return 0;
-  }
 }
 
 QString CMainFrame::GetMessageText(int nId) {
-  QString result = QString::number(nId);
-  COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
-                   QString::fromLatin1(COdbcQuery::kPassword));
-  if (query.Execute("select message from MessageTable where id = ?", {nId}) != COdbcQuery::SQL_SUCCESS) {
-    orbinal::MessageBox(QStringLiteral("Query Error."), QStringLiteral("Velt2"));
-  } else if (query.Fetch() != COdbcQuery::SQL_SUCCESS) {
-    orbinal::MessageBox(QStringLiteral("Query Error!"), QStringLiteral("VELT 2"));
-  } else {
-    result = query.GetColumn(1);
-  }
-  query.ResetStatement();
-  return result;
+    QString result = QString::number(nId);
+    COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
+                     QString::fromLatin1(COdbcQuery::kPassword));
+    if (query.Execute("select message from MessageTable where id = ?", {nId}) != COdbcQuery::SQL_SUCCESS) {
+        orbinal::MessageBox(QStringLiteral("Query Error."), QStringLiteral("Velt2"));
+    } else if (query.Fetch() != COdbcQuery::SQL_SUCCESS) {
+        orbinal::MessageBox(QStringLiteral("Query Error!"), QStringLiteral("VELT 2"));
+    } else {
+        result = query.GetColumn(1);
+    }
+    query.ResetStatement();
+    return result;
 }
 
 void CMainFrame::OnSetCursor() {
-  // Windows inside the frame that set no cursor of their own show the same.
-  if (m_bBusy) setCursor(Qt::WaitCursor);
-  else setCursor(Qt::ArrowCursor);
+    // Windows inside the frame that set no cursor of their own show the same.
+    if (m_bBusy)
+        setCursor(Qt::WaitCursor);
+    else
+        setCursor(Qt::ArrowCursor);
 }

@@ -7,26 +7,26 @@
 #include "platform/db/DbError.h"
 
 bool CMainFrame::OpenChartRecordset(int nIndex) {
-  m_nOpenChartIndex = nIndex;
-  std::unique_ptr<CChartRecordset> set = CreateChartRecordset(nIndex, m_strTableSel, nullptr);
-  if (!set) return true;  // the view reads its table itself
-  try {
-    m_database = std::make_unique<velt::db::Connection>(velt::db::dataSourcePath("velt2"),
-                                                         velt::db::OpenMode::MustExist);
-    set->m_pDatabase = m_database.get();
-    set->Open();
-  } catch (const velt::db::DbError& e) {
-    // The next request must find the connection closed.
-    set.reset();
-    m_database.reset();
-    orbinal::MessageBox(QString::fromStdString(e.what()), orbinal::kAppTitle);
-    return false;
-  }
-  m_pChartSet = std::move(set);
-  return true;
+    m_nOpenChartIndex = nIndex;
+    std::unique_ptr<CChartRecordset> set = CreateChartRecordset(nIndex, m_strTableSel, nullptr);
+    if (!set) return true;  // the view reads its table itself
+    try {
+        m_database =
+            std::make_unique<velt::db::Connection>(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::MustExist);
+        set->m_pDatabase = m_database.get();
+        set->Open();
+    } catch (const velt::db::DbError& e) {
+        // The next request must find the connection closed.
+        set.reset();
+        m_database.reset();
+        orbinal::MessageBox(QString::fromStdString(e.what()), orbinal::kAppTitle);
+        return false;
+    }
+    m_pChartSet = std::move(set);
+    return true;
 }
 
 void CMainFrame::CloseChartRecordsets() {
-  m_pChartSet.reset();
-  m_database.reset();
+    m_pChartSet.reset();
+    m_database.reset();
 }

@@ -12,87 +12,86 @@ namespace {
 // A new private file for the workbook, left for the user after the export
 // like a new workbook of the spreadsheet program; empty when none can be made.
 QString NewWorkbookPath() {
-  QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("VELT_XXXXXX.xlsx")));
-  file.setAutoRemove(false);
-  if (!file.open()) return {};
-  return file.fileName();
+    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("VELT_XXXXXX.xlsx")));
+    file.setAutoRemove(false);
+    if (!file.open()) return {};
+    return file.fileName();
 }
 
-void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool numbered,
-                     const QString& chartDir) {
-  const QString path = NewWorkbookPath();
-  QString error;
-  if (path.isEmpty()) {
-    error = QStringLiteral("cannot create a file in ") + QDir::tempPath();
-  } else if (!orbinal::WriteSnapshotWorkbook(path.toStdString(), snapshots, numbered, chartDir, &error)) {
-    QFile::remove(path);
-  } else if (!velt::win::openWithDefaultProgram(path.toStdString())) {
-    error = QStringLiteral("Excel 파일을 열 수 없습니다.\n") + path;
-  }
-  if (!error.isEmpty()) orbinal::MessageBox(error, orbinal::kAppTitle);
+void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool numbered, const QString& chartDir) {
+    const QString path = NewWorkbookPath();
+    QString error;
+    if (path.isEmpty()) {
+        error = QStringLiteral("cannot create a file in ") + QDir::tempPath();
+    } else if (!orbinal::WriteSnapshotWorkbook(path.toStdString(), snapshots, numbered, chartDir, &error)) {
+        QFile::remove(path);
+    } else if (!velt::win::openWithDefaultProgram(path.toStdString())) {
+        error = QStringLiteral("Excel 파일을 열 수 없습니다.\n") + path;
+    }
+    if (!error.isEmpty()) orbinal::MessageBox(error, orbinal::kAppTitle);
 }
 
 }  // namespace
 
 void CMainFrame::AddSnapshot(std::unique_ptr<CChartSnapshot> snapshot, const void* owner) {
-  snapshot->m_pOwner = owner;
-  m_nCurSnapshot = m_nSnapshotCount;
-  ++m_nSnapshotCount;
-  m_arrSnapshots.push_back(std::move(snapshot));
-  UpdateCommandUI();
+    snapshot->m_pOwner = owner;
+    m_nCurSnapshot = m_nSnapshotCount;
+    ++m_nSnapshotCount;
+    m_arrSnapshots.push_back(std::move(snapshot));
+    UpdateCommandUI();
 }
 
 void CMainFrame::RemoveCurrentSnapshot() {
-  if (m_nSnapshotCount == 0 || m_nCurSnapshot < 0 || m_nCurSnapshot >= int(m_arrSnapshots.size())) return;
-  m_arrSnapshots.erase(m_arrSnapshots.begin() + m_nCurSnapshot);
-  if (m_nCurSnapshot + 1 < m_nSnapshotCount) {
-    --m_nSnapshotCount;
-  } else {
-    --m_nSnapshotCount;
-    if (--m_nCurSnapshot < 0) m_nCurSnapshot = m_nSnapshotCount = 0;
-  }
-  UpdateCommandUI();
+    if (m_nSnapshotCount == 0 || m_nCurSnapshot < 0 || m_nCurSnapshot >= int(m_arrSnapshots.size())) return;
+    m_arrSnapshots.erase(m_arrSnapshots.begin() + m_nCurSnapshot);
+    if (m_nCurSnapshot + 1 < m_nSnapshotCount) {
+        --m_nSnapshotCount;
+    } else {
+        --m_nSnapshotCount;
+        if (--m_nCurSnapshot < 0) m_nCurSnapshot = m_nSnapshotCount = 0;
+    }
+    UpdateCommandUI();
 }
 
 bool CMainFrame::SelectSnapshotOf(const void* owner) {
-  if (!owner) return false;
-  for (size_t i = 0; i < m_arrSnapshots.size(); ++i) {
-    if (m_arrSnapshots[i]->m_pOwner == owner) {
-      m_nCurSnapshot = int(i);
-      return true;
+    if (!owner) return false;
+    for (size_t i = 0; i < m_arrSnapshots.size(); ++i) {
+        if (m_arrSnapshots[i]->m_pOwner == owner) {
+            m_nCurSnapshot = int(i);
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 void CMainFrame::RemoveSnapshotOf(const void* owner) {
-  if (!SelectSnapshotOf(owner)) return;
-  RemoveCurrentSnapshot();
-  // The active window's result stays the current one.
-  QWidget* active = ActiveAnalysisView();
-  if (active != owner) SelectSnapshotOf(active);
+    if (!SelectSnapshotOf(owner)) return;
+    RemoveCurrentSnapshot();
+    // The active window's result stays the current one.
+    QWidget* active = ActiveAnalysisView();
+    if (active != owner) SelectSnapshotOf(active);
 }
 
 void CMainFrame::ExportToExcel(int /*nUnused*/) {
-  SelectSnapshotOf(ActiveAnalysisView());
-  if (m_nCurSnapshot < 0 || m_nCurSnapshot >= int(m_arrSnapshots.size())) return;
-  ExportSnapshots({m_arrSnapshots[size_t(m_nCurSnapshot)].get()}, false, m_strChartDir);
+    SelectSnapshotOf(ActiveAnalysisView());
+    if (m_nCurSnapshot < 0 || m_nCurSnapshot >= int(m_arrSnapshots.size())) return;
+    ExportSnapshots({m_arrSnapshots[size_t(m_nCurSnapshot)].get()}, false, m_strChartDir);
 }
 
 void CMainFrame::ExportAllToExcel() {
-  if (m_nSnapshotCount == 0) {
-    orbinal::MessageBox(TextAt(96), QStringLiteral("Velt2"));
-    return;
-  }
-  std::vector<const CChartSnapshot*> all;
-  for (const auto& s : m_arrSnapshots) all.push_back(s.get());
-  ExportSnapshots(all, true, m_strChartDir);
+    if (m_nSnapshotCount == 0) {
+        orbinal::MessageBox(TextAt(96), QStringLiteral("Velt2"));
+        return;
+    }
+    std::vector<const CChartSnapshot*> all;
+    for (const auto& s : m_arrSnapshots) all.push_back(s.get());
+    ExportSnapshots(all, true, m_strChartDir);
 }
 
 bool CMainFrame::IsDbcsBoundary(const QString& strText) {
-  return orbinal::IsDbcsBoundary(strText.toUtf8());
+    return orbinal::IsDbcsBoundary(strText.toUtf8());
 }
 
 bool CMainFrame::IsNumericText(const QString& strText) {
-  return orbinal::IsNumericText(strText);
+    return orbinal::IsNumericText(strText);
 }

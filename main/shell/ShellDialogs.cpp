@@ -6,15 +6,15 @@
 namespace orbinal {
 
 int MessageBox(const QString& text, const QString& caption, int buttons) {
-  return velt::forms::MsgBox(text.toStdString(), buttons, caption.toStdString());
+    return velt::forms::MsgBox(text.toStdString(), buttons, caption.toStdString());
 }
 
 std::optional<QString> AskOpenFileName(const QString& filter, const QString& title) {
-  velt::forms::CommonDialog dialog;
-  dialog.setFilter(filter.toStdString());
-  dialog.setDialogTitle(title.toStdString());
-  if (!dialog.ShowOpen()) return std::nullopt;
-  return QString::fromStdString(dialog.FileName());
+    velt::forms::CommonDialog dialog;
+    dialog.setFilter(filter.toStdString());
+    dialog.setDialogTitle(title.toStdString());
+    if (!dialog.ShowOpen()) return std::nullopt;
+    return QString::fromStdString(dialog.FileName());
 }
 
 }  // namespace orbinal

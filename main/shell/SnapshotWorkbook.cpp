@@ -21,160 +21,163 @@ constexpr int kSheetNameMaxBytes = 31;
 constexpr int kSheetNameCutBytes = 29;
 
 QString withBlanks(const QString& text) {
-  return QString(text).replace(QStringLiteral("&nbsp"), QStringLiteral(" "));
+    return QString(text).replace(QStringLiteral("&nbsp"), QStringLiteral(" "));
 }
 
 int sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;  // a stray continuation byte stands alone
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;  // a stray continuation byte stands alone
 }
 
 bool pictureAsPng(const QString& file, std::vector<unsigned char>* png, QString* error) {
-  QImage image;
-  if (!image.load(file)) {
-    *error = QStringLiteral("cannot read the chart picture ") + file;
-    return false;
-  }
-  // Spreadsheets size a picture by its resolution; state 96 dots per inch.
-  image.setDotsPerMeterX(3780);
-  image.setDotsPerMeterY(3780);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) {
-    *error = QStringLiteral("cannot convert the chart picture ") + file;
-    return false;
-  }
-  png->assign(bytes.begin(), bytes.end());
-  return true;
+    QImage image;
+    if (!image.load(file)) {
+        *error = QStringLiteral("cannot read the chart picture ") + file;
+        return false;
+    }
+    // Spreadsheets size a picture by its resolution; state 96 dots per inch.
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        *error = QStringLiteral("cannot convert the chart picture ") + file;
+        return false;
+    }
+    png->assign(bytes.begin(), bytes.end());
+    return true;
 }
 
-bool writeSnapshot(velt::xlsx::WorkbookWriter& writer, velt::xlsx::SheetHandle sheet,
-                   const CChartSnapshot& snap, const QString& chartDir, QString* error) {
-  auto fail = [&] {
-    *error = QString::fromStdString(writer.lastError());
-    return false;
-  };
-  const bool hasPicture = !snap.m_strTimestamp.isEmpty();
-  const int top = hasPicture ? kDataRowUnderPicture : 0;
+bool writeSnapshot(velt::xlsx::WorkbookWriter& writer, velt::xlsx::SheetHandle sheet, const CChartSnapshot& snap,
+                   const QString& chartDir, QString* error) {
+    auto fail = [&] {
+        *error = QString::fromStdString(writer.lastError());
+        return false;
+    };
+    const bool hasPicture = !snap.m_strTimestamp.isEmpty();
+    const int top = hasPicture ? kDataRowUnderPicture : 0;
 
-  if (snap.m_nKind == CChartSnapshot::kList) {
-    // One sheet row per data cell: its label, then the value.
-    int row = top;
-    for (int r = 1; r < snap.m_nRows && size_t(r) < snap.m_ppCells.size(); ++r) {
-      for (int c = 0; c < snap.m_nCols; ++c, ++row) {
-        const QString label = size_t(c) < snap.m_pExtra.size() ? withBlanks(snap.m_pExtra[size_t(c)]) : QString();
-        QByteArray value = withBlanks(snap.m_ppCells[size_t(r)][size_t(c)]).toUtf8();
-        if (value.size() > kListCellMaxBytes) value = CutUtf8(value, kListCellMaxBytes - 1);
-        if (!label.isEmpty() && !writer.writeString(sheet, row, 0, label.toStdString())) return fail();
-        if (!value.isEmpty() && !writer.writeString(sheet, row, 1, value.toStdString())) return fail();
-      }
+    if (snap.m_nKind == CChartSnapshot::kList) {
+        // One sheet row per data cell: its label, then the value.
+        int row = top;
+        for (int r = 1; r < snap.m_nRows && size_t(r) < snap.m_ppCells.size(); ++r) {
+            for (int c = 0; c < snap.m_nCols; ++c, ++row) {
+                const QString label =
+                    size_t(c) < snap.m_pExtra.size() ? withBlanks(snap.m_pExtra[size_t(c)]) : QString();
+                QByteArray value = withBlanks(snap.m_ppCells[size_t(r)][size_t(c)]).toUtf8();
+                if (value.size() > kListCellMaxBytes) value = CutUtf8(value, kListCellMaxBytes - 1);
+                if (!label.isEmpty() && !writer.writeString(sheet, row, 0, label.toStdString())) return fail();
+                if (!value.isEmpty() && !writer.writeString(sheet, row, 1, value.toStdString())) return fail();
+            }
+        }
+    } else {
+        for (int r = 0; r < snap.m_nRows && size_t(r) < snap.m_ppCells.size(); ++r) {
+            for (int c = 0; c < snap.m_nCols; ++c) {
+                const CellValue v = MatrixCellValue(snap.m_ppCells[size_t(r)][size_t(c)]);
+                bool ok = true;
+                if (v.kind == CellValue::Number)
+                    ok = writer.writeNumber(sheet, top + r, c, v.number);
+                else if (v.kind == CellValue::Text)
+                    ok = writer.writeString(sheet, top + r, c, v.text.toStdString());
+                if (!ok) return fail();
+            }
+        }
     }
-  } else {
-    for (int r = 0; r < snap.m_nRows && size_t(r) < snap.m_ppCells.size(); ++r) {
-      for (int c = 0; c < snap.m_nCols; ++c) {
-        const CellValue v = MatrixCellValue(snap.m_ppCells[size_t(r)][size_t(c)]);
-        bool ok = true;
-        if (v.kind == CellValue::Number) ok = writer.writeNumber(sheet, top + r, c, v.number);
-        else if (v.kind == CellValue::Text) ok = writer.writeString(sheet, top + r, c, v.text.toStdString());
-        if (!ok) return fail();
-      }
-    }
-  }
 
-  if (hasPicture) {
-    std::vector<unsigned char> png;
-    const QString file = QDir(chartDir).filePath(snap.m_strTimestamp + QStringLiteral(".bmp"));
-    if (!pictureAsPng(file, &png, error)) return false;
-    if (!writer.insertPictureOverCells(sheet, 0, 0, kPictureLastRow, kPictureLastCol, std::move(png)))
-      return fail();
-  }
-  return true;
+    if (hasPicture) {
+        std::vector<unsigned char> png;
+        const QString file = QDir(chartDir).filePath(snap.m_strTimestamp + QStringLiteral(".bmp"));
+        if (!pictureAsPng(file, &png, error)) return false;
+        if (!writer.insertPictureOverCells(sheet, 0, 0, kPictureLastRow, kPictureLastCol, std::move(png)))
+            return fail();
+    }
+    return true;
 }
 
 }  // namespace
 
 bool IsNumericText(const QString& strText) {
-  const QString s = strText.trimmed();
-  int dots = 0;
-  for (QChar ch : s) {
-    if (ch == u'.') {
-      if (++dots > 2) return false;
-    } else if (ch < u'0' || ch > u'9') {
-      return false;
+    const QString s = strText.trimmed();
+    int dots = 0;
+    for (QChar ch : s) {
+        if (ch == u'.') {
+            if (++dots > 2) return false;
+        } else if (ch < u'0' || ch > u'9') {
+            return false;
+        }
     }
-  }
-  return true;
+    return true;
 }
 
 bool IsDbcsBoundary(const QByteArray& utf8) {
-  int i = 0;
-  const int n = utf8.size();
-  while (i < n) {
-    const int len = sequenceLength(static_cast<unsigned char>(utf8[i]));
-    if (i + len > n) return false;
-    i += len;
-  }
-  return true;
+    int i = 0;
+    const int n = utf8.size();
+    while (i < n) {
+        const int len = sequenceLength(static_cast<unsigned char>(utf8[i]));
+        if (i + len > n) return false;
+        i += len;
+    }
+    return true;
 }
 
 QByteArray CutUtf8(const QByteArray& utf8, int maxBytes) {
-  if (utf8.size() <= maxBytes) return utf8;
-  QByteArray cut = utf8.left(maxBytes);
-  while (!cut.isEmpty() && !IsDbcsBoundary(cut)) cut.chop(1);
-  return cut;
+    if (utf8.size() <= maxBytes) return utf8;
+    QByteArray cut = utf8.left(maxBytes);
+    while (!cut.isEmpty() && !IsDbcsBoundary(cut)) cut.chop(1);
+    return cut;
 }
 
 QString MakeSheetName(const QString& text) {
-  QByteArray bytes = text.toUtf8();
-  if (bytes.size() > kSheetNameMaxBytes) bytes = CutUtf8(bytes, kSheetNameCutBytes) + "..";
-  return QString::fromStdString(velt::xlsx::safeSheetName(bytes.toStdString()));
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kSheetNameMaxBytes) bytes = CutUtf8(bytes, kSheetNameCutBytes) + "..";
+    return QString::fromStdString(velt::xlsx::safeSheetName(bytes.toStdString()));
 }
 
 CellValue MatrixCellValue(const QString& cell) {
-  CellValue v;
-  const QString text = withBlanks(cell);
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return v;
-  bool hasDigit = false;
-  for (QChar ch : trimmed) hasDigit = hasDigit || ch.isDigit();
-  if (IsNumericText(trimmed) && hasDigit && trimmed.count(u'.') <= 1) {
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);
-    if (ok) {
-      v.kind = CellValue::Number;
-      v.number = number;
-      return v;
+    CellValue v;
+    const QString text = withBlanks(cell);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return v;
+    bool hasDigit = false;
+    for (QChar ch : trimmed) hasDigit = hasDigit || ch.isDigit();
+    if (IsNumericText(trimmed) && hasDigit && trimmed.count(u'.') <= 1) {
+        bool ok = false;
+        const double number = trimmed.toDouble(&ok);
+        if (ok) {
+            v.kind = CellValue::Number;
+            v.number = number;
+            return v;
+        }
     }
-  }
-  v.kind = CellValue::Text;
-  v.text = text;
-  return v;
+    v.kind = CellValue::Text;
+    v.text = text;
+    return v;
 }
 
-bool WriteSnapshotWorkbook(const std::string& path, const std::vector<const CChartSnapshot*>& snapshots,
-                           bool numbered, const QString& chartDir, QString* error) {
-  velt::xlsx::WorkbookWriter writer(path);
-  int n = 0;
-  for (const CChartSnapshot* snap : snapshots) {
-    ++n;
-    const QString title = numbered ? QString::number(n) + QStringLiteral(". ") + snap->m_strTitle
-                                   : snap->m_strTitle;
-    auto sheet = writer.addSheet(MakeSheetName(title).toStdString());
-    if (!sheet.valid()) {
-      *error = QString::fromStdString(writer.lastError());
-      return false;
+bool WriteSnapshotWorkbook(const std::string& path, const std::vector<const CChartSnapshot*>& snapshots, bool numbered,
+                           const QString& chartDir, QString* error) {
+    velt::xlsx::WorkbookWriter writer(path);
+    int n = 0;
+    for (const CChartSnapshot* snap : snapshots) {
+        ++n;
+        const QString title =
+            numbered ? QString::number(n) + QStringLiteral(". ") + snap->m_strTitle : snap->m_strTitle;
+        auto sheet = writer.addSheet(MakeSheetName(title).toStdString());
+        if (!sheet.valid()) {
+            *error = QString::fromStdString(writer.lastError());
+            return false;
+        }
+        if (!writeSnapshot(writer, sheet, *snap, chartDir, error)) return false;
     }
-    if (!writeSnapshot(writer, sheet, *snap, chartDir, error)) return false;
-  }
-  if (!writer.close()) {
-    *error = QString::fromStdString(writer.lastError());
-    return false;
-  }
-  return true;
+    if (!writer.close()) {
+        *error = QString::fromStdString(writer.lastError());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace orbinal

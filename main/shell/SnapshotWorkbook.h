@@ -33,9 +33,9 @@ QString MakeSheetName(const QString& text);
 
 // How one snapshot cell goes into a matrix sheet.
 struct CellValue {
-  enum Kind { Empty, Number, Text } kind = Empty;
-  double number = 0;
-  QString text;
+    enum Kind { Empty, Number, Text } kind = Empty;
+    double number = 0;
+    QString text;
 };
 // "&nbsp" becomes a blank; a blank or empty text stays an empty cell; a
 // complete decimal number (digits with at most one dot, blanks around it
@@ -47,7 +47,7 @@ CellValue MatrixCellValue(const QString& cell);
 // "n. " followed by its title, else by the title alone. Pictures are read from
 // `chartDir`/<timestamp>.bmp. Returns false with a description in *error when
 // anything cannot be written (the file is then incomplete).
-bool WriteSnapshotWorkbook(const std::string& path, const std::vector<const CChartSnapshot*>& snapshots,
-                           bool numbered, const QString& chartDir, QString* error);
+bool WriteSnapshotWorkbook(const std::string& path, const std::vector<const CChartSnapshot*>& snapshots, bool numbered,
+                           const QString& chartDir, QString* error);
 
 }  // namespace orbinal

@@ -4,8 +4,8 @@
 namespace {
 // The message entries (element, text); the elements not listed stay empty.
 struct MessageEntry {
-  int element;
-  const char* text;
+    int element;
+    const char* text;
 };
 constexpr MessageEntry kMessages[] = {
     {3, "차트"},
@@ -49,15 +49,14 @@ constexpr MessageEntry kMessages[] = {
 };
 
 constexpr const char* kGridCaptions[24] = {
-    "특허번호", "출원인",       "대응특허",     "지정국",       "발명인 명칭", "청구범위",
-    "검토",     "초록",         "발명자",       "출원기간",     "출원건수",    "명칭",
-    "특허종류", "출원번호(일)", "공개번호(일)", "공고번호(일)", "등록번호(일)", "IPC분류",
-    "기술분류", "중요도",       "우선권번호",   "권리만료일",   "기타",        "제목",
+    "특허번호",     "출원인",   "대응특허", "지정국", "발명인 명칭", "청구범위",     "검토",         "초록",
+    "발명자",       "출원기간", "출원건수", "명칭",   "특허종류",    "출원번호(일)", "공개번호(일)", "공고번호(일)",
+    "등록번호(일)", "IPC분류",  "기술분류", "중요도", "우선권번호",  "권리만료일",   "기타",         "제목",
 };
 
 constexpr const char* kCitationCaptions[10] = {
-    "인용한특허[번호]", "인용한특허[출원인]", "인용한특허[IPC]", "특허번호",          "출원인",
-    "IPC",              "인용된특허[번호]",   "인용된특허[출원인]", "인용된특허[IPC]", "인용횟수",
+    "인용한특허[번호]", "인용한특허[출원인]", "인용한특허[IPC]", "특허번호", "출원인", "IPC",
+    "인용된특허[번호]", "인용된특허[출원인]", "인용된특허[IPC]", "인용횟수",
 };
 
 constexpr const char* kWizardTexts[35] = {
@@ -101,34 +100,34 @@ constexpr const char* kWizardTexts[35] = {
 }  // namespace
 
 void CMainFrame::FillTextTable() {
-  const auto& categories = velt::catalogue::categoryNames();
-  for (size_t i = 0; i < m_astrCategory.size(); ++i) m_astrCategory[i] = QString::fromUtf8(categories[i]);
-  const auto& analyses = velt::catalogue::analyses();
-  for (size_t i = 0; i < m_astrChartName.size(); ++i) m_astrChartName[i] = QString::fromUtf8(analyses[i].title);
-  for (size_t i = 0; i < m_astrGridCaption.size(); ++i) m_astrGridCaption[i] = QString::fromUtf8(kGridCaptions[i]);
-  for (QString& s : m_astrMessage) s.clear();
-  for (const MessageEntry& e : kMessages) m_astrMessage[size_t(e.element)] = QString::fromUtf8(e.text);
-  for (size_t i = 0; i < m_astrCitationCaption.size(); ++i)
-    m_astrCitationCaption[i] = QString::fromUtf8(kCitationCaptions[i]);
-  for (size_t i = 0; i < m_astrWizardText.size(); ++i) m_astrWizardText[i] = QString::fromUtf8(kWizardTexts[i]);
+    const auto& categories = velt::catalogue::categoryNames();
+    for (size_t i = 0; i < m_astrCategory.size(); ++i) m_astrCategory[i] = QString::fromUtf8(categories[i]);
+    const auto& analyses = velt::catalogue::analyses();
+    for (size_t i = 0; i < m_astrChartName.size(); ++i) m_astrChartName[i] = QString::fromUtf8(analyses[i].title);
+    for (size_t i = 0; i < m_astrGridCaption.size(); ++i) m_astrGridCaption[i] = QString::fromUtf8(kGridCaptions[i]);
+    for (QString& s : m_astrMessage) s.clear();
+    for (const MessageEntry& e : kMessages) m_astrMessage[size_t(e.element)] = QString::fromUtf8(e.text);
+    for (size_t i = 0; i < m_astrCitationCaption.size(); ++i)
+        m_astrCitationCaption[i] = QString::fromUtf8(kCitationCaptions[i]);
+    for (size_t i = 0; i < m_astrWizardText.size(); ++i) m_astrWizardText[i] = QString::fromUtf8(kWizardTexts[i]);
 }
 
 const QString& CMainFrame::TextAt(int position) const {
-  static const QString kNone;
-  struct Range {
-    int first;
-    const QString* data;
-    int size;
-  };
-  const Range ranges[] = {
-      {0, m_astrCategory.data(), int(m_astrCategory.size())},
-      {11, m_astrChartName.data(), int(m_astrChartName.size())},
-      {57, m_astrGridCaption.data(), int(m_astrGridCaption.size())},
-      {81, m_astrMessage.data(), int(m_astrMessage.size())},
-      {125, m_astrCitationCaption.data(), int(m_astrCitationCaption.size())},
-      {135, m_astrWizardText.data(), int(m_astrWizardText.size())},
-  };
-  for (const Range& r : ranges)
-    if (position >= r.first && position < r.first + r.size) return r.data[position - r.first];
-  return kNone;
+    static const QString kNone;
+    struct Range {
+        int first;
+        const QString* data;
+        int size;
+    };
+    const Range ranges[] = {
+        {0, m_astrCategory.data(), int(m_astrCategory.size())},
+        {11, m_astrChartName.data(), int(m_astrChartName.size())},
+        {57, m_astrGridCaption.data(), int(m_astrGridCaption.size())},
+        {81, m_astrMessage.data(), int(m_astrMessage.size())},
+        {125, m_astrCitationCaption.data(), int(m_astrCitationCaption.size())},
+        {135, m_astrWizardText.data(), int(m_astrWizardText.size())},
+    };
+    for (const Range& r : ranges)
+        if (position >= r.first && position < r.first + r.size) return r.data[position - r.first];
+    return kNone;
 }

@@ -17,124 +17,134 @@
 
 CChartRowsView::CChartRowsView(CMainFrame& frame, int nIndex, const QString& viewClass, QWidget* parent)
     : QWidget(parent), m_nIndex(nIndex), m_strViewClass(viewClass), m_pFrame(&frame) {
-  setObjectName(viewClass);
-  setWindowTitle(frame.m_strChartName);
-  LoadChartData();
+    setObjectName(viewClass);
+    setWindowTitle(frame.m_strChartName);
+    LoadChartData();
 
-  auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(frame.m_strChartName + QStringLiteral("  [") + viewClass + u']', this);
-  QFont bold = heading->font();
-  bold.setBold(true);
-  heading->setFont(bold);
-  layout->addWidget(heading);
-  auto* form = new QFormLayout;
-  m_editReview = new QLineEdit(frame.m_strReviewText, this);
-  m_editReview->setObjectName(QStringLiteral("edit1025"));
-  auto* filter = new QLabel(frame.m_strFilterText, this);
-  filter->setObjectName(QStringLiteral("static1074"));
-  auto* condition = new QLabel(frame.m_strConditionText, this);
-  condition->setObjectName(QStringLiteral("static1073"));
-  form->addRow(frame.m_astrMessage[17], m_editReview);
-  form->addRow(frame.m_astrMessage[18], filter);
-  form->addRow(frame.m_astrMessage[19], condition);
-  layout->addLayout(form);
-  if (!m_strLoadError.isEmpty()) layout->addWidget(new QLabel(m_strLoadError, this));
-  m_list = new QTableWidget(this);
-  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  layout->addWidget(m_list, 1);
-  FillList();
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(frame.m_strChartName + QStringLiteral("  [") + viewClass + u']', this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    auto* form = new QFormLayout;
+    m_editReview = new QLineEdit(frame.m_strReviewText, this);
+    m_editReview->setObjectName(QStringLiteral("edit1025"));
+    auto* filter = new QLabel(frame.m_strFilterText, this);
+    filter->setObjectName(QStringLiteral("static1074"));
+    auto* condition = new QLabel(frame.m_strConditionText, this);
+    condition->setObjectName(QStringLiteral("static1073"));
+    form->addRow(frame.m_astrMessage[17], m_editReview);
+    form->addRow(frame.m_astrMessage[18], filter);
+    form->addRow(frame.m_astrMessage[19], condition);
+    layout->addLayout(form);
+    if (!m_strLoadError.isEmpty()) layout->addWidget(new QLabel(m_strLoadError, this));
+    m_list = new QTableWidget(this);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(m_list, 1);
+    FillList();
 }
 
 CChartRowsView::~CChartRowsView() {
-  if (m_pFrame) m_pFrame->RemoveSnapshotOf(this);
+    if (m_pFrame) m_pFrame->RemoveSnapshotOf(this);
 }
 
 void CChartRowsView::closeEvent(QCloseEvent* event) {
-  if (m_pFrame) m_pFrame->RemoveSnapshotOf(this);
-  QWidget::closeEvent(event);
+    if (m_pFrame) m_pFrame->RemoveSnapshotOf(this);
+    QWidget::closeEvent(event);
 }
 
 QString CChartRowsView::OwnTableOf(int nIndex) {
-  switch (nIndex) {
-    case 27: return QStringLiteral("CHT028");
-    case 28: return QStringLiteral("CHT029");
-    case 39: return QStringLiteral("CHT040");
-    case 40: return QString::fromLatin1(velt::catalogue::kValueChartId);
-    case 41: return QStringLiteral("CHT042");
-    case 42: return QStringLiteral("CHT043");
-    case 43: return QStringLiteral("CHT044");
-    default: return {};
-  }
+    switch (nIndex) {
+        case 27:
+            return QStringLiteral("CHT028");
+        case 28:
+            return QStringLiteral("CHT029");
+        case 39:
+            return QStringLiteral("CHT040");
+        case 40:
+            return QString::fromLatin1(velt::catalogue::kValueChartId);
+        case 41:
+            return QStringLiteral("CHT042");
+        case 42:
+            return QStringLiteral("CHT043");
+        case 43:
+            return QStringLiteral("CHT044");
+        default:
+            return {};
+    }
 }
 
 void CChartRowsView::LoadChartData() {
-  const QString own = OwnTableOf(m_nIndex);
-  if (own.isEmpty()) ReadFrameSet();
-  else ReadOwnTable(own);
+    const QString own = OwnTableOf(m_nIndex);
+    if (own.isEmpty())
+        ReadFrameSet();
+    else
+        ReadOwnTable(own);
 
-  CMainFrame& frame = *m_pFrame;
-  auto snapshot = std::make_unique<CChartSnapshot>(int(m_rows.size()) + 1, int(m_columns.size()), 0,
-                                                   frame.m_strChartName + u'(' + frame.m_strSubjectName + u')',
-                                                   QString());
-  snapshot->m_nKind = CChartSnapshot::kMatrix;
-  for (int c = 0; c < m_columns.size(); ++c) snapshot->m_ppCells[0][size_t(c)] = m_columns[c];
-  for (size_t r = 0; r < m_rows.size(); ++r)
-    for (int c = 0; c < m_columns.size() && c < m_rows[r].size(); ++c)
-      snapshot->m_ppCells[r + 1][size_t(c)] = m_rows[r][c];
-  snapshot->m_strFilterInfo = frame.m_strFilterText;
-  snapshot->m_strConditionInfo = frame.m_strConditionText;
-  frame.AddSnapshot(std::move(snapshot), this);
+    CMainFrame& frame = *m_pFrame;
+    auto snapshot =
+        std::make_unique<CChartSnapshot>(int(m_rows.size()) + 1, int(m_columns.size()), 0,
+                                         frame.m_strChartName + u'(' + frame.m_strSubjectName + u')', QString());
+    snapshot->m_nKind = CChartSnapshot::kMatrix;
+    for (int c = 0; c < m_columns.size(); ++c) snapshot->m_ppCells[0][size_t(c)] = m_columns[c];
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        for (int c = 0; c < m_columns.size() && c < m_rows[r].size(); ++c)
+            snapshot->m_ppCells[r + 1][size_t(c)] = m_rows[r][c];
+    snapshot->m_strFilterInfo = frame.m_strFilterText;
+    snapshot->m_strConditionInfo = frame.m_strConditionText;
+    frame.AddSnapshot(std::move(snapshot), this);
 }
 
 void CChartRowsView::ReadFrameSet() {
-  CChartRecordset* set = m_pFrame->GetOpenChartSet();
-  if (!set || m_pFrame->m_nOpenChartIndex != m_nIndex) return;
-  try {
-    set->Requery();
-    for (const QString& name : set->GetColumnNames()) m_columns << name;
-    for (; !set->IsEOF(); set->MoveNext()) {
-      QStringList row;
-      for (int i = 0; i < set->GetFieldCount(); ++i) row << set->GetFieldText(i);
-      m_rows.push_back(row);
+    CChartRecordset* set = m_pFrame->GetOpenChartSet();
+    if (!set || m_pFrame->m_nOpenChartIndex != m_nIndex) return;
+    try {
+        set->Requery();
+        for (const QString& name : set->GetColumnNames()) m_columns << name;
+        for (; !set->IsEOF(); set->MoveNext()) {
+            QStringList row;
+            for (int i = 0; i < set->GetFieldCount(); ++i) row << set->GetFieldText(i);
+            m_rows.push_back(row);
+        }
+    } catch (const velt::db::DbError& e) {
+        m_strLoadError = QString::fromStdString(e.what());
     }
-  } catch (const velt::db::DbError& e) {
-    m_strLoadError = QString::fromStdString(e.what());
-  }
 }
 
 void CChartRowsView::ReadOwnTable(const QString& table) {
-  try {
-    velt::db::Connection db(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::MustExist);
-    // The table name comes from the fixed list above.
-    velt::db::Recordset rs(db, (QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] ORDER BY rowid")).toStdString());
-    for (const std::string& name : rs.fieldNames()) m_columns << QString::fromStdString(name);
-    for (; !rs.eof(); rs.moveNext()) {
-      QStringList row;
-      for (int i = 0; i < rs.fieldCount(); ++i) {
-        const velt::db::Variant& v = rs.field(i);
-        row << (v.isNull() ? QString() : QString::fromStdString(v.toString()));
-      }
-      m_rows.push_back(row);
+    try {
+        velt::db::Connection db(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::MustExist);
+        // The table name comes from the fixed list above.
+        velt::db::Recordset rs(
+            db, (QStringLiteral("SELECT * FROM [") + table + QStringLiteral("] ORDER BY rowid")).toStdString());
+        for (const std::string& name : rs.fieldNames()) m_columns << QString::fromStdString(name);
+        for (; !rs.eof(); rs.moveNext()) {
+            QStringList row;
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                const velt::db::Variant& v = rs.field(i);
+                row << (v.isNull() ? QString() : QString::fromStdString(v.toString()));
+            }
+            m_rows.push_back(row);
+        }
+    } catch (const velt::db::DbError& e) {
+        m_strLoadError = QString::fromStdString(e.what());
     }
-  } catch (const velt::db::DbError& e) {
-    m_strLoadError = QString::fromStdString(e.what());
-  }
 }
 
 void CChartRowsView::FillList() {
-  m_list->setColumnCount(int(m_columns.size()));
-  m_list->setHorizontalHeaderLabels(m_columns);
-  m_list->setRowCount(int(m_rows.size()));
-  for (size_t r = 0; r < m_rows.size(); ++r)
-    for (int c = 0; c < m_rows[r].size(); ++c)
-      m_list->setItem(int(r), c, new QTableWidgetItem(m_rows[r][c]));
-  m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->setColumnCount(int(m_columns.size()));
+    m_list->setHorizontalHeaderLabels(m_columns);
+    m_list->setRowCount(int(m_rows.size()));
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        for (int c = 0; c < m_rows[r].size(); ++c) m_list->setItem(int(r), c, new QTableWidgetItem(m_rows[r][c]));
+    m_list->horizontalHeader()->setStretchLastSection(true);
 }
 
 void CChartRowsView::OnSaveExcel() {
-  if (m_pFrame) m_pFrame->ExportToExcel(0);
+    if (m_pFrame) m_pFrame->ExportToExcel(0);
 }
 
 void CChartRowsView::OnSaveAllExcel() {
-  if (m_pFrame) m_pFrame->ExportAllToExcel();
+    if (m_pFrame) m_pFrame->ExportAllToExcel();
 }

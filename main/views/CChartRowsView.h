@@ -17,36 +17,36 @@ class QLineEdit;
 class QTableWidget;
 
 class CChartRowsView : public QWidget {
-  Q_OBJECT
- public:
-  CChartRowsView(CMainFrame& frame, int nIndex, const QString& viewClass, QWidget* parent = nullptr);
-  ~CChartRowsView() override;
+    Q_OBJECT
+public:
+    CChartRowsView(CMainFrame& frame, int nIndex, const QString& viewClass, QWidget* parent = nullptr);
+    ~CChartRowsView() override;
 
-  // The table an analysis index reads when it takes no record set from the
-  // frame (CHT100 for the value chart at index 40); empty for the others.
-  static QString OwnTableOf(int nIndex);
+    // The table an analysis index reads when it takes no record set from the
+    // frame (CHT100 for the value chart at index 40); empty for the others.
+    static QString OwnTableOf(int nIndex);
 
-  int m_nIndex;
-  QString m_strViewClass;
-  QStringList m_columns;
-  std::vector<QStringList> m_rows;
-  QString m_strLoadError;
+    int m_nIndex;
+    QString m_strViewClass;
+    QStringList m_columns;
+    std::vector<QStringList> m_rows;
+    QString m_strLoadError;
 
- public slots:
-  void OnSaveExcel();
-  void OnSaveAllExcel();
+public slots:
+    void OnSaveExcel();
+    void OnSaveAllExcel();
 
- protected:
-  // The window closes: the snapshot goes back to the frame.
-  void closeEvent(QCloseEvent* event) override;
+protected:
+    // The window closes: the snapshot goes back to the frame.
+    void closeEvent(QCloseEvent* event) override;
 
- private:
-  void LoadChartData();
-  void ReadFrameSet();
-  void ReadOwnTable(const QString& table);
-  void FillList();
+private:
+    void LoadChartData();
+    void ReadFrameSet();
+    void ReadOwnTable(const QString& table);
+    void FillList();
 
-  QPointer<CMainFrame> m_pFrame;
-  QLineEdit* m_editReview = nullptr;  // edit 1025
-  QTableWidget* m_list = nullptr;
+    QPointer<CMainFrame> m_pFrame;
+    QLineEdit* m_editReview = nullptr;  // edit 1025
+    QTableWidget* m_list = nullptr;
 };

@@ -13,8 +13,7 @@ namespace {
 
 constexpr double kCos45 = 0.70710678118654752;
 
-QFont chartFont(double pixelSize, bool bold)
-{
+QFont chartFont(double pixelSize, bool bold) {
     QFont font(QString::fromLatin1(kChartFontFamily));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelSize))));
     font.setBold(bold);
@@ -31,13 +30,11 @@ struct Scale {
 };
 
 // Decimals an axis shows: as set by SetAxisOption, else enough for the step.
-int decimalsForStep(double step)
-{
+int decimalsForStep(double step) {
     int d = 0;
     while (d < 6) {
         const double scaled = step * std::pow(10.0, d);
-        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled))
-            break;
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled)) break;
         ++d;
     }
     return d;
@@ -45,10 +42,8 @@ int decimalsForStep(double step)
 
 // A step of 1, 2 or 5 times a power of ten, at least raw and, when the axis
 // shows a fixed number of decimals, no finer than those decimals can write.
-double niceStep(double raw, int fixedDecimals)
-{
-    if (!(raw > 0) || !std::isfinite(raw))
-        raw = 1;
+double niceStep(double raw, int fixedDecimals) {
+    if (!(raw > 0) || !std::isfinite(raw)) raw = 1;
     double power = std::pow(10.0, std::floor(std::log10(raw)));
     double step = 0;
     for (double f : {1.0, 2.0, 5.0, 10.0}) {
@@ -57,64 +52,49 @@ double niceStep(double raw, int fixedDecimals)
             break;
         }
     }
-    if (fixedDecimals >= 0)
-        step = std::max(step, std::pow(10.0, -fixedDecimals));
+    if (fixedDecimals >= 0) step = std::max(step, std::pow(10.0, -fixedDecimals));
     return step;
 }
 
-Scale makeScale(double dataMin, double dataMax, const AxisState& axis, int targetTicks)
-{
+Scale makeScale(double dataMin, double dataMax, const AxisState& axis, int targetTicks) {
     Scale s;
     const int fixedDecimals = axis.option >= 0 ? static_cast<int>(std::min<long>(axis.option, 6)) : -1;
     double lo = std::min(0.0, dataMin);
     double hi = std::max(0.0, dataMax);
     const bool fixedMax = axis.hasMax() && axis.max > lo;
-    if (fixedMax)
-        hi = axis.max;
-    if (!(hi > lo))
-        hi = lo + 1;
+    if (fixedMax) hi = axis.max;
+    if (!(hi > lo)) hi = lo + 1;
     s.step = niceStep((hi - lo) / std::max(1, targetTicks), fixedDecimals);
-    if (lo < 0)
-        lo = std::floor(lo / s.step) * s.step;
-    if (!fixedMax)
-        hi = std::ceil(hi / s.step - 1e-9) * s.step;
+    if (lo < 0) lo = std::floor(lo / s.step) * s.step;
+    if (!fixedMax) hi = std::ceil(hi / s.step - 1e-9) * s.step;
     s.min = lo;
     s.max = hi;
     s.decimals = fixedDecimals >= 0 ? fixedDecimals : decimalsForStep(s.step);
     for (int k = 0; k <= 200; ++k) {
         const double v = lo + k * s.step;
-        if (v > hi + s.step * 1e-9)
-            break;
+        if (v > hi + s.step * 1e-9) break;
         s.ticks.push_back(std::abs(v) < s.step * 1e-9 ? 0.0 : v);
     }
     return s;
 }
 
-QString formatNumber(double v, int decimals)
-{
-    if (std::abs(v) < 0.5 * std::pow(10.0, -decimals))
-        v = 0;
+QString formatNumber(double v, int decimals) {
+    if (std::abs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0;
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(v, 'f', decimals);
 }
 
 // A value written on its bar: whole numbers without decimals, others with as
 // many as the axis shows or at most two.
-QString formatValue(double v, long axisOption)
-{
-    if (axisOption >= 0)
-        return formatNumber(v, static_cast<int>(std::min<long>(axisOption, 6)));
-    if (std::abs(v - std::round(v)) < 1e-9)
-        return formatNumber(v, 0);
+QString formatValue(double v, long axisOption) {
+    if (axisOption >= 0) return formatNumber(v, static_cast<int>(std::min<long>(axisOption, 6)));
+    if (std::abs(v - std::round(v)) < 1e-9) return formatNumber(v, 0);
     QString text = formatNumber(v, 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
     return text;
 }
 
-QString percentText(double fraction)
-{
+QString percentText(double fraction) {
     return formatNumber(fraction * 100.0, 1) + QLatin1Char('%');
 }
 
@@ -125,12 +105,10 @@ struct Metrics {
 
 // Places the legend at the right edge of the chart between top and bottom;
 // returns the x where the room left of it ends.
-double layoutLegend(ChartLayout& L, const std::vector<std::pair<QString, QColor>>& items,
-                    double maxWidthShare, double top, double bottom, const Metrics& m)
-{
+double layoutLegend(ChartLayout& L, const std::vector<std::pair<QString, QColor>>& items, double maxWidthShare,
+                    double top, double bottom, const Metrics& m) {
     const double W = L.size.width();
-    if (items.empty())
-        return W - m.margin;
+    if (items.empty()) return W - m.margin;
 
     // A smaller font first, then more columns, then shortened texts: whatever
     // keeps the names readable longest.
@@ -142,13 +120,11 @@ double layoutLegend(ChartLayout& L, const std::vector<std::pair<QString, QColor>
         font = chartFont(std::max(8.0, m.base * scale), false);
         const QFontMetricsF f(font);
         double widest = 0;
-        for (const auto& item : items)
-            widest = std::max(widest, f.horizontalAdvance(item.first));
+        for (const auto& item : items) widest = std::max(widest, f.horizontalAdvance(item.first));
         const double rowHeight = f.height() * 1.45;
         const int fitRows = std::max(1, static_cast<int>((availH - m.base) / rowHeight));
         const int needCols = (n + fitRows - 1) / fitRows;
-        if (needCols * (m.base * 1.8 + widest + m.base * 0.5) <= maxW)
-            break;
+        if (needCols * (m.base * 1.8 + widest + m.base * 0.5) <= maxW) break;
     }
     L.legendFont = font;
     const QFontMetricsF fm(font);
@@ -159,13 +135,11 @@ double layoutLegend(ChartLayout& L, const std::vector<std::pair<QString, QColor>
 
     const int rows = std::max(1, static_cast<int>((availH - 2 * pad) / rowH));
     double natural = 0;
-    for (const auto& item : items)
-        natural = std::max(natural, fm.horizontalAdvance(item.first));
+    for (const auto& item : items) natural = std::max(natural, fm.horizontalAdvance(item.first));
     const double minColW = swatch + gap + m.base * 4 + pad;
     double colW = swatch + gap + natural + pad;
     int cols = (n + rows - 1) / rows;
-    if (cols * colW > maxW)
-        colW = std::max(minColW, maxW / cols);
+    if (cols * colW > maxW) colW = std::max(minColW, maxW / cols);
     if (cols * colW > maxW) {
         cols = std::max(1, static_cast<int>(maxW / minColW));
         colW = std::min(swatch + gap + natural + pad, maxW / cols);
@@ -187,8 +161,7 @@ double layoutLegend(ChartLayout& L, const std::vector<std::pair<QString, QColor>
         const double x = L.legendRect.left() + pad + c * colW;
         const double y = L.legendRect.top() + pad + r * rowH;
         LegendEntry e;
-        if (withSwatch)
-            e.swatch = QRectF(x, y + (rowH - swatch) / 2, swatch, swatch);
+        if (withSwatch) e.swatch = QRectF(x, y + (rowH - swatch) / 2, swatch, swatch);
         const double tx = withSwatch ? x + swatch + gap : x;
         e.textRect = QRectF(tx, y, std::max(1.0, x + colW - pad * 0.5 - tx), rowH);
         e.text = fm.elidedText(text, Qt::ElideRight, e.textRect.width());
@@ -197,31 +170,25 @@ double layoutLegend(ChartLayout& L, const std::vector<std::pair<QString, QColor>
     };
     for (int i = 0; i < shown; ++i)
         place(i, items[static_cast<size_t>(i)].first, items[static_cast<size_t>(i)].second, true);
-    if (overflow)
-        place(shown, QStringLiteral("… (+%1)").arg(n - shown), QColor(), false);
+    if (overflow) place(shown, QStringLiteral("… (+%1)").arg(n - shown), QColor(), false);
     return L.legendRect.left() - m.margin;
 }
 
-double dataMinOf(const ChartState& st)
-{
+double dataMinOf(const ChartState& st) {
     double lo = 0;
     for (int s = 0; s < st.seriesCount; ++s)
-        for (int p = 0; p < st.pointCount; ++p)
-            lo = std::min(lo, st.value(s, p));
+        for (int p = 0; p < st.pointCount; ++p) lo = std::min(lo, st.value(s, p));
     return lo;
 }
 
-double dataMaxOf(const ChartState& st)
-{
+double dataMaxOf(const ChartState& st) {
     double hi = 0;
     for (int s = 0; s < st.seriesCount; ++s)
-        for (int p = 0; p < st.pointCount; ++p)
-            hi = std::max(hi, st.value(s, p));
+        for (int p = 0; p < st.pointCount; ++p) hi = std::max(hi, st.value(s, p));
     return hi;
 }
 
-void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region, const Metrics& m)
-{
+void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region, const Metrics& m) {
     const QFontMetricsF fmLabel(L.labelFont);
     const QFontMetricsF fmAxis(L.axisTitleFont);
     const double fh = fmLabel.height();
@@ -249,8 +216,7 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
     L.valueAxisTitle = st.valueAxis.title;
     L.valueAxisTitleColor = st.valueAxis.titleColor;
     const double axisTitleH = fmAxis.height();
-    if (!L.valueAxisTitle.isEmpty())
-        left += axisTitleH + gap;
+    if (!L.valueAxisTitle.isEmpty()) left += axisTitleH + gap;
     left += tickTextW + tickLen + gap;
     // Room to the right for the last category label or value text.
     const double right = region.right() - m.base * 0.3;
@@ -263,7 +229,8 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
     std::vector<QString> labels(static_cast<size_t>(n));
     double natural = 0;
     for (int i = 0; i < n; ++i) {
-        labels[static_cast<size_t>(i)] = i < static_cast<int>(st.pointLabels.size()) ? st.pointLabels[static_cast<size_t>(i)] : QString();
+        labels[static_cast<size_t>(i)] =
+            i < static_cast<int>(st.pointLabels.size()) ? st.pointLabels[static_cast<size_t>(i)] : QString();
         natural = std::max(natural, fmLabel.horizontalAdvance(labels[static_cast<size_t>(i)]));
     }
     bool slanted = false;
@@ -318,8 +285,7 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
 
     for (int i = 0; i < n; i += every) {
         const QString& full = labels[static_cast<size_t>(i)];
-        if (full.isEmpty())
-            continue;
+        if (full.isEmpty()) continue;
         CategoryLabel c;
         c.point = i;
         c.fullText = full;
@@ -347,16 +313,13 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
             const double barW = std::min(slotW * 0.6, m.base * 8);
             for (int p = 0; p < n; ++p) {
                 double total = 0;
-                for (int s = 0; s < ns; ++s)
-                    total += std::max(0.0, st.value(s, p));
-                if (!(total > 0))
-                    continue;
+                for (int s = 0; s < ns; ++s) total += std::max(0.0, st.value(s, p));
+                if (!(total > 0)) continue;
                 const double x = P.left() + (p + 0.5) * slotW - barW / 2;
                 double acc = 0;
                 for (int s = 0; s < ns; ++s) {
                     const double v = std::max(0.0, st.value(s, p));
-                    if (!(v > 0))
-                        continue;
+                    if (!(v > 0)) continue;
                     const double share = v / total * 100.0;
                     const double y0 = clampY(yOf(acc));
                     const double y1 = clampY(yOf(acc + share));
@@ -372,8 +335,7 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
                 const double x0 = P.left() + (p + 0.5) * slotW - used / 2;
                 for (int s = 0; s < ns; ++s) {
                     const double v = st.value(s, p);
-                    if (v == 0)
-                        continue;
+                    if (v == 0) continue;
                     const double yTop = clampY(yOf(std::max(v, 0.0)));
                     const double yBottom = clampY(yOf(std::min(v, 0.0)));
                     L.bars.push_back({s, p, v, QRectF(x0 + s * barW, yTop, barW, yBottom - yTop), seriesColor(s)});
@@ -383,8 +345,7 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
                         vl.text = formatValue(v, st.valueAxis.option);
                         const double w = fmLabel.horizontalAdvance(vl.text);
                         const double above = v >= 0 ? yTop - fh - 1 : yBottom + 1;
-                        if (w <= slotW * 0.98 && above >= P.top() && above + fh <= P.bottom())
-                        {
+                        if (w <= slotW * 0.98 && above >= P.top() && above + fh <= P.bottom()) {
                             vl.rect = QRectF(x0 + barW / 2 - w / 2 - 1, above, w + 2, fh);
                             L.valueLabels.push_back(vl);
                         }
@@ -404,13 +365,11 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int b) { return peak[static_cast<size_t>(a)] > peak[static_cast<size_t>(b)]; });
         for (int s : order) {
-            if (n == 0)
-                break;
+            if (n == 0) break;
             AreaShape a;
             a.series = s;
             a.color = seriesColor(s);
-            for (int p = 0; p < n; ++p)
-                a.line << QPointF(P.left() + (p + 0.5) * slotW, clampY(yOf(st.value(s, p))));
+            for (int p = 0; p < n; ++p) a.line << QPointF(P.left() + (p + 0.5) * slotW, clampY(yOf(st.value(s, p))));
             a.fill << QPointF(a.line.first().x(), L.zeroPos);
             a.fill += a.line;
             a.fill << QPointF(a.line.last().x(), L.zeroPos);
@@ -419,16 +378,13 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
     }
 }
 
-void layoutPie(ChartLayout& L, const ChartState& st, const QRectF& region, const Metrics& m)
-{
+void layoutPie(ChartLayout& L, const ChartState& st, const QRectF& region, const Metrics& m) {
     const double d = std::max(4.0, std::min(region.width(), region.height()) - m.base);
     L.pieRadius = d / 2;
     L.pieCenter = region.center();
-    if (st.seriesCount < 1)
-        return;
+    if (st.seriesCount < 1) return;
     double total = 0;
-    for (int p = 0; p < st.pointCount; ++p)
-        total += std::max(0.0, st.value(0, p));
+    for (int p = 0; p < st.pointCount; ++p) total += std::max(0.0, st.value(0, p));
     const QFontMetricsF fm(L.labelFont);
     double start = 0;
     for (int p = 0; p < st.pointCount; ++p) {
@@ -443,19 +399,17 @@ void layoutPie(ChartLayout& L, const ChartState& st, const QRectF& region, const
         s.labelPos = L.pieCenter + QPointF(std::cos(mid), std::sin(mid)) * (L.pieRadius * 0.64);
         // Written on the slice only when the slice is wide enough for it.
         const double arc = L.pieRadius * 0.64 * s.spanDeg * std::numbers::pi / 180.0;
-        s.labelInside = s.spanDeg >= 12.0 && arc >= fm.height() * 1.2 &&
-                        fm.horizontalAdvance(s.percentText) < L.pieRadius * 0.6;
+        s.labelInside =
+            s.spanDeg >= 12.0 && arc >= fm.height() * 1.2 && fm.horizontalAdvance(s.percentText) < L.pieRadius * 0.6;
         start += s.spanDeg;
         L.slices.push_back(s);
     }
 }
 
-void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, const Metrics& m)
-{
+void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, const Metrics& m) {
     const int n = st.pointCount;
     L.spokeFont = L.labelFont;
-    if (n > 16)
-        L.spokeFont.setPixelSize(std::max(8, static_cast<int>(L.spokeFont.pixelSize() * 0.85)));
+    if (n > 16) L.spokeFont.setPixelSize(std::max(8, static_cast<int>(L.spokeFont.pixelSize() * 0.85)));
     const QFontMetricsF fm(L.spokeFont);
     const double fh = fm.height();
     const double gap = m.base * 0.4;
@@ -464,8 +418,8 @@ void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, con
     for (int p = 0; p < n && p < static_cast<int>(st.pointLabels.size()); ++p)
         natural = std::max(natural, fm.horizontalAdvance(st.pointLabels[static_cast<size_t>(p)]));
     const double labelW = std::min(natural, region.width() * 0.2);
-    const double r = std::max(8.0, std::min((region.width() - 2 * (labelW + gap)) / 2,
-                                            (region.height() - 2 * (fh + gap)) / 2));
+    const double r =
+        std::max(8.0, std::min((region.width() - 2 * (labelW + gap)) / 2, (region.height() - 2 * (fh + gap)) / 2));
     L.radarRadius = r;
     L.radarCenter = region.center();
     const QPointF c = L.radarCenter;
@@ -502,9 +456,9 @@ void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, con
         const double sn = std::sin(a);
         sp.end = c + QPointF(cs, sn) * r;
         L.spokes.push_back(sp);
-        const QString full = p < static_cast<int>(st.pointLabels.size()) ? st.pointLabels[static_cast<size_t>(p)] : QString();
-        if (full.isEmpty())
-            continue;
+        const QString full =
+            p < static_cast<int>(st.pointLabels.size()) ? st.pointLabels[static_cast<size_t>(p)] : QString();
+        if (full.isEmpty()) continue;
         const QString text = fm.elidedText(full, Qt::ElideRight, std::max(labelW, fh * 2));
         const double w = fm.horizontalAdvance(text) + 2;
         const QPointF at = c + QPointF(cs, sn) * (r + gap);
@@ -531,17 +485,14 @@ void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, con
     auto clear = [&](int every) {
         std::vector<int> shown;
         for (int p = 0; p < n; p += every)
-            if (!texts[static_cast<size_t>(p)].isEmpty())
-                shown.push_back(p);
+            if (!texts[static_cast<size_t>(p)].isEmpty()) shown.push_back(p);
         for (size_t i = 0; i < shown.size(); ++i)
             for (size_t j = 0; j < i; ++j)
-                if (boxes[static_cast<size_t>(shown[i])].intersects(boxes[static_cast<size_t>(shown[j])]))
-                    return false;
+                if (boxes[static_cast<size_t>(shown[i])].intersects(boxes[static_cast<size_t>(shown[j])])) return false;
         return true;
     };
     int every = 1;
-    while (every < n && !clear(every))
-        ++every;
+    while (every < n && !clear(every)) ++every;
     for (int p = 0; p < n; p += every) {
         RadarSpoke& sp = L.spokes[static_cast<size_t>(p)];
         sp.label = texts[static_cast<size_t>(p)];
@@ -562,29 +513,25 @@ void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, con
 
 }  // namespace
 
-QColor seriesColor(int index)
-{
+QColor seriesColor(int index) {
     static const QRgb kPalette[] = {
-        0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F,
-        0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0x8CA0B3,
+        0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F, 0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0x8CA0B3,
     };
     constexpr int kCount = static_cast<int>(sizeof(kPalette) / sizeof(kPalette[0]));
-    if (index < 0)
-        index = 0;
+    if (index < 0) index = 0;
     QColor c = QColor::fromRgb(kPalette[index % kCount]);
     // Past the palette, the same hues again, darker and then lighter.
     switch ((index / kCount) % 3) {
-    case 1:
-        return c.darker(145);
-    case 2:
-        return c.lighter(135);
-    default:
-        return c;
+        case 1:
+            return c.darker(145);
+        case 2:
+            return c.lighter(135);
+        default:
+            return c;
     }
 }
 
-ChartLayout layoutChart(const ChartState& st, const QSizeF& sizeIn)
-{
+ChartLayout layoutChart(const ChartState& st, const QSizeF& sizeIn) {
     ChartLayout L;
     L.size = QSizeF(std::max(40.0, sizeIn.width()), std::max(30.0, sizeIn.height()));
     L.kind = st.kind;
@@ -615,19 +562,17 @@ ChartLayout layoutChart(const ChartState& st, const QSizeF& sizeIn)
     if (st.kind == ChartKind::Pie) {
         legendShare = 0.45;
         double total = 0;
-        for (int p = 0; p < st.pointCount && st.seriesCount > 0; ++p)
-            total += std::max(0.0, st.value(0, p));
+        for (int p = 0; p < st.pointCount && st.seriesCount > 0; ++p) total += std::max(0.0, st.value(0, p));
         bool anyLabel = false;
         for (int p = 0; p < st.pointCount && st.seriesCount > 0; ++p) {
-            QString text = p < static_cast<int>(st.pointLabels.size()) ? st.pointLabels[static_cast<size_t>(p)] : QString();
+            QString text =
+                p < static_cast<int>(st.pointLabels.size()) ? st.pointLabels[static_cast<size_t>(p)] : QString();
             anyLabel = anyLabel || !text.isEmpty();
-            if (total > 0)
-                text += QStringLiteral(" (%1)").arg(percentText(std::max(0.0, st.value(0, p)) / total));
+            if (total > 0) text += QStringLiteral(" (%1)").arg(percentText(std::max(0.0, st.value(0, p)) / total));
             items.emplace_back(text, seriesColor(p));
         }
         // Slices without a name need no key.
-        if (!anyLabel)
-            items.clear();
+        if (!anyLabel) items.clear();
     } else {
         bool anyLegend = false;
         for (int s = 0; s < st.seriesCount && s < static_cast<int>(st.seriesLegends.size()); ++s)
@@ -635,7 +580,9 @@ ChartLayout layoutChart(const ChartState& st, const QSizeF& sizeIn)
         const bool wanted = st.seriesCount >= 2 || st.kind == ChartKind::Radar || L.stacked100;
         if (anyLegend && wanted) {
             for (int s = 0; s < st.seriesCount; ++s)
-                items.emplace_back(s < static_cast<int>(st.seriesLegends.size()) ? st.seriesLegends[static_cast<size_t>(s)] : QString(),
+                items.emplace_back(s < static_cast<int>(st.seriesLegends.size())
+                                       ? st.seriesLegends[static_cast<size_t>(s)]
+                                       : QString(),
                                    seriesColor(s));
         }
     }
@@ -643,16 +590,16 @@ ChartLayout layoutChart(const ChartState& st, const QSizeF& sizeIn)
     const QRectF region(m.margin, top, std::max(10.0, regionRight - m.margin), std::max(10.0, bottom - top));
 
     switch (st.kind) {
-    case ChartKind::Pie:
-        layoutPie(L, st, region, m);
-        break;
-    case ChartKind::Radar:
-        layoutRadar(L, st, region, m);
-        break;
-    case ChartKind::Bar:
-    case ChartKind::Area:
-        layoutCartesian(L, st, region, m);
-        break;
+        case ChartKind::Pie:
+            layoutPie(L, st, region, m);
+            break;
+        case ChartKind::Radar:
+            layoutRadar(L, st, region, m);
+            break;
+        case ChartKind::Bar:
+        case ChartKind::Area:
+            layoutCartesian(L, st, region, m);
+            break;
     }
     return L;
 }

@@ -21,15 +21,15 @@ namespace velt::chart {
 // Computing a layout measures text, so a QGuiApplication must exist.
 
 struct LegendEntry {
-    QRectF swatch;      // empty for the "more entries" line
+    QRectF swatch;  // empty for the "more entries" line
     QRectF textRect;
-    QString text;       // elided to textRect
+    QString text;  // elided to textRect
     QColor color;
 };
 
 struct AxisTick {
     double value = 0;
-    double pos = 0;     // y of the grid line (bars, areas) or ring radius (radar)
+    double pos = 0;  // y of the grid line (bars, areas) or ring radius (radar)
     QString label;
     QRectF labelRect;
 };
@@ -38,17 +38,17 @@ struct AxisTick {
 // rect is given in those coordinates.
 struct CategoryLabel {
     int point = 0;
-    QString text;       // as drawn (elided)
+    QString text;  // as drawn (elided)
     QString fullText;
     QPointF anchor;
-    double angle = 0;   // 0 horizontal, -45 slanted
+    double angle = 0;  // 0 horizontal, -45 slanted
     QRectF rect;
 };
 
 struct BarShape {
     int series = 0;
     int point = 0;
-    double value = 0;   // the value drawn (percent when stacked to 100 %)
+    double value = 0;  // the value drawn (percent when stacked to 100 %)
     QRectF rect;
     QColor color;
 };
@@ -61,8 +61,8 @@ struct ValueLabel {
 
 struct AreaShape {
     int series = 0;
-    QPolygonF line;     // one vertex per point
-    QPolygonF fill;     // line closed down to the zero line
+    QPolygonF line;  // one vertex per point
+    QPolygonF fill;  // line closed down to the zero line
     QColor color;
 };
 
@@ -81,9 +81,9 @@ struct RadarSpoke {
     int point = 0;
     double angleDeg = 0;
     QPointF end;
-    QString label;      // elided; empty when skipped for room
+    QString label;  // elided; empty when skipped for room
     QRectF labelRect;
-    int labelAlign = 0; // Qt::Alignment flags
+    int labelAlign = 0;  // Qt::Alignment flags
 };
 
 struct RadarPolygon {

@@ -16,14 +16,12 @@ const QColor kGridColor(0xDD, 0xDD, 0xDD);
 const QColor kTextColor(0x33, 0x33, 0x33);
 const QColor kFrameColor(0xC8, 0xC8, 0xC8);
 
-QColor textOn(const QColor& fill)
-{
+QColor textOn(const QColor& fill) {
     const double lum = 0.299 * fill.redF() + 0.587 * fill.greenF() + 0.114 * fill.blueF();
     return lum > 0.6 ? QColor(0x22, 0x22, 0x22) : QColor(Qt::white);
 }
 
-void paintValueTicks(QPainter& p, const ChartLayout& L)
-{
+void paintValueTicks(QPainter& p, const ChartLayout& L) {
     const QRectF& P = L.plotRect;
     p.setFont(L.labelFont);
     for (const AxisTick& t : L.valueTicks) {
@@ -38,8 +36,7 @@ void paintValueTicks(QPainter& p, const ChartLayout& L)
     }
 }
 
-void paintAxisTitles(QPainter& p, const ChartLayout& L)
-{
+void paintAxisTitles(QPainter& p, const ChartLayout& L) {
     p.setFont(L.axisTitleFont);
     if (!L.valueAxisTitle.isEmpty()) {
         const QRectF& r = L.valueAxisTitleRect;
@@ -47,8 +44,7 @@ void paintAxisTitles(QPainter& p, const ChartLayout& L)
         p.translate(r.center());
         p.rotate(-90);
         p.setPen(L.valueAxisTitleColor);
-        p.drawText(QRectF(-r.height() / 2, -r.width() / 2, r.height(), r.width()), Qt::AlignCenter,
-                   L.valueAxisTitle);
+        p.drawText(QRectF(-r.height() / 2, -r.width() / 2, r.height(), r.width()), Qt::AlignCenter, L.valueAxisTitle);
         p.restore();
     }
     if (!L.categoryAxisTitle.isEmpty()) {
@@ -57,8 +53,7 @@ void paintAxisTitles(QPainter& p, const ChartLayout& L)
     }
 }
 
-void paintCartesian(QPainter& p, const ChartLayout& L)
-{
+void paintCartesian(QPainter& p, const ChartLayout& L) {
     const QRectF& P = L.plotRect;
     p.setPen(QPen(kFrameColor, 1));
     p.setBrush(Qt::NoBrush);
@@ -88,15 +83,13 @@ void paintCartesian(QPainter& p, const ChartLayout& L)
         p.drawPolyline(a.line);
         p.setBrush(a.color.darker(125));
         p.setPen(QPen(Qt::white, 1));
-        for (const QPointF& pt : a.line)
-            p.drawEllipse(pt, markerR, markerR);
+        for (const QPointF& pt : a.line) p.drawEllipse(pt, markerR, markerR);
     }
     p.restore();
 
     p.setFont(L.labelFont);
     p.setPen(kTextColor);
-    for (const ValueLabel& v : L.valueLabels)
-        p.drawText(v.rect, Qt::AlignCenter, v.text);
+    for (const ValueLabel& v : L.valueLabels) p.drawText(v.rect, Qt::AlignCenter, v.text);
 
     // Axis lines over the shapes: the value axis and the zero line.
     p.setPen(QPen(kAxisColor, 1.2));
@@ -116,14 +109,12 @@ void paintCartesian(QPainter& p, const ChartLayout& L)
     paintAxisTitles(p, L);
 }
 
-void paintPie(QPainter& p, const ChartLayout& L)
-{
+void paintPie(QPainter& p, const ChartLayout& L) {
     const QPointF c = L.pieCenter;
     const double r = L.pieRadius;
     const QRectF box(c.x() - r, c.y() - r, 2 * r, 2 * r);
     bool any = false;
-    for (const PieSlice& s : L.slices)
-        any = any || s.spanDeg > 0;
+    for (const PieSlice& s : L.slices) any = any || s.spanDeg > 0;
     if (!any) {
         p.setPen(QPen(kFrameColor, 1.5));
         p.setBrush(QColor(0xF2, 0xF2, 0xF2));
@@ -132,8 +123,7 @@ void paintPie(QPainter& p, const ChartLayout& L)
     }
     p.setPen(QPen(Qt::white, 1.5));
     for (const PieSlice& s : L.slices) {
-        if (!(s.spanDeg > 0))
-            continue;
+        if (!(s.spanDeg > 0)) continue;
         p.setBrush(s.color);
         if (s.spanDeg >= 359.999) {
             p.drawEllipse(box);
@@ -147,17 +137,15 @@ void paintPie(QPainter& p, const ChartLayout& L)
     p.setFont(L.labelFont);
     const QFontMetricsF fm(L.labelFont);
     for (const PieSlice& s : L.slices) {
-        if (!s.labelInside)
-            continue;
+        if (!s.labelInside) continue;
         const double w = fm.horizontalAdvance(s.percentText) + 4;
         p.setPen(textOn(s.color));
-        p.drawText(QRectF(s.labelPos.x() - w / 2, s.labelPos.y() - fm.height() / 2, w, fm.height()),
-                   Qt::AlignCenter, s.percentText);
+        p.drawText(QRectF(s.labelPos.x() - w / 2, s.labelPos.y() - fm.height() / 2, w, fm.height()), Qt::AlignCenter,
+                   s.percentText);
     }
 }
 
-void paintRadar(QPainter& p, const ChartLayout& L)
-{
+void paintRadar(QPainter& p, const ChartLayout& L) {
     const QPointF c = L.radarCenter;
     const int n = static_cast<int>(L.spokes.size());
     // The web: rings at the value steps and at the top of the scale, as
@@ -177,12 +165,10 @@ void paintRadar(QPainter& p, const ChartLayout& L)
         }
     };
     for (const AxisTick& t : L.valueTicks)
-        if (t.pos > 0 && t.pos < L.radarRadius - 0.5)
-            ring(t.pos, kGridColor);
+        if (t.pos > 0 && t.pos < L.radarRadius - 0.5) ring(t.pos, kGridColor);
     ring(L.radarRadius, kAxisColor);
     p.setPen(QPen(kAxisColor, 1));
-    for (const RadarSpoke& sp : L.spokes)
-        p.drawLine(c, sp.end);
+    for (const RadarSpoke& sp : L.spokes) p.drawLine(c, sp.end);
 
     for (const RadarPolygon& poly : L.radarPolygons) {
         QColor fill = poly.color;
@@ -195,27 +181,22 @@ void paintRadar(QPainter& p, const ChartLayout& L)
             p.drawPolyline(poly.polygon);
         p.setPen(Qt::NoPen);
         p.setBrush(poly.color);
-        for (const QPointF& pt : poly.polygon)
-            p.drawEllipse(pt, 3, 3);
+        for (const QPointF& pt : poly.polygon) p.drawEllipse(pt, 3, 3);
     }
 
     p.setFont(L.labelFont);
     p.setPen(QColor(0x88, 0x88, 0x88));
     for (const AxisTick& t : L.valueTicks)
-        if (t.pos > 0)
-            p.drawText(t.labelRect, Qt::AlignLeft | Qt::AlignTop, t.label);
+        if (t.pos > 0) p.drawText(t.labelRect, Qt::AlignLeft | Qt::AlignTop, t.label);
 
     p.setFont(L.spokeFont);
     p.setPen(kTextColor);
     for (const RadarSpoke& sp : L.spokes)
-        if (!sp.label.isEmpty())
-            p.drawText(sp.labelRect, sp.labelAlign, sp.label);
+        if (!sp.label.isEmpty()) p.drawText(sp.labelRect, sp.labelAlign, sp.label);
 }
 
-void paintLegend(QPainter& p, const ChartLayout& L)
-{
-    if (L.legend.empty())
-        return;
+void paintLegend(QPainter& p, const ChartLayout& L) {
+    if (L.legend.empty()) return;
     p.setPen(QPen(kFrameColor, 1));
     p.setBrush(Qt::white);
     p.drawRect(L.legendRect);
@@ -233,24 +214,23 @@ void paintLegend(QPainter& p, const ChartLayout& L)
 
 }  // namespace
 
-void paintChart(QPainter& p, const ChartLayout& L)
-{
+void paintChart(QPainter& p, const ChartLayout& L) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.fillRect(QRectF(QPointF(0, 0), L.size), Qt::white);
 
     switch (L.kind) {
-    case ChartKind::Pie:
-        paintPie(p, L);
-        break;
-    case ChartKind::Radar:
-        paintRadar(p, L);
-        break;
-    case ChartKind::Bar:
-    case ChartKind::Area:
-        paintCartesian(p, L);
-        break;
+        case ChartKind::Pie:
+            paintPie(p, L);
+            break;
+        case ChartKind::Radar:
+            paintRadar(p, L);
+            break;
+        case ChartKind::Bar:
+        case ChartKind::Area:
+            paintCartesian(p, L);
+            break;
     }
     paintLegend(p, L);
     if (!L.title.isEmpty()) {
@@ -261,8 +241,7 @@ void paintChart(QPainter& p, const ChartLayout& L)
     p.restore();
 }
 
-QImage renderChart(const ChartState& state, const QSize& size)
-{
+QImage renderChart(const ChartState& state, const QSize& size) {
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);

@@ -48,16 +48,13 @@ struct ChartState {
     std::map<long, long> indexedOptions;
 
     // The value as set, NaN when never set or out of range.
-    double rawValue(int series, int point) const
-    {
+    double rawValue(int series, int point) const {
         if (series < 0 || series >= seriesCount || point < 0 || point >= pointCount)
             return std::numeric_limits<double>::quiet_NaN();
-        return values[static_cast<size_t>(series) * static_cast<size_t>(pointCount) +
-                      static_cast<size_t>(point)];
+        return values[static_cast<size_t>(series) * static_cast<size_t>(pointCount) + static_cast<size_t>(point)];
     }
     // The value as drawn: a value never set, or not finite, counts 0.
-    double value(int series, int point) const
-    {
+    double value(int series, int point) const {
         const double v = rawValue(series, point);
         return std::isfinite(v) ? v : 0.0;
     }

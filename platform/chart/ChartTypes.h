@@ -57,10 +57,8 @@ class ChartText {
 public:
     ChartText(const QString& text) : m_text(text) {}
     ChartText(const char* utf8) : m_text(QString::fromUtf8(utf8)) {}
-    ChartText(std::string_view utf8)
-        : m_text(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))) {}
-    ChartText(const std::string& utf8)
-        : m_text(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))) {}
+    ChartText(std::string_view utf8) : m_text(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))) {}
+    ChartText(const std::string& utf8) : m_text(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()))) {}
 
     const QString& text() const { return m_text; }
 
@@ -69,8 +67,7 @@ private:
 };
 
 // A Windows colour value 0x00BBGGRR (0xFF0000 is blue, 0x0000FF red).
-inline QColor colorFromWin(std::uint32_t bgr)
-{
+inline QColor colorFromWin(std::uint32_t bgr) {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
 }

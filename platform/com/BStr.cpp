@@ -5,47 +5,47 @@
 namespace velt::com {
 
 BStr::BStr(const char16_t* text) {
-  if (text) {
-    m_text = text;
-    m_null = false;
-  }
+    if (text) {
+        m_text = text;
+        m_null = false;
+    }
 }
 
 BStr BStr::fromUtf8(std::string_view utf8) {
-  BStr result;
-  result.assignUtf8(utf8);
-  return result;
+    BStr result;
+    result.assignUtf8(utf8);
+    return result;
 }
 
 BStr BStr::allocLength(std::size_t length) {
-  BStr result;
-  result.m_text.assign(length, u'\0');
-  result.m_null = false;
-  return result;
+    BStr result;
+    result.m_text.assign(length, u'\0');
+    result.m_null = false;
+    return result;
 }
 
 BStr& BStr::operator=(std::u16string_view text) {
-  m_text.assign(text);
-  m_null = false;
-  return *this;
+    m_text.assign(text);
+    m_null = false;
+    return *this;
 }
 
 BStr& BStr::operator=(std::nullptr_t) {
-  m_text.clear();
-  m_text.shrink_to_fit();
-  m_null = true;
-  return *this;
+    m_text.clear();
+    m_text.shrink_to_fit();
+    m_null = true;
+    return *this;
 }
 
 void BStr::assignUtf8(std::string_view utf8) {
-  m_text = text::utf8ToUtf16(utf8, text::OnError::Replace);
-  m_null = false;
+    m_text = text::utf8ToUtf16(utf8, text::OnError::Replace);
+    m_null = false;
 }
 
 std::string BStr::toUtf8() const {
-  std::u16string_view text = m_text;
-  if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos) text = text.substr(0, nul);
-  return text::utf16ToUtf8(text, text::OnError::Replace);
+    std::u16string_view text = m_text;
+    if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos) text = text.substr(0, nul);
+    return text::utf16ToUtf8(text, text::OnError::Replace);
 }
 
 }  // namespace velt::com

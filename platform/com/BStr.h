@@ -15,42 +15,42 @@ namespace velt::com {
 // BStr::allocLength(n), n NUL characters; an untouched buffer reads back
 // through toUtf8() as the empty text, since texts end at their first NUL.
 class BStr {
- public:
-  BStr() = default;
-  BStr(std::nullptr_t) {}
-  explicit BStr(std::u16string_view text) : m_text(text), m_null(false) {}
-  // A null pointer gives a null BStr.
-  explicit BStr(const char16_t* text);
+public:
+    BStr() = default;
+    BStr(std::nullptr_t) {}
+    explicit BStr(std::u16string_view text) : m_text(text), m_null(false) {}
+    // A null pointer gives a null BStr.
+    explicit BStr(const char16_t* text);
 
-  // From the programs' UTF-8; a malformed sequence becomes U+FFFD.
-  static BStr fromUtf8(std::string_view utf8);
-  // `length` NUL characters: a buffer for the callee to write into.
-  static BStr allocLength(std::size_t length);
+    // From the programs' UTF-8; a malformed sequence becomes U+FFFD.
+    static BStr fromUtf8(std::string_view utf8);
+    // `length` NUL characters: a buffer for the callee to write into.
+    static BStr allocLength(std::size_t length);
 
-  BStr& operator=(std::u16string_view text);
-  BStr& operator=(std::nullptr_t);
-  void assignUtf8(std::string_view utf8);
+    BStr& operator=(std::u16string_view text);
+    BStr& operator=(std::nullptr_t);
+    void assignUtf8(std::string_view utf8);
 
-  bool isNull() const { return m_null; }
-  bool empty() const { return m_text.empty(); }
-  // Length in UTF-16 code units, embedded NULs included; 0 when null.
-  std::size_t length() const { return m_text.size(); }
-  std::size_t byteLength() const { return m_text.size() * sizeof(char16_t); }
+    bool isNull() const { return m_null; }
+    bool empty() const { return m_text.empty(); }
+    // Length in UTF-16 code units, embedded NULs included; 0 when null.
+    std::size_t length() const { return m_text.size(); }
+    std::size_t byteLength() const { return m_text.size() * sizeof(char16_t); }
 
-  // The NUL-terminated text, or nullptr when null. Valid until the BStr changes.
-  const char16_t* data() const { return m_null ? nullptr : m_text.c_str(); }
-  // The whole text, embedded NULs included.
-  std::u16string_view view() const { return m_text; }
+    // The NUL-terminated text, or nullptr when null. Valid until the BStr changes.
+    const char16_t* data() const { return m_null ? nullptr : m_text.c_str(); }
+    // The whole text, embedded NULs included.
+    std::u16string_view view() const { return m_text; }
 
-  // The text up to its first NUL as UTF-8; a lone surrogate becomes U+FFFD.
-  std::string toUtf8() const;
+    // The text up to its first NUL as UTF-8; a lone surrogate becomes U+FFFD.
+    std::string toUtf8() const;
 
-  // Equal texts are equal; null equals empty.
-  friend bool operator==(const BStr& a, const BStr& b) { return a.m_text == b.m_text; }
+    // Equal texts are equal; null equals empty.
+    friend bool operator==(const BStr& a, const BStr& b) { return a.m_text == b.m_text; }
 
- private:
-  std::u16string m_text;
-  bool m_null = true;
+private:
+    std::u16string m_text;
+    bool m_null = true;
 };
 
 }  // namespace velt::com

@@ -10,8 +10,8 @@ namespace velt::com {
 // before it returns a failure result, the caller reads it right after. Texts
 // are UTF-8.
 struct ErrorInfo {
-  std::string description;  // what went wrong, e.g. the database driver's text
-  std::string source;       // who says so, e.g. "Velt2Mgr.VeltTreeMgr"
+    std::string description;  // what went wrong, e.g. the database driver's text
+    std::string source;       // who says so, e.g. "Velt2Mgr.VeltTreeMgr"
 };
 
 // Replaces this thread's error description.

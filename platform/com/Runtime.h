@@ -15,17 +15,17 @@ void CoUninitialize();
 
 // Initialises for one scope, as each call site of the data manager does.
 class ScopedCoInitialize {
- public:
-  ScopedCoInitialize() : m_hr(CoInitialize()) {}
-  ~ScopedCoInitialize() {
-    if (SUCCEEDED(m_hr)) CoUninitialize();
-  }
-  ScopedCoInitialize(const ScopedCoInitialize&) = delete;
-  ScopedCoInitialize& operator=(const ScopedCoInitialize&) = delete;
-  HRESULT result() const { return m_hr; }
+public:
+    ScopedCoInitialize() : m_hr(CoInitialize()) {}
+    ~ScopedCoInitialize() {
+        if (SUCCEEDED(m_hr)) CoUninitialize();
+    }
+    ScopedCoInitialize(const ScopedCoInitialize&) = delete;
+    ScopedCoInitialize& operator=(const ScopedCoInitialize&) = delete;
+    HRESULT result() const { return m_hr; }
 
- private:
-  HRESULT m_hr;
+private:
+    HRESULT m_hr;
 };
 
 // The class-object entry point every component library exports.

@@ -14,20 +14,20 @@ inline constexpr GUID IID_IClassFactory = "{00000001-0000-0000-C000-000000000046
 // E_NOINTERFACE and a null pointer. `ppv` null gives E_POINTER.
 // Objects follow the apartment rule: they are used on the thread that made them.
 struct IUnknown {
-  virtual HRESULT QueryInterface(const GUID& iid, void** ppv) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
+    virtual HRESULT QueryInterface(const GUID& iid, void** ppv) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
 
- protected:
-  // Objects are destroyed through Release only.
-  virtual ~IUnknown() = default;
+protected:
+    // Objects are destroyed through Release only.
+    virtual ~IUnknown() = default;
 };
 
 // Makes objects of one class. A library hands one out from its
 // DllGetClassObject; CoCreateInstance uses it and releases it.
 // Aggregation is not supported, so there is no outer object argument.
 struct IClassFactory : IUnknown {
-  virtual HRESULT CreateInstance(const GUID& iid, void** ppv) = 0;
+    virtual HRESULT CreateInstance(const GUID& iid, void** ppv) = 0;
 };
 
 }  // namespace velt::com

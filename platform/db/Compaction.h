@@ -48,9 +48,9 @@ void compactDatabaseTo(const std::filesystem::path& source, const std::filesyste
 // For tests only: called at each step with the temporary file; a hook that
 // throws makes that step fail. Not thread-safe; pass {} to remove it.
 enum class CompactionStep {
-  Copied,        // VACUUM INTO has written the temporary file
-  Verified,      // the temporary file passed the checks
-  BeforeRename,  // the source connections are closed; next is the rename
+    Copied,        // VACUUM INTO has written the temporary file
+    Verified,      // the temporary file passed the checks
+    BeforeRename,  // the source connections are closed; next is the rename
 };
 using CompactionHook = std::function<void(CompactionStep, const std::filesystem::path& tempFile)>;
 void setCompactionHook(CompactionHook hook);

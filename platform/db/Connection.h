@@ -17,8 +17,8 @@ namespace velt::db {
 using Params = std::vector<Variant>;
 
 enum class OpenMode {
-  CreateIfMissing,  // a missing file becomes a new, empty database
-  MustExist,        // a missing file is an error ("unable to open database file")
+    CreateIfMissing,  // a missing file becomes a new, empty database
+    MustExist,        // a missing file is an error ("unable to open database file")
 };
 
 // One connection to an SQLite database file.
@@ -43,72 +43,72 @@ enum class OpenMode {
 // between threads (use threadConnection() to give each thread its own).
 // Errors: every failure throws DbError whose what() is SQLite's description.
 class Connection {
- public:
-  static constexpr std::chrono::milliseconds kBusyTimeout{30000};
+public:
+    static constexpr std::chrono::milliseconds kBusyTimeout{30000};
 
-  // Opens (or creates) the database file. Throws DbError when the file cannot
-  // be opened or is not a database.
-  explicit Connection(const std::filesystem::path& file, OpenMode mode = OpenMode::CreateIfMissing);
-  ~Connection();
-  Connection(Connection&& other) noexcept;
-  Connection& operator=(Connection&& other) noexcept;
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
+    // Opens (or creates) the database file. Throws DbError when the file cannot
+    // be opened or is not a database.
+    explicit Connection(const std::filesystem::path& file, OpenMode mode = OpenMode::CreateIfMissing);
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 
-  const std::filesystem::path& path() const noexcept { return m_path; }
+    const std::filesystem::path& path() const noexcept { return m_path; }
 
-  // Runs one statement with its parameters and returns the number of rows it
-  // inserted, updated or deleted (0 for other statements). Rows a statement
-  // returns are read and dropped. Throws DbError on any failure, also when the
-  // text holds more than one statement or the parameter count differs from the
-  // statement's.
-  std::int64_t execute(std::string_view sql, const Params& params = {});
+    // Runs one statement with its parameters and returns the number of rows it
+    // inserted, updated or deleted (0 for other statements). Rows a statement
+    // returns are read and dropped. Throws DbError on any failure, also when the
+    // text holds more than one statement or the parameter count differs from the
+    // statement's.
+    std::int64_t execute(std::string_view sql, const Params& params = {});
 
-  // Runs several statements separated by semicolons, without parameters (for
-  // schema scripts). Statements before a failing one stay done.
-  void executeScript(std::string_view sql);
+    // Runs several statements separated by semicolons, without parameters (for
+    // schema scripts). Statements before a failing one stay done.
+    void executeScript(std::string_view sql);
 
-  // First column of the first row of a query; Empty when it returns no row.
-  Variant scalar(std::string_view sql, const Params& params = {});
+    // First column of the first row of a query; Empty when it returns no row.
+    Variant scalar(std::string_view sql, const Params& params = {});
 
-  // Rows changed by the last execute(); AutoNumber (rowid) of the last
-  // successful INSERT on this connection (SQL: last_insert_rowid()).
-  std::int64_t changes() const noexcept { return m_changes; }
-  std::int64_t lastInsertId() const noexcept;
+    // Rows changed by the last execute(); AutoNumber (rowid) of the last
+    // successful INSERT on this connection (SQL: last_insert_rowid()).
+    std::int64_t changes() const noexcept { return m_changes; }
+    std::int64_t lastInsertId() const noexcept;
 
-  // Write transaction: BEGIN IMMEDIATE, COMMIT, ROLLBACK. Keep them short and
-  // never hold one across a dialog or a wait for another program. Prefer the
-  // Transaction guard below.
-  void begin();
-  void commit();
-  void rollback();
-  bool inTransaction() const noexcept;
+    // Write transaction: BEGIN IMMEDIATE, COMMIT, ROLLBACK. Keep them short and
+    // never hold one across a dialog or a wait for another program. Prefer the
+    // Transaction guard below.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const noexcept;
 
- private:
-  friend class Recordset;
-  sqlite3* handle() const;
+private:
+    friend class Recordset;
+    sqlite3* handle() const;
 
-  sqlite3* m_db = nullptr;
-  std::filesystem::path m_path;
-  std::int64_t m_changes = 0;
+    sqlite3* m_db = nullptr;
+    std::filesystem::path m_path;
+    std::int64_t m_changes = 0;
 };
 
 // Begins a write transaction on construction and rolls it back on destruction
 // unless commit() was called, so an exception thrown in between undoes the
 // work. Not movable; lives on the stack of the code that owns the work.
 class Transaction {
- public:
-  explicit Transaction(Connection& conn);  // throws DbError like begin()
-  ~Transaction();                          // never throws
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
+public:
+    explicit Transaction(Connection& conn);  // throws DbError like begin()
+    ~Transaction();                          // never throws
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
 
-  void commit();    // throws DbError; after a failed commit the destructor rolls back
-  void rollback();  // explicit early rollback; throws DbError
+    void commit();    // throws DbError; after a failed commit the destructor rolls back
+    void rollback();  // explicit early rollback; throws DbError
 
- private:
-  Connection& m_conn;
-  bool m_open = true;
+private:
+    Connection& m_conn;
+    bool m_open = true;
 };
 
 }  // namespace velt::db

@@ -26,162 +26,164 @@ const char kSection[] = "[DataSources]";
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 [[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& file) {
-  throw DbError(what + " " + file.string() + ": " + std::strerror(errno));
+    throw DbError(what + " " + file.string() + ": " + std::strerror(errno));
 }
 
 std::string_view trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-  return s.substr(b, e - b);
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return s.substr(b, e - b);
 }
 
 void checkName(std::string_view name) {
-  bool ok = !name.empty() && trim(name) == name && name.find_first_of("=[];#\r\n") == std::string_view::npos;
-  if (!ok) throw DbError("invalid data source name: \"" + std::string(name) + "\"");
+    bool ok = !name.empty() && trim(name) == name && name.find_first_of("=[];#\r\n") == std::string_view::npos;
+    if (!ok) throw DbError("invalid data source name: \"" + std::string(name) + "\"");
 }
 
 // Reads the entries of the [DataSources] section; a missing file has none.
 Entries readEntries(const std::filesystem::path& file) {
-  Entries entries;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec) && !ec) return entries;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throwErrno("cannot read", file);
-  std::string line;
-  bool inSection = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string_view t = trim(line);
-    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-    if (t[0] == '[') {
-      inSection = asciiEqualNoCase(t, kSection);
-      continue;
+    Entries entries;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) return entries;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throwErrno("cannot read", file);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string_view t = trim(line);
+        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+        if (t[0] == '[') {
+            inSection = asciiEqualNoCase(t, kSection);
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (!inSection || eq == std::string::npos) continue;
+        std::string name(trim(std::string_view(line).substr(0, eq)));
+        if (!name.empty()) entries.emplace_back(std::move(name), line.substr(eq + 1));
     }
-    std::size_t eq = line.find('=');
-    if (!inSection || eq == std::string::npos) continue;
-    std::string name(trim(std::string_view(line).substr(0, eq)));
-    if (!name.empty()) entries.emplace_back(std::move(name), line.substr(eq + 1));
-  }
-  if (in.bad()) throwErrno("cannot read", file);
-  return entries;
+    if (in.bad()) throwErrno("cannot read", file);
+    return entries;
 }
 
 void fsyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 // Writes the entries to a new file beside the registry and renames it over
 // the registry, so that no reader ever sees a half-written file.
 void writeEntries(const std::filesystem::path& file, const Entries& entries) {
-  std::ostringstream text;
-  text << "; Data sources of the analysis programs: name=database file\n" << kSection << '\n';
-  for (const auto& [name, path] : entries) text << name << '=' << path << '\n';
-  std::string data = text.str();
+    std::ostringstream text;
+    text << "; Data sources of the analysis programs: name=database file\n" << kSection << '\n';
+    for (const auto& [name, path] : entries) text << name << '=' << path << '\n';
+    std::string data = text.str();
 
-  std::string tmpl = file.string() + ".XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throwErrno("cannot create a file beside", file);
-  std::filesystem::path tmp = tmpl;
-  const char* p = data.data();
-  std::size_t left = data.size();
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
+    std::string tmpl = file.string() + ".XXXXXX";
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) throwErrno("cannot create a file beside", file);
+    std::filesystem::path tmp = tmpl;
+    const char* p = data.data();
+    std::size_t left = data.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
     }
-  }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  int savedErrno = errno;
-  ::close(fd);
-  if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-    if (ok) savedErrno = errno;
-    ::unlink(tmp.c_str());
-    errno = savedErrno;
-    throwErrno("cannot write", file);
-  }
-  fsyncFolder(file.parent_path());
+    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    ::close(fd);
+    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
+        if (ok) savedErrno = errno;
+        ::unlink(tmp.c_str());
+        errno = savedErrno;
+        throwErrno("cannot write", file);
+    }
+    fsyncFolder(file.parent_path());
 }
 
 // Holds an exclusive lock on the registry's lock file for one
 // read-modify-write; flock works between threads too, as each holder opens
 // its own descriptor.
 class RegistryLock {
- public:
-  explicit RegistryLock(const std::filesystem::path& registry) {
-    std::filesystem::path lockFile = registry.string() + ".lock";
-    m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_fd < 0) throwErrno("cannot open", lockFile);
-    while (::flock(m_fd, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        int e = errno;
-        ::close(m_fd);
-        errno = e;
-        throwErrno("cannot lock", lockFile);
-      }
+public:
+    explicit RegistryLock(const std::filesystem::path& registry) {
+        std::filesystem::path lockFile = registry.string() + ".lock";
+        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0) throwErrno("cannot open", lockFile);
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                int e = errno;
+                ::close(m_fd);
+                errno = e;
+                throwErrno("cannot lock", lockFile);
+            }
+        }
     }
-  }
-  ~RegistryLock() { ::close(m_fd); }
-  RegistryLock(const RegistryLock&) = delete;
-  RegistryLock& operator=(const RegistryLock&) = delete;
+    ~RegistryLock() { ::close(m_fd); }
+    RegistryLock(const RegistryLock&) = delete;
+    RegistryLock& operator=(const RegistryLock&) = delete;
 
- private:
-  int m_fd = -1;
+private:
+    int m_fd = -1;
 };
 
 }  // namespace
 
-std::filesystem::path dataSourceRegistryFile() { return velt::workingFolder() / "datasources.ini"; }
+std::filesystem::path dataSourceRegistryFile() {
+    return velt::workingFolder() / "datasources.ini";
+}
 
 void registerDataSource(std::string_view name, const std::filesystem::path& file) {
-  checkName(name);
-  std::string path = std::filesystem::absolute(file).lexically_normal().string();
-  if (path.find_first_of("\r\n") != std::string::npos) throw DbError("invalid database path: " + path);
-  std::filesystem::path registry = dataSourceRegistryFile();
-  RegistryLock lock(registry);
-  Entries entries = readEntries(registry);
-  bool replaced = false;
-  for (auto& [n, p] : entries) {
-    if (asciiEqualNoCase(n, name)) {
-      n = std::string(name);
-      p = path;
-      replaced = true;
-      break;
+    checkName(name);
+    std::string path = std::filesystem::absolute(file).lexically_normal().string();
+    if (path.find_first_of("\r\n") != std::string::npos) throw DbError("invalid database path: " + path);
+    std::filesystem::path registry = dataSourceRegistryFile();
+    RegistryLock lock(registry);
+    Entries entries = readEntries(registry);
+    bool replaced = false;
+    for (auto& [n, p] : entries) {
+        if (asciiEqualNoCase(n, name)) {
+            n = std::string(name);
+            p = path;
+            replaced = true;
+            break;
+        }
     }
-  }
-  if (!replaced) entries.emplace_back(std::string(name), path);
-  writeEntries(registry, entries);
+    if (!replaced) entries.emplace_back(std::string(name), path);
+    writeEntries(registry, entries);
 }
 
 std::optional<std::filesystem::path> findDataSource(std::string_view name) {
-  for (const auto& [n, p] : readEntries(dataSourceRegistryFile()))
-    if (asciiEqualNoCase(n, name)) return std::filesystem::path(p);
-  return std::nullopt;
+    for (const auto& [n, p] : readEntries(dataSourceRegistryFile()))
+        if (asciiEqualNoCase(n, name)) return std::filesystem::path(p);
+    return std::nullopt;
 }
 
 std::filesystem::path dataSourcePath(std::string_view name) {
-  std::optional<std::filesystem::path> p = findDataSource(name);
-  if (!p) throw DbError("Data source name not found: " + std::string(name));
-  return *p;
+    std::optional<std::filesystem::path> p = findDataSource(name);
+    if (!p) throw DbError("Data source name not found: " + std::string(name));
+    return *p;
 }
 
 bool removeDataSource(std::string_view name) {
-  std::filesystem::path registry = dataSourceRegistryFile();
-  RegistryLock lock(registry);
-  Entries entries = readEntries(registry);
-  std::size_t before = entries.size();
-  std::erase_if(entries, [&](const auto& e) { return asciiEqualNoCase(e.first, name); });
-  if (entries.size() == before) return false;
-  writeEntries(registry, entries);
-  return true;
+    std::filesystem::path registry = dataSourceRegistryFile();
+    RegistryLock lock(registry);
+    Entries entries = readEntries(registry);
+    std::size_t before = entries.size();
+    std::erase_if(entries, [&](const auto& e) { return asciiEqualNoCase(e.first, name); });
+    if (entries.size() == before) return false;
+    writeEntries(registry, entries);
+    return true;
 }
 
 }  // namespace velt::db

@@ -10,13 +10,13 @@ namespace velt::db {
 // of Null"), or a sentence of this layer for its own checks (files,
 // compaction, data sources, record-set navigation).
 class DbError : public std::runtime_error {
- public:
-  // code: SQLite's extended result code, or 0 for errors of this layer.
-  explicit DbError(const std::string& message, int code = 0) : std::runtime_error(message), m_code(code) {}
-  int code() const noexcept { return m_code; }
+public:
+    // code: SQLite's extended result code, or 0 for errors of this layer.
+    explicit DbError(const std::string& message, int code = 0) : std::runtime_error(message), m_code(code) {}
+    int code() const noexcept { return m_code; }
 
- private:
-  int m_code;
+private:
+    int m_code;
 };
 
 }  // namespace velt::db

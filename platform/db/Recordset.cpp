@@ -14,97 +14,99 @@ const char kItemNotFound[] = "Item cannot be found in the collection correspondi
 const char kClosed[] = "Operation is not allowed when the object is closed.";
 }  // namespace
 
-Recordset::Recordset(Connection& conn, std::string_view sql, const Params& params) { open(conn, sql, params); }
+Recordset::Recordset(Connection& conn, std::string_view sql, const Params& params) {
+    open(conn, sql, params);
+}
 
 void Recordset::open(Connection& conn, std::string_view sql, const Params& params) {
-  close();
-  sqlite3* db = conn.handle();
-  detail::StmtPtr stmt = detail::prepareOne(db, sql);
-  detail::bindAll(db, stmt.get(), params);
-  int cols = sqlite3_column_count(stmt.get());
-  std::vector<std::string> names;
-  names.reserve(cols);
-  for (int c = 0; c < cols; ++c) {
-    const char* n = sqlite3_column_name(stmt.get(), c);
-    names.emplace_back(n ? n : "");
-  }
-  std::vector<Variant> cells;
-  std::int64_t rows = 0;
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    for (int c = 0; c < cols; ++c) cells.push_back(detail::columnValue(stmt.get(), c));
-    ++rows;
-  }
-  if (rc != SQLITE_DONE) detail::throwSqlite(db);
-  m_names = std::move(names);
-  m_cells = std::move(cells);
-  m_rowCount = rows;
-  m_pos = 0;
-  m_open = true;
+    close();
+    sqlite3* db = conn.handle();
+    detail::StmtPtr stmt = detail::prepareOne(db, sql);
+    detail::bindAll(db, stmt.get(), params);
+    int cols = sqlite3_column_count(stmt.get());
+    std::vector<std::string> names;
+    names.reserve(cols);
+    for (int c = 0; c < cols; ++c) {
+        const char* n = sqlite3_column_name(stmt.get(), c);
+        names.emplace_back(n ? n : "");
+    }
+    std::vector<Variant> cells;
+    std::int64_t rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        for (int c = 0; c < cols; ++c) cells.push_back(detail::columnValue(stmt.get(), c));
+        ++rows;
+    }
+    if (rc != SQLITE_DONE) detail::throwSqlite(db);
+    m_names = std::move(names);
+    m_cells = std::move(cells);
+    m_rowCount = rows;
+    m_pos = 0;
+    m_open = true;
 }
 
 void Recordset::close() noexcept {
-  m_open = false;
-  m_names.clear();
-  m_cells.clear();
-  m_rowCount = 0;
-  m_pos = 0;
+    m_open = false;
+    m_names.clear();
+    m_cells.clear();
+    m_rowCount = 0;
+    m_pos = 0;
 }
 
 void Recordset::requireOpen() const {
-  if (!m_open) throw DbError(kClosed);
+    if (!m_open) throw DbError(kClosed);
 }
 
 void Recordset::moveFirst() {
-  requireOpen();
-  m_pos = 0;
+    requireOpen();
+    m_pos = 0;
 }
 
 void Recordset::moveLast() {
-  requireOpen();
-  m_pos = m_rowCount == 0 ? 0 : m_rowCount - 1;
+    requireOpen();
+    m_pos = m_rowCount == 0 ? 0 : m_rowCount - 1;
 }
 
 void Recordset::moveNext() {
-  requireOpen();
-  if (eof()) throw DbError(kNoCurrentRecord);
-  ++m_pos;
+    requireOpen();
+    if (eof()) throw DbError(kNoCurrentRecord);
+    ++m_pos;
 }
 
 void Recordset::movePrevious() {
-  requireOpen();
-  if (bof()) throw DbError(kNoCurrentRecord);
-  --m_pos;
+    requireOpen();
+    if (bof()) throw DbError(kNoCurrentRecord);
+    --m_pos;
 }
 
 const std::string& Recordset::fieldName(int index) const {
-  requireOpen();
-  if (index < 0 || index >= fieldCount()) throw DbError(kItemNotFound);
-  return m_names[index];
+    requireOpen();
+    if (index < 0 || index >= fieldCount()) throw DbError(kItemNotFound);
+    return m_names[index];
 }
 
 std::optional<int> Recordset::fieldIndex(std::string_view name) const noexcept {
-  for (int i = 0; i < fieldCount(); ++i)
-    if (asciiEqualNoCase(m_names[i], name)) return i;
-  return std::nullopt;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (asciiEqualNoCase(m_names[i], name)) return i;
+    return std::nullopt;
 }
 
 const Variant& Recordset::cell(int index) const {
-  if (bof() || eof()) throw DbError(kNoCurrentRecord);
-  return m_cells[static_cast<std::size_t>(m_pos) * m_names.size() + index];
+    if (bof() || eof()) throw DbError(kNoCurrentRecord);
+    return m_cells[static_cast<std::size_t>(m_pos) * m_names.size() + index];
 }
 
 const Variant& Recordset::field(int index) const {
-  requireOpen();
-  if (index < 0 || index >= fieldCount()) throw DbError(kItemNotFound);
-  return cell(index);
+    requireOpen();
+    if (index < 0 || index >= fieldCount()) throw DbError(kItemNotFound);
+    return cell(index);
 }
 
 const Variant& Recordset::field(std::string_view name) const {
-  requireOpen();
-  std::optional<int> i = fieldIndex(name);
-  if (!i) throw DbError(kItemNotFound);
-  return cell(*i);
+    requireOpen();
+    std::optional<int> i = fieldIndex(name);
+    if (!i) throw DbError(kItemNotFound);
+    return cell(*i);
 }
 
 }  // namespace velt::db

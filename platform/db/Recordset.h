@@ -25,48 +25,48 @@ namespace velt::db {
 //
 // A plain object without thread affinity; use it from one thread at a time.
 class Recordset {
- public:
-  Recordset() = default;  // closed
-  // Same as open().
-  Recordset(Connection& conn, std::string_view sql, const Params& params = {});
+public:
+    Recordset() = default;  // closed
+    // Same as open().
+    Recordset(Connection& conn, std::string_view sql, const Params& params = {});
 
-  // Runs the query and holds its rows; a previous result is dropped first.
-  // Throws DbError when the query fails (the record set is then closed).
-  void open(Connection& conn, std::string_view sql, const Params& params = {});
-  void close() noexcept;
-  bool isOpen() const noexcept { return m_open; }
+    // Runs the query and holds its rows; a previous result is dropped first.
+    // Throws DbError when the query fails (the record set is then closed).
+    void open(Connection& conn, std::string_view sql, const Params& params = {});
+    void close() noexcept;
+    bool isOpen() const noexcept { return m_open; }
 
-  std::int64_t recordCount() const noexcept { return m_rowCount; }
-  bool bof() const noexcept { return m_rowCount == 0 || m_pos < 0; }
-  bool eof() const noexcept { return m_rowCount == 0 || m_pos >= m_rowCount; }
-  std::int64_t absolutePosition() const noexcept { return m_pos; }  // 0-based
+    std::int64_t recordCount() const noexcept { return m_rowCount; }
+    bool bof() const noexcept { return m_rowCount == 0 || m_pos < 0; }
+    bool eof() const noexcept { return m_rowCount == 0 || m_pos >= m_rowCount; }
+    std::int64_t absolutePosition() const noexcept { return m_pos; }  // 0-based
 
-  void moveFirst();
-  void moveLast();
-  void moveNext();
-  void movePrevious();
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
 
-  int fieldCount() const noexcept { return static_cast<int>(m_names.size()); }
-  const std::string& fieldName(int index) const;
-  const std::vector<std::string>& fieldNames() const noexcept { return m_names; }
-  std::optional<int> fieldIndex(std::string_view name) const noexcept;
+    int fieldCount() const noexcept { return static_cast<int>(m_names.size()); }
+    const std::string& fieldName(int index) const;
+    const std::vector<std::string>& fieldNames() const noexcept { return m_names; }
+    std::optional<int> fieldIndex(std::string_view name) const noexcept;
 
-  // The current row's value of a field, by position (0-based) or by name.
-  const Variant& field(int index) const;
-  const Variant& field(std::string_view name) const;
-  const Variant& operator[](int index) const { return field(index); }
-  const Variant& operator[](std::string_view name) const { return field(name); }
-  const Variant& operator[](const char* name) const { return field(std::string_view(name)); }
+    // The current row's value of a field, by position (0-based) or by name.
+    const Variant& field(int index) const;
+    const Variant& field(std::string_view name) const;
+    const Variant& operator[](int index) const { return field(index); }
+    const Variant& operator[](std::string_view name) const { return field(name); }
+    const Variant& operator[](const char* name) const { return field(std::string_view(name)); }
 
- private:
-  void requireOpen() const;
-  const Variant& cell(int index) const;
+private:
+    void requireOpen() const;
+    const Variant& cell(int index) const;
 
-  bool m_open = false;
-  std::vector<std::string> m_names;
-  std::vector<Variant> m_cells;  // row-major
-  std::int64_t m_rowCount = 0;
-  std::int64_t m_pos = 0;
+    bool m_open = false;
+    std::vector<std::string> m_names;
+    std::vector<Variant> m_cells;  // row-major
+    std::int64_t m_rowCount = 0;
+    std::int64_t m_pos = 0;
 };
 
 }  // namespace velt::db

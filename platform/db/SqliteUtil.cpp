@@ -5,95 +5,108 @@
 namespace velt::db::detail {
 
 void throwSqlite(sqlite3* db) {
-  throw DbError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+    throw DbError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
 }
 
 StmtPtr prepareOne(sqlite3* db, std::string_view sql) {
-  sqlite3_stmt* raw = nullptr;
-  const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) throwSqlite(db);
-  StmtPtr stmt(raw);
-  if (!stmt) throw DbError("the SQL text holds no statement");
-  // What follows the statement may only be blanks, semicolons and comments:
-  // preparing it must give no statement.
-  const char* end = sql.data() + sql.size();
-  while (tail && tail < end) {
-    sqlite3_stmt* next = nullptr;
-    const char* nextTail = nullptr;
-    if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, &nextTail) != SQLITE_OK) throwSqlite(db);
-    if (next) {
-      sqlite3_finalize(next);
-      throw DbError("the SQL text holds more than one statement");
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) throwSqlite(db);
+    StmtPtr stmt(raw);
+    if (!stmt) throw DbError("the SQL text holds no statement");
+    // What follows the statement may only be blanks, semicolons and comments:
+    // preparing it must give no statement.
+    const char* end = sql.data() + sql.size();
+    while (tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* nextTail = nullptr;
+        if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &next, &nextTail) != SQLITE_OK) throwSqlite(db);
+        if (next) {
+            sqlite3_finalize(next);
+            throw DbError("the SQL text holds more than one statement");
+        }
+        if (nextTail == tail) break;
+        tail = nextTail;
     }
-    if (nextTail == tail) break;
-    tail = nextTail;
-  }
-  return stmt;
+    return stmt;
 }
 
 void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params) {
-  int expected = sqlite3_bind_parameter_count(stmt);
-  if (expected != static_cast<int>(params.size()))
-    throw DbError("the statement takes " + std::to_string(expected) + " parameters but " +
-                  std::to_string(params.size()) + " were given");
-  for (int i = 0; i < expected; ++i) {
-    const Variant& v = params[i];
-    int rc = SQLITE_OK;
-    switch (v.type()) {
-      case Variant::Type::Empty:
-      case Variant::Type::Null: rc = sqlite3_bind_null(stmt, i + 1); break;
-      case Variant::Type::Integer: rc = sqlite3_bind_int64(stmt, i + 1, v.asInt64()); break;
-      case Variant::Type::Real: rc = sqlite3_bind_double(stmt, i + 1, v.asDouble()); break;
-      case Variant::Type::Text:
-        rc = sqlite3_bind_text64(stmt, i + 1, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
+    int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(params.size()))
+        throw DbError("the statement takes " + std::to_string(expected) + " parameters but " +
+                      std::to_string(params.size()) + " were given");
+    for (int i = 0; i < expected; ++i) {
+        const Variant& v = params[i];
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+            case Variant::Type::Empty:
+            case Variant::Type::Null:
+                rc = sqlite3_bind_null(stmt, i + 1);
+                break;
+            case Variant::Type::Integer:
+                rc = sqlite3_bind_int64(stmt, i + 1, v.asInt64());
+                break;
+            case Variant::Type::Real:
+                rc = sqlite3_bind_double(stmt, i + 1, v.asDouble());
+                break;
+            case Variant::Type::Text:
+                rc = sqlite3_bind_text64(stmt, i + 1, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+                break;
+        }
+        if (rc != SQLITE_OK) throwSqlite(db);
     }
-    if (rc != SQLITE_OK) throwSqlite(db);
-  }
 }
 
 Variant columnValue(sqlite3_stmt* stmt, int col) {
-  switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT: return Variant(sqlite3_column_double(stmt, col));
-    case SQLITE_NULL: return Variant::null();
-    case SQLITE_BLOB: {
-      const void* p = sqlite3_column_blob(stmt, col);
-      int n = sqlite3_column_bytes(stmt, col);
-      return Variant(std::string(static_cast<const char*>(p), p ? n : 0));
+    switch (sqlite3_column_type(stmt, col)) {
+        case SQLITE_INTEGER:
+            return Variant(static_cast<long long>(sqlite3_column_int64(stmt, col)));
+        case SQLITE_FLOAT:
+            return Variant(sqlite3_column_double(stmt, col));
+        case SQLITE_NULL:
+            return Variant::null();
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_column_blob(stmt, col);
+            int n = sqlite3_column_bytes(stmt, col);
+            return Variant(std::string(static_cast<const char*>(p), p ? n : 0));
+        }
+        default: {
+            const unsigned char* p = sqlite3_column_text(stmt, col);
+            int n = sqlite3_column_bytes(stmt, col);
+            return Variant(std::string(reinterpret_cast<const char*>(p), p ? n : 0));
+        }
     }
-    default: {
-      const unsigned char* p = sqlite3_column_text(stmt, col);
-      int n = sqlite3_column_bytes(stmt, col);
-      return Variant(std::string(reinterpret_cast<const char*>(p), p ? n : 0));
-    }
-  }
 }
 
 Variant valueOf(sqlite3_value* v) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return Variant(static_cast<long long>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return Variant(sqlite3_value_double(v));
-    case SQLITE_NULL: return Variant::null();
-    case SQLITE_BLOB: {
-      const void* p = sqlite3_value_blob(v);
-      int n = sqlite3_value_bytes(v);
-      return Variant(std::string(static_cast<const char*>(p), p ? n : 0));
+    switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return Variant(static_cast<long long>(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT:
+            return Variant(sqlite3_value_double(v));
+        case SQLITE_NULL:
+            return Variant::null();
+        case SQLITE_BLOB: {
+            const void* p = sqlite3_value_blob(v);
+            int n = sqlite3_value_bytes(v);
+            return Variant(std::string(static_cast<const char*>(p), p ? n : 0));
+        }
+        default: {
+            const unsigned char* p = sqlite3_value_text(v);
+            int n = sqlite3_value_bytes(v);
+            return Variant(std::string(reinterpret_cast<const char*>(p), p ? n : 0));
+        }
     }
-    default: {
-      const unsigned char* p = sqlite3_value_text(v);
-      int n = sqlite3_value_bytes(v);
-      return Variant(std::string(reinterpret_cast<const char*>(p), p ? n : 0));
-    }
-  }
 }
 
 void exec(sqlite3* db, std::string_view sql) {
-  StmtPtr stmt = prepareOne(db, sql);
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) throwSqlite(db);
+    StmtPtr stmt = prepareOne(db, sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throwSqlite(db);
 }
 
 }  // namespace velt::db::detail

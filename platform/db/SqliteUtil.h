@@ -13,12 +13,12 @@
 namespace velt::db::detail {
 
 struct StmtDeleter {
-  void operator()(sqlite3_stmt* s) const noexcept { sqlite3_finalize(s); }
+    void operator()(sqlite3_stmt* s) const noexcept { sqlite3_finalize(s); }
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 struct DbDeleter {
-  void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+    void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 };
 using DbPtr = std::unique_ptr<sqlite3, DbDeleter>;
 

@@ -9,9 +9,9 @@
 namespace velt::db {
 
 struct VbNumber {
-  bool isInteger = false;  // written without point or exponent and fits 64 bits
-  std::int64_t integer = 0;
-  double real = 0;
+    bool isInteger = false;  // written without point or exponent and fits 64 bits
+    std::int64_t integer = 0;
+    double real = 0;
 };
 
 // A whole text read as a number the way CDbl reads it: blanks and tabs around

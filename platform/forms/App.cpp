@@ -15,8 +15,7 @@ std::mutex g_mutex;
 std::optional<std::string> g_title;
 }  // namespace
 
-std::string AppObject::Title() const
-{
+std::string AppObject::Title() const {
     {
         std::lock_guard lock(g_mutex);
         if (g_title) return *g_title;
@@ -28,8 +27,7 @@ std::string AppObject::Title() const
     return program_invocation_short_name ? program_invocation_short_name : "";
 }
 
-void AppObject::setTitle(const std::string& title)
-{
+void AppObject::setTitle(const std::string& title) {
     std::lock_guard lock(g_mutex);
     g_title = title;
 }

@@ -2,28 +2,32 @@
 
 namespace velt::forms {
 
-CheckBox::CheckBox(QWidget* parent) : Control<QCheckBox>(parent)
-{
+CheckBox::CheckBox(QWidget* parent) : Control<QCheckBox>(parent) {
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QCheckBox::stateChanged, this, [this] {
         if (!m_settingValue) runUserHandler([this] { emit Click(); });
     });
 }
 
-std::string CheckBox::Caption() const { return text().toStdString(); }
-void CheckBox::setCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
+std::string CheckBox::Caption() const {
+    return text().toStdString();
+}
+void CheckBox::setCaption(const std::string& caption) {
+    setText(QString::fromStdString(caption));
+}
 
-int CheckBox::Value() const
-{
+int CheckBox::Value() const {
     switch (checkState()) {
-    case Qt::Checked: return vbChecked;
-    case Qt::PartiallyChecked: return vbGrayed;
-    default: return vbUnchecked;
+        case Qt::Checked:
+            return vbChecked;
+        case Qt::PartiallyChecked:
+            return vbGrayed;
+        default:
+            return vbUnchecked;
     }
 }
 
-void CheckBox::setValue(int value)
-{
+void CheckBox::setValue(int value) {
     if (value < vbUnchecked || value > vbGrayed)
         throw FormsError(kErrInvalidValue, "invalid property value: CheckBox.Value");
     if (value == Value()) return;
@@ -34,8 +38,7 @@ void CheckBox::setValue(int value)
     emit Click();
 }
 
-void CheckBox::nextCheckState()
-{
+void CheckBox::nextCheckState() {
     // A click never makes the box grey.
     setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
 }

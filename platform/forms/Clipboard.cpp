@@ -16,8 +16,7 @@ std::mutex g_mutex;
 std::string g_localText;  // without a user interface
 }  // namespace
 
-std::string ClipboardObject::GetText() const
-{
+std::string ClipboardObject::GetText() const {
     if (!hasGui()) {
         std::lock_guard lock(g_mutex);
         return g_localText;
@@ -27,8 +26,7 @@ std::string ClipboardObject::GetText() const
     return text;
 }
 
-void ClipboardObject::SetText(const std::string& text)
-{
+void ClipboardObject::SetText(const std::string& text) {
     if (!hasGui()) {
         std::lock_guard lock(g_mutex);
         g_localText = text;
@@ -37,8 +35,7 @@ void ClipboardObject::SetText(const std::string& text)
     runOnGuiThread([&] { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); });
 }
 
-void ClipboardObject::Clear()
-{
+void ClipboardObject::Clear() {
     if (!hasGui()) {
         std::lock_guard lock(g_mutex);
         g_localText.clear();

@@ -8,8 +8,7 @@ namespace {
 constexpr int kDataRole = Qt::UserRole;
 }
 
-ComboBox::ComboBox(QWidget* parent, int style) : Control<QComboBox>(parent)
-{
+ComboBox::ComboBox(QWidget* parent, int style) : Control<QComboBox>(parent) {
     m_backColor = vbWindowBackground;
     m_foreColor = vbWindowText;
     setFocusPolicy(Qt::StrongFocus);
@@ -20,8 +19,7 @@ ComboBox::ComboBox(QWidget* parent, int style) : Control<QComboBox>(parent)
     setStyle(style);
 }
 
-void ComboBox::setStyle(int style)
-{
+void ComboBox::setStyle(int style) {
     m_style = style;
     ++m_quiet;
     const int index = currentIndex();
@@ -33,8 +31,7 @@ void ComboBox::setStyle(int style)
     --m_quiet;
 }
 
-void ComboBox::setupEditor()
-{
+void ComboBox::setupEditor() {
     setInsertPolicy(QComboBox::NoInsert);
     setDuplicatesEnabled(true);
     setCompleter(nullptr);
@@ -57,27 +54,22 @@ void ComboBox::setupEditor()
     });
 }
 
-void ComboBox::keepChoice(int index, const QString& text)
-{
+void ComboBox::keepChoice(int index, const QString& text) {
     if (currentIndex() != index) setCurrentIndex(index);
     if (isEditable() && lineEdit()->text() != text) lineEdit()->setText(text);
 }
 
-void ComboBox::vbTypeCharacter(int keyAscii)
-{
+void ComboBox::vbTypeCharacter(int keyAscii) {
     if (!isEditable()) return;
     const char32_t code = static_cast<char32_t>(keyAscii);
     lineEdit()->insert(QString::fromUcs4(&code, 1));
 }
 
-void ComboBox::checkIndex(int index, int errorNumber) const
-{
-    if (index < 0 || index >= count())
-        throw FormsError(errorNumber, "invalid list index " + std::to_string(index));
+void ComboBox::checkIndex(int index, int errorNumber) const {
+    if (index < 0 || index >= count()) throw FormsError(errorNumber, "invalid list index " + std::to_string(index));
 }
 
-void ComboBox::AddItem(const std::string& item, int index)
-{
+void ComboBox::AddItem(const std::string& item, int index) {
     if (index < -1 || index > count()) throw FormsError(kErrInvalidCall, "invalid index for AddItem");
     const int at = index == -1 ? count() : index;
     ++m_quiet;
@@ -89,8 +81,7 @@ void ComboBox::AddItem(const std::string& item, int index)
     m_newIndex = at;
 }
 
-void ComboBox::RemoveItem(int index)
-{
+void ComboBox::RemoveItem(int index) {
     if (index < 0 || index >= count()) throw FormsError(kErrInvalidCall, "invalid index for RemoveItem");
     ++m_quiet;
     const int chosen = currentIndex();
@@ -103,8 +94,7 @@ void ComboBox::RemoveItem(int index)
     --m_quiet;
 }
 
-void ComboBox::Clear()
-{
+void ComboBox::Clear() {
     ++m_quiet;
     clear();
     if (isEditable()) lineEdit()->clear();
@@ -112,22 +102,19 @@ void ComboBox::Clear()
     m_newIndex = -1;
 }
 
-std::string ComboBox::List(int index) const
-{
+std::string ComboBox::List(int index) const {
     if (index < 0 || index >= count()) return {};
     return itemText(index).toStdString();
 }
 
-void ComboBox::setList(int index, const std::string& text)
-{
+void ComboBox::setList(int index, const std::string& text) {
     checkIndex(index, kErrInvalidIndex);
     ++m_quiet;
     setItemText(index, QString::fromStdString(text));
     --m_quiet;
 }
 
-void ComboBox::setListIndex(int index)
-{
+void ComboBox::setListIndex(int index) {
     if (index < -1 || index >= count()) throw FormsError(kErrInvalidValue, "invalid property value: ListIndex");
     if (index == currentIndex()) return;
     ++m_quiet;
@@ -137,26 +124,22 @@ void ComboBox::setListIndex(int index)
     emit Click();
 }
 
-long ComboBox::ItemData(int index) const
-{
+long ComboBox::ItemData(int index) const {
     checkIndex(index, kErrInvalidIndex);
     return static_cast<long>(itemData(index, kDataRole).toLongLong());
 }
 
-void ComboBox::setItemData(int index, long data)
-{
+void ComboBox::setItemData(int index, long data) {
     checkIndex(index, kErrInvalidIndex);
     QComboBox::setItemData(index, QVariant::fromValue<qlonglong>(data), kDataRole);
 }
 
-std::string ComboBox::Text() const
-{
+std::string ComboBox::Text() const {
     if (isEditable()) return lineEdit()->text().toStdString();
     return currentText().toStdString();
 }
 
-void ComboBox::setText(const std::string& text)
-{
+void ComboBox::setText(const std::string& text) {
     const QString wanted = QString::fromStdString(text);
     if (!isEditable()) {
         const int index = findText(wanted, Qt::MatchExactly | Qt::MatchCaseSensitive);

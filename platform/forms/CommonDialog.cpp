@@ -15,13 +15,11 @@ namespace velt::forms {
 
 CommonDialog::CommonDialog(QObject* parent) : QObject(parent) {}
 
-std::string CommonDialog::FileTitle() const
-{
+std::string CommonDialog::FileTitle() const {
     return std::filesystem::path(m_fileName).filename().string();
 }
 
-std::string CommonDialog::qtNameFilters(const std::string& filter)
-{
+std::string CommonDialog::qtNameFilters(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
@@ -37,11 +35,14 @@ std::string CommonDialog::qtNameFilters(const std::string& filter)
     return filters.join(QStringLiteral(";;")).toStdString();
 }
 
-bool CommonDialog::ShowOpen() { return show(false); }
-bool CommonDialog::ShowSave() { return show(true); }
+bool CommonDialog::ShowOpen() {
+    return show(false);
+}
+bool CommonDialog::ShowSave() {
+    return show(true);
+}
 
-bool CommonDialog::show(bool save)
-{
+bool CommonDialog::show(bool save) {
     testing::ShownFileDialog request{save, m_filter, m_dialogTitle, m_initDir, m_fileName, std::nullopt};
     std::optional<std::string> chosen;
     if (auto scripted = testing::detail::scriptedFileDialog(request)) {
@@ -58,7 +59,8 @@ bool CommonDialog::show(bool save)
             dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
             dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
             if (!(save && (m_flags & cdlOFNOverwritePrompt))) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-            const QStringList filters = QString::fromStdString(qtNameFilters(m_filter)).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+            const QStringList filters =
+                QString::fromStdString(qtNameFilters(m_filter)).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
             if (!filters.isEmpty()) {
                 dialog.setNameFilters(filters);
                 dialog.selectNameFilter(filters.value(m_filterIndex - 1, filters.first()));

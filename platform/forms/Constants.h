@@ -134,8 +134,7 @@ inline constexpr long vbWindowBackground = 0x80000005L;
 inline constexpr long vbWindowText = 0x80000008L;
 inline constexpr long vbButtonText = 0x80000012L;
 
-constexpr long RGB(int red, int green, int blue)
-{
+constexpr long RGB(int red, int green, int blue) {
     return static_cast<long>(red & 0xFF) | (static_cast<long>(green & 0xFF) << 8) |
            (static_cast<long>(blue & 0xFF) << 16);
 }

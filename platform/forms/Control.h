@@ -48,8 +48,7 @@ public:
         : QObject(parent), m_handler(std::move(handler)) {}
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         return m_handler(event) || QObject::eventFilter(watched, event);
     }
 
@@ -79,8 +78,7 @@ public:
     // Move left, top, width, height (twips); kKeep keeps a value. A negative
     // width or height is refused (FormsError 380), as the original runtime
     // refuses it.
-    void Move(int left, int top = kKeep, int width = kKeep, int height = kKeep)
-    {
+    void Move(int left, int top = kKeep, int width = kKeep, int height = kKeep) {
         const QRect now = twipsGeometry();
         const QRect next(left == kKeep ? now.left() : left, top == kKeep ? now.top() : top,
                          width == kKeep ? now.width() : width, height == kKeep ? now.height() : height);
@@ -103,8 +101,7 @@ public:
     void SetFocus() { this->setFocus(Qt::OtherFocusReason); }
 
     // 0 brings the control in front of its siblings, 1 sends it to the back.
-    void ZOrder(int position = 0)
-    {
+    void ZOrder(int position = 0) {
         if (position == 0)
             this->raise();
         else
@@ -118,14 +115,12 @@ public:
 
     // Colours as 0x00BBGGRR (or a scheme colour 0x800000nn).
     long BackColor() const { return m_backColor; }
-    void setBackColor(long color)
-    {
+    void setBackColor(long color) {
         m_backColor = color;
         applyBackColor(colorFromOle(color));
     }
     long ForeColor() const { return m_foreColor; }
-    void setForeColor(long color)
-    {
+    void setForeColor(long color) {
         m_foreColor = color;
         applyForeColor(colorFromOle(color));
     }
@@ -133,15 +128,13 @@ public:
 protected:
     // The widget whose colours BackColor/ForeColor set (an inner editor may
     // take the place of the control).
-    virtual void applyBackColor(const QColor& color)
-    {
+    virtual void applyBackColor(const QColor& color) {
         QPalette palette = this->palette();
         palette.setColor(this->backgroundRole(), color);
         this->setPalette(palette);
         this->setAutoFillBackground(true);
     }
-    virtual void applyForeColor(const QColor& color)
-    {
+    virtual void applyForeColor(const QColor& color) {
         QPalette palette = this->palette();
         palette.setColor(this->foregroundRole(), color);
         this->setPalette(palette);
@@ -151,8 +144,7 @@ protected:
     // hook and emits its signal.
     virtual void vbGotFocus() {}
     virtual void vbLostFocus() {}
-    virtual void vbKeyDown(int& keyCode, int shift)
-    {
+    virtual void vbKeyDown(int& keyCode, int shift) {
         (void)keyCode;
         (void)shift;
     }
@@ -160,8 +152,7 @@ protected:
     // KeyPress replaced the typed character by this one.
     virtual void vbTypeCharacter(int keyAscii) { (void)keyAscii; }
 
-    bool event(QEvent* e) override
-    {
+    bool event(QEvent* e) override {
         // A control whose input arrives through an inner widget sees that
         // widget's ignored keys a second time here; they were translated.
         if (!m_inputFromInner && translateInput(e)) return true;
@@ -170,45 +161,43 @@ protected:
 
     // Routes the input events of an inner widget (which has the focus in
     // the control's place) through the same rules.
-    void relayInputOf(QWidget* inner)
-    {
+    void relayInputOf(QWidget* inner) {
         m_inputFromInner = true;
         inner->installEventFilter(new InputRelay(inner, [this](QEvent* e) { return translateInput(e); }));
     }
 
     // Returns true when the event is consumed (a key dropped or replaced).
-    bool translateInput(QEvent* e)
-    {
+    bool translateInput(QEvent* e) {
         switch (e->type()) {
-        case QEvent::FocusIn:
-        case QEvent::FocusOut: {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-            if (e->type() == QEvent::FocusIn)
-                runUserHandler([&] { vbGotFocus(); });
-            else
-                runUserHandler([&] { vbLostFocus(); });
-            return false;
-        }
-        case QEvent::KeyPress: {
-            const auto* key = static_cast<QKeyEvent*>(e);
-            int keyCode = vbKeyCode(key->key(), key->modifiers());
-            const int shift = vbShiftState(key->modifiers());
-            if (keyCode != 0) runUserHandler([&] { vbKeyDown(keyCode, shift); });
-            int keyAscii = vbKeyAscii(*key);
-            if (keyAscii == 0) return false;
-            const int typed = keyAscii;
-            runUserHandler([&] { vbKeyPress(keyAscii); });
-            if (keyAscii == typed) return false;
-            if (keyAscii != 0) runUserHandler([&] { vbTypeCharacter(keyAscii); });
-            return true;
-        }
-        default: return false;
+            case QEvent::FocusIn:
+            case QEvent::FocusOut: {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+                if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+                if (e->type() == QEvent::FocusIn)
+                    runUserHandler([&] { vbGotFocus(); });
+                else
+                    runUserHandler([&] { vbLostFocus(); });
+                return false;
+            }
+            case QEvent::KeyPress: {
+                const auto* key = static_cast<QKeyEvent*>(e);
+                int keyCode = vbKeyCode(key->key(), key->modifiers());
+                const int shift = vbShiftState(key->modifiers());
+                if (keyCode != 0) runUserHandler([&] { vbKeyDown(keyCode, shift); });
+                int keyAscii = vbKeyAscii(*key);
+                if (keyAscii == 0) return false;
+                const int typed = keyAscii;
+                runUserHandler([&] { vbKeyPress(keyAscii); });
+                if (keyAscii == typed) return false;
+                if (keyAscii != 0) runUserHandler([&] { vbTypeCharacter(keyAscii); });
+                return true;
+            }
+            default:
+                return false;
         }
     }
 
-    QRect twipsGeometry() const
-    {
+    QRect twipsGeometry() const {
         const QRect pixels = this->geometry();
         if (m_twipsValid && pixels == m_pixels) return m_twips;
         return QRect(pixelsToTwips(pixels.left()), pixelsToTwips(pixels.top()), pixelsToTwips(pixels.width()),

@@ -14,8 +14,7 @@
 
 namespace velt::forms {
 
-Form::Form() : QWidget(nullptr, Qt::Window)
-{
+Form::Form() : QWidget(nullptr, Qt::Window) {
     initialiseFormsRuntime();
     setFont(defaultFormFont());
     applyWindowFlags();
@@ -26,13 +25,11 @@ Form::Form() : QWidget(nullptr, Qt::Window)
     m_sizePixels = size();
 }
 
-Form::~Form()
-{
+Form::~Form() {
     if (m_modalLoop) m_modalLoop->quit();
 }
 
-void Form::Show(int modal, QWidget* owner)
-{
+void Form::Show(int modal, QWidget* owner) {
     if (!onGuiThread())
         throw FormsError(kErrInvalidCall, "a form is shown on the GUI thread only (see runOnGuiThread)");
     if (modal == vbModal && m_loaded && isVisible())
@@ -74,10 +71,11 @@ void Form::Show(int modal, QWidget* owner)
     if (isHidden()) setWindowModality(Qt::NonModal);
 }
 
-void Form::Load() { loadIfNeeded(); }
+void Form::Load() {
+    loadIfNeeded();
+}
 
-void Form::loadIfNeeded()
-{
+void Form::loadIfNeeded() {
     if (m_loaded) return;
     if (!m_initialized) {
         m_initialized = true;
@@ -101,10 +99,11 @@ void Form::loadIfNeeded()
     }
 }
 
-bool Form::Unload() { return unloadWith(vbFormCode); }
+bool Form::Unload() {
+    return unloadWith(vbFormCode);
+}
 
-bool Form::unloadWith(int unloadMode)
-{
+bool Form::unloadWith(int unloadMode) {
     if (!m_loaded) return true;
     int cancel = 0;
     Form_QueryUnload(cancel, unloadMode);
@@ -122,19 +121,16 @@ bool Form::unloadWith(int unloadMode)
     return true;
 }
 
-void Form::Hide()
-{
+void Form::Hide() {
     hide();
     endModal();
 }
 
-void Form::endModal()
-{
+void Form::endModal() {
     if (m_modalLoop) m_modalLoop->quit();
 }
 
-void Form::closeEvent(QCloseEvent* event)
-{
+void Form::closeEvent(QCloseEvent* event) {
     if (!m_loaded) {
         event->accept();
         return;
@@ -147,37 +143,49 @@ void Form::closeEvent(QCloseEvent* event)
         event->accept();
 }
 
-void Form::resizeEvent(QResizeEvent* event)
-{
+void Form::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_loaded) runUserHandler([&] { Form_Resize(); });
 }
 
-std::string Form::Caption() const { return windowTitle().toStdString(); }
-void Form::setCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+std::string Form::Caption() const {
+    return windowTitle().toStdString();
+}
+void Form::setCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
 
-int Form::Left() const { return pixelsToTwips(pos().x()); }
-int Form::Top() const { return pixelsToTwips(pos().y()); }
+int Form::Left() const {
+    return pixelsToTwips(pos().x());
+}
+int Form::Top() const {
+    return pixelsToTwips(pos().y());
+}
 
-int Form::Width() const
-{
+int Form::Width() const {
     if (size() == m_sizePixels) return m_widthTwips;
     return pixelsToTwips(width());
 }
 
-int Form::Height() const
-{
+int Form::Height() const {
     if (size() == m_sizePixels) return m_heightTwips;
     return pixelsToTwips(height());
 }
 
-void Form::setLeft(int twips) { Move(twips); }
-void Form::setTop(int twips) { Move(kKeep, twips); }
-void Form::setWidth(int twips) { Move(kKeep, kKeep, twips); }
-void Form::setHeight(int twips) { Move(kKeep, kKeep, kKeep, twips); }
+void Form::setLeft(int twips) {
+    Move(twips);
+}
+void Form::setTop(int twips) {
+    Move(kKeep, twips);
+}
+void Form::setWidth(int twips) {
+    Move(kKeep, kKeep, twips);
+}
+void Form::setHeight(int twips) {
+    Move(kKeep, kKeep, kKeep, twips);
+}
 
-void Form::Move(int left, int top, int width, int height)
-{
+void Form::Move(int left, int top, int width, int height) {
     const int newWidth = width == kKeep ? Width() : width;
     const int newHeight = height == kKeep ? Height() : height;
     if (newWidth < 0 || newHeight < 0)
@@ -199,8 +207,7 @@ void Form::Move(int left, int top, int width, int height)
     }
 }
 
-void Form::applySize(int widthPixels, int heightPixels)
-{
+void Form::applySize(int widthPixels, int heightPixels) {
     if (m_borderStyle == vbSizable || m_borderStyle == vbBSNone) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -210,8 +217,7 @@ void Form::applySize(int widthPixels, int heightPixels)
     }
 }
 
-void Form::setBorderStyle(int style)
-{
+void Form::setBorderStyle(int style) {
     m_borderStyle = style;
     if (style == vbFixedDialog) {
         m_minButton = false;
@@ -221,32 +227,27 @@ void Form::setBorderStyle(int style)
     applySize(width(), height());
 }
 
-void Form::setMinButton(bool on)
-{
+void Form::setMinButton(bool on) {
     m_minButton = on;
     applyWindowFlags();
 }
 
-void Form::setMaxButton(bool on)
-{
+void Form::setMaxButton(bool on) {
     m_maxButton = on;
     applyWindowFlags();
 }
 
-void Form::setControlBox(bool on)
-{
+void Form::setControlBox(bool on) {
     m_controlBox = on;
     applyWindowFlags();
 }
 
-void Form::setShowInTaskbar(bool on)
-{
+void Form::setShowInTaskbar(bool on) {
     m_showInTaskbar = on;
     applyWindowFlags();
 }
 
-void Form::applyWindowFlags()
-{
+void Form::applyWindowFlags() {
     const bool wasVisible = isVisible();
     Qt::WindowFlags flags = m_showInTaskbar ? Qt::Window : Qt::Dialog;
     if (m_borderStyle == vbBSNone) {

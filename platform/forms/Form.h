@@ -105,8 +105,7 @@ protected:
     virtual void Form_Initialize() {}
     virtual void Form_Load() {}
     virtual void Form_Resize() {}
-    virtual void Form_QueryUnload(int& Cancel, int UnloadMode)
-    {
+    virtual void Form_QueryUnload(int& Cancel, int UnloadMode) {
         (void)Cancel;
         (void)UnloadMode;
     }

@@ -12,8 +12,7 @@ namespace velt::forms {
 // 481 invalid picture, 32755 dialog cancelled, 0 no user interface).
 class FormsError : public std::runtime_error {
 public:
-    FormsError(int number, const std::string& description)
-        : std::runtime_error(description), m_number(number) {}
+    FormsError(int number, const std::string& description) : std::runtime_error(description), m_number(number) {}
     int Number() const { return m_number; }
     std::string Description() const { return what(); }
 

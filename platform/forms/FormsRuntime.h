@@ -54,8 +54,7 @@ void reportHandlerError(const std::string& what);
 
 // Runs handler code started by a user action and reports what escapes it.
 template <class F>
-void runUserHandler(F&& f) noexcept
-{
+void runUserHandler(F&& f) noexcept {
     try {
         f();
     } catch (const std::exception& e) {

@@ -4,8 +4,7 @@
 
 namespace velt::forms {
 
-HScrollBar::HScrollBar(QWidget* parent) : Control<QScrollBar>(Qt::Horizontal, parent)
-{
+HScrollBar::HScrollBar(QWidget* parent) : Control<QScrollBar>(Qt::Horizontal, parent) {
     setTracking(false);  // Value changes when the drag ends; Scroll reports the drag
     setSingleStep(1);
     setPageStep(1);
@@ -18,10 +17,11 @@ HScrollBar::HScrollBar(QWidget* parent) : Control<QScrollBar>(Qt::Horizontal, pa
     });
 }
 
-int HScrollBar::Value() const { return isSliderDown() ? sliderPosition() : value(); }
+int HScrollBar::Value() const {
+    return isSliderDown() ? sliderPosition() : value();
+}
 
-void HScrollBar::applyRange()
-{
+void HScrollBar::applyRange() {
     const int before = value();
     ++m_quiet;
     setInvertedAppearance(m_min > m_max);
@@ -30,20 +30,17 @@ void HScrollBar::applyRange()
     if (value() != before) emit Change();
 }
 
-void HScrollBar::setMin(int min)
-{
+void HScrollBar::setMin(int min) {
     m_min = min;
     applyRange();
 }
 
-void HScrollBar::setMax(int max)
-{
+void HScrollBar::setMax(int max) {
     m_max = max;
     applyRange();
 }
 
-void HScrollBar::setValue(int value)
-{
+void HScrollBar::setValue(int value) {
     if (value < std::min(m_min, m_max) || value > std::max(m_min, m_max))
         throw FormsError(kErrInvalidValue, "invalid property value: Value out of Min..Max");
     if (value == this->value()) return;

@@ -7,8 +7,7 @@
 
 namespace velt::forms {
 
-StdPicture LoadPicture(const std::string& path)
-{
+StdPicture LoadPicture(const std::string& path) {
     if (path.empty()) return {};
     std::error_code ec;
     if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec))
@@ -22,28 +21,24 @@ StdPicture LoadPicture(const std::string& path)
 
 Image::Image(QWidget* parent) : Control<QWidget>(parent) {}
 
-void Image::setPicture(const StdPicture& picture)
-{
+void Image::setPicture(const StdPicture& picture) {
     m_picture = picture;
     fitToPicture();
     update();
 }
 
-void Image::setStretch(bool stretch)
-{
+void Image::setStretch(bool stretch) {
     m_stretch = stretch;
     fitToPicture();
     update();
 }
 
-void Image::fitToPicture()
-{
+void Image::fitToPicture() {
     if (!m_stretch && !m_picture.isNull())
         Move(kKeep, kKeep, pixelsToTwips(m_picture.pixelWidth()), pixelsToTwips(m_picture.pixelHeight()));
 }
 
-void Image::paintEvent(QPaintEvent*)
-{
+void Image::paintEvent(QPaintEvent*) {
     if (m_picture.isNull()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -9,8 +9,7 @@ constexpr int kDataRole = Qt::UserRole;
 constexpr int kMarkRole = Qt::UserRole + 1;  // the check state last reported
 }  // namespace
 
-ListBox::ListBox(QWidget* parent, int style) : Control<QListWidget>(parent)
-{
+ListBox::ListBox(QWidget* parent, int style) : Control<QListWidget>(parent) {
     m_backColor = vbWindowBackground;
     m_foreColor = vbWindowText;
     setFocusPolicy(Qt::StrongFocus);
@@ -43,21 +42,18 @@ ListBox::ListBox(QWidget* parent, int style) : Control<QListWidget>(parent)
     });
 }
 
-void ListBox::mousePressEvent(QMouseEvent* event)
-{
+void ListBox::mousePressEvent(QMouseEvent* event) {
     m_rowAtPress = currentRow();
     m_doubleClicked = false;
     QListWidget::mousePressEvent(event);
 }
 
-void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     m_doubleClicked = true;
     QListWidget::mouseDoubleClickEvent(event);
 }
 
-void ListBox::setStyle(int style)
-{
+void ListBox::setStyle(int style) {
     m_style = style;
     ++m_quiet;
     for (int i = 0; i < count(); ++i) prepareItem(item(i));
@@ -65,14 +61,12 @@ void ListBox::setStyle(int style)
     applySelectionMode();
 }
 
-void ListBox::setMultiSelect(int multiSelect)
-{
+void ListBox::setMultiSelect(int multiSelect) {
     m_multiSelect = multiSelect;
     applySelectionMode();
 }
 
-void ListBox::applySelectionMode()
-{
+void ListBox::applySelectionMode() {
     if (m_style == vbListBoxCheckbox || m_multiSelect == vbMultiSelectNone)
         setSelectionMode(QAbstractItemView::SingleSelection);
     else if (m_multiSelect == vbMultiSelectSimple)
@@ -81,8 +75,7 @@ void ListBox::applySelectionMode()
         setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-void ListBox::prepareItem(QListWidgetItem* entry) const
-{
+void ListBox::prepareItem(QListWidgetItem* entry) const {
     if (m_style == vbListBoxCheckbox) {
         entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
         if (entry->data(Qt::CheckStateRole).isNull()) entry->setCheckState(Qt::Unchecked);
@@ -93,15 +86,12 @@ void ListBox::prepareItem(QListWidgetItem* entry) const
     }
 }
 
-QListWidgetItem* ListBox::itemAt(int index, int errorNumber) const
-{
-    if (index < 0 || index >= count())
-        throw FormsError(errorNumber, "invalid list index " + std::to_string(index));
+QListWidgetItem* ListBox::itemAt(int index, int errorNumber) const {
+    if (index < 0 || index >= count()) throw FormsError(errorNumber, "invalid list index " + std::to_string(index));
     return item(index);
 }
 
-void ListBox::AddItem(const std::string& text, int index)
-{
+void ListBox::AddItem(const std::string& text, int index) {
     if (index < -1 || index > count()) throw FormsError(kErrInvalidCall, "invalid index for AddItem");
     const int at = index == -1 ? count() : index;
     auto* entry = new QListWidgetItem(QString::fromStdString(text));
@@ -113,8 +103,7 @@ void ListBox::AddItem(const std::string& text, int index)
     m_newIndex = at;
 }
 
-void ListBox::RemoveItem(int index)
-{
+void ListBox::RemoveItem(int index) {
     if (index < 0 || index >= count()) throw FormsError(kErrInvalidCall, "invalid index for RemoveItem");
     const bool wasCurrent = index == currentRow();
     ++m_quiet;
@@ -126,30 +115,26 @@ void ListBox::RemoveItem(int index)
     --m_quiet;
 }
 
-void ListBox::Clear()
-{
+void ListBox::Clear() {
     ++m_quiet;
     clear();
     --m_quiet;
     m_newIndex = -1;
 }
 
-std::string ListBox::List(int index) const
-{
+std::string ListBox::List(int index) const {
     if (index < 0 || index >= count()) return {};
     return item(index)->text().toStdString();
 }
 
-void ListBox::setList(int index, const std::string& text)
-{
+void ListBox::setList(int index, const std::string& text) {
     QListWidgetItem* entry = itemAt(index, kErrInvalidIndex);
     ++m_quiet;
     entry->setText(QString::fromStdString(text));
     --m_quiet;
 }
 
-void ListBox::setListIndex(int index)
-{
+void ListBox::setListIndex(int index) {
     if (index < -1 || index >= count()) throw FormsError(kErrInvalidValue, "invalid property value: ListIndex");
     if (index == currentRow()) return;
     ++m_quiet;
@@ -165,15 +150,13 @@ void ListBox::setListIndex(int index)
     emit Click();
 }
 
-bool ListBox::Selected(int index) const
-{
+bool ListBox::Selected(int index) const {
     QListWidgetItem* entry = itemAt(index, kErrInvalidIndex);
     if (m_style == vbListBoxCheckbox) return entry->checkState() == Qt::Checked;
     return entry->isSelected();
 }
 
-void ListBox::setSelected(int index, bool selected)
-{
+void ListBox::setSelected(int index, bool selected) {
     QListWidgetItem* entry = itemAt(index, kErrInvalidIndex);
     if (m_style == vbListBoxCheckbox) {
         if ((entry->checkState() == Qt::Checked) == selected) return;
@@ -196,26 +179,25 @@ void ListBox::setSelected(int index, bool selected)
     --m_quiet;
 }
 
-long ListBox::ItemData(int index) const
-{
+long ListBox::ItemData(int index) const {
     return static_cast<long>(itemAt(index, kErrInvalidIndex)->data(kDataRole).toLongLong());
 }
 
-void ListBox::setItemData(int index, long data)
-{
+void ListBox::setItemData(int index, long data) {
     QListWidgetItem* entry = itemAt(index, kErrInvalidIndex);
     ++m_quiet;
     entry->setData(kDataRole, QVariant::fromValue<qlonglong>(data));
     --m_quiet;
 }
 
-int ListBox::SelCount() const
-{
+int ListBox::SelCount() const {
     int marked = 0;
     for (int i = 0; i < count(); ++i) marked += Selected(i) ? 1 : 0;
     return marked;
 }
 
-std::string ListBox::Text() const { return List(currentRow()); }
+std::string ListBox::Text() const {
+    return List(currentRow());
+}
 
 }  // namespace velt::forms

@@ -5,48 +5,52 @@
 namespace velt::forms {
 
 namespace {
-void requireIndex(int index, int count)
-{
+void requireIndex(int index, int count) {
     if (index < 1 || index > count) throw FormsError(kErrInvalidIndex, "index out of bounds: " + std::to_string(index));
 }
 
-Qt::Alignment alignmentOf(int alignment)
-{
+Qt::Alignment alignmentOf(int alignment) {
     if (alignment == lvwColumnRight) return Qt::AlignRight | Qt::AlignVCenter;
     if (alignment == lvwColumnCenter) return Qt::AlignHCenter | Qt::AlignVCenter;
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 }  // namespace
 
-int ListItem::Index() const { return m_view->indexOfTopLevelItem(m_item) + 1; }
-std::string ListItem::Text() const { return m_item->text(0).toStdString(); }
-void ListItem::setText(const std::string& text) { m_item->setText(0, QString::fromStdString(text)); }
+int ListItem::Index() const {
+    return m_view->indexOfTopLevelItem(m_item) + 1;
+}
+std::string ListItem::Text() const {
+    return m_item->text(0).toStdString();
+}
+void ListItem::setText(const std::string& text) {
+    m_item->setText(0, QString::fromStdString(text));
+}
 
-std::string ListItem::SubItems(int index) const
-{
+std::string ListItem::SubItems(int index) const {
     if (index < 1) throw FormsError(kErrInvalidIndex, "invalid sub-item index");
     return m_item->text(index).toStdString();
 }
 
-void ListItem::setSubItems(int index, const std::string& text)
-{
+void ListItem::setSubItems(int index, const std::string& text) {
     if (index < 1) throw FormsError(kErrInvalidIndex, "invalid sub-item index");
     m_view->ensureColumns(index + 1);
     m_item->setText(index, QString::fromStdString(text));
     m_item->setTextAlignment(index, Qt::Alignment::fromInt(m_view->headerItem()->textAlignment(index)));
 }
 
-bool ListItem::Selected() const { return m_item->isSelected(); }
-void ListItem::setSelected(bool selected)
-{
+bool ListItem::Selected() const {
+    return m_item->isSelected();
+}
+void ListItem::setSelected(bool selected) {
     m_item->setSelected(selected);
     if (selected) m_view->setCurrentItem(m_item);
 }
 
-int ListItemCollection::Count() const { return m_view->topLevelItemCount(); }
+int ListItemCollection::Count() const {
+    return m_view->topLevelItemCount();
+}
 
-ListItem ListItemCollection::Add(int index, const std::string& text)
-{
+ListItem ListItemCollection::Add(int index, const std::string& text) {
     if (index != 0) requireIndex(index, Count() + 1);
     auto* item = new QTreeWidgetItem;
     item->setText(0, QString::fromStdString(text));
@@ -54,24 +58,25 @@ ListItem ListItemCollection::Add(int index, const std::string& text)
     return ListItem(m_view, item);
 }
 
-void ListItemCollection::Remove(int index)
-{
+void ListItemCollection::Remove(int index) {
     requireIndex(index, Count());
     delete m_view->takeTopLevelItem(index - 1);
 }
 
-void ListItemCollection::Clear() { m_view->clear(); }
+void ListItemCollection::Clear() {
+    m_view->clear();
+}
 
-ListItem ListItemCollection::Item(int index) const
-{
+ListItem ListItemCollection::Item(int index) const {
     requireIndex(index, Count());
     return ListItem(m_view, m_view->topLevelItem(index - 1));
 }
 
-int ColumnHeaderCollection::Count() const { return m_view->m_headers; }
+int ColumnHeaderCollection::Count() const {
+    return m_view->m_headers;
+}
 
-int ColumnHeaderCollection::Add(const std::string& text, int width, int alignment)
-{
+int ColumnHeaderCollection::Add(const std::string& text, int width, int alignment) {
     const int column = m_view->m_headers++;
     m_view->ensureColumns(m_view->m_headers);
     QTreeWidgetItem* header = m_view->headerItem();
@@ -81,27 +86,23 @@ int ColumnHeaderCollection::Add(const std::string& text, int width, int alignmen
     return column + 1;
 }
 
-void ColumnHeaderCollection::Clear()
-{
+void ColumnHeaderCollection::Clear() {
     m_view->m_headers = 0;
     m_view->setColumnCount(1);
     m_view->headerItem()->setText(0, QString());
 }
 
-std::string ColumnHeaderCollection::Text(int index) const
-{
+std::string ColumnHeaderCollection::Text(int index) const {
     requireIndex(index, Count());
     return m_view->headerItem()->text(index - 1).toStdString();
 }
 
-int ColumnHeaderCollection::Width(int index) const
-{
+int ColumnHeaderCollection::Width(int index) const {
     requireIndex(index, Count());
     return pixelsToTwips(m_view->columnWidth(index - 1));
 }
 
-ListView::ListView(QWidget* parent) : Control<QTreeWidget>(parent)
-{
+ListView::ListView(QWidget* parent) : Control<QTreeWidget>(parent) {
     m_backColor = vbWindowBackground;
     m_foreColor = vbWindowText;
     setRootIsDecorated(false);
@@ -125,19 +126,16 @@ ListView::ListView(QWidget* parent) : Control<QTreeWidget>(parent)
             [this](int section) { runUserHandler([&] { emit ColumnClick(section + 1); }); });
 }
 
-void ListView::ensureColumns(int columns)
-{
+void ListView::ensureColumns(int columns) {
     if (columnCount() < columns) setColumnCount(columns);
 }
 
-ListItem ListView::SelectedItem()
-{
+ListItem ListView::SelectedItem() {
     QTreeWidgetItem* item = currentItem();
     return item ? ListItem(this, item) : ListItem();
 }
 
-void ListView::setFullRowSelect(bool on)
-{
+void ListView::setFullRowSelect(bool on) {
     setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 

@@ -12,69 +12,85 @@
 
 namespace velt::forms {
 
-std::vector<int> msgBoxButtons(int buttons)
-{
+std::vector<int> msgBoxButtons(int buttons) {
     switch (buttons & 0x0F) {
-    case vbOKCancel: return {vbOK, vbCancel};
-    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
-    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
-    case vbYesNo: return {vbYes, vbNo};
-    case vbRetryCancel: return {vbRetry, vbCancel};
-    default: return {vbOK};
+        case vbOKCancel:
+            return {vbOK, vbCancel};
+        case vbAbortRetryIgnore:
+            return {vbAbort, vbRetry, vbIgnore};
+        case vbYesNoCancel:
+            return {vbYes, vbNo, vbCancel};
+        case vbYesNo:
+            return {vbYes, vbNo};
+        case vbRetryCancel:
+            return {vbRetry, vbCancel};
+        default:
+            return {vbOK};
     }
 }
 
 namespace {
 
-QString captionOf(int answer)
-{
+QString captionOf(int answer) {
     switch (answer) {
-    case vbOK: return QStringLiteral("확인");
-    case vbCancel: return QStringLiteral("취소");
-    case vbAbort: return QStringLiteral("중단(&A)");
-    case vbRetry: return QStringLiteral("다시 시도(&R)");
-    case vbIgnore: return QStringLiteral("무시(&I)");
-    case vbYes: return QStringLiteral("예(&Y)");
-    case vbNo: return QStringLiteral("아니요(&N)");
+        case vbOK:
+            return QStringLiteral("확인");
+        case vbCancel:
+            return QStringLiteral("취소");
+        case vbAbort:
+            return QStringLiteral("중단(&A)");
+        case vbRetry:
+            return QStringLiteral("다시 시도(&R)");
+        case vbIgnore:
+            return QStringLiteral("무시(&I)");
+        case vbYes:
+            return QStringLiteral("예(&Y)");
+        case vbNo:
+            return QStringLiteral("아니요(&N)");
     }
     return {};
 }
 
-QMessageBox::ButtonRole roleOf(int answer)
-{
+QMessageBox::ButtonRole roleOf(int answer) {
     switch (answer) {
-    case vbOK:
-    case vbYes:
-    case vbRetry: return QMessageBox::AcceptRole;
-    case vbNo: return QMessageBox::NoRole;
-    case vbCancel:
-    case vbAbort: return QMessageBox::RejectRole;
-    default: return QMessageBox::ActionRole;
+        case vbOK:
+        case vbYes:
+        case vbRetry:
+            return QMessageBox::AcceptRole;
+        case vbNo:
+            return QMessageBox::NoRole;
+        case vbCancel:
+        case vbAbort:
+            return QMessageBox::RejectRole;
+        default:
+            return QMessageBox::ActionRole;
     }
 }
 
-QMessageBox::Icon iconOf(int buttons)
-{
+QMessageBox::Icon iconOf(int buttons) {
     switch (buttons & 0x70) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+        case vbCritical:
+            return QMessageBox::Critical;
+        case vbQuestion:
+            return QMessageBox::Question;
+        case vbExclamation:
+            return QMessageBox::Warning;
+        case vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 // Windows breaks lines at CR, LF or CR LF; the label breaks at LF only.
-QString displayText(const std::string& prompt)
-{
+QString displayText(const std::string& prompt) {
     QString text = QString::fromUtf8(prompt);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
 
-int showBox(const std::string& prompt, int buttons, const std::string& title)
-{
+int showBox(const std::string& prompt, int buttons, const std::string& title) {
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) owner = QApplication::activeWindow();
     QMessageBox box(owner);
@@ -110,13 +126,11 @@ int showBox(const std::string& prompt, int buttons, const std::string& title)
 
 }  // namespace
 
-int MsgBox(const std::string& prompt, int buttons, const std::string& title)
-{
+int MsgBox(const std::string& prompt, int buttons, const std::string& title) {
     const std::string shownTitle = title.empty() ? App.Title() : title;
     if (auto scripted = testing::detail::scriptedMessageBox(prompt, buttons, shownTitle)) return *scripted;
     if (!hasGui())
-        throw FormsError(kErrNoUserInterface,
-                         "MsgBox without a user interface (no QApplication): " + prompt);
+        throw FormsError(kErrNoUserInterface, "MsgBox without a user interface (no QApplication): " + prompt);
     initialiseFormsRuntime();
     int answer = vbOK;
     runOnGuiThread([&] { answer = showBox(prompt, buttons, shownTitle); });

@@ -20,21 +20,25 @@ namespace {
 std::atomic<int> g_pointer{vbDefault};
 bool g_overridden = false;  // GUI thread only: our entry is on the stack
 
-QCursor cursorFor(int pointer)
-{
+QCursor cursorFor(int pointer) {
     switch (pointer) {
-    case vbHourglass: return QCursor(Qt::WaitCursor);
-    case vbArrowHourglass: return QCursor(Qt::BusyCursor);
-    case vbCrosshair: return QCursor(Qt::CrossCursor);
-    case vbIbeam: return QCursor(Qt::IBeamCursor);
-    case vbSizeAll: return QCursor(Qt::SizeAllCursor);
-    default: return QCursor(Qt::ArrowCursor);
+        case vbHourglass:
+            return QCursor(Qt::WaitCursor);
+        case vbArrowHourglass:
+            return QCursor(Qt::BusyCursor);
+        case vbCrosshair:
+            return QCursor(Qt::CrossCursor);
+        case vbIbeam:
+            return QCursor(Qt::IBeamCursor);
+        case vbSizeAll:
+            return QCursor(Qt::SizeAllCursor);
+        default:
+            return QCursor(Qt::ArrowCursor);
     }
 }
 
 // Brings the override cursor in line with the latest value (GUI thread).
-void applyPointer()
-{
+void applyPointer() {
     const int pointer = g_pointer.load();
     if (pointer == vbDefault) {
         if (g_overridden) {
@@ -49,8 +53,7 @@ void applyPointer()
     }
 }
 
-QSize screenPixels()
-{
+QSize screenPixels() {
     if (QGuiApplication::instance())
         if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry().size();
     return {1024, 768};
@@ -58,21 +61,31 @@ QSize screenPixels()
 
 }  // namespace
 
-int ScreenObject::MousePointer() const { return g_pointer.load(); }
+int ScreenObject::MousePointer() const {
+    return g_pointer.load();
+}
 
-void ScreenObject::setMousePointer(int pointer)
-{
+void ScreenObject::setMousePointer(int pointer) {
     g_pointer.store(pointer);
     if (!hasGui()) return;
     if (onGuiThread())
         applyPointer();
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { applyPointer(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { applyPointer(); }, Qt::QueuedConnection);
 }
 
-int ScreenObject::Width() const { return pixelsToTwips(screenPixels().width()); }
-int ScreenObject::Height() const { return pixelsToTwips(screenPixels().height()); }
-int ScreenObject::TwipsPerPixelX() const { return kTwipsPerPixel; }
-int ScreenObject::TwipsPerPixelY() const { return kTwipsPerPixel; }
+int ScreenObject::Width() const {
+    return pixelsToTwips(screenPixels().width());
+}
+int ScreenObject::Height() const {
+    return pixelsToTwips(screenPixels().height());
+}
+int ScreenObject::TwipsPerPixelX() const {
+    return kTwipsPerPixel;
+}
+int ScreenObject::TwipsPerPixelY() const {
+    return kTwipsPerPixel;
+}
 
 }  // namespace velt::forms

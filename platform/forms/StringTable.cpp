@@ -19,16 +19,14 @@ struct Registry {
     std::set<std::pair<std::string, int>> reportedMissing;
 };
 
-Registry& registry()
-{
+Registry& registry() {
     static Registry instance;
     return instance;
 }
 
 }  // namespace
 
-void registerStringTable(const std::string& module, const std::vector<std::pair<int, std::string>>& entries)
-{
+void registerStringTable(const std::string& module, const std::vector<std::pair<int, std::string>>& entries) {
     Registry& r = registry();
     std::unique_lock lock(r.mutex);
     auto& table = r.tables[module];
@@ -37,23 +35,20 @@ void registerStringTable(const std::string& module, const std::vector<std::pair<
     if (r.defaultModule.empty()) r.defaultModule = module;
 }
 
-void setDefaultStringTable(const std::string& module)
-{
+void setDefaultStringTable(const std::string& module) {
     Registry& r = registry();
     std::unique_lock lock(r.mutex);
     r.defaultModule = module;
 }
 
-bool hasResString(const std::string& module, int id)
-{
+bool hasResString(const std::string& module, int id) {
     Registry& r = registry();
     std::shared_lock lock(r.mutex);
     auto table = r.tables.find(module);
     return table != r.tables.end() && table->second.count(id) != 0;
 }
 
-std::string LoadResString(const std::string& module, int id)
-{
+std::string LoadResString(const std::string& module, int id) {
     Registry& r = registry();
     {
         std::shared_lock lock(r.mutex);
@@ -69,8 +64,7 @@ std::string LoadResString(const std::string& module, int id)
     return {};
 }
 
-std::string LoadResString(int id)
-{
+std::string LoadResString(int id) {
     std::string module;
     {
         Registry& r = registry();

@@ -26,99 +26,84 @@ namespace {
 std::mutex g_activeMutex;
 std::shared_ptr<Script::State> g_active;
 
-std::shared_ptr<Script::State> active()
-{
+std::shared_ptr<Script::State> active() {
     std::lock_guard lock(g_activeMutex);
     return g_active;
 }
 }  // namespace
 
-Script::Script() : m_state(std::make_shared<State>())
-{
+Script::Script() : m_state(std::make_shared<State>()) {
     std::lock_guard lock(g_activeMutex);
     if (g_active) throw std::logic_error("a testing::Script is already active");
     g_active = m_state;
 }
 
-Script::~Script()
-{
+Script::~Script() {
     std::lock_guard lock(g_activeMutex);
     if (g_active == m_state) g_active.reset();
 }
 
-Script& Script::answer(int msgBoxAnswer)
-{
+Script& Script::answer(int msgBoxAnswer) {
     std::lock_guard lock(m_state->mutex);
     m_state->answers.push_back(msgBoxAnswer);
     return *this;
 }
 
-Script& Script::answers(std::initializer_list<int> msgBoxAnswers)
-{
+Script& Script::answers(std::initializer_list<int> msgBoxAnswers) {
     std::lock_guard lock(m_state->mutex);
     m_state->answers.insert(m_state->answers.end(), msgBoxAnswers.begin(), msgBoxAnswers.end());
     return *this;
 }
 
-std::vector<ShownMessage> Script::messages() const
-{
+std::vector<ShownMessage> Script::messages() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->messages;
 }
 
-std::size_t Script::pendingAnswers() const
-{
+std::size_t Script::pendingAnswers() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->answers.size();
 }
 
-Script& Script::chooseFile(const std::string& path)
-{
+Script& Script::chooseFile(const std::string& path) {
     std::lock_guard lock(m_state->mutex);
     m_state->files.emplace_back(path);
     return *this;
 }
 
-Script& Script::cancelFileDialog()
-{
+Script& Script::cancelFileDialog() {
     std::lock_guard lock(m_state->mutex);
     m_state->files.emplace_back(std::nullopt);
     return *this;
 }
 
-std::vector<ShownFileDialog> Script::fileDialogs() const
-{
+std::vector<ShownFileDialog> Script::fileDialogs() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->fileDialogs;
 }
 
-Script& Script::onModalShow(std::function<void(Form&)> action)
-{
+Script& Script::onModalShow(std::function<void(Form&)> action) {
     std::lock_guard lock(m_state->mutex);
     m_state->modalActions.push_back(std::move(action));
     return *this;
 }
 
-std::vector<std::string> Script::modalShows() const
-{
+std::vector<std::string> Script::modalShows() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->modalShows;
 }
 
-std::vector<std::string> Script::handlerErrors() const
-{
+std::vector<std::string> Script::handlerErrors() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->handlerErrors;
 }
 
-std::vector<std::string> Script::problems() const
-{
+std::vector<std::string> Script::problems() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->problems;
 }
 
-void Script::clearRecords()
-{
+void Script::clearRecords() {
     std::lock_guard lock(m_state->mutex);
     m_state->messages.clear();
     m_state->fileDialogs.clear();
@@ -127,19 +112,19 @@ void Script::clearRecords()
     m_state->problems.clear();
 }
 
-bool scriptActive() { return active() != nullptr; }
+bool scriptActive() {
+    return active() != nullptr;
+}
 
 namespace detail {
 
-int defaultAnswer(int buttons)
-{
+int defaultAnswer(int buttons) {
     const std::vector<int> offered = msgBoxButtons(buttons);
     const std::size_t index = static_cast<std::size_t>((buttons & 0x300) >> 8);
     return index < offered.size() ? offered[index] : offered.front();
 }
 
-std::optional<int> scriptedMessageBox(const std::string& prompt, int buttons, const std::string& title)
-{
+std::optional<int> scriptedMessageBox(const std::string& prompt, int buttons, const std::string& title) {
     auto state = active();
     if (!state) return std::nullopt;
     std::lock_guard lock(state->mutex);
@@ -159,8 +144,7 @@ std::optional<int> scriptedMessageBox(const std::string& prompt, int buttons, co
     return shown.answer;
 }
 
-std::optional<std::optional<std::string>> scriptedFileDialog(ShownFileDialog request)
-{
+std::optional<std::optional<std::string>> scriptedFileDialog(ShownFileDialog request) {
     auto state = active();
     if (!state) return std::nullopt;
     std::lock_guard lock(state->mutex);
@@ -172,8 +156,7 @@ std::optional<std::optional<std::string>> scriptedFileDialog(ShownFileDialog req
     return request.chosen;
 }
 
-bool scriptedModalShow(Form& form, const std::string& caption)
-{
+bool scriptedModalShow(Form& form, const std::string& caption) {
     auto state = active();
     if (!state) return false;
     std::function<void(Form&)> action;
@@ -189,8 +172,7 @@ bool scriptedModalShow(Form& form, const std::string& caption)
     return true;
 }
 
-bool recordHandlerError(const std::string& what)
-{
+bool recordHandlerError(const std::string& what) {
     auto state = active();
     if (!state) return false;
     std::lock_guard lock(state->mutex);

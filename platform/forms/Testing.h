@@ -31,8 +31,8 @@ namespace velt::forms::testing {
 
 struct ShownMessage {
     std::string prompt;
-    int buttons = 0;     // the flags passed: button set + icon + default button
-    std::string title;   // the title shown (the default title filled in)
+    int buttons = 0;    // the flags passed: button set + icon + default button
+    std::string title;  // the title shown (the default title filled in)
     int answer = 0;
     bool scripted = false;  // false: answered with the default button
     int buttonSet() const { return buttons & 0x0F; }
@@ -42,7 +42,7 @@ struct ShownMessage {
 
 struct ShownFileDialog {
     bool save = false;
-    std::string filter;        // as set on the control ("Text (*.txt)|*.txt")
+    std::string filter;  // as set on the control ("Text (*.txt)|*.txt")
     std::string dialogTitle;
     std::string initDir;
     std::string fileNameBefore;

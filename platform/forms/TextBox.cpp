@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -19,8 +19,7 @@ public:
     MaxLengthValidator(QObject* parent, const int& limit, const QString& current)
         : QValidator(parent), m_limit(limit), m_current(current) {}
 
-    State validate(QString& input, int& /*position*/) const override
-    {
+    State validate(QString& input, int& /*position*/) const override {
         if (m_limit <= 0 || input.size() <= m_limit || input.size() <= m_current.size()) return Acceptable;
         return Invalid;
     }
@@ -30,16 +29,14 @@ private:
     const QString& m_current;
 };
 
-QString displayOf(const QString& text)
-{
+QString displayOf(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return shown;
 }
 
-QString textOfDisplay(const QString& shown)
-{
+QString textOfDisplay(const QString& shown) {
     QString text = shown;
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text;
@@ -47,8 +44,7 @@ QString textOfDisplay(const QString& shown)
 
 }  // namespace
 
-TextBox::TextBox(QWidget* parent) : Control<QWidget>(parent)
-{
+TextBox::TextBox(QWidget* parent) : Control<QWidget>(parent) {
     m_backColor = vbWindowBackground;
     m_foreColor = vbWindowText;
     auto* layout = new QVBoxLayout(this);
@@ -58,14 +54,12 @@ TextBox::TextBox(QWidget* parent) : Control<QWidget>(parent)
     buildEditor(false);
 }
 
-QWidget* TextBox::editor() const
-{
+QWidget* TextBox::editor() const {
     if (m_multi) return m_multi;
     return m_line;
 }
 
-void TextBox::buildEditor(bool multiLine)
-{
+void TextBox::buildEditor(bool multiLine) {
     const bool hadFocus = editor() && editor()->hasFocus();
     delete m_line;
     delete m_multi;
@@ -103,20 +97,17 @@ void TextBox::buildEditor(bool multiLine)
     if (hadFocus) editorWidget->setFocus(Qt::OtherFocusReason);
 }
 
-void TextBox::setMultiLine(bool multiLine)
-{
+void TextBox::setMultiLine(bool multiLine) {
     if (multiLine == MultiLine()) return;
     buildEditor(multiLine);
 }
 
-void TextBox::setScrollBars(int scrollBars)
-{
+void TextBox::setScrollBars(int scrollBars) {
     m_scrollBars = scrollBars;
     applyScrollBars();
 }
 
-void TextBox::applyScrollBars()
-{
+void TextBox::applyScrollBars() {
     if (!m_multi) return;
     const bool vertical = m_scrollBars == vbVertical || m_scrollBars == vbBoth;
     const bool horizontal = m_scrollBars == vbHorizontal || m_scrollBars == vbBoth;
@@ -125,12 +116,15 @@ void TextBox::applyScrollBars()
     m_multi->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
 }
 
-std::string TextBox::Text() const { return m_text.toStdString(); }
+std::string TextBox::Text() const {
+    return m_text.toStdString();
+}
 
-void TextBox::setText(const std::string& text) { replaceText(QString::fromStdString(text), 0); }
+void TextBox::setText(const std::string& text) {
+    replaceText(QString::fromStdString(text), 0);
+}
 
-void TextBox::replaceText(const QString& text, int caret)
-{
+void TextBox::replaceText(const QString& text, int caret) {
     if (text == m_text) return;
     m_text = text;
     showText();
@@ -138,8 +132,7 @@ void TextBox::replaceText(const QString& text, int caret)
     emit Change();
 }
 
-void TextBox::showText()
-{
+void TextBox::showText() {
     m_showing = true;
     if (m_line) {
         if (m_line->text() != m_text) m_line->setText(m_text);
@@ -150,8 +143,7 @@ void TextBox::showText()
     m_showing = false;
 }
 
-void TextBox::takeEditorText()
-{
+void TextBox::takeEditorText() {
     if (m_line) {
         const QString now = m_line->text();
         if (now == m_text) return;
@@ -164,8 +156,7 @@ void TextBox::takeEditorText()
     emit Change();
 }
 
-void TextBox::vbTypeCharacter(int keyAscii)
-{
+void TextBox::vbTypeCharacter(int keyAscii) {
     if (m_locked) return;
     const char32_t code = static_cast<char32_t>(keyAscii);
     const QString typed = QString::fromUcs4(&code, 1);
@@ -175,17 +166,17 @@ void TextBox::vbTypeCharacter(int keyAscii)
         m_multi->insertPlainText(keyAscii == 13 ? QStringLiteral("\n") : typed);
 }
 
-void TextBox::setLocked(bool locked)
-{
+void TextBox::setLocked(bool locked) {
     m_locked = locked;
     if (m_line) m_line->setReadOnly(locked);
     if (m_multi) m_multi->setReadOnly(locked);
 }
 
-void TextBox::setMaxLength(int length) { m_maxLength = std::max(0, length); }
+void TextBox::setMaxLength(int length) {
+    m_maxLength = std::max(0, length);
+}
 
-int TextBox::toDisplay(int position) const
-{
+int TextBox::toDisplay(int position) const {
     int shown = 0;
     for (int i = 0; i < position && i < m_text.size(); ++i) {
         if (m_text[i] == QLatin1Char('\r') && i + 1 < m_text.size() && m_text[i + 1] == QLatin1Char('\n')) ++i;
@@ -194,8 +185,7 @@ int TextBox::toDisplay(int position) const
     return shown;
 }
 
-int TextBox::fromDisplay(int position) const
-{
+int TextBox::fromDisplay(int position) const {
     int i = 0;
     for (int shown = 0; shown < position && i < m_text.size(); ++shown) {
         if (m_text[i] == QLatin1Char('\r') && i + 1 < m_text.size() && m_text[i + 1] == QLatin1Char('\n')) ++i;
@@ -204,22 +194,19 @@ int TextBox::fromDisplay(int position) const
     return i;
 }
 
-int TextBox::SelStart() const
-{
+int TextBox::SelStart() const {
     if (m_line) return m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
     const QTextCursor cursor = m_multi->textCursor();
     return fromDisplay(cursor.selectionStart());
 }
 
-int TextBox::SelLength() const
-{
+int TextBox::SelLength() const {
     if (m_line) return m_line->selectionLength();
     const QTextCursor cursor = m_multi->textCursor();
     return fromDisplay(cursor.selectionEnd()) - fromDisplay(cursor.selectionStart());
 }
 
-void TextBox::setSelStart(int start)
-{
+void TextBox::setSelStart(int start) {
     if (start < 0) throw FormsError(kErrInvalidValue, "invalid property value: SelStart");
     start = std::min(start, static_cast<int>(m_text.size()));
     if (m_line) {
@@ -231,8 +218,7 @@ void TextBox::setSelStart(int start)
     m_multi->setTextCursor(cursor);
 }
 
-void TextBox::setSelLength(int length)
-{
+void TextBox::setSelLength(int length) {
     if (length < 0) throw FormsError(kErrInvalidValue, "invalid property value: SelLength");
     const int start = SelStart();
     const int end = std::min(start + length, static_cast<int>(m_text.size()));
@@ -246,10 +232,11 @@ void TextBox::setSelLength(int length)
     m_multi->setTextCursor(cursor);
 }
 
-std::string TextBox::SelText() const { return m_text.mid(SelStart(), SelLength()).toStdString(); }
+std::string TextBox::SelText() const {
+    return m_text.mid(SelStart(), SelLength()).toStdString();
+}
 
-void TextBox::setSelText(const std::string& text)
-{
+void TextBox::setSelText(const std::string& text) {
     const int start = SelStart();
     const int length = SelLength();
     const QString inserted = QString::fromStdString(text);
@@ -258,8 +245,7 @@ void TextBox::setSelText(const std::string& text)
     replaceText(next, start + static_cast<int>(inserted.size()));
 }
 
-void TextBox::applyBackColor(const QColor& color)
-{
+void TextBox::applyBackColor(const QColor& color) {
     m_back = color;
     m_backSet = true;
     QWidget* target = editor();
@@ -268,8 +254,7 @@ void TextBox::applyBackColor(const QColor& color)
     target->setPalette(palette);
 }
 
-void TextBox::applyForeColor(const QColor& color)
-{
+void TextBox::applyForeColor(const QColor& color) {
     m_fore = color;
     m_foreSet = true;
     QWidget* target = editor();

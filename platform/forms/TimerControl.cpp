@@ -4,25 +4,21 @@
 
 namespace velt::forms {
 
-TimerControl::TimerControl(QObject* parent) : QObject(parent)
-{
+TimerControl::TimerControl(QObject* parent) : QObject(parent) {
     connect(&m_timer, &QTimer::timeout, this, [this] { runUserHandler([this] { emit Timer(); }); });
 }
 
-void TimerControl::setInterval(int milliseconds)
-{
+void TimerControl::setInterval(int milliseconds) {
     m_interval = milliseconds < 0 ? 0 : milliseconds;
     update();
 }
 
-void TimerControl::setEnabled(bool on)
-{
+void TimerControl::setEnabled(bool on) {
     m_enabled = on;
     update();
 }
 
-void TimerControl::update()
-{
+void TimerControl::update() {
     if (m_enabled && m_interval > 0)
         m_timer.start(m_interval);  // restarts the count, as setting Interval does
     else

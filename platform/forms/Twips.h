@@ -9,12 +9,13 @@ namespace velt::forms {
 inline constexpr int kTwipsPerPixel = 15;
 
 // Rounds to the nearest pixel, halves away from zero (1000 twips are 67 pixels).
-constexpr int twipsToPixels(int twips)
-{
+constexpr int twipsToPixels(int twips) {
     return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
                       : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
 }
 
-constexpr int pixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
+constexpr int pixelsToTwips(int pixels) {
+    return pixels * kTwipsPerPixel;
+}
 
 }  // namespace velt::forms

@@ -223,7 +223,7 @@ private:
     int colLeftPx(int col) const;  // viewport x of a column's left edge
     int rowAt(int y) const;        // -1 when none
     int colAt(int x) const;
-    int visibleDataRows() const;   // whole rows that fit below the heads
+    int visibleDataRows() const;  // whole rows that fit below the heads
     int maxTopRow() const;
     int maxLeftCol() const;
     QRect cellRectPx(int row, int col) const;  // viewport pixels, may lie outside

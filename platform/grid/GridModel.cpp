@@ -8,18 +8,15 @@
 
 namespace velt::grid {
 
-GridModel::GridModel()
-{
+GridModel::GridModel() {
     setCols(2);
     setRows(2);
     m_fixedRows = 1;
     m_fixedCols = 1;
 }
 
-void GridModel::setRows(int rows)
-{
-    if (rows < 0)
-        throw std::invalid_argument("grid: negative row count");
+void GridModel::setRows(int rows) {
+    if (rows < 0) throw std::invalid_argument("grid: negative row count");
     m_rows = rows;
     const auto cells = static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_cols);
     m_text.resize(cells);
@@ -29,10 +26,8 @@ void GridModel::setRows(int rows)
     m_fixedRows = std::min(m_fixedRows, m_rows);
 }
 
-void GridModel::setCols(int cols)
-{
-    if (cols < 0)
-        throw std::invalid_argument("grid: negative column count");
+void GridModel::setCols(int cols) {
+    if (cols < 0) throw std::invalid_argument("grid: negative column count");
     if (cols != m_cols) {
         // Cells are stored row by row, so a new column count moves every row.
         const auto newCells = static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(cols);
@@ -41,8 +36,8 @@ void GridModel::setCols(int cols)
         const int keep = std::min(cols, m_cols);
         for (int r = 0; r < m_rows; ++r) {
             for (int c = 0; c < keep; ++c) {
-                const std::size_t to = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) +
-                                       static_cast<std::size_t>(c);
+                const std::size_t to =
+                    static_cast<std::size_t>(r) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(c);
                 text[to] = std::move(m_text[index(r, c)]);
                 align[to] = m_cellAlign[index(r, c)];
             }
@@ -58,215 +53,173 @@ void GridModel::setCols(int cols)
     m_fixedCols = std::min(m_fixedCols, m_cols);
 }
 
-void GridModel::setFixedRows(int n)
-{
+void GridModel::setFixedRows(int n) {
     m_fixedRows = std::clamp(n, 0, m_rows);
 }
 
-void GridModel::setFixedCols(int n)
-{
+void GridModel::setFixedCols(int n) {
     m_fixedCols = std::clamp(n, 0, m_cols);
 }
 
-void GridModel::checkRow(int row) const
-{
+void GridModel::checkRow(int row) const {
     if (row < 0 || row >= m_rows)
-        throw std::out_of_range("grid: row " + std::to_string(row) + " outside 0.." +
-                                std::to_string(m_rows - 1));
+        throw std::out_of_range("grid: row " + std::to_string(row) + " outside 0.." + std::to_string(m_rows - 1));
 }
 
-void GridModel::checkCol(int col) const
-{
+void GridModel::checkCol(int col) const {
     if (col < 0 || col >= m_cols)
-        throw std::out_of_range("grid: column " + std::to_string(col) + " outside 0.." +
-                                std::to_string(m_cols - 1));
+        throw std::out_of_range("grid: column " + std::to_string(col) + " outside 0.." + std::to_string(m_cols - 1));
 }
 
-void GridModel::checkCell(int row, int col) const
-{
+void GridModel::checkCell(int row, int col) const {
     checkRow(row);
     checkCol(col);
 }
 
-void GridModel::checkAlignment(int alignment)
-{
+void GridModel::checkAlignment(int alignment) {
     if (alignment < flexAlignLeftTop || alignment > flexAlignGeneral)
-        throw std::invalid_argument("grid: alignment " + std::to_string(alignment) +
-                                    " outside 0..9");
+        throw std::invalid_argument("grid: alignment " + std::to_string(alignment) + " outside 0..9");
 }
 
-const QString& GridModel::text(int row, int col) const
-{
+const QString& GridModel::text(int row, int col) const {
     checkCell(row, col);
     return m_text[index(row, col)];
 }
 
-void GridModel::setText(int row, int col, const QString& text)
-{
+void GridModel::setText(int row, int col, const QString& text) {
     checkCell(row, col);
     m_text[index(row, col)] = text;
 }
 
-int GridModel::colWidth(int col) const
-{
+int GridModel::colWidth(int col) const {
     checkCol(col);
     return m_colWidth[static_cast<std::size_t>(col)];
 }
 
-void GridModel::setColWidth(int col, int twips)
-{
+void GridModel::setColWidth(int col, int twips) {
     checkCol(col);
     m_colWidth[static_cast<std::size_t>(col)] = twips < 0 ? kDefaultColWidth : twips;
 }
 
-int GridModel::rowHeight(int row) const
-{
+int GridModel::rowHeight(int row) const {
     checkRow(row);
     return m_rowHeight[static_cast<std::size_t>(row)];
 }
 
-void GridModel::setRowHeight(int row, int twips)
-{
+void GridModel::setRowHeight(int row, int twips) {
     checkRow(row);
     m_rowHeight[static_cast<std::size_t>(row)] = twips < 0 ? kDefaultRowHeight : twips;
 }
 
-int GridModel::colAlignment(int col) const
-{
+int GridModel::colAlignment(int col) const {
     checkCol(col);
     return m_colAlign[static_cast<std::size_t>(col)];
 }
 
-void GridModel::setColAlignment(int col, int alignment)
-{
+void GridModel::setColAlignment(int col, int alignment) {
     checkCol(col);
     checkAlignment(alignment);
     m_colAlign[static_cast<std::size_t>(col)] = alignment;
 }
 
-int GridModel::fixedAlignment(int col) const
-{
+int GridModel::fixedAlignment(int col) const {
     checkCol(col);
     return m_fixedAlign[static_cast<std::size_t>(col)];
 }
 
-void GridModel::setFixedAlignment(int col, int alignment)
-{
+void GridModel::setFixedAlignment(int col, int alignment) {
     checkCol(col);
-    if (alignment != -1)
-        checkAlignment(alignment);
+    if (alignment != -1) checkAlignment(alignment);
     m_fixedAlign[static_cast<std::size_t>(col)] = alignment;
 }
 
-int GridModel::cellAlignment(int row, int col) const
-{
+int GridModel::cellAlignment(int row, int col) const {
     checkCell(row, col);
     const int own = m_cellAlign[index(row, col)];
-    if (own >= 0)
-        return own;
+    if (own >= 0) return own;
     if (isFixed(row, col) && m_fixedAlign[static_cast<std::size_t>(col)] >= 0)
         return m_fixedAlign[static_cast<std::size_t>(col)];
     return m_colAlign[static_cast<std::size_t>(col)];
 }
 
-void GridModel::setCellAlignment(int row, int col, int alignment)
-{
+void GridModel::setCellAlignment(int row, int col, int alignment) {
     checkCell(row, col);
     checkAlignment(alignment);
     m_cellAlign[index(row, col)] = static_cast<signed char>(alignment);
 }
 
-void GridModel::clear()
-{
-    for (QString& t : m_text)
-        t.clear();
+void GridModel::clear() {
+    for (QString& t : m_text) t.clear();
     std::fill(m_cellAlign.begin(), m_cellAlign.end(), static_cast<signed char>(-1));
 }
 
-void GridModel::setMergeCells(int setting)
-{
+void GridModel::setMergeCells(int setting) {
     if (setting != flexMergeNever && setting != flexMergeFree)
-        throw std::invalid_argument("grid: MergeCells " + std::to_string(setting) +
-                                    " not supported (0 never, 1 free)");
+        throw std::invalid_argument("grid: MergeCells " + std::to_string(setting) + " not supported (0 never, 1 free)");
     m_mergeCells = setting;
 }
 
-bool GridModel::mergeRow(int row) const
-{
+bool GridModel::mergeRow(int row) const {
     checkRow(row);
     return m_mergeRow[static_cast<std::size_t>(row)] != 0;
 }
 
-void GridModel::setMergeRow(int row, bool allow)
-{
+void GridModel::setMergeRow(int row, bool allow) {
     checkRow(row);
     m_mergeRow[static_cast<std::size_t>(row)] = allow ? 1 : 0;
 }
 
-bool GridModel::mergeCol(int col) const
-{
+bool GridModel::mergeCol(int col) const {
     checkCol(col);
     return m_mergeCol[static_cast<std::size_t>(col)] != 0;
 }
 
-void GridModel::setMergeCol(int col, bool allow)
-{
+void GridModel::setMergeCol(int col, bool allow) {
     checkCol(col);
     m_mergeCol[static_cast<std::size_t>(col)] = allow ? 1 : 0;
 }
 
-std::pair<int, int> GridModel::verticalRun(int row, int col) const
-{
-    if (!m_mergeCol[static_cast<std::size_t>(col)])
-        return {row, row};
+std::pair<int, int> GridModel::verticalRun(int row, int col) const {
+    if (!m_mergeCol[static_cast<std::size_t>(col)]) return {row, row};
     const int lo = row < m_fixedRows ? 0 : m_fixedRows;
     const int hi = row < m_fixedRows ? m_fixedRows - 1 : m_rows - 1;
     const QString& t = m_text[index(row, col)];
     int a = row;
-    while (a > lo && m_text[index(a - 1, col)] == t)
-        --a;
+    while (a > lo && m_text[index(a - 1, col)] == t) --a;
     int b = row;
-    while (b < hi && m_text[index(b + 1, col)] == t)
-        ++b;
+    while (b < hi && m_text[index(b + 1, col)] == t) ++b;
     return {a, b};
 }
 
-CellRange GridModel::mergedRange(int row, int col) const
-{
+CellRange GridModel::mergedRange(int row, int col) const {
     checkCell(row, col);
     CellRange range{row, col, row, col};
-    if (m_mergeCells == flexMergeNever)
-        return range;
+    if (m_mergeCells == flexMergeNever) return range;
 
     const auto run = verticalRun(row, col);
     range.row1 = run.first;
     range.row2 = run.second;
 
     for (int r = run.first; r <= run.second; ++r) {
-        if (!m_mergeRow[static_cast<std::size_t>(r)])
-            return range;  // some row of the block may not merge sideways
+        if (!m_mergeRow[static_cast<std::size_t>(r)]) return range;  // some row of the block may not merge sideways
     }
     const int lo = col < m_fixedCols ? 0 : m_fixedCols;
     const int hi = col < m_fixedCols ? m_fixedCols - 1 : m_cols - 1;
     const QString& t = m_text[index(row, col)];
     auto joins = [&](int c) { return m_text[index(row, c)] == t && verticalRun(row, c) == run; };
-    while (range.col1 > lo && joins(range.col1 - 1))
-        --range.col1;
-    while (range.col2 < hi && joins(range.col2 + 1))
-        ++range.col2;
+    while (range.col1 > lo && joins(range.col1 - 1)) --range.col1;
+    while (range.col2 < hi && joins(range.col2 + 1)) ++range.col2;
     return range;
 }
 
-ParsedFormat GridModel::parseFormatString(const QString& format)
-{
+ParsedFormat GridModel::parseFormatString(const QString& format) {
     ParsedFormat parsed;
     const qsizetype semicolon = format.indexOf(QLatin1Char(';'));
     const QString columnPart = semicolon < 0 ? format : format.left(semicolon);
     if (semicolon >= 0) {
         parsed.hasRowPart = true;
         const QString rowPart = format.mid(semicolon + 1);
-        for (const QString& entry : rowPart.split(QLatin1Char('|')))
-            parsed.rowTexts.push_back(entry);
+        for (const QString& entry : rowPart.split(QLatin1Char('|'))) parsed.rowTexts.push_back(entry);
     }
     if (!columnPart.isEmpty()) {
         for (const QString& entry : columnPart.split(QLatin1Char('|'))) {
@@ -280,8 +233,7 @@ ParsedFormat GridModel::parseFormatString(const QString& format)
                     column.alignment = flexAlignCenterCenter;
                 else if (mark == QLatin1Char('>'))
                     column.alignment = flexAlignRightCenter;
-                if (column.alignment >= 0)
-                    column.text = entry.mid(1);
+                if (column.alignment >= 0) column.text = entry.mid(1);
             }
             parsed.columns.push_back(std::move(column));
         }

@@ -43,10 +43,7 @@ struct CellRange {
     int row2 = 0;
     int col2 = 0;
 
-    bool contains(int row, int col) const
-    {
-        return row >= row1 && row <= row2 && col >= col1 && col <= col2;
-    }
+    bool contains(int row, int col) const { return row >= row1 && row <= row2 && col >= col1 && col <= col2; }
     bool isSingleCell() const { return row1 == row2 && col1 == col2; }
     friend bool operator==(const CellRange&, const CellRange&) = default;
 };
@@ -92,18 +89,15 @@ public:
     void setFixedCols(int n);
 
     bool isFixed(int row, int col) const { return row < m_fixedRows || col < m_fixedCols; }
-    bool isValidCell(int row, int col) const
-    {
-        return row >= 0 && row < m_rows && col >= 0 && col < m_cols;
-    }
+    bool isValidCell(int row, int col) const { return row >= 0 && row < m_rows && col >= 0 && col < m_cols; }
 
     const QString& text(int row, int col) const;
     void setText(int row, int col, const QString& text);
 
-    int colWidth(int col) const;                  // twips
-    void setColWidth(int col, int twips);         // negative: the default width
-    int rowHeight(int row) const;                 // twips
-    void setRowHeight(int row, int twips);        // negative: the default height
+    int colWidth(int col) const;            // twips
+    void setColWidth(int col, int twips);   // negative: the default width
+    int rowHeight(int row) const;           // twips
+    void setRowHeight(int row, int twips);  // negative: the default height
 
     int colAlignment(int col) const;
     void setColAlignment(int col, int alignment);  // throws std::invalid_argument outside 0..9
@@ -147,10 +141,8 @@ private:
     void checkCol(int col) const;
     void checkCell(int row, int col) const;
     static void checkAlignment(int alignment);
-    std::size_t index(int row, int col) const
-    {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_cols) +
-               static_cast<std::size_t>(col);
+    std::size_t index(int row, int col) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(col);
     }
     // Rows a..b of column col that hold the same text as (row, col) without
     // leaving its pane (fixed or scrolling rows); just the row when the

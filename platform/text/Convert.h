@@ -25,10 +25,10 @@ std::string convert(std::string_view input, Encoding from, Encoding to, OnError 
 
 // Text from outside (pages, saved files) into the programs' UTF-8, and back.
 inline std::string toUtf8(std::string_view input, Encoding from, OnError onError = OnError::Throw) {
-  return convert(input, from, Encoding::Utf8, onError);
+    return convert(input, from, Encoding::Utf8, onError);
 }
 inline std::string fromUtf8(std::string_view utf8, Encoding to, OnError onError = OnError::Throw) {
-  return convert(utf8, Encoding::Utf8, to, onError);
+    return convert(utf8, Encoding::Utf8, to, onError);
 }
 
 }  // namespace velt::text

@@ -8,15 +8,21 @@
 namespace velt::text {
 
 const char* encodingName(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::Utf8: return "UTF-8";
-    case Encoding::Cp949: return "CP949";
-    case Encoding::EucKr: return "EUC-KR";
-    case Encoding::Cp932: return "CP932";
-    case Encoding::EucJp: return "EUC-JP";
-    case Encoding::Utf16LE: return "UTF-16LE";
-  }
-  return "?";
+    switch (encoding) {
+        case Encoding::Utf8:
+            return "UTF-8";
+        case Encoding::Cp949:
+            return "CP949";
+        case Encoding::EucKr:
+            return "EUC-KR";
+        case Encoding::Cp932:
+            return "CP932";
+        case Encoding::EucJp:
+            return "EUC-JP";
+        case Encoding::Utf16LE:
+            return "UTF-16LE";
+    }
+    return "?";
 }
 
 namespace {
@@ -53,24 +59,24 @@ constexpr std::array<std::pair<std::string_view, Encoding>, 19> kLabels{{
 }  // namespace
 
 std::optional<Encoding> encodingFromCodePage(int codePage) {
-  for (const auto& [number, encoding] : kCodePages)
-    if (number == codePage) return encoding;
-  return std::nullopt;
+    for (const auto& [number, encoding] : kCodePages)
+        if (number == codePage) return encoding;
+    return std::nullopt;
 }
 
 int codePageOf(Encoding encoding) {
-  for (const auto& [number, e] : kCodePages)
-    if (e == encoding) return number;
-  return 0;
+    for (const auto& [number, e] : kCodePages)
+        if (e == encoding) return number;
+    return 0;
 }
 
 std::optional<Encoding> encodingFromLabel(std::string_view label) {
-  // Header values arrive with blanks around them ("text/html; charset= EUC-KR").
-  while (!label.empty() && (label.front() == ' ' || label.front() == '\t')) label.remove_prefix(1);
-  while (!label.empty() && (label.back() == ' ' || label.back() == '\t')) label.remove_suffix(1);
-  for (const auto& [name, encoding] : kLabels)
-    if (equalsIgnoreAsciiCase(name, label)) return encoding;
-  return std::nullopt;
+    // Header values arrive with blanks around them ("text/html; charset= EUC-KR").
+    while (!label.empty() && (label.front() == ' ' || label.front() == '\t')) label.remove_prefix(1);
+    while (!label.empty() && (label.back() == ' ' || label.back() == '\t')) label.remove_suffix(1);
+    for (const auto& [name, encoding] : kLabels)
+        if (equalsIgnoreAsciiCase(name, label)) return encoding;
+    return std::nullopt;
 }
 
 }  // namespace velt::text

@@ -8,12 +8,12 @@ namespace velt::text {
 // and files (CP949 and its subset EUC-KR), Japanese sites and saved files
 // (CP932 and EUC-JP) and the 16-bit text of the component interfaces.
 enum class Encoding {
-  Utf8,
-  Cp949,    // Korean Windows code page 949 (EUC-KR plus the extended Hangul)
-  EucKr,    // plain EUC-KR (KS X 1001 only)
-  Cp932,    // Japanese Windows code page 932 (Shift_JIS with the vendor rows)
-  EucJp,    // EUC-JP as Windows code page 51932 maps it
-  Utf16LE,  // UTF-16 little endian, no byte-order mark
+    Utf8,
+    Cp949,    // Korean Windows code page 949 (EUC-KR plus the extended Hangul)
+    EucKr,    // plain EUC-KR (KS X 1001 only)
+    Cp932,    // Japanese Windows code page 932 (Shift_JIS with the vendor rows)
+    EucJp,    // EUC-JP as Windows code page 51932 maps it
+    Utf16LE,  // UTF-16 little endian, no byte-order mark
 };
 
 // A readable name for messages ("CP949", "EUC-JP", ...).

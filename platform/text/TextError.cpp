@@ -6,16 +6,16 @@ namespace velt::text {
 
 namespace {
 std::string describe(TextError::Kind kind, std::size_t offset, Encoding from, Encoding to) {
-  const std::string at = " at offset " + std::to_string(offset);
-  switch (kind) {
-    case TextError::Kind::InvalidInput:
-      return std::string("invalid ") + encodingName(from) + " input" + at;
-    case TextError::Kind::Unrepresentable:
-      return std::string("character") + at + " has no code in " + encodingName(to);
-    case TextError::Kind::TruncatedInput:
-      return std::string("incomplete ") + encodingName(from) + " character at the end of the input" + at;
-  }
-  return "text conversion error" + at;
+    const std::string at = " at offset " + std::to_string(offset);
+    switch (kind) {
+        case TextError::Kind::InvalidInput:
+            return std::string("invalid ") + encodingName(from) + " input" + at;
+        case TextError::Kind::Unrepresentable:
+            return std::string("character") + at + " has no code in " + encodingName(to);
+        case TextError::Kind::TruncatedInput:
+            return std::string("incomplete ") + encodingName(from) + " character at the end of the input" + at;
+    }
+    return "text conversion error" + at;
 }
 }  // namespace
 

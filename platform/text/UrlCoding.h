@@ -10,11 +10,11 @@ namespace velt::text {
 enum class SpaceEncoding { Percent20, Plus };
 
 struct UrlEncodeOptions {
-  // Bytes that stay as they are besides the ASCII letters and digits. The
-  // search sites take "/" as it stands and everything else encoded.
-  std::string_view keep = "/";
-  // How a blank is written; this wins over `keep`.
-  SpaceEncoding space = SpaceEncoding::Percent20;
+    // Bytes that stay as they are besides the ASCII letters and digits. The
+    // search sites take "/" as it stands and everything else encoded.
+    std::string_view keep = "/";
+    // How a blank is written; this wins over `keep`.
+    SpaceEncoding space = SpaceEncoding::Percent20;
 };
 
 // Percent-encodes bytes as they stand: every byte that is not an ASCII letter,

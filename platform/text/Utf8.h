@@ -12,10 +12,10 @@ namespace velt::text {
 // above U+10FFFF). A bad run is the longest start of a well-formed sequence
 // found there, at least one byte, so that one replacement stands for it.
 struct Utf8Step {
-  enum class Status { Ok, Invalid, Truncated };
-  Status status;
-  char32_t codePoint;  // meaningful only when status is Ok
-  std::size_t length;  // bytes taken, at least 1
+    enum class Status { Ok, Invalid, Truncated };
+    Status status;
+    char32_t codePoint;  // meaningful only when status is Ok
+    std::size_t length;  // bytes taken, at least 1
 };
 Utf8Step readUtf8(std::string_view text, std::size_t pos);
 

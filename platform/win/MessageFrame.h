@@ -28,10 +28,10 @@ inline constexpr std::uint32_t kReplyMagic = 0x31525756;    // "VWR1"
 enum class Kind : std::uint32_t { Send = 1, Post = 2 };
 
 struct Request {
-  Kind kind = Kind::Send;
-  UINT msg = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
+    Kind kind = Kind::Send;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
 };
 
 std::array<std::uint8_t, kRequestSize> encodeRequest(const Request& request);

@@ -39,18 +39,18 @@ bool isValidClassName(std::string_view name);
 
 // Names a window by its class. Null (false) when no window was found.
 class WindowHandle {
- public:
-  WindowHandle() = default;
-  WindowHandle(std::nullptr_t) {}
-  const std::string& className() const { return m_className; }
-  explicit operator bool() const { return !m_className.empty(); }
-  friend bool operator==(const WindowHandle&, const WindowHandle&) = default;
+public:
+    WindowHandle() = default;
+    WindowHandle(std::nullptr_t) {}
+    const std::string& className() const { return m_className; }
+    explicit operator bool() const { return !m_className.empty(); }
+    friend bool operator==(const WindowHandle&, const WindowHandle&) = default;
 
- private:
-  friend class WindowClassRegistration;
-  friend WindowHandle FindWindow(std::string_view className);
-  explicit WindowHandle(std::string className) : m_className(std::move(className)) {}
-  std::string m_className;
+private:
+    friend class WindowClassRegistration;
+    friend WindowHandle FindWindow(std::string_view className);
+    explicit WindowHandle(std::string className) : m_className(std::move(className)) {}
+    std::string m_className;
 };
 using HWND = WindowHandle;
 
@@ -61,46 +61,44 @@ class WindowClassRegistration;
 // QCoreApplication exists, the runtime folder is refused, or a live program
 // (this one included) has already registered the name. A socket left behind
 // by a program that died is removed and taken over.
-std::unique_ptr<WindowClassRegistration> registerWindowClass(std::string_view className,
-                                                             WindowProc handler,
+std::unique_ptr<WindowClassRegistration> registerWindowClass(std::string_view className, WindowProc handler,
                                                              std::string* error = nullptr);
 
 // Owns a registered window class. Destroying it (on the registering thread)
 // unregisters the class: it is no longer found, and messages still queued
 // for it are dropped (their senders get SendStatus::Disconnected).
 class WindowClassRegistration {
- public:
-  ~WindowClassRegistration();
-  WindowClassRegistration(const WindowClassRegistration&) = delete;
-  WindowClassRegistration& operator=(const WindowClassRegistration&) = delete;
+public:
+    ~WindowClassRegistration();
+    WindowClassRegistration(const WindowClassRegistration&) = delete;
+    WindowClassRegistration& operator=(const WindowClassRegistration&) = delete;
 
-  const std::string& className() const;
-  HWND handle() const;
+    const std::string& className() const;
+    HWND handle() const;
 
-  struct Impl;
+    struct Impl;
 
- private:
-  friend std::unique_ptr<WindowClassRegistration> registerWindowClass(std::string_view, WindowProc,
-                                                                      std::string*);
-  explicit WindowClassRegistration(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> m_impl;
+private:
+    friend std::unique_ptr<WindowClassRegistration> registerWindowClass(std::string_view, WindowProc, std::string*);
+    explicit WindowClassRegistration(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
 };
 
 // The window of a live program that registered `className`, or null.
 HWND FindWindow(std::string_view className);
 
 enum class SendStatus {
-  Ok,            // the procedure ran; result holds its answer
-  NoWindow,      // null handle, or no live program has the class
-  Disconnected,  // the receiver went away before answering
-  TimedOut,      // no answer within the time allowed; the procedure may still run later
-  Failed,        // the message could not be delivered (runtime folder refused, I/O error, bad answer)
+    Ok,            // the procedure ran; result holds its answer
+    NoWindow,      // null handle, or no live program has the class
+    Disconnected,  // the receiver went away before answering
+    TimedOut,      // no answer within the time allowed; the procedure may still run later
+    Failed,        // the message could not be delivered (runtime folder refused, I/O error, bad answer)
 };
 
 struct SendResult {
-  SendStatus status = SendStatus::NoWindow;
-  LRESULT result = 0;
-  bool ok() const { return status == SendStatus::Ok; }
+    SendStatus status = SendStatus::NoWindow;
+    LRESULT result = 0;
+    bool ok() const { return status == SendStatus::Ok; }
 };
 
 // How long SendMessage waits for an answer from another thread or process:
@@ -111,8 +109,7 @@ std::chrono::milliseconds defaultSendTimeout();
 void setDefaultSendTimeout(std::chrono::milliseconds timeout);
 
 // Sends and waits at most `timeout` for the procedure's result.
-SendResult SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
-                              std::chrono::milliseconds timeout);
+SendResult SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, std::chrono::milliseconds timeout);
 
 // Sends with the default time limit. Returns the procedure's result, or 0
 // when the message was not answered (use SendMessageTimeout to tell).

@@ -49,23 +49,23 @@ bool regDeleteValue(std::string_view keyPath, std::string_view valueName);
 // HKEY_CURRENT_USER\Software\<registryKey>\<profileName>\<section>, in the
 // same store. Strings are string values, integers DWORD values.
 class AppProfile {
- public:
-  // e.g. AppProfile("Local AppWizard-Generated Applications", "Velt 2")
-  AppProfile(std::string registryKey, std::string profileName);
+public:
+    // e.g. AppProfile("Local AppWizard-Generated Applications", "Velt 2")
+    AppProfile(std::string registryKey, std::string profileName);
 
-  std::string GetProfileString(std::string_view section, std::string_view entry,
-                               std::string_view defaultValue = {}) const;
-  bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value) const;
-  // An entry that is missing or not an integer gives the default.
-  int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;
-  bool WriteProfileInt(std::string_view section, std::string_view entry, int value) const;
+    std::string GetProfileString(std::string_view section, std::string_view entry,
+                                 std::string_view defaultValue = {}) const;
+    bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value) const;
+    // An entry that is missing or not an integer gives the default.
+    int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;
+    bool WriteProfileInt(std::string_view section, std::string_view entry, int value) const;
 
-  // The key path of a section.
-  std::string sectionKey(std::string_view section) const;
+    // The key path of a section.
+    std::string sectionKey(std::string_view section) const;
 
- private:
-  std::string m_registryKey;
-  std::string m_profileName;
+private:
+    std::string m_registryKey;
+    std::string m_profileName;
 };
 
 }  // namespace velt::win

@@ -20,80 +20,82 @@ std::mutex gHookMutex;
 LaunchHook gHook;
 
 std::optional<bool> runHook(const LaunchRequest& request) {
-  LaunchHook hook;
-  {
-    std::lock_guard lock(gHookMutex);
-    hook = gHook;
-  }
-  if (!hook) return std::nullopt;
-  return hook(request);
+    LaunchHook hook;
+    {
+        std::lock_guard lock(gHookMutex);
+        hook = gHook;
+    }
+    if (!hook) return std::nullopt;
+    return hook(request);
 }
 
-QString toQ(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString toQ(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The URL to open, or empty when the text names nothing we may open.
 std::optional<QUrl> urlToOpen(const std::string& fileOrUrl) {
-  const QString text = toQ(fileOrUrl);
-  if (text.isEmpty()) return std::nullopt;
-  static const QRegularExpression schemePattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
-  const QRegularExpressionMatch match = schemePattern.match(text);
-  if (match.hasMatch()) {
-    const QString scheme = match.captured(1).toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-      // Tolerant, as a browser's address bar: a blank becomes %20.
-      QUrl url(text, QUrl::TolerantMode);
-      if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-      return url;
+    const QString text = toQ(fileOrUrl);
+    if (text.isEmpty()) return std::nullopt;
+    static const QRegularExpression schemePattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch match = schemePattern.match(text);
+    if (match.hasMatch()) {
+        const QString scheme = match.captured(1).toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+            // Tolerant, as a browser's address bar: a blank becomes %20.
+            QUrl url(text, QUrl::TolerantMode);
+            if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+            return url;
+        }
+        if (scheme == QLatin1String("file")) {
+            QUrl url(text, QUrl::StrictMode);
+            if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
+            QFileInfo file(url.toLocalFile());
+            if (!file.exists()) return std::nullopt;
+            return QUrl::fromLocalFile(file.absoluteFilePath());
+        }
+        return std::nullopt;
     }
-    if (scheme == QLatin1String("file")) {
-      QUrl url(text, QUrl::StrictMode);
-      if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
-      QFileInfo file(url.toLocalFile());
-      if (!file.exists()) return std::nullopt;
-      return QUrl::fromLocalFile(file.absoluteFilePath());
-    }
-    return std::nullopt;
-  }
-  QFileInfo file(text);
-  if (!file.exists()) return std::nullopt;
-  return QUrl::fromLocalFile(file.absoluteFilePath());
+    QFileInfo file(text);
+    if (!file.exists()) return std::nullopt;
+    return QUrl::fromLocalFile(file.absoluteFilePath());
 }
 
 }  // namespace
 
 LaunchHook setLaunchHook(LaunchHook hook) {
-  std::lock_guard lock(gHookMutex);
-  std::swap(gHook, hook);
-  return hook;
+    std::lock_guard lock(gHookMutex);
+    std::swap(gHook, hook);
+    return hook;
 }
 
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& workingFolder) {
-  if (program.empty()) return false;
-  LaunchRequest request;
-  request.kind = LaunchRequest::Kind::Program;
-  request.program = program;
-  request.arguments = arguments;
-  request.workingFolder = workingFolder;
-  if (std::optional<bool> hooked = runHook(request)) return *hooked;
+    if (program.empty()) return false;
+    LaunchRequest request;
+    request.kind = LaunchRequest::Kind::Program;
+    request.program = program;
+    request.arguments = arguments;
+    request.workingFolder = workingFolder;
+    if (std::optional<bool> hooked = runHook(request)) return *hooked;
 
-  QStringList args;
-  for (const std::string& argument : arguments) args << toQ(argument);
-  return QProcess::startDetached(toQ(program), args, toQ(workingFolder));
+    QStringList args;
+    for (const std::string& argument : arguments) args << toQ(argument);
+    return QProcess::startDetached(toQ(program), args, toQ(workingFolder));
 }
 
 bool openWithDefaultProgram(const std::string& fileOrUrl) {
-  std::optional<QUrl> url = urlToOpen(fileOrUrl);
-  if (!url) return false;
-  LaunchRequest request;
-  request.kind = LaunchRequest::Kind::Open;
-  request.url = url->toString(QUrl::FullyEncoded).toStdString();
-  if (std::optional<bool> hooked = runHook(request)) return *hooked;
+    std::optional<QUrl> url = urlToOpen(fileOrUrl);
+    if (!url) return false;
+    LaunchRequest request;
+    request.kind = LaunchRequest::Kind::Open;
+    request.url = url->toString(QUrl::FullyEncoded).toStdString();
+    if (std::optional<bool> hooked = runHook(request)) return *hooked;
 
-  // The desktop services belong to the GUI application; without one there is
-  // nothing to ask.
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-  return QDesktopServices::openUrl(*url);
+    // The desktop services belong to the GUI application; without one there is
+    // nothing to ask.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    return QDesktopServices::openUrl(*url);
 }
 
 }  // namespace velt::win

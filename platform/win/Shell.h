@@ -25,12 +25,12 @@ bool openWithDefaultProgram(const std::string& fileOrUrl);
 
 // What a launch would do, as handed to the test hook.
 struct LaunchRequest {
-  enum class Kind { Program, Open };
-  Kind kind = Kind::Program;
-  std::string program;                 // Kind::Program
-  std::vector<std::string> arguments;  // Kind::Program
-  std::string workingFolder;           // Kind::Program
-  std::string url;                     // Kind::Open: the URL, already checked and encoded
+    enum class Kind { Program, Open };
+    Kind kind = Kind::Program;
+    std::string program;                 // Kind::Program
+    std::vector<std::string> arguments;  // Kind::Program
+    std::string workingFolder;           // Kind::Program
+    std::string url;                     // Kind::Open: the URL, already checked and encoded
 };
 
 // Test seam: while a hook is set, startProgram and openWithDefaultProgram

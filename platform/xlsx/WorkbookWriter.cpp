@@ -8,137 +8,142 @@
 namespace velt::xlsx {
 
 WorkbookWriter::WorkbookWriter(const std::string& path) {
-  m_workbook = workbook_new(path.c_str());
-  if (!m_workbook) m_lastError = "cannot start the workbook " + path;
+    m_workbook = workbook_new(path.c_str());
+    if (!m_workbook) m_lastError = "cannot start the workbook " + path;
 }
 
 WorkbookWriter::~WorkbookWriter() {
-  if (m_workbook) workbook_close(m_workbook);
+    if (m_workbook) workbook_close(m_workbook);
 }
 
 bool WorkbookWriter::fail(const std::string& what, int code) {
-  m_lastError = what + ": " + lxw_strerror(static_cast<lxw_error>(code));
-  return false;
+    m_lastError = what + ": " + lxw_strerror(static_cast<lxw_error>(code));
+    return false;
 }
 
 SheetHandle WorkbookWriter::addSheet(const std::string& name) {
-  if (!m_workbook) return {};
-  if (name.empty()) {
-    m_lastError = "empty sheet name";
-    return {};
-  }
-  lxw_error err = workbook_validate_sheet_name(m_workbook, name.c_str());
-  if (err != LXW_NO_ERROR) {
-    fail("sheet name \"" + name + "\"", err);
-    return {};
-  }
-  lxw_worksheet* sheet = workbook_add_worksheet(m_workbook, name.c_str());
-  if (!sheet) m_lastError = "cannot add the sheet \"" + name + "\"";
-  return SheetHandle(sheet);
+    if (!m_workbook) return {};
+    if (name.empty()) {
+        m_lastError = "empty sheet name";
+        return {};
+    }
+    lxw_error err = workbook_validate_sheet_name(m_workbook, name.c_str());
+    if (err != LXW_NO_ERROR) {
+        fail("sheet name \"" + name + "\"", err);
+        return {};
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(m_workbook, name.c_str());
+    if (!sheet) m_lastError = "cannot add the sheet \"" + name + "\"";
+    return SheetHandle(sheet);
 }
 
 bool WorkbookWriter::writeString(SheetHandle sheet, int row, int col, const std::string& text) {
-  if (!sheet.valid()) return false;
-  lxw_error err = worksheet_write_string(sheet.m_sheet, static_cast<lxw_row_t>(row),
-                                         static_cast<lxw_col_t>(col), text.c_str(), nullptr);
-  return err == LXW_NO_ERROR || fail("cell text", err);
+    if (!sheet.valid()) return false;
+    lxw_error err = worksheet_write_string(sheet.m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                           text.c_str(), nullptr);
+    return err == LXW_NO_ERROR || fail("cell text", err);
 }
 
 bool WorkbookWriter::writeNumber(SheetHandle sheet, int row, int col, double value) {
-  if (!sheet.valid()) return false;
-  lxw_error err = worksheet_write_number(sheet.m_sheet, static_cast<lxw_row_t>(row),
-                                         static_cast<lxw_col_t>(col), value, nullptr);
-  return err == LXW_NO_ERROR || fail("cell number", err);
+    if (!sheet.valid()) return false;
+    lxw_error err =
+        worksheet_write_number(sheet.m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, nullptr);
+    return err == LXW_NO_ERROR || fail("cell number", err);
 }
 
-bool WorkbookWriter::insertPictureOverCells(SheetHandle sheet, int firstRow, int firstCol,
-                                            int lastRow, int lastCol,
+bool WorkbookWriter::insertPictureOverCells(SheetHandle sheet, int firstRow, int firstCol, int lastRow, int lastCol,
                                             std::vector<unsigned char> picture) {
-  if (!sheet.valid()) return false;
-  PictureGeometry geometry;
-  if (!readPngGeometry(picture, &geometry)) {
-    m_lastError = "the picture is not a PNG";
-    return false;
-  }
-  if (lastRow < firstRow || lastCol < firstCol) {
-    m_lastError = "empty cell block";
-    return false;
-  }
-  const double coverW = double(lastCol - firstCol + 1) * kDefaultColumnWidthPx;
-  const double coverH = double(lastRow - firstRow + 1) * kDefaultRowHeightPx;
-  // A spreadsheet shows a picture at width * 96 / dpi pixels before scaling.
-  lxw_image_options options{};
-  options.x_scale = coverW * geometry.xDpi / (96.0 * geometry.width);
-  options.y_scale = coverH * geometry.yDpi / (96.0 * geometry.height);
-  options.description = const_cast<char*>("");
-  // libxlsxwriter reads the bytes when the workbook is closed.
-  m_pictures.push_back(std::make_unique<std::vector<unsigned char>>(std::move(picture)));
-  const std::vector<unsigned char>& bytes = *m_pictures.back();
-  lxw_error err = worksheet_insert_image_buffer_opt(
-      sheet.m_sheet, static_cast<lxw_row_t>(firstRow), static_cast<lxw_col_t>(firstCol),
-      bytes.data(), bytes.size(), &options);
-  return err == LXW_NO_ERROR || fail("picture", err);
+    if (!sheet.valid()) return false;
+    PictureGeometry geometry;
+    if (!readPngGeometry(picture, &geometry)) {
+        m_lastError = "the picture is not a PNG";
+        return false;
+    }
+    if (lastRow < firstRow || lastCol < firstCol) {
+        m_lastError = "empty cell block";
+        return false;
+    }
+    const double coverW = double(lastCol - firstCol + 1) * kDefaultColumnWidthPx;
+    const double coverH = double(lastRow - firstRow + 1) * kDefaultRowHeightPx;
+    // A spreadsheet shows a picture at width * 96 / dpi pixels before scaling.
+    lxw_image_options options{};
+    options.x_scale = coverW * geometry.xDpi / (96.0 * geometry.width);
+    options.y_scale = coverH * geometry.yDpi / (96.0 * geometry.height);
+    options.description = const_cast<char*>("");
+    // libxlsxwriter reads the bytes when the workbook is closed.
+    m_pictures.push_back(std::make_unique<std::vector<unsigned char>>(std::move(picture)));
+    const std::vector<unsigned char>& bytes = *m_pictures.back();
+    lxw_error err =
+        worksheet_insert_image_buffer_opt(sheet.m_sheet, static_cast<lxw_row_t>(firstRow),
+                                          static_cast<lxw_col_t>(firstCol), bytes.data(), bytes.size(), &options);
+    return err == LXW_NO_ERROR || fail("picture", err);
 }
 
 bool WorkbookWriter::close() {
-  if (!m_workbook) return false;
-  lxw_error err = workbook_close(m_workbook);
-  m_workbook = nullptr;
-  m_pictures.clear();
-  return err == LXW_NO_ERROR || fail("writing the workbook", err);
+    if (!m_workbook) return false;
+    lxw_error err = workbook_close(m_workbook);
+    m_workbook = nullptr;
+    m_pictures.clear();
+    return err == LXW_NO_ERROR || fail("writing the workbook", err);
 }
 
 namespace {
 uint32_t bigEndian32(const unsigned char* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 }  // namespace
 
 bool readPngGeometry(const std::vector<unsigned char>& png, PictureGeometry* out) {
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (png.size() < 8 + 25 || !std::equal(kSignature, kSignature + 8, png.begin())) return false;
-  PictureGeometry g;
-  bool haveHeader = false;
-  size_t pos = 8;
-  while (pos + 8 <= png.size()) {
-    const uint32_t length = bigEndian32(&png[pos]);
-    const std::string type(reinterpret_cast<const char*>(&png[pos + 4]), 4);
-    const size_t data = pos + 8;
-    if (length > png.size() || data + length + 4 > png.size()) break;
-    if (type == "IHDR" && length >= 8) {
-      g.width = int(bigEndian32(&png[data]));
-      g.height = int(bigEndian32(&png[data + 4]));
-      haveHeader = true;
-    } else if (type == "pHYs" && length >= 9 && png[data + 8] == 1) {
-      // Pixels per metre; a spreadsheet reads them as dots per inch.
-      const uint32_t xPpm = bigEndian32(&png[data]);
-      const uint32_t yPpm = bigEndian32(&png[data + 4]);
-      if (xPpm > 0) g.xDpi = xPpm * 0.0254;
-      if (yPpm > 0) g.yDpi = yPpm * 0.0254;
-    } else if (type == "IDAT" || type == "IEND") {
-      break;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < 8 + 25 || !std::equal(kSignature, kSignature + 8, png.begin())) return false;
+    PictureGeometry g;
+    bool haveHeader = false;
+    size_t pos = 8;
+    while (pos + 8 <= png.size()) {
+        const uint32_t length = bigEndian32(&png[pos]);
+        const std::string type(reinterpret_cast<const char*>(&png[pos + 4]), 4);
+        const size_t data = pos + 8;
+        if (length > png.size() || data + length + 4 > png.size()) break;
+        if (type == "IHDR" && length >= 8) {
+            g.width = int(bigEndian32(&png[data]));
+            g.height = int(bigEndian32(&png[data + 4]));
+            haveHeader = true;
+        } else if (type == "pHYs" && length >= 9 && png[data + 8] == 1) {
+            // Pixels per metre; a spreadsheet reads them as dots per inch.
+            const uint32_t xPpm = bigEndian32(&png[data]);
+            const uint32_t yPpm = bigEndian32(&png[data + 4]);
+            if (xPpm > 0) g.xDpi = xPpm * 0.0254;
+            if (yPpm > 0) g.yDpi = yPpm * 0.0254;
+        } else if (type == "IDAT" || type == "IEND") {
+            break;
+        }
+        pos = data + length + 4;
     }
-    pos = data + length + 4;
-  }
-  if (!haveHeader || g.width <= 0 || g.height <= 0) return false;
-  *out = g;
-  return true;
+    if (!haveHeader || g.width <= 0 || g.height <= 0) return false;
+    *out = g;
+    return true;
 }
 
 std::string safeSheetName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    switch (c) {
-      case '[': case ']': case ':': case '*': case '?': case '/': case '\\':
-        c = '_';
-        break;
-      default:
-        break;
+    std::string out(name);
+    for (char& c : out) {
+        switch (c) {
+            case '[':
+            case ']':
+            case ':':
+            case '*':
+            case '?':
+            case '/':
+            case '\\':
+                c = '_';
+                break;
+            default:
+                break;
+        }
     }
-  }
-  if (!out.empty() && out.front() == '\'') out.front() = '_';
-  if (!out.empty() && out.back() == '\'') out.back() = '_';
-  return out;
+    if (!out.empty() && out.front() == '\'') out.front() = '_';
+    if (!out.empty() && out.back() == '\'') out.back() = '_';
+    return out;
 }
 
 }  // namespace velt::xlsx

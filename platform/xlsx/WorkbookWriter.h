@@ -20,67 +20,67 @@ namespace velt::xlsx {
 
 // A sheet of a workbook being written; valid while its writer lives.
 class SheetHandle {
- public:
-  SheetHandle() = default;
-  bool valid() const { return m_sheet != nullptr; }
+public:
+    SheetHandle() = default;
+    bool valid() const { return m_sheet != nullptr; }
 
- private:
-  friend class WorkbookWriter;
-  explicit SheetHandle(lxw_worksheet* sheet) : m_sheet(sheet) {}
-  lxw_worksheet* m_sheet = nullptr;
+private:
+    friend class WorkbookWriter;
+    explicit SheetHandle(lxw_worksheet* sheet) : m_sheet(sheet) {}
+    lxw_worksheet* m_sheet = nullptr;
 };
 
 class WorkbookWriter {
- public:
-  // Cell sizes of a sheet whose rows and columns keep their default size,
-  // in pixels at 96 dots per inch.
-  static constexpr int kDefaultColumnWidthPx = 64;
-  static constexpr int kDefaultRowHeightPx = 20;
-  // Longest sheet name a workbook accepts, in characters.
-  static constexpr int kMaxSheetNameChars = 31;
+public:
+    // Cell sizes of a sheet whose rows and columns keep their default size,
+    // in pixels at 96 dots per inch.
+    static constexpr int kDefaultColumnWidthPx = 64;
+    static constexpr int kDefaultRowHeightPx = 20;
+    // Longest sheet name a workbook accepts, in characters.
+    static constexpr int kMaxSheetNameChars = 31;
 
-  // Starts a workbook that close() writes to the path (replacing a file there).
-  explicit WorkbookWriter(const std::string& path);
-  ~WorkbookWriter();
-  WorkbookWriter(const WorkbookWriter&) = delete;
-  WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+    // Starts a workbook that close() writes to the path (replacing a file there).
+    explicit WorkbookWriter(const std::string& path);
+    ~WorkbookWriter();
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
 
-  // Appends a sheet. The name must already be acceptable (see
-  // safeSheetName); an invalid or repeated name gives an invalid handle.
-  SheetHandle addSheet(const std::string& name);
+    // Appends a sheet. The name must already be acceptable (see
+    // safeSheetName); an invalid or repeated name gives an invalid handle.
+    SheetHandle addSheet(const std::string& name);
 
-  // Cells are counted from 0 (row 0, column 0 is A1).
-  bool writeString(SheetHandle sheet, int row, int col, const std::string& text);
-  bool writeNumber(SheetHandle sheet, int row, int col, double value);
+    // Cells are counted from 0 (row 0, column 0 is A1).
+    bool writeString(SheetHandle sheet, int row, int col, const std::string& text);
+    bool writeNumber(SheetHandle sheet, int row, int col, double value);
 
-  // Places a PNG picture scaled so that it covers exactly the cells from
-  // (firstRow, firstCol) to (lastRow, lastCol), both included, of default
-  // size, whatever its pixel size and resolution. The bytes are kept until
-  // close(). Anything but a readable PNG is refused.
-  bool insertPictureOverCells(SheetHandle sheet, int firstRow, int firstCol, int lastRow,
-                              int lastCol, std::vector<unsigned char> png);
+    // Places a PNG picture scaled so that it covers exactly the cells from
+    // (firstRow, firstCol) to (lastRow, lastCol), both included, of default
+    // size, whatever its pixel size and resolution. The bytes are kept until
+    // close(). Anything but a readable PNG is refused.
+    bool insertPictureOverCells(SheetHandle sheet, int firstRow, int firstCol, int lastRow, int lastCol,
+                                std::vector<unsigned char> png);
 
-  // Writes the file. After close() the writer accepts nothing more.
-  bool close();
+    // Writes the file. After close() the writer accepts nothing more.
+    bool close();
 
-  const std::string& lastError() const { return m_lastError; }
+    const std::string& lastError() const { return m_lastError; }
 
- private:
-  bool fail(const std::string& what, int code);
+private:
+    bool fail(const std::string& what, int code);
 
-  lxw_workbook* m_workbook = nullptr;
-  std::vector<std::unique_ptr<std::vector<unsigned char>>> m_pictures;
-  std::string m_lastError;
+    lxw_workbook* m_workbook = nullptr;
+    std::vector<std::unique_ptr<std::vector<unsigned char>>> m_pictures;
+    std::string m_lastError;
 };
 
 // Pixel size and resolution (dots per inch, 96 when the file gives none) of
 // a PNG picture, as a spreadsheet reads them; false when the bytes are not a
 // PNG.
 struct PictureGeometry {
-  int width = 0;
-  int height = 0;
-  double xDpi = 96;
-  double yDpi = 96;
+    int width = 0;
+    int height = 0;
+    double xDpi = 96;
+    double yDpi = 96;
 };
 bool readPngGeometry(const std::vector<unsigned char>& png, PictureGeometry* out);
 

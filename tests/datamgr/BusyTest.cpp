@@ -23,40 +23,33 @@ using Received = std::vector<std::pair<unsigned, long long>>;
 // A receiver in another process, registered under a window class.
 class Receiver {
 public:
-    explicit Receiver(const char* windowClass)
-    {
+    explicit Receiver(const char* windowClass) {
         m_process.start(QString::fromUtf8(DM_MESSAGE_RECEIVER), {QString::fromLatin1(windowClass)});
         m_ready = readLine() == "ready";
     }
-    ~Receiver()
-    {
+    ~Receiver() {
         m_process.kill();
         m_process.waitForFinished();
     }
     bool ready() const { return m_ready; }
 
     // The next `n` messages it wrote.
-    Received take(std::size_t n)
-    {
+    Received take(std::size_t n) {
         Received out;
         while (out.size() < n) {
             const std::string line = readLine();
-            if (line.empty())
-                break;
+            if (line.empty()) break;
             unsigned msg = 0;
             long long w = 0;
-            if (std::sscanf(line.c_str(), "%u %lld", &msg, &w) == 2)
-                out.emplace_back(msg, w);
+            if (std::sscanf(line.c_str(), "%u %lld", &msg, &w) == 2) out.emplace_back(msg, w);
         }
         return out;
     }
 
 private:
-    std::string readLine()
-    {
+    std::string readLine() {
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(20000))
-                return {};
+            if (!m_process.waitForReadyRead(20000)) return {};
         }
         return m_process.readLine().trimmed().toStdString();
     }
@@ -70,8 +63,7 @@ protected:
     velt::testsupport::TestHome m_home;
 };
 
-TEST_F(BusyTest, MessagesReachTheMainProgramInAnotherProcess)
-{
+TEST_F(BusyTest, MessagesReachTheMainProgramInAnotherProcess) {
     Receiver main(velt::kMainWindowClass);
     ASSERT_TRUE(main.ready());
     ASSERT_TRUE(FindMainWindow());
@@ -92,8 +84,7 @@ TEST_F(BusyTest, MessagesReachTheMainProgramInAnotherProcess)
     EXPECT_EQ(main.take(expected.size()), expected);
 }
 
-TEST_F(BusyTest, AgencyJobReachesTheAgent)
-{
+TEST_F(BusyTest, AgencyJobReachesTheAgent) {
     Receiver agent(velt::kAgentWindowClass);
     ASSERT_TRUE(agent.ready());
     StartAgentJob(70000);  // job ids are 32-bit
@@ -102,8 +93,7 @@ TEST_F(BusyTest, AgencyJobReachesTheAgent)
     EXPECT_EQ(agent.take(1), (Received{{velt::WM_VELT_AGENT_START_JOB, 70000}}));
 }
 
-TEST_F(BusyTest, WithoutReceiversNothingFails)
-{
+TEST_F(BusyTest, WithoutReceiversNothingFails) {
     EXPECT_FALSE(FindMainWindow());
     EXPECT_NO_THROW({
         BeginBusy();
@@ -118,8 +108,7 @@ TEST_F(BusyTest, WithoutReceiversNothingFails)
 // calling thread's own process runs the frame's procedure at once.
 class InProcessBusyTest : public dmtest::DataManagerTest {};
 
-TEST_F(InProcessBusyTest, FrameProcedureRunsOnTheCallingThread)
-{
+TEST_F(InProcessBusyTest, FrameProcedureRunsOnTheCallingThread) {
     Received received;
     auto registration = velt::win::registerWindowClass(
         velt::kMainWindowClass, [&](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM) {
@@ -132,9 +121,9 @@ TEST_F(InProcessBusyTest, FrameProcedureRunsOnTheCallingThread)
     ASSERT_EQ(received, (Received{{velt::WM_VELT_MAIN_BUSY, 0}}));
     NotifyMainMessage(0);
     EndBusy();
-    EXPECT_EQ(received, (Received{{velt::WM_VELT_MAIN_BUSY, 0},
-                                  {velt::WM_VELT_MAIN_OUTPUT_TEXT, 0},
-                                  {velt::WM_VELT_MAIN_BUSY, 1}}));
+    EXPECT_EQ(
+        received,
+        (Received{{velt::WM_VELT_MAIN_BUSY, 0}, {velt::WM_VELT_MAIN_OUTPUT_TEXT, 0}, {velt::WM_VELT_MAIN_BUSY, 1}}));
 
     // A failing method ends the busy state through its error exit.
     received.clear();

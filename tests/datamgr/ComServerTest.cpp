@@ -29,8 +29,7 @@ protected:
     static void SetUpTestSuite() { Velt2Mgr_Register(); }
 
     template <class I>
-    ComPtr<I> create(const GUID& clsid, const GUID& iid)
-    {
+    ComPtr<I> create(const GUID& clsid, const GUID& iid) {
         ComPtr<I> p;
         EXPECT_EQ(velt::com::CoCreateInstance(clsid, iid, p.put()), velt::com::S_OK);
         return p;
@@ -42,8 +41,7 @@ protected:
     // The main program's message buffer.
     static BStr buffer() { return BStr::allocLength(10000); }
 
-    std::int32_t newSubject(const std::string& name, std::int32_t parent = 1)
-    {
+    std::int32_t newSubject(const std::string& name, std::int32_t parent = 1) {
         return ts::addSubject(db(), name, parent);
     }
 
@@ -56,8 +54,7 @@ protected:
         std::string retMsg1;
     };
     MenuResult menu(std::int16_t index, std::int32_t subjectId, const std::string& msg1 = "",
-                    const std::string& msg2 = "", const std::string& retMsg1 = "")
-    {
+                    const std::string& msg2 = "", const std::string& retMsg1 = "") {
         BStr appMsg = BStr::fromUtf8("untouched");
         BStr m1 = BStr::fromUtf8(msg1);
         BStr m2 = BStr::fromUtf8(msg2);
@@ -77,8 +74,7 @@ struct ClassCase {
     std::vector<GUID> aliases;
 };
 
-TEST_F(ComTest, CreatesEachClassByIdAndAnswersItsAliases)
-{
+TEST_F(ComTest, CreatesEachClassByIdAndAnswersItsAliases) {
     const ClassCase cases[] = {
         {"VeltAgentMgr", CLSID_VeltAgentMgr, IID__VeltAgentMgr, {IID_VeltAgentMgr___v0, IID_VeltAgentMgr___v1}},
         {"VeltTreeMgr", CLSID_VeltTreeMgr, IID__VeltTreeMgr, {}},
@@ -105,8 +101,7 @@ TEST_F(ComTest, CreatesEachClassByIdAndAnswersItsAliases)
     }
 }
 
-TEST_F(ComTest, SuccessStatusesAndTexts)
-{
+TEST_F(ComTest, SuccessStatusesAndTexts) {
     const std::int32_t subject = newSubject("반도체");
     const std::int32_t job = ts::addJob(db(), subject);
     using Call = std::function<HRESULT(BStr&, std::int16_t*)>;
@@ -162,8 +157,7 @@ TEST_F(ComTest, SuccessStatusesAndTexts)
     }
 }
 
-TEST_F(ComTest, FailureStatusesTextsAndTheErrorExit)
-{
+TEST_F(ComTest, FailureStatusesTextsAndTheErrorExit) {
     const std::int32_t subject = newSubject("반도체");
     const std::int32_t job = ts::addJob(db(), subject);
     ts::addSearchHit(db(), job, "KR1");
@@ -221,8 +215,7 @@ TEST_F(ComTest, FailureStatusesTextsAndTheErrorExit)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM AgtSearchResult"), Variant(1));
 }
 
-TEST_F(ComTest, FailedInsertSubjectLeavesNothingBehind)
-{
+TEST_F(ComTest, FailedInsertSubjectLeavesNothingBehind) {
     ts::pushAutoNumberPast32Bits(db(), "ArcSubjectTree");
     BStr msg = buffer();
     BStr name = BStr::fromUtf8("너무 큰 번호");
@@ -236,8 +229,7 @@ TEST_F(ComTest, FailedInsertSubjectLeavesNothingBehind)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcSubjectTree"), Variant(1));
 }
 
-TEST_F(ComTest, FailingGetJobIdLeavesItsRow)
-{
+TEST_F(ComTest, FailingGetJobIdLeavesItsRow) {
     const std::int32_t subject = newSubject("반도체");
     ts::pushAutoNumberPast32Bits(db(), "ArcJobLog");
     BStr msg = buffer();
@@ -254,8 +246,7 @@ TEST_F(ComTest, FailingGetJobIdLeavesItsRow)
     EXPECT_EQ(rs["job_type"], Variant("Agent"));
 }
 
-TEST_F(ComTest, InsertSubjectWritesANewSubjectRow)
-{
+TEST_F(ComTest, InsertSubjectWritesANewSubjectRow) {
     const struct {
         const char* name;
         const char* typed;
@@ -280,8 +271,7 @@ TEST_F(ComTest, InsertSubjectWritesANewSubjectRow)
         EXPECT_EQ(rs["subject_name"], c.stored) << c.name;
         EXPECT_EQ(rs["parent"], Variant(1)) << c.name;
         EXPECT_EQ(rs["status"], Variant(2)) << c.name;
-        EXPECT_TRUE(std::regex_match(rs["reg_date"].toString(),
-                                     std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+        EXPECT_TRUE(std::regex_match(rs["reg_date"].toString(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
             << c.name;
         EXPECT_TRUE(rs["owner"].isNull()) << c.name;
         EXPECT_TRUE(rs["comment"].isNull()) << c.name;
@@ -289,8 +279,7 @@ TEST_F(ComTest, InsertSubjectWritesANewSubjectRow)
     }
 }
 
-TEST_F(ComTest, JobRowsAreHandedOutDescribedAndCancelled)
-{
+TEST_F(ComTest, JobRowsAreHandedOutDescribedAndCancelled) {
     const std::int32_t subject = newSubject("반도체");
     BStr msg = buffer();
     std::int16_t status = 0;
@@ -338,8 +327,7 @@ TEST_F(ComTest, JobRowsAreHandedOutDescribedAndCancelled)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcJobLog WHERE job_id = 9999"), Variant(0));
 }
 
-TEST_F(ComTest, GetSubjectTitleGivesTheJobsSubjectAndShowsIt)
-{
+TEST_F(ComTest, GetSubjectTitleGivesTheJobsSubjectAndShowsIt) {
     const std::int32_t subject = newSubject("반도체");
     const std::int32_t job = ts::addJob(db(), subject);
     const struct {
@@ -363,8 +351,7 @@ TEST_F(ComTest, GetSubjectTitleGivesTheJobsSubjectAndShowsIt)
     }
 }
 
-TEST_F(ComTest, CreateSubjectRefusesADuplicateNameAnywhereInTheTree)
-{
+TEST_F(ComTest, CreateSubjectRefusesADuplicateNameAnywhereInTheTree) {
     const auto tree = ts::addSmallTree(db());
     const std::string expectedPrompt = velt::mgr::LoadResString(1283) + "\n\r" + velt::mgr::LoadResString(1284);
     const struct {
@@ -388,8 +375,7 @@ TEST_F(ComTest, CreateSubjectRefusesADuplicateNameAnywhereInTheTree)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcSubjectTree"), Variant(7));
 }
 
-TEST_F(ComTest, CreateSubjectStoresNameCommentAndOwnerAsTyped)
-{
+TEST_F(ComTest, CreateSubjectStoresNameCommentAndOwnerAsTyped) {
     const std::int32_t parent = newSubject("반도체");
     const MenuResult r = menu(7, parent, " Kim's DRAM ", "it's new", "O'Brien");
     ASSERT_EQ(r.hr, velt::com::S_OK);
@@ -411,8 +397,7 @@ TEST_F(ComTest, CreateSubjectStoresNameCommentAndOwnerAsTyped)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_name IS NULL"), Variant(2));
 }
 
-TEST_F(ComTest, CreateSubjectFailureIsSilent)
-{
+TEST_F(ComTest, CreateSubjectFailureIsSilent) {
     ts::pushAutoNumberPast32Bits(db(), "ArcSubjectTree");
     velt::mgr::gintDialogResult = -1;
     EXPECT_EQ(velt::mgr::CreateSubject(1, "새 주제", "", ""), -1);
@@ -421,8 +406,7 @@ TEST_F(ComTest, CreateSubjectFailureIsSilent)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcSubjectTree"), Variant(1));
 }
 
-TEST_F(ComTest, TreeMenuVersionOfAnotherFile)
-{
+TEST_F(ComTest, TreeMenuVersionOfAnotherFile) {
     velt::mgr::CreateAnalysisDatabase(home().file("v21.db"));
     ts::makeV20File(home().file("v20.db"));
     ts::makeV10File(home().file("v10.db"));
@@ -440,13 +424,13 @@ TEST_F(ComTest, TreeMenuVersionOfAnotherFile)
     }
 }
 
-TEST_F(ComTest, TreeMenuOnAnOlderDatabaseRefusesAllButTheVersionTest)
-{
+TEST_F(ComTest, TreeMenuOnAnOlderDatabaseRefusesAllButTheVersionTest) {
     ts::makeV20File(home().file("old.db"));
     ts::useAsDataSource(home().file("old.db"));
-    const std::string expected = "이전 버전의 MDB를 사용하고 있습니다.\t\r"
-                                 "최신 버전의 MDB 파일(예를 들어 Velt21.mdb)을 선택하신 후,\t\r"
-                                 "주제병합->기존DB 메뉴를 선택하여 현재 DB로 병합하십시요";
+    const std::string expected =
+        "이전 버전의 MDB를 사용하고 있습니다.\t\r"
+        "최신 버전의 MDB 파일(예를 들어 Velt21.mdb)을 선택하신 후,\t\r"
+        "주제병합->기존DB 메뉴를 선택하여 현재 DB로 병합하십시요";
     for (std::int16_t index : {7, 2, 1}) {
         m_script.clearRecords();
         const MenuResult r = menu(index, 1, "새 주제");
@@ -467,8 +451,7 @@ TEST_F(ComTest, TreeMenuOnAnOlderDatabaseRefusesAllButTheVersionTest)
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_F(ComTest, TreeMenuUnknownIndexesDoNothing)
-{
+TEST_F(ComTest, TreeMenuUnknownIndexesDoNothing) {
     for (std::int16_t index : {2, 11, 12, 0, -5}) {
         const MenuResult r = menu(index, 1);
         ASSERT_EQ(r.hr, velt::com::S_OK) << index;
@@ -478,8 +461,7 @@ TEST_F(ComTest, TreeMenuUnknownIndexesDoNothing)
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_F(ComTest, CancelledConnectionFailsTheCallsOfTheThread)
-{
+TEST_F(ComTest, CancelledConnectionFailsTheCallsOfTheThread) {
     ts::useAsDataSource(home().file("missing.db"));
     m_script.answer(velt::forms::vbCancel);
     BStr msg = BStr::fromUtf8("before");
@@ -506,8 +488,7 @@ TEST_F(ComTest, CancelledConnectionFailsTheCallsOfTheThread)
 // The agent's road through the interface: a job id, one call per hit, the
 // analysis that turns the hits into the subject's patents; then a chart
 // request for a chart whose dialog is not there yet answers "nothing done".
-TEST_F(ComTest, SearchJobAndChartRequestReachTheirWorkThroughTheInterface)
-{
+TEST_F(ComTest, SearchJobAndChartRequestReachTheirWorkThroughTheInterface) {
     const std::int32_t subject = newSubject("반도체");
     BStr msg = buffer();
     std::int16_t status = 0;
@@ -522,11 +503,11 @@ TEST_F(ComTest, SearchJobAndChartRequestReachTheirWorkThroughTheInterface)
         f[6] = BStr::fromUtf8("반도체 소자의 제조 방법");
         f[8] = BStr::fromUtf8("한빛전자 주식회사");
         msg = buffer();
-        ASSERT_EQ(agent()->InsertSearchResult(msg, job, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
-                                              f[10], f[11], f[12], f[13], f[14], f[15], f[16], f[17], f[18], f[19],
-                                              f[20], f[21], f[22], f[23], f[24], f[25], f[26], f[27], f[28], f[29],
-                                              &status),
-                  velt::com::S_OK);
+        ASSERT_EQ(
+            agent()->InsertSearchResult(msg, job, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10],
+                                        f[11], f[12], f[13], f[14], f[15], f[16], f[17], f[18], f[19], f[20], f[21],
+                                        f[22], f[23], f[24], f[25], f[26], f[27], f[28], f[29], &status),
+            velt::com::S_OK);
         EXPECT_EQ(status, 1) << msg.toUtf8();
     }
     std::int32_t estimated = 2;
@@ -547,8 +528,7 @@ TEST_F(ComTest, SearchJobAndChartRequestReachTheirWorkThroughTheInterface)
     ASSERT_FALSE(m_script.messages().empty());
 }
 
-TEST_F(ComTest, EachThreadHasItsOwnConnection)
-{
+TEST_F(ComTest, EachThreadHasItsOwnConnection) {
     const std::int32_t subject = newSubject("반도체");
     BStr msg = buffer();
     std::int32_t mainJob = 0;
@@ -578,8 +558,7 @@ TEST_F(ComTest, EachThreadHasItsOwnConnection)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcJobLog"), Variant(2));
 }
 
-TEST_F(ComTest, ModuleStateBelongsToTheCallingThread)
-{
+TEST_F(ComTest, ModuleStateBelongsToTheCallingThread) {
     // The agent's window thread and its job worker each keep their own
     // outcomes, versions and rebuild flags: one thread's dialog must not see
     // a table as rebuilt because another thread rebuilt it.
@@ -597,7 +576,7 @@ TEST_F(ComTest, ModuleStateBelongsToTheCallingThread)
     std::string seenFile = "unset";
     std::thread worker([&] {
         seen = {velt::mgr::gintDialogResult, velt::mgr::gintChartResult, velt::mgr::gintTable1Built,
-                velt::mgr::gintTable2Built, velt::mgr::gintTable3Built, velt::mgr::gintPriorityBuilt};
+                velt::mgr::gintTable2Built,  velt::mgr::gintTable3Built, velt::mgr::gintPriorityBuilt};
         seenVersion = velt::mgr::gstrSourceVersion;
         seenFile = velt::mgr::gstrSourceFile;
         velt::mgr::gintTable1Built = 0;

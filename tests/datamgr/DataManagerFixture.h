@@ -19,15 +19,13 @@ namespace dmtest {
 
 class DataManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         velt::mgr::resetModuleState();
         m_dbPath = m_home.file("velt21.db");
         velt::testsupport::newAnalysisDatabase(m_dbPath);
         m_db.emplace(m_dbPath);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         velt::mgr::resetModuleState();
         m_db.reset();
     }

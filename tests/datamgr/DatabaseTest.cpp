@@ -13,8 +13,7 @@ namespace {
 
 class OpenDatabaseTest : public dmtest::DataManagerTest {};
 
-TEST_F(OpenDatabaseTest, CurrentLayoutSetsTheFlag)
-{
+TEST_F(OpenDatabaseTest, CurrentLayoutSetsTheFlag) {
     OpenDatabase();
     ASSERT_TRUE(gConn);
     EXPECT_TRUE(gConn->isOpen());
@@ -24,8 +23,7 @@ TEST_F(OpenDatabaseTest, CurrentLayoutSetsTheFlag)
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_F(OpenDatabaseTest, OlderLayoutClearsTheFlagWithoutAMessage)
-{
+TEST_F(OpenDatabaseTest, OlderLayoutClearsTheFlagWithoutAMessage) {
     ts::makeV20File(home().file("old.db"));
     ts::useAsDataSource(home().file("old.db"));
     OpenDatabase();
@@ -37,8 +35,7 @@ TEST_F(OpenDatabaseTest, OlderLayoutClearsTheFlagWithoutAMessage)
     EXPECT_EQ(gConn->scalar("SELECT count(*) FROM SubjectAppl"), Variant(0));
 }
 
-TEST_F(OpenDatabaseTest, RetryAsksAgainUntilCancel)
-{
+TEST_F(OpenDatabaseTest, RetryAsksAgainUntilCancel) {
     ts::useAsDataSource(home().file("missing.db"));
     m_script.answers({velt::forms::vbRetry, velt::forms::vbRetry, velt::forms::vbRetry, velt::forms::vbCancel});
     OpenDatabase();
@@ -66,8 +63,7 @@ struct VersionCase {
 
 class VersionTest : public dmtest::DataManagerTest, public ::testing::WithParamInterface<VersionCase> {};
 
-TEST_P(VersionTest, FileLayoutsAreToldApart)
-{
+TEST_P(VersionTest, FileLayoutsAreToldApart) {
     const VersionCase& c = GetParam();
     const auto file = home().file("source.db");
     c.make(file);
@@ -92,12 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"Current", [](const std::filesystem::path& f) { CreateAnalysisDatabase(f); }, "V21", 1},
         VersionCase{"Intermediate", [](const std::filesystem::path& f) { ts::makeV20File(f); }, "V20", -1},
         VersionCase{"Oldest", [](const std::filesystem::path& f) { ts::makeV10File(f); }, "V10", -1},
-        VersionCase{"OldestWithApplMainToo", [](const std::filesystem::path& f) { ts::makeV10File(f, true); },
-                    "V10", -1}),
+        VersionCase{"OldestWithApplMainToo", [](const std::filesystem::path& f) { ts::makeV10File(f, true); }, "V10",
+                    -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OpenDatabaseTest, UnreadableFileShowsWhyAndKeepsThePreviousVersion)
-{
+TEST_F(OpenDatabaseTest, UnreadableFileShowsWhyAndKeepsThePreviousVersion) {
     ts::makeV10File(home().file("v10.db"));
     OpenDatabaseFile(home().file("v10.db").string());
     ASSERT_EQ(gstrSourceVersion, "V10");
@@ -120,8 +115,7 @@ TEST_F(OpenDatabaseTest, UnreadableFileShowsWhyAndKeepsThePreviousVersion)
     EXPECT_FALSE(std::filesystem::exists(home().file("nowhere.db")));
 }
 
-TEST_F(OpenDatabaseTest, DatabasePasswordIsASettingWithTheOriginalDefault)
-{
+TEST_F(OpenDatabaseTest, DatabasePasswordIsASettingWithTheOriginalDefault) {
     EXPECT_EQ(databasePassword(), "tarvoqe!");
     velt::win::regSetString(velt::win::kVeltRegistryKey, "DatabasePassword", "other");
     EXPECT_EQ(databasePassword(), "other");

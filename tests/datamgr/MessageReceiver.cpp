@@ -11,8 +11,7 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::string windowClass = argc > 1 ? argv[1] : "VELT2_MAIN_";
     std::string error;

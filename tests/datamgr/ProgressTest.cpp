@@ -22,16 +22,14 @@ namespace {
 class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override { resetModuleState(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         discardProgress();
         resetModuleState();
     }
 
     // A window whose outer rectangle (frame included) measures width by
     // height pixels.
-    static std::unique_ptr<QWidget> outerSized(int width, int height)
-    {
+    static std::unique_ptr<QWidget> outerSized(int width, int height) {
         auto w = std::make_unique<QWidget>();
         w->setGeometry(100, 100, width, height);
         w->show();
@@ -40,29 +38,25 @@ protected:
         EXPECT_EQ(w->frameGeometry().size(), QSize(width, height));
         return w;
     }
-    static std::unique_ptr<QWidget> mainWindow(int width, int height)
-    {
+    static std::unique_ptr<QWidget> mainWindow(int width, int height) {
         auto w = outerSized(width, height);
         w->setObjectName(QString::fromLatin1(velt::kMainWindowClass));
         return w;
     }
 
-    static VeltPbr& bar()
-    {
+    static VeltPbr& bar() {
         VeltPbr* b = currentProgressBar();
         EXPECT_NE(b, nullptr);
         return *b;
     }
-    static std::int32_t value()
-    {
+    static std::int32_t value() {
         std::int32_t v = -1;
         bar().get_Value(&v);
         return v;
     }
 };
 
-TEST_F(ProgressTest, BarSitsAtTheCentreOfTheMainWindow)
-{
+TEST_F(ProgressTest, BarSitsAtTheCentreOfTheMainWindow) {
     auto main = mainWindow(1000, 600);
     ShowProgress(-1);
     QWidget* w = bar().barWidget();
@@ -84,8 +78,7 @@ TEST_F(ProgressTest, BarSitsAtTheCentreOfTheMainWindow)
     EXPECT_EQ(bar().barWidget()->parentWidget(), main.get());
 }
 
-TEST_F(ProgressTest, BarOverADialog)
-{
+TEST_F(ProgressTest, BarOverADialog) {
     auto dialog = outerSized(501, 301);
     ShowProgress(windowHandleOf(dialog.get()));
     QWidget* w = bar().barWidget();
@@ -95,8 +88,7 @@ TEST_F(ProgressTest, BarOverADialog)
     EXPECT_EQ(w->pos(), QPoint(50, 136));
 }
 
-TEST_F(ProgressTest, StepsWrapBetween200And800)
-{
+TEST_F(ProgressTest, StepsWrapBetween200And800) {
     auto main = mainWindow(1000, 600);
     ShowProgress(-1);
     for (int expected = 200; expected <= 800; expected += 100) {
@@ -109,8 +101,7 @@ TEST_F(ProgressTest, StepsWrapBetween200And800)
     EXPECT_EQ(bar().controlState().position, 200);
 }
 
-TEST_F(ProgressTest, StepByRestartsOrAdvances)
-{
+TEST_F(ProgressTest, StepByRestartsOrAdvances) {
     auto main = mainWindow(1000, 600);
     ShowProgress(-1);
     StepProgressBy(850);  // 900 - 950 is not greater than 0
@@ -121,8 +112,7 @@ TEST_F(ProgressTest, StepByRestartsOrAdvances)
     EXPECT_EQ(value(), 850);
 }
 
-TEST_F(ProgressTest, CloseRemovesTheBarAndWithoutABarNothingHappens)
-{
+TEST_F(ProgressTest, CloseRemovesTheBarAndWithoutABarNothingHappens) {
     EXPECT_NO_THROW(CloseProgress());
     EXPECT_NO_THROW(StepProgress());
     EXPECT_NO_THROW(StepProgressBy(10));
@@ -137,8 +127,7 @@ TEST_F(ProgressTest, CloseRemovesTheBarAndWithoutABarNothingHappens)
     EXPECT_TRUE(main->findChildren<QWidget*>().isEmpty());
 }
 
-TEST_F(ProgressTest, WithoutTheMainWindowTheBarHasAWindowOfItsOwn)
-{
+TEST_F(ProgressTest, WithoutTheMainWindowTheBarHasAWindowOfItsOwn) {
     ShowProgress(-1);
     QWidget* w = bar().barWidget();
     ASSERT_NE(w, nullptr);
@@ -154,8 +143,7 @@ TEST_F(ProgressTest, WithoutTheMainWindowTheBarHasAWindowOfItsOwn)
     EXPECT_TRUE(own.isNull());
 }
 
-TEST_F(ProgressTest, BarOverAGoneWindowFailsAndLaterStepsRaiseTheClassError)
-{
+TEST_F(ProgressTest, BarOverAGoneWindowFailsAndLaterStepsRaiseTheClassError) {
     auto gone = std::make_unique<QWidget>();
     const std::int32_t handle = windowHandleOf(gone.get());
     gone.reset();
@@ -183,8 +171,7 @@ TEST_F(ProgressTest, BarOverAGoneWindowFailsAndLaterStepsRaiseTheClassError)
     }
 }
 
-TEST_F(ProgressTest, ParentDestroyedTakesTheBarWithIt)
-{
+TEST_F(ProgressTest, ParentDestroyedTakesTheBarWithIt) {
     auto dialog = std::make_unique<QWidget>();
     dialog->show();
     ShowProgress(windowHandleOf(dialog.get()));
@@ -199,8 +186,7 @@ protected:
     QWidget m_parent;
 };
 
-TEST_F(VeltPbrTest, FieldsOfANewObject)
-{
+TEST_F(VeltPbrTest, FieldsOfANewObject) {
     std::int32_t l = -1;
     std::int16_t b = 1;
     m_pbr->get_Value(&l);
@@ -221,8 +207,7 @@ TEST_F(VeltPbrTest, FieldsOfANewObject)
     EXPECT_EQ(l, -1);
 }
 
-TEST_F(VeltPbrTest, OperationsWithoutAControlRaiseTheirTexts)
-{
+TEST_F(VeltPbrTest, OperationsWithoutAControlRaiseTheirTexts) {
     std::int32_t handle = 5;
     const struct {
         const char* name;
@@ -255,8 +240,7 @@ TEST_F(VeltPbrTest, OperationsWithoutAControlRaiseTheirTexts)
     EXPECT_EQ(v, -1);
 }
 
-TEST_F(VeltPbrTest, AddWithRecountStepsAndWrapsWhileValueGrows)
-{
+TEST_F(VeltPbrTest, AddWithRecountStepsAndWrapsWhileValueGrows) {
     ASSERT_EQ(m_pbr->Create(windowHandleOf(&m_parent), 0, 0, 400, 30, 0, 1000, -1, 0), velt::com::S_OK);
     ASSERT_EQ(m_pbr->put_Value(900), velt::com::S_OK);
     ASSERT_EQ(m_pbr->Add(300, 0), velt::com::S_OK);
@@ -277,8 +261,7 @@ TEST_F(VeltPbrTest, AddWithRecountStepsAndWrapsWhileValueGrows)
     EXPECT_EQ(m_pbr->controlState().position, 0);
 }
 
-TEST_F(VeltPbrTest, CreateWithTooLargeAMaxStoresTheFieldsThenOverflows)
-{
+TEST_F(VeltPbrTest, CreateWithTooLargeAMaxStoresTheFieldsThenOverflows) {
     EXPECT_EQ(m_pbr->Create(windowHandleOf(&m_parent), 0, 0, 100, 10, 5, 40000, -1, -1), kErrOverflow);
     std::int32_t l = 0;
     std::int16_t b = 0;
@@ -293,8 +276,7 @@ TEST_F(VeltPbrTest, CreateWithTooLargeAMaxStoresTheFieldsThenOverflows)
     EXPECT_EQ(info->description, "Overflow");
 }
 
-TEST_F(VeltPbrTest, VisibleShowsOnlyForMinusOne)
-{
+TEST_F(VeltPbrTest, VisibleShowsOnlyForMinusOne) {
     m_parent.show();
     ASSERT_EQ(m_pbr->Create(windowHandleOf(&m_parent), 0, 0, 100, 10, 0, 100, 0, 0), velt::com::S_OK);
     std::int32_t v = 0;
@@ -309,8 +291,7 @@ TEST_F(VeltPbrTest, VisibleShowsOnlyForMinusOne)
     EXPECT_EQ(v, 0);
 }
 
-TEST_F(VeltPbrTest, ColoursAreTranslated)
-{
+TEST_F(VeltPbrTest, ColoursAreTranslated) {
     const struct {
         std::int32_t given;
         std::int32_t kept;
@@ -328,8 +309,7 @@ TEST_F(VeltPbrTest, ColoursAreTranslated)
     EXPECT_EQ(static_cast<std::uint32_t>(v) & 0xFF000000u, 0u);
 }
 
-TEST_F(VeltPbrTest, ReleasingTheObjectDestroysItsControl)
-{
+TEST_F(VeltPbrTest, ReleasingTheObjectDestroysItsControl) {
     ASSERT_EQ(m_pbr->Create(windowHandleOf(&m_parent), 0, 0, 100, 10, 0, 100, 0, 0), velt::com::S_OK);
     QPointer<QWidget> w = m_pbr->barWidget();
     std::int32_t handle = 0;
@@ -339,8 +319,7 @@ TEST_F(VeltPbrTest, ReleasingTheObjectDestroysItsControl)
     EXPECT_TRUE(w.isNull());
 }
 
-TEST(FrmProgress, SmallTopmostFormWithABar)
-{
+TEST(FrmProgress, SmallTopmostFormWithABar) {
     frmProgress form;
     form.Show(velt::forms::vbModeless);
     EXPECT_TRUE(form.isVisible());

@@ -18,21 +18,18 @@ namespace {
 
 class SchemaTest : public dmtest::DataManagerTest {
 protected:
-    std::vector<std::string> columnsOf(const std::string& table)
-    {
+    std::vector<std::string> columnsOf(const std::string& table) {
         std::vector<std::string> names;
         velt::db::Recordset rs(db(), "SELECT name FROM pragma_table_info(?) ORDER BY cid", {table});
-        for (; !rs.eof(); rs.moveNext())
-            names.push_back(rs[0].toString());
+        for (; !rs.eof(); rs.moveNext()) names.push_back(rs[0].toString());
         return names;
     }
 };
 
-TEST_F(SchemaTest, NewDatabaseHasEveryTable)
-{
-    const char* expected[] = {"ArcSubjectTree", "ArcJobLog", "AgtSearchResult", "ApplMain", "ApplMainAgt",
-                              "ApplMainTemp", "ApplMainTemp1", "MessageTable", "TempTb", "TempTb1",
-                              "TempTb2", "TempTb3", "Options"};
+TEST_F(SchemaTest, NewDatabaseHasEveryTable) {
+    const char* expected[] = {"ArcSubjectTree", "ArcJobLog",     "AgtSearchResult", "ApplMain", "ApplMainAgt",
+                              "ApplMainTemp",   "ApplMainTemp1", "MessageTable",    "TempTb",   "TempTb1",
+                              "TempTb2",        "TempTb3",       "Options"};
     for (const char* table : expected) {
         EXPECT_EQ(db().scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}),
                   Variant(1))
@@ -40,8 +37,7 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTable)
     }
 }
 
-TEST_F(SchemaTest, NewDatabaseComesWithRootSubjectAndMergeType)
-{
+TEST_F(SchemaTest, NewDatabaseComesWithRootSubjectAndMergeType) {
     velt::db::Recordset root(db(), "SELECT subject_id, parent, status, reg_date FROM ArcSubjectTree");
     ASSERT_EQ(root.recordCount(), 1);
     EXPECT_EQ(root["subject_id"], Variant(1));
@@ -50,11 +46,9 @@ TEST_F(SchemaTest, NewDatabaseComesWithRootSubjectAndMergeType)
     EXPECT_EQ(db().scalar("SELECT opt_value FROM Options WHERE name = 'merge_type'"), Variant("NEW"));
 }
 
-TEST_F(SchemaTest, FourPatentTablesShareTheColumnList)
-{
+TEST_F(SchemaTest, FourPatentTablesShareTheColumnList) {
     std::vector<std::string> names;
-    for (const auto& c : schema::applMainColumns())
-        names.push_back(c.name);
+    for (const auto& c : schema::applMainColumns()) names.push_back(c.name);
     ASSERT_EQ(names.size(), 46u);
     EXPECT_EQ(names.front(), "root_id");
     EXPECT_EQ(names[30], "fis");
@@ -63,8 +57,7 @@ TEST_F(SchemaTest, FourPatentTablesShareTheColumnList)
         EXPECT_EQ(columnsOf(table), names) << table;
 }
 
-TEST_F(SchemaTest, RowsCopyWholeBetweenEveryPairOfPatentTables)
-{
+TEST_F(SchemaTest, RowsCopyWholeBetweenEveryPairOfPatentTables) {
     const auto& columns = schema::applMainColumns();
     // Each column holds its own name (the integer columns their position),
     // so a column landing in another's place shows.
@@ -82,8 +75,7 @@ TEST_F(SchemaTest, RowsCopyWholeBetweenEveryPairOfPatentTables)
     const char* tables[] = {"ApplMain", "ApplMainAgt", "ApplMainTemp", "ApplMainTemp1"};
     for (const char* from : tables) {
         for (const char* to : tables) {
-            if (std::string(from) == to)
-                continue;
+            if (std::string(from) == to) continue;
             db().execute(std::string("DELETE FROM ") + from);
             db().execute(std::string("DELETE FROM ") + to);
             db().execute(std::string("INSERT INTO ") + from + " (" + names + ") VALUES (" + marks + ")", values);
@@ -96,8 +88,7 @@ TEST_F(SchemaTest, RowsCopyWholeBetweenEveryPairOfPatentTables)
     }
 }
 
-TEST_F(SchemaTest, StagingTablesNumberSeqInOrderOfArrival)
-{
+TEST_F(SchemaTest, StagingTablesNumberSeqInOrderOfArrival) {
     for (const char* table : {"ApplMainAgt", "ApplMainTemp"}) {
         const std::string t = table;
         db().execute("INSERT INTO " + t + " (appl_num) VALUES ('KR1')");
@@ -107,8 +98,8 @@ TEST_F(SchemaTest, StagingTablesNumberSeqInOrderOfArrival)
         db().execute("INSERT INTO " + t + " (appl_num, seq) VALUES ('KR4', 40)");
         db().execute("INSERT INTO " + t + " (appl_num) SELECT 'KR5' UNION ALL SELECT 'KR6'");
         velt::db::Recordset rs(db(), "SELECT appl_num, seq FROM " + t + " ORDER BY rowid");
-        const std::vector<std::pair<std::string, int>> expected = {
-            {"KR1", 1}, {"KR2", 2}, {"KR3", 40}, {"KR4", 40}, {"KR5", 41}, {"KR6", 42}};
+        const std::vector<std::pair<std::string, int>> expected = {{"KR1", 1},  {"KR2", 2},  {"KR3", 40},
+                                                                   {"KR4", 40}, {"KR5", 41}, {"KR6", 42}};
         for (const auto& [num, seq] : expected) {
             ASSERT_FALSE(rs.eof()) << t;
             EXPECT_EQ(rs["appl_num"], Variant(num)) << t;
@@ -121,8 +112,7 @@ TEST_F(SchemaTest, StagingTablesNumberSeqInOrderOfArrival)
     EXPECT_TRUE(db().scalar("SELECT seq FROM ApplMain").isNull());
 }
 
-TEST_F(SchemaTest, TextColumnsCompareWithoutAsciiCase)
-{
+TEST_F(SchemaTest, TextColumnsCompareWithoutAsciiCase) {
     velt::testsupport::addSubject(db(), "Battery Cell", 1);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_name = 'BATTERY cell'"), Variant(1));
     db().execute("INSERT INTO ApplMain (subject_id, appl_num) VALUES (2, 'kr1999-1234567')");
@@ -134,13 +124,12 @@ TEST_F(SchemaTest, TextColumnsCompareWithoutAsciiCase)
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ApplMain WHERE patent_class = '11'"), Variant(1));
 }
 
-TEST_F(SchemaTest, SearchedColumnsHaveIndexes)
-{
+TEST_F(SchemaTest, SearchedColumnsHaveIndexes) {
     std::set<std::string> indexed;
-    velt::db::Recordset rs(db(), "SELECT m.name AS t, i.name AS c FROM sqlite_master m, pragma_index_list(m.name) l,"
-                                 " pragma_index_info(l.name) i WHERE m.type = 'table'");
-    for (; !rs.eof(); rs.moveNext())
-        indexed.insert(rs["t"].toString() + "." + rs["c"].toString());
+    velt::db::Recordset rs(db(),
+                           "SELECT m.name AS t, i.name AS c FROM sqlite_master m, pragma_index_list(m.name) l,"
+                           " pragma_index_info(l.name) i WHERE m.type = 'table'");
+    for (; !rs.eof(); rs.moveNext()) indexed.insert(rs["t"].toString() + "." + rs["c"].toString());
     EXPECT_TRUE(indexed.count("ApplMain.subject_id"));
     EXPECT_TRUE(indexed.count("ApplMain.appl_num"));
     EXPECT_TRUE(indexed.count("AgtSearchResult.job_id"));
@@ -163,36 +152,31 @@ TEST_F(SchemaTest, SearchedColumnsHaveIndexes)
             std::vector<std::string> columns;
             velt::db::Recordset info(db(), "SELECT name FROM pragma_index_info(?) ORDER BY seqno",
                                      {list[0].toString()});
-            for (; !info.eof(); info.moveNext())
-                columns.push_back(info[0].toString());
-            served = columns.size() >= l.leading.size() &&
-                     std::equal(l.leading.begin(), l.leading.end(), columns.begin());
+            for (; !info.eof(); info.moveNext()) columns.push_back(info[0].toString());
+            served =
+                columns.size() >= l.leading.size() && std::equal(l.leading.begin(), l.leading.end(), columns.begin());
         }
         EXPECT_TRUE(served) << l.table;
     }
     // A subject's own row is found by its key.
-    EXPECT_EQ(db().scalar("SELECT pk FROM pragma_table_info('ArcSubjectTree') WHERE name = 'subject_id'"),
-              Variant(1));
+    EXPECT_EQ(db().scalar("SELECT pk FROM pragma_table_info('ArcSubjectTree') WHERE name = 'subject_id'"), Variant(1));
 }
 
-TEST_F(SchemaTest, IdsAreNeverReused)
-{
+TEST_F(SchemaTest, IdsAreNeverReused) {
     const auto a = velt::testsupport::addSubject(db(), "a", 1);
     db().execute("DELETE FROM ArcSubjectTree WHERE subject_id = ?", {a});
     const auto b = velt::testsupport::addSubject(db(), "b", 1);
     EXPECT_GT(b, a);
 }
 
-TEST_F(SchemaTest, CreatingOverAnExistingFileIsRefused)
-{
+TEST_F(SchemaTest, CreatingOverAnExistingFileIsRefused) {
     EXPECT_THROW(velt::mgr::CreateAnalysisDatabase(dbPath()), velt::db::DbError);
     // The existing database is untouched.
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcSubjectTree"), Variant(1));
     EXPECT_FALSE(std::filesystem::exists(dbPath().string() + ".new"));
 }
 
-TEST_F(SchemaTest, TableGroupsOfOtherPartsJoinTheNewDatabase)
-{
+TEST_F(SchemaTest, TableGroupsOfOtherPartsJoinTheNewDatabase) {
     const auto file = home().file("grouped.db");
     velt::mgr::CreateAnalysisDatabase(file, {[](velt::db::Connection& c) { c.execute("CREATE TABLE PartA (x)"); },
                                              [](velt::db::Connection& c) { c.execute("CREATE TABLE PartB (y)"); }});

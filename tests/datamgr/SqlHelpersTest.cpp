@@ -16,8 +16,7 @@ namespace {
 const Variant kEmpty;
 const Variant kNull = Variant::null();
 
-TEST(MinMaxOf, FollowVariantComparison)
-{
+TEST(MinMaxOf, FollowVariantComparison) {
     const struct {
         const char* name;
         Variant a, b, min, max;
@@ -39,8 +38,7 @@ TEST(MinMaxOf, FollowVariantComparison)
     }
 }
 
-TEST(SqlQuote, GivesTheValueToBind)
-{
+TEST(SqlQuote, GivesTheValueToBind) {
     const struct {
         const char* name;
         Variant in, out;
@@ -55,12 +53,10 @@ TEST(SqlQuote, GivesTheValueToBind)
         {"a number becomes its text", Variant(5), Variant("5")},
         {"korean", Variant(" 반도체 "), Variant("반도체")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SqlQuote(c.in), c.out) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(SqlQuote(c.in), c.out) << c.name;
 }
 
-TEST(Splitters, VariantTextsAndTheirSeparators)
-{
+TEST(Splitters, VariantTextsAndTheirSeparators) {
     std::vector<std::string> items(101, "old");
     int count = -1;
     SplitByBar(items, kNull, count);
@@ -82,8 +78,7 @@ TEST(Splitters, VariantTextsAndTheirSeparators)
     EXPECT_EQ(items[0], "12");
 }
 
-TEST(SplitPairByBar, PadsTheSecondListToTheFirst)
-{
+TEST(SplitPairByBar, PadsTheSecondListToTheFirst) {
     std::vector<std::string> first(101, "old");
     std::vector<std::string> second(101, "old");
     int count = -1;
@@ -105,8 +100,7 @@ TEST(SplitPairByBar, PadsTheSecondListToTheFirst)
 
 class CheckNumberInputTest : public dmtest::DataManagerTest {};
 
-TEST_F(CheckNumberInputTest, RefusesWhatIsNotASmallNumber)
-{
+TEST_F(CheckNumberInputTest, RefusesWhatIsNotASmallNumber) {
     const struct {
         const char* name;
         Variant value;
@@ -146,8 +140,7 @@ TEST_F(CheckNumberInputTest, RefusesWhatIsNotASmallNumber)
 
 class NvlTest : public dmtest::DataManagerTest {};
 
-TEST_F(NvlTest, DefaultsForNullAndForTheEndOfTheSharedRecordSet)
-{
+TEST_F(NvlTest, DefaultsForNullAndForTheEndOfTheSharedRecordSet) {
     OpenDatabase();
     velt::db::Recordset& rs = sharedRs();
     sharedConn().openRecordset(rs, "SELECT NULL AS a, 0 AS b, '' AS c");
@@ -165,8 +158,7 @@ TEST_F(NvlTest, DefaultsForNullAndForTheEndOfTheSharedRecordSet)
     EXPECT_THROW(NVL(field, "dflt"), VbError);
 }
 
-TEST_F(NvlTest, SourceVariantLooksAtTheSourceRecordSet)
-{
+TEST_F(NvlTest, SourceVariantLooksAtTheSourceRecordSet) {
     velt::testsupport::makeV20File(home().file("old.db"));
     OpenDatabaseFile(home().file("old.db").string());
     velt::db::Recordset& rs = sharedRsSource();
@@ -175,8 +167,7 @@ TEST_F(NvlTest, SourceVariantLooksAtTheSourceRecordSet)
     EXPECT_EQ(NVLSourceField("a", 4), Variant(4));
 }
 
-TEST(StringTable, RegistersTheDataManagerTextsByNumber)
-{
+TEST(StringTable, RegistersTheDataManagerTextsByNumber) {
     EXPECT_EQ(LoadResString(1283), "같은 이름의 주제가 이미 존재합니다.");
     EXPECT_EQ(LoadResString(1284), "다른 이름을 입력하여 주제를 생성해 주십시요");
     EXPECT_EQ(LoadResString(1339), "숫자를 입력하여 주십시요");
@@ -187,8 +178,7 @@ TEST(StringTable, RegistersTheDataManagerTextsByNumber)
     EXPECT_EQ(LoadResString(999), "");
     // Sorted and without repeated ids, as the lookup relies on.
     const auto all = dataManagerStrings();
-    for (std::size_t i = 1; i < all.size(); ++i)
-        EXPECT_LT(all[i - 1].first, all[i].first);
+    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].first, all[i].first);
 }
 
 }  // namespace

@@ -13,27 +13,23 @@ namespace {
 
 class TreeWalksTest : public dmtest::DataManagerTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DataManagerTest::SetUp();
         t = ts::addSmallTree(db());
         OpenDatabase();
     }
 
-    std::map<std::int32_t, std::string> tempTb1States()
-    {
+    std::map<std::int32_t, std::string> tempTb1States() {
         std::map<std::int32_t, std::string> states;
         velt::db::Recordset rs(db(), "SELECT col_int, col_str FROM TempTb1");
-        for (; !rs.eof(); rs.moveNext())
-            states[rs[0].toInt32()] = rs[1].isNull() ? "NULL" : rs[1].toString();
+        for (; !rs.eof(); rs.moveNext()) states[rs[0].toInt32()] = rs[1].isNull() ? "NULL" : rs[1].toString();
         return states;
     }
 
     ts::SmallTree t;
 };
 
-TEST_F(TreeWalksTest, RootIdIsTheTopLevelSubjectOfTheBranch)
-{
+TEST_F(TreeWalksTest, RootIdIsTheTopLevelSubjectOfTheBranch) {
     const struct {
         const char* name;
         std::int32_t subject;
@@ -46,31 +42,27 @@ TEST_F(TreeWalksTest, RootIdIsTheTopLevelSubjectOfTheBranch)
         {"row 1", 1, 1},
         {"unknown id", 9999, 9999},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(GetRootId(c.subject), c.root) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(GetRootId(c.subject), c.root) << c.name;
 }
 
-TEST_F(TreeWalksTest, RootIdLeavesTheChainInTempTb1)
-{
+TEST_F(TreeWalksTest, RootIdLeavesTheChainInTempTb1) {
     db().execute("INSERT INTO TempTb1 (col_int, col_str) VALUES (555, 'other')");
     EXPECT_EQ(GetRootId(t.dram), t.semiconductor);
-    EXPECT_EQ(tempTb1States(), (std::map<std::int32_t, std::string>{
-                                   {t.dram, "NULL"}, {t.memory, "NULL"}, {t.semiconductor, "NULL"}}));
+    EXPECT_EQ(tempTb1States(),
+              (std::map<std::int32_t, std::string>{{t.dram, "NULL"}, {t.memory, "NULL"}, {t.semiconductor, "NULL"}}));
     // A second call for another subject gives that subject's root only.
     EXPECT_EQ(GetRootId(t.electrode), t.battery);
     EXPECT_EQ(tempTb1States().size(), 2u);
 }
 
-TEST_F(TreeWalksTest, CollectAncestorsAppends)
-{
+TEST_F(TreeWalksTest, CollectAncestorsAppends) {
     db().execute("INSERT INTO TempTb1 (col_int) VALUES (555)");
     CollectAncestors(t.logic);
     EXPECT_EQ(tempTb1States().size(), 3u);  // 555, logic, semiconductor; never row 1
     EXPECT_EQ(tempTb1States().count(1), 0u);
 }
 
-TEST_F(TreeWalksTest, AncestorsFromTheParentUpward)
-{
+TEST_F(TreeWalksTest, AncestorsFromTheParentUpward) {
     std::vector<std::int32_t> ids;
     std::vector<std::string> names;
     int count = 0;
@@ -97,8 +89,7 @@ TEST_F(TreeWalksTest, AncestorsFromTheParentUpward)
     EXPECT_EQ(count, 5);
 }
 
-TEST_F(TreeWalksTest, NullParentEndsTheAncestorWalk)
-{
+TEST_F(TreeWalksTest, NullParentEndsTheAncestorWalk) {
     db().execute("UPDATE ArcSubjectTree SET parent = NULL WHERE subject_id = ?", {t.memory});
     std::vector<std::int32_t> ids;
     std::vector<std::string> names;
@@ -109,8 +100,7 @@ TEST_F(TreeWalksTest, NullParentEndsTheAncestorWalk)
     EXPECT_EQ(GetRootId(t.dram), t.memory);  // the smallest id of the chain it found
 }
 
-TEST_F(TreeWalksTest, DescendantsOfEveryGeneration)
-{
+TEST_F(TreeWalksTest, DescendantsOfEveryGeneration) {
     const struct {
         const char* name;
         std::int32_t subject;
@@ -136,18 +126,15 @@ TEST_F(TreeWalksTest, DescendantsOfEveryGeneration)
     }
 }
 
-TEST_F(TreeWalksTest, CollectDescendantsMarksTheGenerations)
-{
+TEST_F(TreeWalksTest, CollectDescendantsMarksTheGenerations) {
     EXPECT_EQ(CollectDescendants(t.semiconductor), 1);
     // Children done ('1'), the last generation still the frontier ('0').
-    EXPECT_EQ(tempTb1States(), (std::map<std::int32_t, std::string>{
-                                   {t.memory, "1"}, {t.logic, "1"}, {t.dram, "0"}}));
+    EXPECT_EQ(tempTb1States(), (std::map<std::int32_t, std::string>{{t.memory, "1"}, {t.logic, "1"}, {t.dram, "0"}}));
     EXPECT_EQ(CollectDescendants(t.dram), 0);
     EXPECT_TRUE(tempTb1States().empty());
 }
 
-TEST_F(TreeWalksTest, WalksInASourceDatabaseFile)
-{
+TEST_F(TreeWalksTest, WalksInASourceDatabaseFile) {
     // The source file is another analysis database with a tree of its own.
     const auto source = home().file("source.db");
     CreateAnalysisDatabase(source);
@@ -173,8 +160,7 @@ TEST_F(TreeWalksTest, WalksInASourceDatabaseFile)
     EXPECT_EQ(other.scalar("SELECT count(*) FROM TempTb1"), Variant(4));
 }
 
-TEST_F(TreeWalksTest, NamesAndCounts)
-{
+TEST_F(TreeWalksTest, NamesAndCounts) {
     EXPECT_EQ(GetSubjectName(t.dram), "DRAM");
     EXPECT_EQ(GetSubjectName(9999), "");
     EXPECT_EQ(CountSubjects(), 7);

@@ -1,8 +1,8 @@
 // The frame's own commands, the open-database command and the left pane's tabs.
+#include "datamgr/core/db/Database.h"
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
-#include "datamgr/core/db/Database.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "support/FrameFixture.h"
@@ -20,148 +20,151 @@ using orbinal::test::WriteFile;
 namespace {
 
 class FrameCommandsTest : public orbinal::test::FrameFixture {
- protected:
-  void SetUp() override {
-    FrameFixture::SetUp();
-    ASSERT_TRUE(Start());
-    m_script->clearRecords();
-  }
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        ASSERT_TRUE(Start());
+        m_script->clearRecords();
+    }
 };
 
 TEST_F(FrameCommandsTest, LibraryWindowSettingTogglesIntoViewDatWithItsMessages) {
-  CMainFrame& frame = Frame();
-  EXPECT_FALSE(frame.m_bLibraryWindow) << "no view.dat: off";
-  frame.OnLibraryWindow();
-  EXPECT_TRUE(frame.m_bLibraryWindow);
-  EXPECT_EQ(ReadFile(m_home.file("view.dat")), "1");
-  EXPECT_TRUE(frame.CommandAction(CMainFrame::ID_LIBRARY_WINDOW)->isChecked());
-  frame.OnLibraryWindow();
-  EXPECT_EQ(ReadFile(m_home.file("view.dat")), "0");
-  EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_LIBRARY_WINDOW)->isChecked());
-  ASSERT_EQ(m_script->messages().size(), 2u);
-  EXPECT_EQ(m_script->messages()[0].prompt, "앞으로 프로그램 시작시에 자료실이 로딩됩니다");
-  EXPECT_EQ(m_script->messages()[1].prompt, "앞으로 프로그램 시작시에 자료실이 로딩되지 않습니다");
-  EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
+    CMainFrame& frame = Frame();
+    EXPECT_FALSE(frame.m_bLibraryWindow) << "no view.dat: off";
+    frame.OnLibraryWindow();
+    EXPECT_TRUE(frame.m_bLibraryWindow);
+    EXPECT_EQ(ReadFile(m_home.file("view.dat")), "1");
+    EXPECT_TRUE(frame.CommandAction(CMainFrame::ID_LIBRARY_WINDOW)->isChecked());
+    frame.OnLibraryWindow();
+    EXPECT_EQ(ReadFile(m_home.file("view.dat")), "0");
+    EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_LIBRARY_WINDOW)->isChecked());
+    ASSERT_EQ(m_script->messages().size(), 2u);
+    EXPECT_EQ(m_script->messages()[0].prompt, "앞으로 프로그램 시작시에 자료실이 로딩됩니다");
+    EXPECT_EQ(m_script->messages()[1].prompt, "앞으로 프로그램 시작시에 자료실이 로딩되지 않습니다");
+    EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
 
-  struct Case {
-    const char* content;
-    bool on;
-  } cases[] = {{"1", true}, {"0", false}, {"7", true}, {"x", false}, {"", false}};
-  for (const Case& c : cases) {
-    WriteFile(m_home.file("view.dat"), c.content);
-    frame.LoadViewSetting();
-    EXPECT_EQ(frame.m_bLibraryWindow, c.on) << c.content;
-  }
+    struct Case {
+        const char* content;
+        bool on;
+    } cases[] = {{"1", true}, {"0", false}, {"7", true}, {"x", false}, {"", false}};
+    for (const Case& c : cases) {
+        WriteFile(m_home.file("view.dat"), c.content);
+        frame.LoadViewSetting();
+        EXPECT_EQ(frame.m_bLibraryWindow, c.on) << c.content;
+    }
 }
 
 TEST_F(FrameCommandsTest, MessageWindowCommandShowsAndHidesTheBottomPane) {
-  CMainFrame& frame = Frame();
-  ASSERT_TRUE(frame.m_bMessagePane);
-  frame.CommandAction(CMainFrame::ID_MESSAGE_WINDOW)->trigger();
-  EXPECT_FALSE(frame.m_bMessagePane);
-  EXPECT_TRUE(frame.m_wndMessagePane->isHidden());
-  EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_MESSAGE_WINDOW)->isChecked());
-  frame.OnMessageWindow();
-  EXPECT_FALSE(frame.m_wndMessagePane->isHidden());
-  // The menu follows the pane when it was hidden another way.
-  frame.m_wndMessagePane->hide();
-  frame.OnInitMenu();
-  EXPECT_FALSE(frame.m_bMessagePane);
+    CMainFrame& frame = Frame();
+    ASSERT_TRUE(frame.m_bMessagePane);
+    frame.CommandAction(CMainFrame::ID_MESSAGE_WINDOW)->trigger();
+    EXPECT_FALSE(frame.m_bMessagePane);
+    EXPECT_TRUE(frame.m_wndMessagePane->isHidden());
+    EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_MESSAGE_WINDOW)->isChecked());
+    frame.OnMessageWindow();
+    EXPECT_FALSE(frame.m_wndMessagePane->isHidden());
+    // The menu follows the pane when it was hidden another way.
+    frame.m_wndMessagePane->hide();
+    frame.OnInitMenu();
+    EXPECT_FALSE(frame.m_bMessagePane);
 }
 
 TEST_F(FrameCommandsTest, ValueProgramNeedsASubjectAndStartsTheProgram) {
-  CMainFrame& frame = Frame();
-  EXPECT_FALSE(frame.OnUpdateSubjectOnly());
-  frame.m_strSubjectLabel = QStringLiteral("반도체(3/5)");
-  frame.UpdateCommandUI();
-  EXPECT_TRUE(frame.OnUpdateSubjectOnly());
-  EXPECT_TRUE(frame.CommandAction(CMainFrame::ID_VALUE_PROGRAM)->isEnabled());
-  m_launches->requests.clear();
-  frame.CommandAction(CMainFrame::ID_VALUE_PROGRAM)->trigger();
-  ASSERT_EQ(m_launches->requests.size(), 1u);
-  EXPECT_TRUE(QString::fromStdString(m_launches->requests[0].program).endsWith(QStringLiteral("VeltValue")));
+    CMainFrame& frame = Frame();
+    EXPECT_FALSE(frame.OnUpdateSubjectOnly());
+    frame.m_strSubjectLabel = QStringLiteral("반도체(3/5)");
+    frame.UpdateCommandUI();
+    EXPECT_TRUE(frame.OnUpdateSubjectOnly());
+    EXPECT_TRUE(frame.CommandAction(CMainFrame::ID_VALUE_PROGRAM)->isEnabled());
+    m_launches->requests.clear();
+    frame.CommandAction(CMainFrame::ID_VALUE_PROGRAM)->trigger();
+    ASSERT_EQ(m_launches->requests.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(m_launches->requests[0].program).endsWith(QStringLiteral("VeltValue")));
 }
 
 TEST_F(FrameCommandsTest, HelpOpensTheHelpFileWithTheDefaultProgram) {
-  WriteFile(m_home.file("VELT_help.chm"), "help");
-  m_launches->requests.clear();
-  Frame().CommandAction(CMainFrame::ID_HELP_FILE)->trigger();
-  Frame().CommandAction(CMainFrame::ID_APP_ABOUT_HELP)->trigger();
-  ASSERT_EQ(m_launches->requests.size(), 2u);
-  for (const auto& r : m_launches->requests) {
-    EXPECT_EQ(r.kind, velt::win::LaunchRequest::Kind::Open);
-    EXPECT_NE(r.url.find("VELT_help.chm"), std::string::npos);
-  }
+    WriteFile(m_home.file("VELT_help.chm"), "help");
+    m_launches->requests.clear();
+    Frame().CommandAction(CMainFrame::ID_HELP_FILE)->trigger();
+    Frame().CommandAction(CMainFrame::ID_APP_ABOUT_HELP)->trigger();
+    ASSERT_EQ(m_launches->requests.size(), 2u);
+    for (const auto& r : m_launches->requests) {
+        EXPECT_EQ(r.kind, velt::win::LaunchRequest::Kind::Open);
+        EXPECT_NE(r.url.find("VELT_help.chm"), std::string::npos);
+    }
 }
 
 TEST_F(FrameCommandsTest, OpeningAnotherDatabaseRecordsItAndRebuildsTheTree) {
-  const fs::path other = m_home.path() / "patents.db";
-  velt::mgr::CreateAnalysisDatabase(other);
-  m_script->chooseFile(other.string());
-  Frame().CommandAction(CMainFrame::ID_OPEN_DATABASE)->trigger();
-  ASSERT_EQ(m_script->messages().size(), 1u);
-  EXPECT_EQ(m_script->messages()[0].prompt, "데이터베이스 파일이 바뀌었습니다.\n 주제탐색기를 다시 구성합니다.");
-  EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
-  EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), other.string());
-  EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "patents");
-  EXPECT_EQ(velt::db::findDataSource("velt2"), other);
-  EXPECT_EQ(Frame().m_strDbName, QStringLiteral("patents"));
-  EXPECT_EQ(Frame().m_wndLeftPane->GetView<CSubjectView>()->m_strSelText, QStringLiteral("patents"));
+    const fs::path other = m_home.path() / "patents.db";
+    velt::mgr::CreateAnalysisDatabase(other);
+    m_script->chooseFile(other.string());
+    Frame().CommandAction(CMainFrame::ID_OPEN_DATABASE)->trigger();
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt, "데이터베이스 파일이 바뀌었습니다.\n 주제탐색기를 다시 구성합니다.");
+    EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
+    EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), other.string());
+    EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "patents");
+    EXPECT_EQ(velt::db::findDataSource("velt2"), other);
+    EXPECT_EQ(Frame().m_strDbName, QStringLiteral("patents"));
+    EXPECT_EQ(Frame().m_wndLeftPane->GetView<CSubjectView>()->m_strSelText, QStringLiteral("patents"));
 }
 
 TEST_F(FrameCommandsTest, ADatabaseOfAnotherVersionChangesNothing) {
-  const std::string before = ReadFile(m_home.file("Veltpath.dat"));
-  const fs::path older = m_home.path() / "older.db";
-  { velt::db::Connection db(older); db.execute("CREATE TABLE Something (x INTEGER)"); }
-  m_script->chooseFile(older.string());
-  Frame().OnOpenDatabase();
-  ASSERT_FALSE(m_script->messages().empty());
-  EXPECT_EQ(m_script->messages().back().prompt,
-            "MDB 버전이 맞지 않습니다.\n주제병합->기존DB 메뉴를 선택하여 현재 DB로 병합하십시요.\n");
-  EXPECT_EQ(m_script->messages().back().title, "VELT 2");
-  EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), before);
-  EXPECT_FALSE(fs::exists(m_home.file("DBN.dat")));
-  EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
-  EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
+    const std::string before = ReadFile(m_home.file("Veltpath.dat"));
+    const fs::path older = m_home.path() / "older.db";
+    {
+        velt::db::Connection db(older);
+        db.execute("CREATE TABLE Something (x INTEGER)");
+    }
+    m_script->chooseFile(older.string());
+    Frame().OnOpenDatabase();
+    ASSERT_FALSE(m_script->messages().empty());
+    EXPECT_EQ(m_script->messages().back().prompt,
+              "MDB 버전이 맞지 않습니다.\n주제병합->기존DB 메뉴를 선택하여 현재 DB로 병합하십시요.\n");
+    EXPECT_EQ(m_script->messages().back().title, "VELT 2");
+    EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), before);
+    EXPECT_FALSE(fs::exists(m_home.file("DBN.dat")));
+    EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
+    EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
 }
 
 TEST_F(FrameCommandsTest, CancellingTheOpenDialogChangesNothing) {
-  m_script->cancelFileDialog();
-  Frame().OnOpenDatabase();
-  EXPECT_TRUE(m_script->messages().empty());
-  EXPECT_FALSE(fs::exists(m_home.file("DBN.dat")));
-  EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
+    m_script->cancelFileDialog();
+    Frame().OnOpenDatabase();
+    EXPECT_TRUE(m_script->messages().empty());
+    EXPECT_FALSE(fs::exists(m_home.file("DBN.dat")));
+    EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
 }
 
 TEST_F(FrameCommandsTest, TheAnalysisTabIsRefusedWhileTheDatabaseItselfIsSelected) {
-  CSizingTabCtrlBar* pane = Frame().m_wndLeftPane;
-  QTabBar* tabs = pane->GetTabBar();
-  Frame().show();
-  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-  EXPECT_EQ(pane->GetActiveTab(), 0);
-  EXPECT_EQ(tabs->currentIndex(), 0);
-  pane->OnTabSelChange(1);
-  EXPECT_EQ(pane->GetActiveTab(), 0);
-  EXPECT_EQ(tabs->currentIndex(), 0);
+    CSizingTabCtrlBar* pane = Frame().m_wndLeftPane;
+    QTabBar* tabs = pane->GetTabBar();
+    Frame().show();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(pane->GetActiveTab(), 0);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    pane->OnTabSelChange(1);
+    EXPECT_EQ(pane->GetActiveTab(), 0);
+    EXPECT_EQ(tabs->currentIndex(), 0);
 
-  // With a subject chosen the analysis tree is rebuilt under its label and shown.
-  auto* subjects = pane->GetView<CSubjectView>();
-  subjects->m_strSelText = QStringLiteral("반도체(3/5)");
-  Frame().m_strSubjectLabel = QStringLiteral("반도체(3/5)");
-  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-  EXPECT_EQ(pane->GetActiveTab(), 1);
-  auto* analysis = pane->GetView<CAnalysisView>();
-  EXPECT_EQ(pane->GetActiveView(), analysis);
-  ASSERT_NE(analysis->m_hRoot, nullptr);
-  EXPECT_EQ(analysis->m_hRoot->text(0), QStringLiteral("반도체(3/5)"));
-  EXPECT_EQ(analysis->m_hRoot->childCount(), 11);
-  EXPECT_EQ(analysis->m_hRoot->child(9)->childCount(), 3);
-  EXPECT_EQ(analysis->m_hRoot->child(9)->child(2)->text(0), QStringLiteral("저촉가능성예측"));
+    // With a subject chosen the analysis tree is rebuilt under its label and shown.
+    auto* subjects = pane->GetView<CSubjectView>();
+    subjects->m_strSelText = QStringLiteral("반도체(3/5)");
+    Frame().m_strSubjectLabel = QStringLiteral("반도체(3/5)");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(pane->GetActiveTab(), 1);
+    auto* analysis = pane->GetView<CAnalysisView>();
+    EXPECT_EQ(pane->GetActiveView(), analysis);
+    ASSERT_NE(analysis->m_hRoot, nullptr);
+    EXPECT_EQ(analysis->m_hRoot->text(0), QStringLiteral("반도체(3/5)"));
+    EXPECT_EQ(analysis->m_hRoot->childCount(), 11);
+    EXPECT_EQ(analysis->m_hRoot->child(9)->childCount(), 3);
+    EXPECT_EQ(analysis->m_hRoot->child(9)->child(2)->text(0), QStringLiteral("저촉가능성예측"));
 
-  // The bottom pane switches without any condition.
-  CSizingTabCtrlBar* bottom = Frame().m_wndMessagePane;
-  QTest::mouseClick(bottom->GetTabBar(), Qt::LeftButton, {}, bottom->GetTabBar()->tabRect(1).center());
-  EXPECT_EQ(bottom->GetActiveTab(), 1);
+    // The bottom pane switches without any condition.
+    CSizingTabCtrlBar* bottom = Frame().m_wndMessagePane;
+    QTest::mouseClick(bottom->GetTabBar(), Qt::LeftButton, {}, bottom->GetTabBar()->tabRect(1).center());
+    EXPECT_EQ(bottom->GetActiveTab(), 1);
 }
 
 }  // namespace

@@ -13,138 +13,141 @@
 namespace {
 
 class FrameMessagesTest : public orbinal::test::FrameFixture {
- protected:
-  void SetUp() override {
-    FrameFixture::SetUp();
-    ASSERT_TRUE(Start());
-    velt::db::Connection db(m_home.file("velt21.db"));
-    db.execute("INSERT INTO MessageTable (id, type, message) VALUES (5, 1, '다섯 번째 메시지')");
-    db.execute("INSERT INTO MessageTable (id, type, message) VALUES (7, 1, 'seventh  ')");
-  }
-  CErrorMesView* Pane(int tab) { return qobject_cast<CErrorMesView*>(Frame().m_wndMessagePane->GetView(tab)); }
-  velt::win::LRESULT Send(velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l = 0) {
-    return velt::win::SendMessage(velt::win::FindWindow(velt::kMainWindowClass), msg, w, l);
-  }
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        ASSERT_TRUE(Start());
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("INSERT INTO MessageTable (id, type, message) VALUES (5, 1, '다섯 번째 메시지')");
+        db.execute("INSERT INTO MessageTable (id, type, message) VALUES (7, 1, 'seventh  ')");
+    }
+    CErrorMesView* Pane(int tab) { return qobject_cast<CErrorMesView*>(Frame().m_wndMessagePane->GetView(tab)); }
+    velt::win::LRESULT Send(velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l = 0) {
+        return velt::win::SendMessage(velt::win::FindWindow(velt::kMainWindowClass), msg, w, l);
+    }
 };
 
 TEST_F(FrameMessagesTest, OutputTextAppendsTheRowsToTheErrorPaneAndShowsIt) {
-  Frame().m_wndMessagePane->SetActiveTab(1);
-  EXPECT_EQ(Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 5), 0);
-  EXPECT_EQ(Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 7), 0);
-  EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("다섯 번째 메시지\r\nseventh\r\n"));
-  EXPECT_EQ(Pane(0)->toPlainText(), QStringLiteral("다섯 번째 메시지\nseventh\n"));
-  EXPECT_EQ(Frame().m_wndMessagePane->GetActiveTab(), 0);
-  EXPECT_TRUE(Pane(1)->m_strText.isEmpty());
-  EXPECT_TRUE(m_script->messages().empty());
+    Frame().m_wndMessagePane->SetActiveTab(1);
+    EXPECT_EQ(Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 5), 0);
+    EXPECT_EQ(Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 7), 0);
+    EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("다섯 번째 메시지\r\nseventh\r\n"));
+    EXPECT_EQ(Pane(0)->toPlainText(), QStringLiteral("다섯 번째 메시지\nseventh\n"));
+    EXPECT_EQ(Frame().m_wndMessagePane->GetActiveTab(), 0);
+    EXPECT_TRUE(Pane(1)->m_strText.isEmpty());
+    EXPECT_TRUE(m_script->messages().empty());
 }
 
 TEST_F(FrameMessagesTest, OutputText2GoesToTheHistoryPane) {
-  Send(velt::WM_VELT_MAIN_OUTPUT_TEXT2, 7);
-  EXPECT_EQ(Pane(1)->m_strText, QStringLiteral("seventh\r\n"));
-  EXPECT_EQ(Frame().m_wndMessagePane->GetActiveTab(), 1);
-  EXPECT_TRUE(Pane(0)->m_strText.isEmpty());
+    Send(velt::WM_VELT_MAIN_OUTPUT_TEXT2, 7);
+    EXPECT_EQ(Pane(1)->m_strText, QStringLiteral("seventh\r\n"));
+    EXPECT_EQ(Frame().m_wndMessagePane->GetActiveTab(), 1);
+    EXPECT_TRUE(Pane(0)->m_strText.isEmpty());
 }
 
 TEST_F(FrameMessagesTest, AMissingRowIsToldAndItsNumberShown) {
-  Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 99);
-  ASSERT_EQ(m_script->messages().size(), 1u);
-  EXPECT_EQ(m_script->messages()[0].prompt, "Query Error!");
-  EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
-  EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("99\r\n"));
+    Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 99);
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt, "Query Error!");
+    EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
+    EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("99\r\n"));
 }
 
 TEST_F(FrameMessagesTest, AnUnreadableDatabaseGivesTheQueryErrorAndTheNumber) {
-  {
-    velt::db::Connection db(m_home.file("velt21.db"));
-    db.execute("DROP TABLE MessageTable");
-  }
-  Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 5);
-  ASSERT_EQ(m_script->messages().size(), 1u);
-  EXPECT_EQ(m_script->messages()[0].prompt, "Query Error.");
-  EXPECT_EQ(m_script->messages()[0].title, "Velt2");
-  EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("5\r\n"));
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("DROP TABLE MessageTable");
+    }
+    Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 5);
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt, "Query Error.");
+    EXPECT_EQ(m_script->messages()[0].title, "Velt2");
+    EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("5\r\n"));
 }
 
 TEST_F(FrameMessagesTest, AHiddenMessagePaneStaysHiddenButKeepsTheText) {
-  Frame().OnMessageWindow();
-  ASSERT_TRUE(Frame().m_wndMessagePane->isHidden());
-  Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 5);
-  EXPECT_TRUE(Frame().m_wndMessagePane->isHidden());
-  EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("다섯 번째 메시지\r\n"));
+    Frame().OnMessageWindow();
+    ASSERT_TRUE(Frame().m_wndMessagePane->isHidden());
+    Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 5);
+    EXPECT_TRUE(Frame().m_wndMessagePane->isHidden());
+    EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("다섯 번째 메시지\r\n"));
 }
 
 TEST_F(FrameMessagesTest, BusyShowsTheHourglassUntilIdle) {
-  struct Step {
-    velt::win::WPARAM w;
-    bool busy;
-    Qt::CursorShape cursor;
-  } steps[] = {{0, true, Qt::WaitCursor}, {0, true, Qt::WaitCursor}, {1, false, Qt::ArrowCursor},
-               {0, true, Qt::WaitCursor}, {7, false, Qt::ArrowCursor}};
-  for (const Step& s : steps) {
-    EXPECT_EQ(Send(velt::WM_VELT_MAIN_BUSY, s.w), 0);
-    EXPECT_EQ(Frame().m_bBusy, s.busy) << s.w;
-    EXPECT_EQ(Frame().cursor().shape(), s.cursor) << s.w;
-  }
+    struct Step {
+        velt::win::WPARAM w;
+        bool busy;
+        Qt::CursorShape cursor;
+    } steps[] = {{0, true, Qt::WaitCursor},
+                 {0, true, Qt::WaitCursor},
+                 {1, false, Qt::ArrowCursor},
+                 {0, true, Qt::WaitCursor},
+                 {7, false, Qt::ArrowCursor}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(Send(velt::WM_VELT_MAIN_BUSY, s.w), 0);
+        EXPECT_EQ(Frame().m_bBusy, s.busy) << s.w;
+        EXPECT_EQ(Frame().cursor().shape(), s.cursor) << s.w;
+    }
 }
 
 TEST_F(FrameMessagesTest, ACancelledJobIsToldInAMessageBox) {
-  Send(velt::WM_VELT_MAIN_JOB_CANCELED, 1);
-  ASSERT_EQ(m_script->messages().size(), 1u);
-  EXPECT_EQ(m_script->messages()[0].prompt, "Agent 작업이 취소되었습니다.");
-  EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
+    Send(velt::WM_VELT_MAIN_JOB_CANCELED, 1);
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt, "Agent 작업이 취소되었습니다.");
+    EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
 }
 
 TEST_F(FrameMessagesTest, ShowAnalysisNamesTheChartAndTheSubjectForOneRequest) {
-  auto* analysis = Frame().m_wndLeftPane->GetView<CAnalysisView>();
-  Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 0, 12);
-  EXPECT_EQ(Frame().m_strChartName, QStringLiteral("국가분석(랭)"));
-  EXPECT_EQ(analysis->m_strSelText, QStringLiteral("국가분석(랭)"));
-  EXPECT_FALSE(analysis->m_bUseCurrentSubject);
-  EXPECT_EQ(Frame().m_nShowSubjectId, 12);
-  EXPECT_EQ(Frame().m_nSubjectId, 1) << "the selected subject stays";
-  EXPECT_TRUE(Pane(1)->m_strText.contains(QStringLiteral("국가분석(랭)")));
+    auto* analysis = Frame().m_wndLeftPane->GetView<CAnalysisView>();
+    Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 0, 12);
+    EXPECT_EQ(Frame().m_strChartName, QStringLiteral("국가분석(랭)"));
+    EXPECT_EQ(analysis->m_strSelText, QStringLiteral("국가분석(랭)"));
+    EXPECT_FALSE(analysis->m_bUseCurrentSubject);
+    EXPECT_EQ(Frame().m_nShowSubjectId, 12);
+    EXPECT_EQ(Frame().m_nSubjectId, 1) << "the selected subject stays";
+    EXPECT_TRUE(Pane(1)->m_strText.contains(QStringLiteral("국가분석(랭)")));
 
-  // Neither an analysis index nor the value chart: nothing happens.
-  const QString before = Pane(1)->m_strText;
-  Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 46, 3);
-  EXPECT_EQ(Frame().m_nShowSubjectId, 12);
-  EXPECT_EQ(Pane(1)->m_strText, before);
-  Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 3);
-  EXPECT_EQ(Frame().m_strChartName, QStringLiteral("국가분석(랭)")) << "the value chart changes no title";
-  EXPECT_TRUE(Pane(1)->m_strText.contains(QStringLiteral("CHT100")));
+    // Neither an analysis index nor the value chart: nothing happens.
+    const QString before = Pane(1)->m_strText;
+    Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 46, 3);
+    EXPECT_EQ(Frame().m_nShowSubjectId, 12);
+    EXPECT_EQ(Pane(1)->m_strText, before);
+    Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 3);
+    EXPECT_EQ(Frame().m_strChartName, QStringLiteral("국가분석(랭)")) << "the value chart changes no title";
+    EXPECT_TRUE(Pane(1)->m_strText.contains(QStringLiteral("CHT100")));
 }
 
 TEST_F(FrameMessagesTest, OtherMessagesAreAnsweredWithZeroAndChangeNothing) {
-  EXPECT_EQ(Send(velt::WM_VELT_MAIN_BUSY + 1, 0), 0);
-  EXPECT_EQ(Send(velt::WM_VELT_MAIN_OUTPUT_TEXT + 1, 5), 0);
-  EXPECT_TRUE(Pane(0)->m_strText.isEmpty());
-  EXPECT_FALSE(Frame().m_bBusy);
+    EXPECT_EQ(Send(velt::WM_VELT_MAIN_BUSY + 1, 0), 0);
+    EXPECT_EQ(Send(velt::WM_VELT_MAIN_OUTPUT_TEXT + 1, 5), 0);
+    EXPECT_TRUE(Pane(0)->m_strText.isEmpty());
+    EXPECT_FALSE(Frame().m_bBusy);
 }
 
 TEST_F(FrameMessagesTest, AnotherProcessFindsTheFrameAndGetsAnswers) {
-  QProcess probe;
-  probe.setProgram(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_message_probe"));
-  probe.setArguments({QStringLiteral("2354:0:0"), QStringLiteral("2324:5:0"), QStringLiteral("2354:1:0")});
-  QEventLoop loop;
-  QObject::connect(&probe, &QProcess::finished, &loop, &QEventLoop::quit);
-  QObject::connect(&probe, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-  probe.start();
-  // The frame answers from this thread's event loop while the probe waits.
-  loop.exec();
-  ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
-  ASSERT_EQ(probe.exitCode(), 0);
-  const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-  EXPECT_EQ(out, QStringLiteral("found 1\n0 0\n0 0\n0 0\n"));
-  EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("다섯 번째 메시지\r\n"));
-  EXPECT_FALSE(Frame().m_bBusy);
+    QProcess probe;
+    probe.setProgram(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_message_probe"));
+    probe.setArguments({QStringLiteral("2354:0:0"), QStringLiteral("2324:5:0"), QStringLiteral("2354:1:0")});
+    QEventLoop loop;
+    QObject::connect(&probe, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&probe, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    probe.start();
+    // The frame answers from this thread's event loop while the probe waits.
+    loop.exec();
+    ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(probe.exitCode(), 0);
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_EQ(out, QStringLiteral("found 1\n0 0\n0 0\n0 0\n"));
+    EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("다섯 번째 메시지\r\n"));
+    EXPECT_FALSE(Frame().m_bBusy);
 }
 
 TEST_F(FrameMessagesTest, AClosedFrameIsNotFoundByOtherProcesses) {
-  Close();
-  QProcess probe;
-  probe.start(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_message_probe"), {});
-  ASSERT_TRUE(probe.waitForFinished(60000));
-  EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()), QStringLiteral("found 0\n"));
+    Close();
+    QProcess probe;
+    probe.start(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_message_probe"), {});
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()), QStringLiteral("found 0\n"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Starting and closing the main program in its working folder.
+#include "datamgr/core/db/Database.h"
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CMessagePaneViews.h"
 #include "main/shell/CSizingTabCtrlBar.h"
@@ -8,7 +9,6 @@
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
-#include "datamgr/core/db/Database.h"
 
 #include <QAction>
 #include <QTabBar>
@@ -23,198 +23,200 @@ using orbinal::test::WriteFile;
 namespace {
 
 class FrameStartTest : public orbinal::test::FrameFixture {
- protected:
-  std::string Home() const { return m_home.path().string(); }
-  std::string FirstStartDsn() const {
-    return "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory=" + Home() +
-           "\"DBQ=" + Home() + "/velt21.db\"MaxScanRows=20\"";
-  }
-  static QStringList Tabs(const CSizingTabCtrlBar* pane) {
-    QStringList out;
-    for (int i = 0; i < pane->GetTabBar()->count(); ++i) out << pane->GetTabBar()->tabText(i);
-    return out;
-  }
+protected:
+    std::string Home() const { return m_home.path().string(); }
+    std::string FirstStartDsn() const {
+        return "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory=" + Home() +
+               "\"DBQ=" + Home() + "/velt21.db\"MaxScanRows=20\"";
+    }
+    static QStringList Tabs(const CSizingTabCtrlBar* pane) {
+        QStringList out;
+        for (int i = 0; i < pane->GetTabBar()->count(); ++i) out << pane->GetTabBar()->tabText(i);
+        return out;
+    }
 };
 
 TEST_F(FrameStartTest, FirstStartInAnEmptyFolderMakesFoldersFilesDatabaseAndFrame) {
-  ASSERT_TRUE(Start());
-  CMainFrame& frame = Frame();
-  EXPECT_TRUE(m_script->messages().empty()) << m_script->messages()[0].prompt;
+    ASSERT_TRUE(Start());
+    CMainFrame& frame = Frame();
+    EXPECT_TRUE(m_script->messages().empty()) << m_script->messages()[0].prompt;
 
-  for (const char* folder : {"Ch", "PFM", "CPM", "PAL", "AM", "FAL", "IML"})
-    EXPECT_TRUE(fs::is_directory(m_home.file(folder))) << folder;
-  EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), Home() + "/velt21.db");
-  EXPECT_EQ(ReadFile(m_home.file("dsn.dat")), FirstStartDsn());
-  EXPECT_FALSE(fs::exists(m_home.file("DBN.dat")));
-  EXPECT_EQ(frame.m_nDbState, CMainFrame::kFirstStart);
+    for (const char* folder : {"Ch", "PFM", "CPM", "PAL", "AM", "FAL", "IML"})
+        EXPECT_TRUE(fs::is_directory(m_home.file(folder))) << folder;
+    EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), Home() + "/velt21.db");
+    EXPECT_EQ(ReadFile(m_home.file("dsn.dat")), FirstStartDsn());
+    EXPECT_FALSE(fs::exists(m_home.file("DBN.dat")));
+    EXPECT_EQ(frame.m_nDbState, CMainFrame::kFirstStart);
 
-  // The database comes with the data manager's schema and the data source names it.
-  ASSERT_TRUE(fs::exists(m_home.file("velt21.db")));
-  EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
-  velt::db::Connection db(m_home.file("velt21.db"), velt::db::OpenMode::MustExist);
-  EXPECT_EQ(db.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_id = 1").toInt64(), 1);
-  EXPECT_EQ(db.scalar("SELECT count(*) FROM MessageTable").toInt64(), 0);
+    // The database comes with the data manager's schema and the data source names it.
+    ASSERT_TRUE(fs::exists(m_home.file("velt21.db")));
+    EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
+    velt::db::Connection db(m_home.file("velt21.db"), velt::db::OpenMode::MustExist);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_id = 1").toInt64(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM MessageTable").toInt64(), 0);
 
-  // The frame, its panes and its caption.
-  EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELT 2"));
-  EXPECT_FALSE(frame.m_bCreating);
-  EXPECT_EQ(Tabs(frame.m_wndLeftPane), (QStringList{QStringLiteral("주제"), QStringLiteral("분석")}));
-  EXPECT_EQ(Tabs(frame.m_wndMessagePane), (QStringList{QStringLiteral("Error"), QStringLiteral("History")}));
-  EXPECT_NE(frame.m_wndLeftPane->GetView<CSubjectView>(), nullptr);
-  EXPECT_NE(frame.m_wndLeftPane->GetView<CAnalysisView>(), nullptr);
-  EXPECT_NE(qobject_cast<CErrorMesView*>(frame.m_wndMessagePane->GetView(0)), nullptr);
-  EXPECT_NE(qobject_cast<CHistoryMesView*>(frame.m_wndMessagePane->GetView(1)), nullptr);
-  EXPECT_TRUE(frame.m_bMessagePane);
-  EXPECT_FALSE(frame.m_wndMessagePane->isHidden());
-  EXPECT_EQ(frame.m_wndLeftPane->GetActiveTab(), 0);
-  EXPECT_EQ(frame.dockWidgetArea(frame.m_wndLeftPane), Qt::LeftDockWidgetArea);
-  EXPECT_EQ(frame.dockWidgetArea(frame.m_wndMessagePane), Qt::BottomDockWidgetArea);
+    // The frame, its panes and its caption.
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELT 2"));
+    EXPECT_FALSE(frame.m_bCreating);
+    EXPECT_EQ(Tabs(frame.m_wndLeftPane), (QStringList{QStringLiteral("주제"), QStringLiteral("분석")}));
+    EXPECT_EQ(Tabs(frame.m_wndMessagePane), (QStringList{QStringLiteral("Error"), QStringLiteral("History")}));
+    EXPECT_NE(frame.m_wndLeftPane->GetView<CSubjectView>(), nullptr);
+    EXPECT_NE(frame.m_wndLeftPane->GetView<CAnalysisView>(), nullptr);
+    EXPECT_NE(qobject_cast<CErrorMesView*>(frame.m_wndMessagePane->GetView(0)), nullptr);
+    EXPECT_NE(qobject_cast<CHistoryMesView*>(frame.m_wndMessagePane->GetView(1)), nullptr);
+    EXPECT_TRUE(frame.m_bMessagePane);
+    EXPECT_FALSE(frame.m_wndMessagePane->isHidden());
+    EXPECT_EQ(frame.m_wndLeftPane->GetActiveTab(), 0);
+    EXPECT_EQ(frame.dockWidgetArea(frame.m_wndLeftPane), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame.dockWidgetArea(frame.m_wndMessagePane), Qt::BottomDockWidgetArea);
 
-  // The subject tree's root is the database's display name; no subject is chosen.
-  EXPECT_EQ(frame.m_strDbName, QStringLiteral("VELT 2.1"));
-  EXPECT_EQ(frame.m_wndLeftPane->GetView<CSubjectView>()->m_strSelText, QStringLiteral("VELT 2.1"));
-  EXPECT_FALSE(frame.OnUpdateSubjectOnly());
-  EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_VALUE_PROGRAM)->isEnabled());
-  EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_CLOSE_ALL)->isEnabled());
+    // The subject tree's root is the database's display name; no subject is chosen.
+    EXPECT_EQ(frame.m_strDbName, QStringLiteral("VELT 2.1"));
+    EXPECT_EQ(frame.m_wndLeftPane->GetView<CSubjectView>()->m_strSelText, QStringLiteral("VELT 2.1"));
+    EXPECT_FALSE(frame.OnUpdateSubjectOnly());
+    EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_VALUE_PROGRAM)->isEnabled());
+    EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_CLOSE_ALL)->isEnabled());
 
-  // Toolbar: open, save as, Excel, separator, HTML, separator, help.
-  QStringList toolbar;
-  for (QAction* a : frame.m_wndToolBar->actions()) toolbar << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-  EXPECT_EQ(toolbar, (QStringList{QStringLiteral("command32802"), QStringLiteral("command32826"),
-                                  QStringLiteral("command32795"), QStringLiteral("-"), QStringLiteral("command32796"),
-                                  QStringLiteral("-"), QStringLiteral("command57664")}));
+    // Toolbar: open, save as, Excel, separator, HTML, separator, help.
+    QStringList toolbar;
+    for (QAction* a : frame.m_wndToolBar->actions())
+        toolbar << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(toolbar, (QStringList{QStringLiteral("command32802"), QStringLiteral("command32826"),
+                                    QStringLiteral("command32795"), QStringLiteral("-"), QStringLiteral("command32796"),
+                                    QStringLiteral("-"), QStringLiteral("command57664")}));
 
-  // Other programs find the frame; the agent was started.
-  EXPECT_TRUE(velt::win::FindWindow(velt::kMainWindowClass));
-  ASSERT_EQ(m_launches->requests.size(), 1u);
-  EXPECT_EQ(m_launches->requests[0].kind, velt::win::LaunchRequest::Kind::Program);
-  EXPECT_TRUE(QString::fromStdString(m_launches->requests[0].program).endsWith(QStringLiteral("veltagent")));
-  EXPECT_TRUE(m_launches->requests[0].arguments.empty());
+    // Other programs find the frame; the agent was started.
+    EXPECT_TRUE(velt::win::FindWindow(velt::kMainWindowClass));
+    ASSERT_EQ(m_launches->requests.size(), 1u);
+    EXPECT_EQ(m_launches->requests[0].kind, velt::win::LaunchRequest::Kind::Program);
+    EXPECT_TRUE(QString::fromStdString(m_launches->requests[0].program).endsWith(QStringLiteral("veltagent")));
+    EXPECT_TRUE(m_launches->requests[0].arguments.empty());
 }
 
 TEST_F(FrameStartTest, ClosingTellsTheAgentDeletesChAndUnregisters) {
-  ASSERT_TRUE(Start());
-  struct Received {
-    velt::win::UINT msg;
-    velt::win::WPARAM w;
-    velt::win::LPARAM l;
-  };
-  std::vector<Received> received;
-  auto agent = velt::win::registerWindowClass(velt::kAgentWindowClass,
-                                              [&](velt::win::UINT m, velt::win::WPARAM w, velt::win::LPARAM l) {
-                                                received.push_back({m, w, l});
-                                                return velt::win::LRESULT(0);
-                                              });
-  ASSERT_NE(agent, nullptr);
-  WriteFile(m_home.file("Ch") / "12345.bmp", "picture");
-  Close();
-  ASSERT_EQ(received.size(), 1u);
-  EXPECT_EQ(received[0].msg, velt::WM_VELT_AGENT_SHUTDOWN);
-  EXPECT_EQ(received[0].w, 0u);
-  EXPECT_EQ(received[0].l, 0);
-  EXPECT_FALSE(fs::exists(m_home.file("Ch")));
-  for (const char* folder : {"PFM", "CPM", "PAL", "AM", "FAL", "IML"}) EXPECT_TRUE(fs::is_directory(m_home.file(folder)));
-  EXPECT_FALSE(velt::win::FindWindow(velt::kMainWindowClass));
+    ASSERT_TRUE(Start());
+    struct Received {
+        velt::win::UINT msg;
+        velt::win::WPARAM w;
+        velt::win::LPARAM l;
+    };
+    std::vector<Received> received;
+    auto agent = velt::win::registerWindowClass(velt::kAgentWindowClass,
+                                                [&](velt::win::UINT m, velt::win::WPARAM w, velt::win::LPARAM l) {
+                                                    received.push_back({m, w, l});
+                                                    return velt::win::LRESULT(0);
+                                                });
+    ASSERT_NE(agent, nullptr);
+    WriteFile(m_home.file("Ch") / "12345.bmp", "picture");
+    Close();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].msg, velt::WM_VELT_AGENT_SHUTDOWN);
+    EXPECT_EQ(received[0].w, 0u);
+    EXPECT_EQ(received[0].l, 0);
+    EXPECT_FALSE(fs::exists(m_home.file("Ch")));
+    for (const char* folder : {"PFM", "CPM", "PAL", "AM", "FAL", "IML"})
+        EXPECT_TRUE(fs::is_directory(m_home.file(folder)));
+    EXPECT_FALSE(velt::win::FindWindow(velt::kMainWindowClass));
 }
 
 TEST_F(FrameStartTest, ClosingWithoutAnAgentSendsNothingAndStillDeletesCh) {
-  ASSERT_TRUE(Start());
-  Close();
-  EXPECT_FALSE(fs::exists(m_home.file("Ch")));
+    ASSERT_TRUE(Start());
+    Close();
+    EXPECT_FALSE(fs::exists(m_home.file("Ch")));
 }
 
 TEST_F(FrameStartTest, TheNextStartRegistersFromTheRecordAndReadsTheDisplayName) {
-  ASSERT_TRUE(Start());
-  Close();
-  // The registration is repaired from dsn.dat.
-  velt::db::removeDataSource("velt2");
-  ASSERT_TRUE(Start());
-  CMainFrame& frame = Frame();
-  EXPECT_TRUE(m_script->messages().empty());
-  EXPECT_EQ(frame.m_nDbState, CMainFrame::kFromDsnFile);
-  EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
-  // The first start did not write DBN.dat: now it exists, empty, and so is the name.
-  EXPECT_TRUE(fs::exists(m_home.file("DBN.dat")));
-  EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "");
-  EXPECT_EQ(frame.m_strDbName, QString());
-  ASSERT_EQ(frame.m_pszDsnAttributes.size(), 6u);
-  EXPECT_EQ(frame.m_pszDsnAttributes[4], QString::fromStdString("DBQ=" + Home() + "/velt21.db"));
-  EXPECT_EQ(ReadFile(m_home.file("dsn.dat")), FirstStartDsn());
-  EXPECT_EQ(m_launches->requests.size(), 2u) << "the agent is started on every start";
+    ASSERT_TRUE(Start());
+    Close();
+    // The registration is repaired from dsn.dat.
+    velt::db::removeDataSource("velt2");
+    ASSERT_TRUE(Start());
+    CMainFrame& frame = Frame();
+    EXPECT_TRUE(m_script->messages().empty());
+    EXPECT_EQ(frame.m_nDbState, CMainFrame::kFromDsnFile);
+    EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
+    // The first start did not write DBN.dat: now it exists, empty, and so is the name.
+    EXPECT_TRUE(fs::exists(m_home.file("DBN.dat")));
+    EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "");
+    EXPECT_EQ(frame.m_strDbName, QString());
+    ASSERT_EQ(frame.m_pszDsnAttributes.size(), 6u);
+    EXPECT_EQ(frame.m_pszDsnAttributes[4], QString::fromStdString("DBQ=" + Home() + "/velt21.db"));
+    EXPECT_EQ(ReadFile(m_home.file("dsn.dat")), FirstStartDsn());
+    EXPECT_EQ(m_launches->requests.size(), 2u) << "the agent is started on every start";
 }
 
 TEST_F(FrameStartTest, ADataSourceRecordThatNamesNoFileGivesTheConfigErrorAndTheStartGoesOn) {
-  ASSERT_TRUE(Start());
-  Close();
-  WriteFile(m_home.file("dsn.dat"), "DSN=velt2\"Description=x\"");
-  ASSERT_TRUE(Start());
-  ASSERT_EQ(m_script->messages().size(), 1u);
-  EXPECT_EQ(m_script->messages()[0].prompt, "ODBC Config Error");
-  EXPECT_EQ(m_script->messages()[0].title, "Velt 2");
-  EXPECT_NE(Frame().m_wndLeftPane, nullptr);
+    ASSERT_TRUE(Start());
+    Close();
+    WriteFile(m_home.file("dsn.dat"), "DSN=velt2\"Description=x\"");
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt, "ODBC Config Error");
+    EXPECT_EQ(m_script->messages()[0].title, "Velt 2");
+    EXPECT_NE(Frame().m_wndLeftPane, nullptr);
 }
 
 TEST_F(FrameStartTest, AMissingDatabaseIsToldAndTheOpenDialogFollows) {
-  struct Case {
-    const char* why;
-    std::string path;
-  } cases[] = {
-      {"a file that does not exist", (m_home.path() / "gone.db").string()},
-      {"a path that ends with a line break", (m_home.path() / "velt21.db").string() + "\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    ASSERT_TRUE(Start());
-    Close();
-    WriteFile(m_home.file("Veltpath.dat"), c.path);
-    m_script->clearRecords();
-    m_script->cancelFileDialog();
-    ASSERT_TRUE(Start());
-    ASSERT_EQ(m_script->messages().size(), 1u);
-    EXPECT_EQ(m_script->messages()[0].prompt,
-              "기존 데이터베이스 위치에 파일이 존재하지 않습니다.\n 새로운 데이터베이스를 선택하여 주십시오.");
-    EXPECT_EQ(m_script->messages()[0].title, "Velt 2");
-    ASSERT_EQ(m_script->fileDialogs().size(), 1u);
-    EXPECT_EQ(m_script->fileDialogs()[0].filter, "db File(*.db)|*.db");
-    EXPECT_EQ(Frame().m_nDbState, CMainFrame::kDatabaseMissing);
-    // Cancelled: nothing written, the start goes on.
-    EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), c.path);
-    EXPECT_NE(Frame().m_wndMessagePane, nullptr);
-    Close();
-  }
+    struct Case {
+        const char* why;
+        std::string path;
+    } cases[] = {
+        {"a file that does not exist", (m_home.path() / "gone.db").string()},
+        {"a path that ends with a line break", (m_home.path() / "velt21.db").string() + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(Start());
+        Close();
+        WriteFile(m_home.file("Veltpath.dat"), c.path);
+        m_script->clearRecords();
+        m_script->cancelFileDialog();
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(m_script->messages().size(), 1u);
+        EXPECT_EQ(m_script->messages()[0].prompt,
+                  "기존 데이터베이스 위치에 파일이 존재하지 않습니다.\n 새로운 데이터베이스를 선택하여 주십시오.");
+        EXPECT_EQ(m_script->messages()[0].title, "Velt 2");
+        ASSERT_EQ(m_script->fileDialogs().size(), 1u);
+        EXPECT_EQ(m_script->fileDialogs()[0].filter, "db File(*.db)|*.db");
+        EXPECT_EQ(Frame().m_nDbState, CMainFrame::kDatabaseMissing);
+        // Cancelled: nothing written, the start goes on.
+        EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), c.path);
+        EXPECT_NE(Frame().m_wndMessagePane, nullptr);
+        Close();
+    }
 }
 
 TEST_F(FrameStartTest, ChoosingADatabaseAtStartRecordsItWithoutRebuildingTheTree) {
-  const fs::path other = m_home.path() / "data" / "a.b.db";
-  fs::create_directories(other.parent_path());
-  velt::mgr::CreateAnalysisDatabase(other);
-  WriteFile(m_home.file("Veltpath.dat"), (m_home.path() / "gone.db").string());
-  m_script->chooseFile(other.string());
-  ASSERT_TRUE(Start());
-  CMainFrame& frame = Frame();
-  ASSERT_EQ(m_script->messages().size(), 1u) << "only the missing-database message";
-  EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), other.string());
-  EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "a.b");
-  EXPECT_EQ(ReadFile(m_home.file("dsn.dat")),
-            "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory=" +
-                other.parent_path().string() + "\"DBQ=" + other.string() + "\"MaxScanRows=20\"");
-  EXPECT_EQ(velt::db::findDataSource("velt2"), other);
-  EXPECT_EQ(frame.m_strDbName, QStringLiteral("a.b"));
-  EXPECT_EQ(frame.m_wndLeftPane->GetView<CSubjectView>()->m_strSelText, QStringLiteral("a.b"));
+    const fs::path other = m_home.path() / "data" / "a.b.db";
+    fs::create_directories(other.parent_path());
+    velt::mgr::CreateAnalysisDatabase(other);
+    WriteFile(m_home.file("Veltpath.dat"), (m_home.path() / "gone.db").string());
+    m_script->chooseFile(other.string());
+    ASSERT_TRUE(Start());
+    CMainFrame& frame = Frame();
+    ASSERT_EQ(m_script->messages().size(), 1u) << "only the missing-database message";
+    EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), other.string());
+    EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "a.b");
+    EXPECT_EQ(ReadFile(m_home.file("dsn.dat")),
+              "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory=" +
+                  other.parent_path().string() + "\"DBQ=" + other.string() + "\"MaxScanRows=20\"");
+    EXPECT_EQ(velt::db::findDataSource("velt2"), other);
+    EXPECT_EQ(frame.m_strDbName, QStringLiteral("a.b"));
+    EXPECT_EQ(frame.m_wndLeftPane->GetView<CSubjectView>()->m_strSelText, QStringLiteral("a.b"));
 }
 
 TEST_F(FrameStartTest, AMissingRecordWithAValidPathRegistersTheDefaultDatabaseAgain) {
-  ASSERT_TRUE(Start());
-  Close();
-  const fs::path other = m_home.path() / "other.db";
-  velt::mgr::CreateAnalysisDatabase(other);
-  WriteFile(m_home.file("Veltpath.dat"), other.string());
-  fs::remove(m_home.file("dsn.dat"));
-  ASSERT_TRUE(Start());
-  EXPECT_EQ(Frame().m_nDbState, CMainFrame::kFirstStart);
-  EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), Home() + "/velt21.db");
-  EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
-  EXPECT_TRUE(m_script->messages().empty());
+    ASSERT_TRUE(Start());
+    Close();
+    const fs::path other = m_home.path() / "other.db";
+    velt::mgr::CreateAnalysisDatabase(other);
+    WriteFile(m_home.file("Veltpath.dat"), other.string());
+    fs::remove(m_home.file("dsn.dat"));
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame().m_nDbState, CMainFrame::kFirstStart);
+    EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), Home() + "/velt21.db");
+    EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
+    EXPECT_TRUE(m_script->messages().empty());
 }
 
 }  // namespace

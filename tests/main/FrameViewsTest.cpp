@@ -21,183 +21,183 @@
 namespace {
 
 class FrameViewsTest : public orbinal::test::FrameFixture {
- protected:
-  void SetUp() override {
-    FrameFixture::SetUp();
-    ASSERT_TRUE(Start());
-    orbinal::test::CreateChartFixture(m_home.file("charts.db"));
-    velt::db::registerDataSource("velt2", m_home.file("charts.db"));
-  }
-  // What the analysis tree does once the data manager has prepared a chart.
-  CChartRowsView* Open(int index) {
-    CMainFrame& f = Frame();
-    f.m_strChartName = f.m_astrChartName[size_t(index)];
-    f.m_strSubjectName = QStringLiteral("반도체");
-    if (!f.OpenChartRecordset(index)) return nullptr;
-    QWidget* view = f.OpenAnalysisView(index);
-    f.CloseChartRecordsets();
-    return qobject_cast<CChartRowsView*>(view);
-  }
-  int OpenWindows() { return int(Frame().m_pMdiClient->subWindowList().size()); }
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        ASSERT_TRUE(Start());
+        orbinal::test::CreateChartFixture(m_home.file("charts.db"));
+        velt::db::registerDataSource("velt2", m_home.file("charts.db"));
+    }
+    // What the analysis tree does once the data manager has prepared a chart.
+    CChartRowsView* Open(int index) {
+        CMainFrame& f = Frame();
+        f.m_strChartName = f.m_astrChartName[size_t(index)];
+        f.m_strSubjectName = QStringLiteral("반도체");
+        if (!f.OpenChartRecordset(index)) return nullptr;
+        QWidget* view = f.OpenAnalysisView(index);
+        f.CloseChartRecordsets();
+        return qobject_cast<CChartRowsView*>(view);
+    }
+    int OpenWindows() { return int(Frame().m_pMdiClient->subWindowList().size()); }
 };
 
 TEST_F(FrameViewsTest, EveryAnalysisButTheEmptyOneOpensItsViewWithItsRows) {
-  int opened = 0;
-  for (int index = 0; index < velt::catalogue::kAnalysisCount; ++index) {
-    SCOPED_TRACE(index);
-    CChartRowsView* view = Open(index);
-    if (index == velt::catalogue::kNoAnalysisIndex) {
-      EXPECT_EQ(view, nullptr);
-      continue;
+    int opened = 0;
+    for (int index = 0; index < velt::catalogue::kAnalysisCount; ++index) {
+        SCOPED_TRACE(index);
+        CChartRowsView* view = Open(index);
+        if (index == velt::catalogue::kNoAnalysisIndex) {
+            EXPECT_EQ(view, nullptr);
+            continue;
+        }
+        ASSERT_NE(view, nullptr);
+        ++opened;
+        EXPECT_EQ(view->m_strViewClass.toStdString(), velt::catalogue::analyses()[size_t(index)].viewClass);
+        EXPECT_EQ(view->windowTitle(), Frame().m_astrChartName[size_t(index)]);
+        EXPECT_TRUE(view->m_strLoadError.isEmpty()) << view->m_strLoadError.toStdString();
+        const int expectedRows = (index == 27 || index == 40) ? 1 : 2;
+        EXPECT_EQ(int(view->m_rows.size()), expectedRows);
+        // The rows are the analysis's own (the value chart's slot reads CHT100).
+        QString table = CChartRowsView::OwnTableOf(index);
+        if (table.isEmpty()) table = QString::fromStdString(velt::catalogue::chartIdOfIndex(index));
+        if (index >= 16 && index <= 19) table += u'A';
+        for (const QStringList& row : view->m_rows)
+            EXPECT_TRUE(row.join(u'|').contains(table + u' ')) << row.join(u'|').toStdString();
+        // Its snapshot was appended and is the current one.
+        EXPECT_EQ(Frame().m_nSnapshotCount, opened);
+        EXPECT_EQ(Frame().m_nCurSnapshot, opened - 1);
+        const CChartSnapshot& snap = *Frame().m_arrSnapshots.back();
+        EXPECT_EQ(snap.m_strTitle, Frame().m_astrChartName[size_t(index)] + QStringLiteral("(반도체)"));
+        EXPECT_EQ(snap.GetRowCount(), expectedRows + 1);
+        EXPECT_EQ(Frame().GetOpenChartSet(), nullptr) << "the set is gone after the view was made";
     }
-    ASSERT_NE(view, nullptr);
-    ++opened;
-    EXPECT_EQ(view->m_strViewClass.toStdString(), velt::catalogue::analyses()[size_t(index)].viewClass);
-    EXPECT_EQ(view->windowTitle(), Frame().m_astrChartName[size_t(index)]);
-    EXPECT_TRUE(view->m_strLoadError.isEmpty()) << view->m_strLoadError.toStdString();
-    const int expectedRows = (index == 27 || index == 40) ? 1 : 2;
-    EXPECT_EQ(int(view->m_rows.size()), expectedRows);
-    // The rows are the analysis's own (the value chart's slot reads CHT100).
-    QString table = CChartRowsView::OwnTableOf(index);
-    if (table.isEmpty()) table = QString::fromStdString(velt::catalogue::chartIdOfIndex(index));
-    if (index >= 16 && index <= 19) table += u'A';
-    for (const QStringList& row : view->m_rows)
-      EXPECT_TRUE(row.join(u'|').contains(table + u' ')) << row.join(u'|').toStdString();
-    // Its snapshot was appended and is the current one.
-    EXPECT_EQ(Frame().m_nSnapshotCount, opened);
-    EXPECT_EQ(Frame().m_nCurSnapshot, opened - 1);
-    const CChartSnapshot& snap = *Frame().m_arrSnapshots.back();
-    EXPECT_EQ(snap.m_strTitle, Frame().m_astrChartName[size_t(index)] + QStringLiteral("(반도체)"));
-    EXPECT_EQ(snap.GetRowCount(), expectedRows + 1);
-    EXPECT_EQ(Frame().GetOpenChartSet(), nullptr) << "the set is gone after the view was made";
-  }
-  EXPECT_EQ(opened, 45);
-  EXPECT_EQ(OpenWindows(), 45);
-  EXPECT_TRUE(Frame().CommandAction(CMainFrame::ID_CLOSE_ALL)->isEnabled());
-  EXPECT_TRUE(m_script->messages().empty());
+    EXPECT_EQ(opened, 45);
+    EXPECT_EQ(OpenWindows(), 45);
+    EXPECT_TRUE(Frame().CommandAction(CMainFrame::ID_CLOSE_ALL)->isEnabled());
+    EXPECT_TRUE(m_script->messages().empty());
 
-  // Closing all windows takes every snapshot with them.
-  Frame().OnCloseAll();
-  EXPECT_EQ(OpenWindows(), 0);
-  EXPECT_EQ(Frame().m_nSnapshotCount, 0);
-  EXPECT_EQ(Frame().m_nCurSnapshot, 0);
-  EXPECT_FALSE(Frame().CommandAction(CMainFrame::ID_CLOSE_ALL)->isEnabled());
+    // Closing all windows takes every snapshot with them.
+    Frame().OnCloseAll();
+    EXPECT_EQ(OpenWindows(), 0);
+    EXPECT_EQ(Frame().m_nSnapshotCount, 0);
+    EXPECT_EQ(Frame().m_nCurSnapshot, 0);
+    EXPECT_FALSE(Frame().CommandAction(CMainFrame::ID_CLOSE_ALL)->isEnabled());
 }
 
 TEST_F(FrameViewsTest, ClosingAViewRemovesItsOwnSnapshotWhicheverIsCurrent) {
-  CChartRowsView* first = Open(0);
-  CChartRowsView* second = Open(12);
-  CChartRowsView* third = Open(44);
-  ASSERT_TRUE(first && second && third);
-  ASSERT_EQ(Frame().m_nCurSnapshot, 2);
-  // Close the first while the third is active.
-  Frame().m_pMdiClient->subWindowList()[0]->close();
-  ASSERT_EQ(Frame().m_nSnapshotCount, 2);
-  EXPECT_EQ(Frame().m_arrSnapshots[0]->m_pOwner, second);
-  EXPECT_EQ(Frame().m_arrSnapshots[1]->m_pOwner, third);
-  EXPECT_EQ(Frame().m_arrSnapshots[size_t(Frame().m_nCurSnapshot)]->m_pOwner, Frame().ActiveAnalysisView());
+    CChartRowsView* first = Open(0);
+    CChartRowsView* second = Open(12);
+    CChartRowsView* third = Open(44);
+    ASSERT_TRUE(first && second && third);
+    ASSERT_EQ(Frame().m_nCurSnapshot, 2);
+    // Close the first while the third is active.
+    Frame().m_pMdiClient->subWindowList()[0]->close();
+    ASSERT_EQ(Frame().m_nSnapshotCount, 2);
+    EXPECT_EQ(Frame().m_arrSnapshots[0]->m_pOwner, second);
+    EXPECT_EQ(Frame().m_arrSnapshots[1]->m_pOwner, third);
+    EXPECT_EQ(Frame().m_arrSnapshots[size_t(Frame().m_nCurSnapshot)]->m_pOwner, Frame().ActiveAnalysisView());
 }
 
 TEST_F(FrameViewsTest, ProgramEndsCleanlyWithWindowsOpenAndOneJustClosed) {
-  Open(0);
-  Open(1);
-  Open(2);
-  // Closed, but its window is deleted only later by the event loop.
-  Frame().m_pMdiClient->subWindowList()[1]->close();
-  EXPECT_EQ(Frame().m_nSnapshotCount, 2);
-  Close();
-  EXPECT_FALSE(std::filesystem::exists(m_home.file("Ch")));
-  QCoreApplication::processEvents();
+    Open(0);
+    Open(1);
+    Open(2);
+    // Closed, but its window is deleted only later by the event loop.
+    Frame().m_pMdiClient->subWindowList()[1]->close();
+    EXPECT_EQ(Frame().m_nSnapshotCount, 2);
+    Close();
+    EXPECT_FALSE(std::filesystem::exists(m_home.file("Ch")));
+    QCoreApplication::processEvents();
 }
 
 // Views hand their snapshots back to the frame while it is being destroyed;
 // the test passes when that teardown neither crashes nor touches freed memory.
 TEST_F(FrameViewsTest, DroppingTheFrameWithWindowsOpenGivesEverySnapshotBack) {
-  Open(0);
-  Open(1);
-  Frame().m_pMdiClient->subWindowList()[0]->close();
-  m_app.reset();  // no closing of the window first
-  QCoreApplication::processEvents();
+    Open(0);
+    Open(1);
+    Frame().m_pMdiClient->subWindowList()[0]->close();
+    m_app.reset();  // no closing of the window first
+    QCoreApplication::processEvents();
 }
 
 TEST_F(FrameViewsTest, ExcelExportOfAViewWritesTheActiveViewsResult) {
-  Open(0);
-  Open(12);
-  ASSERT_EQ(OpenWindows(), 2);
-  // The user brings the first analysis forward and asks for its workbook.
-  Frame().m_pMdiClient->setActiveSubWindow(Frame().m_pMdiClient->subWindowList()[0]);
-  ASSERT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->isEnabled());
-  Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->trigger();
-  ASSERT_EQ(m_launches->requests.size(), 2u);  // the agent at start, then the workbook
-  const QString path = QUrl(QString::fromStdString(m_launches->requests[1].url)).toLocalFile();
-  std::string error;
-  auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
-  QFile::remove(path);
-  ASSERT_EQ(sheets.size(), 1u) << error;
-  EXPECT_EQ(sheets[0].name, "국가분석(랭)(반도체)");
-  EXPECT_EQ(sheets[0].cells["C2"].text, "CHT001 r0 c1");
+    Open(0);
+    Open(12);
+    ASSERT_EQ(OpenWindows(), 2);
+    // The user brings the first analysis forward and asks for its workbook.
+    Frame().m_pMdiClient->setActiveSubWindow(Frame().m_pMdiClient->subWindowList()[0]);
+    ASSERT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->isEnabled());
+    Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->trigger();
+    ASSERT_EQ(m_launches->requests.size(), 2u);  // the agent at start, then the workbook
+    const QString path = QUrl(QString::fromStdString(m_launches->requests[1].url)).toLocalFile();
+    std::string error;
+    auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
+    QFile::remove(path);
+    ASSERT_EQ(sheets.size(), 1u) << error;
+    EXPECT_EQ(sheets[0].name, "국가분석(랭)(반도체)");
+    EXPECT_EQ(sheets[0].cells["C2"].text, "CHT001 r0 c1");
 
-  // The export of all writes both, in opening order.
-  Frame().CommandAction(CMainFrame::ID_SAVE_ALL_EXCEL)->trigger();
-  ASSERT_EQ(m_launches->requests.size(), 3u);
-  const QString all = QUrl(QString::fromStdString(m_launches->requests[2].url)).toLocalFile();
-  sheets = velt::test::readWorkbook(all.toStdString(), &error);
-  QFile::remove(all);
-  ASSERT_EQ(sheets.size(), 2u) << error;
-  EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(반도체)");
-  // 34 bytes: cut to 27 whole bytes and "..".
-  EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(반..");
+    // The export of all writes both, in opening order.
+    Frame().CommandAction(CMainFrame::ID_SAVE_ALL_EXCEL)->trigger();
+    ASSERT_EQ(m_launches->requests.size(), 3u);
+    const QString all = QUrl(QString::fromStdString(m_launches->requests[2].url)).toLocalFile();
+    sheets = velt::test::readWorkbook(all.toStdString(), &error);
+    QFile::remove(all);
+    ASSERT_EQ(sheets.size(), 2u) << error;
+    EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(반도체)");
+    // 34 bytes: cut to 27 whole bytes and "..".
+    EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(반..");
 }
 
 TEST_F(FrameViewsTest, ViewCommandsAreOffWithoutAnAnalysisWindow) {
-  for (int id : {CMainFrame::ID_SAVE_EXCEL, CMainFrame::ID_SAVE_ALL_EXCEL, CMainFrame::ID_SAVE_HTML,
-                 CMainFrame::ID_SAVE_REVIEW})
-    EXPECT_FALSE(Frame().CommandAction(id)->isEnabled()) << id;
-  Open(3);
-  EXPECT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->isEnabled());
-  EXPECT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_ALL_EXCEL)->isEnabled());
-  // The list view has no report of its own yet.
-  EXPECT_FALSE(Frame().CommandAction(CMainFrame::ID_SAVE_HTML)->isEnabled());
+    for (int id : {CMainFrame::ID_SAVE_EXCEL, CMainFrame::ID_SAVE_ALL_EXCEL, CMainFrame::ID_SAVE_HTML,
+                   CMainFrame::ID_SAVE_REVIEW})
+        EXPECT_FALSE(Frame().CommandAction(id)->isEnabled()) << id;
+    Open(3);
+    EXPECT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->isEnabled());
+    EXPECT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_ALL_EXCEL)->isEnabled());
+    // The list view has no report of its own yet.
+    EXPECT_FALSE(Frame().CommandAction(CMainFrame::ID_SAVE_HTML)->isEnabled());
 }
 
 TEST_F(FrameViewsTest, AnalysisWindowsOpenMaximisedWithoutAMinimiseButton) {
-  Open(5);
-  QMdiSubWindow* window = Frame().m_pMdiClient->subWindowList()[0];
-  EXPECT_TRUE(window->isMaximized());
-  EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
-  window->showNormal();
-  Open(6);
-  Frame().m_pMdiClient->setActiveSubWindow(window);
-  EXPECT_TRUE(window->isMaximized()) << "activation shows it maximised again";
+    Open(5);
+    QMdiSubWindow* window = Frame().m_pMdiClient->subWindowList()[0];
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    window->showNormal();
+    Open(6);
+    Frame().m_pMdiClient->setActiveSubWindow(window);
+    EXPECT_TRUE(window->isMaximized()) << "activation shows it maximised again";
 }
 
 TEST_F(FrameViewsTest, HelpMenusFirstItemIsTheAboutBoxOnlyWithoutAnAnalysisWindow) {
-  QMenu* help = nullptr;
-  for (QAction* a : Frame().menuBar()->actions())
-    if (a->menu() && a->text() == QStringLiteral("도움말(&H)")) help = a->menu();
-  ASSERT_NE(help, nullptr);
-  auto visibleItems = [help] {
-    QStringList out;
+    QMenu* help = nullptr;
+    for (QAction* a : Frame().menuBar()->actions())
+        if (a->menu() && a->text() == QStringLiteral("도움말(&H)")) help = a->menu();
+    ASSERT_NE(help, nullptr);
+    auto visibleItems = [help] {
+        QStringList out;
+        for (QAction* a : help->actions())
+            if (a->isVisible() && !a->isSeparator()) out << a->text();
+        return out;
+    };
+    const QStringList frameMenu{QStringLiteral("VELT 2 정보(&A)..."), QStringLiteral("도우미(&H)")};
+    const QStringList analysisMenu{QStringLiteral("VELT 2.1 정보(&A)..."), QStringLiteral("도우미(&H)")};
+    EXPECT_EQ(visibleItems(), frameMenu);
+    Open(3);
+    EXPECT_EQ(visibleItems(), analysisMenu);
+    // In an analysis window's menu that item opens the help file, not the about box.
+    orbinal::test::WriteFile(m_home.file("VELT_help.chm"), "help");
+    m_launches->requests.clear();
     for (QAction* a : help->actions())
-      if (a->isVisible() && !a->isSeparator()) out << a->text();
-    return out;
-  };
-  const QStringList frameMenu{QStringLiteral("VELT 2 정보(&A)..."), QStringLiteral("도우미(&H)")};
-  const QStringList analysisMenu{QStringLiteral("VELT 2.1 정보(&A)..."), QStringLiteral("도우미(&H)")};
-  EXPECT_EQ(visibleItems(), frameMenu);
-  Open(3);
-  EXPECT_EQ(visibleItems(), analysisMenu);
-  // In an analysis window's menu that item opens the help file, not the about box.
-  orbinal::test::WriteFile(m_home.file("VELT_help.chm"), "help");
-  m_launches->requests.clear();
-  for (QAction* a : help->actions())
-    if (a->isVisible() && a->text() == analysisMenu[0]) a->trigger();
-  ASSERT_EQ(m_launches->requests.size(), 1u);
-  EXPECT_NE(m_launches->requests[0].url.find("VELT_help.chm"), std::string::npos) << m_launches->requests[0].url;
-  Frame().OnCloseAll();
-  QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(OpenWindows(), 0);
-  EXPECT_EQ(visibleItems(), frameMenu);
+        if (a->isVisible() && a->text() == analysisMenu[0]) a->trigger();
+    ASSERT_EQ(m_launches->requests.size(), 1u);
+    EXPECT_NE(m_launches->requests[0].url.find("VELT_help.chm"), std::string::npos) << m_launches->requests[0].url;
+    Frame().OnCloseAll();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(OpenWindows(), 0);
+    EXPECT_EQ(visibleItems(), frameMenu);
 }
 
 }  // namespace

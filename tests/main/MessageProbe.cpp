@@ -9,16 +9,16 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  const velt::win::HWND frame = velt::win::FindWindow(velt::kMainWindowClass);
-  std::printf("found %d\n", frame ? 1 : 0);
-  for (int i = 1; i < argc; ++i) {
-    unsigned msg = 0;
-    long long w = 0, l = 0;
-    if (std::sscanf(argv[i], "%u:%lld:%lld", &msg, &w, &l) != 3) return 2;
-    const velt::win::SendResult r =
-        velt::win::SendMessageTimeout(frame, msg, velt::win::WPARAM(w), velt::win::LPARAM(l), std::chrono::seconds(60));
-    std::printf("%d %lld\n", int(r.status), static_cast<long long>(r.result));
-  }
-  std::fflush(stdout);
-  return 0;
+    const velt::win::HWND frame = velt::win::FindWindow(velt::kMainWindowClass);
+    std::printf("found %d\n", frame ? 1 : 0);
+    for (int i = 1; i < argc; ++i) {
+        unsigned msg = 0;
+        long long w = 0, l = 0;
+        if (std::sscanf(argv[i], "%u:%lld:%lld", &msg, &w, &l) != 3) return 2;
+        const velt::win::SendResult r = velt::win::SendMessageTimeout(frame, msg, velt::win::WPARAM(w),
+                                                                      velt::win::LPARAM(l), std::chrono::seconds(60));
+        std::printf("%d %lld\n", int(r.status), static_cast<long long>(r.result));
+    }
+    std::fflush(stdout);
+    return 0;
 }

@@ -6,12 +6,12 @@
 #include "platform/forms/Testing.h"
 #include "support/MainTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -21,385 +21,385 @@ using orbinal::test::EnsureQApplication;
 namespace {
 
 TEST(IsNumericText, DigitsAndUpToTwoDotsAfterTrimming) {
-  struct Case {
-    const char* text;
-    bool numeric;
-  } cases[] = {
-      {"12.5", true},  {" 7 ", true},   {"1.2.3", true}, {"1.2.3.4", false}, {"-3", false},
-      {"", true},      {"   ", true},   {"1e5", false},  {"1,000", false},   {"+1", false},
-      {"007", true},   {"12 3", false}, {"\t9\n", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(orbinal::IsNumericText(QString::fromUtf8(c.text)), c.numeric) << c.text;
-  EXPECT_TRUE(CMainFrame::IsNumericText(QStringLiteral("3")));
+    struct Case {
+        const char* text;
+        bool numeric;
+    } cases[] = {
+        {"12.5", true}, {" 7 ", true},   {"1.2.3", true}, {"1.2.3.4", false}, {"-3", false},
+        {"", true},     {"   ", true},   {"1e5", false},  {"1,000", false},   {"+1", false},
+        {"007", true},  {"12 3", false}, {"\t9\n", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(orbinal::IsNumericText(QString::fromUtf8(c.text)), c.numeric) << c.text;
+    EXPECT_TRUE(CMainFrame::IsNumericText(QStringLiteral("3")));
 }
 
 TEST(IsDbcsBoundary, TrueOnlyWhenNoCharacterIsCutInTwo) {
-  const QByteArray ga = QStringLiteral("가").toUtf8();  // three bytes
-  EXPECT_TRUE(orbinal::IsDbcsBoundary(QByteArray()));
-  EXPECT_TRUE(orbinal::IsDbcsBoundary("abc"));
-  EXPECT_TRUE(orbinal::IsDbcsBoundary("ab" + ga));
-  EXPECT_FALSE(orbinal::IsDbcsBoundary("ab" + ga.left(1)));
-  EXPECT_FALSE(orbinal::IsDbcsBoundary("ab" + ga.left(2)));
-  EXPECT_TRUE(CMainFrame::IsDbcsBoundary(QStringLiteral("국가분석")));
+    const QByteArray ga = QStringLiteral("가").toUtf8();  // three bytes
+    EXPECT_TRUE(orbinal::IsDbcsBoundary(QByteArray()));
+    EXPECT_TRUE(orbinal::IsDbcsBoundary("abc"));
+    EXPECT_TRUE(orbinal::IsDbcsBoundary("ab" + ga));
+    EXPECT_FALSE(orbinal::IsDbcsBoundary("ab" + ga.left(1)));
+    EXPECT_FALSE(orbinal::IsDbcsBoundary("ab" + ga.left(2)));
+    EXPECT_TRUE(CMainFrame::IsDbcsBoundary(QStringLiteral("국가분석")));
 }
 
 TEST(MakeSheetName, CutsAt31BytesOnACharacterAndReplacesForbiddenCharacters) {
-  const QString k10 = QStringLiteral("가나다라마바사아자차");  // 30 bytes
-  struct Case {
-    const char* why;
-    QString title;
-    QString name;
-  } cases[] = {
-      {"31 bytes stay", QString(31, u'a'), QString(31, u'a')},
-      {"32 bytes: 29 bytes and ..", QString(32, u'a'), QString(29, u'a') + QStringLiteral("..")},
-      {"31 bytes of Korean and ASCII stay", k10 + u'(', k10 + u'('},
-      {"33 bytes of Korean: 27 whole bytes and ..", k10 + QStringLiteral("카"),
-       QStringLiteral("가나다라마바사아자..")},
-      {"28 ASCII and a Korean character: 28 bytes and ..", QString(28, u'x') + QStringLiteral("가나"),
-       QString(28, u'x') + QStringLiteral("..")},
-      {"tenth sheet, 27-byte title: whole", QStringLiteral("10. ") + QString(27, u't'),
-       QStringLiteral("10. ") + QString(27, u't')},
-      {"tenth sheet, 28-byte title: cut", QStringLiteral("10. ") + QString(28, u't'),
-       QStringLiteral("10. ") + QString(25, u't') + QStringLiteral("..")},
-      {"forbidden characters", QStringLiteral("a/b:c?(d*e)[f]\\"), QStringLiteral("a_b_c_(d_e)_f__")},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(orbinal::MakeSheetName(c.title), c.name) << c.why;
-    EXPECT_LE(orbinal::MakeSheetName(c.title).toUtf8().size(), 31) << c.why;
-  }
+    const QString k10 = QStringLiteral("가나다라마바사아자차");  // 30 bytes
+    struct Case {
+        const char* why;
+        QString title;
+        QString name;
+    } cases[] = {
+        {"31 bytes stay", QString(31, u'a'), QString(31, u'a')},
+        {"32 bytes: 29 bytes and ..", QString(32, u'a'), QString(29, u'a') + QStringLiteral("..")},
+        {"31 bytes of Korean and ASCII stay", k10 + u'(', k10 + u'('},
+        {"33 bytes of Korean: 27 whole bytes and ..", k10 + QStringLiteral("카"),
+         QStringLiteral("가나다라마바사아자..")},
+        {"28 ASCII and a Korean character: 28 bytes and ..", QString(28, u'x') + QStringLiteral("가나"),
+         QString(28, u'x') + QStringLiteral("..")},
+        {"tenth sheet, 27-byte title: whole", QStringLiteral("10. ") + QString(27, u't'),
+         QStringLiteral("10. ") + QString(27, u't')},
+        {"tenth sheet, 28-byte title: cut", QStringLiteral("10. ") + QString(28, u't'),
+         QStringLiteral("10. ") + QString(25, u't') + QStringLiteral("..")},
+        {"forbidden characters", QStringLiteral("a/b:c?(d*e)[f]\\"), QStringLiteral("a_b_c_(d_e)_f__")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orbinal::MakeSheetName(c.title), c.name) << c.why;
+        EXPECT_LE(orbinal::MakeSheetName(c.title).toUtf8().size(), 31) << c.why;
+    }
 }
 
 TEST(MatrixCellValue, OnlyCompleteDecimalNumbersBecomeNumbersAndEmptyCellsStayEmpty) {
-  using V = orbinal::CellValue;
-  struct Case {
-    const char* text;
-    V::Kind kind;
-    double number;
-    const char* written;
-  } cases[] = {
-      {"12.5", V::Number, 12.5, ""},
-      {" 7 ", V::Number, 7, ""},
-      {"007", V::Number, 7, ""},
-      {"12.", V::Number, 12, ""},
-      {".5", V::Number, 0.5, ""},
-      {"1.2.3", V::Text, 0, "1.2.3"},
-      {"1.2.3.4", V::Text, 0, "1.2.3.4"},
-      {"-3", V::Text, 0, "-3"},
-      {".", V::Text, 0, "."},
-      {"", V::Empty, 0, ""},
-      {"   ", V::Empty, 0, ""},
-      {"&nbsp", V::Empty, 0, ""},
-      {"&nbsp;", V::Text, 0, " ;"},
-      {"a&nbsp;b", V::Text, 0, "a ;b"},
-      {"출원인", V::Text, 0, "출원인"},
-  };
-  for (const Case& c : cases) {
-    const V v = orbinal::MatrixCellValue(QString::fromUtf8(c.text));
-    EXPECT_EQ(v.kind, c.kind) << c.text;
-    if (c.kind == V::Number) {
-      EXPECT_DOUBLE_EQ(v.number, c.number) << c.text;
+    using V = orbinal::CellValue;
+    struct Case {
+        const char* text;
+        V::Kind kind;
+        double number;
+        const char* written;
+    } cases[] = {
+        {"12.5", V::Number, 12.5, ""},
+        {" 7 ", V::Number, 7, ""},
+        {"007", V::Number, 7, ""},
+        {"12.", V::Number, 12, ""},
+        {".5", V::Number, 0.5, ""},
+        {"1.2.3", V::Text, 0, "1.2.3"},
+        {"1.2.3.4", V::Text, 0, "1.2.3.4"},
+        {"-3", V::Text, 0, "-3"},
+        {".", V::Text, 0, "."},
+        {"", V::Empty, 0, ""},
+        {"   ", V::Empty, 0, ""},
+        {"&nbsp", V::Empty, 0, ""},
+        {"&nbsp;", V::Text, 0, " ;"},
+        {"a&nbsp;b", V::Text, 0, "a ;b"},
+        {"출원인", V::Text, 0, "출원인"},
+    };
+    for (const Case& c : cases) {
+        const V v = orbinal::MatrixCellValue(QString::fromUtf8(c.text));
+        EXPECT_EQ(v.kind, c.kind) << c.text;
+        if (c.kind == V::Number) {
+            EXPECT_DOUBLE_EQ(v.number, c.number) << c.text;
+        }
+        if (c.kind == V::Text) {
+            EXPECT_EQ(v.text.toStdString(), c.written) << c.text;
+        }
     }
-    if (c.kind == V::Text) {
-      EXPECT_EQ(v.text.toStdString(), c.written) << c.text;
-    }
-  }
 }
 
 class WorkbookExportTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    EnsureQApplication();
-    m_chartDir = m_home.path() / "Ch";
-    fs::create_directories(m_chartDir);
-  }
+protected:
+    void SetUp() override {
+        EnsureQApplication();
+        m_chartDir = m_home.path() / "Ch";
+        fs::create_directories(m_chartDir);
+    }
 
-  // A matrix snapshot: caption row and two data rows.
-  static std::unique_ptr<CChartSnapshot> Matrix(const QString& title, const QString& timestamp) {
-    auto s = std::make_unique<CChartSnapshot>(3, 3, 0, title, timestamp);
-    const char* cells[3][3] = {{"", "1998", "1999"}, {"한국", "12.5", " 7 "}, {"1.2.3", "-3", "&nbsp;"}};
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) s->m_ppCells[size_t(r)][size_t(c)] = QString::fromUtf8(cells[r][c]);
-    return s;
-  }
+    // A matrix snapshot: caption row and two data rows.
+    static std::unique_ptr<CChartSnapshot> Matrix(const QString& title, const QString& timestamp) {
+        auto s = std::make_unique<CChartSnapshot>(3, 3, 0, title, timestamp);
+        const char* cells[3][3] = {{"", "1998", "1999"}, {"한국", "12.5", " 7 "}, {"1.2.3", "-3", "&nbsp;"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) s->m_ppCells[size_t(r)][size_t(c)] = QString::fromUtf8(cells[r][c]);
+        return s;
+    }
 
-  void WritePicture(const QString& timestamp, int w = 320, int h = 200) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    ASSERT_TRUE(image.save(QDir(QString::fromStdString(m_chartDir.string())).filePath(timestamp + QStringLiteral(".bmp")),
-                           "BMP"));
-  }
+    void WritePicture(const QString& timestamp, int w = 320, int h = 200) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(
+            QDir(QString::fromStdString(m_chartDir.string())).filePath(timestamp + QStringLiteral(".bmp")), "BMP"));
+    }
 
-  std::string WorkbookPath(const char* name) const { return (m_home.path() / name).string(); }
-  QString ChartDir() const { return QString::fromStdString(m_chartDir.string()); }
+    std::string WorkbookPath(const char* name) const { return (m_home.path() / name).string(); }
+    QString ChartDir() const { return QString::fromStdString(m_chartDir.string()); }
 
-  orbinal::test::TempVeltHome m_home;
-  fs::path m_chartDir;
+    orbinal::test::TempVeltHome m_home;
+    fs::path m_chartDir;
 };
 
 constexpr long long kEmuPerPixel = 9525;
 
 TEST_F(WorkbookExportTest, TwoSnapshotsGiveNumberedSheetsWithDataAndPictureInTheirPlaces) {
-  auto first = Matrix(QStringLiteral("국가분석(랭)(반도체)"), QString());
-  auto second = Matrix(QStringLiteral("출원인분석(시)(DB)"), QStringLiteral("5131429"));
-  WritePicture(QStringLiteral("5131429"));
-  QString error;
-  ASSERT_TRUE(orbinal::WriteSnapshotWorkbook(WorkbookPath("two.xlsx"), {first.get(), second.get()}, true,
-                                             ChartDir(), &error))
-      << error.toStdString();
+    auto first = Matrix(QStringLiteral("국가분석(랭)(반도체)"), QString());
+    auto second = Matrix(QStringLiteral("출원인분석(시)(DB)"), QStringLiteral("5131429"));
+    WritePicture(QStringLiteral("5131429"));
+    QString error;
+    ASSERT_TRUE(
+        orbinal::WriteSnapshotWorkbook(WorkbookPath("two.xlsx"), {first.get(), second.get()}, true, ChartDir(), &error))
+        << error.toStdString();
 
-  std::string readError;
-  auto sheets = velt::test::readWorkbook(WorkbookPath("two.xlsx"), &readError);
-  ASSERT_EQ(sheets.size(), 2u) << readError;
-  EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(반도체)");
-  EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(DB)");
+    std::string readError;
+    auto sheets = velt::test::readWorkbook(WorkbookPath("two.xlsx"), &readError);
+    ASSERT_EQ(sheets.size(), 2u) << readError;
+    EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(반도체)");
+    EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(DB)");
 
-  // No picture: the cells start at A1.
-  auto& a = sheets[0].cells;
-  EXPECT_TRUE(sheets[0].pictures.empty());
-  EXPECT_EQ(a.count("A1"), 0u) << "an empty cell stays empty";
-  ASSERT_TRUE(a.count("B1"));
-  EXPECT_TRUE(a["B1"].isNumber);
-  EXPECT_DOUBLE_EQ(a["B1"].number, 1998);
-  EXPECT_TRUE(a["A2"].isString);
-  EXPECT_EQ(a["A2"].text, "한국");
-  EXPECT_DOUBLE_EQ(a["B2"].number, 12.5);
-  EXPECT_TRUE(a["C2"].isNumber);
-  EXPECT_DOUBLE_EQ(a["C2"].number, 7);
-  EXPECT_TRUE(a["A3"].isString);
-  EXPECT_EQ(a["A3"].text, "1.2.3");
-  EXPECT_TRUE(a["B3"].isString);
-  EXPECT_EQ(a["B3"].text, "-3");
-  EXPECT_EQ(a["C3"].text, " ;");
+    // No picture: the cells start at A1.
+    auto& a = sheets[0].cells;
+    EXPECT_TRUE(sheets[0].pictures.empty());
+    EXPECT_EQ(a.count("A1"), 0u) << "an empty cell stays empty";
+    ASSERT_TRUE(a.count("B1"));
+    EXPECT_TRUE(a["B1"].isNumber);
+    EXPECT_DOUBLE_EQ(a["B1"].number, 1998);
+    EXPECT_TRUE(a["A2"].isString);
+    EXPECT_EQ(a["A2"].text, "한국");
+    EXPECT_DOUBLE_EQ(a["B2"].number, 12.5);
+    EXPECT_TRUE(a["C2"].isNumber);
+    EXPECT_DOUBLE_EQ(a["C2"].number, 7);
+    EXPECT_TRUE(a["A3"].isString);
+    EXPECT_EQ(a["A3"].text, "1.2.3");
+    EXPECT_TRUE(a["B3"].isString);
+    EXPECT_EQ(a["B3"].text, "-3");
+    EXPECT_EQ(a["C3"].text, " ;");
 
-  // Picture over A1:G19, rows 20 and 21 empty, the cells from A22.
-  auto& b = sheets[1].cells;
-  ASSERT_EQ(sheets[1].pictures.size(), 1u);
-  const auto& p = sheets[1].pictures[0];
-  EXPECT_EQ(p.fromCol, 0);
-  EXPECT_EQ(p.fromRow, 0);
-  EXPECT_EQ(p.toCol * 64 * kEmuPerPixel + p.toColOff, 7 * 64 * kEmuPerPixel);
-  EXPECT_EQ(p.toRow * 20 * kEmuPerPixel + p.toRowOff, 19 * 20 * kEmuPerPixel);
-  for (const auto& [ref, cell] : b) {
-    const int row = std::stoi(ref.substr(1));
-    EXPECT_GE(row, 22) << ref;
-  }
-  EXPECT_DOUBLE_EQ(b["B22"].number, 1998);
-  EXPECT_EQ(b["A23"].text, "한국");
-  EXPECT_DOUBLE_EQ(b["B23"].number, 12.5);
+    // Picture over A1:G19, rows 20 and 21 empty, the cells from A22.
+    auto& b = sheets[1].cells;
+    ASSERT_EQ(sheets[1].pictures.size(), 1u);
+    const auto& p = sheets[1].pictures[0];
+    EXPECT_EQ(p.fromCol, 0);
+    EXPECT_EQ(p.fromRow, 0);
+    EXPECT_EQ(p.toCol * 64 * kEmuPerPixel + p.toColOff, 7 * 64 * kEmuPerPixel);
+    EXPECT_EQ(p.toRow * 20 * kEmuPerPixel + p.toRowOff, 19 * 20 * kEmuPerPixel);
+    for (const auto& [ref, cell] : b) {
+        const int row = std::stoi(ref.substr(1));
+        EXPECT_GE(row, 22) << ref;
+    }
+    EXPECT_DOUBLE_EQ(b["B22"].number, 1998);
+    EXPECT_EQ(b["A23"].text, "한국");
+    EXPECT_DOUBLE_EQ(b["B23"].number, 12.5);
 }
 
 // The written file opens in a spreadsheet program: its sheets, their names
 // and their cell values read back in their places. Needs gnumeric's
 // converter; skipped where it is not installed.
 TEST_F(WorkbookExportTest, ASpreadsheetProgramOpensTheExportedWorkbook) {
-  const QString converter = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
-  if (converter.isEmpty()) GTEST_SKIP() << "no spreadsheet program (ssconvert) installed";
-  auto first = Matrix(QStringLiteral("국가분석(랭)(반도체)"), QString());
-  auto second = Matrix(QStringLiteral("출원인분석(시)(DB)"), QStringLiteral("5131429"));
-  WritePicture(QStringLiteral("5131429"));
-  QString error;
-  ASSERT_TRUE(orbinal::WriteSnapshotWorkbook(WorkbookPath("open.xlsx"), {first.get(), second.get()}, true,
-                                             ChartDir(), &error))
-      << error.toStdString();
+    const QString converter = QStandardPaths::findExecutable(QStringLiteral("ssconvert"));
+    if (converter.isEmpty()) GTEST_SKIP() << "no spreadsheet program (ssconvert) installed";
+    auto first = Matrix(QStringLiteral("국가분석(랭)(반도체)"), QString());
+    auto second = Matrix(QStringLiteral("출원인분석(시)(DB)"), QStringLiteral("5131429"));
+    WritePicture(QStringLiteral("5131429"));
+    QString error;
+    ASSERT_TRUE(orbinal::WriteSnapshotWorkbook(WorkbookPath("open.xlsx"), {first.get(), second.get()}, true, ChartDir(),
+                                               &error))
+        << error.toStdString();
 
-  // One CSV per sheet, named after the sheet; numbers come out in the
-  // program's own notation (12.5, 7), texts as written.
-  const QString out = QString::fromStdString((m_home.path() / "sheet-%s.csv").string());
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(converter, {QStringLiteral("-S"), QString::fromStdString(WorkbookPath("open.xlsx")), out});
-  ASSERT_TRUE(process.waitForFinished(-1));
-  ASSERT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
-  auto csv = [this](const std::string& sheet) {
-    QFile file(QString::fromStdString((m_home.path() / ("sheet-" + sheet + ".csv")).string()));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << sheet;
-    // The picture widens the sheet's used area: empty cells at a row's end
-    // come out as trailing commas.
-    QStringList rows = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    for (QString& row : rows)
-      while (row.endsWith(u',')) row.chop(1);
-    return rows;
-  };
-  const QStringList a = csv("1. 국가분석(랭)(반도체)");
-  ASSERT_EQ(a.size(), 3) << a.join(u'|').toStdString();
-  EXPECT_EQ(a[0], QStringLiteral(",1998,1999"));
-  EXPECT_EQ(a[1], QStringLiteral("한국,12.5,7"));
-  EXPECT_EQ(a[2], QStringLiteral("1.2.3,-3,\" ;\""));
-  // Under the picture: rows 1 to 21 hold nothing, the data starts at row 22.
-  const QStringList b = csv("2. 출원인분석(시)(DB)");
-  ASSERT_EQ(b.size(), 24) << b.join(u'|').toStdString();
-  for (int r = 0; r < 21; ++r) EXPECT_TRUE(b[r].isEmpty()) << "row " << r + 1;
-  EXPECT_EQ(b[21], QStringLiteral(",1998,1999"));
-  EXPECT_EQ(b[22], QStringLiteral("한국,12.5,7"));
+    // One CSV per sheet, named after the sheet; numbers come out in the
+    // program's own notation (12.5, 7), texts as written.
+    const QString out = QString::fromStdString((m_home.path() / "sheet-%s.csv").string());
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(converter, {QStringLiteral("-S"), QString::fromStdString(WorkbookPath("open.xlsx")), out});
+    ASSERT_TRUE(process.waitForFinished(-1));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    auto csv = [this](const std::string& sheet) {
+        QFile file(QString::fromStdString((m_home.path() / ("sheet-" + sheet + ".csv")).string()));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << sheet;
+        // The picture widens the sheet's used area: empty cells at a row's end
+        // come out as trailing commas.
+        QStringList rows = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        for (QString& row : rows)
+            while (row.endsWith(u',')) row.chop(1);
+        return rows;
+    };
+    const QStringList a = csv("1. 국가분석(랭)(반도체)");
+    ASSERT_EQ(a.size(), 3) << a.join(u'|').toStdString();
+    EXPECT_EQ(a[0], QStringLiteral(",1998,1999"));
+    EXPECT_EQ(a[1], QStringLiteral("한국,12.5,7"));
+    EXPECT_EQ(a[2], QStringLiteral("1.2.3,-3,\" ;\""));
+    // Under the picture: rows 1 to 21 hold nothing, the data starts at row 22.
+    const QStringList b = csv("2. 출원인분석(시)(DB)");
+    ASSERT_EQ(b.size(), 24) << b.join(u'|').toStdString();
+    for (int r = 0; r < 21; ++r) EXPECT_TRUE(b[r].isEmpty()) << "row " << r + 1;
+    EXPECT_EQ(b[21], QStringLiteral(",1998,1999"));
+    EXPECT_EQ(b[22], QStringLiteral("한국,12.5,7"));
 }
 
 TEST_F(WorkbookExportTest, ListLayoutWritesLabelAndValuePerCellAsTexts) {
-  const QString k800 = QString(266, QChar(0xAC00)) + QStringLiteral("ab");  // 800 bytes
-  const QString k801 = QString(267, QChar(0xAC00));                          // 801 bytes
-  ASSERT_EQ(k800.toUtf8().size(), 800);
-  ASSERT_EQ(k801.toUtf8().size(), 801);
-  CChartSnapshot list(3, 2, 2, QStringLiteral("특허요지리스트(주제)"), QString());
-  list.m_nKind = CChartSnapshot::kList;
-  list.m_pExtra = {QStringLiteral("번호"), QStringLiteral("요지")};
-  list.m_ppCells = {{QStringLiteral("caption 0"), QStringLiteral("caption 1")},
-                    {QStringLiteral("12"), k800},
-                    {QStringLiteral("KR-2"), k801}};
-  QString error;
-  ASSERT_TRUE(orbinal::WriteSnapshotWorkbook(WorkbookPath("list.xlsx"), {&list}, false, ChartDir(), &error))
-      << error.toStdString();
-  std::string readError;
-  auto sheets = velt::test::readWorkbook(WorkbookPath("list.xlsx"), &readError);
-  ASSERT_EQ(sheets.size(), 1u) << readError;
-  EXPECT_EQ(sheets[0].name, "특허요지리스트(주제)");
-  auto& c = sheets[0].cells;
-  EXPECT_EQ(c.size(), 8u);  // 2 data rows x 2 columns, label and value each; no caption row
-  EXPECT_EQ(c["A1"].text, "번호");
-  EXPECT_TRUE(c["B1"].isString) << "numbers are texts in a list";
-  EXPECT_EQ(c["B1"].text, "12");
-  EXPECT_EQ(c["A2"].text, "요지");
-  EXPECT_EQ(c["B2"].text, k800.toStdString()) << "800 bytes stay whole";
-  EXPECT_EQ(c["A3"].text, "번호");
-  EXPECT_EQ(c["B3"].text, "KR-2");
-  // 801 bytes are cut to 799 bytes, on a character: 798 bytes of whole characters.
-  EXPECT_EQ(c["B4"].text, QString(266, QChar(0xAC00)).toStdString());
+    const QString k800 = QString(266, QChar(0xAC00)) + QStringLiteral("ab");  // 800 bytes
+    const QString k801 = QString(267, QChar(0xAC00));                         // 801 bytes
+    ASSERT_EQ(k800.toUtf8().size(), 800);
+    ASSERT_EQ(k801.toUtf8().size(), 801);
+    CChartSnapshot list(3, 2, 2, QStringLiteral("특허요지리스트(주제)"), QString());
+    list.m_nKind = CChartSnapshot::kList;
+    list.m_pExtra = {QStringLiteral("번호"), QStringLiteral("요지")};
+    list.m_ppCells = {{QStringLiteral("caption 0"), QStringLiteral("caption 1")},
+                      {QStringLiteral("12"), k800},
+                      {QStringLiteral("KR-2"), k801}};
+    QString error;
+    ASSERT_TRUE(orbinal::WriteSnapshotWorkbook(WorkbookPath("list.xlsx"), {&list}, false, ChartDir(), &error))
+        << error.toStdString();
+    std::string readError;
+    auto sheets = velt::test::readWorkbook(WorkbookPath("list.xlsx"), &readError);
+    ASSERT_EQ(sheets.size(), 1u) << readError;
+    EXPECT_EQ(sheets[0].name, "특허요지리스트(주제)");
+    auto& c = sheets[0].cells;
+    EXPECT_EQ(c.size(), 8u);  // 2 data rows x 2 columns, label and value each; no caption row
+    EXPECT_EQ(c["A1"].text, "번호");
+    EXPECT_TRUE(c["B1"].isString) << "numbers are texts in a list";
+    EXPECT_EQ(c["B1"].text, "12");
+    EXPECT_EQ(c["A2"].text, "요지");
+    EXPECT_EQ(c["B2"].text, k800.toStdString()) << "800 bytes stay whole";
+    EXPECT_EQ(c["A3"].text, "번호");
+    EXPECT_EQ(c["B3"].text, "KR-2");
+    // 801 bytes are cut to 799 bytes, on a character: 798 bytes of whole characters.
+    EXPECT_EQ(c["B4"].text, QString(266, QChar(0xAC00)).toStdString());
 }
 
 TEST_F(WorkbookExportTest, AMissingPictureFailsTheExport) {
-  auto snap = Matrix(QStringLiteral("기술분석(랭)(x)"), QStringLiteral("99999"));
-  QString error;
-  EXPECT_FALSE(orbinal::WriteSnapshotWorkbook(WorkbookPath("missing.xlsx"), {snap.get()}, false, ChartDir(), &error));
-  EXPECT_TRUE(error.contains(QStringLiteral("99999.bmp"))) << error.toStdString();
+    auto snap = Matrix(QStringLiteral("기술분석(랭)(x)"), QStringLiteral("99999"));
+    QString error;
+    EXPECT_FALSE(orbinal::WriteSnapshotWorkbook(WorkbookPath("missing.xlsx"), {snap.get()}, false, ChartDir(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("99999.bmp"))) << error.toStdString();
 }
 
 // The frame's list of snapshots.
 class SnapshotListTest : public WorkbookExportTest {
- protected:
-  void Add(CMainFrame& frame, int n) {
-    for (int i = 0; i < n; ++i) frame.AddSnapshot(Matrix(QStringLiteral("t%1").arg(i), QString()), &m_owners[i]);
-  }
-  QString Titles(const CMainFrame& frame) {
-    QString out;
-    for (const auto& s : frame.m_arrSnapshots) out += s->m_strTitle + u' ';
-    return out.trimmed();
-  }
-  int m_owners[5] = {};
+protected:
+    void Add(CMainFrame& frame, int n) {
+        for (int i = 0; i < n; ++i) frame.AddSnapshot(Matrix(QStringLiteral("t%1").arg(i), QString()), &m_owners[i]);
+    }
+    QString Titles(const CMainFrame& frame) {
+        QString out;
+        for (const auto& s : frame.m_arrSnapshots) out += s->m_strTitle + u' ';
+        return out.trimmed();
+    }
+    int m_owners[5] = {};
 };
 
 TEST_F(SnapshotListTest, AddingMakesTheNewSnapshotCurrent) {
-  CMainFrame frame;
-  Add(frame, 3);
-  EXPECT_EQ(frame.m_nSnapshotCount, 3);
-  EXPECT_EQ(frame.m_nCurSnapshot, 2);
-  EXPECT_EQ(frame.m_arrSnapshots.size(), 3u);
+    CMainFrame frame;
+    Add(frame, 3);
+    EXPECT_EQ(frame.m_nSnapshotCount, 3);
+    EXPECT_EQ(frame.m_nCurSnapshot, 2);
+    EXPECT_EQ(frame.m_arrSnapshots.size(), 3u);
 }
 
 TEST_F(SnapshotListTest, RemovingTheCurrentSnapshot) {
-  struct Case {
-    const char* why;
-    int count;
-    int current;
-    int countAfter;
-    int currentAfter;
-    const char* titlesAfter;
-  } cases[] = {
-      {"empty list: nothing changes", 0, 0, 0, 0, ""},
-      {"last of three: the one before becomes current", 3, 2, 2, 1, "t0 t1"},
-      {"first of three: the next one takes its place", 3, 0, 2, 0, "t1 t2"},
-      {"middle of three", 3, 1, 2, 1, "t0 t2"},
-      {"the only one", 1, 0, 0, 0, ""},
-  };
-  for (const Case& c : cases) {
-    CMainFrame frame;
-    Add(frame, c.count);
-    frame.m_nCurSnapshot = c.current;
-    frame.RemoveCurrentSnapshot();
-    EXPECT_EQ(frame.m_nSnapshotCount, c.countAfter) << c.why;
-    EXPECT_EQ(int(frame.m_arrSnapshots.size()), c.countAfter) << c.why;
-    EXPECT_EQ(frame.m_nCurSnapshot, c.currentAfter) << c.why;
-    EXPECT_EQ(Titles(frame).toStdString(), c.titlesAfter) << c.why;
-  }
+    struct Case {
+        const char* why;
+        int count;
+        int current;
+        int countAfter;
+        int currentAfter;
+        const char* titlesAfter;
+    } cases[] = {
+        {"empty list: nothing changes", 0, 0, 0, 0, ""},
+        {"last of three: the one before becomes current", 3, 2, 2, 1, "t0 t1"},
+        {"first of three: the next one takes its place", 3, 0, 2, 0, "t1 t2"},
+        {"middle of three", 3, 1, 2, 1, "t0 t2"},
+        {"the only one", 1, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        CMainFrame frame;
+        Add(frame, c.count);
+        frame.m_nCurSnapshot = c.current;
+        frame.RemoveCurrentSnapshot();
+        EXPECT_EQ(frame.m_nSnapshotCount, c.countAfter) << c.why;
+        EXPECT_EQ(int(frame.m_arrSnapshots.size()), c.countAfter) << c.why;
+        EXPECT_EQ(frame.m_nCurSnapshot, c.currentAfter) << c.why;
+        EXPECT_EQ(Titles(frame).toStdString(), c.titlesAfter) << c.why;
+    }
 }
 
 TEST_F(SnapshotListTest, AClosingViewRemovesItsOwnSnapshotWhicheverIsCurrent) {
-  CMainFrame frame;
-  Add(frame, 3);
-  frame.m_nCurSnapshot = 2;
-  frame.RemoveSnapshotOf(&m_owners[0]);
-  EXPECT_EQ(Titles(frame), QStringLiteral("t1 t2"));
-  EXPECT_EQ(frame.m_nSnapshotCount, 2);
-  frame.RemoveSnapshotOf(&m_owners[4]);  // a view without a snapshot
-  EXPECT_EQ(frame.m_nSnapshotCount, 2);
-  EXPECT_TRUE(frame.SelectSnapshotOf(&m_owners[2]));
-  EXPECT_EQ(frame.m_nCurSnapshot, 1);
+    CMainFrame frame;
+    Add(frame, 3);
+    frame.m_nCurSnapshot = 2;
+    frame.RemoveSnapshotOf(&m_owners[0]);
+    EXPECT_EQ(Titles(frame), QStringLiteral("t1 t2"));
+    EXPECT_EQ(frame.m_nSnapshotCount, 2);
+    frame.RemoveSnapshotOf(&m_owners[4]);  // a view without a snapshot
+    EXPECT_EQ(frame.m_nSnapshotCount, 2);
+    EXPECT_TRUE(frame.SelectSnapshotOf(&m_owners[2]));
+    EXPECT_EQ(frame.m_nCurSnapshot, 1);
 }
 
 TEST_F(SnapshotListTest, ExportOfAllWithoutSnapshotsOnlyTellsTheUser) {
-  CMainFrame frame;
-  velt::forms::testing::Script script;
-  orbinal::test::LaunchRecorder launches;
-  frame.ExportAllToExcel();
-  ASSERT_EQ(script.messages().size(), 1u);
-  EXPECT_EQ(script.messages()[0].prompt, "기존차트가 존재하지 않습니다.");
-  EXPECT_EQ(script.messages()[0].title, "Velt2");
-  EXPECT_TRUE(launches.requests.empty());
+    CMainFrame frame;
+    velt::forms::testing::Script script;
+    orbinal::test::LaunchRecorder launches;
+    frame.ExportAllToExcel();
+    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(script.messages()[0].prompt, "기존차트가 존재하지 않습니다.");
+    EXPECT_EQ(script.messages()[0].title, "Velt2");
+    EXPECT_TRUE(launches.requests.empty());
 }
 
 TEST_F(SnapshotListTest, ExportOfAllWritesEverySnapshotAndOpensTheWorkbook) {
-  CMainFrame frame;
-  frame.m_strChartDir = ChartDir();
-  WritePicture(QStringLiteral("1234"));
-  frame.AddSnapshot(Matrix(QStringLiteral("국가분석(랭)(s)"), QString()), &m_owners[0]);
-  frame.AddSnapshot(Matrix(QStringLiteral("출원인분석(시)(s)"), QStringLiteral("1234")), &m_owners[1]);
-  velt::forms::testing::Script script;
-  orbinal::test::LaunchRecorder launches;
-  frame.ExportAllToExcel();
-  EXPECT_TRUE(script.messages().empty());
-  ASSERT_EQ(launches.requests.size(), 1u);
-  ASSERT_EQ(launches.requests[0].kind, velt::win::LaunchRequest::Kind::Open);
-  const QString path = QUrl(QString::fromStdString(launches.requests[0].url)).toLocalFile();
-  EXPECT_TRUE(path.endsWith(QStringLiteral(".xlsx")));
-  std::string error;
-  auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
-  QFile::remove(path);
-  ASSERT_EQ(sheets.size(), 2u) << error;
-  EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(s)");
-  EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(s)");
-  EXPECT_TRUE(sheets[0].pictures.empty());
-  EXPECT_EQ(sheets[1].pictures.size(), 1u);
-  // The snapshots stay with the frame.
-  EXPECT_EQ(frame.m_nSnapshotCount, 2);
+    CMainFrame frame;
+    frame.m_strChartDir = ChartDir();
+    WritePicture(QStringLiteral("1234"));
+    frame.AddSnapshot(Matrix(QStringLiteral("국가분석(랭)(s)"), QString()), &m_owners[0]);
+    frame.AddSnapshot(Matrix(QStringLiteral("출원인분석(시)(s)"), QStringLiteral("1234")), &m_owners[1]);
+    velt::forms::testing::Script script;
+    orbinal::test::LaunchRecorder launches;
+    frame.ExportAllToExcel();
+    EXPECT_TRUE(script.messages().empty());
+    ASSERT_EQ(launches.requests.size(), 1u);
+    ASSERT_EQ(launches.requests[0].kind, velt::win::LaunchRequest::Kind::Open);
+    const QString path = QUrl(QString::fromStdString(launches.requests[0].url)).toLocalFile();
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".xlsx")));
+    std::string error;
+    auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
+    QFile::remove(path);
+    ASSERT_EQ(sheets.size(), 2u) << error;
+    EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(s)");
+    EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(s)");
+    EXPECT_TRUE(sheets[0].pictures.empty());
+    EXPECT_EQ(sheets[1].pictures.size(), 1u);
+    // The snapshots stay with the frame.
+    EXPECT_EQ(frame.m_nSnapshotCount, 2);
 }
 
 TEST_F(SnapshotListTest, ExportOfOneWritesTheCurrentSnapshotUnderItsTitle) {
-  CMainFrame frame;
-  frame.m_strChartDir = ChartDir();
-  Add(frame, 3);
-  frame.m_nCurSnapshot = 1;
-  velt::forms::testing::Script script;
-  orbinal::test::LaunchRecorder launches;
-  frame.ExportToExcel(5);
-  ASSERT_EQ(launches.requests.size(), 1u);
-  const QString path = QUrl(QString::fromStdString(launches.requests[0].url)).toLocalFile();
-  std::string error;
-  auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
-  QFile::remove(path);
-  ASSERT_EQ(sheets.size(), 1u) << error;
-  EXPECT_EQ(sheets[0].name, "t1");
+    CMainFrame frame;
+    frame.m_strChartDir = ChartDir();
+    Add(frame, 3);
+    frame.m_nCurSnapshot = 1;
+    velt::forms::testing::Script script;
+    orbinal::test::LaunchRecorder launches;
+    frame.ExportToExcel(5);
+    ASSERT_EQ(launches.requests.size(), 1u);
+    const QString path = QUrl(QString::fromStdString(launches.requests[0].url)).toLocalFile();
+    std::string error;
+    auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
+    QFile::remove(path);
+    ASSERT_EQ(sheets.size(), 1u) << error;
+    EXPECT_EQ(sheets[0].name, "t1");
 }
 
 TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedIsNamedToTheUser) {
-  CMainFrame frame;
-  frame.m_strChartDir = ChartDir();
-  Add(frame, 1);
-  velt::forms::testing::Script script;
-  orbinal::test::LaunchRecorder launches(false);
-  frame.ExportToExcel(0);
-  ASSERT_EQ(script.messages().size(), 1u);
-  const std::string prompt = script.messages()[0].prompt;
-  const std::string path = prompt.substr(prompt.find('\n') + 1);
-  EXPECT_TRUE(fs::exists(path)) << prompt;
-  fs::remove(path);
-  EXPECT_EQ(frame.m_nSnapshotCount, 1);
+    CMainFrame frame;
+    frame.m_strChartDir = ChartDir();
+    Add(frame, 1);
+    velt::forms::testing::Script script;
+    orbinal::test::LaunchRecorder launches(false);
+    frame.ExportToExcel(0);
+    ASSERT_EQ(script.messages().size(), 1u);
+    const std::string prompt = script.messages()[0].prompt;
+    const std::string path = prompt.substr(prompt.find('\n') + 1);
+    EXPECT_TRUE(fs::exists(path)) << prompt;
+    fs::remove(path);
+    EXPECT_EQ(frame.m_nSnapshotCount, 1);
 }
 
 }  // namespace

@@ -7,48 +7,40 @@
 
 namespace velt::testsupport {
 
-void newAnalysisDatabase(const std::filesystem::path& file, const std::vector<velt::mgr::TableGroup>& groups)
-{
+void newAnalysisDatabase(const std::filesystem::path& file, const std::vector<velt::mgr::TableGroup>& groups) {
     velt::mgr::CreateAnalysisDatabase(file, groups);
     useAsDataSource(file);
 }
 
-void useAsDataSource(const std::filesystem::path& file)
-{
+void useAsDataSource(const std::filesystem::path& file) {
     velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
 }
 
-void makeV10File(const std::filesystem::path& file, bool withApplMain)
-{
+void makeV10File(const std::filesystem::path& file, bool withApplMain) {
     velt::db::Connection conn(file);
     conn.execute("CREATE TABLE TBJUJE (juje_id INTEGER, juje_name TEXT)");
-    if (withApplMain)
-        conn.execute("CREATE TABLE ApplMain (subject_id INTEGER, appl_num TEXT)");
+    if (withApplMain) conn.execute("CREATE TABLE ApplMain (subject_id INTEGER, appl_num TEXT)");
 }
 
-void makeV20File(const std::filesystem::path& file)
-{
+void makeV20File(const std::filesystem::path& file) {
     velt::db::Connection conn(file);
     conn.execute("CREATE TABLE ArcSubjectTree (subject_id INTEGER PRIMARY KEY, subject_name TEXT, parent INTEGER)");
     conn.execute("CREATE TABLE SubjectAppl (subject_id INTEGER, appl_num TEXT)");
     conn.execute("CREATE TABLE ApplInfo (appl_num TEXT, title TEXT)");
 }
 
-void makeNonDatabaseFile(const std::filesystem::path& file)
-{
+void makeNonDatabaseFile(const std::filesystem::path& file) {
     std::ofstream out(file, std::ios::binary);
     out << "Standard Jet DB, or anything else that is not an SQLite file.";
 }
 
-std::int32_t addSubject(velt::db::Connection& conn, const std::string& name, std::int32_t parent)
-{
+std::int32_t addSubject(velt::db::Connection& conn, const std::string& name, std::int32_t parent) {
     conn.execute("INSERT INTO ArcSubjectTree (subject_name, parent, status, reg_date) VALUES (?, ?, 2, Now())",
                  {name, parent});
     return static_cast<std::int32_t>(conn.lastInsertId());
 }
 
-SmallTree addSmallTree(velt::db::Connection& conn)
-{
+SmallTree addSmallTree(velt::db::Connection& conn) {
     SmallTree t;
     t.semiconductor = addSubject(conn, "반도체", 1);
     t.memory = addSubject(conn, "메모리", t.semiconductor);
@@ -59,20 +51,16 @@ SmallTree addSmallTree(velt::db::Connection& conn)
     return t;
 }
 
-std::int32_t addJob(velt::db::Connection& conn, std::int32_t subjectId, const std::string& jobType)
-{
-    conn.execute("INSERT INTO ArcJobLog (subject_id, job_type, reg_date) VALUES (?, ?, Now())",
-                 {subjectId, jobType});
+std::int32_t addJob(velt::db::Connection& conn, std::int32_t subjectId, const std::string& jobType) {
+    conn.execute("INSERT INTO ArcJobLog (subject_id, job_type, reg_date) VALUES (?, ?, Now())", {subjectId, jobType});
     return static_cast<std::int32_t>(conn.lastInsertId());
 }
 
-void addSearchHit(velt::db::Connection& conn, std::int32_t jobId, const std::string& applNum)
-{
+void addSearchHit(velt::db::Connection& conn, std::int32_t jobId, const std::string& applNum) {
     conn.execute("INSERT INTO AgtSearchResult (job_id, appl_num, exist_flag) VALUES (?, ?, 0)", {jobId, applNum});
 }
 
-void pushAutoNumberPast32Bits(velt::db::Connection& conn, const std::string& table)
-{
+void pushAutoNumberPast32Bits(velt::db::Connection& conn, const std::string& table) {
     conn.execute("DELETE FROM sqlite_sequence WHERE name = ?", {table});
     conn.execute("INSERT INTO sqlite_sequence (name, seq) VALUES (?, 2147483647)", {table});
 }

@@ -9,8 +9,7 @@ namespace {
 
 class QtAppEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int argc = 1;
         static char name[] = "velt_test";
         static char* argv[] = {name, nullptr};
@@ -18,8 +17,7 @@ public:
         // Closing a test form must never end the application's loops.
         QApplication::setQuitOnLastWindowClosed(false);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete m_app;
         m_app = nullptr;
     }

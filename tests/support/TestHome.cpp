@@ -10,15 +10,12 @@ namespace velt::testsupport {
 
 namespace {
 
-std::optional<std::string> getEnv(const char* name)
-{
-    if (const char* v = std::getenv(name))
-        return std::string(v);
+std::optional<std::string> getEnv(const char* name) {
+    if (const char* v = std::getenv(name)) return std::string(v);
     return std::nullopt;
 }
 
-void restoreEnv(const char* name, const std::optional<std::string>& value)
-{
+void restoreEnv(const char* name, const std::optional<std::string>& value) {
     if (value)
         ::setenv(name, value->c_str(), 1);
     else
@@ -27,11 +24,9 @@ void restoreEnv(const char* name, const std::optional<std::string>& value)
 
 }  // namespace
 
-TestHome::TestHome()
-{
+TestHome::TestHome() {
     std::string pattern = (std::filesystem::temp_directory_path() / "velt-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     m_root = pattern;
     m_home = m_root / "home";
     m_runtime = m_root / "run";
@@ -44,8 +39,7 @@ TestHome::TestHome()
     ::setenv("VELT_RUNTIME_DIR", m_runtime.c_str(), 1);
 }
 
-TestHome::~TestHome()
-{
+TestHome::~TestHome() {
     restoreEnv("VELT_HOME", m_oldHome);
     restoreEnv("VELT_RUNTIME_DIR", m_oldRuntime);
     std::error_code ec;

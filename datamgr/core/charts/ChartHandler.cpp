@@ -22,8 +22,7 @@ using velt::db::Variant;
 
 namespace {
 
-velt::db::Recordset& openShared(std::string sql, const Params& params)
-{
+velt::db::Recordset& openShared(std::string sql, const Params& params) {
     gstrSQL = std::move(sql);
     velt::db::Recordset& rs = sharedRs();
     sharedConn().openRecordset(rs, gstrSQL, params);
@@ -31,48 +30,39 @@ velt::db::Recordset& openShared(std::string sql, const Params& params)
 }
 
 // The conditions table of a chart id ("CHT017" gives CHT017Sum).
-std::string sumTableOf(const std::string& chartId)
-{
+std::string sumTableOf(const std::string& chartId) {
     const ChartTableRef ref = requireChartTable(chartId + "Sum");
-    if (ref.role != ChartTableRole::Conditions)
-        throw velt::db::DbError("no such table: " + chartId + "Sum");
+    if (ref.role != ChartTableRole::Conditions) throw velt::db::DbError("no such table: " + chartId + "Sum");
     return ref.name;
 }
 
 // A stored "|" list as the readers show it.
-std::string shownList(const Variant& value)
-{
+std::string shownList(const Variant& value) {
     std::string text = value.toString();
     std::replace(text.begin(), text.end(), '|', ',');
     return text;
 }
 
-void showInformation(int stringId)
-{
+void showInformation(int stringId) {
     velt::forms::MsgBox(LoadResString(stringId), velt::forms::vbInformation, kMessageTitle);
 }
 
-bool isEntryMap(const std::string& chartId)
-{
+bool isEntryMap(const std::string& chartId) {
     return chartId == "CHT017" || chartId == "CHT018" || chartId == "CHT019" || chartId == "CHT020";
 }
 
 // Charts whose condition text is empty: they keep no conditions.
-bool hasNoConditionText(const std::string& chartId)
-{
+bool hasNoConditionText(const std::string& chartId) {
     for (const char* id : {"CHT036", "CHT037", "CHT039", "CHT040", "CHT042", "CHT043", "CHT044"}) {
-        if (chartId == id)
-            return true;
+        if (chartId == id) return true;
     }
     return false;
 }
 
 // Asks the map type of an entry map; returns whether the question was
 // answered with OK.
-bool askMapType(std::int32_t subjectId, const std::string& chartId, std::string& mapType)
-{
-    if (!velt::forms::hasGui())
-        throw std::runtime_error("the map-type question needs the user interface");
+bool askMapType(std::int32_t subjectId, const std::string& chartId, std::string& mapType) {
+    if (!velt::forms::hasGui()) throw std::runtime_error("the map-type question needs the user interface");
     frmChartTypeCondition form;
     form.lngSubjectId = subjectId;
     form.strChartId = chartId;
@@ -81,8 +71,7 @@ bool askMapType(std::int32_t subjectId, const std::string& chartId, std::string&
     return gintChartResult == 1;
 }
 
-void exchange(velt::db::Connection& conn, const std::string& sum, const char* column, std::int32_t subjectId)
-{
+void exchange(velt::db::Connection& conn, const std::string& sum, const char* column, std::int32_t subjectId) {
     const std::string old = std::string(column) + "_old";
     conn.execute("UPDATE " + sum + " SET temp_swap = " + column + " WHERE subject_id = ?", {subjectId});
     conn.execute("UPDATE " + sum + " SET " + column + " = " + old + " WHERE subject_id = ?", {subjectId});
@@ -91,8 +80,7 @@ void exchange(velt::db::Connection& conn, const std::string& sum, const char* co
 
 }  // namespace
 
-std::string GetFilterText(std::int32_t subjectId)
-{
+std::string GetFilterText(std::int32_t subjectId) {
     try {
         EnsureDatabase();
         velt::db::Recordset& rs =
@@ -111,8 +99,7 @@ std::string GetFilterText(std::int32_t subjectId)
     }
 }
 
-void SaveChartComment(std::int32_t subjectId, const std::string& chartId, const std::string& comment)
-{
+void SaveChartComment(std::int32_t subjectId, const std::string& chartId, const std::string& comment) {
     try {
         EnsureDatabase();
         if (chartId.empty()) {
@@ -136,17 +123,14 @@ void SaveChartComment(std::int32_t subjectId, const std::string& chartId, const 
     }
 }
 
-std::string GetChartComment(std::int32_t subjectId, const std::string& chartId)
-{
-    if (chartId.empty())
-        return LoadResString(1188);
+std::string GetChartComment(std::int32_t subjectId, const std::string& chartId) {
+    if (chartId.empty()) return LoadResString(1188);
     try {
         EnsureDatabase();
         velt::db::Recordset& rs =
             openShared("SELECT comments FROM " + sumTableOf(chartId) + " WHERE subject_id = ?", {subjectId});
         std::string text;
-        if (!rs.eof() && !rs.field(0).isNull())
-            text = shownList(rs.field(0));
+        if (!rs.eof() && !rs.field(0).isNull()) text = shownList(rs.field(0));
         rs.close();
         return text;
     } catch (const std::exception&) {
@@ -155,17 +139,14 @@ std::string GetChartComment(std::int32_t subjectId, const std::string& chartId)
     }
 }
 
-std::string GetChartCellNum(std::int32_t subjectId, const std::string& chartId)
-{
-    if (chartId.empty())
-        return LoadResString(1188);
+std::string GetChartCellNum(std::int32_t subjectId, const std::string& chartId) {
+    if (chartId.empty()) return LoadResString(1188);
     try {
         EnsureDatabase();
         velt::db::Recordset& rs =
             openShared("SELECT cell_num FROM " + sumTableOf(chartId) + " WHERE subject_id = ?", {subjectId});
         std::string text = " ";
-        if (!rs.eof() && !rs.field(0).isNull())
-            text = rs.field(0).toString();
+        if (!rs.eof() && !rs.field(0).isNull()) text = rs.field(0).toString();
         rs.close();
         return text;
     } catch (const std::exception&) {
@@ -175,10 +156,8 @@ std::string GetChartCellNum(std::int32_t subjectId, const std::string& chartId)
     }
 }
 
-std::string GetConditionText(std::int32_t subjectId, const std::string& chartId)
-{
-    if (chartId.empty())
-        return LoadResString(1188);
+std::string GetConditionText(std::int32_t subjectId, const std::string& chartId) {
+    if (chartId.empty()) return LoadResString(1188);
     try {
         EnsureDatabase();
         if (chartId == "CHT030" || chartId == "CHT031" || chartId == "CHT032") {
@@ -188,9 +167,9 @@ std::string GetConditionText(std::int32_t subjectId, const std::string& chartId)
                 second = 1192;
             else if (chartId == "CHT032")
                 first = 1093, second = 1192;
-            velt::db::Recordset& rs = openShared("SELECT sel_conditions, sel_conditions1 FROM " + sumTableOf(chartId) +
-                                                     " WHERE subject_id = ?",
-                                                 {subjectId});
+            velt::db::Recordset& rs = openShared(
+                "SELECT sel_conditions, sel_conditions1 FROM " + sumTableOf(chartId) + " WHERE subject_id = ?",
+                {subjectId});
             std::string text = LoadResString(1108);
             if (!rs.eof() && !rs.field(0).isNull() && !rs.field(1).isNull())
                 text = LoadResString(first) + " : " + shownList(rs.field(0)) + "  " + LoadResString(second) + " : " +
@@ -208,13 +187,11 @@ std::string GetConditionText(std::int32_t subjectId, const std::string& chartId)
             rs.close();
             return text;
         }
-        if (hasNoConditionText(chartId))
-            return {};
+        if (hasNoConditionText(chartId)) return {};
         velt::db::Recordset& rs =
             openShared("SELECT sel_conditions FROM " + sumTableOf(chartId) + " WHERE subject_id = ?", {subjectId});
         std::string text = LoadResString(1108);
-        if (!rs.eof() && !rs.field(0).isNull())
-            text = shownList(rs.field(0));
+        if (!rs.eof() && !rs.field(0).isNull()) text = shownList(rs.field(0));
         rs.close();
         return text;
     } catch (const std::exception&) {
@@ -224,14 +201,12 @@ std::string GetConditionText(std::int32_t subjectId, const std::string& chartId)
     }
 }
 
-std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartId, std::string& mapType)
-{
+std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartId, std::string& mapType) {
     try {
         EnsureDatabase();
         std::string table = chartId;
         if (isEntryMap(chartId)) {
-            if (!askMapType(subjectId, chartId, mapType))
-                return -1;
+            if (!askMapType(subjectId, chartId, mapType)) return -1;
             table = chartId + mapType;
         }
         const std::optional<ChartTableRef> current = findChartTable(table);
@@ -263,12 +238,9 @@ std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartI
 
         const ChartFamily& family = *current->family;
         const std::string sum = sumTableOf(family.chartId);
-        if (family.exchangesSelConditions)
-            exchange(conn, sum, "sel_conditions", subjectId);
-        if (family.exchangesSelConditions1)
-            exchange(conn, sum, "sel_conditions1", subjectId);
-        if (family.exchangesCellNum)
-            exchange(conn, sum, "cell_num", subjectId);
+        if (family.exchangesSelConditions) exchange(conn, sum, "sel_conditions", subjectId);
+        if (family.exchangesSelConditions1) exchange(conn, sum, "sel_conditions1", subjectId);
+        if (family.exchangesCellNum) exchange(conn, sum, "cell_num", subjectId);
         scope.commit();
         return 1;
     } catch (const std::exception&) {

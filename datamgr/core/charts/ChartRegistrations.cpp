@@ -4,8 +4,7 @@
 
 namespace velt::mgr::charts {
 
-void registerChartBuilders(ChartRegistry& registry)
-{
+void registerChartBuilders(ChartRegistry& registry) {
     // One line per chart as its dialog or builder lands: addDialog with the
     // chart id and a factory of its frmChartNNNCondition, addBuilder with
     // the chart id and its MakeChartNNN, setCitationBuilder with
@@ -13,8 +12,7 @@ void registerChartBuilders(ChartRegistry& registry)
     (void)registry;
 }
 
-void installChartRegistrations()
-{
+void installChartRegistrations() {
     static std::once_flag once;
     std::call_once(once, [] { registerChartBuilders(chartRegistry()); });
 }

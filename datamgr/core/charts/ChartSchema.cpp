@@ -8,28 +8,24 @@
 
 namespace velt::mgr::charts {
 
-std::vector<TableDef> chartSideTables()
-{
+std::vector<TableDef> chartSideTables() {
     std::vector<TableDef> out = workTableDefinitions();
-    for (TableDef& t : chartFamilyTables())
-        out.push_back(std::move(t));
+    for (TableDef& t : chartFamilyTables()) out.push_back(std::move(t));
     out.push_back(citationTempDefinition());
-    for (TableDef& t : yearFilterDefinitions())
-        out.push_back(std::move(t));
+    for (TableDef& t : yearFilterDefinitions()) out.push_back(std::move(t));
     return out;
 }
 
-void createChartTables(velt::db::Connection& conn)
-{
+void createChartTables(velt::db::Connection& conn) {
     WorkScope scope(conn);
     for (const TableDef& table : chartSideTables()) {
-        for (const std::string& sql : createStatements(table))
-            conn.execute(sql);
+        for (const std::string& sql : createStatements(table)) conn.execute(sql);
     }
     for (const ChartFamily& family : chartFamilies())
-        conn.execute("INSERT INTO ChartDef (chart_id) SELECT ? WHERE NOT EXISTS "
-                     "(SELECT 1 FROM ChartDef WHERE chart_id = ?)",
-                     {family.chartId, family.chartId});
+        conn.execute(
+            "INSERT INTO ChartDef (chart_id) SELECT ? WHERE NOT EXISTS "
+            "(SELECT 1 FROM ChartDef WHERE chart_id = ?)",
+            {family.chartId, family.chartId});
     scope.commit();
 }
 

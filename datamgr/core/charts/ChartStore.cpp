@@ -16,8 +16,7 @@ using velt::db::Variant;
 
 namespace {
 
-ChartTableRef currentTableRef(std::string_view table)
-{
+ChartTableRef currentTableRef(std::string_view table) {
     ChartTableRef ref = requireChartTable(table);
     if (ref.role != ChartTableRole::Current)
         throw velt::db::DbError(std::string(table) + " is not the current table of a chart");
@@ -27,17 +26,14 @@ ChartTableRef currentTableRef(std::string_view table)
 }  // namespace
 
 void saveChartConditions(velt::db::Connection& conn, std::string_view chartId, std::int32_t subjectId,
-                         const ChartConditions& conditions)
-{
+                         const ChartConditions& conditions) {
     const ChartFamily* family = findChartFamily(chartId);
-    if (!family || family->valueChart)
-        throw velt::db::DbError("no such table: " + std::string(chartId) + "Sum");
+    if (!family || family->valueChart) throw velt::db::DbError("no such table: " + std::string(chartId) + "Sum");
     const std::string sum = family->sumTable();
 
     std::vector<std::pair<const char*, Variant>> values;
     auto text = [&](const char* column, const std::optional<Variant>& v) {
-        if (v)
-            values.emplace_back(column, SqlQuote(*v));
+        if (v) values.emplace_back(column, SqlQuote(*v));
     };
     text("sel1", conditions.sel1);
     text("sel2", conditions.sel2);
@@ -64,18 +60,14 @@ void saveChartConditions(velt::db::Connection& conn, std::string_view chartId, s
         return;
     }
     std::string keep = "sel_conditions_old = sel_conditions";
-    if (conditions.selConditions1)
-        keep += ", sel_conditions1_old = sel_conditions1";
-    if (conditions.cellNum)
-        keep += ", cell_num_old = cell_num";
+    if (conditions.selConditions1) keep += ", sel_conditions1_old = sel_conditions1";
+    if (conditions.cellNum) keep += ", cell_num_old = cell_num";
     conn.execute("UPDATE " + sum + " SET " + keep + " WHERE subject_id = ?", {subjectId});
-    if (values.empty())
-        return;
+    if (values.empty()) return;
     std::string set;
     Params params;
     for (auto& [column, value] : values) {
-        if (!set.empty())
-            set += ", ";
+        if (!set.empty()) set += ", ";
         set += std::string(column) + " = ?";
         params.push_back(value);
     }
@@ -83,11 +75,9 @@ void saveChartConditions(velt::db::Connection& conn, std::string_view chartId, s
     conn.execute("UPDATE " + sum + " SET " + set + " WHERE subject_id = ?", params);
 }
 
-void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId)
-{
+void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId) {
     const ChartTableRef ref = currentTableRef(currentTable);
-    if (ref.family->valueChart)
-        throw velt::db::DbError(ref.name + " keeps no previous chart");
+    if (ref.family->valueChart) throw velt::db::DbError(ref.name + " keeps no previous chart");
     const std::string old = ref.previousTable();
     if (ref.mapType != 0)
         conn.execute("DELETE FROM " + old);
@@ -97,8 +87,7 @@ void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable
     conn.execute("DELETE FROM " + ref.name);
 }
 
-void insertCells(velt::db::Connection& conn, std::string_view table, const std::vector<ChartCell>& cells)
-{
+void insertCells(velt::db::Connection& conn, std::string_view table, const std::vector<ChartCell>& cells) {
     const ChartTableRef ref = currentTableRef(table);
     RowInserter inserter(conn, ref.name, {"row", "col", "val"});
     for (const ChartCell& cell : cells)
@@ -107,28 +96,22 @@ void insertCells(velt::db::Connection& conn, std::string_view table, const std::
     inserter.flush();
 }
 
-void insertRows(velt::db::Connection& conn, std::string_view table, const std::vector<Params>& rows)
-{
+void insertRows(velt::db::Connection& conn, std::string_view table, const std::vector<Params>& rows) {
     const ChartTableRef ref = currentTableRef(table);
     std::vector<std::string> columns;
-    for (const TableColumn& c : ref.chartColumns())
-        columns.push_back(c.name);
+    for (const TableColumn& c : ref.chartColumns()) columns.push_back(c.name);
     RowInserter inserter(conn, ref.name, columns);
-    for (const Params& row : rows)
-        inserter.add(row);
+    for (const Params& row : rows) inserter.add(row);
     inserter.flush();
 }
 
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
-                const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent)
-{
+                const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent) {
     const ChartTableRef ref = currentTableRef(currentTable);
     WorkScope scope(conn);
-    if (conditions)
-        saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
+    if (conditions) saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
     keepPreviousChart(conn, ref.name, subjectId);
-    if (writeCurrent)
-        writeCurrent(conn);
+    if (writeCurrent) writeCurrent(conn);
     scope.commit();
 }
 

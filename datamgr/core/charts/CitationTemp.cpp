@@ -17,26 +17,21 @@ namespace {
 
 constexpr const char* kUnknown = "UnKnown";
 
-void writeAssignees(velt::db::Connection& conn, const std::string& applNum, const std::string& names)
-{
+void writeAssignees(velt::db::Connection& conn, const std::string& applNum, const std::string& names) {
     conn.execute("UPDATE CHT028Temp SET assignees = ? WHERE appl_num = ?",
                  {SqlQuote(Variant(names)), SqlQuote(Variant(applNum))});
 }
 
 }  // namespace
 
-std::int16_t FillCitationTemp(std::int32_t subjectId, std::string& applNum, std::string& regNum)
-{
+std::int16_t FillCitationTemp(std::int32_t subjectId, std::string& applNum, std::string& regNum) {
     try {
-        if (!gConn)
-            OpenDatabase();
+        if (!gConn) OpenDatabase();
         velt::db::Connection& conn = sharedConn().conn();
         WorkScope scope(conn);
         conn.execute("DELETE FROM CHT028Temp");
-        if (applNum.empty())
-            applNum = kUnknown;
-        if (regNum.empty())
-            regNum = kUnknown;
+        if (applNum.empty()) applNum = kUnknown;
+        if (regNum.empty()) regNum = kUnknown;
         const Variant appl = SqlQuote(Variant(applNum));
         const Variant reg = SqlQuote(Variant(regNum));
 
@@ -47,27 +42,31 @@ std::int16_t FillCitationTemp(std::int32_t subjectId, std::string& applNum, std:
 
         // Patents of the subject that cite the chosen one, under either
         // number.
-        conn.execute("INSERT INTO CHT028Temp (type, appl_num, reg_num) "
-                     "SELECT 1, a.appl_num, b.reg_num FROM ApplCitation a INNER JOIN ApplInfo b "
-                     "ON a.appl_num = b.appl_num WHERE a.citation_num = ? OR a.citation_num = ? ORDER BY a.rowid",
-                     {appl, reg});
+        conn.execute(
+            "INSERT INTO CHT028Temp (type, appl_num, reg_num) "
+            "SELECT 1, a.appl_num, b.reg_num FROM ApplCitation a INNER JOIN ApplInfo b "
+            "ON a.appl_num = b.appl_num WHERE a.citation_num = ? OR a.citation_num = ? ORDER BY a.rowid",
+            {appl, reg});
         // Patents the chosen one cites; one outside the subject keeps its
         // cited number and no registration number.
-        conn.execute("INSERT INTO CHT028Temp (type, appl_num, reg_num) "
-                     "SELECT 2, a.citation_num, b.reg_num FROM ApplCitation a LEFT OUTER JOIN ApplInfo b "
-                     "ON b.appl_num = a.citation_num WHERE a.appl_num = ? AND ifnull(a.citation_type, '') = '' "
-                     "ORDER BY a.rowid",
-                     {appl});
-        conn.execute("UPDATE CHT028Temp SET state = 1 "
-                     "WHERE appl_num IN (SELECT appl_num FROM SubjectAppl WHERE subject_id = ?)",
-                     {subjectId});
+        conn.execute(
+            "INSERT INTO CHT028Temp (type, appl_num, reg_num) "
+            "SELECT 2, a.citation_num, b.reg_num FROM ApplCitation a LEFT OUTER JOIN ApplInfo b "
+            "ON b.appl_num = a.citation_num WHERE a.appl_num = ? AND ifnull(a.citation_type, '') = '' "
+            "ORDER BY a.rowid",
+            {appl});
+        conn.execute(
+            "UPDATE CHT028Temp SET state = 1 "
+            "WHERE appl_num IN (SELECT appl_num FROM SubjectAppl WHERE subject_id = ?)",
+            {subjectId});
         // The chosen patent comes after the marking, so its state stays 0.
         conn.execute("INSERT INTO CHT028Temp (type, appl_num, reg_num) VALUES (0, ?, ?)", {appl, reg});
 
         // Applicants of every patent of the table, each once, in the order
         // of its list.
-        gstrSQL = "SELECT a.appl_num, b.assignee FROM (SELECT DISTINCT appl_num FROM CHT028Temp) a "
-                  "INNER JOIN ApplAssignee b ON a.appl_num = b.appl_num ORDER BY a.appl_num, b.rowid";
+        gstrSQL =
+            "SELECT a.appl_num, b.assignee FROM (SELECT DISTINCT appl_num FROM CHT028Temp) a "
+            "INNER JOIN ApplAssignee b ON a.appl_num = b.appl_num ORDER BY a.appl_num, b.rowid";
         velt::db::Recordset& rs = sharedRs();
         sharedConn().openRecordset(rs, gstrSQL);
         std::string group;
@@ -80,16 +79,14 @@ std::int16_t FillCitationTemp(std::int32_t subjectId, std::string& applNum, std:
                 names += ",";
                 names += name;
             } else {
-                if (any)
-                    writeAssignees(conn, group, names);
+                if (any) writeAssignees(conn, group, names);
                 group = number;
                 names = name;
             }
             any = true;
             rs.moveNext();
         }
-        if (any)
-            writeAssignees(conn, group, names);
+        if (any) writeAssignees(conn, group, names);
         rs.close();
         scope.commit();
         return 1;
@@ -100,8 +97,7 @@ std::int16_t FillCitationTemp(std::int32_t subjectId, std::string& applNum, std:
     }
 }
 
-TableDef citationTempDefinition()
-{
+TableDef citationTempDefinition() {
     return {"CHT028Temp",
             {{"type", Kind::Integer},
              {"appl_num", Kind::Text},

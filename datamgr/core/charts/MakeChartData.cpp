@@ -27,8 +27,7 @@ struct Selection {
     Params params;
 };
 
-Selection readYearCondition(std::int32_t subjectId)
-{
+Selection readYearCondition(std::int32_t subjectId) {
     Selection s;
     s.fromWhere = "FROM SubjectAppl a INNER JOIN ApplInfo b ON a.appl_num = b.appl_num WHERE a.subject_id = ?";
     s.params.emplace_back(subjectId);
@@ -37,8 +36,7 @@ Selection readYearCondition(std::int32_t subjectId)
     gstrSQL = "SELECT ";
     for (int k = 0; k < 4; ++k) {
         const std::string p = kYears[k];
-        if (k > 0)
-            gstrSQL += ", ";
+        if (k > 0) gstrSQL += ", ";
         gstrSQL += p + "_flag, " + p + "_from_def, " + p + "_to_def, " + p + "_from, " + p + "_to";
     }
     gstrSQL += " FROM FilterGlobal WHERE subject_id = ?";
@@ -47,8 +45,7 @@ Selection readYearCondition(std::int32_t subjectId)
     if (!rs.eof()) {
         for (int k = 0; k < 4; ++k) {
             const int base = k * 5;
-            if (rs.field(base).toInt16() <= 0)
-                continue;
+            if (rs.field(base).toInt16() <= 0) continue;
             s.fromWhere += std::string(" AND b.") + kYears[k] + " BETWEEN ? AND ?";
             s.params.push_back(SqlQuote(NVL(rs.field(base + 3), Variant("1800"))));
             s.params.push_back(SqlQuote(NVL(rs.field(base + 4), Variant("3000"))));
@@ -58,13 +55,11 @@ Selection readYearCondition(std::int32_t subjectId)
     return s;
 }
 
-std::string yearOrNone(const Variant& value)
-{
+std::string yearOrNone(const Variant& value) {
     return NVL(value, Variant("없음")).toString();
 }
 
-void makeChart001(velt::db::Connection& conn, std::int32_t subjectId, const Selection& sel)
-{
+void makeChart001(velt::db::Connection& conn, std::int32_t subjectId, const Selection& sel) {
     keepPreviousChart(conn, "CHT001", subjectId);
     gstrSQL = "SELECT b.appl_yr, count(*) AS cnt_by_year " + sel.fromWhere + " GROUP BY b.appl_yr ORDER BY b.appl_yr";
     velt::db::Recordset& rs = sharedRs();
@@ -79,30 +74,25 @@ void makeChart001(velt::db::Connection& conn, std::int32_t subjectId, const Sele
 }
 
 // The distinct values of one column, each through NVL with "없음".
-std::vector<std::string> distinctValues(const char* column, const Selection& sel)
-{
+std::vector<std::string> distinctValues(const char* column, const Selection& sel) {
     gstrSQL = std::string("SELECT DISTINCT ") + column + " " + sel.fromWhere + " ORDER BY " + column;
     velt::db::Recordset& rs = sharedRs();
     sharedConn().openRecordset(rs, gstrSQL, sel.params);
     std::vector<std::string> values;
-    for (; !rs.eof(); rs.moveNext())
-        values.push_back(yearOrNone(rs.field(0)));
+    for (; !rs.eof(); rs.moveNext()) values.push_back(yearOrNone(rs.field(0)));
     rs.close();
     return values;
 }
 
 // 1-based position of the value, compared as the database compares keys.
-std::int64_t positionOf(const std::vector<std::string>& values, const std::string& value)
-{
+std::int64_t positionOf(const std::vector<std::string>& values, const std::string& value) {
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (velt::text::equalsIgnoreAsciiCase(values[i], value))
-            return static_cast<std::int64_t>(i) + 1;
+        if (velt::text::equalsIgnoreAsciiCase(values[i], value)) return static_cast<std::int64_t>(i) + 1;
     }
     return 0;
 }
 
-void makeChart002(velt::db::Connection& conn, std::int32_t subjectId, const Selection& sel)
-{
+void makeChart002(velt::db::Connection& conn, std::int32_t subjectId, const Selection& sel) {
     keepPreviousChart(conn, "CHT002", subjectId);
     const std::vector<std::string> years = distinctValues("b.appl_yr", sel);
     const std::vector<std::string> countries = distinctValues("b.appl_country", sel);
@@ -129,28 +119,23 @@ void makeChart002(velt::db::Connection& conn, std::int32_t subjectId, const Sele
                 cells.push_back({m, h, Variant("0")});
                 continue;
             }
-            for (const Variant& count : it->second)
-                cells.push_back({m, h, count});
+            for (const Variant& count : it->second) cells.push_back({m, h, count});
         }
     }
-    for (std::int64_t m = 1; m <= y; ++m)
-        cells.push_back({m, 0, Variant(years[m - 1])});
-    for (std::int64_t h = 1; h <= c; ++h)
-        cells.push_back({0, h, Variant(countries[h - 1])});
+    for (std::int64_t m = 1; m <= y; ++m) cells.push_back({m, 0, Variant(years[m - 1])});
+    for (std::int64_t h = 1; h <= c; ++h) cells.push_back({0, h, Variant(countries[h - 1])});
     insertCells(conn, "CHT002", cells);
 }
 
 }  // namespace
 
-std::int16_t MakeChartData(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId, velt::com::BStr& pnChartId)
-{
+std::int16_t MakeChartData(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId, velt::com::BStr& pnChartId) {
     return runMethodFrame(lpszAppMsg, kFrame, [&]() -> std::int16_t {
         SetGlobalFilterString(lpszAppMsg, pnSubjectId);
         const std::int32_t subjectId = pnSubjectId;
         const std::string chartId = pnChartId.toUtf8();
         const Selection selection = readYearCondition(subjectId);
-        if (chartId.empty() || subjectId <= 0)
-            return kFrameSuccess;
+        if (chartId.empty() || subjectId <= 0) return kFrameSuccess;
         velt::db::Connection& conn = sharedConn().conn();
         if (chartId == "CHT001")
             makeChart001(conn, subjectId, selection);

@@ -15,8 +15,7 @@ constexpr std::size_t kValuesPerStatement = 900;
 }  // namespace
 
 RowInserter::RowInserter(velt::db::Connection& conn, std::string table, std::vector<std::string> columns)
-    : m_conn(conn), m_columnCount(columns.size())
-{
+    : m_conn(conn), m_columnCount(columns.size()) {
     m_head = "INSERT INTO " + table + " (";
     m_rowPlaceholders = "(";
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -34,34 +33,27 @@ RowInserter::RowInserter(velt::db::Connection& conn, std::string table, std::vec
     m_pending.reserve(m_batchRows * m_columnCount);
 }
 
-std::string RowInserter::statement(std::size_t rows) const
-{
+std::string RowInserter::statement(std::size_t rows) const {
     std::string sql = m_head;
     sql.reserve(m_head.size() + rows * (m_rowPlaceholders.size() + 1));
     for (std::size_t i = 0; i < rows; ++i) {
-        if (i > 0)
-            sql += ",";
+        if (i > 0) sql += ",";
         sql += m_rowPlaceholders;
     }
     return sql;
 }
 
-void RowInserter::add(velt::db::Params row)
-{
+void RowInserter::add(velt::db::Params row) {
     if (row.size() != m_columnCount)
         throw velt::db::DbError("RowInserter: " + std::to_string(row.size()) + " values for " +
                                 std::to_string(m_columnCount) + " columns");
-    for (velt::db::Variant& v : row)
-        m_pending.push_back(std::move(v));
+    for (velt::db::Variant& v : row) m_pending.push_back(std::move(v));
     ++m_pendingRows;
-    if (m_pendingRows == m_batchRows)
-        flush();
+    if (m_pendingRows == m_batchRows) flush();
 }
 
-void RowInserter::flush()
-{
-    if (m_pendingRows == 0)
-        return;
+void RowInserter::flush() {
+    if (m_pendingRows == 0) return;
     velt::db::Params values;
     values.swap(m_pending);
     const std::size_t rows = m_pendingRows;

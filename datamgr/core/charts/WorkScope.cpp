@@ -6,16 +6,14 @@ namespace velt::mgr::charts {
 
 namespace {
 
-std::string nextSavepointName()
-{
+std::string nextSavepointName() {
     static std::atomic<unsigned long> counter{0};
     return "chart_work_" + std::to_string(++counter);
 }
 
 }  // namespace
 
-WorkScope::WorkScope(velt::db::Connection& conn) : m_conn(conn)
-{
+WorkScope::WorkScope(velt::db::Connection& conn) : m_conn(conn) {
     if (m_conn.inTransaction()) {
         m_savepoint = nextSavepointName();
         m_conn.execute("SAVEPOINT " + m_savepoint);
@@ -24,14 +22,11 @@ WorkScope::WorkScope(velt::db::Connection& conn) : m_conn(conn)
     }
 }
 
-WorkScope::~WorkScope()
-{
-    if (!m_open)
-        return;
+WorkScope::~WorkScope() {
+    if (!m_open) return;
     try {
         // An error of the engine may already have ended the transaction.
-        if (!m_conn.inTransaction())
-            return;
+        if (!m_conn.inTransaction()) return;
         if (m_savepoint.empty()) {
             m_conn.rollback();
         } else {
@@ -42,8 +37,7 @@ WorkScope::~WorkScope()
     }
 }
 
-void WorkScope::commit()
-{
+void WorkScope::commit() {
     if (m_savepoint.empty())
         m_conn.commit();
     else

@@ -29,25 +29,21 @@ public:
 };
 
 // The first `count` characters of a UTF-8 text (whole characters only).
-std::string leadingCharacters(const std::string& text, std::size_t count)
-{
+std::string leadingCharacters(const std::string& text, std::size_t count) {
     std::size_t pos = 0;
     std::size_t taken = 0;
     while (pos < text.size() && taken < count) {
         ++pos;
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
-            ++pos;
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
         ++taken;
     }
     return text.substr(0, pos);
 }
 
 // SqlQuote of a text: trimmed of blanks, NULL when nothing is left.
-Variant quotedText(std::string_view text)
-{
+Variant quotedText(std::string_view text) {
     std::string trimmed = vbTrim(text);
-    if (trimmed.empty())
-        return Variant::null();
+    if (trimmed.empty()) return Variant::null();
     return Variant(std::move(trimmed));
 }
 
@@ -56,18 +52,14 @@ Variant quotedText(std::string_view text)
 // even (so 3 rows in 8 steps take only the first).
 class StepPlan {
 public:
-    StepPlan(std::int64_t rows, std::int16_t steps, ProgressSink& progress) : m_steps(steps), m_progress(progress)
-    {
-        if (steps < 1)
-            return;
+    StepPlan(std::int64_t rows, std::int16_t steps, ProgressSink& progress) : m_steps(steps), m_progress(progress) {
+        if (steps < 1) return;
         progress.step();
         m_stride = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(rows) / steps));
     }
     // Before row i (1-based).
-    void beforeRow(std::int64_t i)
-    {
-        if (m_stride > 0 && i % m_stride == 0 && i / m_stride <= m_steps - 1)
-            m_progress.step();
+    void beforeRow(std::int64_t i) {
+        if (m_stride > 0 && i % m_stride == 0 && i / m_stride <= m_steps - 1) m_progress.step();
     }
 
 private:
@@ -77,13 +69,11 @@ private:
 };
 
 void runWholeRowBuilder(const char* table, const std::string& insertSelect, std::int32_t subjectId, std::int16_t steps,
-                        ProgressSink& progress)
-{
+                        ProgressSink& progress) {
     velt::db::Connection& conn = sharedConn().conn();
     WorkScope scope(conn);
     conn.execute(std::string("DELETE FROM ") + table);
-    for (int i = 0; i < steps; ++i)
-        progress.step();
+    for (int i = 0; i < steps; ++i) progress.step();
     conn.execute(insertSelect, {subjectId});
     scope.commit();
 }
@@ -102,16 +92,14 @@ struct ListTable {
     ListKind kind;
 };
 
-void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     velt::db::Connection& conn = sharedConn().conn();
     velt::db::Recordset& rs = sharedRs();
     WorkScope scope(conn);
     conn.execute(std::string("DELETE FROM ") + t.table);
 
     std::string select = std::string("SELECT appl_num, ") + t.firstList;
-    if (t.secondList)
-        select += std::string(", ") + t.secondList;
+    if (t.secondList) select += std::string(", ") + t.secondList;
     select += std::string(" ") + kSubjectRows;
     sharedConn().openRecordset(rs, select, {subjectId});
     try {
@@ -130,23 +118,22 @@ void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t ste
                 SplitByBar(first, rs.field(1), count);
             for (int k = 0; k < count; ++k) {
                 std::string item = vbTrim(first[k]);
-                if (item.empty())
-                    continue;
+                if (item.empty()) continue;
                 // The item is trimmed and not empty: SqlQuote would give it
                 // back as it is.
                 switch (t.kind) {
-                case ListKind::Single:
-                    inserter.add({applNum, Variant(std::move(item))});
-                    break;
-                case ListKind::Pair:
-                    inserter.add({applNum, Variant(std::move(item)), quotedText(second[k])});
-                    break;
-                case ListKind::Priority: {
-                    const std::string country = leadingCharacters(item, 2);
-                    inserter.add({applNum, Variant(std::move(item)), quotedText(country),
-                                  quotedText(leadingCharacters(second[k], 4)), quotedText(second[k])});
-                    break;
-                }
+                    case ListKind::Single:
+                        inserter.add({applNum, Variant(std::move(item))});
+                        break;
+                    case ListKind::Pair:
+                        inserter.add({applNum, Variant(std::move(item)), quotedText(second[k])});
+                        break;
+                    case ListKind::Priority: {
+                        const std::string country = leadingCharacters(item, 2);
+                        inserter.add({applNum, Variant(std::move(item)), quotedText(country),
+                                      quotedText(leadingCharacters(second[k], 4)), quotedText(second[k])});
+                        break;
+                    }
                 }
             }
             rs.moveNext();
@@ -174,28 +161,23 @@ const ListTable kUscode{"ApplUscode", {"appl_num", "uscode"}, "uscodes", nullptr
 const ListTable kFamily{"ApplFamily", {"appl_num", "family_num"}, "families", nullptr, ListKind::Single};
 const ListTable kCitation{"ApplCitation", {"appl_num", "citation_num"}, "citations", nullptr, ListKind::Single};
 
-bool isPlainName(std::string_view name)
-{
-    if (name.empty())
-        return false;
+bool isPlainName(std::string_view name) {
+    if (name.empty()) return false;
     for (char c : name) {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     return true;
 }
 
 }  // namespace
 
-ProgressSink& sharedProgress()
-{
+ProgressSink& sharedProgress() {
     thread_local SharedProgressBar bar;
     return bar;
 }
 
-void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runWholeRowBuilder("SubjectAppl",
                        "INSERT INTO SubjectAppl (root_id, subject_id, appl_num, code_value, code_importance, "
                        "code_subject, code_tech, review_comment, rv1, filter_flag) "
@@ -205,8 +187,7 @@ void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps, ProgressSink& 
                        subjectId, steps, progress);
 }
 
-void BuildApplInfo(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void BuildApplInfo(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runWholeRowBuilder(
         "ApplInfo",
         "INSERT INTO ApplInfo (appl_num, appl_country, appl_yr, appl_date, patent_class, title, public_num, "
@@ -220,45 +201,36 @@ void BuildApplInfo(std::int32_t subjectId, std::int16_t steps, ProgressSink& pro
         subjectId, steps, progress);
 }
 
-void BuildApplPriority(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void BuildApplPriority(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kPriority, subjectId, steps, progress);
 }
 
-void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kAssignee, subjectId, steps, progress);
 }
 
-void BuildApplInventor(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void BuildApplInventor(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kInventor, subjectId, steps, progress);
 }
 
-void BuildApplIpc(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void BuildApplIpc(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kIpc, subjectId, steps, progress);
 }
 
-void BuildApplUscode(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void BuildApplUscode(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kUscode, subjectId, steps, progress);
 }
 
-void BuildApplFamily(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void BuildApplFamily(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kFamily, subjectId, steps, progress);
 }
 
-void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress)
-{
+void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kCitation, subjectId, steps, progress);
 }
 
-std::int64_t CountTableRows(std::string_view tableName)
-{
-    if (!isPlainName(tableName))
-        throw velt::db::DbError("not a table name: " + std::string(tableName));
+std::int64_t CountTableRows(std::string_view tableName) {
+    if (!isPlainName(tableName)) throw velt::db::DbError("not a table name: " + std::string(tableName));
     velt::db::Recordset& rs = sharedRs();
     gstrSQL = "SELECT count(*) FROM " + std::string(tableName);
     sharedConn().openRecordset(rs, gstrSQL);
@@ -267,8 +239,7 @@ std::int64_t CountTableRows(std::string_view tableName)
     return count;
 }
 
-std::vector<TableDef> workTableDefinitions()
-{
+std::vector<TableDef> workTableDefinitions() {
     auto I = [](const char* n) { return TableColumn{n, Kind::Integer}; };
     auto T = [](const char* n) { return TableColumn{n, Kind::Text}; };
     auto L = [](const char* n) { return TableColumn{n, Kind::LongText}; };

@@ -27,39 +27,37 @@ constexpr YearKind kYears[4] = {
 
 }  // namespace
 
-std::int16_t SetGlobalFilterString(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId)
-{
+std::int16_t SetGlobalFilterString(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId) {
     (void)lpszAppMsg;
     EnsureDatabase();
     const std::int32_t subjectId = pnSubjectId;
-    if (subjectId <= 0)
-        return 1;
+    if (subjectId <= 0) return 1;
     MgrConnection& conn = sharedConn();
     velt::db::Recordset& rs = sharedRs();
 
     // Every patent of the subject counts, filtered or not.
-    gstrSQL = "SELECT min(b.appl_yr) AS min_appl_year, max(b.appl_yr) AS max_appl_year, "
-              "min(b.public_yr) AS min_public_year, max(b.public_yr) AS max_public_year, "
-              "min(b.anno_yr) AS min_anno_year, max(b.anno_yr) AS max_anno_year, "
-              "min(b.reg_yr) AS min_reg_year, max(b.reg_yr) AS max_reg_year "
-              "FROM SubjectAppl a INNER JOIN ApplInfo b ON a.appl_num = b.appl_num WHERE a.subject_id = ?";
+    gstrSQL =
+        "SELECT min(b.appl_yr) AS min_appl_year, max(b.appl_yr) AS max_appl_year, "
+        "min(b.public_yr) AS min_public_year, max(b.public_yr) AS max_public_year, "
+        "min(b.anno_yr) AS min_anno_year, max(b.anno_yr) AS max_anno_year, "
+        "min(b.reg_yr) AS min_reg_year, max(b.reg_yr) AS max_reg_year "
+        "FROM SubjectAppl a INNER JOIN ApplInfo b ON a.appl_num = b.appl_num WHERE a.subject_id = ?";
     conn.openRecordset(rs, gstrSQL, {subjectId});
     velt::db::Params defaults;
-    for (int i = 0; i < 8; ++i)
-        defaults.push_back(SqlQuote(rs.field(i)));
+    for (int i = 0; i < 8; ++i) defaults.push_back(SqlQuote(rs.field(i)));
     rs.close();
 
-    gstrSQL = "UPDATE FilterGlobal SET appl_yr_from_def = ?, appl_yr_to_def = ?, public_yr_from_def = ?, "
-              "public_yr_to_def = ?, anno_yr_from_def = ?, anno_yr_to_def = ?, reg_yr_from_def = ?, "
-              "reg_yr_to_def = ? WHERE subject_id = ?";
+    gstrSQL =
+        "UPDATE FilterGlobal SET appl_yr_from_def = ?, appl_yr_to_def = ?, public_yr_from_def = ?, "
+        "public_yr_to_def = ?, anno_yr_from_def = ?, anno_yr_to_def = ?, reg_yr_from_def = ?, "
+        "reg_yr_to_def = ? WHERE subject_id = ?";
     defaults.emplace_back(subjectId);
     conn.execute(gstrSQL, defaults);
 
     gstrSQL = "SELECT ";
     for (int k = 0; k < 4; ++k) {
         const std::string p = kYears[k].prefix;
-        if (k > 0)
-            gstrSQL += ", ";
+        if (k > 0) gstrSQL += ", ";
         gstrSQL += p + "_flag, " + p + "_from_def, " + p + "_to_def, " + p + "_from, " + p + "_to";
     }
     gstrSQL += " FROM FilterGlobal WHERE subject_id = ?";
@@ -72,8 +70,7 @@ std::int16_t SetGlobalFilterString(velt::com::BStr& lpszAppMsg, std::int32_t& pn
             const bool userRange = rs.field(base).toInt16() > 0;
             const Variant& from = rs.field(base + (userRange ? 3 : 1));
             const Variant& to = rs.field(base + (userRange ? 4 : 2));
-            if (k > 0)
-                summary += "\\n";
+            if (k > 0) summary += "\\n";
             summary += std::string(kYears[k].label) + NVL(from, none).toString() + " ~ " + NVL(to, none).toString();
         }
     }
@@ -84,8 +81,7 @@ std::int16_t SetGlobalFilterString(velt::com::BStr& lpszAppMsg, std::int32_t& pn
     return 1;
 }
 
-std::vector<TableDef> yearFilterDefinitions()
-{
+std::vector<TableDef> yearFilterDefinitions() {
     TableDef filter{
         "FilterGlobal", {{"subject_id", Kind::Integer}}, {{"ix_FilterGlobal_subject", {"subject_id"}, true}}};
     for (const YearKind& year : kYears) {

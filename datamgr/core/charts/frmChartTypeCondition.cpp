@@ -6,8 +6,7 @@
 
 namespace velt::mgr::charts {
 
-frmChartTypeCondition::frmChartTypeCondition()
-{
+frmChartTypeCondition::frmChartTypeCondition() {
     setBorderStyle(velt::forms::vbFixedDialog);
     setMinButton(false);
     setMaxButton(false);
@@ -36,8 +35,7 @@ frmChartTypeCondition::frmChartTypeCondition()
                      [this] { velt::forms::runUserHandler([this] { cmdClose_Click(); }); });
 }
 
-void frmChartTypeCondition::Form_Load()
-{
+void frmChartTypeCondition::Form_Load() {
     setCaption("VELT 2.1 - " + GetSubjectName(lngSubjectId));
     Frame1->setCaption(LoadResString(1016));
     optNewEntry->setCaption(LoadResString(1017));
@@ -47,24 +45,20 @@ void frmChartTypeCondition::Form_Load()
     optNewEntry->setValue(true);
 }
 
-void frmChartTypeCondition::optNewEntry_Click()
-{
+void frmChartTypeCondition::optNewEntry_Click() {
     m_chartType = "A";
 }
 
-void frmChartTypeCondition::optEntryPeriod_Click()
-{
+void frmChartTypeCondition::optEntryPeriod_Click() {
     m_chartType = "B";
 }
 
-void frmChartTypeCondition::cmdOk_Click()
-{
+void frmChartTypeCondition::cmdOk_Click() {
     gintChartResult = 1;
     Unload();
 }
 
-void frmChartTypeCondition::cmdClose_Click()
-{
+void frmChartTypeCondition::cmdClose_Click() {
     gintChartResult = -1;
     Unload();
 }

@@ -8,8 +8,7 @@
 namespace velt::mgr {
 
 std::int16_t runMethodFrame(velt::com::BStr& lpszAppMsg, const MethodFrame& frame,
-                            const std::function<std::int16_t()>& work)
-{
+                            const std::function<std::int16_t()>& work) {
     bool began = false;
     std::string description;
     try {
@@ -21,8 +20,7 @@ std::int16_t runMethodFrame(velt::com::BStr& lpszAppMsg, const MethodFrame& fram
             // call's transaction is open, through DoEvents) must not roll back
             // that other call's work, so it is not marked as begun.
             MgrConnection& conn = sharedConn();
-            if (!conn.isOpen())
-                began = true;
+            if (!conn.isOpen()) began = true;
             conn.begin();
             began = true;
         }
@@ -31,8 +29,7 @@ std::int16_t runMethodFrame(velt::com::BStr& lpszAppMsg, const MethodFrame& fram
             sharedConn().commit();
             began = false;
         }
-        if (status != kFrameSuccess)
-            return status;
+        if (status != kFrameSuccess) return status;
         lpszAppMsg.assignUtf8(frame.successText);
         return frame.successStatus;
     } catch (const std::exception& e) {
@@ -43,8 +40,7 @@ std::int16_t runMethodFrame(velt::com::BStr& lpszAppMsg, const MethodFrame& fram
     // writer) left nothing to roll back.
     if (began) {
         MgrConnection& conn = sharedConn();
-        if (!conn.isOpen() || conn.inTransaction())
-            conn.rollback();
+        if (!conn.isOpen() || conn.inTransaction()) conn.rollback();
     }
     lpszAppMsg.assignUtf8(std::string(frame.failureHead) + frame.separator + description);
     if (frame.endBusyAndCloseRs) {
@@ -54,8 +50,7 @@ std::int16_t runMethodFrame(velt::com::BStr& lpszAppMsg, const MethodFrame& fram
     return frame.failureStatus;
 }
 
-velt::com::HRESULT comCall(const char* source, const std::function<void()>& body)
-{
+velt::com::HRESULT comCall(const char* source, const std::function<void()>& body) {
     velt::com::ClearErrorInfo();
     try {
         body();

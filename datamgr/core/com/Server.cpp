@@ -1,10 +1,10 @@
 // The library's class table and its registration with the component runtime.
 
-#include "datamgr/core/merge/TreeMenuDialog.h"
 #include "datamgr/core/com/VeltAgentMgr.h"
 #include "datamgr/core/com/VeltChartMgr.h"
 #include "datamgr/core/com/VeltPbr.h"
 #include "datamgr/core/com/VeltTreeMgr.h"
+#include "datamgr/core/merge/TreeMenuDialog.h"
 #include "platform/com/Runtime.h"
 
 #include <array>
@@ -21,17 +21,14 @@ const std::array<velt::com::ClassEntry, 4> kClasses = {{
 }  // namespace
 
 extern "C" velt::com::HRESULT Velt2Mgr_DllGetClassObject(const velt::com::GUID& clsid, const velt::com::GUID& iid,
-                                                         void** ppv)
-{
+                                                         void** ppv) {
     return velt::com::getClassObject(kClasses, clsid, iid, ppv);
 }
 
-extern "C" void Velt2Mgr_Register()
-{
+extern "C" void Velt2Mgr_Register() {
     velt::com::registerServer("Velt2Mgr", &Velt2Mgr_DllGetClassObject);
 }
 
-extern "C" void Velt2Mgr_Shutdown()
-{
+extern "C" void Velt2Mgr_Shutdown() {
     velt::mgr::treeMenuDialogs().clearInstances();
 }

@@ -15,22 +15,21 @@ constexpr const char* kSource = "Velt2Mgr.VeltAgentMgr";
 
 }  // namespace
 
-HRESULT VeltAgentMgr::CompactDB(BStr& sourcePath, BStr& password)
-{
+HRESULT VeltAgentMgr::CompactDB(BStr& sourcePath, BStr& password) {
     return comCall(kSource, [&] { merge::CompactDB(sourcePath, password); });
 }
 
-HRESULT VeltAgentMgr::InsertSearchResult(
-    BStr& lpszAppMsg, std::int32_t& pnJobId, BStr& lpszURL, BStr& lpszApplNum, BStr& lpszApplDate,
-    BStr& lpszPriorityNums, BStr& lpszPriorityDates, BStr& lpszPatentClass, BStr& lpszTitle, BStr& lpszInventors,
-    BStr& lpszAssignee, BStr& lpszIpc, BStr& lpszPublicNum, BStr& lpszPublicDate, BStr& lpszAnnoNum,
-    BStr& lpszAnnoDate, BStr& lpszRegNum, BStr& lpszRegDate, BStr& lpszFamilies, BStr& lpszAbstract,
-    BStr& lpszCitationsUs, BStr& lpszCitationsOther, BStr& lpszClaimScope, BStr& lpszUsCodes,
-    BStr& lpszInventorsCountry, BStr& lpszAssigneesCountry, BStr& lpszFI, BStr& lpszRv1, BStr& lpszRv2,
-    BStr& lpszRv3, BStr& lpszRv4, BStr& lpszRv5, std::int16_t* pRetVal)
-{
-    if (!pRetVal)
-        return velt::com::E_POINTER;
+HRESULT VeltAgentMgr::InsertSearchResult(BStr& lpszAppMsg, std::int32_t& pnJobId, BStr& lpszURL, BStr& lpszApplNum,
+                                         BStr& lpszApplDate, BStr& lpszPriorityNums, BStr& lpszPriorityDates,
+                                         BStr& lpszPatentClass, BStr& lpszTitle, BStr& lpszInventors,
+                                         BStr& lpszAssignee, BStr& lpszIpc, BStr& lpszPublicNum, BStr& lpszPublicDate,
+                                         BStr& lpszAnnoNum, BStr& lpszAnnoDate, BStr& lpszRegNum, BStr& lpszRegDate,
+                                         BStr& lpszFamilies, BStr& lpszAbstract, BStr& lpszCitationsUs,
+                                         BStr& lpszCitationsOther, BStr& lpszClaimScope, BStr& lpszUsCodes,
+                                         BStr& lpszInventorsCountry, BStr& lpszAssigneesCountry, BStr& lpszFI,
+                                         BStr& lpszRv1, BStr& lpszRv2, BStr& lpszRv3, BStr& lpszRv4, BStr& lpszRv5,
+                                         std::int16_t* pRetVal) {
+    if (!pRetVal) return velt::com::E_POINTER;
     return comCall(kSource, [&] {
         *pRetVal = intake::InsertSearchResult(
             lpszAppMsg, pnJobId, lpszURL, lpszApplNum, lpszApplDate, lpszPriorityNums, lpszPriorityDates,
@@ -42,22 +41,18 @@ HRESULT VeltAgentMgr::InsertSearchResult(
 }
 
 HRESULT VeltAgentMgr::AnalyseRawData(BStr& lpszAppMsg, std::int32_t& pnJobId, std::int32_t& pnEstimatedQty,
-                                     std::int32_t& pnCollectedQty, BStr& lpszMissingReason, std::int16_t* pRetVal)
-{
-    if (!pRetVal)
-        return velt::com::E_POINTER;
+                                     std::int32_t& pnCollectedQty, BStr& lpszMissingReason, std::int16_t* pRetVal) {
+    if (!pRetVal) return velt::com::E_POINTER;
     return comCall(kSource, [&] {
         *pRetVal = intake::AnalyseRawData(lpszAppMsg, pnJobId, pnEstimatedQty, pnCollectedQty, lpszMissingReason);
     });
 }
 
-HRESULT VeltAgentMgr::CompactAccessDB(const BStr& sourcePath, const BStr& password)
-{
+HRESULT VeltAgentMgr::CompactAccessDB(const BStr& sourcePath, const BStr& password) {
     return comCall(kSource, [&] { merge::CompactAccessDB(sourcePath, password); });
 }
 
-HRESULT VeltAgentMgr::CompactMyDB(BStr& sourcePath, BStr& password)
-{
+HRESULT VeltAgentMgr::CompactMyDB(BStr& sourcePath, BStr& password) {
     return comCall(kSource, [&] { merge::CompactMyDB(sourcePath, password); });
 }
 

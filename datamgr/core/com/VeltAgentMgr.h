@@ -3,8 +3,8 @@
 // a job, their analysis, compaction of the database file). Answers its
 // interface id and the two earlier ids with the same interface.
 
-#include "shared/Velt2MgrInterfaces.h"
 #include "platform/com/ComObject.h"
+#include "shared/Velt2MgrInterfaces.h"
 
 namespace velt::mgr {
 
@@ -13,14 +13,16 @@ class VeltAgentMgr
 public:
     using BStr = velt::com::BStr;
     velt::com::HRESULT CompactDB(BStr& sourcePath, BStr& password) override;
-    velt::com::HRESULT InsertSearchResult(
-        BStr& lpszAppMsg, std::int32_t& pnJobId, BStr& lpszURL, BStr& lpszApplNum, BStr& lpszApplDate,
-        BStr& lpszPriorityNums, BStr& lpszPriorityDates, BStr& lpszPatentClass, BStr& lpszTitle,
-        BStr& lpszInventors, BStr& lpszAssignee, BStr& lpszIpc, BStr& lpszPublicNum, BStr& lpszPublicDate,
-        BStr& lpszAnnoNum, BStr& lpszAnnoDate, BStr& lpszRegNum, BStr& lpszRegDate, BStr& lpszFamilies,
-        BStr& lpszAbstract, BStr& lpszCitationsUs, BStr& lpszCitationsOther, BStr& lpszClaimScope,
-        BStr& lpszUsCodes, BStr& lpszInventorsCountry, BStr& lpszAssigneesCountry, BStr& lpszFI, BStr& lpszRv1,
-        BStr& lpszRv2, BStr& lpszRv3, BStr& lpszRv4, BStr& lpszRv5, std::int16_t* pRetVal) override;
+    velt::com::HRESULT InsertSearchResult(BStr& lpszAppMsg, std::int32_t& pnJobId, BStr& lpszURL, BStr& lpszApplNum,
+                                          BStr& lpszApplDate, BStr& lpszPriorityNums, BStr& lpszPriorityDates,
+                                          BStr& lpszPatentClass, BStr& lpszTitle, BStr& lpszInventors,
+                                          BStr& lpszAssignee, BStr& lpszIpc, BStr& lpszPublicNum, BStr& lpszPublicDate,
+                                          BStr& lpszAnnoNum, BStr& lpszAnnoDate, BStr& lpszRegNum, BStr& lpszRegDate,
+                                          BStr& lpszFamilies, BStr& lpszAbstract, BStr& lpszCitationsUs,
+                                          BStr& lpszCitationsOther, BStr& lpszClaimScope, BStr& lpszUsCodes,
+                                          BStr& lpszInventorsCountry, BStr& lpszAssigneesCountry, BStr& lpszFI,
+                                          BStr& lpszRv1, BStr& lpszRv2, BStr& lpszRv3, BStr& lpszRv4, BStr& lpszRv5,
+                                          std::int16_t* pRetVal) override;
     velt::com::HRESULT AnalyseRawData(BStr& lpszAppMsg, std::int32_t& pnJobId, std::int32_t& pnEstimatedQty,
                                       std::int32_t& pnCollectedQty, BStr& lpszMissingReason,
                                       std::int16_t* pRetVal) override;

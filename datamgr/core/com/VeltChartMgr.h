@@ -2,8 +2,8 @@
 // Class VeltChartMgr: the main program's chart requests (year filter, the
 // dialog-less charts, the chart-menu dispatcher).
 
-#include "shared/Velt2MgrInterfaces.h"
 #include "platform/com/ComObject.h"
+#include "shared/Velt2MgrInterfaces.h"
 
 namespace velt::mgr {
 

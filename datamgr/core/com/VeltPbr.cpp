@@ -15,51 +15,45 @@
 
 namespace velt::mgr {
 
+using velt::com::E_POINTER;
 using velt::com::HRESULT;
 using velt::com::S_OK;
-using velt::com::E_POINTER;
 
 namespace {
 
 constexpr const char* kNoControlTail = " : ProgressBar 개체가 존재하지 않음";
 
-bool withGui() { return velt::forms::hasGui(); }
+bool withGui() {
+    return velt::forms::hasGui();
+}
 
 // Runs widget work on the GUI thread (there is none without a QApplication).
-void onGui(const std::function<void()>& work)
-{
-    if (withGui())
-        velt::forms::runOnGuiThread(work);
+void onGui(const std::function<void()>& work) {
+    if (withGui()) velt::forms::runOnGuiThread(work);
 }
 
 // OLE colour to the 0x00BBGGRR value the class keeps; 0 when it names no
 // colour.
-std::int32_t translateColor(std::int32_t color)
-{
+std::int32_t translateColor(std::int32_t color) {
     const std::uint32_t c = static_cast<std::uint32_t>(color);
-    if ((c & 0xFF000000u) == 0)
-        return color;
+    if ((c & 0xFF000000u) == 0) return color;
     if ((c & 0xFF000000u) == 0x80000000u && (c & 0x00FFFFFFu) <= 30 && withGui()) {
         QColor q;
         onGui([&] { q = velt::forms::colorFromOle(static_cast<long>(c)); });
-        if (q.isValid())
-            return static_cast<std::int32_t>(q.red() | (q.green() << 8) | (q.blue() << 16));
+        if (q.isValid()) return static_cast<std::int32_t>(q.red() | (q.green() << 8) | (q.blue() << 16));
     }
     return 0;
 }
 
-QColor qColorOf(std::int32_t bgr)
-{
+QColor qColorOf(std::int32_t bgr) {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
 // The range message packs min into the low word and max into the high word
 // of a 32-bit value; a max that does not fit 16 bits overflows there.
-bool packRange(std::int32_t min, std::int32_t max, std::int32_t& low, std::int32_t& high)
-{
+bool packRange(std::int32_t min, std::int32_t max, std::int32_t& low, std::int32_t& high) {
     const std::int64_t packedHigh = static_cast<std::int64_t>(max) * 0x10000;
-    if (packedHigh < INT32_MIN || packedHigh > INT32_MAX)
-        return false;
+    if (packedHigh < INT32_MIN || packedHigh > INT32_MAX) return false;
     low = min & 0xFFFF;
     high = max & 0xFFFF;
     return true;
@@ -69,8 +63,7 @@ bool packRange(std::int32_t min, std::int32_t max, std::int32_t& low, std::int32
 
 VeltPbr::VeltPbr() = default;
 
-VeltPbr::~VeltPbr()
-{
+VeltPbr::~VeltPbr() {
     try {
         destroyControl();
     } catch (...) {
@@ -78,24 +71,18 @@ VeltPbr::~VeltPbr()
     }
 }
 
-HRESULT VeltPbr::noControl(const std::string& what)
-{
+HRESULT VeltPbr::noControl(const std::string& what) {
     return velt::com::reportError(kPbrErrNoControl, what + kNoControlTail, kPbrErrorSource);
 }
 
-bool VeltPbr::controlExists() const
-{
-    if (m_handle == 0)
-        return false;
-    if (m_headless)
-        return true;
+bool VeltPbr::controlExists() const {
+    if (m_handle == 0) return false;
+    if (m_headless) return true;
     return !m_bar.isNull();
 }
 
-void VeltPbr::destroyControl()
-{
-    if (m_handle == 0)
-        return;
+void VeltPbr::destroyControl() {
+    if (m_handle == 0) return;
     QPointer<QWidget> host = m_host;
     QPointer<velt::forms::ProgressBar> bar = m_bar;
     onGui([&] {
@@ -110,8 +97,7 @@ void VeltPbr::destroyControl()
     m_headless = false;
 }
 
-void VeltPbr::applyRange()
-{
+void VeltPbr::applyRange() {
     m_ctlPos = std::clamp(m_ctlPos, m_ctlMin, std::max(m_ctlMin, m_ctlMax));
     QPointer<velt::forms::ProgressBar> bar = m_bar;
     const int lo = m_ctlMin;
@@ -125,19 +111,16 @@ void VeltPbr::applyRange()
     });
 }
 
-void VeltPbr::applyPosition()
-{
+void VeltPbr::applyPosition() {
     m_ctlPos = std::clamp(m_ctlPos, m_ctlMin, std::max(m_ctlMin, m_ctlMax));
     QPointer<velt::forms::ProgressBar> bar = m_bar;
     const int pos = m_ctlPos;
     onGui([&] {
-        if (bar)
-            bar->setValue(pos);
+        if (bar) bar->setValue(pos);
     });
 }
 
-void VeltPbr::applyStyle()
-{
+void VeltPbr::applyStyle() {
     QPointer<velt::forms::ProgressBar> bar = m_bar;
     const bool vertical = m_vertical != 0;
     onGui([&] {
@@ -148,8 +131,7 @@ void VeltPbr::applyStyle()
     });
 }
 
-void VeltPbr::applyColors()
-{
+void VeltPbr::applyColors() {
     QPointer<velt::forms::ProgressBar> bar = m_bar;
     const QColor back = qColorOf(m_backColor);
     const QColor fore = qColorOf(m_foreColor);
@@ -165,25 +147,21 @@ void VeltPbr::applyColors()
     });
 }
 
-void VeltPbr::applyVisible()
-{
+void VeltPbr::applyVisible() {
     QPointer<velt::forms::ProgressBar> bar = m_bar;
     QPointer<QWidget> host = m_host;
     const bool shown = m_ctlShown;
     onGui([&] {
         QWidget* w = host ? host.data() : static_cast<QWidget*>(bar.data());
-        if (w)
-            w->setVisible(shown);
+        if (w) w->setVisible(shown);
     });
 }
 
 HRESULT VeltPbr::Create(std::int32_t hParent, std::int32_t nLeft, std::int32_t nTop, std::int32_t nWidth,
                         std::int32_t nHeight, std::int32_t nMin, std::int32_t nMax, std::int16_t bSmooth,
-                        std::int16_t bVertical)
-{
+                        std::int16_t bVertical) {
     velt::com::ClearErrorInfo();
-    if (controlExists() || m_handle != 0)
-        destroyControl();
+    if (controlExists() || m_handle != 0) destroyControl();
 
     bool created = false;
     if (withGui()) {
@@ -193,13 +171,12 @@ HRESULT VeltPbr::Create(std::int32_t hParent, std::int32_t nLeft, std::int32_t n
             QWidget* parent = nullptr;
             if (hParent != 0) {
                 parent = widgetOfHandle(hParent);
-                if (!parent)
-                    return;
+                if (!parent) return;
             }
             if (!parent) {
                 // No window to draw in: the bar gets a small window of its own.
-                auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint |
-                                                        Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+                auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                        Qt::WindowDoesNotAcceptFocus);
                 window->setAttribute(Qt::WA_ShowWithoutActivating);
                 window->setGeometry(nLeft, nTop, std::max(nWidth, 1), std::max(nHeight, 1));
                 auto* b = new velt::forms::ProgressBar(window);
@@ -245,8 +222,7 @@ HRESULT VeltPbr::Create(std::int32_t hParent, std::int32_t nLeft, std::int32_t n
     applyStyle();
     std::int32_t low = 0;
     std::int32_t high = 0;
-    if (!packRange(nMin, nMax, low, high))
-        return velt::com::reportError(kErrOverflow, "Overflow", kPbrErrorSource);
+    if (!packRange(nMin, nMax, low, high)) return velt::com::reportError(kErrOverflow, "Overflow", kPbrErrorSource);
     m_ctlMin = low;
     m_ctlMax = high;
     applyRange();
@@ -254,54 +230,44 @@ HRESULT VeltPbr::Create(std::int32_t hParent, std::int32_t nLeft, std::int32_t n
     return S_OK;
 }
 
-HRESULT VeltPbr::DestroyProgressBar()
-{
+HRESULT VeltPbr::DestroyProgressBar() {
     velt::com::ClearErrorInfo();
     destroyControl();
     return S_OK;
 }
 
-HRESULT VeltPbr::get_Value(std::int32_t* pValue)
-{
-    if (!pValue)
-        return E_POINTER;
+HRESULT VeltPbr::get_Value(std::int32_t* pValue) {
+    if (!pValue) return E_POINTER;
     *pValue = m_value;
     return S_OK;
 }
 
-HRESULT VeltPbr::put_Value(std::int32_t value)
-{
+HRESULT VeltPbr::put_Value(std::int32_t value) {
     velt::com::ClearErrorInfo();
-    if (!controlExists())
-        return noControl("Let Value");
+    if (!controlExists()) return noControl("Let Value");
     m_value = value;
     m_ctlPos = value;
     applyPosition();
     return S_OK;
 }
 
-HRESULT VeltPbr::Add(std::int32_t nIncrement, std::int16_t bNoRecount)
-{
+HRESULT VeltPbr::Add(std::int32_t nIncrement, std::int16_t bNoRecount) {
     velt::com::ClearErrorInfo();
-    if (!controlExists())
-        return noControl("Add(" + std::to_string(nIncrement) + ")");
+    if (!controlExists()) return noControl("Add(" + std::to_string(nIncrement) + ")");
     if (bNoRecount != 0) {
         m_ctlPos = m_ctlPos + nIncrement;
     } else {
         m_ctlStep = nIncrement;
         m_ctlPos = m_ctlPos + m_ctlStep;
-        if (m_ctlPos > m_ctlMax)
-            m_ctlPos = m_ctlMin;
+        if (m_ctlPos > m_ctlMax) m_ctlPos = m_ctlMin;
     }
     applyPosition();
     m_value = m_value + nIncrement;
     return S_OK;
 }
 
-HRESULT VeltPbr::get_hWnd(std::int32_t* pHandle)
-{
-    if (!pHandle)
-        return E_POINTER;
+HRESULT VeltPbr::get_hWnd(std::int32_t* pHandle) {
+    if (!pHandle) return E_POINTER;
     velt::com::ClearErrorInfo();
     if (!controlExists()) {
         *pHandle = 0;
@@ -311,140 +277,111 @@ HRESULT VeltPbr::get_hWnd(std::int32_t* pHandle)
     return S_OK;
 }
 
-HRESULT VeltPbr::get_Max(std::int32_t* pValue)
-{
-    if (!pValue)
-        return E_POINTER;
+HRESULT VeltPbr::get_Max(std::int32_t* pValue) {
+    if (!pValue) return E_POINTER;
     *pValue = m_max;
     return S_OK;
 }
 
-HRESULT VeltPbr::put_Max(std::int32_t value)
-{
+HRESULT VeltPbr::put_Max(std::int32_t value) {
     velt::com::ClearErrorInfo();
-    if (!controlExists())
-        return noControl("Let Max");
+    if (!controlExists()) return noControl("Let Max");
     m_max = value;
     std::int32_t low = 0;
     std::int32_t high = 0;
-    if (!packRange(m_min, value, low, high))
-        return velt::com::reportError(kErrOverflow, "Overflow", kPbrErrorSource);
+    if (!packRange(m_min, value, low, high)) return velt::com::reportError(kErrOverflow, "Overflow", kPbrErrorSource);
     m_ctlMin = low;
     m_ctlMax = high;
     applyRange();
     return S_OK;
 }
 
-HRESULT VeltPbr::get_Min(std::int32_t* pValue)
-{
-    if (!pValue)
-        return E_POINTER;
+HRESULT VeltPbr::get_Min(std::int32_t* pValue) {
+    if (!pValue) return E_POINTER;
     *pValue = m_min;
     return S_OK;
 }
 
-HRESULT VeltPbr::put_Min(std::int32_t value)
-{
+HRESULT VeltPbr::put_Min(std::int32_t value) {
     velt::com::ClearErrorInfo();
-    if (!controlExists())
-        return noControl("Let Min");
+    if (!controlExists()) return noControl("Let Min");
     m_min = value;
     std::int32_t low = 0;
     std::int32_t high = 0;
-    if (!packRange(value, m_max, low, high))
-        return velt::com::reportError(kErrOverflow, "Overflow", kPbrErrorSource);
+    if (!packRange(value, m_max, low, high)) return velt::com::reportError(kErrOverflow, "Overflow", kPbrErrorSource);
     m_ctlMin = low;
     m_ctlMax = high;
     applyRange();
     return S_OK;
 }
 
-HRESULT VeltPbr::get_Smooth(std::int16_t* pValue)
-{
-    if (!pValue)
-        return E_POINTER;
+HRESULT VeltPbr::get_Smooth(std::int16_t* pValue) {
+    if (!pValue) return E_POINTER;
     *pValue = m_smooth;
     return S_OK;
 }
 
-HRESULT VeltPbr::put_Smooth(std::int16_t value)
-{
+HRESULT VeltPbr::put_Smooth(std::int16_t value) {
     velt::com::ClearErrorInfo();
-    if (!controlExists())
-        return noControl("Let Smooth");
+    if (!controlExists()) return noControl("Let Smooth");
     m_smooth = value;
     applyStyle();
     return S_OK;
 }
 
-HRESULT VeltPbr::get_Vertical(std::int16_t* pValue)
-{
-    if (!pValue)
-        return E_POINTER;
+HRESULT VeltPbr::get_Vertical(std::int16_t* pValue) {
+    if (!pValue) return E_POINTER;
     *pValue = m_vertical;
     return S_OK;
 }
 
-HRESULT VeltPbr::put_Vertical(std::int16_t value)
-{
+HRESULT VeltPbr::put_Vertical(std::int16_t value) {
     velt::com::ClearErrorInfo();
-    if (!controlExists())
-        return noControl("Let Vertical");
+    if (!controlExists()) return noControl("Let Vertical");
     m_vertical = value;
     applyStyle();
     return S_OK;
 }
 
-HRESULT VeltPbr::get_BackColor(std::int32_t* pValue)
-{
-    if (!pValue)
-        return E_POINTER;
+HRESULT VeltPbr::get_BackColor(std::int32_t* pValue) {
+    if (!pValue) return E_POINTER;
     *pValue = m_backColor;
     return S_OK;
 }
 
-HRESULT VeltPbr::put_BackColor(std::int32_t value)
-{
+HRESULT VeltPbr::put_BackColor(std::int32_t value) {
     m_backColor = translateColor(value);
     applyColors();
     return S_OK;
 }
 
-HRESULT VeltPbr::get_ForeColor(std::int32_t* pValue)
-{
-    if (!pValue)
-        return E_POINTER;
+HRESULT VeltPbr::get_ForeColor(std::int32_t* pValue) {
+    if (!pValue) return E_POINTER;
     *pValue = m_foreColor;
     return S_OK;
 }
 
-HRESULT VeltPbr::put_ForeColor(std::int32_t value)
-{
+HRESULT VeltPbr::put_ForeColor(std::int32_t value) {
     m_foreColor = translateColor(value);
     applyColors();
     return S_OK;
 }
 
-HRESULT VeltPbr::get_Visible(std::int32_t* pValue)
-{
-    if (!pValue)
-        return E_POINTER;
+HRESULT VeltPbr::get_Visible(std::int32_t* pValue) {
+    if (!pValue) return E_POINTER;
     *pValue = m_visible;
     return S_OK;
 }
 
-HRESULT VeltPbr::put_Visible(std::int32_t value)
-{
-    if (!controlExists())
-        return S_OK;
+HRESULT VeltPbr::put_Visible(std::int32_t value) {
+    if (!controlExists()) return S_OK;
     m_visible = value != 0 ? -1 : 0;
     m_ctlShown = value == -1;
     applyVisible();
     return S_OK;
 }
 
-VeltPbr::ControlState VeltPbr::controlState() const
-{
+VeltPbr::ControlState VeltPbr::controlState() const {
     ControlState s;
     s.exists = controlExists();
     if (s.exists) {
@@ -457,6 +394,8 @@ VeltPbr::ControlState VeltPbr::controlState() const
     return s;
 }
 
-QWidget* VeltPbr::barWidget() const { return m_bar.data(); }
+QWidget* VeltPbr::barWidget() const {
+    return m_bar.data();
+}
 
 }  // namespace velt::mgr

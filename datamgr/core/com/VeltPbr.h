@@ -11,8 +11,8 @@
 // screen. Parent 0 puts the bar in a small window of its own at (left, top)
 // on the screen; a parent handle that names no live widget cannot take a bar.
 
-#include "shared/Velt2MgrInterfaces.h"
 #include "platform/com/ComObject.h"
+#include "shared/Velt2MgrInterfaces.h"
 
 #include <QPointer>
 
@@ -95,10 +95,10 @@ private:
     std::int16_t m_visible = -1;
 
     // The control.
-    std::int32_t m_handle = 0;      // 0 when there is no control
-    bool m_headless = false;        // kept as numbers only
+    std::int32_t m_handle = 0;  // 0 when there is no control
+    bool m_headless = false;    // kept as numbers only
     QPointer<velt::forms::ProgressBar> m_bar;
-    QPointer<QWidget> m_host;       // the bar's own window when it has no parent
+    QPointer<QWidget> m_host;  // the bar's own window when it has no parent
     std::int32_t m_ctlPos = 0;
     std::int32_t m_ctlMin = 0;
     std::int32_t m_ctlMax = 100;

@@ -3,8 +3,8 @@
 // and the tree-menu dispatcher of the subject commands. An object holds
 // nothing: all state lives in the calling thread's module state.
 
-#include "shared/Velt2MgrInterfaces.h"
 #include "platform/com/ComObject.h"
+#include "shared/Velt2MgrInterfaces.h"
 
 namespace velt::mgr {
 
@@ -22,9 +22,8 @@ public:
     velt::com::HRESULT CancelJob(velt::com::BStr& lpszAppMsg, std::int32_t& pnJobId, velt::com::BStr& lpszMsg,
                                  std::int16_t* pRetVal) override;
     velt::com::HRESULT VeltTreeMgrMenus(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId,
-                                        std::int16_t& pnMenuIndex, velt::com::BStr& lpszMsg1,
-                                        velt::com::BStr& lpszMsg2, velt::com::BStr& lpszRetMsg1,
-                                        std::int16_t* pRetVal) override;
+                                        std::int16_t& pnMenuIndex, velt::com::BStr& lpszMsg1, velt::com::BStr& lpszMsg2,
+                                        velt::com::BStr& lpszRetMsg1, std::int16_t* pRetVal) override;
 };
 
 // The old-layout refusal of both dispatchers.

@@ -18,8 +18,7 @@ namespace velt::mgr {
 
 namespace {
 
-bool tableAnswers(MgrConnection& conn, velt::db::Recordset& rs, const char* sql)
-{
+bool tableAnswers(MgrConnection& conn, velt::db::Recordset& rs, const char* sql) {
     gstrSQL = sql;
     try {
         conn.openRecordset(rs, gstrSQL);
@@ -32,18 +31,15 @@ bool tableAnswers(MgrConnection& conn, velt::db::Recordset& rs, const char* sql)
 
 }  // namespace
 
-void OpenDatabase()
-{
+void OpenDatabase() {
     for (;;) {
         gConn = std::make_unique<MgrConnection>();
         try {
             gConn->open(velt::db::dataSourcePath(kDataSourceName));
         } catch (const std::exception&) {
             const int answer = velt::forms::MsgBox("MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!",
-                                                   velt::forms::vbCritical + velt::forms::vbRetryCancel,
-                                                   "연결 실패");
-            if (answer == velt::forms::vbRetry)
-                continue;
+                                                   velt::forms::vbCritical + velt::forms::vbRetryCancel, "연결 실패");
+            if (answer == velt::forms::vbRetry) continue;
             return;
         }
         gRs = std::make_unique<velt::db::Recordset>();
@@ -52,8 +48,7 @@ void OpenDatabase()
     }
 }
 
-void OpenDatabaseFile(const std::string& path)
-{
+void OpenDatabaseFile(const std::string& path) {
     gRsSource.reset();
     gConnSource = std::make_unique<MgrConnection>();
     try {
@@ -71,15 +66,12 @@ void OpenDatabaseFile(const std::string& path)
     DetectSourceVersion();
 }
 
-void DetectSourceVersion()
-{
-    gstrSourceVersion = tableAnswers(sharedConnSource(), sharedRsSource(), "SELECT count(*) FROM ApplMain")
-                            ? "V21"
-                            : "V20";
+void DetectSourceVersion() {
+    gstrSourceVersion =
+        tableAnswers(sharedConnSource(), sharedRsSource(), "SELECT count(*) FROM ApplMain") ? "V21" : "V20";
 }
 
-void GetDatabaseVersion(const std::string& path, std::string& version)
-{
+void GetDatabaseVersion(const std::string& path, std::string& version) {
     try {
         OpenDatabaseFile(path);
         version = gstrSourceVersion;
@@ -90,8 +82,7 @@ void GetDatabaseVersion(const std::string& path, std::string& version)
     }
 }
 
-void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups)
-{
+void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec))
         throw velt::db::DbError("The database file exists already: " + file.string());
@@ -102,16 +93,14 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
         {
             velt::db::Connection conn(temp, velt::db::OpenMode::CreateIfMissing);
             velt::db::Transaction tx(conn);
-            for (const std::string& sql : schema::createStatements())
-                conn.execute(sql);
+            for (const std::string& sql : schema::createStatements()) conn.execute(sql);
             // The tables of the intake, the chart side and the merge belong to
             // every analysis database as well.
             intake::createIntakeTables(conn);
             charts::createChartTables(conn);
             createMergeTables(conn);
             tx.commit();
-            for (const TableGroup& group : groups)
-                group(conn);
+            for (const TableGroup& group : groups) group(conn);
         }
         // The connection ran in WAL mode; its side files go with it on close.
         std::filesystem::rename(temp, file);
@@ -121,8 +110,7 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
     }
 }
 
-std::string databasePassword()
-{
+std::string databasePassword() {
     return velt::win::regGetString(velt::win::kVeltRegistryKey, "DatabasePassword", "tarvoqe!");
 }
 

@@ -4,39 +4,41 @@
 
 namespace velt::mgr {
 
-void MgrConnection::open(const std::filesystem::path& file)
-{
+void MgrConnection::open(const std::filesystem::path& file) {
     m_conn.reset();
     m_conn.emplace(file, velt::db::OpenMode::MustExist);
 }
 
-velt::db::Connection& MgrConnection::conn()
-{
-    if (!m_conn)
-        throw VbError(kErrObjectClosed, kObjectClosedText);
+velt::db::Connection& MgrConnection::conn() {
+    if (!m_conn) throw VbError(kErrObjectClosed, kObjectClosedText);
     return *m_conn;
 }
 
-std::int64_t MgrConnection::execute(std::string_view sql, const velt::db::Params& params)
-{
+std::int64_t MgrConnection::execute(std::string_view sql, const velt::db::Params& params) {
     return conn().execute(sql, params);
 }
 
-velt::db::Variant MgrConnection::scalar(std::string_view sql, const velt::db::Params& params)
-{
+velt::db::Variant MgrConnection::scalar(std::string_view sql, const velt::db::Params& params) {
     return conn().scalar(sql, params);
 }
 
-std::int64_t MgrConnection::lastInsertId() { return conn().lastInsertId(); }
+std::int64_t MgrConnection::lastInsertId() {
+    return conn().lastInsertId();
+}
 
-void MgrConnection::begin() { conn().begin(); }
+void MgrConnection::begin() {
+    conn().begin();
+}
 
-void MgrConnection::commit() { conn().commit(); }
+void MgrConnection::commit() {
+    conn().commit();
+}
 
-void MgrConnection::rollback() { conn().rollback(); }
+void MgrConnection::rollback() {
+    conn().rollback();
+}
 
-void MgrConnection::openRecordset(velt::db::Recordset& rs, std::string_view sql, const velt::db::Params& params)
-{
+void MgrConnection::openRecordset(velt::db::Recordset& rs, std::string_view sql, const velt::db::Params& params) {
     rs.open(conn(), sql, params);
 }
 

@@ -4,31 +4,74 @@ namespace velt::mgr::schema {
 
 namespace {
 
-Column I(const char* name) { return {name, Kind::Integer}; }
-Column T(const char* name) { return {name, Kind::Text}; }
-Column L(const char* name) { return {name, Kind::LongText}; }
-Column D(const char* name) { return {name, Kind::DateTime}; }
-Column A(const char* name) { return {name, Kind::AutoNumber}; }
+Column I(const char* name) {
+    return {name, Kind::Integer};
+}
+Column T(const char* name) {
+    return {name, Kind::Text};
+}
+Column L(const char* name) {
+    return {name, Kind::LongText};
+}
+Column D(const char* name) {
+    return {name, Kind::DateTime};
+}
+Column A(const char* name) {
+    return {name, Kind::AutoNumber};
+}
 
 // One patent row of a subject; the same list makes the four tables between
 // which rows move whole (INSERT INTO t SELECT * FROM s).
 const std::vector<Column> kApplMainColumns = {
-    I("root_id"),          I("subject_id"),       T("appl_num"),        T("appl_country"),
-    T("appl_date"),        L("priority_nums"),    L("priority_dates"),  T("patent_class"),
-    L("title"),            L("inventors"),        L("inventors_country"), L("assignees"),
-    L("assignees_country"), L("ipc"),             T("public_num"),      T("public_country"),
-    T("public_date"),      T("anno_num"),         T("anno_country"),    T("anno_date"),
-    T("reg_num"),          T("reg_country"),      T("reg_date"),        L("families"),
-    L("abstract"),         L("citations_us"),     L("citations_other"), L("citations"),
-    L("claim_scope"),      L("uscodes"),          L("fis"),             T("site_from"),
-    T("origin_num"),       T("rv1"),              T("code_value"),      T("code_importance"),
-    T("code_subject"),     T("code_tech"),        L("review_comment"),  L("keyword"),
-    T("valid_thru"),       T("drawing_file"),     T("url"),             I("filter_flag"),
-    I("state"),            I("seq"),
+    I("root_id"),
+    I("subject_id"),
+    T("appl_num"),
+    T("appl_country"),
+    T("appl_date"),
+    L("priority_nums"),
+    L("priority_dates"),
+    T("patent_class"),
+    L("title"),
+    L("inventors"),
+    L("inventors_country"),
+    L("assignees"),
+    L("assignees_country"),
+    L("ipc"),
+    T("public_num"),
+    T("public_country"),
+    T("public_date"),
+    T("anno_num"),
+    T("anno_country"),
+    T("anno_date"),
+    T("reg_num"),
+    T("reg_country"),
+    T("reg_date"),
+    L("families"),
+    L("abstract"),
+    L("citations_us"),
+    L("citations_other"),
+    L("citations"),
+    L("claim_scope"),
+    L("uscodes"),
+    L("fis"),
+    T("site_from"),
+    T("origin_num"),
+    T("rv1"),
+    T("code_value"),
+    T("code_importance"),
+    T("code_subject"),
+    T("code_tech"),
+    L("review_comment"),
+    L("keyword"),
+    T("valid_thru"),
+    T("drawing_file"),
+    T("url"),
+    I("filter_flag"),
+    I("state"),
+    I("seq"),
 };
 
-std::vector<Column> applMainWithNumberedSeq()
-{
+std::vector<Column> applMainWithNumberedSeq() {
     std::vector<Column> columns = kApplMainColumns;
     columns.back().kind = Kind::Sequence;
     return columns;
@@ -37,30 +80,53 @@ std::vector<Column> applMainWithNumberedSeq()
 // The staging tables whose `seq` the database numbers.
 const char* const kSequencedTables[] = {"ApplMainAgt", "ApplMainTemp"};
 
-std::vector<Table> makeTables()
-{
+std::vector<Table> makeTables() {
     std::vector<Table> t;
 
     // Subject tree and job log.
     t.push_back({"ArcSubjectTree",
-                 {A("subject_id"), T("subject_name"), I("parent"), I("status"), D("reg_date"),
-                  T("owner"), T("comment"), I("cnt_total"), I("cnt_filtered")}});
+                 {A("subject_id"), T("subject_name"), I("parent"), I("status"), D("reg_date"), T("owner"), T("comment"),
+                  I("cnt_total"), I("cnt_filtered")}});
     t.push_back({"ArcJobLog",
-                 {A("job_id"), I("subject_id"), T("job_type"), T("job_desc"), D("reg_date"),
-                  I("collected_qty"), I("inserted_qty"), I("dup_qty_self"), I("dup_qty_prev"),
-                  I("invalid_qty")}});
+                 {A("job_id"), I("subject_id"), T("job_type"), T("job_desc"), D("reg_date"), I("collected_qty"),
+                  I("inserted_qty"), I("dup_qty_self"), I("dup_qty_prev"), I("invalid_qty")}});
 
     // Raw hits of the search agent, one row per delivered hit.
     t.push_back({"AgtSearchResult",
-                 {I("job_id"),          T("url"),           T("appl_num"),     T("appl_date"),
-                  L("priority_nums"),   L("priority_dates"), T("patent_class"), L("title"),
-                  L("inventors"),       L("inventors_country"), L("assignees"), L("assignees_country"),
-                  L("ipc"),             T("public_num"),    T("public_date"),  T("anno_num"),
-                  T("anno_date"),       T("reg_num"),       T("reg_date"),     L("families"),
-                  L("abstract"),        L("citations_us"),  L("citations_other"), L("claim_scope"),
-                  L("uscodes"),         L("fi"),            T("rv1"),          T("rv2"),
-                  T("rv3"),             T("rv4"),           T("rv5"),          I("exist_flag"),
-                  T("site_from"),       T("origin_num")}});
+                 {I("job_id"),
+                  T("url"),
+                  T("appl_num"),
+                  T("appl_date"),
+                  L("priority_nums"),
+                  L("priority_dates"),
+                  T("patent_class"),
+                  L("title"),
+                  L("inventors"),
+                  L("inventors_country"),
+                  L("assignees"),
+                  L("assignees_country"),
+                  L("ipc"),
+                  T("public_num"),
+                  T("public_date"),
+                  T("anno_num"),
+                  T("anno_date"),
+                  T("reg_num"),
+                  T("reg_date"),
+                  L("families"),
+                  L("abstract"),
+                  L("citations_us"),
+                  L("citations_other"),
+                  L("claim_scope"),
+                  L("uscodes"),
+                  L("fi"),
+                  T("rv1"),
+                  T("rv2"),
+                  T("rv3"),
+                  T("rv4"),
+                  T("rv5"),
+                  I("exist_flag"),
+                  T("site_from"),
+                  T("origin_num")}});
 
     // The patent master table and its three twins.
     t.push_back({"ApplMain", kApplMainColumns});
@@ -82,8 +148,7 @@ std::vector<Table> makeTables()
     return t;
 }
 
-std::vector<Index> makeIndexes()
-{
+std::vector<Index> makeIndexes() {
     return {
         {"ix_ArcSubjectTree_parent", "ArcSubjectTree", {"parent"}},
         {"ix_ArcJobLog_subject", "ArcJobLog", {"subject_id"}},
@@ -99,47 +164,44 @@ std::vector<Index> makeIndexes()
 
 }  // namespace
 
-const std::vector<Column>& applMainColumns() { return kApplMainColumns; }
+const std::vector<Column>& applMainColumns() {
+    return kApplMainColumns;
+}
 
-const std::vector<Table>& tables()
-{
+const std::vector<Table>& tables() {
     static const std::vector<Table> kTables = makeTables();
     return kTables;
 }
 
-const std::vector<Index>& indexes()
-{
+const std::vector<Index>& indexes() {
     static const std::vector<Index> kIndexes = makeIndexes();
     return kIndexes;
 }
 
-std::string columnDeclaration(const Column& column)
-{
+std::string columnDeclaration(const Column& column) {
     switch (column.kind) {
-    case Kind::Integer:
-    case Kind::Sequence:
-        return "INTEGER";
-    case Kind::AutoNumber:
-        return "INTEGER PRIMARY KEY AUTOINCREMENT";
-    case Kind::DateTime:
-        return "TEXT";
-    case Kind::Text:
-    case Kind::LongText:
-        return "TEXT COLLATE NOCASE";
-    case Kind::Real:
-        return "REAL";
+        case Kind::Integer:
+        case Kind::Sequence:
+            return "INTEGER";
+        case Kind::AutoNumber:
+            return "INTEGER PRIMARY KEY AUTOINCREMENT";
+        case Kind::DateTime:
+            return "TEXT";
+        case Kind::Text:
+        case Kind::LongText:
+            return "TEXT COLLATE NOCASE";
+        case Kind::Real:
+            return "REAL";
     }
     return "TEXT";
 }
 
-std::vector<std::string> createStatements()
-{
+std::vector<std::string> createStatements() {
     std::vector<std::string> out;
     for (const Table& table : tables()) {
         std::string sql = "CREATE TABLE " + table.name + " (";
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            if (i > 0)
-                sql += ", ";
+            if (i > 0) sql += ", ";
             sql += table.columns[i].name + " " + columnDeclaration(table.columns[i]);
         }
         sql += ")";
@@ -148,8 +210,7 @@ std::vector<std::string> createStatements()
     for (const Index& index : indexes()) {
         std::string sql = "CREATE INDEX " + index.name + " ON " + index.table + " (";
         for (std::size_t i = 0; i < index.columns.size(); ++i) {
-            if (i > 0)
-                sql += ", ";
+            if (i > 0) sql += ", ";
             sql += index.columns[i];
         }
         sql += ")";
@@ -161,8 +222,7 @@ std::vector<std::string> createStatements()
         const std::string name(table);
         out.push_back("CREATE TRIGGER tr_" + name + "_seq AFTER INSERT ON " + name +
                       " WHEN NEW.seq IS NULL BEGIN UPDATE " + name +
-                      " SET seq = (SELECT ifnull(max(seq), 0) + 1 FROM " + name +
-                      ") WHERE rowid = NEW.rowid; END");
+                      " SET seq = (SELECT ifnull(max(seq), 0) + 1 FROM " + name + ") WHERE rowid = NEW.rowid; END");
     }
     // The root of all subjects comes with the database; its name is shown
     // nowhere (the tree shows the database's name for it).

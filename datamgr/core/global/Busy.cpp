@@ -12,55 +12,57 @@ namespace {
 // means nothing in another process, so the zero itself travels.
 constexpr velt::win::LPARAM kNoParam = 0;
 
-velt::win::WPARAM widened(std::int32_t value)
-{
+velt::win::WPARAM widened(std::int32_t value) {
     return static_cast<velt::win::WPARAM>(static_cast<velt::win::LPARAM>(value));
 }
 
-void sendTo(const char* windowClass, velt::win::UINT msg, std::int32_t wParam)
-{
+void sendTo(const char* windowClass, velt::win::UINT msg, std::int32_t wParam) {
     const velt::win::HWND window = velt::win::FindWindow(windowClass);
-    if (!window)
-        return;
+    if (!window) return;
     velt::win::SendMessage(window, msg, widened(wParam), kNoParam);
 }
 
 }  // namespace
 
-velt::win::HWND FindMainWindow() { return velt::win::FindWindow(velt::kMainWindowClass); }
+velt::win::HWND FindMainWindow() {
+    return velt::win::FindWindow(velt::kMainWindowClass);
+}
 
-void SendMainBusyState(std::int16_t state)
-{
+void SendMainBusyState(std::int16_t state) {
     sendTo(velt::kMainWindowClass, velt::WM_VELT_MAIN_BUSY, state);
 }
 
-void BeginMainBusy() { SendMainBusyState(0); }
+void BeginMainBusy() {
+    SendMainBusyState(0);
+}
 
-void EndMainBusy() { SendMainBusyState(1); }
+void EndMainBusy() {
+    SendMainBusyState(1);
+}
 
-void ShowHourglass() { velt::forms::Screen.setMousePointer(velt::forms::vbHourglass); }
+void ShowHourglass() {
+    velt::forms::Screen.setMousePointer(velt::forms::vbHourglass);
+}
 
-void ShowDefaultPointer() { velt::forms::Screen.setMousePointer(velt::forms::vbDefault); }
+void ShowDefaultPointer() {
+    velt::forms::Screen.setMousePointer(velt::forms::vbDefault);
+}
 
-void BeginBusy()
-{
+void BeginBusy() {
     BeginMainBusy();
     ShowHourglass();
 }
 
-void EndBusy()
-{
+void EndBusy() {
     EndMainBusy();
     ShowDefaultPointer();
 }
 
-void NotifyMainMessage(std::int16_t messageId)
-{
+void NotifyMainMessage(std::int16_t messageId) {
     sendTo(velt::kMainWindowClass, velt::WM_VELT_MAIN_OUTPUT_TEXT, messageId);
 }
 
-void StartAgentJob(std::int32_t jobId)
-{
+void StartAgentJob(std::int32_t jobId) {
     sendTo(velt::kAgentWindowClass, velt::WM_VELT_AGENT_START_JOB, jobId);
 }
 

@@ -25,43 +25,32 @@ thread_local std::int16_t gintTable2Built = 0;
 thread_local std::int16_t gintTable3Built = 0;
 thread_local std::int16_t gintPriorityBuilt = 0;
 
-velt::db::Recordset& sharedRs()
-{
-    if (!gRs)
-        throw VbError(kErrObjectNotSet, kObjectNotSetText);
+velt::db::Recordset& sharedRs() {
+    if (!gRs) throw VbError(kErrObjectNotSet, kObjectNotSetText);
     return *gRs;
 }
 
-velt::db::Recordset& sharedRsSource()
-{
-    if (!gRsSource)
-        throw VbError(kErrObjectNotSet, kObjectNotSetText);
+velt::db::Recordset& sharedRsSource() {
+    if (!gRsSource) throw VbError(kErrObjectNotSet, kObjectNotSetText);
     return *gRsSource;
 }
 
-MgrConnection& sharedConn()
-{
-    if (!gConn)
-        throw VbError(kErrObjectNotSet, kObjectNotSetText);
+MgrConnection& sharedConn() {
+    if (!gConn) throw VbError(kErrObjectNotSet, kObjectNotSetText);
     return *gConn;
 }
 
-MgrConnection& sharedConnSource()
-{
-    if (!gConnSource)
-        throw VbError(kErrObjectNotSet, kObjectNotSetText);
+MgrConnection& sharedConnSource() {
+    if (!gConnSource) throw VbError(kErrObjectNotSet, kObjectNotSetText);
     return *gConnSource;
 }
 
-void closeSharedRsIfOpen()
-{
+void closeSharedRsIfOpen() {
     velt::db::Recordset& rs = sharedRs();
-    if (rs.isOpen())
-        rs.close();
+    if (rs.isOpen()) rs.close();
 }
 
-void resetModuleState()
-{
+void resetModuleState() {
     discardProgress();
     gRs.reset();
     gConn.reset();
@@ -79,8 +68,7 @@ void resetModuleState()
     gintPriorityBuilt = 0;
 }
 
-std::string nowText()
-{
+std::string nowText() {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);

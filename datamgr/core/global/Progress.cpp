@@ -29,10 +29,8 @@ constexpr std::int32_t kRange = 1000;
 constexpr std::int32_t kStep = kRange / 10;
 
 // A failed call of the bar becomes the error of the procedure.
-void check(velt::com::HRESULT hr)
-{
-    if (velt::com::SUCCEEDED(hr))
-        return;
+void check(velt::com::HRESULT hr) {
+    if (velt::com::SUCCEEDED(hr)) return;
     std::string description = "ProgressBar error";
     std::string source;
     if (auto info = velt::com::GetErrorInfo()) {
@@ -42,33 +40,27 @@ void check(velt::com::HRESULT hr)
     throw VbError(hr, description, source);
 }
 
-std::int32_t barValue()
-{
+std::int32_t barValue() {
     std::int32_t v = 0;
     check(gPbr->get_Value(&v));
     return v;
 }
 
-void advance(std::int32_t amount)
-{
-    if (!gPbr)
-        return;
+void advance(std::int32_t amount) {
+    if (!gPbr) return;
     const std::int32_t v = barValue();
     if (kRange - kStep - (v + amount) > 0) {
         check(gPbr->Add(amount, -1));
         return;
     }
     check(gPbr->put_Value(0));
-    for (std::int32_t p = 10; p <= 200; p += 10)
-        check(gPbr->put_Value(p));
+    for (std::int32_t p = 10; p <= 200; p += 10) check(gPbr->put_Value(p));
 }
 
 }  // namespace
 
-void ShowProgress(std::int32_t windowHandle)
-{
-    if (gPbr)
-        return;
+void ShowProgress(std::int32_t windowHandle) {
+    if (gPbr) return;
     auto* bar = new VeltPbr();
     gPbr = velt::com::ComPtr<_VeltPbr>::attach(bar);
 
@@ -83,8 +75,7 @@ void ShowProgress(std::int32_t windowHandle)
             if (ownWindow) {
                 // The main program's window is not in this process: centre
                 // the bar's own window on the screen.
-                if (QScreen* screen = QGuiApplication::primaryScreen())
-                    tParentRect = screen->availableGeometry();
+                if (QScreen* screen = QGuiApplication::primaryScreen()) tParentRect = screen->availableGeometry();
             } else if (QWidget* w = widgetOfHandle(parent)) {
                 tParentRect = w->frameGeometry();
             }
@@ -106,14 +97,16 @@ void ShowProgress(std::int32_t windowHandle)
     check(gPbr->put_Value(kStep));
 }
 
-void StepProgress() { advance(kStep); }
+void StepProgress() {
+    advance(kStep);
+}
 
-void StepProgressBy(std::int32_t amount) { advance(amount); }
+void StepProgressBy(std::int32_t amount) {
+    advance(amount);
+}
 
-void CloseProgress()
-{
-    if (!gPbr)
-        return;
+void CloseProgress() {
+    if (!gPbr) return;
     check(gPbr->put_Value(kRange - kStep));
     velt::forms::DoEvents();
     std::int32_t handle = 0;
@@ -121,8 +114,12 @@ void CloseProgress()
     gPbr.reset();
 }
 
-VeltPbr* currentProgressBar() { return static_cast<VeltPbr*>(gPbr.get()); }
+VeltPbr* currentProgressBar() {
+    return static_cast<VeltPbr*>(gPbr.get());
+}
 
-void discardProgress() { gPbr.reset(); }
+void discardProgress() {
+    gPbr.reset();
+}
 
 }  // namespace velt::mgr

@@ -3,8 +3,8 @@
 #include "platform/forms/StringTable.h"
 
 #include <algorithm>
-#include <mutex>
 #include <iterator>
+#include <mutex>
 
 namespace velt::mgr {
 
@@ -45,7 +45,9 @@ constexpr Entry kStrings[] = {
     {1053, "전체 데이터"},
     {1054, "필터링된 데이터만"},
     {1055, "중복해결방식"},
-    {1056, "현주제에 데이터가 추가될 때(다른 주제에서 가져올 때, 인터넷이나 파일로부터 가져올 때, 하위 주제에서 데이터 추가될 때) 기존 데이터와 가져올 데이터가 중복될 때의 해결방식을 지정합니다"},
+    {1056,
+     "현주제에 데이터가 추가될 때(다른 주제에서 가져올 때, 인터넷이나 파일로부터 가져올 때, 하위 주제에서 데이터 "
+     "추가될 때) 기존 데이터와 가져올 데이터가 중복될 때의 해결방식을 지정합니다"},
     {1057, "현 데이터 중심"},
     {1058, "데이터가 존재시 무시합니다."},
     {1059, "추가될 데이터 중심"},
@@ -58,7 +60,8 @@ constexpr Entry kStrings[] = {
     {1070, "관련 출원인"},
     {1071, "대표명 삭제"},
     {1072, "출원인 대표명이 입력되지 않았습니다"},
-    {1073, "* 대표명화 되지 않는 출원인을 더블 클릭하여 관련 출원인 목록을 더블클릭하여 관련 출원인 목록으로 이동합니다"},
+    {1073,
+     "* 대표명화 되지 않는 출원인을 더블 클릭하여 관련 출원인 목록을 더블클릭하여 관련 출원인 목록으로 이동합니다"},
     {1074, "* 관련 출원인 목록을 더블 클릭하여 왼쪽의 목록으로 이동합니다"},
     {1075, "* 출원인 대표명을 입력하여 관련출원인 전체를 대표명으로 설정합니다"},
     {1076, "* 오른쪽의 목록을 선택하여 기 설정된 대표명을 수정합니다"},
@@ -273,32 +276,26 @@ constexpr Entry kStrings[] = {
 
 }  // namespace
 
-const char* dataManagerString(int id)
-{
+const char* dataManagerString(int id) {
     const auto it = std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
                                      [](const Entry& e, int key) { return e.id < key; });
-    if (it == std::end(kStrings) || it->id != id)
-        return nullptr;
+    if (it == std::end(kStrings) || it->id != id) return nullptr;
     return it->text;
 }
 
-std::vector<std::pair<int, std::string>> dataManagerStrings()
-{
+std::vector<std::pair<int, std::string>> dataManagerStrings() {
     std::vector<std::pair<int, std::string>> out;
     out.reserve(std::size(kStrings));
-    for (const Entry& e : kStrings)
-        out.emplace_back(e.id, e.text);
+    for (const Entry& e : kStrings) out.emplace_back(e.id, e.text);
     return out;
 }
 
-void registerDataManagerStrings()
-{
+void registerDataManagerStrings() {
     static std::once_flag once;
     std::call_once(once, [] { velt::forms::registerStringTable(kStringModule, dataManagerStrings()); });
 }
 
-std::string LoadResString(int id)
-{
+std::string LoadResString(int id) {
     registerDataManagerStrings();
     return velt::forms::LoadResString(kStringModule, id);
 }

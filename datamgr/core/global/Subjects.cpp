@@ -13,13 +13,11 @@ using velt::db::Variant;
 
 namespace {
 
-std::int32_t newId()
-{
+std::int32_t newId() {
     return Variant(static_cast<long long>(sharedConn().lastInsertId())).toInt32();
 }
 
-std::int32_t readCount()
-{
+std::int32_t readCount() {
     velt::db::Recordset& rs = sharedRs();
     sharedConn().openRecordset(rs, gstrSQL, {});
     const std::int32_t count = rs.field(0).toInt32();
@@ -29,46 +27,39 @@ std::int32_t readCount()
 
 }  // namespace
 
-void EnsureDatabase()
-{
-    if (!gConn)
-        OpenDatabase();
+void EnsureDatabase() {
+    if (!gConn) OpenDatabase();
 }
 
-std::int32_t InsertSubjectRow(const std::string& name, std::int32_t parentId)
-{
+std::int32_t InsertSubjectRow(const std::string& name, std::int32_t parentId) {
     gstrSQL = "INSERT INTO ArcSubjectTree(subject_name,parent,status,reg_date) VALUES(?,?,2,?)";
     sharedConn().execute(gstrSQL, {SqlQuote(name), parentId, nowText()});
     return newId();
 }
 
-std::int32_t InsertJobRow(std::int32_t subjectId)
-{
+std::int32_t InsertJobRow(std::int32_t subjectId) {
     gstrSQL = "INSERT INTO ArcJobLog(subject_id,job_type,reg_date) VALUES(?,'Agent',?)";
     sharedConn().execute(gstrSQL, {subjectId, nowText()});
     return newId();
 }
 
-std::string SubjectTitleOfJob(std::int32_t jobId)
-{
-    gstrSQL = "SELECT subject_name FROM ArcJobLog a, ArcSubjectTree b WHERE a.job_id = ? AND a.subject_id = b.subject_id";
+std::string SubjectTitleOfJob(std::int32_t jobId) {
+    gstrSQL =
+        "SELECT subject_name FROM ArcJobLog a, ArcSubjectTree b WHERE a.job_id = ? AND a.subject_id = b.subject_id";
     velt::db::Recordset& rs = sharedRs();
     sharedConn().openRecordset(rs, gstrSQL, {jobId});
     std::string name;
-    if (!rs.eof())
-        name = NVLField("subject_name", "").toString();
+    if (!rs.eof()) name = NVLField("subject_name", "").toString();
     rs.close();
     return name;
 }
 
-void SetJobDescription(std::int32_t jobId, const std::string& description)
-{
+void SetJobDescription(std::int32_t jobId, const std::string& description) {
     gstrSQL = "UPDATE ArcJobLog SET job_desc = ? WHERE job_id = ?";
     sharedConn().execute(gstrSQL, {SqlQuote(description), jobId});
 }
 
-void CancelJobRows(std::int32_t jobId, const std::string& message)
-{
+void CancelJobRows(std::int32_t jobId, const std::string& message) {
     gstrSQL = "UPDATE ArcJobLog SET job_desc = ? WHERE job_id = ?";
     sharedConn().execute(gstrSQL, {SqlQuote("Cancel:" + message), jobId});
     gstrSQL = "DELETE FROM AgtSearchResult WHERE job_id = ?";
@@ -76,8 +67,7 @@ void CancelJobRows(std::int32_t jobId, const std::string& message)
 }
 
 std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const std::string& comment,
-                           const std::string& owner)
-{
+                           const std::string& owner) {
     bool began = false;
     try {
         EnsureDatabase();
@@ -100,8 +90,9 @@ std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const
             return -1;
         }
 
-        gstrSQL = "INSERT INTO ArcSubjectTree(subject_name,comment,owner,parent,status,reg_date) "
-                  "VALUES(?,?,?,?,2,?)";
+        gstrSQL =
+            "INSERT INTO ArcSubjectTree(subject_name,comment,owner,parent,status,reg_date) "
+            "VALUES(?,?,?,?,2,?)";
         sharedConn().execute(gstrSQL, {SqlQuote(name), SqlQuote(comment), SqlQuote(owner), parentId, nowText()});
         const std::int32_t id = newId();
         sharedConn().commit();
@@ -109,28 +100,24 @@ std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const
         gintDialogResult = 1;
         return id;
     } catch (const std::exception&) {
-        if (began)
-            sharedConn().rollback();
+        if (began) sharedConn().rollback();
         EndBusy();
         closeSharedRsIfOpen();
         return -1;
     }
 }
 
-std::string GetSubjectName(std::int32_t subjectId)
-{
+std::string GetSubjectName(std::int32_t subjectId) {
     gstrSQL = "SELECT subject_name FROM ArcSubjectTree WHERE subject_id = ?";
     velt::db::Recordset& rs = sharedRs();
     sharedConn().openRecordset(rs, gstrSQL, {subjectId});
     std::string name;
-    if (!rs.eof())
-        name = rs.field(0).toString();
+    if (!rs.eof()) name = rs.field(0).toString();
     rs.close();
     return name;
 }
 
-std::int32_t CountSubjectPatents(std::int32_t subjectId)
-{
+std::int32_t CountSubjectPatents(std::int32_t subjectId) {
     gstrSQL = "SELECT count(*) FROM ApplMain WHERE subject_id = ?";
     velt::db::Recordset& rs = sharedRs();
     sharedConn().openRecordset(rs, gstrSQL, {subjectId});
@@ -139,8 +126,7 @@ std::int32_t CountSubjectPatents(std::int32_t subjectId)
     return count;
 }
 
-std::int32_t CountSubjects()
-{
+std::int32_t CountSubjects() {
     gstrSQL = "SELECT count(*) FROM ArcSubjectTree";
     return readCount();
 }

@@ -7,43 +7,34 @@
 
 namespace velt::mgr {
 
-std::string vbTrim(std::string_view text)
-{
+std::string vbTrim(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(' ');
     return std::string(text.substr(first, last - first + 1));
 }
 
-double roundHalfEven(double value)
-{
+double roundHalfEven(double value) {
     const double lower = std::floor(value);
     const double diff = value - lower;
-    if (diff < 0.5)
-        return lower;
-    if (diff > 0.5)
-        return lower + 1.0;
+    if (diff < 0.5) return lower;
+    if (diff > 0.5) return lower + 1.0;
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
-std::size_t utf8Length(std::string_view text)
-{
+std::size_t utf8Length(std::string_view text) {
     std::size_t n = 0;
     for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80)
-            ++n;
+        if ((c & 0xC0) != 0x80) ++n;
     }
     return n;
 }
 
-bool readTypedNumber(std::string_view text, double& value)
-{
+bool readTypedNumber(std::string_view text, double& value) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     auto skipBlanks = [&] {
-        while (i < n && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
+        while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
     };
     auto isDigit = [&](std::size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
 
@@ -71,8 +62,7 @@ bool readTypedNumber(std::string_view text, double& value)
             ++i;
         }
     }
-    if (!anyDigit)
-        return false;
+    if (!anyDigit) return false;
     if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
         std::size_t k = i + 1;
         std::string exponent = "e";
@@ -80,8 +70,7 @@ bool readTypedNumber(std::string_view text, double& value)
             exponent += text[k];
             ++k;
         }
-        if (!isDigit(k))
-            return false;
+        if (!isDigit(k)) return false;
         while (isDigit(k)) {
             exponent += text[k];
             ++k;
@@ -90,21 +79,17 @@ bool readTypedNumber(std::string_view text, double& value)
         i = k;
     }
     skipBlanks();
-    if (i != n)
-        return false;
+    if (i != n) return false;
     value = std::strtod(digits.c_str(), nullptr);
     return std::isfinite(value);
 }
 
-int splitItems(std::vector<std::string>& items, std::string_view text, char separator)
-{
-    if (vbTrim(text).empty())
-        return 0;
+int splitItems(std::vector<std::string>& items, std::string_view text, char separator) {
+    if (vbTrim(text).empty()) return 0;
     int count = 0;
     std::string current;
     auto store = [&] {
-        if (items.size() <= static_cast<std::size_t>(count))
-            items.resize(count + 1);
+        if (items.size() <= static_cast<std::size_t>(count)) items.resize(count + 1);
         items[count] = current;
         ++count;
         current.clear();
@@ -114,23 +99,19 @@ int splitItems(std::vector<std::string>& items, std::string_view text, char sepa
             current += text[pos];
         else
             store();
-        if (count >= kMaxSplitItems)
-            break;
+        if (count >= kMaxSplitItems) break;
     }
     return count;
 }
 
-int LastSeparatorPos(std::string_view text)
-{
+int LastSeparatorPos(std::string_view text) {
     for (std::size_t p = text.size(); p >= 1; --p) {
-        if (text[p - 1] == ' ' || text[p - 1] == ',')
-            return static_cast<int>(p);
+        if (text[p - 1] == ' ' || text[p - 1] == ',') return static_cast<int>(p);
     }
     return 0;
 }
 
-void TokenizeQuery(std::vector<std::string>& tokens, std::string_view text, int& count)
-{
+void TokenizeQuery(std::vector<std::string>& tokens, std::string_view text, int& count) {
     std::vector<std::string> words;
     const int wordCount = splitItems(words, text, ' ');
     if (wordCount == 0) {
@@ -138,8 +119,7 @@ void TokenizeQuery(std::vector<std::string>& tokens, std::string_view text, int&
         return;
     }
     auto put = [&](int k, std::string value) {
-        if (tokens.size() <= static_cast<std::size_t>(k))
-            tokens.resize(k + 1);
+        if (tokens.size() <= static_cast<std::size_t>(k)) tokens.resize(k + 1);
         tokens[k] = std::move(value);
     };
     if (wordCount == 1) {

@@ -10,10 +10,8 @@ using velt::db::Variant;
 namespace {
 
 template <class T>
-void putAt(std::vector<T>& array, int index, T value)
-{
-    if (array.size() <= static_cast<std::size_t>(index))
-        array.resize(index + 1);
+void putAt(std::vector<T>& array, int index, T value) {
+    if (array.size() <= static_cast<std::size_t>(index)) array.resize(index + 1);
     array[index] = std::move(value);
 }
 
@@ -23,11 +21,14 @@ struct WalkTarget {
     velt::db::Recordset& rs;
 };
 
-WalkTarget analysisDb() { return {sharedConn(), sharedRs()}; }
-WalkTarget sourceDb() { return {sharedConnSource(), sharedRsSource()}; }
+WalkTarget analysisDb() {
+    return {sharedConn(), sharedRs()};
+}
+WalkTarget sourceDb() {
+    return {sharedConnSource(), sharedRsSource()};
+}
 
-void collectAncestorsIn(WalkTarget db, std::int32_t subjectId)
-{
+void collectAncestorsIn(WalkTarget db, std::int32_t subjectId) {
     std::int32_t current = subjectId;
     for (;;) {
         gstrSQL = "INSERT INTO TempTb1(col_int) VALUES (?)";
@@ -44,8 +45,7 @@ void collectAncestorsIn(WalkTarget db, std::int32_t subjectId)
     }
 }
 
-std::int32_t rootIdIn(WalkTarget db, std::int32_t subjectId)
-{
+std::int32_t rootIdIn(WalkTarget db, std::int32_t subjectId) {
     gstrSQL = "DELETE FROM TempTb1";
     db.conn.execute(gstrSQL);
     collectAncestorsIn(db, subjectId);
@@ -59,8 +59,7 @@ std::int32_t rootIdIn(WalkTarget db, std::int32_t subjectId)
 }  // namespace
 
 void GetSubjectAncestors(std::int32_t subjectId, std::vector<std::int32_t>& ids, std::vector<std::string>& names,
-                         int& count)
-{
+                         int& count) {
     WalkTarget db = analysisDb();
     std::int32_t current = subjectId;
     for (;;) {
@@ -79,8 +78,7 @@ void GetSubjectAncestors(std::int32_t subjectId, std::vector<std::int32_t>& ids,
     }
 }
 
-int CollectDescendants(std::int32_t subjectId)
-{
+int CollectDescendants(std::int32_t subjectId) {
     WalkTarget db = analysisDb();
     gstrSQL = "DELETE FROM TempTb1";
     db.conn.execute(gstrSQL);
@@ -88,26 +86,24 @@ int CollectDescendants(std::int32_t subjectId)
     db.conn.openRecordset(db.rs, gstrSQL, {subjectId});
     const std::int32_t children = db.rs.field(0).toInt32();
     db.rs.close();
-    if (children <= 0)
-        return 0;
+    if (children <= 0) return 0;
     gstrSQL = "INSERT INTO TempTb1(col_int,col_str) SELECT subject_id, '0' FROM ArcSubjectTree WHERE parent=?";
     db.conn.execute(gstrSQL, {subjectId});
     ExpandDescendants();
     return 1;
 }
 
-void ExpandDescendants()
-{
+void ExpandDescendants() {
     WalkTarget db = analysisDb();
     for (;;) {
         gstrSQL = "SELECT count(*) FROM TempTb1 a, ArcSubjectTree b WHERE a.col_str = '0' AND a.col_int = b.parent";
         db.conn.openRecordset(db.rs, gstrSQL);
         const std::int32_t found = db.rs.field(0).toInt32();
         db.rs.close();
-        if (found == 0)
-            return;
-        gstrSQL = "INSERT INTO TempTb1(col_int,col_str) SELECT b.subject_id, '2' FROM TempTb1 a, ArcSubjectTree b"
-                  " WHERE a.col_str = '0' AND a.col_int = b.parent";
+        if (found == 0) return;
+        gstrSQL =
+            "INSERT INTO TempTb1(col_int,col_str) SELECT b.subject_id, '2' FROM TempTb1 a, ArcSubjectTree b"
+            " WHERE a.col_str = '0' AND a.col_int = b.parent";
         db.conn.execute(gstrSQL);
         gstrSQL = "UPDATE TempTb1 SET col_str = '1' WHERE col_str = '0'";
         db.conn.execute(gstrSQL);
@@ -117,8 +113,7 @@ void ExpandDescendants()
 }
 
 void GetDescendants(std::int32_t subjectId, std::vector<std::int32_t>& ids, std::vector<std::string>& names,
-                    int& count)
-{
+                    int& count) {
     CollectDescendants(subjectId);
     WalkTarget db = analysisDb();
     gstrSQL = "SELECT b.subject_id, b.subject_name FROM TempTb1 a, ArcSubjectTree b WHERE a.col_int = b.subject_id";
@@ -132,12 +127,20 @@ void GetDescendants(std::int32_t subjectId, std::vector<std::int32_t>& ids, std:
     db.rs.close();
 }
 
-std::int32_t GetRootId(std::int32_t subjectId) { return rootIdIn(analysisDb(), subjectId); }
+std::int32_t GetRootId(std::int32_t subjectId) {
+    return rootIdIn(analysisDb(), subjectId);
+}
 
-void CollectAncestors(std::int32_t subjectId) { collectAncestorsIn(analysisDb(), subjectId); }
+void CollectAncestors(std::int32_t subjectId) {
+    collectAncestorsIn(analysisDb(), subjectId);
+}
 
-std::int32_t GetRootIdInSource(std::int32_t subjectId) { return rootIdIn(sourceDb(), subjectId); }
+std::int32_t GetRootIdInSource(std::int32_t subjectId) {
+    return rootIdIn(sourceDb(), subjectId);
+}
 
-void CollectAncestorsInSource(std::int32_t subjectId) { collectAncestorsIn(sourceDb(), subjectId); }
+void CollectAncestorsInSource(std::int32_t subjectId) {
+    collectAncestorsIn(sourceDb(), subjectId);
+}
 
 }  // namespace velt::mgr

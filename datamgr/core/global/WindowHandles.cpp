@@ -19,18 +19,15 @@ struct HandleTable {
     std::map<std::int32_t, QPointer<QWidget>> widgets;
 };
 
-HandleTable& table()
-{
+HandleTable& table() {
     static HandleTable t;
     return t;
 }
 
 }  // namespace
 
-std::int32_t windowHandleOf(QWidget* widget)
-{
-    if (!widget)
-        return 0;
+std::int32_t windowHandleOf(QWidget* widget) {
+    if (!widget) return 0;
     HandleTable& t = table();
     std::lock_guard lock(t.mutex);
     for (auto it = t.widgets.begin(); it != t.widgets.end();) {
@@ -38,8 +35,7 @@ std::int32_t windowHandleOf(QWidget* widget)
             it = t.widgets.erase(it);
             continue;
         }
-        if (it->second.data() == widget)
-            return it->first;
+        if (it->second.data() == widget) return it->first;
         ++it;
     }
     const std::int32_t handle = t.next++;
@@ -47,31 +43,25 @@ std::int32_t windowHandleOf(QWidget* widget)
     return handle;
 }
 
-QWidget* widgetOfHandle(std::int32_t handle)
-{
+QWidget* widgetOfHandle(std::int32_t handle) {
     HandleTable& t = table();
     std::lock_guard lock(t.mutex);
     const auto it = t.widgets.find(handle);
-    if (it == t.widgets.end())
-        return nullptr;
+    if (it == t.widgets.end()) return nullptr;
     return it->second.data();
 }
 
-std::int32_t allocateWindowHandle()
-{
+std::int32_t allocateWindowHandle() {
     HandleTable& t = table();
     std::lock_guard lock(t.mutex);
     return t.next++;
 }
 
-QWidget* mainWindowWidget()
-{
-    if (!qApp)
-        return nullptr;
+QWidget* mainWindowWidget() {
+    if (!qApp) return nullptr;
     const QString name = QString::fromLatin1(velt::kMainWindowClass);
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == name)
-            return w;
+        if (w->objectName() == name) return w;
     }
     return nullptr;
 }

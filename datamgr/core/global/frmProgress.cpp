@@ -4,8 +4,7 @@
 
 namespace velt::mgr {
 
-frmProgress::frmProgress()
-{
+frmProgress::frmProgress() {
     setBorderStyle(velt::forms::vbFixedDialog);
     setControlBox(false);
     setMinButton(false);
@@ -20,8 +19,7 @@ frmProgress::frmProgress()
     pbrCtrl->setTextVisible(false);
 }
 
-void frmProgress::Form_Load()
-{
+void frmProgress::Form_Load() {
     Move((velt::forms::Screen.Width() - Width()) / 2, (velt::forms::Screen.Height() - Height()) / 2);
     // Topmost and shown, without taking the focus from the window in use.
     setAttribute(Qt::WA_ShowWithoutActivating);

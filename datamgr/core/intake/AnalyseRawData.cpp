@@ -51,8 +51,7 @@ constexpr const char* kStage =
 
 }  // namespace
 
-std::int16_t AnalyseJob(std::int32_t jobId)
-{
+std::int16_t AnalyseJob(std::int32_t jobId) {
     EnsureDatabase();
     BatchCounts counts;
     {
@@ -63,20 +62,20 @@ std::int16_t AnalyseJob(std::int32_t jobId)
         bool found = false;
         {
             velt::db::Recordset rs;
-            openRows(rs, "SELECT a.subject_id, b.subject_name FROM ArcJobLog a, ArcSubjectTree b"
-                         " WHERE a.job_id = ? AND a.subject_id = b.subject_id",
+            openRows(rs,
+                     "SELECT a.subject_id, b.subject_name FROM ArcJobLog a, ArcSubjectTree b"
+                     " WHERE a.job_id = ? AND a.subject_id = b.subject_id",
                      {jobId});
             for (; !rs.eof(); rs.moveNext()) {
-                if (rs.field(0).isNull())
-                    continue;
+                if (rs.field(0).isNull()) continue;
                 subjectId = rs.field(0).toInt32();
                 name = textOf(rs.field(1));
                 found = true;
             }
         }
         if (!found)
-            throw VbError(kErrNoSubject, "The subject of job " + std::to_string(jobId) +
-                                             " no longer exists; its hits are kept.");
+            throw VbError(kErrNoSubject,
+                          "The subject of job " + std::to_string(jobId) + " no longer exists; its hits are kept.");
         const std::int32_t rootId = GetRootId(subjectId);
 
         exec("DELETE FROM ApplMainAgt");
@@ -89,10 +88,10 @@ std::int16_t AnalyseJob(std::int32_t jobId)
             tx.commit();
             return -1;
         }
-        exec("UPDATE ArcJobLog SET inserted_qty = ?, collected_qty = ?,dup_qty_self = ?, dup_qty_prev = ?,"
-             "invalid_qty = ? WHERE job_id = ?",
-             {counts.newToSubject, counts.collected, counts.selfDuplicates, counts.alreadyHeld, counts.invalid,
-              jobId});
+        exec(
+            "UPDATE ArcJobLog SET inserted_qty = ?, collected_qty = ?,dup_qty_self = ?, dup_qty_prev = ?,"
+            "invalid_qty = ? WHERE job_id = ?",
+            {counts.newToSubject, counts.collected, counts.selfDuplicates, counts.alreadyHeld, counts.invalid, jobId});
 
         NormaliseStagedRows();
         ApplyDuplicatePolicy(StagingTable::Agent, rootId);
@@ -112,8 +111,7 @@ std::int16_t AnalyseJob(std::int32_t jobId)
 }
 
 std::int16_t AnalyseRawData(velt::com::BStr& lpszAppMsg, std::int32_t& pnJobId, std::int32_t&, std::int32_t&,
-                            velt::com::BStr&)
-{
+                            velt::com::BStr&) {
     return runMethodFrame(lpszAppMsg, kFrame, [&]() -> std::int16_t {
         const std::int16_t status = AnalyseJob(pnJobId);
         return status == 1 ? kFrameSuccess : status;

@@ -20,17 +20,48 @@ namespace {
 // (appl_num) and the row's own bookkeeping (root_id, subject_id, url,
 // filter_flag, state, seq) are neither read nor written.
 constexpr std::array<const char*, 39> kMergedColumns = {
-    "appl_country", "appl_date",      "priority_nums",   "priority_dates", "patent_class", "title",
-    "inventors",    "inventors_country", "assignees",    "assignees_country", "ipc",       "public_num",
-    "public_country", "public_date",  "anno_num",        "anno_country",   "anno_date",    "reg_num",
-    "reg_country",  "reg_date",       "families",        "abstract",       "citations_us", "citations_other",
-    "citations",    "claim_scope",    "uscodes",         "fis",            "rv1",          "site_from",
-    "origin_num",   "code_value",     "code_importance", "code_subject",   "code_tech",    "review_comment",
-    "keyword",      "valid_thru",     "drawing_file",
+    "appl_country",
+    "appl_date",
+    "priority_nums",
+    "priority_dates",
+    "patent_class",
+    "title",
+    "inventors",
+    "inventors_country",
+    "assignees",
+    "assignees_country",
+    "ipc",
+    "public_num",
+    "public_country",
+    "public_date",
+    "anno_num",
+    "anno_country",
+    "anno_date",
+    "reg_num",
+    "reg_country",
+    "reg_date",
+    "families",
+    "abstract",
+    "citations_us",
+    "citations_other",
+    "citations",
+    "claim_scope",
+    "uscodes",
+    "fis",
+    "rv1",
+    "site_from",
+    "origin_num",
+    "code_value",
+    "code_importance",
+    "code_subject",
+    "code_tech",
+    "review_comment",
+    "keyword",
+    "valid_thru",
+    "drawing_file",
 };
 
-void keepStoredRows(StagingTable table, std::int32_t rootId)
-{
+void keepStoredRows(StagingTable table, std::int32_t rootId) {
     auto sql = [table](const char* text) { return withTable(text, table); };
     exec(sql("UPDATE {T} SET state = -9 WHERE state = 1 OR state = 2"));
     exec(sql("INSERT INTO {T} SELECT * FROM ApplMain WHERE subject_id = ? "
@@ -39,13 +70,11 @@ void keepStoredRows(StagingTable table, std::int32_t rootId)
     exec(sql("DELETE FROM {T} WHERE state = -9"));
 }
 
-void mergeWithStoredRows(StagingTable table, std::int32_t rootId)
-{
+void mergeWithStoredRows(StagingTable table, std::int32_t rootId) {
     const bool general = table != StagingTable::Agent;
 
     std::string select = "SELECT a.appl_num";
-    for (const char* column : kMergedColumns)
-        select += std::string(",a.") + column + ",b." + column;
+    for (const char* column : kMergedColumns) select += std::string(",a.") + column + ",b." + column;
     select += withTable(" FROM {T} a, ApplMain b WHERE b.subject_id = ? AND b.root_id = ? AND a.appl_num = b.appl_num",
                         table);
 
@@ -66,12 +95,10 @@ void mergeWithStoredRows(StagingTable table, std::int32_t rootId)
             }
             values.push_back(SqlQuote(rs.field(0)));
             updates.push_back(std::move(values));
-            if (general && i % 10 == 0)
-                StepProgressBy(20);
+            if (general && i % 10 == 0) StepProgressBy(20);
         }
     }
-    if (general)
-        StepProgress();
+    if (general) StepProgress();
 
     std::string update = withTable("UPDATE {T} SET", table);
     for (std::size_t k = 0; k < kMergedColumns.size(); ++k)
@@ -79,15 +106,13 @@ void mergeWithStoredRows(StagingTable table, std::int32_t rootId)
     update += " WHERE appl_num = ?";
     for (std::size_t i = 0; i < updates.size(); ++i) {
         exec(update, updates[i]);
-        if (general && (i + 1) % 10 == 0)
-            StepProgressBy(20);
+        if (general && (i + 1) % 10 == 0) StepProgressBy(20);
     }
 }
 
 }  // namespace
 
-std::string GetMergeType()
-{
+std::string GetMergeType() {
     gstrMergeType.clear();
     try {
         EnsureDatabase();
@@ -97,8 +122,7 @@ std::string GetMergeType()
     return gstrMergeType;
 }
 
-void ApplyDuplicatePolicy(StagingTable table, std::int32_t rootId)
-{
+void ApplyDuplicatePolicy(StagingTable table, std::int32_t rootId) {
     const std::string policy = GetMergeType();
     if (policy == "CUR")
         keepStoredRows(table, rootId);

@@ -22,17 +22,13 @@ constexpr struct {
 
 // The error exit of the three procedures: end the busy state unless a
 // caller's transaction holds the write lock, and close the shared record set.
-void silentExit(bool insideCallersTransaction)
-{
-    if (!insideCallersTransaction)
-        EndBusy();
-    if (gRs && gRs->isOpen())
-        gRs->close();
+void silentExit(bool insideCallersTransaction) {
+    if (!insideCallersTransaction) EndBusy();
+    if (gRs && gRs->isOpen()) gRs->close();
 }
 
 // Runs `fill` as one unit of writes; a failure undoes it and is swallowed.
-void fillQuietly(const std::function<void()>& fill)
-{
+void fillQuietly(const std::function<void()>& fill) {
     bool nested = false;
     try {
         EnsureDatabase();
@@ -47,8 +43,7 @@ void fillQuietly(const std::function<void()>& fill)
 
 }  // namespace
 
-FilterResult ApplyFilter(std::int32_t subjectId)
-{
+FilterResult ApplyFilter(std::int32_t subjectId) {
     bool nested = false;
     try {
         velt::db::Connection& conn = connection();
@@ -65,7 +60,8 @@ FilterResult ApplyFilter(std::int32_t subjectId)
             // The stored condition is SQL by design. It cannot add a
             // statement of its own: exactly one statement is prepared.
             const std::string passes = "CASE WHEN (" + condition + ") THEN 1 ELSE 0 END";
-            exec("UPDATE ApplMain SET filter_flag = " + passes + " WHERE subject_id = ? AND filter_flag IS NOT " + passes,
+            exec("UPDATE ApplMain SET filter_flag = " + passes + " WHERE subject_id = ? AND filter_flag IS NOT " +
+                     passes,
                  {subjectId});
         } else {
             exec("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND filter_flag IS NOT 1", {subjectId});
@@ -79,34 +75,33 @@ FilterResult ApplyFilter(std::int32_t subjectId)
     } catch (const std::exception& e) {
         // The scope has undone the flags. A failure that also ended the
         // caller's transaction must end the caller's work too.
-        if (nested && !gConn->inTransaction())
-            throw;
+        if (nested && !gConn->inTransaction()) throw;
         silentExit(nested);
         return {false, e.what()};
     }
 }
 
-void FillApplMainTemp(std::int32_t subjectId)
-{
+void FillApplMainTemp(std::int32_t subjectId) {
     fillQuietly([subjectId] {
         exec("DELETE FROM ApplMainTemp");
-        exec("INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 "
-             "ORDER BY rowid",
-             {subjectId});
+        exec(
+            "INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 "
+            "ORDER BY rowid",
+            {subjectId});
         for (const auto& entry : kClassNames)
             exec("UPDATE ApplMainTemp SET patent_class = ? WHERE patent_class = ?",
                  {SqlQuote(LoadResString(entry.nameId)), entry.code});
     });
 }
 
-void FillApplMainTempKeys(std::int32_t subjectId)
-{
+void FillApplMainTempKeys(std::int32_t subjectId) {
     fillQuietly([subjectId] {
         exec("DELETE FROM ApplMainTemp");
-        exec("INSERT INTO ApplMainTemp(root_id,subject_id,appl_num,reg_num) "
-             "SELECT root_id,subject_id,appl_num,reg_num FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 "
-             "ORDER BY rowid",
-             {subjectId});
+        exec(
+            "INSERT INTO ApplMainTemp(root_id,subject_id,appl_num,reg_num) "
+            "SELECT root_id,subject_id,appl_num,reg_num FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 "
+            "ORDER BY rowid",
+            {subjectId});
     });
 }
 

@@ -18,8 +18,7 @@ namespace velt::mgr::intake {
 namespace {
 
 // S's ancestors below the root of all subjects, from the parent upward.
-std::vector<std::int32_t> ancestorsOf(std::int32_t subjectId)
-{
+std::vector<std::int32_t> ancestorsOf(std::int32_t subjectId) {
     std::vector<std::int32_t> ids;
     std::vector<std::string> names;
     int n = 0;
@@ -28,8 +27,7 @@ std::vector<std::int32_t> ancestorsOf(std::int32_t subjectId)
     return n > 1 ? std::vector<std::int32_t>(ids.begin() + 1, ids.begin() + n) : std::vector<std::int32_t>{};
 }
 
-std::vector<std::int32_t> descendantsOf(std::int32_t subjectId)
-{
+std::vector<std::int32_t> descendantsOf(std::int32_t subjectId) {
     std::vector<std::int32_t> ids;
     std::vector<std::string> names;
     int n = 0;
@@ -38,8 +36,7 @@ std::vector<std::int32_t> descendantsOf(std::int32_t subjectId)
 }
 
 void finishMerge(StagingTable table, std::int32_t subjectId, const std::string& jobType, std::int32_t collected,
-                 std::int32_t selfDuplicates, std::int32_t invalid)
-{
+                 std::int32_t selfDuplicates, std::int32_t invalid) {
     const bool general = table != StagingTable::Agent;
     auto sql = [table](const char* text) { return withTable(text, table); };
     auto insertRowsInto = [table](std::int32_t id) {
@@ -54,8 +51,7 @@ void finishMerge(StagingTable table, std::int32_t subjectId, const std::string& 
     (void)ApplyFilter(subjectId);
 
     const std::vector<std::int32_t> ancestors = ancestorsOf(subjectId);
-    if (general)
-        StepProgress();
+    if (general) StepProgress();
     for (std::int32_t ancestor : ancestors) {
         // The staged rows are marked against the ancestor before they go in:
         // 2 it already holds the number, 3 it does not. The rows take that
@@ -70,12 +66,12 @@ void finishMerge(StagingTable table, std::int32_t subjectId, const std::string& 
              {ancestor});
         const std::int32_t held = count(sql("SELECT count(*) FROM {T} WHERE state = 2"));
         const std::int32_t added = count(sql("SELECT count(*) FROM {T} WHERE state = 3"));
-        if (general)
-            velt::forms::DoEvents();
-        exec("INSERT INTO ArcJobLog(subject_id,job_type,inserted_qty,collected_qty,dup_qty_self,dup_qty_prev,"
-             "invalid_qty,job_desc,reg_date) VALUES (?,?,?,?,?,?,?,?,?)",
-             {ancestor, SqlQuote(jobType), added, collected, selfDuplicates, held, invalid,
-              SqlQuote("CHILD:" + name), nowText()});
+        if (general) velt::forms::DoEvents();
+        exec(
+            "INSERT INTO ArcJobLog(subject_id,job_type,inserted_qty,collected_qty,dup_qty_self,dup_qty_prev,"
+            "invalid_qty,job_desc,reg_date) VALUES (?,?,?,?,?,?,?,?,?)",
+            {ancestor, SqlQuote(jobType), added, collected, selfDuplicates, held, invalid, SqlQuote("CHILD:" + name),
+             nowText()});
         insertRowsInto(ancestor);
         (void)ApplyFilter(ancestor);
     }
@@ -84,8 +80,7 @@ void finishMerge(StagingTable table, std::int32_t subjectId, const std::string& 
 // An edit entry: the subject, the job type as given, the change of its row
 // count and the description.
 void writeEditEntry(std::int32_t subjectId, const std::string& jobType, std::int32_t change,
-                    const std::string& description)
-{
+                    const std::string& description) {
     exec("INSERT INTO ArcJobLog(subject_id,job_type,inserted_qty,job_desc,reg_date) VALUES(?,?,?,?,?)",
          {subjectId, jobType, change, SqlQuote(description), nowText()});
 }
@@ -98,32 +93,27 @@ struct CountChange {
 
 }  // namespace
 
-std::string subjectNameForLog(std::int32_t subjectId)
-{
+std::string subjectNameForLog(std::int32_t subjectId) {
     return textOf(scalar("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = ?", {subjectId}));
 }
 
 void FinishAgentMerge(std::int32_t subjectId, const std::string& jobType, std::int32_t collected,
-                      std::int32_t selfDuplicates, std::int32_t invalid)
-{
+                      std::int32_t selfDuplicates, std::int32_t invalid) {
     finishMerge(StagingTable::Agent, subjectId, jobType, collected, selfDuplicates, invalid);
 }
 
 void FinishTempMerge(std::int32_t subjectId, const std::string& jobType, std::int32_t collected,
-                     std::int32_t selfDuplicates, std::int32_t invalid)
-{
+                     std::int32_t selfDuplicates, std::int32_t invalid) {
     finishMerge(StagingTable::Temp, subjectId, jobType, collected, selfDuplicates, invalid);
 }
 
-void AddEditedRows(std::int32_t subjectId, const std::string& jobType)
-{
+void AddEditedRows(std::int32_t subjectId, const std::string& jobType) {
     const std::string name = subjectNameForLog(subjectId);
     const std::int32_t before = CountSubjectPatents(subjectId);
     InsertTemp1Rows(subjectId);
     (void)ApplyFilter(subjectId);
     const std::int32_t after = CountSubjectPatents(subjectId);
-    if (after != before)
-        writeEditEntry(subjectId, jobType, after - before, name);
+    if (after != before) writeEditEntry(subjectId, jobType, after - before, name);
 
     std::vector<CountChange> changes;
     for (std::int32_t ancestor : ancestorsOf(subjectId)) {
@@ -135,19 +125,16 @@ void AddEditedRows(std::int32_t subjectId, const std::string& jobType)
         velt::forms::DoEvents();
     }
     for (const CountChange& c : changes)
-        if (c.after != c.before)
-            writeEditEntry(c.subjectId, jobType, c.after - c.before, "CHILD:" + name);
+        if (c.after != c.before) writeEditEntry(c.subjectId, jobType, c.after - c.before, "CHILD:" + name);
 }
 
-void RemoveEditedRows(std::int32_t subjectId, const std::string& jobType)
-{
+void RemoveEditedRows(std::int32_t subjectId, const std::string& jobType) {
     const std::string name = subjectNameForLog(subjectId);
     const std::int32_t before = CountSubjectPatents(subjectId);
     DeleteTemp1Rows(subjectId);
     (void)ApplyFilter(subjectId);
     const std::int32_t after = CountSubjectPatents(subjectId);
-    if (after != before)
-        writeEditEntry(subjectId, jobType, after - before, name);
+    if (after != before) writeEditEntry(subjectId, jobType, after - before, name);
 
     std::vector<CountChange> changes;
     for (std::int32_t descendant : descendantsOf(subjectId)) {
@@ -159,8 +146,7 @@ void RemoveEditedRows(std::int32_t subjectId, const std::string& jobType)
         velt::forms::DoEvents();
     }
     for (const CountChange& c : changes)
-        if (c.after != c.before)
-            writeEditEntry(c.subjectId, jobType, c.after - c.before, "PARENT:" + name);
+        if (c.after != c.before) writeEditEntry(c.subjectId, jobType, c.after - c.before, "PARENT:" + name);
 }
 
 }  // namespace velt::mgr::intake

@@ -2,8 +2,7 @@
 
 namespace velt::mgr::intake {
 
-const std::vector<schema::Table>& intakeTables()
-{
+const std::vector<schema::Table>& intakeTables() {
     static const std::vector<schema::Table> kTables = {
         {"FilterItemInfo",
          {{"subject_id", schema::Kind::Integer},
@@ -13,8 +12,7 @@ const std::vector<schema::Table>& intakeTables()
     return kTables;
 }
 
-const std::vector<schema::Index>& intakeIndexes()
-{
+const std::vector<schema::Index>& intakeIndexes() {
     static const std::vector<schema::Index> kIndexes = {
         {"ix_FilterItemInfo_subject", "FilterItemInfo", {"subject_id"}},
         // The filter re-applied after a batch looks for the rows whose mark
@@ -27,13 +25,11 @@ const std::vector<schema::Index>& intakeIndexes()
     return kIndexes;
 }
 
-void createIntakeTables(velt::db::Connection& conn)
-{
+void createIntakeTables(velt::db::Connection& conn) {
     for (const schema::Table& table : intakeTables()) {
         std::string sql = "CREATE TABLE IF NOT EXISTS " + table.name + " (";
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            if (i > 0)
-                sql += ", ";
+            if (i > 0) sql += ", ";
             sql += table.columns[i].name + " " + schema::columnDeclaration(table.columns[i]);
         }
         conn.execute(sql + ")");
@@ -41,8 +37,7 @@ void createIntakeTables(velt::db::Connection& conn)
     for (const schema::Index& index : intakeIndexes()) {
         std::string sql = "CREATE INDEX IF NOT EXISTS " + index.name + " ON " + index.table + " (";
         for (std::size_t i = 0; i < index.columns.size(); ++i) {
-            if (i > 0)
-                sql += ", ";
+            if (i > 0) sql += ", ";
             sql += index.columns[i];
         }
         conn.execute(sql + ")");

@@ -4,32 +4,31 @@
 
 namespace velt::mgr::intake {
 
-velt::db::Connection& connection() { return sharedConn().conn(); }
+velt::db::Connection& connection() {
+    return sharedConn().conn();
+}
 
-std::int64_t exec(const std::string& sql, const velt::db::Params& params)
-{
+std::int64_t exec(const std::string& sql, const velt::db::Params& params) {
     gstrSQL = sql;
     return connection().execute(gstrSQL, params);
 }
 
-velt::db::Variant scalar(const std::string& sql, const velt::db::Params& params)
-{
+velt::db::Variant scalar(const std::string& sql, const velt::db::Params& params) {
     gstrSQL = sql;
     return connection().scalar(gstrSQL, params);
 }
 
-std::int32_t count(const std::string& sql, const velt::db::Params& params) { return scalar(sql, params).toInt32(); }
+std::int32_t count(const std::string& sql, const velt::db::Params& params) {
+    return scalar(sql, params).toInt32();
+}
 
-void openRows(velt::db::Recordset& rs, const std::string& sql, const velt::db::Params& params)
-{
+void openRows(velt::db::Recordset& rs, const std::string& sql, const velt::db::Params& params) {
     gstrSQL = sql;
     rs.open(connection(), gstrSQL, params);
 }
 
-std::string textOf(const velt::db::Variant& value)
-{
-    if (value.isNull() || value.isEmpty())
-        return {};
+std::string textOf(const velt::db::Variant& value) {
+    if (value.isNull() || value.isEmpty()) return {};
     return value.toString();
 }
 

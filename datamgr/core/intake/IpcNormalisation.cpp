@@ -12,22 +12,18 @@ namespace velt::mgr::intake {
 namespace {
 
 // 1-based position of the first "/", 0 when there is none.
-std::size_t slashPosition(const std::vector<std::string_view>& chars)
-{
+std::size_t slashPosition(const std::vector<std::string_view>& chars) {
     for (std::size_t i = 0; i < chars.size(); ++i)
-        if (chars[i] == "/")
-            return i + 1;
+        if (chars[i] == "/") return i + 1;
     return 0;
 }
 
 // The main group in the number pattern "000": a number is written whole
 // (halves away from zero) with at least three digits and its sign; anything
 // else, the empty text included, stays as it is.
-std::string formatGroup(const std::string& group)
-{
+std::string formatGroup(const std::string& group) {
     double value = 0;
-    if (!readTypedNumber(group, value))
-        return group;
+    if (!readTypedNumber(group, value)) return group;
     const double rounded = std::round(value);
     char digits[64];
     std::snprintf(digits, sizeof digits, "%03.0f", std::fabs(rounded));
@@ -36,15 +32,13 @@ std::string formatGroup(const std::string& group)
 
 }  // namespace
 
-int NormaliseIpc(std::string_view code, std::string& result)
-{
+int NormaliseIpc(std::string_view code, std::string& result) {
     // The character views point into `trimmed` and `shortened`: both outlive them.
     const std::string trimmed = vbTrim(code);
     std::vector<std::string_view> chars = utf8Characters(trimmed);
 
     std::size_t p = slashPosition(chars);
-    if (p < 5)
-        return -1;
+    if (p < 5) return -1;
 
     // A dash inside the class (C12-N15/00) goes.
     std::string shortened = trimmed;
@@ -53,8 +47,7 @@ int NormaliseIpc(std::string_view code, std::string& result)
         chars = utf8Characters(shortened);
         p = slashPosition(chars);
         // "C12-/00" has no main group place left once its dash is gone.
-        if (p < 5)
-            return -1;
+        if (p < 5) return -1;
     }
 
     const std::string group = formatGroup(joinCharacters(chars, 4, p - 5));
@@ -64,14 +57,12 @@ int NormaliseIpc(std::string_view code, std::string& result)
     std::string normal = chars[4] == "-" ? head + group + tail : head + "-" + group + tail;
 
     const std::vector<std::string_view> out = utf8Characters(normal);
-    if (out.size() >= 4 && out[3] == "-")
-        normal = joinCharacters(out, 0, 3) + joinCharacters(out, 4);
+    if (out.size() >= 4 && out[3] == "-") normal = joinCharacters(out, 0, 3) + joinCharacters(out, 4);
     result = std::move(normal);
     return 1;
 }
 
-int NormaliseIpcList(std::string_view list, std::string& result)
-{
+int NormaliseIpcList(std::string_view list, std::string& result) {
     std::vector<std::string> items;
     const int count = splitItems(items, list, '|');
     std::string joined;
@@ -79,8 +70,7 @@ int NormaliseIpcList(std::string_view list, std::string& result)
     for (int i = 0; i < count; ++i) {
         std::string code;
         if (NormaliseIpc(items[i], code) > 0) {
-            if (kept > 0)
-                joined += '|';
+            if (kept > 0) joined += '|';
             joined += code;
             ++kept;
         }

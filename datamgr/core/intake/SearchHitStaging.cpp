@@ -12,21 +12,18 @@ namespace {
 
 const MethodFrame kFrame{"Succeed in InsertSearchResult", 4, "Error in InsertSearchResult", false, '\r', false};
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to)
-{
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
 }
 
 // "$" separates the items of the agent's lists; the database uses "|".
-std::string barList(std::string text)
-{
+std::string barList(std::string text) {
     replaceAll(text, "$", "|");
     return text;
 }
 
-std::string withoutStars(std::string text)
-{
+std::string withoutStars(std::string text) {
     replaceAll(text, "*", "");
     return text;
 }
@@ -34,8 +31,7 @@ std::string withoutStars(std::string text)
 // The services write "others" for unnamed further countries. Exact and
 // case-sensitive, also inside a longer word, as the services never mean
 // anything else by it.
-std::string withoutOthers(std::string text)
-{
+std::string withoutOthers(std::string text) {
     replaceAll(text, "others", "");
     return text;
 }
@@ -49,13 +45,13 @@ constexpr const char* kInsert =
 
 }  // namespace
 
-bool isDashOnly(const std::string& text) { return vbTrim(text) == "-"; }
+bool isDashOnly(const std::string& text) {
+    return vbTrim(text) == "-";
+}
 
-SearchHit treatSearchHit(const SearchHit& hit)
-{
+SearchHit treatSearchHit(const SearchHit& hit) {
     SearchHit t = hit;
-    if (isDashOnly(t.priorityNums))
-        t.priorityNums.clear();
+    if (isDashOnly(t.priorityNums)) t.priorityNums.clear();
     t.priorityNums = barList(t.priorityNums);
     t.priorityDates = barList(t.priorityDates);
     t.inventors = barList(t.inventors);
@@ -71,23 +67,43 @@ SearchHit treatSearchHit(const SearchHit& hit)
     return t;
 }
 
-void StoreSearchHit(std::int32_t jobId, SearchHit& hit)
-{
+void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
     EnsureDatabase();
-    if (jobId <= 0)
-        return;
-    if (isDashOnly(hit.priorityNums))
-        hit.priorityNums.clear();
+    if (jobId <= 0) return;
+    if (isDashOnly(hit.priorityNums)) hit.priorityNums.clear();
     const SearchHit t = treatSearchHit(hit);
     auto q = [](const std::string& value) { return SqlQuote(velt::db::Variant(value)); };
-    exec(kInsert, {jobId,         q(t.url),          q(t.applNum),       q(t.applDate),
-                   q(t.priorityNums), q(t.priorityDates), q(t.patentClass), q(t.title),
-                   q(t.inventors),    q(t.inventorsCountry), q(t.assignee), q(t.assigneesCountry),
-                   q(t.ipc),          q(t.publicNum),    q(t.publicDate),    q(t.annoNum),
-                   q(t.annoDate),     q(t.regNum),       q(t.regDate),       q(t.families),
-                   q(t.abstract),     q(t.citationsUs),  q(t.citationsOther), q(t.claimScope),
-                   q(t.usCodes),      q(t.fi),           q(t.rv1),           q(t.rv2),
-                   q(t.rv3),          q(t.rv4),          q(t.rv5)});
+    exec(kInsert, {jobId,
+                   q(t.url),
+                   q(t.applNum),
+                   q(t.applDate),
+                   q(t.priorityNums),
+                   q(t.priorityDates),
+                   q(t.patentClass),
+                   q(t.title),
+                   q(t.inventors),
+                   q(t.inventorsCountry),
+                   q(t.assignee),
+                   q(t.assigneesCountry),
+                   q(t.ipc),
+                   q(t.publicNum),
+                   q(t.publicDate),
+                   q(t.annoNum),
+                   q(t.annoDate),
+                   q(t.regNum),
+                   q(t.regDate),
+                   q(t.families),
+                   q(t.abstract),
+                   q(t.citationsUs),
+                   q(t.citationsOther),
+                   q(t.claimScope),
+                   q(t.usCodes),
+                   q(t.fi),
+                   q(t.rv1),
+                   q(t.rv2),
+                   q(t.rv3),
+                   q(t.rv4),
+                   q(t.rv5)});
 }
 
 std::int16_t InsertSearchResult(
@@ -99,24 +115,41 @@ std::int16_t InsertSearchResult(
     velt::com::BStr& lpszRegNum, velt::com::BStr& lpszRegDate, velt::com::BStr& lpszFamilies,
     velt::com::BStr& lpszAbstract, velt::com::BStr& lpszCitationsUs, velt::com::BStr& lpszCitationsOther,
     velt::com::BStr& lpszClaimScope, velt::com::BStr& lpszUsCodes, velt::com::BStr& lpszInventorsCountry,
-    velt::com::BStr& lpszAssigneesCountry, velt::com::BStr& lpszFI, velt::com::BStr& lpszRv1,
-    velt::com::BStr& lpszRv2, velt::com::BStr& lpszRv3, velt::com::BStr& lpszRv4, velt::com::BStr& lpszRv5)
-{
+    velt::com::BStr& lpszAssigneesCountry, velt::com::BStr& lpszFI, velt::com::BStr& lpszRv1, velt::com::BStr& lpszRv2,
+    velt::com::BStr& lpszRv3, velt::com::BStr& lpszRv4, velt::com::BStr& lpszRv5) {
     return runMethodFrame(lpszAppMsg, kFrame, [&]() -> std::int16_t {
-        if (pnJobId <= 0)
-            return kFrameSuccess;
-        SearchHit hit{lpszURL.toUtf8(),          lpszApplNum.toUtf8(),      lpszApplDate.toUtf8(),
-                      lpszPriorityNums.toUtf8(), lpszPriorityDates.toUtf8(), lpszPatentClass.toUtf8(),
-                      lpszTitle.toUtf8(),        lpszInventors.toUtf8(),    lpszAssignee.toUtf8(),
-                      lpszIpc.toUtf8(),          lpszPublicNum.toUtf8(),    lpszPublicDate.toUtf8(),
-                      lpszAnnoNum.toUtf8(),      lpszAnnoDate.toUtf8(),     lpszRegNum.toUtf8(),
-                      lpszRegDate.toUtf8(),      lpszFamilies.toUtf8(),     lpszAbstract.toUtf8(),
-                      lpszCitationsUs.toUtf8(),  lpszCitationsOther.toUtf8(), lpszClaimScope.toUtf8(),
-                      lpszUsCodes.toUtf8(),      lpszInventorsCountry.toUtf8(), lpszAssigneesCountry.toUtf8(),
-                      lpszFI.toUtf8(),           lpszRv1.toUtf8(),          lpszRv2.toUtf8(),
-                      lpszRv3.toUtf8(),          lpszRv4.toUtf8(),          lpszRv5.toUtf8()};
-        if (isDashOnly(hit.priorityNums))
-            lpszPriorityNums.assignUtf8("");
+        if (pnJobId <= 0) return kFrameSuccess;
+        SearchHit hit{lpszURL.toUtf8(),
+                      lpszApplNum.toUtf8(),
+                      lpszApplDate.toUtf8(),
+                      lpszPriorityNums.toUtf8(),
+                      lpszPriorityDates.toUtf8(),
+                      lpszPatentClass.toUtf8(),
+                      lpszTitle.toUtf8(),
+                      lpszInventors.toUtf8(),
+                      lpszAssignee.toUtf8(),
+                      lpszIpc.toUtf8(),
+                      lpszPublicNum.toUtf8(),
+                      lpszPublicDate.toUtf8(),
+                      lpszAnnoNum.toUtf8(),
+                      lpszAnnoDate.toUtf8(),
+                      lpszRegNum.toUtf8(),
+                      lpszRegDate.toUtf8(),
+                      lpszFamilies.toUtf8(),
+                      lpszAbstract.toUtf8(),
+                      lpszCitationsUs.toUtf8(),
+                      lpszCitationsOther.toUtf8(),
+                      lpszClaimScope.toUtf8(),
+                      lpszUsCodes.toUtf8(),
+                      lpszInventorsCountry.toUtf8(),
+                      lpszAssigneesCountry.toUtf8(),
+                      lpszFI.toUtf8(),
+                      lpszRv1.toUtf8(),
+                      lpszRv2.toUtf8(),
+                      lpszRv3.toUtf8(),
+                      lpszRv4.toUtf8(),
+                      lpszRv5.toUtf8()};
+        if (isDashOnly(hit.priorityNums)) lpszPriorityNums.assignUtf8("");
         StoreSearchHit(pnJobId, hit);
         return kFrameSuccess;
     });

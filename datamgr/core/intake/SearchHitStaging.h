@@ -17,8 +17,8 @@ namespace velt::mgr::intake {
 // The 30 texts of one hit, UTF-8, in the order the agent passes them.
 struct SearchHit {
     std::string url, applNum, applDate, priorityNums, priorityDates, patentClass, title, inventors, assignee, ipc,
-        publicNum, publicDate, annoNum, annoDate, regNum, regDate, families, abstract, citationsUs,
-        citationsOther, claimScope, usCodes, inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5;
+        publicNum, publicDate, annoNum, annoDate, regNum, regDate, families, abstract, citationsUs, citationsOther,
+        claimScope, usCodes, inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5;
 };
 
 // The hit as it is stored, before each value is trimmed (and a blank one
@@ -50,7 +50,7 @@ std::int16_t InsertSearchResult(
     velt::com::BStr& lpszRegNum, velt::com::BStr& lpszRegDate, velt::com::BStr& lpszFamilies,
     velt::com::BStr& lpszAbstract, velt::com::BStr& lpszCitationsUs, velt::com::BStr& lpszCitationsOther,
     velt::com::BStr& lpszClaimScope, velt::com::BStr& lpszUsCodes, velt::com::BStr& lpszInventorsCountry,
-    velt::com::BStr& lpszAssigneesCountry, velt::com::BStr& lpszFI, velt::com::BStr& lpszRv1,
-    velt::com::BStr& lpszRv2, velt::com::BStr& lpszRv3, velt::com::BStr& lpszRv4, velt::com::BStr& lpszRv5);
+    velt::com::BStr& lpszAssigneesCountry, velt::com::BStr& lpszFI, velt::com::BStr& lpszRv1, velt::com::BStr& lpszRv2,
+    velt::com::BStr& lpszRv3, velt::com::BStr& lpszRv4, velt::com::BStr& lpszRv5);
 
 }  // namespace velt::mgr::intake

@@ -11,40 +11,37 @@
 
 namespace velt::mgr::intake {
 
-std::string joinedCitations(const std::string& citationsUs, const std::string& citationsOther)
-{
-    if (vbTrim(citationsOther).empty())
-        return citationsUs;
+std::string joinedCitations(const std::string& citationsUs, const std::string& citationsOther) {
+    if (vbTrim(citationsOther).empty()) return citationsUs;
     return citationsUs + "|" + citationsOther;
 }
 
-void NormaliseStagedRows()
-{
+void NormaliseStagedRows() {
     std::vector<velt::db::Params> updates;
     {
         velt::db::Recordset rs;
-        openRows(rs, "SELECT appl_num,appl_date,patent_class,assignees,assignees_country,ipc,"
-                     "anno_date,reg_date,citations_us,citations_other FROM ApplMainAgt");
+        openRows(rs,
+                 "SELECT appl_num,appl_date,patent_class,assignees,assignees_country,ipc,"
+                 "anno_date,reg_date,citations_us,citations_other FROM ApplMainAgt");
         updates.reserve(static_cast<std::size_t>(rs.recordCount()));
         for (; !rs.eof(); rs.moveNext()) {
             const std::string applNum = textOf(rs.field(0));
             const std::string applDate = textOf(rs.field(1));
             const std::string ipc = textOf(rs.field(5));
             std::string normalIpc;
-            if (!ipc.empty())
-                NormaliseIpcList(ipc, normalIpc);
-            const int year = ExpiryYear(applNum, textOf(rs.field(2)), applDate, textOf(rs.field(6)),
-                                        textOf(rs.field(7)));
+            if (!ipc.empty()) NormaliseIpcList(ipc, normalIpc);
+            const int year =
+                ExpiryYear(applNum, textOf(rs.field(2)), applDate, textOf(rs.field(6)), textOf(rs.field(7)));
             updates.push_back({SqlQuote(rs.field(3)), SqlQuote(NormaliseCountryList(textOf(rs.field(4)))),
                                SqlQuote(normalIpc), SqlQuote(expiryYearText(year)),
-                               SqlQuote(joinedCitations(textOf(rs.field(8)), textOf(rs.field(9)))),
-                               SqlQuote(applNum)});
+                               SqlQuote(joinedCitations(textOf(rs.field(8)), textOf(rs.field(9)))), SqlQuote(applNum)});
         }
     }
     for (const velt::db::Params& values : updates)
-        exec("UPDATE ApplMainAgt SET assignees = ?,assignees_country = ?,ipc = ?,valid_thru = ?,citations = ? "
-             "WHERE appl_num = ?",
-             values);
+        exec(
+            "UPDATE ApplMainAgt SET assignees = ?,assignees_country = ?,ipc = ?,valid_thru = ?,citations = ? "
+            "WHERE appl_num = ?",
+            values);
 }
 
 }  // namespace velt::mgr::intake

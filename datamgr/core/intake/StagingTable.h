@@ -14,15 +14,14 @@ enum class StagingTable {
     Temp1,  // ApplMainTemp1: the edited rows of a working copy
 };
 
-constexpr const char* tableName(StagingTable table)
-{
+constexpr const char* tableName(StagingTable table) {
     switch (table) {
-    case StagingTable::Agent:
-        return "ApplMainAgt";
-    case StagingTable::Temp:
-        return "ApplMainTemp";
-    case StagingTable::Temp1:
-        return "ApplMainTemp1";
+        case StagingTable::Agent:
+            return "ApplMainAgt";
+        case StagingTable::Temp:
+            return "ApplMainTemp";
+        case StagingTable::Temp1:
+            return "ApplMainTemp1";
     }
     return "ApplMainAgt";
 }

@@ -16,42 +16,34 @@ namespace {
 
 // The merge and edit dialogs keep their windows and progress bar alive
 // between the steps; the agent has none.
-void yieldIf(bool wanted)
-{
-    if (wanted)
-        velt::forms::DoEvents();
+void yieldIf(bool wanted) {
+    if (wanted) velt::forms::DoEvents();
 }
 
 // The columns of ApplMain after root_id and subject_id, as "t.col,...".
-const std::string& stagedColumnsAfterIds()
-{
+const std::string& stagedColumnsAfterIds() {
     static const std::string kColumns = [] {
         std::string list;
         const auto& columns = schema::applMainColumns();
-        for (std::size_t i = 2; i < columns.size(); ++i)
-            list += (i > 2 ? ",t." : "t.") + columns[i].name;
+        for (std::size_t i = 2; i < columns.size(); ++i) list += (i > 2 ? ",t." : "t.") + columns[i].name;
         return list;
     }();
     return kColumns;
 }
 
-const std::string& allColumns()
-{
+const std::string& allColumns() {
     static const std::string kColumns = [] {
         std::string list;
-        for (const schema::Column& column : schema::applMainColumns())
-            list += (list.empty() ? "" : ",") + column.name;
+        for (const schema::Column& column : schema::applMainColumns()) list += (list.empty() ? "" : ",") + column.name;
         return list;
     }();
     return kColumns;
 }
 
-void storeRowsInRoot(StagingTable table, std::int32_t subjectId)
-{
+void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     auto sql = [table](const std::string& text) { return withTable(text.c_str(), table); };
     const bool dialog = table != StagingTable::Agent;
-    if (table == StagingTable::Temp1 && count("SELECT count(*) FROM ApplMainTemp1") == 0)
-        return;
+    if (table == StagingTable::Temp1 && count("SELECT count(*) FROM ApplMainTemp1") == 0) return;
     yieldIf(dialog);
 
     const std::int32_t rootId = GetRootId(subjectId);
@@ -90,11 +82,11 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId)
     std::vector<std::int32_t> holders;
     {
         velt::db::Recordset rs;
-        openRows(rs, sql("SELECT DISTINCT subject_id FROM ApplMain "
-                         "WHERE root_id = ? AND appl_num IN ( SELECT appl_num FROM {T} ) ORDER BY subject_id"),
+        openRows(rs,
+                 sql("SELECT DISTINCT subject_id FROM ApplMain "
+                     "WHERE root_id = ? AND appl_num IN ( SELECT appl_num FROM {T} ) ORDER BY subject_id"),
                  {rootId});
-        for (; !rs.eof(); rs.moveNext())
-            holders.push_back(rs.field(0).toInt32());
+        for (; !rs.eof(); rs.moveNext()) holders.push_back(rs.field(0).toInt32());
     }
     for (std::int32_t holder : holders) {
         // A subject whose stored filter the database rejects keeps its flags
@@ -108,8 +100,7 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId)
         exec(sql("UPDATE {T} SET subject_id = ? WHERE subject_id IS NOT ?"), {subjectId, subjectId});
 }
 
-void insertRows(StagingTable table, std::int32_t subjectId)
-{
+void insertRows(StagingTable table, std::int32_t subjectId) {
     auto sql = [table](const std::string& text) { return withTable(text.c_str(), table); };
     exec(sql("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num IN ( SELECT appl_num FROM {T} )"), {subjectId});
     const std::int32_t rootId = GetRootId(subjectId);
@@ -123,16 +114,27 @@ void insertRows(StagingTable table, std::int32_t subjectId)
 
 }  // namespace
 
-void StoreAgentRowsInRoot(std::int32_t subjectId) { storeRowsInRoot(StagingTable::Agent, subjectId); }
-void StoreTempRowsInRoot(std::int32_t subjectId) { storeRowsInRoot(StagingTable::Temp, subjectId); }
-void StoreTemp1RowsInRoot(std::int32_t subjectId) { storeRowsInRoot(StagingTable::Temp1, subjectId); }
+void StoreAgentRowsInRoot(std::int32_t subjectId) {
+    storeRowsInRoot(StagingTable::Agent, subjectId);
+}
+void StoreTempRowsInRoot(std::int32_t subjectId) {
+    storeRowsInRoot(StagingTable::Temp, subjectId);
+}
+void StoreTemp1RowsInRoot(std::int32_t subjectId) {
+    storeRowsInRoot(StagingTable::Temp1, subjectId);
+}
 
-void InsertAgentRows(std::int32_t subjectId) { insertRows(StagingTable::Agent, subjectId); }
-void InsertTempRows(std::int32_t subjectId) { insertRows(StagingTable::Temp, subjectId); }
-void InsertTemp1Rows(std::int32_t subjectId) { insertRows(StagingTable::Temp1, subjectId); }
+void InsertAgentRows(std::int32_t subjectId) {
+    insertRows(StagingTable::Agent, subjectId);
+}
+void InsertTempRows(std::int32_t subjectId) {
+    insertRows(StagingTable::Temp, subjectId);
+}
+void InsertTemp1Rows(std::int32_t subjectId) {
+    insertRows(StagingTable::Temp1, subjectId);
+}
 
-void DeleteTemp1Rows(std::int32_t subjectId)
-{
+void DeleteTemp1Rows(std::int32_t subjectId) {
     exec("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num IN ( SELECT appl_num FROM ApplMainTemp1 )",
          {subjectId});
 }

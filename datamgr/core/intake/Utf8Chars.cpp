@@ -4,8 +4,7 @@
 
 namespace velt::mgr::intake {
 
-std::vector<std::string_view> utf8Characters(std::string_view text)
-{
+std::vector<std::string_view> utf8Characters(std::string_view text) {
     std::vector<std::string_view> chars;
     chars.reserve(text.size());
     std::size_t pos = 0;
@@ -17,8 +16,7 @@ std::vector<std::string_view> utf8Characters(std::string_view text)
     return chars;
 }
 
-std::string joinCharacters(const std::vector<std::string_view>& chars, std::size_t first, std::size_t count)
-{
+std::string joinCharacters(const std::vector<std::string_view>& chars, std::size_t first, std::size_t count) {
     std::string out;
     for (std::size_t i = first; i < chars.size() && (count == std::string::npos || i - first < count); ++i)
         out += chars[i];

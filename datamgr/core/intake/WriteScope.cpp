@@ -6,18 +6,15 @@ namespace {
 constexpr const char* kSavepoint = "intake_scope";
 }
 
-WriteScope::WriteScope(velt::db::Connection& conn) : m_conn(conn), m_nested(conn.inTransaction())
-{
+WriteScope::WriteScope(velt::db::Connection& conn) : m_conn(conn), m_nested(conn.inTransaction()) {
     if (m_nested)
         m_conn.execute(std::string("SAVEPOINT ") + kSavepoint);
     else
         m_conn.begin();
 }
 
-WriteScope::~WriteScope()
-{
-    if (!m_open)
-        return;
+WriteScope::~WriteScope() {
+    if (!m_open) return;
     try {
         if (m_nested) {
             // A failed statement may have ended the caller's transaction
@@ -33,8 +30,7 @@ WriteScope::~WriteScope()
     }
 }
 
-void WriteScope::commit()
-{
+void WriteScope::commit() {
     if (m_nested)
         m_conn.execute(std::string("RELEASE ") + kSavepoint);
     else

@@ -13,7 +13,7 @@ namespace velt::mgr::intake {
 class WriteScope {
 public:
     explicit WriteScope(velt::db::Connection& conn);  // throws DbError
-    ~WriteScope();                                     // never throws
+    ~WriteScope();                                    // never throws
     WriteScope(const WriteScope&) = delete;
     WriteScope& operator=(const WriteScope&) = delete;
 

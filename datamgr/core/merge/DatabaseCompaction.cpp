@@ -12,10 +12,8 @@ namespace velt::mgr::merge {
 
 namespace {
 
-bool isOpenOn(const std::unique_ptr<MgrConnection>& conn, const std::filesystem::path& file)
-{
-    if (!conn || !conn->isOpen())
-        return false;
+bool isOpenOn(const std::unique_ptr<MgrConnection>& conn, const std::filesystem::path& file) {
+    if (!conn || !conn->isOpen()) return false;
     std::error_code ec;
     return std::filesystem::equivalent(conn->conn().path(), file, ec);
 }
@@ -23,8 +21,7 @@ bool isOpenOn(const std::unique_ptr<MgrConnection>& conn, const std::filesystem:
 // The thread's own connections would make the in-place compaction refuse,
 // and a connection kept on the replaced file would go on working on a file
 // that no longer has a name.
-void releaseThreadConnections(const std::filesystem::path& file)
-{
+void releaseThreadConnections(const std::filesystem::path& file) {
     velt::db::closeThreadConnection(file);
     if (isOpenOn(gConn, file)) {
         gRs.reset();
@@ -36,8 +33,7 @@ void releaseThreadConnections(const std::filesystem::path& file)
     }
 }
 
-void compact(const velt::com::BStr& sourcePath)
-{
+void compact(const velt::com::BStr& sourcePath) {
     // A path without a folder is taken relative to the current folder, as
     // the agent's default name is.
     const std::filesystem::path file = std::filesystem::path(sourcePath.toUtf8());
@@ -47,10 +43,16 @@ void compact(const velt::com::BStr& sourcePath)
 
 }  // namespace
 
-void CompactDB(const velt::com::BStr& sourcePath, const velt::com::BStr&) { compact(sourcePath); }
+void CompactDB(const velt::com::BStr& sourcePath, const velt::com::BStr&) {
+    compact(sourcePath);
+}
 
-void CompactAccessDB(const velt::com::BStr& sourcePath, const velt::com::BStr&) { compact(sourcePath); }
+void CompactAccessDB(const velt::com::BStr& sourcePath, const velt::com::BStr&) {
+    compact(sourcePath);
+}
 
-void CompactMyDB(const velt::com::BStr& sourcePath, const velt::com::BStr&) { compact(sourcePath); }
+void CompactMyDB(const velt::com::BStr& sourcePath, const velt::com::BStr&) {
+    compact(sourcePath);
+}
 
 }  // namespace velt::mgr::merge

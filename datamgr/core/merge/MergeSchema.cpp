@@ -14,24 +14,25 @@ using schema::Index;
 using schema::Kind;
 using schema::Table;
 
-Column I(const char* name) { return {name, Kind::Integer}; }
-Column T(const char* name) { return {name, Kind::Text}; }
+Column I(const char* name) {
+    return {name, Kind::Integer};
+}
+Column T(const char* name) {
+    return {name, Kind::Text};
+}
 
-std::vector<Table> makeTables()
-{
+std::vector<Table> makeTables() {
     return {
         {"CodeValue", {I("root_id"), T("code"), T("code_name")}},
         {"CodeImportance", {I("root_id"), T("code"), T("code_name")}},
-        {"CodeTech",
-         {I("root_id"), T("code"), T("class1_name"), T("class2_name"), T("class3_name"), T("class4_name")}},
+        {"CodeTech", {I("root_id"), T("code"), T("class1_name"), T("class2_name"), T("class3_name"), T("class4_name")}},
         {"RefAssignee", {I("root_id"), T("ref_name"), T("real_name")}},
         {"RefInventor", {I("root_id"), T("ref_name"), T("real_name")}},
         {"TempEdit", {T("appl_num"), I("seq_total"), I("seq_filter"), I("state")}},
     };
 }
 
-std::vector<Index> makeIndexes()
-{
+std::vector<Index> makeIndexes() {
     return {
         {"ix_RefAssignee_root", "RefAssignee", {"root_id"}},
         {"ix_RefInventor_root", "RefInventor", {"root_id"}},
@@ -45,13 +46,11 @@ const char* const kCodeTables[] = {"CodeValue", "CodeImportance", "CodeTech"};
 
 }  // namespace
 
-void createMergeTables(velt::db::Connection& conn)
-{
+void createMergeTables(velt::db::Connection& conn) {
     for (const Table& table : makeTables()) {
         std::string sql = "CREATE TABLE IF NOT EXISTS " + table.name + " (";
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            if (i > 0)
-                sql += ", ";
+            if (i > 0) sql += ", ";
             sql += table.columns[i].name + " " + schema::columnDeclaration(table.columns[i]);
         }
         sql += ")";
@@ -60,15 +59,15 @@ void createMergeTables(velt::db::Connection& conn)
     for (const Index& index : makeIndexes()) {
         std::string sql = "CREATE INDEX IF NOT EXISTS " + index.name + " ON " + index.table + " (";
         for (std::size_t i = 0; i < index.columns.size(); ++i) {
-            if (i > 0)
-                sql += ", ";
+            if (i > 0) sql += ", ";
             sql += index.columns[i];
         }
         sql += ")";
         conn.execute(sql);
     }
     for (const char* table : kCodeTables)
-        conn.execute(std::string("CREATE UNIQUE INDEX IF NOT EXISTS ux_") + table + "_root_code ON " + table + " (root_id, code)");
+        conn.execute(std::string("CREATE UNIQUE INDEX IF NOT EXISTS ux_") + table + "_root_code ON " + table +
+                     " (root_id, code)");
 }
 
 }  // namespace velt::mgr

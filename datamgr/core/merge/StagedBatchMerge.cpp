@@ -17,8 +17,7 @@
 namespace velt::mgr {
 
 MergeOutcome MergeTempIntoSubject(const std::string& kind, std::int32_t targetId, std::int32_t sourceId,
-                                  const std::string& jobType, const std::string& jobDescription)
-{
+                                  const std::string& jobType, const std::string& jobDescription) {
     MergeOutcome outcome;
     try {
         EnsureDatabase();
@@ -38,10 +37,11 @@ MergeOutcome MergeTempIntoSubject(const std::string& kind, std::int32_t targetId
                 return outcome;
             }
 
-            intake::exec("INSERT INTO ArcJobLog(subject_id,job_type,inserted_qty,collected_qty,dup_qty_self,"
-                         "dup_qty_prev,invalid_qty,job_desc,reg_date) VALUES (?,?,?,?,?,?,?,?,?)",
-                         {targetId, SqlQuote(jobType), counts.newToSubject, counts.collected, counts.selfDuplicates,
-                          counts.alreadyHeld, counts.invalid, SqlQuote(jobDescription), nowText()});
+            intake::exec(
+                "INSERT INTO ArcJobLog(subject_id,job_type,inserted_qty,collected_qty,dup_qty_self,"
+                "dup_qty_prev,invalid_qty,job_desc,reg_date) VALUES (?,?,?,?,?,?,?,?,?)",
+                {targetId, SqlQuote(jobType), counts.newToSubject, counts.collected, counts.selfDuplicates,
+                 counts.alreadyHeld, counts.invalid, SqlQuote(jobDescription), nowText()});
             StepProgress();
 
             intake::ApplyDuplicatePolicy(intake::StagingTable::Temp, rootId);
@@ -55,16 +55,14 @@ MergeOutcome MergeTempIntoSubject(const std::string& kind, std::int32_t targetId
             duplicatesReported = counts.duplicatesReported;
         }
         // Only now can the main program read the report on its connection.
-        if (duplicatesReported)
-            NotifyMainMessage(0);
+        if (duplicatesReported) NotifyMainMessage(0);
         return outcome;
     } catch (const std::exception& e) {
         outcome.merged = false;
         outcome.error = e.what();
     }
     EndBusy();
-    if (gRs && gRs->isOpen())
-        gRs->close();
+    if (gRs && gRs->isOpen()) gRs->close();
     return outcome;
 }
 

@@ -9,8 +9,8 @@
 namespace velt::mgr {
 
 struct MergeOutcome {
-    bool merged = true;         // false: the merge failed and changed nothing
-    std::string error;          // the reason of a failure, for the caller to show
+    bool merged = true;          // false: the merge failed and changed nothing
+    std::string error;           // the reason of a failure, for the caller to show
     std::int32_t collected = 0;  // rows staged when the merge began (0: nothing to do)
     explicit operator bool() const { return merged; }
 };

@@ -29,12 +29,10 @@ constexpr const char* kDeleteFailedText = "주제를 삭제하지 못했습니�
 
 // Chart ids 1 to 46 without 38 and 41 (which have no tables); the entry maps
 // 17 to 20 keep two previous tables.
-std::vector<std::string> makeChartTables()
-{
+std::vector<std::string> makeChartTables() {
     std::vector<std::string> tables;
     for (int n = 1; n <= 46; ++n) {
-        if (n == 38 || n == 41)
-            continue;
+        if (n == 38 || n == 41) continue;
         char id[8];
         std::snprintf(id, sizeof id, "CHT%03d", n);
         if (n >= 17 && n <= 20) {
@@ -48,28 +46,24 @@ std::vector<std::string> makeChartTables()
     return tables;
 }
 
-void execute(const std::string& sql, const velt::db::Params& params)
-{
+void execute(const std::string& sql, const velt::db::Params& params) {
     gstrSQL = sql;
     sharedConn().execute(gstrSQL, params);
 }
 
 // The per-subject deletion list: patents, then every chart table.
-void deleteSubjectData(std::int32_t subjectId)
-{
+void deleteSubjectData(std::int32_t subjectId) {
     execute("DELETE FROM ApplMain WHERE subject_id = ?", {subjectId});
     for (const std::string& table : subjectChartTables())
         execute("DELETE FROM " + table + " WHERE subject_id = ?", {subjectId});
 }
 
-void deleteLogAndTreeRow(std::int32_t subjectId)
-{
+void deleteLogAndTreeRow(std::int32_t subjectId) {
     execute("DELETE FROM ArcJobLog WHERE subject_id = ?", {subjectId});
     execute("DELETE FROM ArcSubjectTree WHERE subject_id = ?", {subjectId});
 }
 
-std::int64_t countOf(const std::string& sql, std::int32_t id)
-{
+std::int64_t countOf(const std::string& sql, std::int32_t id) {
     gstrSQL = sql;
     velt::db::Recordset& rs = sharedRs();
     sharedConn().openRecordset(rs, gstrSQL, {id});
@@ -79,10 +73,8 @@ std::int64_t countOf(const std::string& sql, std::int32_t id)
 }
 
 // The work inside the transaction; false when there was nothing to delete.
-bool deleteSubjectTree(std::int32_t subjectId)
-{
-    if (subjectId == kRootOfAllSubjects)
-        return false;
+bool deleteSubjectTree(std::int32_t subjectId) {
+    if (subjectId == kRootOfAllSubjects) return false;
 
     gstrSQL = "SELECT cnt_total FROM ArcSubjectTree WHERE subject_id = ?";
     velt::db::Recordset& rs = sharedRs();
@@ -126,22 +118,18 @@ bool deleteSubjectTree(std::int32_t subjectId)
     return true;
 }
 
-void closeRsIfOpen()
-{
-    if (gRs && gRs->isOpen())
-        gRs->close();
+void closeRsIfOpen() {
+    if (gRs && gRs->isOpen()) gRs->close();
 }
 
 }  // namespace
 
-const std::vector<std::string>& subjectChartTables()
-{
+const std::vector<std::string>& subjectChartTables() {
     static const std::vector<std::string> kTables = makeChartTables();
     return kTables;
 }
 
-void DeleteSubject(std::int32_t subjectId)
-{
+void DeleteSubject(std::int32_t subjectId) {
     std::string failure;
     try {
         ShowProgress(kMainWindow);
@@ -152,8 +140,7 @@ void DeleteSubject(std::int32_t subjectId)
         intake::WriteScope tx(sharedConn().conn());
         const bool deleted = deleteSubjectTree(subjectId);
         tx.commit();
-        if (deleted)
-            gintDialogResult = 1;
+        if (deleted) gintDialogResult = 1;
         CloseProgress();
         EndBusy();
         return;
@@ -168,12 +155,10 @@ void DeleteSubject(std::int32_t subjectId)
     } catch (const std::exception&) {
         // The bar's own failure must not hide the report below.
     }
-    velt::forms::MsgBox(std::string(kDeleteFailedText) + "\n" + failure, velt::forms::vbCritical,
-                        kMessageTitle);
+    velt::forms::MsgBox(std::string(kDeleteFailedText) + "\n" + failure, velt::forms::vbCritical, kMessageTitle);
 }
 
-void RenameSubject(std::int32_t subjectId, const std::string& newName)
-{
+void RenameSubject(std::int32_t subjectId, const std::string& newName) {
     try {
         EnsureDatabase();
         gstrSQL = "UPDATE ArcSubjectTree SET subject_name = ? WHERE subject_id = ?";

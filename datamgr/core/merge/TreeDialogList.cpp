@@ -10,8 +10,7 @@ namespace velt::mgr {
 
 namespace {
 
-void registerTreeMenuDialogs(TreeDialogRegistry& registry)
-{
+void registerTreeMenuDialogs(TreeDialogRegistry& registry) {
     // No dialog module is built yet: every dialog index answers "nothing
     // done" with its message.
     (void)registry;
@@ -19,8 +18,7 @@ void registerTreeMenuDialogs(TreeDialogRegistry& registry)
 
 }  // namespace
 
-TreeDialogRegistry& treeMenuDialogs()
-{
+TreeDialogRegistry& treeMenuDialogs() {
     // Never destroyed: forms must not outlive the application object, and a
     // static destructor runs after it is gone. Programs clear the instances
     // while the application still exists.

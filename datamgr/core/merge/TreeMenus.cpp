@@ -47,17 +47,14 @@ constexpr std::int16_t kDeleteSubject = 8;
 constexpr std::int16_t kRenameSubject = 9;
 constexpr std::int16_t kDatabaseVersion = 601;
 
-const MenuDialog* dialogOf(std::int16_t index)
-{
+const MenuDialog* dialogOf(std::int16_t index) {
     for (const MenuDialog& d : kMenuDialogs) {
-        if (d.index == index)
-            return &d;
+        if (d.index == index) return &d;
     }
     return nullptr;
 }
 
-void openDialog(const MenuDialog& entry, std::int32_t subjectId, TreeDialogRegistry& dialogs)
-{
+void openDialog(const MenuDialog& entry, std::int32_t subjectId, TreeDialogRegistry& dialogs) {
     TreeMenuDialog* dialog = dialogs.instance(entry.form);
     if (!dialog) {
         velt::forms::MsgBox(dialogNotAvailableText(entry.form), velt::forms::vbInformation + velt::forms::vbOKOnly,
@@ -69,22 +66,19 @@ void openDialog(const MenuDialog& entry, std::int32_t subjectId, TreeDialogRegis
         return;
     }
     dialog->setSubjectId(subjectId);
-    if (entry.firstTab)
-        dialog->setTabIndex(1);
+    if (entry.firstTab) dialog->setTabIndex(1);
     dialog->show(velt::forms::vbModal);
 }
 
 }  // namespace
 
-std::string dialogNotAvailableText(const std::string& formName)
-{
+std::string dialogNotAvailableText(const std::string& formName) {
     return "이 버전의 데이터 관리자에는 아직 이 기능이 없습니다. (" + formName + ")";
 }
 
 std::int16_t VeltTreeMgrMenus(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId, std::int16_t& pnMenuIndex,
                               velt::com::BStr& lpszMsg1, velt::com::BStr& lpszMsg2, velt::com::BStr& lpszRetMsg1,
-                              TreeDialogRegistry& dialogs)
-{
+                              TreeDialogRegistry& dialogs) {
     gintDialogResult = -1;
     if (pnMenuIndex != kDatabaseVersion) {
         EnsureDatabase();

@@ -16,8 +16,7 @@ namespace {
 
 using intake::exec;
 
-void copySubject(std::int32_t subjectId, bool filteredOnly)
-{
+void copySubject(std::int32_t subjectId, bool filteredOnly) {
     EnsureDatabase();
     intake::WriteScope tx(intake::connection());
     exec("DELETE FROM ApplMainTemp");
@@ -30,8 +29,7 @@ void copySubject(std::int32_t subjectId, bool filteredOnly)
 
 // ApplMainTemp1 := the rows of the working copy that the condition selects.
 // The condition is one of the fixed texts below, never data.
-void stageEdited(const char* condition)
-{
+void stageEdited(const char* condition) {
     exec("DELETE FROM ApplMainTemp1");
     exec(std::string("INSERT INTO ApplMainTemp1 SELECT * FROM ApplMainTemp WHERE ") + condition);
 }
@@ -43,20 +41,22 @@ constexpr const char* kDeleted = "state < 0";
 
 // The copy matches the subject again: the deleted rows are gone and nothing
 // is marked.
-void settleWorkingCopy()
-{
+void settleWorkingCopy() {
     exec("DELETE FROM ApplMainTemp WHERE state < 0");
     exec("UPDATE ApplMainTemp SET state = 0");
 }
 
 }  // namespace
 
-void CopySubjectToTemp(std::int32_t subjectId) { copySubject(subjectId, false); }
+void CopySubjectToTemp(std::int32_t subjectId) {
+    copySubject(subjectId, false);
+}
 
-void CopyFilteredSubjectToTemp(std::int32_t subjectId) { copySubject(subjectId, true); }
+void CopyFilteredSubjectToTemp(std::int32_t subjectId) {
+    copySubject(subjectId, true);
+}
 
-void SaveGridEdits(std::int32_t subjectId, const std::string& jobType)
-{
+void SaveGridEdits(std::int32_t subjectId, const std::string& jobType) {
     EnsureDatabase();
     intake::WriteScope tx(intake::connection());
 
@@ -75,8 +75,7 @@ void SaveGridEdits(std::int32_t subjectId, const std::string& jobType)
     tx.commit();
 }
 
-void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType)
-{
+void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType) {
     EnsureDatabase();
     intake::WriteScope tx(intake::connection());
 

@@ -15,20 +15,16 @@ namespace {
 
 using namespace velt::mgr::charts;
 
-std::vector<std::string> columnNames(velt::db::Connection& conn, const std::string& table)
-{
+std::vector<std::string> columnNames(velt::db::Connection& conn, const std::string& table) {
     std::vector<std::string> names;
     velt::db::Recordset rs(conn, "SELECT name FROM pragma_table_info(?) ORDER BY cid", {table});
-    for (; !rs.eof(); rs.moveNext())
-        names.push_back(rs.field(0).toString());
+    for (; !rs.eof(); rs.moveNext()) names.push_back(rs.field(0).toString());
     return names;
 }
 
-std::vector<std::string> namesOf(const std::vector<TableColumn>& columns)
-{
+std::vector<std::string> namesOf(const std::vector<TableColumn>& columns) {
     std::vector<std::string> names;
-    for (const TableColumn& c : columns)
-        names.push_back(c.name);
+    for (const TableColumn& c : columns) names.push_back(c.name);
     return names;
 }
 
@@ -37,8 +33,7 @@ using ChartFamilyTest = ChartsTest;
 // Every chart of the catalogue has its family, the previous-data tables put
 // subject_id before the current columns, and every conditions table has the
 // same columns; CHT038 and CHT041 have none, CHT100 only its current table.
-TEST_F(ChartFamilyTest, EveryChartOfTheCatalogueHasItsTables)
-{
+TEST_F(ChartFamilyTest, EveryChartOfTheCatalogueHasItsTables) {
     const std::vector<std::string> sumColumns = namesOf(conditionColumns());
     int charts = 0;
     for (const velt::catalogue::AnalysisEntry& entry : velt::catalogue::analyses()) {
@@ -75,8 +70,7 @@ TEST_F(ChartFamilyTest, EveryChartOfTheCatalogueHasItsTables)
 }
 
 // The main program reads several current tables by column position.
-TEST_F(ChartFamilyTest, CurrentTablesHaveTheirColumnsInOrder)
-{
+TEST_F(ChartFamilyTest, CurrentTablesHaveTheirColumnsInOrder) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"CHT001", {"row", "col", "val"}},
         {"CHT009", {"main", "sub", "num"}},
@@ -91,53 +85,50 @@ TEST_F(ChartFamilyTest, CurrentTablesHaveTheirColumnsInOrder)
         {"CHT045", {"a", "b"}},
         {"CHT046", {"a", "b", "c", "d"}},
     };
-    for (const auto& [table, columns] : cases)
-        EXPECT_EQ(columnNames(db(), table), columns) << table;
+    for (const auto& [table, columns] : cases) EXPECT_EQ(columnNames(db(), table), columns) << table;
 }
 
 // The layout of every chart, written out range by range as the family's
 // table gives it: a wrong or missing column in any chart's current,
 // previous-data or conditions table shows here.
-std::vector<std::vector<std::string>> expectedCurrentColumns(int n)
-{
+std::vector<std::vector<std::string>> expectedCurrentColumns(int n) {
     const std::vector<std::string> cells{"row", "col", "val"};
     switch (n) {
-    case 9:
-        return {{"main", "sub", "num"}};
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-        return {cells, {"item", "yearb"}};
-    case 28:
-        return {{"row", "col", "val", "state"}};
-    case 29:
-        return {{"patent_num", "ref_num", "ref_app"}};
-    case 37:
-        return {{"yearb", "apnum", "ainum"}};
-    case 39:
-        return {{"an", "bn", "cn", "dn"}};
-    case 40:
-        return {{"an", "bn", "cn", "dn", "en"}};
-    case 42:
-        return {{"tech", "num"}};
-    case 43:
-        return {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r"}};
-    case 44:
-        return {{"a", "b", "c"}};
-    case 45:
-        return {{"a", "b"}};
-    case 46:
-        return {{"a", "b", "c", "d"}};
-    default:
-        break;
+        case 9:
+            return {{"main", "sub", "num"}};
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+            return {cells, {"item", "yearb"}};
+        case 28:
+            return {{"row", "col", "val", "state"}};
+        case 29:
+            return {{"patent_num", "ref_num", "ref_app"}};
+        case 37:
+            return {{"yearb", "apnum", "ainum"}};
+        case 39:
+            return {{"an", "bn", "cn", "dn"}};
+        case 40:
+            return {{"an", "bn", "cn", "dn", "en"}};
+        case 42:
+            return {{"tech", "num"}};
+        case 43:
+            return {{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r"}};
+        case 44:
+            return {{"a", "b", "c"}};
+        case 45:
+            return {{"a", "b"}};
+        case 46:
+            return {{"a", "b", "c", "d"}};
+        default:
+            break;
     }
     const bool cellChart = (n >= 1 && n <= 8) || (n >= 10 && n <= 16) || (n >= 21 && n <= 27) || (n >= 30 && n <= 36);
     return cellChart ? std::vector<std::vector<std::string>>{cells} : std::vector<std::vector<std::string>>{};
 }
 
-TEST_F(ChartFamilyTest, EveryChartHasTheColumnsOfItsKind)
-{
+TEST_F(ChartFamilyTest, EveryChartHasTheColumnsOfItsKind) {
     // clang-format off
     const std::vector<std::string> sumColumns{
         "subject_id", "sel1", "sel2", "sel3", "sel4", "sel5",
@@ -167,8 +158,7 @@ TEST_F(ChartFamilyTest, EveryChartHasTheColumnsOfItsKind)
     }
 }
 
-TEST_F(ChartFamilyTest, CreatingTheTablesAgainDoesNoHarm)
-{
+TEST_F(ChartFamilyTest, CreatingTheTablesAgainDoesNoHarm) {
     db().execute("INSERT INTO CHT001 (row, col, val) VALUES (0, 1, '1999')");
     createChartTables(db());
     EXPECT_EQ(scalar("SELECT count(*) FROM CHT001"), Variant(1));
@@ -176,8 +166,7 @@ TEST_F(ChartFamilyTest, CreatingTheTablesAgainDoesNoHarm)
     EXPECT_EQ(scalar("SELECT count(DISTINCT chart_id) FROM ChartDef"), Variant(45));
 }
 
-TEST_F(ChartFamilyTest, TablesAreFoundByNameWithoutRegardToCase)
-{
+TEST_F(ChartFamilyTest, TablesAreFoundByNameWithoutRegardToCase) {
     const std::optional<ChartTableRef> old = findChartTable("cht017aold");
     ASSERT_TRUE(old);
     EXPECT_EQ(old->name, "CHT017AOld");
@@ -196,16 +185,13 @@ TEST_F(ChartFamilyTest, TablesAreFoundByNameWithoutRegardToCase)
 // Keeping the previous chart works for every current table: the row lands
 // in the previous-data table with the subject in front, column for column,
 // and the current table is emptied.
-TEST_F(ChartFamilyTest, EveryCurrentTableKeepsItsPreviousChart)
-{
+TEST_F(ChartFamilyTest, EveryCurrentTableKeepsItsPreviousChart) {
     for (const ChartFamily& family : chartFamilies()) {
-        if (family.valueChart)
-            continue;
+        if (family.valueChart) continue;
         for (const std::string& table : family.currentTables()) {
             const ChartTableRef ref = requireChartTable(table);
             velt::db::Params row;
-            for (std::size_t i = 0; i < ref.chartColumns().size(); ++i)
-                row.emplace_back(static_cast<int>(i + 1));
+            for (std::size_t i = 0; i < ref.chartColumns().size(); ++i) row.emplace_back(static_cast<int>(i + 1));
             insertRows(db(), table, {row});
             keepPreviousChart(db(), table, 7);
             EXPECT_EQ(scalar("SELECT count(*) FROM " + table), Variant(0)) << table;
@@ -221,8 +207,7 @@ TEST_F(ChartFamilyTest, EveryCurrentTableKeepsItsPreviousChart)
 
 // A subject's previous chart replaces only its own rows; an entry map keeps
 // the previous map of one subject only.
-TEST_F(ChartFamilyTest, PreviousChartIsKeptPerSubjectExceptForEntryMaps)
-{
+TEST_F(ChartFamilyTest, PreviousChartIsKeptPerSubjectExceptForEntryMaps) {
     db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (3, 0, 1, 'other'), (7, 0, 1, 'mine')");
     insertCells(db(), "CHT013", {{0, 1, Variant("new")}});
     keepPreviousChart(db(), "CHT013", 7);
@@ -234,8 +219,7 @@ TEST_F(ChartFamilyTest, PreviousChartIsKeptPerSubjectExceptForEntryMaps)
     EXPECT_EQ(rows("SELECT * FROM CHT019BOld"), (Rows{{7, "A", "2001"}}));
 }
 
-TEST_F(ChartFamilyTest, ConditionsRowIsInsertedThenKeepsItsPreviousLists)
-{
+TEST_F(ChartFamilyTest, ConditionsRowIsInsertedThenKeepsItsPreviousLists) {
     ChartConditions first;
     first.sel1 = Variant(" 10 ");
     first.selConditions = Variant("A|B");
@@ -260,8 +244,7 @@ TEST_F(ChartFamilyTest, ConditionsRowIsInsertedThenKeepsItsPreviousLists)
 
 // The OK of a dialog: conditions, previous chart and current table change
 // together or not at all.
-TEST_F(ChartFamilyTest, StoreChartUndoesEverythingWhenTheWriteFails)
-{
+TEST_F(ChartFamilyTest, StoreChartUndoesEverythingWhenTheWriteFails) {
     ChartConditions before;
     before.selConditions = Variant("old");
     saveChartConditions(db(), "CHT003", 7, before);

@@ -20,15 +20,13 @@ const char* const kNoPreviousChart = "이전 차트 데이터가 없습니다";
 
 class ChartHandlerTest : public ChartsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ChartsTest::SetUp();
         s = addSubject("반도체");
     }
 
     // The conditions row of a chart for the subject.
-    void sumRow(const std::string& chartId, std::vector<Field> fields, std::int32_t subject = 0)
-    {
+    void sumRow(const std::string& chartId, std::vector<Field> fields, std::int32_t subject = 0) {
         std::string columns = "subject_id";
         std::string marks = "?";
         velt::db::Params params{subject ? subject : s};
@@ -43,8 +41,7 @@ protected:
     std::int32_t s = 0;
 };
 
-TEST_F(ChartHandlerTest, FilterTextIsTheLastStoredTextOrEmpty)
-{
+TEST_F(ChartHandlerTest, FilterTextIsTheLastStoredTextOrEmpty) {
     EXPECT_EQ(GetFilterText(s), "");
     db().execute("INSERT INTO FilterItemInfo (subject_id, where_readable) VALUES (?, '출원인 = A'), (?, '국가 = KR')",
                  {s, s});
@@ -55,8 +52,7 @@ TEST_F(ChartHandlerTest, FilterTextIsTheLastStoredTextOrEmpty)
     EXPECT_FALSE(velt::mgr::sharedRs().isOpen());
 }
 
-TEST_F(ChartHandlerTest, FilterTextIsErrorWhenTheTableIsMissing)
-{
+TEST_F(ChartHandlerTest, FilterTextIsErrorWhenTheTableIsMissing) {
     db().execute("DROP TABLE FilterItemInfo");
     EXPECT_EQ(GetFilterText(s), "Error");
 }
@@ -69,8 +65,7 @@ struct CommentCase {
     std::string readBack;
 };
 
-void PrintTo(const CommentCase& c, std::ostream* os)
-{
+void PrintTo(const CommentCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -78,11 +73,9 @@ class ChartCommentTest : public ChartHandlerTest, public ::testing::WithParamInt
 
 // Comments are stored trimmed, a blank one as NULL, and read back with ","
 // for every "|"; a chart without a conditions row gets one for its comment.
-TEST_P(ChartCommentTest, StoresAndReadsBack)
-{
+TEST_P(ChartCommentTest, StoresAndReadsBack) {
     const CommentCase& c = GetParam();
-    if (c.rowBefore)
-        sumRow(c.chartId, {{"sel_conditions", "A|B"}, {"comments", "before"}});
+    if (c.rowBefore) sumRow(c.chartId, {{"sel_conditions", "A|B"}, {"comments", "before"}});
     SaveChartComment(s, c.chartId, c.comment);
     EXPECT_EQ(GetChartComment(s, c.chartId), c.readBack);
     EXPECT_EQ(scalar(std::string("SELECT count(*) FROM ") + c.chartId + "Sum WHERE subject_id = ?", {s}), Variant(1));
@@ -103,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Comments, ChartCommentTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(ChartHandlerTest, CommentOfAnEmptyOrUnknownChartId)
-{
+TEST_F(ChartHandlerTest, CommentOfAnEmptyOrUnknownChartId) {
     SaveChartComment(s, "", "lost");
     ASSERT_EQ(messageTexts(), (std::vector<std::string>{kNoChartName}));
     EXPECT_EQ(m_script.messages()[0].icon(), velt::forms::vbInformation);
@@ -118,8 +110,7 @@ TEST_F(ChartHandlerTest, CommentOfAnEmptyOrUnknownChartId)
     EXPECT_EQ(messageTexts().size(), 1u);
 }
 
-TEST_F(ChartHandlerTest, CellNumberIsDecimalTextOrABlank)
-{
+TEST_F(ChartHandlerTest, CellNumberIsDecimalTextOrABlank) {
     EXPECT_EQ(GetChartCellNum(s, "CHT033"), " ");
     sumRow("CHT033", {{"cell_num", N}});
     EXPECT_EQ(GetChartCellNum(s, "CHT033"), " ");
@@ -137,18 +128,15 @@ struct ConditionCase {
     std::string expected;
 };
 
-void PrintTo(const ConditionCase& c, std::ostream* os)
-{
+void PrintTo(const ConditionCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class ConditionTextTest : public ChartHandlerTest, public ::testing::WithParamInterface<ConditionCase> {};
 
-TEST_P(ConditionTextTest, ReadsTheConditionsInWords)
-{
+TEST_P(ConditionTextTest, ReadsTheConditionsInWords) {
     const ConditionCase& c = GetParam();
-    if (c.sumTable)
-        sumRow(c.sumTable, c.fields);
+    if (c.sumTable) sumRow(c.sumTable, c.fields);
     EXPECT_EQ(GetConditionText(s, c.chartId), c.expected);
     EXPECT_FALSE(velt::mgr::sharedRs().isOpen());
 }
@@ -201,16 +189,14 @@ INSTANTIATE_TEST_SUITE_P(
 // charts show both lists with their captions, CHT010 its year range, the
 // seven charts without conditions the empty text, every other chart its
 // chosen items.
-TEST_F(ChartHandlerTest, ConditionTextOfEveryChartFollowsItsCase)
-{
+TEST_F(ChartHandlerTest, ConditionTextOfEveryChartFollowsItsCase) {
     const std::set<std::string> withoutText{"CHT036", "CHT037", "CHT039", "CHT040", "CHT042", "CHT043", "CHT044"};
     const std::map<std::string, std::string> twoLists{{"CHT030", "발명자 : A,B  출원인 : C,D"},
                                                       {"CHT031", "발명자 : A,B  기술 : C,D"},
                                                       {"CHT032", "출원인 : A,B  기술 : C,D"}};
     int charts = 0;
     for (const ChartFamily& family : chartFamilies()) {
-        if (family.valueChart)
-            continue;
+        if (family.valueChart) continue;
         ++charts;
         const std::string& id = family.chartId;
         sumRow(id, {{"sel1", "kind"},
@@ -236,14 +222,12 @@ TEST_F(ChartHandlerTest, ConditionTextOfEveryChartFollowsItsCase)
 class SwapTest : public ChartHandlerTest {
 protected:
     Rows current(const std::string& table) { return rows("SELECT * FROM " + table + " ORDER BY rowid"); }
-    Rows previous(const std::string& table, std::int32_t subject)
-    {
+    Rows previous(const std::string& table, std::int32_t subject) {
         return rows("SELECT * FROM " + table + "Old WHERE subject_id = ? ORDER BY rowid", {subject});
     }
 };
 
-TEST_F(SwapTest, SwappingTwiceRestoresChartAndConditions)
-{
+TEST_F(SwapTest, SwappingTwiceRestoresChartAndConditions) {
     db().execute("INSERT INTO CHT013 (row, col, val) VALUES (0, 1, 'cur-a'), (1, 1, 'cur-b')");
     db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev'), (?, 0, 9, 'x')",
                  {s, s + 1});
@@ -268,8 +252,7 @@ TEST_F(SwapTest, SwappingTwiceRestoresChartAndConditions)
     EXPECT_EQ(previous("CHT013", s + 1), (Rows{{s + 1, 0, 9, "x"}}));
 }
 
-TEST_F(SwapTest, WithoutPreviousRowsItTellsAndChangesNothing)
-{
+TEST_F(SwapTest, WithoutPreviousRowsItTellsAndChangesNothing) {
     db().execute("INSERT INTO CHT013 (row, col, val) VALUES (0, 1, 'cur')");
     db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (?, 0, 1, 'someone else')", {s + 1});
     std::string mapType;
@@ -279,8 +262,7 @@ TEST_F(SwapTest, WithoutPreviousRowsItTellsAndChangesNothing)
     EXPECT_EQ(current("CHT013"), (Rows{{0, 1, "cur"}}));
 }
 
-TEST_F(SwapTest, CellMatrixExchangesBothListsAndTheCellCount)
-{
+TEST_F(SwapTest, CellMatrixExchangesBothListsAndTheCellCount) {
     db().execute("INSERT INTO CHT033 (row, col, val) VALUES (0, 1, 'cur')");
     db().execute("INSERT INTO CHT033Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev')", {s});
     sumRow("CHT033", {{"sel1", "s1"},
@@ -298,8 +280,7 @@ TEST_F(SwapTest, CellMatrixExchangesBothListsAndTheCellCount)
     EXPECT_EQ(GetChartCellNum(s, "CHT033"), "1");
 }
 
-TEST_F(SwapTest, YearChartExchangesNoCondition)
-{
+TEST_F(SwapTest, YearChartExchangesNoCondition) {
     db().execute("INSERT INTO CHT010Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev')", {s});
     sumRow("CHT010", {{"sel1", "출원년도"},
                       {"sel2", "1998"},
@@ -313,8 +294,7 @@ TEST_F(SwapTest, YearChartExchangesNoCondition)
     EXPECT_EQ(current("CHT010"), (Rows{{0, 1, "prev"}}));
 }
 
-TEST_F(SwapTest, ChartsWithTheirOwnColumnsSwapAllOfThem)
-{
+TEST_F(SwapTest, ChartsWithTheirOwnColumnsSwapAllOfThem) {
     db().execute("INSERT INTO CHT028 VALUES (0, 3, 'KR1(R1)', '1')");
     db().execute("INSERT INTO CHT028Old VALUES (?, 0, 3, 'KR2(R2)', '0')", {s});
     db().execute("INSERT INTO CHT045 VALUES ('title', 'abc')");
@@ -331,20 +311,17 @@ TEST_F(SwapTest, ChartsWithTheirOwnColumnsSwapAllOfThem)
 // current table: sel_conditions for all but the eight charts that keep no
 // list, sel_conditions1 for the two-list charts CHT030-CHT035, cell_num for
 // CHT033-CHT035; sel1 to sel5, op_nation and comments never.
-TEST_F(SwapTest, EveryChartExchangesExactlyItsConditions)
-{
+TEST_F(SwapTest, EveryChartExchangesExactlyItsConditions) {
     const std::set<std::string> keepsNoList{"CHT010", "CHT036", "CHT037", "CHT039",
                                             "CHT040", "CHT042", "CHT043", "CHT044"};
     const std::set<std::string> twoLists{"CHT030", "CHT031", "CHT032", "CHT033", "CHT034", "CHT035"};
     const std::set<std::string> cellCounts{"CHT033", "CHT034", "CHT035"};
     for (const ChartFamily& family : chartFamilies()) {
-        if (family.valueChart || family.entryMap)
-            continue;
+        if (family.valueChart || family.entryMap) continue;
         const std::string& id = family.chartId;
         const ChartTableRef ref = requireChartTable(id);
         velt::db::Params row;
-        for (std::size_t i = 0; i < ref.chartColumns().size(); ++i)
-            row.emplace_back(static_cast<int>(i + 1));
+        for (std::size_t i = 0; i < ref.chartColumns().size(); ++i) row.emplace_back(static_cast<int>(i + 1));
         insertRows(db(), id, {row});
         keepPreviousChart(db(), id, s);
         sumRow(id, {{"sel1", "k"},
@@ -375,8 +352,7 @@ TEST_F(SwapTest, EveryChartExchangesExactlyItsConditions)
 
 // The entry maps exchange their list in the one conditions table of both
 // maps, whichever map was swapped.
-TEST_F(SwapTest, EntryMapExchangesTheListOfItsConditionsTable)
-{
+TEST_F(SwapTest, EntryMapExchangesTheListOfItsConditionsTable) {
     db().execute("INSERT INTO CHT018BOld (subject_id, item, yearb) VALUES (?, 'Kim', '1999')", {s});
     sumRow("CHT018", {{"sel1", "k"}, {"sel_conditions", "new"}, {"sel_conditions_old", "old"}});
     m_script.onModalShow([](velt::forms::Form& form) {
@@ -395,8 +371,7 @@ TEST_F(SwapTest, EntryMapExchangesTheListOfItsConditionsTable)
 
 // A failure in the middle (here the conditions table is gone) undoes the
 // whole swap.
-TEST_F(SwapTest, FailedSwapLeavesChartAndPreviousChartAsTheyWere)
-{
+TEST_F(SwapTest, FailedSwapLeavesChartAndPreviousChartAsTheyWere) {
     db().execute("INSERT INTO CHT013 (row, col, val) VALUES (0, 1, 'cur')");
     db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev')", {s});
     db().execute("DROP TABLE CHT013Sum");
@@ -407,11 +382,9 @@ TEST_F(SwapTest, FailedSwapLeavesChartAndPreviousChartAsTheyWere)
     EXPECT_TRUE(messageTexts().empty());
 }
 
-TEST_F(SwapTest, UnknownChartIdsSwapNothing)
-{
+TEST_F(SwapTest, UnknownChartIdsSwapNothing) {
     std::string mapType;
-    for (const char* id : {"CHT038", "CHT100", "", "XYZ"})
-        EXPECT_EQ(SwapPreviousChart(s, id, mapType), -1) << id;
+    for (const char* id : {"CHT038", "CHT100", "", "XYZ"}) EXPECT_EQ(SwapPreviousChart(s, id, mapType), -1) << id;
     EXPECT_TRUE(messageTexts().empty());
 }
 
@@ -423,8 +396,7 @@ struct MapTypeAnswer {
     const char* expectedMapType;
 };
 
-void PrintTo(const MapTypeAnswer& c, std::ostream* os)
-{
+void PrintTo(const MapTypeAnswer& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -432,8 +404,7 @@ class EntryMapSwapTest : public SwapTest, public ::testing::WithParamInterface<M
 
 // The map-type question picks the table; without OK nothing changes, but the
 // map type chosen comes back all the same.
-TEST_P(EntryMapSwapTest, AsksTheMapTypeFirst)
-{
+TEST_P(EntryMapSwapTest, AsksTheMapTypeFirst) {
     const MapTypeAnswer& a = GetParam();
     db().execute("INSERT INTO CHT017A (row, col, val) VALUES (0, 1, 'a-cur')");
     db().execute("INSERT INTO CHT017AOld (subject_id, row, col, val) VALUES (?, 0, 1, 'a-prev')", {s});
@@ -448,8 +419,7 @@ TEST_P(EntryMapSwapTest, AsksTheMapTypeFirst)
         EXPECT_EQ(question.cmdOk->Caption(), "확인");
         EXPECT_EQ(question.cmdClose->Caption(), "닫기");
         EXPECT_EQ(question.strChartType(), "A");
-        if (a.chooseB)
-            question.optEntryPeriod->setValue(true);
+        if (a.chooseB) question.optEntryPeriod->setValue(true);
         if (a.closing == MapTypeAnswer::Ok)
             question.cmdOk_Click();
         else if (a.closing == MapTypeAnswer::Close)

@@ -35,36 +35,33 @@ using Field = std::pair<const char*, Variant>;
 
 class ChartsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         velt::mgr::resetModuleState();
         m_dbPath = m_home.file("velt21.db");
         velt::testsupport::newAnalysisDatabase(m_dbPath);
         m_db.emplace(m_dbPath);
         velt::mgr::charts::createChartTables(*m_db);
         // The filter dialog's table, read for the filter text.
-        m_db->execute("CREATE TABLE IF NOT EXISTS FilterItemInfo (subject_id INTEGER, "
-                      "where_readable TEXT COLLATE NOCASE, where_syntax TEXT COLLATE NOCASE)");
+        m_db->execute(
+            "CREATE TABLE IF NOT EXISTS FilterItemInfo (subject_id INTEGER, "
+            "where_readable TEXT COLLATE NOCASE, where_syntax TEXT COLLATE NOCASE)");
         velt::mgr::OpenDatabase();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         velt::mgr::resetModuleState();
         m_db.reset();
     }
 
     velt::db::Connection& db() { return *m_db; }
 
-    std::int32_t addSubject(const std::string& name, std::int32_t parent = 1)
-    {
+    std::int32_t addSubject(const std::string& name, std::int32_t parent = 1) {
         return velt::testsupport::addSubject(db(), name, parent);
     }
 
     // An ApplMain row of the subject (root_id = rootId, filter_flag 1 unless
     // given).
     void addPatent(std::int32_t subjectId, std::int32_t rootId, const std::string& applNum,
-                   std::vector<Field> fields = {})
-    {
+                   std::vector<Field> fields = {}) {
         std::string columns = "root_id, subject_id, appl_num";
         std::string marks = "?, ?, ?";
         velt::db::Params params{rootId, subjectId, applNum};
@@ -82,14 +79,12 @@ protected:
         db().execute("INSERT INTO ApplMain (" + columns + ") VALUES (" + marks + ")", params);
     }
 
-    Rows rows(const std::string& sql, const velt::db::Params& params = {})
-    {
+    Rows rows(const std::string& sql, const velt::db::Params& params = {}) {
         velt::db::Recordset rs(db(), sql, params);
         Rows out;
         for (; !rs.eof(); rs.moveNext()) {
             Row row;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                row.push_back(rs.field(i));
+            for (int i = 0; i < rs.fieldCount(); ++i) row.push_back(rs.field(i));
             out.push_back(std::move(row));
         }
         return out;
@@ -98,11 +93,9 @@ protected:
     Variant scalar(const std::string& sql, const velt::db::Params& params = {}) { return db().scalar(sql, params); }
 
     // Texts of the message boxes shown so far.
-    std::vector<std::string> messageTexts() const
-    {
+    std::vector<std::string> messageTexts() const {
         std::vector<std::string> out;
-        for (const auto& m : m_script.messages())
-            out.push_back(m.prompt);
+        for (const auto& m : m_script.messages()) out.push_back(m.prompt);
         return out;
     }
 

@@ -16,8 +16,7 @@ using namespace velt::mgr::charts;
 // Subject T also cites KR100 and must not show.
 class CitationTempTest : public ChartsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ChartsTest::SetUp();
         s = addSubject("반도체");
         t = addSubject("배터리");
@@ -28,18 +27,17 @@ protected:
         addPatent(t, t, "KR500", {{"citations", "KR100"}, {"assignees", "Other"}});
     }
 
-    Rows table()
-    {
-        return rows("SELECT type, appl_num, reg_num, state, assignees, ipc FROM CHT028Temp "
-                    "ORDER BY type, appl_num, rowid");
+    Rows table() {
+        return rows(
+            "SELECT type, appl_num, reg_num, state, assignees, ipc FROM CHT028Temp "
+            "ORDER BY type, appl_num, rowid");
     }
 
     std::int32_t s = 0;
     std::int32_t t = 0;
 };
 
-TEST_F(CitationTempTest, HoldsTheChosenPatentWithItsCitersAndCitations)
-{
+TEST_F(CitationTempTest, HoldsTheChosenPatentWithItsCitersAndCitations) {
     std::string appl = "KR100";
     std::string reg = "R100";
     ASSERT_EQ(FillCitationTemp(s, appl, reg), 1);
@@ -59,8 +57,7 @@ TEST_F(CitationTempTest, HoldsTheChosenPatentWithItsCitersAndCitations)
     EXPECT_FALSE(velt::mgr::sharedRs().isOpen());
 }
 
-TEST_F(CitationTempTest, EmptySecondNumberBecomesUnknownAndMatchesNothing)
-{
+TEST_F(CitationTempTest, EmptySecondNumberBecomesUnknownAndMatchesNothing) {
     std::string appl = "KR100";
     std::string reg;
     ASSERT_EQ(FillCitationTemp(s, appl, reg), 1);
@@ -70,8 +67,7 @@ TEST_F(CitationTempTest, EmptySecondNumberBecomesUnknownAndMatchesNothing)
     EXPECT_EQ(rows("SELECT appl_num FROM CHT028Temp WHERE type = 1"), (Rows{{"KR200"}}));
 }
 
-TEST_F(CitationTempTest, PatentWithoutCitationsGivesOnlyItsOwnRow)
-{
+TEST_F(CitationTempTest, PatentWithoutCitationsGivesOnlyItsOwnRow) {
     std::string appl = "KR400";
     std::string reg = "R400";
     ASSERT_EQ(FillCitationTemp(s, appl, reg), 1);
@@ -86,8 +82,7 @@ TEST_F(CitationTempTest, PatentWithoutCitationsGivesOnlyItsOwnRow)
 // The working tables are rebuilt with 1, 1, 2 and 3 progress steps: over
 // the subject's four patents that is 1 + 1 + 2 + 3 = 7 steps of the shared
 // bar, which starts at one step and so ends at eight without wrapping.
-TEST_F(CitationTempTest, RebuildMovesTheProgressBarSevenSteps)
-{
+TEST_F(CitationTempTest, RebuildMovesTheProgressBarSevenSteps) {
     velt::mgr::ShowProgress(0);
     ASSERT_NE(velt::mgr::currentProgressBar(), nullptr);
     std::int32_t before = 0;
@@ -105,14 +100,14 @@ TEST_F(CitationTempTest, RebuildMovesTheProgressBarSevenSteps)
 
 // A failure is reported, and the table and the working tables stay as the
 // last successful rebuild left them, so the caller builds nothing new.
-TEST_F(CitationTempTest, FailureIsReportedAndChangesNothing)
-{
+TEST_F(CitationTempTest, FailureIsReportedAndChangesNothing) {
     std::string appl = "KR100";
     std::string reg = "R100";
     ASSERT_EQ(FillCitationTemp(s, appl, reg), 1);
     const Rows before = table();
-    db().execute("CREATE TRIGGER refuse_epsilon BEFORE INSERT ON ApplAssignee WHEN NEW.assignee = 'Other' "
-                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db().execute(
+        "CREATE TRIGGER refuse_epsilon BEFORE INSERT ON ApplAssignee WHEN NEW.assignee = 'Other' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     std::string other = "KR500";
     std::string none;
     EXPECT_EQ(FillCitationTemp(t, other, none), -1);

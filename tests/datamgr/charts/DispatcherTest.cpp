@@ -24,18 +24,15 @@ public:
     std::string strChartType() const override { return m_mapType; }
     std::int16_t intNumOfCell() const override { return m_cells; }
 
-    void choose(const std::string& mapType, std::int16_t cells)
-    {
+    void choose(const std::string& mapType, std::int16_t cells) {
         m_mapType = mapType;
         m_cells = cells;
     }
-    void ok()
-    {
+    void ok() {
         velt::mgr::gintChartResult = 1;
         Unload();
     }
-    void closeButton()
-    {
+    void closeButton() {
         velt::mgr::gintChartResult = -1;
         Unload();
     }
@@ -43,8 +40,7 @@ public:
     static inline std::vector<std::pair<std::int32_t, std::string>> shown;
 
 protected:
-    void Form_Load() override
-    {
+    void Form_Load() override {
         setCaption("test dialog " + strChartId);
         shown.emplace_back(lngSubjectId, strChartId);
     }
@@ -65,8 +61,7 @@ struct Reply {
 
 class DispatcherTest : public ChartsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ChartsTest::SetUp();
         TestDialog::shown.clear();
         s = addSubject("반도체");
@@ -80,8 +75,7 @@ protected:
         registry.setCitationBuilder(
             [this](std::int32_t subject, const std::string& chartId, std::string& appl, std::string& reg) {
                 citationCalls.push_back({std::to_string(subject), chartId, appl, reg});
-                if (reg.empty())
-                    reg = "UnKnown";
+                if (reg.empty()) reg = "UnKnown";
                 return builderResult;
             });
         db().execute("INSERT INTO FilterItemInfo (subject_id, where_readable) VALUES (?, '국가 = KR')", {s});
@@ -98,8 +92,7 @@ protected:
     // The next modal dialog: press OK (with map type and cell count), Close,
     // or the window's close box.
     enum class Press { Ok, Close, CloseBox };
-    void nextDialog(Press press, const std::string& mapType = "A", std::int16_t cells = 0)
-    {
+    void nextDialog(Press press, const std::string& mapType = "A", std::int16_t cells = 0) {
         m_script.onModalShow([press, mapType, cells](velt::forms::Form& form) {
             auto& dialog = dynamic_cast<TestDialog&>(form);
             dialog.choose(mapType, cells);
@@ -113,8 +106,7 @@ protected:
     }
 
     Reply call(std::int16_t menuIndex, const std::string& chartId, const std::string& msg1 = "msg1",
-               const std::string& retMsg1 = "ret1")
-    {
+               const std::string& retMsg1 = "ret1") {
         BStr appMsg = BStr::fromUtf8("app");
         BStr chart = BStr::fromUtf8(chartId);
         BStr m1 = BStr::fromUtf8(msg1);
@@ -141,8 +133,7 @@ protected:
     std::vector<std::vector<std::string>> citationCalls;
 };
 
-void expectReply(const Reply& actual, const Reply& expected)
-{
+void expectReply(const Reply& actual, const Reply& expected) {
     EXPECT_EQ(actual.result, expected.result);
     EXPECT_EQ(actual.appMsg, expected.appMsg);
     EXPECT_EQ(actual.msg1, expected.msg1);
@@ -150,15 +141,13 @@ void expectReply(const Reply& actual, const Reply& expected)
     EXPECT_EQ(actual.retMsg2, expected.retMsg2);
 }
 
-TEST_F(DispatcherTest, DialogDoneReturnsCommentFilterAndConditions)
-{
+TEST_F(DispatcherTest, DialogDoneReturnsCommentFilterAndConditions) {
     nextDialog(Press::Ok);
     expectReply(call(0, "CHT013"), {1, "look,here", "msg1", "국가 = KR", "A,B"});
     EXPECT_EQ(TestDialog::shown, (std::vector<std::pair<std::int32_t, std::string>>{{s, "CHT013"}}));
 }
 
-TEST_F(DispatcherTest, DialogClosedReturnsOnlyTheComment)
-{
+TEST_F(DispatcherTest, DialogClosedReturnsOnlyTheComment) {
     nextDialog(Press::Close);
     expectReply(call(0, "CHT013"), {-1, "look,here", "msg1", "ret1", "ret2"});
     nextDialog(Press::CloseBox);
@@ -167,8 +156,7 @@ TEST_F(DispatcherTest, DialogClosedReturnsOnlyTheComment)
 
 // An earlier request that built the chart does not make a later closed
 // dialog count as done.
-TEST_F(DispatcherTest, OutcomeIsResetForEveryRequest)
-{
+TEST_F(DispatcherTest, OutcomeIsResetForEveryRequest) {
     nextDialog(Press::Ok);
     ASSERT_EQ(call(0, "CHT013").result, 1);
     nextDialog(Press::CloseBox);
@@ -182,15 +170,13 @@ struct MapTypeCase {
     const char* mapType;
 };
 
-void PrintTo(const MapTypeCase& c, std::ostream* os)
-{
+void PrintTo(const MapTypeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class EntryMapDialogTest : public DispatcherTest, public ::testing::WithParamInterface<MapTypeCase> {};
 
-TEST_P(EntryMapDialogTest, MapTypeComesBackAlsoAfterClose)
-{
+TEST_P(EntryMapDialogTest, MapTypeComesBackAlsoAfterClose) {
     const MapTypeCase& c = GetParam();
     nextDialog(c.ok ? Press::Ok : Press::Close, c.mapType);
     const Reply reply = call(0, c.chartId);
@@ -209,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, EntryMapDialogTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(DispatcherTest, CellCountComesBackWhenBuilt)
-{
+TEST_F(DispatcherTest, CellCountComesBackWhenBuilt) {
     for (const char* id : {"CHT033", "CHT034", "CHT035"}) {
         nextDialog(Press::Ok, "A", 3);
         expectReply(call(0, id), {1, "", "3", "국가 = KR", "T1"});
@@ -221,8 +206,7 @@ TEST_F(DispatcherTest, CellCountComesBackWhenBuilt)
 
 // Without a registered dialog the library's own list answers; it holds no
 // chart yet, so the request says what is missing.
-TEST_F(DispatcherTest, LibraryRegistryAnswersThroughItsList)
-{
+TEST_F(DispatcherTest, LibraryRegistryAnswersThroughItsList) {
     installChartRegistrations();
     BStr appMsg, chart = BStr::fromUtf8("CHT013"), m1, r1, r2;
     std::int32_t subject = s;
@@ -233,8 +217,7 @@ TEST_F(DispatcherTest, LibraryRegistryAnswersThroughItsList)
     EXPECT_NE(messageTexts()[0].find("frmChart013Condition"), std::string::npos);
 }
 
-TEST_F(DispatcherTest, BuilderResultIsTheOutcome)
-{
+TEST_F(DispatcherTest, BuilderResultIsTheOutcome) {
     expectReply(call(0, "CHT029"), {1, "look,here", "msg1", "국가 = KR", "A,B"});
     builderResult = -1;
     expectReply(call(0, "CHT029"), {-1, "look,here", "msg1", "ret1", "ret2"});
@@ -242,8 +225,7 @@ TEST_F(DispatcherTest, BuilderResultIsTheOutcome)
     EXPECT_TRUE(TestDialog::shown.empty());
 }
 
-TEST_F(DispatcherTest, ValueChartIsAnsweredAtOnce)
-{
+TEST_F(DispatcherTest, ValueChartIsAnsweredAtOnce) {
     expectReply(call(0, "CHT100"), {1, "app", "msg1", "", ""});
     EXPECT_TRUE(TestDialog::shown.empty());
     EXPECT_TRUE(m_script.messages().empty());
@@ -255,8 +237,7 @@ struct UnknownIdCase {
     const char* appMsg;
 };
 
-void PrintTo(const UnknownIdCase& c, std::ostream* os)
-{
+void PrintTo(const UnknownIdCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -264,8 +245,7 @@ class UnknownChartTest : public DispatcherTest, public ::testing::WithParamInter
 
 // Ids nothing answers return -1 with GetChartComment's reply; a lower-case
 // id opens no dialog, though the database finds its comment.
-TEST_P(UnknownChartTest, NothingIsDone)
-{
+TEST_P(UnknownChartTest, NothingIsDone) {
     const UnknownIdCase& c = GetParam();
     expectReply(call(0, c.chartId), {-1, c.appMsg, "msg1", "ret1", "ret2"});
     EXPECT_TRUE(TestDialog::shown.empty());
@@ -281,8 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, UnknownChartTest,
                              return std::string(info.param.name);
                          });
 
-TEST_F(DispatcherTest, ChartWithoutItsDialogOrBuilderTellsWhatIsMissing)
-{
+TEST_F(DispatcherTest, ChartWithoutItsDialogOrBuilderTellsWhatIsMissing) {
     ChartRegistry empty;
     BStr appMsg, chart = BStr::fromUtf8("CHT021"), m1, r1, r2;
     std::int32_t subject = s;
@@ -297,8 +276,7 @@ TEST_F(DispatcherTest, ChartWithoutItsDialogOrBuilderTellsWhatIsMissing)
     EXPECT_EQ(m_script.messages()[0].title, "VELT 2.1");
 }
 
-TEST_F(DispatcherTest, CitationChartAroundAnotherPatent)
-{
+TEST_F(DispatcherTest, CitationChartAroundAnotherPatent) {
     expectReply(call(1, "CHT028", "KR100(R100)", "ret1"), {1, "look,here", "KR100", "국가 = KR", "A,B"});
     builderResult = -1;
     expectReply(call(1, "CHT028", "KR200", "given"), {-1, "app", "KR200", "given", "ret2"});
@@ -319,8 +297,7 @@ struct CitationTextCase {
     Reply reply;
 };
 
-void PrintTo(const CitationTextCase& c, std::ostream* os)
-{
+void PrintTo(const CitationTextCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -329,8 +306,7 @@ class CitationTextTest : public DispatcherTest, public ::testing::WithParamInter
 // The patent's text is split at its first "(" and first ")" only when it
 // has both; the two numbers stay in lpszMsg1 and lpszRetMsg1 when nothing is
 // built, and the texts of the chart replace the second number when it is.
-TEST_P(CitationTextTest, SplitsTheNumbersOnlyWithBothParentheses)
-{
+TEST_P(CitationTextTest, SplitsTheNumbersOnlyWithBothParentheses) {
     const CitationTextCase& c = GetParam();
     builderResult = c.built;
     expectReply(call(1, "CHT028", c.msg1, "given"), c.reply);
@@ -349,20 +325,17 @@ INSTANTIATE_TEST_SUITE_P(
         CitationTextCase{"Empty", "", -1, "", "given", {-1, "app", "", "given", "ret2"}}),
     [](const ::testing::TestParamInfo<CitationTextCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DispatcherTest, CitationRequestForAnotherChartDoesNothing)
-{
+TEST_F(DispatcherTest, CitationRequestForAnotherChartDoesNothing) {
     expectReply(call(1, "CHT013", "KR100(R100)"), {-1, "app", "KR100(R100)", "ret1", "ret2"});
     EXPECT_TRUE(citationCalls.empty());
 }
 
-TEST_F(DispatcherTest, SavingACommentReturnsNothingDone)
-{
+TEST_F(DispatcherTest, SavingACommentReturnsNothingDone) {
     expectReply(call(2, "CHT013", "new|comment"), {-1, "app", "new|comment", "ret1", "ret2"});
     EXPECT_EQ(scalar("SELECT comments FROM CHT013Sum"), Variant("new|comment"));
 }
 
-TEST_F(DispatcherTest, PreviousChartIsSwappedIn)
-{
+TEST_F(DispatcherTest, PreviousChartIsSwappedIn) {
     db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev')", {s});
     db().execute("UPDATE CHT013Sum SET sel_conditions_old = 'X|Y'");
     expectReply(call(3, "CHT013"), {1, "look,here", "msg1", "국가 = KR", "X,Y"});
@@ -370,16 +343,14 @@ TEST_F(DispatcherTest, PreviousChartIsSwappedIn)
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"이전 차트 데이터가 없습니다"}));
 }
 
-TEST_F(DispatcherTest, PreviousCellMatrixGivesItsCellCountEvenWithoutPreviousRows)
-{
+TEST_F(DispatcherTest, PreviousCellMatrixGivesItsCellCountEvenWithoutPreviousRows) {
     expectReply(call(3, "CHT033"), {-1, "app", "4", "ret1", "ret2"});
     db().execute("INSERT INTO CHT033Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev')", {s});
     db().execute("UPDATE CHT033Sum SET cell_num_old = 2");
     expectReply(call(3, "CHT033"), {1, "", "2", "국가 = KR", "없음"});
 }
 
-TEST_F(DispatcherTest, PreviousEntryMapGivesTheMapTypeAnswered)
-{
+TEST_F(DispatcherTest, PreviousEntryMapGivesTheMapTypeAnswered) {
     db().execute("INSERT INTO CHT017BOld (subject_id, item, yearb) VALUES (?, 'KR', '1999')", {s});
     m_script.onModalShow([](velt::forms::Form& form) {
         auto& question = dynamic_cast<frmChartTypeCondition&>(form);
@@ -393,17 +364,14 @@ TEST_F(DispatcherTest, PreviousEntryMapGivesTheMapTypeAnswered)
     expectReply(call(3, "CHT017"), {-1, "app", "A", "ret1", "ret2"});
 }
 
-TEST_F(DispatcherTest, OtherMenuIndexesDoNothing)
-{
-    for (std::int16_t menu : {-1, 4, 100})
-        expectReply(call(menu, "CHT013"), {-1, "app", "msg1", "ret1", "ret2"});
+TEST_F(DispatcherTest, OtherMenuIndexesDoNothing) {
+    for (std::int16_t menu : {-1, 4, 100}) expectReply(call(menu, "CHT013"), {-1, "app", "msg1", "ret1", "ret2"});
     EXPECT_TRUE(TestDialog::shown.empty());
 }
 
 // A database of the older layout is refused for every menu index with the
 // three-line message, and no parameter changes.
-TEST_F(DispatcherTest, OlderDatabaseIsRefused)
-{
+TEST_F(DispatcherTest, OlderDatabaseIsRefused) {
     velt::mgr::gblnCurrentDb = 0;
     for (std::int16_t menu : {0, 1, 2, 3}) {
         nextDialog(Press::Ok);
@@ -424,14 +392,12 @@ TEST_F(DispatcherTest, OlderDatabaseIsRefused)
 // gives it: a condition dialog of the same number, or a dialog-less builder.
 // Each is answered by its own dialog or builder, for the subject asked for,
 // and nothing else runs.
-TEST_F(DispatcherTest, EveryChartIdIsAnsweredByItsDialogOrBuilder)
-{
+TEST_F(DispatcherTest, EveryChartIdIsAnsweredByItsDialogOrBuilder) {
     const std::set<int> builders{29, 36, 37, 39, 40, 43, 44};
     ChartRegistry full;
     std::vector<std::pair<std::int32_t, std::string>> built;
     for (int n = 1; n <= 46; ++n) {
-        if (n == 38 || n == 41)
-            continue;
+        if (n == 38 || n == 41) continue;
         char id[8];
         std::snprintf(id, sizeof id, "CHT%03d", n);
         const std::string chartId = id;
@@ -444,14 +410,12 @@ TEST_F(DispatcherTest, EveryChartIdIsAnsweredByItsDialogOrBuilder)
             full.addDialog(chartId, [] { return std::make_unique<TestDialog>(); });
     }
     for (int n = 1; n <= 46; ++n) {
-        if (n == 38 || n == 41)
-            continue;
+        if (n == 38 || n == 41) continue;
         char id[8];
         std::snprintf(id, sizeof id, "CHT%03d", n);
         TestDialog::shown.clear();
         built.clear();
-        if (!builders.count(n))
-            nextDialog(Press::Ok, "B", 2);
+        if (!builders.count(n)) nextDialog(Press::Ok, "B", 2);
         BStr appMsg = BStr::fromUtf8("app"), chart = BStr::fromUtf8(id), m1 = BStr::fromUtf8("msg1"), r1, r2;
         std::int32_t subject = s;
         std::int16_t menu = 0;
@@ -470,8 +434,7 @@ TEST_F(DispatcherTest, EveryChartIdIsAnsweredByItsDialogOrBuilder)
     EXPECT_TRUE(messageTexts().empty());
 }
 
-TEST(ChartRegistryTest, AcceptsOnlyWhatTheCatalogueSays)
-{
+TEST(ChartRegistryTest, AcceptsOnlyWhatTheCatalogueSays) {
     ChartRegistry registry;
     auto dialog = [] { return std::unique_ptr<ChartConditionForm>(); };
     auto builder = [](std::int32_t) -> std::int16_t { return 1; };

@@ -15,8 +15,7 @@ using namespace velt::mgr::charts;
 // split, T with one patent that must be gone after S is built.
 class WorkTablesFixture : public ChartsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ChartsTest::SetUp();
         s = addSubject("반도체");
         t = addSubject("배터리");
@@ -71,8 +70,7 @@ struct WorkTableCase {
     bool withSubject;
 };
 
-void PrintTo(const WorkTableCase& c, std::ostream* os)
-{
+void PrintTo(const WorkTableCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -81,8 +79,7 @@ class WorkTableRowsTest : public WorkTablesFixture, public ::testing::WithParamI
 // After T was built and then S, the table holds exactly S's rows: lists
 // split at "|", items trimmed, blank items skipped, countries paired by
 // position, NULL where nothing is paired.
-TEST_P(WorkTableRowsTest, HoldsExactlyTheSubjectsRows)
-{
+TEST_P(WorkTableRowsTest, HoldsExactlyTheSubjectsRows) {
     const WorkTableCase& c = GetParam();
     c.build(t);
     c.build(s);
@@ -161,8 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The readers take the working tables by column position as well as by
 // name: each table has exactly its columns, in order.
-TEST_F(WorkTablesFixture, TablesHaveTheirColumnsInOrder)
-{
+TEST_F(WorkTablesFixture, TablesHaveTheirColumnsInOrder) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {"SubjectAppl",
          {"root_id", "subject_id", "appl_num", "code_value", "code_importance", "code_subject", "code_tech",
@@ -189,8 +185,7 @@ TEST_F(WorkTablesFixture, TablesHaveTheirColumnsInOrder)
 
 // Whole rows, every column copied or derived: the codes of SubjectAppl and
 // the four years of ApplInfo beside their dates.
-TEST_F(WorkTablesFixture, WholeRowTablesCopyEveryColumn)
-{
+TEST_F(WorkTablesFixture, WholeRowTablesCopyEveryColumn) {
     const std::int32_t u = addSubject("전극");
     addPatent(u, s, "KR7",
               {{"appl_country", "KR"},
@@ -228,11 +223,9 @@ TEST_F(WorkTablesFixture, WholeRowTablesCopyEveryColumn)
                      "2004", "2004-05-06", "ab",   "cl",         "u",    "kw",         "2021", "d.png"}}));
 }
 
-TEST_F(WorkTablesFixture, ListBuilderKeepsAtMost99ItemsOfAList)
-{
+TEST_F(WorkTablesFixture, ListBuilderKeepsAtMost99ItemsOfAList) {
     std::string inventors;
-    for (int i = 1; i <= 120; ++i)
-        inventors += (i > 1 ? "|" : "") + std::string("N") + std::to_string(i);
+    for (int i = 1; i <= 120; ++i) inventors += (i > 1 ? "|" : "") + std::string("N") + std::to_string(i);
     addPatent(s, s, "KR4", {{"inventors", inventors}});
     BuildApplInventor(s, 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM ApplInventor WHERE appl_num = 'KR4'"), Variant(99));
@@ -241,11 +234,11 @@ TEST_F(WorkTablesFixture, ListBuilderKeepsAtMost99ItemsOfAList)
 
 // A failing statement in the middle of a rebuild leaves the table as it was
 // and reaches the caller.
-TEST_F(WorkTablesFixture, FailedRebuildLeavesTheTableAsItWas)
-{
+TEST_F(WorkTablesFixture, FailedRebuildLeavesTheTableAsItWas) {
     BuildApplAssignee(t, 0);
-    db().execute("CREATE TRIGGER refuse_f BEFORE INSERT ON ApplAssignee WHEN NEW.assignee = 'F' "
-                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db().execute(
+        "CREATE TRIGGER refuse_f BEFORE INSERT ON ApplAssignee WHEN NEW.assignee = 'F' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_THROW(BuildApplAssignee(s, 0), velt::db::DbError);
     EXPECT_EQ(rows("SELECT * FROM ApplAssignee"), (Rows{{"KR9", "Other", N}}));
     EXPECT_FALSE(velt::mgr::sharedRs().isOpen());
@@ -264,8 +257,7 @@ struct StepCase {
     int expectedSteps;
 };
 
-void PrintTo(const StepCase& c, std::ostream* os)
-{
+void PrintTo(const StepCase& c, std::ostream* os) {
     *os << c.name;
 }
 
@@ -273,12 +265,10 @@ class ListBuilderStepsTest : public ChartsTest, public ::testing::WithParamInter
 
 // One step at the start, then one before each row b, 2b, ... (s-1)b that
 // exists, b being rows / steps rounded half to even.
-TEST_P(ListBuilderStepsTest, TakesTheStepsSpreadOverTheRows)
-{
+TEST_P(ListBuilderStepsTest, TakesTheStepsSpreadOverTheRows) {
     const StepCase& c = GetParam();
     const std::int32_t subject = addSubject("steps");
-    for (int i = 0; i < c.patents; ++i)
-        addPatent(subject, subject, "P" + std::to_string(i), {{"ipc", "X"}});
+    for (int i = 0; i < c.patents; ++i) addPatent(subject, subject, "P" + std::to_string(i), {{"ipc", "X"}});
     CountingSink sink;
     BuildApplIpc(subject, c.steps, sink);
     EXPECT_EQ(sink.steps, c.expectedSteps);
@@ -294,8 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ListBuilderStepsTest,
                                            StepCase{"NegativeSteps", 4, -1, 0}),
                          [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WorkTablesFixture, WholeRowBuildersTakeEveryStepAskedFor)
-{
+TEST_F(WorkTablesFixture, WholeRowBuildersTakeEveryStepAskedFor) {
     CountingSink sink;
     BuildSubjectAppl(s, 3, sink);
     EXPECT_EQ(sink.steps, 3);
@@ -303,8 +292,7 @@ TEST_F(WorkTablesFixture, WholeRowBuildersTakeEveryStepAskedFor)
     EXPECT_EQ(sink.steps, 3);
 }
 
-TEST_F(WorkTablesFixture, BuildersMoveTheSharedProgressBar)
-{
+TEST_F(WorkTablesFixture, BuildersMoveTheSharedProgressBar) {
     velt::mgr::ShowProgress(0);
     ASSERT_NE(velt::mgr::currentProgressBar(), nullptr);
     std::int32_t before = 0;
@@ -316,8 +304,7 @@ TEST_F(WorkTablesFixture, BuildersMoveTheSharedProgressBar)
     EXPECT_EQ(after - before, 200);
 }
 
-TEST_F(WorkTablesFixture, CountTableRowsCountsAllRowsAndRefusesAnythingButAName)
-{
+TEST_F(WorkTablesFixture, CountTableRowsCountsAllRowsAndRefusesAnythingButAName) {
     BuildApplIpc(s, 0);
     EXPECT_EQ(CountTableRows("ApplIpc"), 3);
     EXPECT_EQ(CountTableRows("ApplMain"), 4);

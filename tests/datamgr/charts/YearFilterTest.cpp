@@ -14,21 +14,18 @@ using velt::com::BStr;
 
 class YearFilterTest : public ChartsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ChartsTest::SetUp();
         s = addSubject("반도체");
         other = addSubject("배터리");
     }
 
-    void buildWorkTables(std::int32_t subject)
-    {
+    void buildWorkTables(std::int32_t subject) {
         BuildSubjectAppl(subject, 0);
         BuildApplInfo(subject, 0);
     }
 
-    void filterRow(std::int32_t subject, std::vector<Field> fields = {})
-    {
+    void filterRow(std::int32_t subject, std::vector<Field> fields = {}) {
         std::string columns = "subject_id";
         std::string marks = "?";
         velt::db::Params params{subject};
@@ -40,30 +37,27 @@ protected:
         db().execute("INSERT INTO FilterGlobal (" + columns + ") VALUES (" + marks + ")", params);
     }
 
-    Rows defaults(std::int32_t subject)
-    {
-        return rows("SELECT appl_yr_from_def, appl_yr_to_def, public_yr_from_def, public_yr_to_def, "
-                    "anno_yr_from_def, anno_yr_to_def, reg_yr_from_def, reg_yr_to_def FROM FilterGlobal "
-                    "WHERE subject_id = ?",
-                    {subject});
+    Rows defaults(std::int32_t subject) {
+        return rows(
+            "SELECT appl_yr_from_def, appl_yr_to_def, public_yr_from_def, public_yr_to_def, "
+            "anno_yr_from_def, anno_yr_to_def, reg_yr_from_def, reg_yr_to_def FROM FilterGlobal "
+            "WHERE subject_id = ?",
+            {subject});
     }
 
     Rows chartDefTexts() { return rows("SELECT DISTINCT filter_info FROM ChartDef"); }
 
-    std::int16_t setFilter(std::int32_t subject, BStr& msg)
-    {
+    std::int16_t setFilter(std::int32_t subject, BStr& msg) {
         std::int32_t id = subject;
         return SetGlobalFilterString(msg, id);
     }
 
-    std::int16_t makeChart(std::int32_t subject, const std::string& chartId, std::string* message = nullptr)
-    {
+    std::int16_t makeChart(std::int32_t subject, const std::string& chartId, std::string* message = nullptr) {
         BStr msg = BStr::fromUtf8("buffer");
         BStr chart = BStr::fromUtf8(chartId);
         std::int32_t id = subject;
         const std::int16_t status = MakeChartData(msg, id, chart);
-        if (message)
-            *message = msg.toUtf8();
+        if (message) *message = msg.toUtf8();
         return status;
     }
 
@@ -78,8 +72,7 @@ protected:
 // filter counts as well.
 class DefaultRangesTest : public YearFilterTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         YearFilterTest::SetUp();
         addPatent(s, s, "KR1",
                   {{"appl_date", "1995-01-01"}, {"public_date", "1996-02-02"}, {"reg_date", "2000-03-03"}});
@@ -90,8 +83,7 @@ protected:
     }
 };
 
-TEST_F(DefaultRangesTest, StoresTheDefaultsAndWritesTheSummaryEverywhere)
-{
+TEST_F(DefaultRangesTest, StoresTheDefaultsAndWritesTheSummaryEverywhere) {
     buildWorkTables(s);
     filterRow(s, {{"public_yr_flag", 1}, {"public_yr_from", "1998"}, {"public_yr_to", "2001"}});
     BStr msg = BStr::fromUtf8("keep");
@@ -104,8 +96,7 @@ TEST_F(DefaultRangesTest, StoresTheDefaultsAndWritesTheSummaryEverywhere)
     EXPECT_EQ(scalar("SELECT count(*) FROM ChartDef"), Variant(45));
 }
 
-TEST_F(DefaultRangesTest, FlagWithoutUserRangeShowsNone)
-{
+TEST_F(DefaultRangesTest, FlagWithoutUserRangeShowsNone) {
     buildWorkTables(s);
     filterRow(s, {{"appl_yr_flag", 1}});
     BStr msg;
@@ -115,8 +106,7 @@ TEST_F(DefaultRangesTest, FlagWithoutUserRangeShowsNone)
         (Rows{{"출원년도 : 없음 ~ 없음\\n공개년도 : 1996 ~ 2004\\n공고년도 : 없음 ~ 없음\\n등록년도 : 2000 ~ 2004"}}));
 }
 
-TEST_F(DefaultRangesTest, WorkingTablesOfAnotherSubjectGiveNoDefaults)
-{
+TEST_F(DefaultRangesTest, WorkingTablesOfAnotherSubjectGiveNoDefaults) {
     buildWorkTables(other);
     filterRow(s, {{"appl_yr_from_def", "1111"}});
     BStr msg;
@@ -124,8 +114,7 @@ TEST_F(DefaultRangesTest, WorkingTablesOfAnotherSubjectGiveNoDefaults)
     EXPECT_EQ(defaults(s), (Rows{{N, N, N, N, N, N, N, N}}));
 }
 
-TEST_F(DefaultRangesTest, SubjectWithoutRowClearsTheSummaryOnly)
-{
+TEST_F(DefaultRangesTest, SubjectWithoutRowClearsTheSummaryOnly) {
     buildWorkTables(s);
     filterRow(other, {{"appl_yr_from_def", "1111"}});
     db().execute("UPDATE ChartDef SET filter_info = 'old'");
@@ -136,8 +125,7 @@ TEST_F(DefaultRangesTest, SubjectWithoutRowClearsTheSummaryOnly)
     EXPECT_EQ(defaults(other), (Rows{{"1111", N, N, N, N, N, N, N}}));
 }
 
-TEST_F(DefaultRangesTest, SubjectOfZeroOrLessChangesNothing)
-{
+TEST_F(DefaultRangesTest, SubjectOfZeroOrLessChangesNothing) {
     buildWorkTables(s);
     filterRow(s);
     db().execute("UPDATE ChartDef SET filter_info = 'old'");
@@ -153,8 +141,7 @@ TEST_F(DefaultRangesTest, SubjectOfZeroOrLessChangesNothing)
 // Subject S: three patents of 1999 (two KR, one US), one of 2001 (KR).
 class ChartDataTest : public YearFilterTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         YearFilterTest::SetUp();
         addPatent(s, s, "KR1", {{"appl_date", "1999-01-01"}, {"appl_country", "KR"}, {"public_date", "2000-01-01"}});
         addPatent(s, s, "KR2", {{"appl_date", "1999-02-02"}, {"appl_country", "KR"}, {"public_date", "1997-01-01"}});
@@ -164,16 +151,14 @@ protected:
     }
 };
 
-TEST_F(ChartDataTest, CountsPerApplicationYear)
-{
+TEST_F(ChartDataTest, CountsPerApplicationYear) {
     std::string message;
     EXPECT_EQ(makeChart(s, "CHT001", &message), 1);
     EXPECT_EQ(message, "Succeed in MakeChartData");
     EXPECT_EQ(cells("CHT001"), (Rows{{0, 1, "1999"}, {1, 1, "3"}, {0, 2, "2001"}, {1, 2, "1"}}));
 }
 
-TEST_F(ChartDataTest, YearByCountryMatrix)
-{
+TEST_F(ChartDataTest, YearByCountryMatrix) {
     EXPECT_EQ(makeChart(s, "CHT002"), 1);
     EXPECT_EQ(cells("CHT002"), (Rows{{1, 1, "2"},
                                      {1, 2, "1"},
@@ -185,8 +170,7 @@ TEST_F(ChartDataTest, YearByCountryMatrix)
                                      {0, 2, "US"}}));
 }
 
-TEST_F(ChartDataTest, PatentsWithoutYearOrCountryShowNone)
-{
+TEST_F(ChartDataTest, PatentsWithoutYearOrCountryShowNone) {
     addPatent(s, s, "XX1");
     buildWorkTables(s);
     ASSERT_EQ(makeChart(s, "CHT001"), 1);
@@ -204,15 +188,13 @@ struct YearConditionCase {
     Rows expected;
 };
 
-void PrintTo(const YearConditionCase& c, std::ostream* os)
-{
+void PrintTo(const YearConditionCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 class YearConditionTest : public ChartDataTest, public ::testing::WithParamInterface<YearConditionCase> {};
 
-TEST_P(YearConditionTest, OnlyYearsInTheUserRangesCount)
-{
+TEST_P(YearConditionTest, OnlyYearsInTheUserRangesCount) {
     const YearConditionCase& c = GetParam();
     addPatent(s, s, "XX1");
     buildWorkTables(s);
@@ -243,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The year condition restricts all three of the matrix's readings: years,
 // countries and counts. US appears only in 1999, so it is no column at all
 // when only 2001 passes.
-TEST_F(ChartDataTest, YearByCountryMatrixKeepsToTheYearRange)
-{
+TEST_F(ChartDataTest, YearByCountryMatrixKeepsToTheYearRange) {
     filterRow(s, {{"appl_yr_flag", 1}, {"appl_yr_from", "2000"}});
     ASSERT_EQ(makeChart(s, "CHT002"), 1);
     EXPECT_EQ(cells("CHT002"), (Rows{{1, 1, "1"}, {1, 0, "2001"}, {0, 1, "KR"}}));
@@ -252,8 +233,7 @@ TEST_F(ChartDataTest, YearByCountryMatrixKeepsToTheYearRange)
 }
 
 // The previous chart is kept per subject with the family's statements.
-TEST_F(ChartDataTest, KeepsThePreviousChartOfTheSubject)
-{
+TEST_F(ChartDataTest, KeepsThePreviousChartOfTheSubject) {
     db().execute("INSERT INTO CHT001Old (subject_id, row, col, val) VALUES (?, 0, 1, 'theirs')", {other});
     ASSERT_EQ(makeChart(s, "CHT001"), 1);
     const Rows first = cells("CHT001");
@@ -265,8 +245,7 @@ TEST_F(ChartDataTest, KeepsThePreviousChartOfTheSubject)
     EXPECT_EQ(scalar("SELECT count(*) FROM CHT001"), Variant(6));
 }
 
-TEST_F(ChartDataTest, NoChartIdOrNoSubjectComputesNothing)
-{
+TEST_F(ChartDataTest, NoChartIdOrNoSubjectComputesNothing) {
     filterRow(s);
     db().execute("INSERT INTO CHT001 (row, col, val) VALUES (9, 9, 'kept')");
     std::string message;
@@ -280,8 +259,7 @@ TEST_F(ChartDataTest, NoChartIdOrNoSubjectComputesNothing)
     EXPECT_EQ(scalar("SELECT count(*) FROM CHT001Old"), Variant(0));
 }
 
-TEST_F(ChartDataTest, WorkingTablesOfAnotherSubjectGiveNoCells)
-{
+TEST_F(ChartDataTest, WorkingTablesOfAnotherSubjectGiveNoCells) {
     addPatent(other, other, "JP1", {{"appl_date", "1980-01-01"}});
     buildWorkTables(other);
     ASSERT_EQ(makeChart(s, "CHT001"), 1);
@@ -292,8 +270,7 @@ TEST_F(ChartDataTest, WorkingTablesOfAnotherSubjectGiveNoCells)
 
 // A failure after the previous chart was copied leaves everything as it was,
 // the year-filter defaults included.
-TEST_F(ChartDataTest, FailureKeepsNothingOfTheRequest)
-{
+TEST_F(ChartDataTest, FailureKeepsNothingOfTheRequest) {
     filterRow(s);
     db().execute("INSERT INTO CHT001 (row, col, val) VALUES (0, 1, 'current')");
     db().execute("INSERT INTO CHT001Old (subject_id, row, col, val) VALUES (?, 0, 1, 'previous')", {s});

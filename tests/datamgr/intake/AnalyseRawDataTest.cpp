@@ -27,8 +27,7 @@ const Variant N = Variant::null();
 // times) and two hits without number.
 class AnalyseJobTest : public IntakeTest {
 protected:
-    void seedTree()
-    {
+    void seedTree() {
         const Fields a = {{"title", "A stored"}, {"code_value", "V1"}, {"review_comment", "keep me"}};
         addPatent(m_tree.top, m_tree.top, "KR-A", a);
         addPatent(m_tree.child, m_tree.top, "KR-A", a);
@@ -40,8 +39,7 @@ protected:
         addPatent(m_tree.other, m_tree.other, "KR-E", {{"title", "E other"}});
     }
 
-    std::int32_t deliverJob()
-    {
+    std::int32_t deliverJob() {
         const std::int32_t job = addJob(m_tree.grandchild);
         SearchHit a;
         a.applNum = "KR-A";
@@ -63,28 +61,28 @@ protected:
     }
 
     // holder, number, title, abstract, code_value, review_comment, valid_thru, root
-    std::vector<Row> patents()
-    {
-        return rows("SELECT s.subject_name, a.appl_num, a.title, a.abstract, a.code_value, a.review_comment,"
-                    " a.valid_thru, r.subject_name FROM ApplMain a"
-                    " JOIN ArcSubjectTree s ON s.subject_id = a.subject_id"
-                    " JOIN ArcSubjectTree r ON r.subject_id = a.root_id"
-                    " ORDER BY a.subject_id, a.appl_num");
+    std::vector<Row> patents() {
+        return rows(
+            "SELECT s.subject_name, a.appl_num, a.title, a.abstract, a.code_value, a.review_comment,"
+            " a.valid_thru, r.subject_name FROM ApplMain a"
+            " JOIN ArcSubjectTree s ON s.subject_id = a.subject_id"
+            " JOIN ArcSubjectTree r ON r.subject_id = a.root_id"
+            " ORDER BY a.subject_id, a.appl_num");
     }
 
     // subject, type, inserted, collected, self duplicates, already held, invalid, description
-    std::vector<Row> jobLog()
-    {
-        return rows("SELECT s.subject_name, j.job_type, j.inserted_qty, j.collected_qty, j.dup_qty_self,"
-                    " j.dup_qty_prev, j.invalid_qty, j.job_desc FROM ArcJobLog j"
-                    " JOIN ArcSubjectTree s ON s.subject_id = j.subject_id ORDER BY j.job_id");
+    std::vector<Row> jobLog() {
+        return rows(
+            "SELECT s.subject_name, j.job_type, j.inserted_qty, j.collected_qty, j.dup_qty_self,"
+            " j.dup_qty_prev, j.invalid_qty, j.job_desc FROM ArcJobLog j"
+            " JOIN ArcSubjectTree s ON s.subject_id = j.subject_id ORDER BY j.job_id");
     }
 
     // subject, cnt_total, cnt_filtered, status
-    std::vector<Row> subjectCounts()
-    {
-        return rows("SELECT subject_name, cnt_total, cnt_filtered, status FROM ArcSubjectTree"
-                    " WHERE subject_id > 1 ORDER BY subject_id");
+    std::vector<Row> subjectCounts() {
+        return rows(
+            "SELECT subject_name, cnt_total, cnt_filtered, status FROM ArcSubjectTree"
+            " WHERE subject_id > 1 ORDER BY subject_id");
     }
 };
 
@@ -100,7 +98,9 @@ struct PolicyCase {
 };
 
 // Failure messages name the case instead of dumping its bytes.
-void PrintTo(const PolicyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PolicyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // What the incoming records leave under NEW, and under every policy that is
 // not one of the three words exactly.
@@ -213,8 +213,7 @@ const std::vector<PolicyCase> kPolicyCases = {
 
 class PolicyTest : public AnalyseJobTest, public ::testing::WithParamInterface<PolicyCase> {};
 
-TEST_P(PolicyTest, StoresRowsCountsAndJobLog)
-{
+TEST_P(PolicyTest, StoresRowsCountsAndJobLog) {
     const PolicyCase& c = GetParam();
     if (c.mergeType)
         setMergeType(c.mergeType);
@@ -244,8 +243,7 @@ TEST_P(PolicyTest, StoresRowsCountsAndJobLog)
 INSTANTIATE_TEST_SUITE_P(Policies, PolicyTest, ::testing::ValuesIn(kPolicyCases),
                          [](const ::testing::TestParamInfo<PolicyCase>& info) { return std::string(info.param.name); });
 
-TEST_F(AnalyseJobTest, StoresNormalisedCountriesIpcCitationsAndExpiryYear)
-{
+TEST_F(AnalyseJobTest, StoresNormalisedCountriesIpcCitationsAndExpiryYear) {
     const std::int32_t job = addJob(m_tree.grandchild);
     SearchHit hit;
     hit.applNum = "KR1999000001";
@@ -271,9 +269,10 @@ TEST_F(AnalyseJobTest, StoresNormalisedCountriesIpcCitationsAndExpiryYear)
     ASSERT_EQ(deliver(job, bare), 1);
     ASSERT_EQ(analyse(job), 1);
 
-    const auto stored = rows("SELECT appl_num, appl_country, assignees, assignees_country, ipc, citations,"
-                             " valid_thru FROM ApplMain WHERE subject_id = ? ORDER BY appl_num",
-                             {m_tree.grandchild});
+    const auto stored = rows(
+        "SELECT appl_num, appl_country, assignees, assignees_country, ipc, citations,"
+        " valid_thru FROM ApplMain WHERE subject_id = ? ORDER BY appl_num",
+        {m_tree.grandchild});
     const std::vector<Row> expected = {
         {"EP1", "EP", N, N, N, N, N},
         {"JP1996000001", "JP", N, "KR|JP|", N, "US9", "2002"},
@@ -286,8 +285,7 @@ TEST_F(AnalyseJobTest, StoresNormalisedCountriesIpcCitationsAndExpiryYear)
 // countries of the numbers are their first two characters, fi becomes fis,
 // url and rv2 to rv5 stay behind, and only the applicant countries, the IPC
 // codes, the joined citations and the expiry year are computed.
-TEST_F(AnalyseJobTest, CarriesEveryRawColumnIntoItsColumn)
-{
+TEST_F(AnalyseJobTest, CarriesEveryRawColumnIntoItsColumn) {
     const std::int32_t job = addJob(m_tree.grandchild);
     SearchHit hit;
     hit.url = "http://x/1";
@@ -326,26 +324,22 @@ TEST_F(AnalyseJobTest, CarriesEveryRawColumnIntoItsColumn)
     const auto stored = rows("SELECT * FROM ApplMain WHERE subject_id = ?", {m_tree.grandchild});
     ASSERT_EQ(stored.size(), 1u);
     const Row expected = {
-        m_tree.top, m_tree.grandchild, "KR1020010001", "KR", "2001-01-02", "P1|P2", "PD1|PD2", "11", "Title",
-        "Kim|Lee",
+        m_tree.top, m_tree.grandchild, "KR1020010001", "KR", "2001-01-02", "P1|P2", "PD1|PD2", "11", "Title", "Kim|Lee",
         // inventors_country stays as delivered; assignees_country is normalised.
-        "Seoul, KR|Japan", "A Corp|B Inc", "KR|", "C12N-015/00",
-        "KP1", "KP", "2002-02-02", "JA2", "JA", "2003-03-03", "UR3", "UR", "2004-04-04",
-        "F1|F2", "Abstract", "C1|C2", "C3", "C1|C2|C3", "Claims", "U1|U2", "FI1|FI2",
-        N, N,  // site_from, origin_num
-        "R1",
-        N, N, N, N, N, N,  // codes, review comment, keyword
-        "2021",            // a Korean patent filed after 1996: filing year + 20
-        N, N,              // drawing_file, url
-        1,                 // filter_flag: no stored filter
-        3,                 // state: new to the tree
-        1,                 // seq
+        "Seoul, KR|Japan", "A Corp|B Inc", "KR|", "C12N-015/00", "KP1", "KP", "2002-02-02", "JA2", "JA", "2003-03-03",
+        "UR3", "UR", "2004-04-04", "F1|F2", "Abstract", "C1|C2", "C3", "C1|C2|C3", "Claims", "U1|U2", "FI1|FI2", N,
+        N,                       // site_from, origin_num
+        "R1", N, N, N, N, N, N,  // codes, review comment, keyword
+        "2021",                  // a Korean patent filed after 1996: filing year + 20
+        N, N,                    // drawing_file, url
+        1,                       // filter_flag: no stored filter
+        3,                       // state: new to the tree
+        1,                       // seq
     };
     EXPECT_EQ(stored[0], expected) << describe(stored);
 }
 
-TEST_F(AnalyseJobTest, ReportsInBatchDuplicatesInMessageTable)
-{
+TEST_F(AnalyseJobTest, ReportsInBatchDuplicatesInMessageTable) {
     m_db->execute("INSERT INTO MessageTable(id,type,message) VALUES(5,1,'older message')");
     seedTree();
     const std::int32_t job = deliverJob();
@@ -358,8 +352,7 @@ TEST_F(AnalyseJobTest, ReportsInBatchDuplicatesInMessageTable)
     EXPECT_EQ(messages, expected) << describe(messages);
 }
 
-TEST_F(AnalyseJobTest, WithoutDuplicatesLeavesMessageTable)
-{
+TEST_F(AnalyseJobTest, WithoutDuplicatesLeavesMessageTable) {
     m_db->execute("INSERT INTO MessageTable(id,type,message) VALUES(5,1,'older message')");
     const std::int32_t job = addJob(m_tree.grandchild);
     ASSERT_EQ(deliver(job, "KR-1", "one"), 1);
@@ -368,8 +361,7 @@ TEST_F(AnalyseJobTest, WithoutDuplicatesLeavesMessageTable)
     EXPECT_EQ(rows("SELECT id, type, message FROM MessageTable"), (std::vector<Row>{{5, 1, "older message"}}));
 }
 
-TEST_F(AnalyseJobTest, JobWithoutHitsGivesMinusOneAndDropsOldJobsHits)
-{
+TEST_F(AnalyseJobTest, JobWithoutHitsGivesMinusOneAndDropsOldJobsHits) {
     const std::int32_t job = addJob(m_tree.grandchild);
     m_db->execute("UPDATE sqlite_sequence SET seq = 40 WHERE name = 'ArcJobLog'");
     const std::int32_t late = addJob(m_tree.grandchild);
@@ -388,8 +380,7 @@ TEST_F(AnalyseJobTest, JobWithoutHitsGivesMinusOneAndDropsOldJobsHits)
     (void)job;
 }
 
-TEST_F(AnalyseJobTest, SecondAnalysisOfTheSameJobFindsNoHits)
-{
+TEST_F(AnalyseJobTest, SecondAnalysisOfTheSameJobFindsNoHits) {
     const std::int32_t job = addJob(m_tree.grandchild);
     ASSERT_EQ(deliver(job, "KR-1", "one"), 1);
     ASSERT_EQ(analyse(job), 1);
@@ -397,8 +388,7 @@ TEST_F(AnalyseJobTest, SecondAnalysisOfTheSameJobFindsNoHits)
     EXPECT_EQ(value("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_tree.grandchild}), Variant(1));
 }
 
-TEST_F(AnalyseJobTest, JobOfDeletedSubjectFailsAndKeepsItsHits)
-{
+TEST_F(AnalyseJobTest, JobOfDeletedSubjectFailsAndKeepsItsHits) {
     const std::int32_t job = addJob(m_tree.grandchild);
     ASSERT_EQ(deliver(job, "KR-1", "one"), 1);
     m_db->execute("DELETE FROM ArcSubjectTree WHERE subject_id = ?", {m_tree.grandchild});
@@ -411,15 +401,13 @@ TEST_F(AnalyseJobTest, JobOfDeletedSubjectFailsAndKeepsItsHits)
     EXPECT_EQ(dumpDatabase(), before);
 }
 
-TEST_F(AnalyseJobTest, UnknownJobFails)
-{
+TEST_F(AnalyseJobTest, UnknownJobFails) {
     std::string msg;
     EXPECT_EQ(analyse(999, &msg), 2);
     EXPECT_EQ(msg.rfind("Error in AnalyseRawData\n", 0), 0u) << msg;
 }
 
-TEST_F(AnalyseJobTest, HitsWithoutNumberAreCountedAndNothingIsStored)
-{
+TEST_F(AnalyseJobTest, HitsWithoutNumberAreCountedAndNothingIsStored) {
     const std::int32_t job = addJob(m_tree.grandchild);
     ASSERT_EQ(deliver(job, "", "a"), 1);
     ASSERT_EQ(deliver(job, "  ", "b"), 1);
@@ -431,8 +419,7 @@ TEST_F(AnalyseJobTest, HitsWithoutNumberAreCountedAndNothingIsStored)
     EXPECT_EQ(value("SELECT count(*) FROM ApplMain"), Variant(0));
 }
 
-TEST_F(AnalyseJobTest, JobOfTopLevelSubjectWritesNoAncestorEntry)
-{
+TEST_F(AnalyseJobTest, JobOfTopLevelSubjectWritesNoAncestorEntry) {
     const std::int32_t job = addJob(m_tree.top);
     ASSERT_EQ(deliver(job, "KR-1", "one"), 1);
     ASSERT_EQ(analyse(job), 1);
@@ -440,8 +427,7 @@ TEST_F(AnalyseJobTest, JobOfTopLevelSubjectWritesNoAncestorEntry)
     EXPECT_EQ(rows("SELECT subject_id, root_id FROM ApplMain"), (std::vector<Row>{{m_tree.top, m_tree.top}}));
 }
 
-TEST_F(AnalyseJobTest, NumberWithQuoteIsStoredAsDelivered)
-{
+TEST_F(AnalyseJobTest, NumberWithQuoteIsStoredAsDelivered) {
     const std::int32_t job = addJob(m_tree.grandchild);
     addPatent(m_tree.top, m_tree.top, "KR'7", {{"title", "old"}});
     addPatent(m_tree.sibling, m_tree.top, "KR'7", {{"title", "old"}});
@@ -454,8 +440,7 @@ TEST_F(AnalyseJobTest, NumberWithQuoteIsStoredAsDelivered)
                                 {m_tree.sibling, "KR'7", "new"}}));
 }
 
-TEST_F(AnalyseJobTest, MergeKeepsStoredEmptyTextAsNullAndQuotesIntact)
-{
+TEST_F(AnalyseJobTest, MergeKeepsStoredEmptyTextAsNullAndQuotesIntact) {
     setMergeType("MRG");
     addPatent(m_tree.top, m_tree.top, "KR-Q", {{"title", ""}, {"abstract", "  stored 'quoted'  "}});
     const std::int32_t job = addJob(m_tree.grandchild);
@@ -470,14 +455,14 @@ TEST_F(AnalyseJobTest, MergeKeepsStoredEmptyTextAsNullAndQuotesIntact)
               (std::vector<Row>{{N, "stored 'quoted'", "Kim"}}));
 }
 
-TEST_F(AnalyseJobTest, RejectedFilterOfAHolderDoesNotFailTheBatch)
-{
+TEST_F(AnalyseJobTest, RejectedFilterOfAHolderDoesNotFailTheBatch) {
     addPatent(m_tree.sibling, m_tree.top, "KR-S", {{"filter_flag", 0}});
     addPatent(m_tree.top, m_tree.top, "KR-S");
     m_db->execute("UPDATE ArcSubjectTree SET cnt_total = 9, cnt_filtered = 9, status = 0 WHERE subject_id = ?",
                   {m_tree.sibling});
-    m_db->execute("INSERT INTO FilterItemInfo(subject_id, where_readable, where_syntax) VALUES(?, 'bad', 'no_column = 1')",
-                  {m_tree.sibling});
+    m_db->execute(
+        "INSERT INTO FilterItemInfo(subject_id, where_readable, where_syntax) VALUES(?, 'bad', 'no_column = 1')",
+        {m_tree.sibling});
     const std::int32_t job = addJob(m_tree.grandchild);
     ASSERT_EQ(deliver(job, "KR-S", "new"), 1);
     ASSERT_EQ(analyse(job), 1);
@@ -491,15 +476,15 @@ TEST_F(AnalyseJobTest, RejectedFilterOfAHolderDoesNotFailTheBatch)
               Variant(1));
 }
 
-TEST_F(AnalyseJobTest, FailureInTheMiddleChangesNothingAndCanBeRepeated)
-{
+TEST_F(AnalyseJobTest, FailureInTheMiddleChangesNothingAndCanBeRepeated) {
     seedTree();
     const std::int32_t job = deliverJob();
     m_db->execute("INSERT INTO MessageTable(id,type,message) VALUES(5,1,'older message')");
     // The first ancestor's job-log entry is written after the hits were
     // staged, marked, counted, normalised and stored over the tree.
-    m_db->execute("CREATE TRIGGER fail_mid BEFORE INSERT ON ArcJobLog WHEN NEW.job_desc LIKE 'CHILD:%'"
-                  " BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+    m_db->execute(
+        "CREATE TRIGGER fail_mid BEFORE INSERT ON ArcJobLog WHEN NEW.job_desc LIKE 'CHILD:%'"
+        " BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     const std::string before = dumpDatabase();
 
     std::string msg;

@@ -7,9 +7,9 @@
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/intake/DuplicateMarking.h"
 #include "datamgr/core/intake/FinishBatch.h"
+#include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StoreRows.h"
 #include "datamgr/core/intake/WriteScope.h"
-#include "datamgr/core/intake/IntakeSql.h"
 
 using namespace velt::mgr::intake;
 using namespace velt::mgr::intake::test;
@@ -21,33 +21,29 @@ const Variant N = Variant::null();
 
 class BatchStepsTest : public IntakeTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         IntakeTest::SetUp();
         velt::mgr::EnsureDatabase();
     }
 
-    void stageTemp(const std::string& applNum, const std::string& title)
-    {
+    void stageTemp(const std::string& applNum, const std::string& title) {
         m_db->execute("INSERT INTO ApplMainTemp(root_id, subject_id, appl_num, title) VALUES(?, ?, ?, ?)",
                       {m_tree.other, m_tree.other, applNum.empty() ? Variant::null() : Variant(applNum), title});
     }
 
-    void stageTemp1(const std::string& applNum, const std::string& title)
-    {
+    void stageTemp1(const std::string& applNum, const std::string& title) {
         m_db->execute("INSERT INTO ApplMainTemp1(root_id, subject_id, appl_num, title, state) VALUES(?, ?, ?, ?, 1)",
                       {m_tree.top, m_tree.child, applNum, title});
     }
 
-    std::vector<Row> entries()
-    {
-        return rows("SELECT s.subject_name, j.job_type, j.inserted_qty, j.collected_qty, j.job_desc FROM ArcJobLog j"
-                    " JOIN ArcSubjectTree s ON s.subject_id = j.subject_id ORDER BY j.job_id");
+    std::vector<Row> entries() {
+        return rows(
+            "SELECT s.subject_name, j.job_type, j.inserted_qty, j.collected_qty, j.job_desc FROM ArcJobLog j"
+            " JOIN ArcSubjectTree s ON s.subject_id = j.subject_id ORDER BY j.job_id");
     }
 };
 
-TEST_F(BatchStepsTest, GeneralBatchKeepsFirstCopyAndClassesRows)
-{
+TEST_F(BatchStepsTest, GeneralBatchKeepsFirstCopyAndClassesRows) {
     addPatent(m_tree.top, m_tree.top, "KR-HELD");
     addPatent(m_tree.child, m_tree.top, "KR-HELD");
     addPatent(m_tree.sibling, m_tree.top, "KR-ELSEWHERE");
@@ -74,18 +70,18 @@ TEST_F(BatchStepsTest, GeneralBatchKeepsFirstCopyAndClassesRows)
     EXPECT_EQ(c.newToSubject, 3);
     EXPECT_TRUE(c.duplicatesReported);
     EXPECT_EQ(rows("SELECT appl_num, title, state FROM ApplMainTemp ORDER BY seq"),
-              (std::vector<Row>{{"KR-3X", "first", 3}, {"KR-HELD", "h", 1}, {"KR-ELSEWHERE", "e", 2},
-                                {"KR-OTHER-TREE", "o", 3}}));
+              (std::vector<Row>{
+                  {"KR-3X", "first", 3}, {"KR-HELD", "h", 1}, {"KR-ELSEWHERE", "e", 2}, {"KR-OTHER-TREE", "o", 3}}));
     EXPECT_EQ(value("SELECT message FROM MessageTable WHERE id = 0"),
               Variant("주제 Child에 삽입시 자체 중복된 데이터(건수):KR-3X(3)/"));
 }
 
 // The kept copy is the one with the smallest seq, not the first one in the
 // table: a merge batch may bring its rows with numbers of their own.
-TEST_F(BatchStepsTest, KeptCopyIsTheOneWithTheSmallestSeq)
-{
-    m_db->execute("INSERT INTO ApplMainTemp(appl_num, title, seq) VALUES"
-                  " ('KR-1', 'seq 7', 7), ('KR-1', 'seq 2', 2), ('KR-1', 'seq 5', 5), ('KR-2', 'alone', 1)");
+TEST_F(BatchStepsTest, KeptCopyIsTheOneWithTheSmallestSeq) {
+    m_db->execute(
+        "INSERT INTO ApplMainTemp(appl_num, title, seq) VALUES"
+        " ('KR-1', 'seq 7', 7), ('KR-1', 'seq 2', 2), ('KR-1', 'seq 5', 5), ('KR-2', 'alone', 1)");
     BatchCounts c;
     {
         WriteScope scope(connection());
@@ -97,8 +93,7 @@ TEST_F(BatchStepsTest, KeptCopyIsTheOneWithTheSmallestSeq)
               (std::vector<Row>{{"KR-1", "seq 2", 2}, {"KR-2", "alone", 1}}));
 }
 
-TEST_F(BatchStepsTest, EmptyBatchStopsAfterCounting)
-{
+TEST_F(BatchStepsTest, EmptyBatchStopsAfterCounting) {
     m_db->execute("INSERT INTO MessageTable(id,type,message) VALUES(3,0,'kept')");
     const BatchCounts c = MarkStagedBatch(StagingTable::Temp, m_tree.child, m_tree.top, "Child");
     EXPECT_EQ(c.collected, 0);
@@ -106,16 +101,14 @@ TEST_F(BatchStepsTest, EmptyBatchStopsAfterCounting)
     EXPECT_EQ(value("SELECT count(*) FROM MessageTable"), Variant(1));
 }
 
-TEST_F(BatchStepsTest, StoreTemp1WithoutRowsDoesNothing)
-{
+TEST_F(BatchStepsTest, StoreTemp1WithoutRowsDoesNothing) {
     addPatent(m_tree.top, m_tree.top, "KR-1", {{"filter_flag", 0}});
     StoreTemp1RowsInRoot(m_tree.top);
     EXPECT_EQ(value("SELECT filter_flag FROM ApplMain"), Variant(0));
     EXPECT_EQ(value("SELECT cnt_total FROM ArcSubjectTree WHERE subject_id = ?", {m_tree.top}), N);
 }
 
-TEST_F(BatchStepsTest, StoreTemp1ReplacesEveryCopyAndKeepsEditStates)
-{
+TEST_F(BatchStepsTest, StoreTemp1ReplacesEveryCopyAndKeepsEditStates) {
     addPatent(m_tree.top, m_tree.top, "KR-1", {{"title", "old"}});
     addPatent(m_tree.child, m_tree.top, "KR-1", {{"title", "old"}});
     addPatent(m_tree.sibling, m_tree.top, "KR-1", {{"title", "old"}});
@@ -130,24 +123,23 @@ TEST_F(BatchStepsTest, StoreTemp1ReplacesEveryCopyAndKeepsEditStates)
     EXPECT_EQ(value("SELECT cnt_total FROM ArcSubjectTree WHERE subject_id = ?", {m_tree.sibling}), Variant(1));
 }
 
-TEST_F(BatchStepsTest, AddedRowsWriteEntriesForSubjectsThatGrew)
-{
+TEST_F(BatchStepsTest, AddedRowsWriteEntriesForSubjectsThatGrew) {
     addPatent(m_tree.top, m_tree.top, "KR-1");
     addPatent(m_tree.child, m_tree.top, "KR-1");
     addPatent(m_tree.grandchild, m_tree.top, "KR-1");
     addPatent(m_tree.top, m_tree.top, "KR-2");
-    m_db->execute("INSERT INTO ApplMainTemp1(appl_num, title) VALUES('KR-1', 'edited'), ('KR-2', 'x'), ('KR-3', 'new')");
+    m_db->execute(
+        "INSERT INTO ApplMainTemp1(appl_num, title) VALUES('KR-1', 'edited'), ('KR-2', 'x'), ('KR-3', 'new')");
     AddEditedRows(m_tree.grandchild, "Edit");
     EXPECT_EQ(entries(), (std::vector<Row>{{"Grand'child", "Edit", 2, N, "Grand'child"},
                                            {"Child", "Edit", 2, N, "CHILD:Grand'child"},
                                            {"Top", "Edit", 1, N, "CHILD:Grand'child"}}));
-    EXPECT_EQ(value("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND root_id = ?",
-                    {m_tree.grandchild, m_tree.top}),
-              Variant(3));
+    EXPECT_EQ(
+        value("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND root_id = ?", {m_tree.grandchild, m_tree.top}),
+        Variant(3));
 }
 
-TEST_F(BatchStepsTest, AddedRowsEveryoneHeldWriteNoEntry)
-{
+TEST_F(BatchStepsTest, AddedRowsEveryoneHeldWriteNoEntry) {
     addPatent(m_tree.top, m_tree.top, "KR-1");
     addPatent(m_tree.child, m_tree.top, "KR-1");
     m_db->execute("INSERT INTO ApplMainTemp1(appl_num, title) VALUES('KR-1', 'edited')");
@@ -156,8 +148,7 @@ TEST_F(BatchStepsTest, AddedRowsEveryoneHeldWriteNoEntry)
     EXPECT_EQ(value("SELECT count(*) FROM ApplMain WHERE title = 'edited'"), Variant(2));
 }
 
-TEST_F(BatchStepsTest, RemovedRowsWriteParentEntriesForDescendantsThatShrank)
-{
+TEST_F(BatchStepsTest, RemovedRowsWriteParentEntriesForDescendantsThatShrank) {
     addPatent(m_tree.top, m_tree.top, "KR-1");
     addPatent(m_tree.top, m_tree.top, "KR-2");
     addPatent(m_tree.child, m_tree.top, "KR-1");
@@ -172,8 +163,7 @@ TEST_F(BatchStepsTest, RemovedRowsWriteParentEntriesForDescendantsThatShrank)
               (std::vector<Row>{{m_tree.top, "KR-2"}, {m_tree.sibling, "KR-2"}}));
 }
 
-TEST_F(BatchStepsTest, GeneralBatchFromAnotherTreeTakesTheTargetsRoot)
-{
+TEST_F(BatchStepsTest, GeneralBatchFromAnotherTreeTakesTheTargetsRoot) {
     stageTemp("KR-9", "from the other tree");
     {
         WriteScope scope(connection());

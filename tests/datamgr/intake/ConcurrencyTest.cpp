@@ -24,8 +24,7 @@ struct Snapshot {
     std::int64_t grandchild, child, top, rawHits, jobLogRows;
 };
 
-TEST_F(ConcurrencyTest, ReadersSeeNoHalfStoredJobAndWritersWait)
-{
+TEST_F(ConcurrencyTest, ReadersSeeNoHalfStoredJobAndWritersWait) {
     for (int i = 0; i < 300; ++i) {
         const std::string num = "KR-OLD-" + std::to_string(i);
         addPatent(m_tree.top, m_tree.top, num, {{"title", "old"}});
@@ -70,8 +69,8 @@ TEST_F(ConcurrencyTest, ReadersSeeNoHalfStoredJobAndWritersWait)
             return s;
         };
         auto matches = [](const Snapshot& s, const Snapshot& e) {
-            return s.collected == e.collected && s.grandchild == e.grandchild && s.child == e.child &&
-                   s.top == e.top && s.rawHits == e.rawHits && s.jobLogRows == e.jobLogRows;
+            return s.collected == e.collected && s.grandchild == e.grandchild && s.child == e.child && s.top == e.top &&
+                   s.rawHits == e.rawHits && s.jobLogRows == e.jobLogRows;
         };
         while (!finished) {
             try {
@@ -82,8 +81,7 @@ TEST_F(ConcurrencyTest, ReadersSeeNoHalfStoredJobAndWritersWait)
                             std::to_string(s.top) + ", raw hits " + std::to_string(s.rawHits));
             } catch (const std::exception& e) {
                 problem(std::string("reader failed: ") + e.what());
-                if (conn.inTransaction())
-                    conn.execute("ROLLBACK");
+                if (conn.inTransaction()) conn.execute("ROLLBACK");
             }
             started = true;
         }
@@ -109,16 +107,14 @@ TEST_F(ConcurrencyTest, ReadersSeeNoHalfStoredJobAndWritersWait)
         hit.applNum = "KR-NEXT";
         velt::com::BStr msg, url, num = velt::com::BStr::fromUtf8("KR-NEXT"), e[28];
         std::int32_t id = nextJob;
-        writerStatus = InsertSearchResult(msg, id, url, num, e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8],
-                                          e[9], e[10], e[11], e[12], e[13], e[14], e[15], e[16], e[17], e[18],
-                                          e[19], e[20], e[21], e[22], e[23], e[24], e[25], e[26], e[27]);
-        if (writerStatus != 1)
-            problem("writer failed: " + msg.toUtf8());
+        writerStatus = InsertSearchResult(msg, id, url, num, e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9],
+                                          e[10], e[11], e[12], e[13], e[14], e[15], e[16], e[17], e[18], e[19], e[20],
+                                          e[21], e[22], e[23], e[24], e[25], e[26], e[27]);
+        if (writerStatus != 1) problem("writer failed: " + msg.toUtf8());
         velt::mgr::resetModuleState();
     });
 
-    while (!started)
-        std::this_thread::yield();
+    while (!started) std::this_thread::yield();
     std::string msg;
     const std::int16_t status = analyse(job, &msg);
     analysed = true;

@@ -17,8 +17,7 @@ const Variant N = Variant::null();
 
 class FilterTest : public IntakeTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         IntakeTest::SetUp();
         velt::mgr::EnsureDatabase();
         addPatent(m_tree.child, m_tree.top, "KR-1", {{"patent_class", "11"}, {"title", "cell"}, {"filter_flag", 0}});
@@ -31,19 +30,16 @@ protected:
                       {m_tree.child});
     }
 
-    void storeFilter(std::int32_t subjectId, const Variant& condition)
-    {
+    void storeFilter(std::int32_t subjectId, const Variant& condition) {
         m_db->execute("INSERT INTO FilterItemInfo(subject_id, where_readable, where_syntax) VALUES(?, 'words', ?)",
                       {subjectId, condition});
     }
 
-    std::vector<Row> flags(std::int32_t subjectId)
-    {
+    std::vector<Row> flags(std::int32_t subjectId) {
         return rows("SELECT appl_num, filter_flag FROM ApplMain WHERE subject_id = ? ORDER BY appl_num", {subjectId});
     }
 
-    std::vector<Row> counts(std::int32_t subjectId)
-    {
+    std::vector<Row> counts(std::int32_t subjectId) {
         return rows("SELECT cnt_total, cnt_filtered, status FROM ArcSubjectTree WHERE subject_id = ?", {subjectId});
     }
 };
@@ -58,11 +54,9 @@ struct FilterCase {
 
 class StoredFilterTest : public FilterTest, public ::testing::WithParamInterface<FilterCase> {};
 
-TEST_P(StoredFilterTest, SetsFlagsAndCounts)
-{
+TEST_P(StoredFilterTest, SetsFlagsAndCounts) {
     const FilterCase& c = GetParam();
-    if (c.hasRow)
-        storeFilter(m_tree.child, c.condition);
+    if (c.hasRow) storeFilter(m_tree.child, c.condition);
     const FilterResult result = ApplyFilter(m_tree.child);
     EXPECT_TRUE(result.applied) << result.error;
     EXPECT_EQ(flags(m_tree.child),
@@ -71,25 +65,22 @@ TEST_P(StoredFilterTest, SetsFlagsAndCounts)
     EXPECT_EQ(flags(m_tree.top), (std::vector<Row>{{"KR-1", 0}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conditions, StoredFilterTest,
-    ::testing::Values(FilterCase{"NoFilterRow", false, N, {1, 1, 1}, 3},
-                      FilterCase{"NullCondition", true, N, {1, 1, 1}, 3},
-                      FilterCase{"PatentsOnly", true, "patent_class IN ('11','21')", {1, 1, 0}, 2},
-                      FilterCase{"NothingMatches", true, "title = 'none'", {0, 0, 0}, 0},
-                      FilterCase{"CaseBlindText", true, "title = 'CELL'", {1, 0, 0}, 1},
-                      FilterCase{"JetFunction", true, "Len(title) > 4", {0, 1, 1}, 2}),
-    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Conditions, StoredFilterTest,
+                         ::testing::Values(FilterCase{"NoFilterRow", false, N, {1, 1, 1}, 3},
+                                           FilterCase{"NullCondition", true, N, {1, 1, 1}, 3},
+                                           FilterCase{"PatentsOnly", true, "patent_class IN ('11','21')", {1, 1, 0}, 2},
+                                           FilterCase{"NothingMatches", true, "title = 'none'", {0, 0, 0}, 0},
+                                           FilterCase{"CaseBlindText", true, "title = 'CELL'", {1, 0, 0}, 1},
+                                           FilterCase{"JetFunction", true, "Len(title) > 4", {0, 1, 1}, 2}),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
-TEST_F(FilterTest, SubjectWithoutRecordsHasStatusTwo)
-{
+TEST_F(FilterTest, SubjectWithoutRecordsHasStatusTwo) {
     storeFilter(m_tree.grandchild, "title = 'cell'");
     ASSERT_TRUE(ApplyFilter(m_tree.grandchild).applied);
     EXPECT_EQ(counts(m_tree.grandchild), (std::vector<Row>{{0, 0, 2}}));
 }
 
-TEST_F(FilterTest, RejectedConditionLeavesFlagsAndCounts)
-{
+TEST_F(FilterTest, RejectedConditionLeavesFlagsAndCounts) {
     storeFilter(m_tree.child, "no_column = 1");
     const FilterResult result = ApplyFilter(m_tree.child);
     EXPECT_FALSE(result.applied);
@@ -102,8 +93,7 @@ TEST_F(FilterTest, RejectedConditionLeavesFlagsAndCounts)
     EXPECT_TRUE(ApplyFilter(m_tree.sibling).applied);
 }
 
-TEST_F(FilterTest, RejectedConditionInsideCallersTransactionKeepsTheCallersWork)
-{
+TEST_F(FilterTest, RejectedConditionInsideCallersTransactionKeepsTheCallersWork) {
     storeFilter(m_tree.child, "title = ");
     velt::mgr::sharedConn().begin();
     velt::mgr::sharedConn().execute("UPDATE ArcSubjectTree SET owner = 'caller' WHERE subject_id = ?", {m_tree.top});
@@ -114,15 +104,13 @@ TEST_F(FilterTest, RejectedConditionInsideCallersTransactionKeepsTheCallersWork)
     EXPECT_EQ(flags(m_tree.child), (std::vector<Row>{{"KR-1", 0}, {"KR-2", 1}, {"KR-3", 0}}));
 }
 
-TEST_F(FilterTest, ConditionCannotAddAStatement)
-{
+TEST_F(FilterTest, ConditionCannotAddAStatement) {
     storeFilter(m_tree.child, "1=1); DELETE FROM ApplMain; --");
     EXPECT_FALSE(ApplyFilter(m_tree.child).applied);
     EXPECT_EQ(value("SELECT count(*) FROM ApplMain"), Variant(4));
 }
 
-TEST_F(FilterTest, FillApplMainTempCopiesFilteredRowsWithClassNames)
-{
+TEST_F(FilterTest, FillApplMainTempCopiesFilteredRowsWithClassNames) {
     addPatent(m_tree.sibling, m_tree.top, "S-1", {{"patent_class", "21"}, {"title", "t1"}, {"seq", 4}});
     addPatent(m_tree.sibling, m_tree.top, "S-2", {{"patent_class", "99"}, {"title", "t2"}});
     addPatent(m_tree.sibling, m_tree.top, "S-3", {{"patent_class", ""}, {"title", "t3"}});
@@ -141,15 +129,13 @@ TEST_F(FilterTest, FillApplMainTempCopiesFilteredRowsWithClassNames)
     EXPECT_EQ(value("SELECT patent_class FROM ApplMain WHERE appl_num = 'S-1'"), Variant("21"));
 }
 
-TEST_F(FilterTest, FillApplMainTempOfSubjectWithEverythingFilteredOutIsEmpty)
-{
+TEST_F(FilterTest, FillApplMainTempOfSubjectWithEverythingFilteredOutIsEmpty) {
     m_db->execute("INSERT INTO ApplMainTemp(subject_id, appl_num) VALUES(99, 'left over')");
     FillApplMainTemp(m_tree.grandchild);
     EXPECT_EQ(value("SELECT count(*) FROM ApplMainTemp"), Variant(0));
 }
 
-TEST_F(FilterTest, FillApplMainTempKeysCopiesKeyColumnsOnly)
-{
+TEST_F(FilterTest, FillApplMainTempKeysCopiesKeyColumnsOnly) {
     addPatent(m_tree.sibling, m_tree.top, "S-1",
               {{"patent_class", "21"}, {"title", "t1"}, {"reg_num", "R1"}, {"filter_flag", 1}});
     addPatent(m_tree.sibling, m_tree.top, "S-2", {{"reg_num", "R2"}, {"filter_flag", 0}});
@@ -158,11 +144,11 @@ TEST_F(FilterTest, FillApplMainTempKeysCopiesKeyColumnsOnly)
               (std::vector<Row>{{m_tree.top, m_tree.sibling, "S-1", "R1", N, N, N}}));
 }
 
-TEST_F(FilterTest, FailedFillLeavesTheWorkingCopy)
-{
+TEST_F(FilterTest, FailedFillLeavesTheWorkingCopy) {
     m_db->execute("INSERT INTO ApplMainTemp(subject_id, appl_num) VALUES(99, 'left over')");
-    m_db->execute("CREATE TRIGGER refuse BEFORE INSERT ON ApplMainTemp WHEN NEW.subject_id <> 99"
-                  " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    m_db->execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ApplMainTemp WHEN NEW.subject_id <> 99"
+        " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     FillApplMainTemp(m_tree.child);
     EXPECT_EQ(rows("SELECT appl_num FROM ApplMainTemp"), (std::vector<Row>{{"left over"}}));
 }

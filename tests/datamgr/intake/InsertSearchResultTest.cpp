@@ -15,15 +15,13 @@ namespace {
 
 class InsertSearchResultTest : public IntakeTest {};
 
-SearchHit numbered(const std::string& applNum)
-{
+SearchHit numbered(const std::string& applNum) {
     SearchHit hit;
     hit.applNum = applNum;
     return hit;
 }
 
-TEST_F(InsertSearchResultTest, StoresEveryColumnTreatedAndTrimmed)
-{
+TEST_F(InsertSearchResultTest, StoresEveryColumnTreatedAndTrimmed) {
     const std::int32_t job = addJob(m_tree.grandchild);
     SearchHit hit;
     hit.url = "http://x/1";
@@ -66,19 +64,44 @@ TEST_F(InsertSearchResultTest, StoresEveryColumnTreatedAndTrimmed)
         "reg_date,families,abstract,citations_us,citations_other,claim_scope,uscodes,fi,rv1,rv2,rv3,rv4,rv5,"
         "exist_flag,site_from,origin_num FROM AgtSearchResult");
     ASSERT_EQ(stored.size(), 1u);
-    const Row expected = {job,          "http://x/1", "KR10-2001-0001", "2001-01-02", "JP1|JP2",
-                          "2000-01-01|2000-02-02",    "11",           "Kim's cell", "Kim|Lee",
-                          "KR|",        "A Corp|B Inc", "KR|JP",      "C12N 15/00|A61K 9/20",
-                          "KR1",        "2002-01-01", "KR2",          "2003-01-01", "KR3",
-                          "2004-01-01", "US1|JP2",    "An abstract",  "US5|US6",    "JP7",
-                          "1. A claim", "435/6|536/23", "F1|F2",      "1",          "two",
-                          "three",      "four",       "five",         0,            Variant::null(),
+    const Row expected = {job,
+                          "http://x/1",
+                          "KR10-2001-0001",
+                          "2001-01-02",
+                          "JP1|JP2",
+                          "2000-01-01|2000-02-02",
+                          "11",
+                          "Kim's cell",
+                          "Kim|Lee",
+                          "KR|",
+                          "A Corp|B Inc",
+                          "KR|JP",
+                          "C12N 15/00|A61K 9/20",
+                          "KR1",
+                          "2002-01-01",
+                          "KR2",
+                          "2003-01-01",
+                          "KR3",
+                          "2004-01-01",
+                          "US1|JP2",
+                          "An abstract",
+                          "US5|US6",
+                          "JP7",
+                          "1. A claim",
+                          "435/6|536/23",
+                          "F1|F2",
+                          "1",
+                          "two",
+                          "three",
+                          "four",
+                          "five",
+                          0,
+                          Variant::null(),
                           Variant::null()};
     EXPECT_EQ(stored[0], expected) << describe(stored);
 }
 
-TEST_F(InsertSearchResultTest, StoresBlankValuesAsNull)
-{
+TEST_F(InsertSearchResultTest, StoresBlankValuesAsNull) {
     const std::int32_t job = addJob(m_tree.grandchild);
     SearchHit hit;
     hit.applNum = "KR1";
@@ -90,15 +113,14 @@ TEST_F(InsertSearchResultTest, StoresBlankValuesAsNull)
     EXPECT_EQ(stored[0], (Row{Variant::null(), Variant::null(), Variant::null(), Variant::null()}));
 }
 
-TEST_F(InsertSearchResultTest, EmptiesTheCallersLoneDashPriorityList)
-{
+TEST_F(InsertSearchResultTest, EmptiesTheCallersLoneDashPriorityList) {
     const std::int32_t job = addJob(m_tree.grandchild);
     velt::com::BStr msg = velt::com::BStr::allocLength(1000);
     std::int32_t jobId = job;
     velt::com::BStr e, num = velt::com::BStr::fromUtf8("KR1"), dash = velt::com::BStr::fromUtf8(" - "),
                        title = velt::com::BStr::fromUtf8("T");
-    velt::com::BStr a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20, a21,
-        a22, a23, a24, a25, a26;
+    velt::com::BStr a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20, a21, a22,
+        a23, a24, a25, a26;
     ASSERT_EQ(InsertSearchResult(msg, jobId, e, num, a1, dash, a2, a3, title, a4, a5, a6, a7, a8, a9, a10, a11, a12,
                                  a13, a14, a15, a16, a17, a18, a19, a20, a21, a22, a23, a24, a25, a26),
               1);
@@ -107,8 +129,7 @@ TEST_F(InsertSearchResultTest, EmptiesTheCallersLoneDashPriorityList)
     EXPECT_EQ(num.toUtf8(), "KR1");
 }
 
-TEST_F(InsertSearchResultTest, SameHitTwiceGivesTwoRows)
-{
+TEST_F(InsertSearchResultTest, SameHitTwiceGivesTwoRows) {
     const std::int32_t job = addJob(m_tree.grandchild);
     ASSERT_EQ(deliver(job, "KR1", "T"), 1);
     ASSERT_EQ(deliver(job, "KR1", "T"), 1);
@@ -122,8 +143,7 @@ struct JobIdCase {
 
 class NoJobTest : public IntakeTest, public ::testing::WithParamInterface<JobIdCase> {};
 
-TEST_P(NoJobTest, StoresNothingAndSucceeds)
-{
+TEST_P(NoJobTest, StoresNothingAndSucceeds) {
     std::string msg;
     EXPECT_EQ(deliver(GetParam().jobId, "KR1", "T"), 1);
     EXPECT_EQ(value("SELECT count(*) FROM AgtSearchResult"), Variant(0));
@@ -134,8 +154,7 @@ TEST_P(NoJobTest, StoresNothingAndSucceeds)
 INSTANTIATE_TEST_SUITE_P(JobIds, NoJobTest, ::testing::Values(JobIdCase{"Zero", 0}, JobIdCase{"Negative", -3}),
                          [](const ::testing::TestParamInfo<JobIdCase>& info) { return std::string(info.param.name); });
 
-TEST_F(InsertSearchResultTest, FailureGivesFourWithCarriageReturnAndStoresNothing)
-{
+TEST_F(InsertSearchResultTest, FailureGivesFourWithCarriageReturnAndStoresNothing) {
     const std::int32_t job = addJob(m_tree.grandchild);
     m_db->execute("CREATE TRIGGER refuse BEFORE INSERT ON AgtSearchResult BEGIN SELECT RAISE(ABORT, 'refused'); END");
     std::string msg;
@@ -144,8 +163,7 @@ TEST_F(InsertSearchResultTest, FailureGivesFourWithCarriageReturnAndStoresNothin
     EXPECT_EQ(value("SELECT count(*) FROM AgtSearchResult"), Variant(0));
 }
 
-TEST_F(InsertSearchResultTest, MissingDataSourceGivesFour)
-{
+TEST_F(InsertSearchResultTest, MissingDataSourceGivesFour) {
     const std::int32_t job = addJob(m_tree.grandchild);
     velt::testsupport::useAsDataSource(m_home->file("missing.db"));
     velt::mgr::resetModuleState();

@@ -13,8 +13,7 @@ namespace velt::mgr::intake::test {
 using velt::com::BStr;
 using velt::db::Variant;
 
-void IntakeTest::SetUp()
-{
+void IntakeTest::SetUp() {
     m_home = std::make_unique<velt::testsupport::TestHome>();
     m_file = m_home->file("velt21.db");
     velt::testsupport::newAnalysisDatabase(m_file);
@@ -29,27 +28,25 @@ void IntakeTest::SetUp()
     m_tree.other = addSubject("Other", 1);
 }
 
-void IntakeTest::TearDown()
-{
+void IntakeTest::TearDown() {
     resetModuleState();
     m_db.reset();
     m_home.reset();
 }
 
-std::int32_t IntakeTest::addSubject(const std::string& name, std::int32_t parent)
-{
+std::int32_t IntakeTest::addSubject(const std::string& name, std::int32_t parent) {
     return velt::testsupport::addSubject(*m_db, name, parent);
 }
 
-std::int32_t IntakeTest::addJob(std::int32_t subjectId) { return velt::testsupport::addJob(*m_db, subjectId); }
+std::int32_t IntakeTest::addJob(std::int32_t subjectId) {
+    return velt::testsupport::addJob(*m_db, subjectId);
+}
 
-void IntakeTest::addPatent(std::int32_t subjectId, std::int32_t rootId, const std::string& applNum, Fields fields)
-{
+void IntakeTest::addPatent(std::int32_t subjectId, std::int32_t rootId, const std::string& applNum, Fields fields) {
     fields["root_id"] = rootId;
     fields["subject_id"] = subjectId;
     fields["appl_num"] = applNum;
-    if (!fields.count("filter_flag"))
-        fields["filter_flag"] = 1;
+    if (!fields.count("filter_flag")) fields["filter_flag"] = 1;
     std::string columns, marks;
     velt::db::Params params;
     for (const auto& [column, v] : fields) {
@@ -60,40 +57,34 @@ void IntakeTest::addPatent(std::int32_t subjectId, std::int32_t rootId, const st
     m_db->execute("INSERT INTO ApplMain(" + columns + ") VALUES(" + marks + ")", params);
 }
 
-std::int16_t IntakeTest::deliver(std::int32_t jobId, SearchHit h, std::string* appMsg)
-{
+std::int16_t IntakeTest::deliver(std::int32_t jobId, SearchHit h, std::string* appMsg) {
     auto b = [](const std::string& s) { return BStr::fromUtf8(s); };
     BStr msg = BStr::allocLength(1000);
     BStr url = b(h.url), applNum = b(h.applNum), applDate = b(h.applDate), priorityNums = b(h.priorityNums),
          priorityDates = b(h.priorityDates), patentClass = b(h.patentClass), title = b(h.title),
          inventors = b(h.inventors), assignee = b(h.assignee), ipc = b(h.ipc), publicNum = b(h.publicNum),
          publicDate = b(h.publicDate), annoNum = b(h.annoNum), annoDate = b(h.annoDate), regNum = b(h.regNum),
-         regDate = b(h.regDate), families = b(h.families), abstract = b(h.abstract),
-         citationsUs = b(h.citationsUs), citationsOther = b(h.citationsOther), claimScope = b(h.claimScope),
-         usCodes = b(h.usCodes), inventorsCountry = b(h.inventorsCountry),
-         assigneesCountry = b(h.assigneesCountry), fi = b(h.fi), rv1 = b(h.rv1), rv2 = b(h.rv2),
-         rv3 = b(h.rv3), rv4 = b(h.rv4), rv5 = b(h.rv5);
+         regDate = b(h.regDate), families = b(h.families), abstract = b(h.abstract), citationsUs = b(h.citationsUs),
+         citationsOther = b(h.citationsOther), claimScope = b(h.claimScope), usCodes = b(h.usCodes),
+         inventorsCountry = b(h.inventorsCountry), assigneesCountry = b(h.assigneesCountry), fi = b(h.fi),
+         rv1 = b(h.rv1), rv2 = b(h.rv2), rv3 = b(h.rv3), rv4 = b(h.rv4), rv5 = b(h.rv5);
     std::int32_t job = jobId;
-    const std::int16_t status =
-        InsertSearchResult(msg, job, url, applNum, applDate, priorityNums, priorityDates, patentClass, title,
-                           inventors, assignee, ipc, publicNum, publicDate, annoNum, annoDate, regNum, regDate,
-                           families, abstract, citationsUs, citationsOther, claimScope, usCodes, inventorsCountry,
-                           assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5);
-    if (appMsg)
-        *appMsg = msg.toUtf8();
+    const std::int16_t status = InsertSearchResult(
+        msg, job, url, applNum, applDate, priorityNums, priorityDates, patentClass, title, inventors, assignee, ipc,
+        publicNum, publicDate, annoNum, annoDate, regNum, regDate, families, abstract, citationsUs, citationsOther,
+        claimScope, usCodes, inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5);
+    if (appMsg) *appMsg = msg.toUtf8();
     return status;
 }
 
-std::int16_t IntakeTest::deliver(std::int32_t jobId, const std::string& applNum, const std::string& title)
-{
+std::int16_t IntakeTest::deliver(std::int32_t jobId, const std::string& applNum, const std::string& title) {
     SearchHit hit;
     hit.applNum = applNum;
     hit.title = title;
     return deliver(jobId, hit);
 }
 
-std::int16_t IntakeTest::analyse(std::int32_t jobId, std::string* appMsg)
-{
+std::int16_t IntakeTest::analyse(std::int32_t jobId, std::string* appMsg) {
     BStr msg = BStr::fromUtf8("caller's text");
     BStr reason = BStr::fromUtf8("reason");
     std::int32_t job = jobId, estimated = 7, collected = 8;
@@ -101,33 +92,30 @@ std::int16_t IntakeTest::analyse(std::int32_t jobId, std::string* appMsg)
     EXPECT_EQ(estimated, 7);
     EXPECT_EQ(collected, 8);
     EXPECT_EQ(reason.toUtf8(), "reason");
-    if (appMsg)
-        *appMsg = msg.toUtf8();
+    if (appMsg) *appMsg = msg.toUtf8();
     return status;
 }
 
-void IntakeTest::setMergeType(const std::string& policy)
-{
+void IntakeTest::setMergeType(const std::string& policy) {
     m_db->execute("UPDATE Options SET opt_value = ? WHERE name = 'merge_type'", {policy});
 }
 
-std::vector<Row> IntakeTest::rows(const std::string& sql, const velt::db::Params& params)
-{
+std::vector<Row> IntakeTest::rows(const std::string& sql, const velt::db::Params& params) {
     velt::db::Recordset rs(*m_db, sql, params);
     std::vector<Row> out;
     for (; !rs.eof(); rs.moveNext()) {
         Row row;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            row.push_back(rs.field(i));
+        for (int i = 0; i < rs.fieldCount(); ++i) row.push_back(rs.field(i));
         out.push_back(std::move(row));
     }
     return out;
 }
 
-Variant IntakeTest::value(const std::string& sql, const velt::db::Params& params) { return m_db->scalar(sql, params); }
+Variant IntakeTest::value(const std::string& sql, const velt::db::Params& params) {
+    return m_db->scalar(sql, params);
+}
 
-std::string IntakeTest::dumpDatabase()
-{
+std::string IntakeTest::dumpDatabase() {
     std::ostringstream out;
     for (const Row& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
         const std::string name = table[0].toString();
@@ -136,12 +124,10 @@ std::string IntakeTest::dumpDatabase()
     return out.str();
 }
 
-std::string describe(const std::vector<Row>& rows)
-{
+std::string describe(const std::vector<Row>& rows) {
     std::ostringstream out;
     for (const Row& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            out << (i ? " | " : "") << row[i];
+        for (std::size_t i = 0; i < row.size(); ++i) out << (i ? " | " : "") << row[i];
         out << "\n";
     }
     return out.str();

@@ -30,8 +30,7 @@ struct Received {
 
 class MainMessageTest : public IntakeTest {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         if (!QCoreApplication::instance()) {
             static int argc = 1;
             static char arg0[] = "test_datamgr_intake";
@@ -44,12 +43,10 @@ protected:
     // the main program, reads the row it is told of on a connection of its
     // own, and also writes, which it could not while the batch held the
     // write lock.
-    void registerMainWindow()
-    {
+    void registerMainWindow() {
         m_registration = velt::win::registerWindowClass(
             velt::kMainWindowClass, [this](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM) {
-                if (msg != velt::WM_VELT_MAIN_OUTPUT_TEXT)
-                    return velt::win::LRESULT{0};
+                if (msg != velt::WM_VELT_MAIN_OUTPUT_TEXT) return velt::win::LRESULT{0};
                 velt::db::Connection reader(m_file);
                 reader.execute("PRAGMA busy_timeout = 2000");
                 Received r{msg, w, {}, false};
@@ -67,15 +64,13 @@ protected:
         ASSERT_TRUE(m_registration);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         m_registration.reset();
         QCoreApplication::processEvents();
         IntakeTest::TearDown();
     }
 
-    std::int32_t jobWithDuplicates()
-    {
+    std::int32_t jobWithDuplicates() {
         const std::int32_t job = addJob(m_tree.grandchild);
         EXPECT_EQ(deliver(job, "KR-1", "first"), 1);
         EXPECT_EQ(deliver(job, "KR-1", "second"), 1);
@@ -89,8 +84,7 @@ protected:
 
 const std::string kReport = "주제 Grand'child에 삽입시 자체 중복된 데이터(건수):KR-1(2)/";
 
-TEST_F(MainMessageTest, ReceiverOnTheCallingThreadReadsTheCommittedReport)
-{
+TEST_F(MainMessageTest, ReceiverOnTheCallingThreadReadsTheCommittedReport) {
     registerMainWindow();
     const std::int32_t job = jobWithDuplicates();
     ASSERT_EQ(analyse(job), 1);
@@ -100,8 +94,7 @@ TEST_F(MainMessageTest, ReceiverOnTheCallingThreadReadsTheCommittedReport)
     EXPECT_TRUE(m_received[0].wroteDuringHandler);
 }
 
-TEST_F(MainMessageTest, ReceiverOfAnotherThreadIsToldOnceTheJobIsStored)
-{
+TEST_F(MainMessageTest, ReceiverOfAnotherThreadIsToldOnceTheJobIsStored) {
     registerMainWindow();
     const std::int32_t job = jobWithDuplicates();
     // The agent's worker thread analyses; the main program's window thread
@@ -114,10 +107,10 @@ TEST_F(MainMessageTest, ReceiverOfAnotherThreadIsToldOnceTheJobIsStored)
         status = AnalyseRawData(msg, id, estimated, collected, reason);
         velt::mgr::resetModuleState();
         done = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
     ASSERT_EQ(status, 1);
     ASSERT_EQ(m_received.size(), 1u);
@@ -126,8 +119,7 @@ TEST_F(MainMessageTest, ReceiverOfAnotherThreadIsToldOnceTheJobIsStored)
     EXPECT_EQ(value("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_tree.grandchild}), Variant(2));
 }
 
-TEST_F(MainMessageTest, NoMessageWithoutDuplicates)
-{
+TEST_F(MainMessageTest, NoMessageWithoutDuplicates) {
     registerMainWindow();
     const std::int32_t job = addJob(m_tree.grandchild);
     ASSERT_EQ(deliver(job, "KR-1", "one"), 1);
@@ -135,19 +127,18 @@ TEST_F(MainMessageTest, NoMessageWithoutDuplicates)
     EXPECT_TRUE(m_received.empty());
 }
 
-TEST_F(MainMessageTest, NoMessageWhenTheAnalysisFails)
-{
+TEST_F(MainMessageTest, NoMessageWhenTheAnalysisFails) {
     registerMainWindow();
     const std::int32_t job = jobWithDuplicates();
-    m_db->execute("CREATE TRIGGER fail_late BEFORE INSERT ON ArcJobLog WHEN NEW.job_desc LIKE 'CHILD:%'"
-                  " BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+    m_db->execute(
+        "CREATE TRIGGER fail_late BEFORE INSERT ON ArcJobLog WHEN NEW.job_desc LIKE 'CHILD:%'"
+        " BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     ASSERT_EQ(analyse(job), 2);
     EXPECT_TRUE(m_received.empty());
     EXPECT_EQ(value("SELECT count(*) FROM MessageTable"), Variant(0));
 }
 
-TEST_F(MainMessageTest, WithoutReceiverTheJobIsStored)
-{
+TEST_F(MainMessageTest, WithoutReceiverTheJobIsStored) {
     const std::int32_t job = jobWithDuplicates();
     ASSERT_EQ(analyse(job), 1);
     EXPECT_EQ(value("SELECT message FROM MessageTable WHERE id = 0"), Variant(kReport));

@@ -22,8 +22,7 @@ struct TreatmentCase {
 
 class TreatmentTest : public ::testing::TestWithParam<TreatmentCase> {};
 
-TEST_P(TreatmentTest, StoresTreatedValue)
-{
+TEST_P(TreatmentTest, StoresTreatedValue) {
     const TreatmentCase& c = GetParam();
     SearchHit hit;
     hit.*c.field = c.delivered;

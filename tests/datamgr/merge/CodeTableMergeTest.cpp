@@ -18,12 +18,13 @@ using velt::db::Variant;
 namespace mergetest {
 namespace {
 
-std::string textOrNull(const Variant& v) { return v.isNull() ? "NULL" : v.toString(); }
+std::string textOrNull(const Variant& v) {
+    return v.isNull() ? "NULL" : v.toString();
+}
 
 // The definitions of one root in a code table as "code=name" (CodeTech:
 // "code=n1/n2/n3/n4"), sorted by code.
-std::vector<std::string> definitions(velt::db::Connection& conn, const std::string& table, std::int32_t root)
-{
+std::vector<std::string> definitions(velt::db::Connection& conn, const std::string& table, std::int32_t root) {
     const bool tech = table == "CodeTech";
     const std::string names = tech ? "class1_name, class2_name, class3_name, class4_name" : "code_name";
     velt::db::Recordset rs(conn, "SELECT code, " + names + " FROM " + table + " WHERE root_id = ? ORDER BY code",
@@ -31,8 +32,7 @@ std::vector<std::string> definitions(velt::db::Connection& conn, const std::stri
     std::vector<std::string> out;
     for (; !rs.eof(); rs.moveNext()) {
         std::string line = rs.field(0).toString() + "=";
-        for (int i = 1; i < rs.fieldCount(); ++i)
-            line += (i > 1 ? "/" : "") + textOrNull(rs.field(i));
+        for (int i = 1; i < rs.fieldCount(); ++i) line += (i > 1 ? "/" : "") + textOrNull(rs.field(i));
         out.push_back(line);
     }
     return out;
@@ -43,8 +43,7 @@ using Lines = std::vector<std::string>;
 // A three-level tree T > C > G and a second tree U > U1.
 class CodeTableMergeTest : public MergeTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MergeTest::SetUp();
         t = addSubject("T", 1);
         c = addSubject("C", t);
@@ -55,24 +54,22 @@ protected:
     }
 
     // One row of the batch in ApplMainTemp with its three codes.
-    void stage(const std::string& applNum, const Variant& value, const Variant& importance, const Variant& tech)
-    {
-        db().execute("INSERT INTO ApplMainTemp(root_id, subject_id, appl_num, code_value, code_importance, code_tech) "
-                     "VALUES (?, ?, ?, ?, ?, ?)",
-                     {u, u1, applNum, value, importance, tech});
+    void stage(const std::string& applNum, const Variant& value, const Variant& importance, const Variant& tech) {
+        db().execute(
+            "INSERT INTO ApplMainTemp(root_id, subject_id, appl_num, code_value, code_importance, code_tech) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {u, u1, applNum, value, importance, tech});
     }
 
     void define(velt::db::Connection& conn, const std::string& table, std::int32_t root, const std::string& code,
-                const Variant& name)
-    {
+                const Variant& name) {
         conn.execute("INSERT INTO " + table + "(root_id, code, code_name) VALUES (?, ?, ?)", {root, code, name});
     }
 
     std::int32_t t = 0, c = 0, g = 0, u = 0, u1 = 0;
 };
 
-TEST_F(CodeTableMergeTest, ExcelAddsEveryMissingCodeOnceWithoutAName)
-{
+TEST_F(CodeTableMergeTest, ExcelAddsEveryMissingCodeOnceWithoutAName) {
     define(db(), "CodeValue", t, "V0", "known");
     stage("A1", "V1", "I1", Variant::null());
     stage("A2", "V1", Variant::null(), "T1");
@@ -87,8 +84,7 @@ TEST_F(CodeTableMergeTest, ExcelAddsEveryMissingCodeOnceWithoutAName)
     EXPECT_EQ(count("SELECT count(*) FROM CodeValue WHERE root_id <> ?", {t}), 0);
 }
 
-TEST_F(CodeTableMergeTest, ExcelBatchWithoutCodesAddsNothing)
-{
+TEST_F(CodeTableMergeTest, ExcelBatchWithoutCodesAddsNothing) {
     stage("A1", Variant::null(), Variant::null(), Variant::null());
     MergeCodeTables("EXCEL", g, -1);
     EXPECT_EQ(count("SELECT count(*) FROM CodeValue") + count("SELECT count(*) FROM CodeImportance") +
@@ -96,8 +92,7 @@ TEST_F(CodeTableMergeTest, ExcelBatchWithoutCodesAddsNothing)
               0);
 }
 
-TEST_F(CodeTableMergeTest, InnerFromTheSameTreeAddsNothing)
-{
+TEST_F(CodeTableMergeTest, InnerFromTheSameTreeAddsNothing) {
     define(db(), "CodeValue", t, "V1", "defined");
     stage("A1", "V1", Variant::null(), Variant::null());
     stage("A2", "V9", "I9", "T9");  // used in the tree but defined nowhere
@@ -109,15 +104,15 @@ TEST_F(CodeTableMergeTest, InnerFromTheSameTreeAddsNothing)
     EXPECT_TRUE(definitions(db(), "CodeTech", t).empty());
 }
 
-TEST_F(CodeTableMergeTest, InnerFromAnotherTreeCopiesOnlyWhatTheSourceRootDefines)
-{
+TEST_F(CodeTableMergeTest, InnerFromAnotherTreeCopiesOnlyWhatTheSourceRootDefines) {
     define(db(), "CodeValue", u, "V1", "it's");
     define(db(), "CodeValue", u, "V2", Variant::null());
     define(db(), "CodeValue", t, "V2", "mine");
     define(db(), "CodeImportance", u, "I1", "상");
-    db().execute("INSERT INTO CodeTech(root_id, code, class1_name, class2_name, class3_name, class4_name) "
-                 "VALUES (?, 'T1', '대', '중', NULL, '세부')",
-                 {u});
+    db().execute(
+        "INSERT INTO CodeTech(root_id, code, class1_name, class2_name, class3_name, class4_name) "
+        "VALUES (?, 'T1', '대', '중', NULL, '세부')",
+        {u});
     stage("A1", "V1", "I1", "T1");
     stage("A2", "V2", Variant::null(), Variant::null());
     stage("A3", "V3", "I3", "T3");  // the source root does not define these
@@ -129,8 +124,7 @@ TEST_F(CodeTableMergeTest, InnerFromAnotherTreeCopiesOnlyWhatTheSourceRootDefine
     EXPECT_EQ(definitions(db(), "CodeTech", t), (Lines{"T1=대/중/NULL/세부"}));
 }
 
-TEST_F(CodeTableMergeTest, OuterFromCurrentLayoutStagesTheSourceRootsDefinitions)
-{
+TEST_F(CodeTableMergeTest, OuterFromCurrentLayoutStagesTheSourceRootsDefinitions) {
     const std::filesystem::path source = folder().file("source21.db");
     makeAnalysisDatabase(source);
     {
@@ -142,9 +136,10 @@ TEST_F(CodeTableMergeTest, OuterFromCurrentLayoutStagesTheSourceRootsDefinitions
         define(src, "CodeValue", p, "V1", "값's");
         define(src, "CodeValue", p, "V2", "");
         define(src, "CodeValue", p + 100, "V3", "another root");
-        src.execute("INSERT INTO CodeTech(root_id, code, class1_name, class2_name, class3_name, class4_name) "
-                    "VALUES (?, 'T1', ' 대 ', '중', NULL, 'x')",
-                    {p});
+        src.execute(
+            "INSERT INTO CodeTech(root_id, code, class1_name, class2_name, class3_name, class4_name) "
+            "VALUES (?, 'T1', ' 대 ', '중', NULL, 'x')",
+            {p});
     }
     define(db(), "CodeValue", t, "V0", "mine");
     define(db(), "CodeImportance", -1, "I-old", "left by an earlier merge");
@@ -166,15 +161,15 @@ TEST_F(CodeTableMergeTest, OuterFromCurrentLayoutStagesTheSourceRootsDefinitions
     EXPECT_EQ(definitions(db(), "CodeValue", -1), (Lines{"V0=theirs", "V1=값's", "V2=NULL"}));
 }
 
-TEST_F(CodeTableMergeTest, OuterFromTheLayoutBeforeReadsTheSourceSubjectsDefinitions)
-{
+TEST_F(CodeTableMergeTest, OuterFromTheLayoutBeforeReadsTheSourceSubjectsDefinitions) {
     const std::filesystem::path source = folder().file("source20.db");
     {
         velt::db::Connection src(source);
         src.execute("CREATE TABLE CodeValue (subject_id INTEGER, code TEXT, code_name TEXT)");
         src.execute("CREATE TABLE CodeImportance (subject_id INTEGER, code TEXT, code_name TEXT)");
-        src.execute("CREATE TABLE CodeTech (subject_id INTEGER, code TEXT, class1_name TEXT, class2_name TEXT, "
-                    "class3_name TEXT, class4_name TEXT)");
+        src.execute(
+            "CREATE TABLE CodeTech (subject_id INTEGER, code TEXT, class1_name TEXT, class2_name TEXT, "
+            "class3_name TEXT, class4_name TEXT)");
         src.execute("INSERT INTO CodeValue VALUES (7, 'V1', '이름'), (8, 'V2', 'other subject')");
         src.execute("INSERT INTO CodeImportance VALUES (7, 'I1', NULL)");
     }
@@ -192,15 +187,15 @@ TEST_F(CodeTableMergeTest, OuterFromTheLayoutBeforeReadsTheSourceSubjectsDefinit
     EXPECT_EQ(definitions(db(), "CodeValue", -1), (Lines{"V1=이름"}));
 }
 
-TEST_F(CodeTableMergeTest, OuterSourceDefiningACodeTwiceKeepsItsFirstDefinition)
-{
+TEST_F(CodeTableMergeTest, OuterSourceDefiningACodeTwiceKeepsItsFirstDefinition) {
     const std::filesystem::path source = folder().file("source20dup.db");
     {
         velt::db::Connection src(source);
         src.execute("CREATE TABLE CodeValue (subject_id INTEGER, code TEXT, code_name TEXT)");
         src.execute("CREATE TABLE CodeImportance (subject_id INTEGER, code TEXT, code_name TEXT)");
-        src.execute("CREATE TABLE CodeTech (subject_id INTEGER, code TEXT, class1_name TEXT, class2_name TEXT, "
-                    "class3_name TEXT, class4_name TEXT)");
+        src.execute(
+            "CREATE TABLE CodeTech (subject_id INTEGER, code TEXT, class1_name TEXT, class2_name TEXT, "
+            "class3_name TEXT, class4_name TEXT)");
         src.execute("INSERT INTO CodeValue VALUES (7, 'V1', '첫째'), (7, 'v1', '둘째'), (7, 'V1', '셋째')");
     }
     stage("A1", "V1", Variant::null(), Variant::null());
@@ -211,8 +206,7 @@ TEST_F(CodeTableMergeTest, OuterSourceDefiningACodeTwiceKeepsItsFirstDefinition)
     EXPECT_EQ(definitions(db(), "CodeValue", t), (Lines{"V1=첫째"}));
 }
 
-TEST_F(CodeTableMergeTest, OuterFromTheOldestLayoutAddsCodesWithoutNames)
-{
+TEST_F(CodeTableMergeTest, OuterFromTheOldestLayoutAddsCodesWithoutNames) {
     const std::filesystem::path source = folder().file("source10.db");
     {
         velt::db::Connection src(source);
@@ -231,8 +225,7 @@ TEST_F(CodeTableMergeTest, OuterFromTheOldestLayoutAddsCodesWithoutNames)
     EXPECT_EQ(definitions(db(), "CodeTech", t), (Lines{"T1=NULL/NULL/NULL/NULL"}));
 }
 
-TEST_F(CodeTableMergeTest, UnknownKindOrSourceVersionDoesNothing)
-{
+TEST_F(CodeTableMergeTest, UnknownKindOrSourceVersionDoesNothing) {
     stage("A1", "V1", "I1", "T1");
     MergeCodeTables("inner", g, u1);  // kinds compare exactly
     MergeCodeTables("", g, u1);
@@ -243,8 +236,7 @@ TEST_F(CodeTableMergeTest, UnknownKindOrSourceVersionDoesNothing)
               0);
 }
 
-TEST_F(CodeTableMergeTest, RowWithoutACodeDoesNotKeepOtherCodesOut)
-{
+TEST_F(CodeTableMergeTest, RowWithoutACodeDoesNotKeepOtherCodesOut) {
     define(db(), "CodeValue", t, "", "row without a code");
     db().execute("UPDATE CodeValue SET code = NULL");
     stage("A1", "V1", Variant::null(), Variant::null());
@@ -252,8 +244,7 @@ TEST_F(CodeTableMergeTest, RowWithoutACodeDoesNotKeepOtherCodesOut)
     EXPECT_EQ(count("SELECT count(*) FROM CodeValue WHERE root_id = ? AND code = 'V1'", {t}), 1);
 }
 
-TEST_F(CodeTableMergeTest, CodesCompareWithoutRegardToCase)
-{
+TEST_F(CodeTableMergeTest, CodesCompareWithoutRegardToCase) {
     define(db(), "CodeValue", t, "ab", "known");
     stage("A1", "AB", Variant::null(), Variant::null());
     MergeCodeTables("EXCEL", g, -1);
@@ -263,8 +254,7 @@ TEST_F(CodeTableMergeTest, CodesCompareWithoutRegardToCase)
 // Spellings of one code that differ only in case are one code: whatever the
 // kind, the batch adds it once and the merge does not trip over the root's
 // one row per code.
-TEST_F(CodeTableMergeTest, CaseVariantsInTheBatchAddOneCodeForEveryKind)
-{
+TEST_F(CodeTableMergeTest, CaseVariantsInTheBatchAddOneCodeForEveryKind) {
     const std::filesystem::path source = folder().file("source21.db");
     makeAnalysisDatabase(source);
     {
@@ -293,8 +283,7 @@ TEST_F(CodeTableMergeTest, CaseVariantsInTheBatchAddOneCodeForEveryKind)
     }
 }
 
-TEST_F(MergeTest, CodeTablesKeepOneRowPerRootAndCodeAndCanBeMadeAgain)
-{
+TEST_F(MergeTest, CodeTablesKeepOneRowPerRootAndCodeAndCanBeMadeAgain) {
     db().execute("INSERT INTO CodeValue(root_id, code, code_name) VALUES (2, 'v1', 'kept')");
     createMergeTables(db());  // on a database that has the tables already
     EXPECT_EQ(value("SELECT code_name FROM CodeValue WHERE root_id = 2").toString(), "kept");

@@ -27,14 +27,12 @@ class ComInterfaceTest : public MergeTest {
 protected:
     static void SetUpTestSuite() { Velt2Mgr_Register(); }
 
-    ComPtr<_VeltTreeMgr> tree()
-    {
+    ComPtr<_VeltTreeMgr> tree() {
         ComPtr<_VeltTreeMgr> p;
         EXPECT_EQ(velt::com::CoCreateInstance(CLSID_VeltTreeMgr, IID__VeltTreeMgr, p.put()), velt::com::S_OK);
         return p;
     }
-    ComPtr<_VeltAgentMgr> agent()
-    {
+    ComPtr<_VeltAgentMgr> agent() {
         ComPtr<_VeltAgentMgr> p;
         EXPECT_EQ(velt::com::CoCreateInstance(CLSID_VeltAgentMgr, IID__VeltAgentMgr, p.put()), velt::com::S_OK);
         return p;
@@ -47,8 +45,7 @@ protected:
         std::int32_t subjectId;
     };
     MenuResult menu(std::int16_t index, std::int32_t subjectId, const std::string& msg1 = "",
-                    const std::string& msg2 = "", const std::string& retMsg1 = "")
-    {
+                    const std::string& msg2 = "", const std::string& retMsg1 = "") {
         BStr appMsg = BStr::fromUtf8("untouched");
         BStr m1 = BStr::fromUtf8(msg1);
         BStr m2 = BStr::fromUtf8(msg2);
@@ -61,8 +58,7 @@ protected:
     velt::com::ScopedCoInitialize m_com;
 };
 
-TEST_F(ComInterfaceTest, TreeMenuCreatesRenamesAndDeletesASubject)
-{
+TEST_F(ComInterfaceTest, TreeMenuCreatesRenamesAndDeletesASubject) {
     const std::int32_t top = addSubject("상위 주제", 1, 1);
     addPatentWithAncestors(top, "KR-1");
 
@@ -99,8 +95,7 @@ TEST_F(ComInterfaceTest, TreeMenuCreatesRenamesAndDeletesASubject)
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_F(ComInterfaceTest, TreeMenuDialogThatIsNotBuiltAnswersNothingDone)
-{
+TEST_F(ComInterfaceTest, TreeMenuDialogThatIsNotBuiltAnswersNothingDone) {
     const std::int32_t s = addSubject("주제", 1);
     const MenuResult r = menu(1, s);
     ASSERT_EQ(r.hr, velt::com::S_OK);
@@ -114,12 +109,10 @@ TEST_F(ComInterfaceTest, TreeMenuDialogThatIsNotBuiltAnswersNothingDone)
 
 // The agent calls other methods on its thread before it compacts, so the
 // thread's shared connection is open on the file when CompactDB comes.
-TEST_F(ComInterfaceTest, CompactDBAfterOtherCallsOfTheThreadReplacesTheFile)
-{
+TEST_F(ComInterfaceTest, CompactDBAfterOtherCallsOfTheThreadReplacesTheFile) {
     const std::int32_t s = addSubject("주제", 1);
     const std::string filler(3000, 'x');
-    for (int i = 0; i < 200; ++i)
-        addPatent(s, s, "KR-" + std::to_string(i), {{"abstract", filler}});
+    for (int i = 0; i < 200; ++i) addPatent(s, s, "KR-" + std::to_string(i), {{"abstract", filler}});
     db().execute("DELETE FROM ApplMain WHERE appl_num <> 'KR-7'");
     closeTestConnection();
     ASSERT_EQ(menu(9, s, "압축 전").status, 1);
@@ -143,8 +136,7 @@ TEST_F(ComInterfaceTest, CompactDBAfterOtherCallsOfTheThreadReplacesTheFile)
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_F(ComInterfaceTest, FailedCompactionIsAFailedCallWithItsReason)
-{
+TEST_F(ComInterfaceTest, FailedCompactionIsAFailedCallWithItsReason) {
     const std::filesystem::path missing = folder().file("missing.db");
     struct Method {
         const char* name;

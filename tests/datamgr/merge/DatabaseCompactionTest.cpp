@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 
 using namespace velt::mgr;
 using velt::com::BStr;
@@ -26,14 +26,12 @@ struct MethodCase {
     CompactMethod method;
 };
 
-std::string bytesOf(const std::filesystem::path& file)
-{
+std::string bytesOf(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::filesystem::path tempOf(const std::filesystem::path& file)
-{
+std::filesystem::path tempOf(const std::filesystem::path& file) {
     std::filesystem::path temp = file;
     temp += "__";
     return temp;
@@ -41,8 +39,7 @@ std::filesystem::path tempOf(const std::filesystem::path& file)
 
 class CompactionTest : public MergeTest, public ::testing::WithParamInterface<MethodCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MergeTest::SetUp();
         const std::int32_t s = addSubject("주제", 1);
         const std::string filler(2000, 'x');
@@ -52,14 +49,10 @@ protected:
         closeTestConnection();
     }
 
-    void compact(const std::string& path)
-    {
-        GetParam().method(BStr::fromUtf8(path), BStr::fromUtf8(";pwd=tarvoqe!"));
-    }
+    void compact(const std::string& path) { GetParam().method(BStr::fromUtf8(path), BStr::fromUtf8(";pwd=tarvoqe!")); }
 };
 
-TEST_P(CompactionTest, ReplacesTheFileWithASmallerOneOfTheSameContent)
-{
+TEST_P(CompactionTest, ReplacesTheFileWithASmallerOneOfTheSameContent) {
     const auto sizeBefore = std::filesystem::file_size(dbPath());
 
     compact(dbPath().string());
@@ -74,8 +67,7 @@ TEST_P(CompactionTest, ReplacesTheFileWithASmallerOneOfTheSameContent)
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_P(CompactionTest, RemovesAStaleTemporaryFileFirst)
-{
+TEST_P(CompactionTest, RemovesAStaleTemporaryFileFirst) {
     {
         std::ofstream stale(tempOf(dbPath()), std::ios::binary);
         stale << "left by a crashed run";
@@ -85,8 +77,7 @@ TEST_P(CompactionTest, RemovesAStaleTemporaryFileFirst)
     EXPECT_EQ(count("SELECT count(*) FROM ApplMain"), 1);
 }
 
-TEST_P(CompactionTest, ReleasesTheThreadsOwnConnectionWhichOpensAgainOnNextUse)
-{
+TEST_P(CompactionTest, ReleasesTheThreadsOwnConnectionWhichOpensAgainOnNextUse) {
     EnsureDatabase();
     ASSERT_TRUE(gConn && gConn->isOpen());
 
@@ -97,8 +88,7 @@ TEST_P(CompactionTest, ReleasesTheThreadsOwnConnectionWhichOpensAgainOnNextUse)
     EXPECT_EQ(CountSubjectPatents(2), 1);
 }
 
-TEST_P(CompactionTest, FailureLeavesTheOriginalUntouched)
-{
+TEST_P(CompactionTest, FailureLeavesTheOriginalUntouched) {
     const std::filesystem::path notADatabase = folder().file("notes.db");
     {
         std::ofstream out(notADatabase, std::ios::binary);
@@ -113,8 +103,7 @@ TEST_P(CompactionTest, FailureLeavesTheOriginalUntouched)
     EXPECT_FALSE(std::filesystem::exists(folder().file("missing.db")));
 }
 
-TEST_P(CompactionTest, PathWithoutAFolderIsTakenFromTheCurrentFolder)
-{
+TEST_P(CompactionTest, PathWithoutAFolderIsTakenFromTheCurrentFolder) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder().home());
     EXPECT_NO_THROW(compact(dbPath().filename().string()));
@@ -123,16 +112,15 @@ TEST_P(CompactionTest, PathWithoutAFolderIsTakenFromTheCurrentFolder)
     EXPECT_EQ(count("SELECT count(*) FROM ApplMain"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, CompactionTest,
-    ::testing::Values(MethodCase{"CompactDB", merge::CompactDB}, MethodCase{"CompactAccessDB", merge::CompactAccessDB},
-                      MethodCase{"CompactMyDB", merge::CompactMyDB}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Methods, CompactionTest,
+                         ::testing::Values(MethodCase{"CompactDB", merge::CompactDB},
+                                           MethodCase{"CompactAccessDB", merge::CompactAccessDB},
+                                           MethodCase{"CompactMyDB", merge::CompactMyDB}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The refusal itself belongs to the database layer and waits for the other
 // connection a while first, so one method shows it.
-TEST_F(MergeTest, CompactionRefusesWhileAnotherConnectionUsesTheFile)
-{
+TEST_F(MergeTest, CompactionRefusesWhileAnotherConnectionUsesTheFile) {
     velt::db::Connection other(dbPath(), velt::db::OpenMode::MustExist);
     other.execute("INSERT INTO TempTb(col_str) VALUES ('open elsewhere')");
     EXPECT_ANY_THROW(merge::CompactDB(BStr::fromUtf8(dbPath().string()), BStr::fromUtf8("")));

@@ -40,10 +40,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    velt::db::Connection& db()
-    {
-        if (!m_db)
-            m_db.emplace(m_dbPath, velt::db::OpenMode::MustExist);
+    velt::db::Connection& db() {
+        if (!m_db) m_db.emplace(m_dbPath, velt::db::OpenMode::MustExist);
         return *m_db;
     }
     // Lets go of the test's own connection (it opens again on next use).
@@ -52,15 +50,13 @@ protected:
     const velt::testsupport::TestHome& folder() const { return m_home; }
 
     std::int32_t addSubject(const std::string& name, std::int32_t parent,
-                            std::optional<std::int64_t> cntTotal = std::nullopt)
-    {
+                            std::optional<std::int64_t> cntTotal = std::nullopt) {
         return insertSubject(db(), name, parent, cntTotal);
     }
     // A patent of the subject, and the same row in each ancestor below the
     // root of all subjects, as the store steps keep them.
     void addPatentWithAncestors(std::int32_t subject, const std::string& applNum, const Fields& fields = {});
-    void addPatent(std::int32_t root, std::int32_t subject, const std::string& applNum, const Fields& fields = {})
-    {
+    void addPatent(std::int32_t root, std::int32_t subject, const std::string& applNum, const Fields& fields = {}) {
         insertPatent(db(), root, subject, applNum, fields);
     }
 

@@ -22,16 +22,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string text(const Variant& v) { return v.isNull() ? "NULL" : v.toString(); }
+std::string text(const Variant& v) {
+    return v.isNull() ? "NULL" : v.toString();
+}
 
-Lines readLines(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params = {})
-{
+Lines readLines(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params = {}) {
     velt::db::Recordset rs(conn, sql, params);
     Lines out;
     for (; !rs.eof(); rs.moveNext()) {
         std::string line;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            line += (i ? "|" : "") + text(rs.field(i));
+        for (int i = 0; i < rs.fieldCount(); ++i) line += (i ? "|" : "") + text(rs.field(i));
         out.push_back(line);
     }
     return out;
@@ -42,8 +42,7 @@ Lines readLines(velt::db::Connection& conn, const std::string& sql, const velt::
 // Child and Top. Top defines the value code V0.
 class StagedBatchMergeTest : public MergeTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MergeTest::SetUp();
         top = addSubject("Top", 1);
         child = addSubject("Child", top);
@@ -57,13 +56,11 @@ protected:
         db().execute("INSERT INTO CodeValue(root_id, code, code_name) VALUES (?, 'V0', 'stored code')", {top});
     }
 
-    void setPolicy(const std::string& policy)
-    {
+    void setPolicy(const std::string& policy) {
         db().execute("UPDATE Options SET opt_value = ? WHERE name = 'merge_type'", {policy});
     }
 
-    void stage(const Variant& applNum, const Fields& fields)
-    {
+    void stage(const Variant& applNum, const Fields& fields) {
         std::string columns = "root_id, subject_id, appl_num";
         std::string marks = "?, ?, ?";
         velt::db::Params params{other, other1, applNum};
@@ -77,10 +74,10 @@ protected:
 
     // Five rows: one the grandchild holds, one its sibling holds, one new
     // number delivered twice, and one without a number.
-    void stageBatch()
-    {
-        stage("KR-1", {{"title", "incoming"}, {"abstract", "new abstract"}, {"code_value", "V1"},
-                       {"assignees", "O'Neil & Co"}});
+    void stageBatch() {
+        stage(
+            "KR-1",
+            {{"title", "incoming"}, {"abstract", "new abstract"}, {"code_value", "V1"}, {"assignees", "O'Neil & Co"}});
         stage("KR-2", {{"title", "incoming 2"}, {"code_importance", "I1"}});
         stage("KR-3", {{"title", "Bob's patent"}, {"code_value", "V2"}, {"code_tech", "T1"}});
         stage("KR-3", {{"title", "second copy"}});
@@ -88,19 +85,16 @@ protected:
     }
 
     // Every copy of a number: "subject|title|abstract|code_value|code_importance".
-    Lines copies(const std::string& applNum)
-    {
+    Lines copies(const std::string& applNum) {
         return readLines(db(),
                          "SELECT subject_id, title, abstract, code_value, code_importance FROM ApplMain "
                          "WHERE appl_num = ? ORDER BY subject_id",
                          {applNum});
     }
-    Lines definitions(const std::string& table)
-    {
+    Lines definitions(const std::string& table) {
         const std::string names =
             table == "CodeTech" ? "class1_name, class2_name, class3_name, class4_name" : "code_name";
-        return readLines(db(), "SELECT code, " + names + " FROM " + table + " WHERE root_id = ? ORDER BY code",
-                         {top});
+        return readLines(db(), "SELECT code, " + names + " FROM " + table + " WHERE root_id = ? ORDER BY code", {top});
     }
 
     std::string row(std::int32_t subject, const std::string& rest) { return std::to_string(subject) + "|" + rest; }
@@ -160,11 +154,9 @@ const std::vector<CodeExpectation> kCodeExpectations = {
     {"OUTER", "V10", "MRG", {kV0, "V2|NULL"}, {"I1|NULL"}, {kTechBlank}},
 };
 
-const CodeExpectation& expectedCodes(const std::string& kind, const std::string& version, const std::string& policy)
-{
+const CodeExpectation& expectedCodes(const std::string& kind, const std::string& version, const std::string& policy) {
     for (const CodeExpectation& e : kCodeExpectations) {
-        if (e.kind == kind && e.version == version && e.policy == policy)
-            return e;
+        if (e.kind == kind && e.version == version && e.policy == policy) return e;
     }
     throw std::logic_error("no expectation for " + kind + version + policy);
 }
@@ -173,10 +165,8 @@ class MergeEveryPolicyAndKind : public StagedBatchMergeTest,
                                 public ::testing::WithParamInterface<std::tuple<const char*, KindCase>> {
 protected:
     // Makes the source of the kind and gives the source id to pass.
-    std::int32_t prepareSource(const KindCase& k)
-    {
-        if (std::string(k.kind) == "EXCEL")
-            return -1;
+    std::int32_t prepareSource(const KindCase& k) {
+        if (std::string(k.kind) == "EXCEL") return -1;
         if (std::string(k.kind) == "INNER") {
             db().execute("INSERT INTO CodeValue(root_id, code, code_name) VALUES (?, 'V1', 'it''s'), (?, 'V2', NULL)",
                          {other, other});
@@ -191,18 +181,21 @@ protected:
             velt::db::Connection src(file, velt::db::OpenMode::MustExist);
             const std::int32_t p = insertSubject(src, "P", 1);
             sourceId = insertSubject(src, "P1", p);
-            src.execute("INSERT INTO CodeValue(root_id, code, code_name) VALUES (?, 'V1', 'P''s one'), "
-                        "(?, 'V2', '값 ''quoted''')",
-                        {p, p});
-            src.execute("INSERT INTO CodeTech(root_id, code, class1_name, class2_name, class3_name, class4_name) "
-                        "VALUES (?, 'T1', '대', '', NULL, '세부')",
-                        {p});
+            src.execute(
+                "INSERT INTO CodeValue(root_id, code, code_name) VALUES (?, 'V1', 'P''s one'), "
+                "(?, 'V2', '값 ''quoted''')",
+                {p, p});
+            src.execute(
+                "INSERT INTO CodeTech(root_id, code, class1_name, class2_name, class3_name, class4_name) "
+                "VALUES (?, 'T1', '대', '', NULL, '세부')",
+                {p});
         } else if (version == "V20") {
             velt::db::Connection src(file);
             src.execute("CREATE TABLE CodeValue (subject_id INTEGER, code TEXT, code_name TEXT)");
             src.execute("CREATE TABLE CodeImportance (subject_id INTEGER, code TEXT, code_name TEXT)");
-            src.execute("CREATE TABLE CodeTech (subject_id INTEGER, code TEXT, class1_name TEXT, class2_name TEXT,"
-                        " class3_name TEXT, class4_name TEXT)");
+            src.execute(
+                "CREATE TABLE CodeTech (subject_id INTEGER, code TEXT, class1_name TEXT, class2_name TEXT,"
+                " class3_name TEXT, class4_name TEXT)");
             src.execute("INSERT INTO CodeValue VALUES (7, 'V2', '이십'), (8, 'V1', 'other subject')");
             src.execute("INSERT INTO CodeImportance VALUES (7, 'I1', NULL)");
             sourceId = 7;
@@ -216,8 +209,7 @@ protected:
     }
 };
 
-TEST_P(MergeEveryPolicyAndKind, StoresTheBatchOverEveryCopyWithItsCodes)
-{
+TEST_P(MergeEveryPolicyAndKind, StoresTheBatchOverEveryCopyWithItsCodes) {
     const std::string policy = std::get<0>(GetParam());
     const KindCase& k = std::get<1>(GetParam());
     setPolicy(policy);
@@ -237,8 +229,8 @@ TEST_P(MergeEveryPolicyAndKind, StoresTheBatchOverEveryCopyWithItsCodes)
         {"CUR", "stored title|NULL|V0|NULL"},
         {"MRG", "stored title|new abstract|V0|NULL"},
     };
-    EXPECT_EQ(copies("KR-1"), (Lines{row(top, kr1.at(policy)), row(child, kr1.at(policy)),
-                                     row(grandchild, kr1.at(policy))}));
+    EXPECT_EQ(copies("KR-1"),
+              (Lines{row(top, kr1.at(policy)), row(child, kr1.at(policy)), row(grandchild, kr1.at(policy))}));
     // KR-2, held by the sibling, reaches the grandchild too.
     const std::map<std::string, std::string> kr2 = {
         {"NEW", "incoming 2|NULL|NULL|I1"},
@@ -264,8 +256,7 @@ TEST_P(MergeEveryPolicyAndKind, StoresTheBatchOverEveryCopyWithItsCodes)
     EXPECT_EQ(readLines(db(),
                         "SELECT subject_id, job_type, inserted_qty, collected_qty, dup_qty_self, dup_qty_prev, "
                         "invalid_qty, job_desc FROM ArcJobLog ORDER BY job_id"),
-              (Lines{row(grandchild, "Merge|2|5|1|1|1|" + description),
-                     row(child, "Merge|1|5|1|2|1|CHILD:Kim's 주제"),
+              (Lines{row(grandchild, "Merge|2|5|1|1|1|" + description), row(child, "Merge|1|5|1|2|1|CHILD:Kim's 주제"),
                      row(top, "Merge|1|5|1|2|1|CHILD:Kim's 주제")}));
 
     const CodeExpectation& codes = expectedCodes(k.kind, k.version, policy);
@@ -280,8 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Batches, MergeEveryPolicyAndKind,
                              return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });
 
-TEST_F(StagedBatchMergeTest, DuplicatesInTheBatchAreReportedOnlyAfterTheMergeIsStored)
-{
+TEST_F(StagedBatchMergeTest, DuplicatesInTheBatchAreReportedOnlyAfterTheMergeIsStored) {
     stageBatch();
     const MergeOutcome outcome = MergeTempIntoSubject("EXCEL", grandchild, -1, "Merge", "book.xlsx");
     ASSERT_TRUE(outcome) << outcome.error;
@@ -289,8 +279,7 @@ TEST_F(StagedBatchMergeTest, DuplicatesInTheBatchAreReportedOnlyAfterTheMergeIsS
               "주제 Kim's 주제에 삽입시 자체 중복된 데이터(건수):KR-3(2)/");
 }
 
-TEST_F(StagedBatchMergeTest, EmptyBatchChangesNothing)
-{
+TEST_F(StagedBatchMergeTest, EmptyBatchChangesNothing) {
     const std::int64_t rows = count("SELECT count(*) FROM ApplMain");
     const MergeOutcome outcome = MergeTempIntoSubject("EXCEL", grandchild, -1, "Merge", "empty.xlsx");
     EXPECT_TRUE(outcome);
@@ -299,8 +288,7 @@ TEST_F(StagedBatchMergeTest, EmptyBatchChangesNothing)
     EXPECT_EQ(count("SELECT count(*) FROM ApplMain"), rows);
 }
 
-TEST_F(StagedBatchMergeTest, FailureLeavesNothingOfTheMergeAndSaysWhy)
-{
+TEST_F(StagedBatchMergeTest, FailureLeavesNothingOfTheMergeAndSaysWhy) {
     stageBatch();
     // The last copy to be written fails, after the job log, the policy, the
     // codes and most copies are done.
@@ -321,8 +309,7 @@ TEST_F(StagedBatchMergeTest, FailureLeavesNothingOfTheMergeAndSaysWhy)
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_F(StagedBatchMergeTest, TargetWithoutANameIsStillMergedInto)
-{
+TEST_F(StagedBatchMergeTest, TargetWithoutANameIsStillMergedInto) {
     db().execute("UPDATE ArcSubjectTree SET subject_name = NULL WHERE subject_id = ?", {grandchild});
     stage("KR-9", {{"title", "t"}});
     const MergeOutcome outcome = MergeTempIntoSubject("EXCEL", grandchild, -1, "Merge", "book.xlsx");

@@ -14,20 +14,20 @@
 namespace orbinal::test {
 
 class FrameFixture : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-  // Starts the program (templates, frame); false when the frame failed.
-  bool Start();
-  // Closes the frame as the user does at exit and drops the application.
-  void Close();
-  CMainFrame& Frame() { return *m_app->m_pMainWnd; }
+    // Starts the program (templates, frame); false when the frame failed.
+    bool Start();
+    // Closes the frame as the user does at exit and drops the application.
+    void Close();
+    CMainFrame& Frame() { return *m_app->m_pMainWnd; }
 
-  TempVeltHome m_home;
-  std::unique_ptr<velt::forms::testing::Script> m_script;
-  std::unique_ptr<LaunchRecorder> m_launches;
-  std::unique_ptr<COrbinalApp> m_app;
+    TempVeltHome m_home;
+    std::unique_ptr<velt::forms::testing::Script> m_script;
+    std::unique_ptr<LaunchRecorder> m_launches;
+    std::unique_ptr<COrbinalApp> m_app;
 };
 
 }  // namespace orbinal::test

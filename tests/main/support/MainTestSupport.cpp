@@ -2,9 +2,9 @@
 
 #include "platform/db/Connection.h"
 
-#include <QApplication>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QApplication>
 
 #include <atomic>
 #include <cstdlib>
@@ -16,97 +16,97 @@ namespace fs = std::filesystem;
 namespace orbinal::test {
 
 void EnsureQApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "orbinal_test";
-  static char* argv[] = {name, nullptr};
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  new QApplication(argc, argv);
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "orbinal_test";
+    static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    new QApplication(argc, argv);
 }
 
 TempVeltHome::TempVeltHome() {
-  static std::atomic<int> counter{0};
-  m_root = fs::temp_directory_path() /
-           ("orbinal_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-  fs::remove_all(m_root);
-  m_home = m_root / "home";
-  m_runtime = m_root / "run";
-  fs::create_directories(m_home);
-  fs::create_directories(m_runtime);
-  ::chmod(m_runtime.c_str(), 0700);
-  ::setenv("VELT_HOME", m_home.c_str(), 1);
-  ::setenv("VELT_RUNTIME_DIR", m_runtime.c_str(), 1);
+    static std::atomic<int> counter{0};
+    m_root =
+        fs::temp_directory_path() / ("orbinal_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::remove_all(m_root);
+    m_home = m_root / "home";
+    m_runtime = m_root / "run";
+    fs::create_directories(m_home);
+    fs::create_directories(m_runtime);
+    ::chmod(m_runtime.c_str(), 0700);
+    ::setenv("VELT_HOME", m_home.c_str(), 1);
+    ::setenv("VELT_RUNTIME_DIR", m_runtime.c_str(), 1);
 }
 
 TempVeltHome::~TempVeltHome() {
-  std::error_code ec;
-  fs::remove_all(m_root, ec);
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
 }
 
 LaunchRecorder::LaunchRecorder(bool answer_) : answer(answer_) {
-  m_previous = velt::win::setLaunchHook([this](const velt::win::LaunchRequest& r) {
-    requests.push_back(r);
-    return answer;
-  });
+    m_previous = velt::win::setLaunchHook([this](const velt::win::LaunchRequest& r) {
+        requests.push_back(r);
+        return answer;
+    });
 }
 
 LaunchRecorder::~LaunchRecorder() {
-  velt::win::setLaunchHook(m_previous);
+    velt::win::setLaunchHook(m_previous);
 }
 
 std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 void WriteFile(const fs::path& file, const std::string& content) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << content;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << content;
 }
 
 void CreateChartFixture(const fs::path& file) {
-  velt::db::Connection db(file);
-  std::vector<std::string> cellTables;
-  for (int n = 1; n <= 46; ++n) {
-    if (n == 9 || n == 17 || n == 18 || n == 19 || n == 20 || n == 28 || n == 37 || n == 39 ||
-        n == 45 || n == 46 || n == 38 || n == 41)
-      continue;
-    char id[8];
-    std::snprintf(id, sizeof id, "CHT%03d", n);
-    cellTables.push_back(id);
-  }
-  for (const char* t : {"CHT017A", "CHT018A", "CHT019A", "CHT020A"}) cellTables.push_back(t);
-  for (const std::string& t : cellTables) {
-    db.execute("CREATE TABLE " + t + " (row INTEGER, col INTEGER, val TEXT)");
-    db.execute("INSERT INTO " + t + " VALUES (0, 1, ?)", {t + " r0 c1"});
-    db.execute("INSERT INTO " + t + " VALUES (1, 0, ?)", {t + " r1 c0"});
-  }
-  db.execute("CREATE TABLE CHT009 (Main TEXT, Sub TEXT, Num INTEGER)");
-  db.execute("INSERT INTO CHT009 VALUES ('CHT009 main', 'CHT009 sub', 9)");
-  db.execute("INSERT INTO CHT009 VALUES ('CHT009 main2', 'CHT009 sub2', 10)");
-  for (const char* t : {"CHT017B", "CHT018B", "CHT019B", "CHT020B"}) {
-    db.execute(std::string("CREATE TABLE ") + t + " (Item TEXT, YearB TEXT)");
-    db.execute(std::string("INSERT INTO ") + t + " VALUES (?, '1998')", {std::string(t) + " item"});
-    db.execute(std::string("INSERT INTO ") + t + " VALUES (?, '1999')", {std::string(t) + " item2"});
-  }
-  db.execute("CREATE TABLE CHT028 (row INTEGER, col INTEGER, val TEXT, state TEXT)");
-  db.execute("INSERT INTO CHT028 VALUES (0, 1, 'CHT028 r0 c1', '1')");
-  db.execute("CREATE TABLE CHT037 (YearB TEXT, APNum TEXT, AINum TEXT)");
-  db.execute("INSERT INTO CHT037 VALUES ('1998', 'CHT037 ap', 'CHT037 ai')");
-  db.execute("INSERT INTO CHT037 VALUES ('1999', 'CHT037 ap2', 'CHT037 ai2')");
-  db.execute("CREATE TABLE CHT039 (An TEXT, Bn TEXT, Cn TEXT, Dn TEXT)");
-  db.execute("INSERT INTO CHT039 VALUES ('CHT039 a', 'CHT039 b', 'CHT039 c', 'CHT039 d')");
-  db.execute("INSERT INTO CHT039 VALUES ('CHT039 a2', 'CHT039 b2', 'CHT039 c2', 'CHT039 d2')");
-  db.execute("CREATE TABLE CHT045 (A TEXT, B TEXT)");
-  db.execute("INSERT INTO CHT045 VALUES ('CHT045 a', 'CHT045 b')");
-  db.execute("INSERT INTO CHT045 VALUES ('CHT045 a2', 'CHT045 b2')");
-  db.execute("CREATE TABLE CHT046 (A TEXT, B TEXT, C TEXT, D TEXT)");
-  db.execute("INSERT INTO CHT046 VALUES ('CHT046 a', 'CHT046 b', 'CHT046 c', 'CHT046 d')");
-  db.execute("INSERT INTO CHT046 VALUES ('CHT046 a2', 'CHT046 b2', 'CHT046 c2', 'CHT046 d2')");
-  db.execute("CREATE TABLE CHT100 (row INTEGER, col INTEGER, val TEXT)");
-  db.execute("INSERT INTO CHT100 VALUES (0, 1, 'CHT100 r0 c1')");
+    velt::db::Connection db(file);
+    std::vector<std::string> cellTables;
+    for (int n = 1; n <= 46; ++n) {
+        if (n == 9 || n == 17 || n == 18 || n == 19 || n == 20 || n == 28 || n == 37 || n == 39 || n == 45 || n == 46 ||
+            n == 38 || n == 41)
+            continue;
+        char id[8];
+        std::snprintf(id, sizeof id, "CHT%03d", n);
+        cellTables.push_back(id);
+    }
+    for (const char* t : {"CHT017A", "CHT018A", "CHT019A", "CHT020A"}) cellTables.push_back(t);
+    for (const std::string& t : cellTables) {
+        db.execute("CREATE TABLE " + t + " (row INTEGER, col INTEGER, val TEXT)");
+        db.execute("INSERT INTO " + t + " VALUES (0, 1, ?)", {t + " r0 c1"});
+        db.execute("INSERT INTO " + t + " VALUES (1, 0, ?)", {t + " r1 c0"});
+    }
+    db.execute("CREATE TABLE CHT009 (Main TEXT, Sub TEXT, Num INTEGER)");
+    db.execute("INSERT INTO CHT009 VALUES ('CHT009 main', 'CHT009 sub', 9)");
+    db.execute("INSERT INTO CHT009 VALUES ('CHT009 main2', 'CHT009 sub2', 10)");
+    for (const char* t : {"CHT017B", "CHT018B", "CHT019B", "CHT020B"}) {
+        db.execute(std::string("CREATE TABLE ") + t + " (Item TEXT, YearB TEXT)");
+        db.execute(std::string("INSERT INTO ") + t + " VALUES (?, '1998')", {std::string(t) + " item"});
+        db.execute(std::string("INSERT INTO ") + t + " VALUES (?, '1999')", {std::string(t) + " item2"});
+    }
+    db.execute("CREATE TABLE CHT028 (row INTEGER, col INTEGER, val TEXT, state TEXT)");
+    db.execute("INSERT INTO CHT028 VALUES (0, 1, 'CHT028 r0 c1', '1')");
+    db.execute("CREATE TABLE CHT037 (YearB TEXT, APNum TEXT, AINum TEXT)");
+    db.execute("INSERT INTO CHT037 VALUES ('1998', 'CHT037 ap', 'CHT037 ai')");
+    db.execute("INSERT INTO CHT037 VALUES ('1999', 'CHT037 ap2', 'CHT037 ai2')");
+    db.execute("CREATE TABLE CHT039 (An TEXT, Bn TEXT, Cn TEXT, Dn TEXT)");
+    db.execute("INSERT INTO CHT039 VALUES ('CHT039 a', 'CHT039 b', 'CHT039 c', 'CHT039 d')");
+    db.execute("INSERT INTO CHT039 VALUES ('CHT039 a2', 'CHT039 b2', 'CHT039 c2', 'CHT039 d2')");
+    db.execute("CREATE TABLE CHT045 (A TEXT, B TEXT)");
+    db.execute("INSERT INTO CHT045 VALUES ('CHT045 a', 'CHT045 b')");
+    db.execute("INSERT INTO CHT045 VALUES ('CHT045 a2', 'CHT045 b2')");
+    db.execute("CREATE TABLE CHT046 (A TEXT, B TEXT, C TEXT, D TEXT)");
+    db.execute("INSERT INTO CHT046 VALUES ('CHT046 a', 'CHT046 b', 'CHT046 c', 'CHT046 d')");
+    db.execute("INSERT INTO CHT046 VALUES ('CHT046 a2', 'CHT046 b2', 'CHT046 c2', 'CHT046 d2')");
+    db.execute("CREATE TABLE CHT100 (row INTEGER, col INTEGER, val TEXT)");
+    db.execute("INSERT INTO CHT100 VALUES (0, 1, 'CHT100 r0 c1')");
 }
 
 }  // namespace orbinal::test

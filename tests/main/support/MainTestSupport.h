@@ -17,28 +17,28 @@ void EnsureQApplication();
 // A fresh working folder ($VELT_HOME) and runtime folder ($VELT_RUNTIME_DIR,
 // mode 0700) for one test; both removed afterwards.
 class TempVeltHome {
- public:
-  TempVeltHome();
-  ~TempVeltHome();
-  TempVeltHome(const TempVeltHome&) = delete;
-  TempVeltHome& operator=(const TempVeltHome&) = delete;
-  const std::filesystem::path& path() const { return m_home; }
-  std::filesystem::path file(const std::string& name) const { return m_home / name; }
+public:
+    TempVeltHome();
+    ~TempVeltHome();
+    TempVeltHome(const TempVeltHome&) = delete;
+    TempVeltHome& operator=(const TempVeltHome&) = delete;
+    const std::filesystem::path& path() const { return m_home; }
+    std::filesystem::path file(const std::string& name) const { return m_home / name; }
 
- private:
-  std::filesystem::path m_root, m_home, m_runtime;
+private:
+    std::filesystem::path m_root, m_home, m_runtime;
 };
 
 // Records what would be started or opened instead of doing it.
 class LaunchRecorder {
- public:
-  explicit LaunchRecorder(bool answer = true);
-  ~LaunchRecorder();
-  std::vector<velt::win::LaunchRequest> requests;
-  bool answer;
+public:
+    explicit LaunchRecorder(bool answer = true);
+    ~LaunchRecorder();
+    std::vector<velt::win::LaunchRequest> requests;
+    bool answer;
 
- private:
-  velt::win::LaunchHook m_previous;
+private:
+    velt::win::LaunchHook m_previous;
 };
 
 // The whole content of a file ("" when it is missing).

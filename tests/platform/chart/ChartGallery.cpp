@@ -15,15 +15,14 @@ using namespace velt::chart::testing;
 
 namespace {
 
-Matrix applicantsByYear()
-{
-    return {{"삼성전자주식회사", "엘지전자 주식회사", "현대자동차주식회사", "한국전자통신연구원"},
-            {"1995", "1996", "1997", "1998", "1999", "2000", "2001", "2002"},
-            {{3, 5, 8, 6, 9, 12, 10, 14}, {1, 2, 4, 7, 5, 8, 9, 11}, {0, 1, 1, 3, 2, 4, 6, 5}, {2, 0, 3, 1, 4, 2, 3, 6}}};
+Matrix applicantsByYear() {
+    return {
+        {"삼성전자주식회사", "엘지전자 주식회사", "현대자동차주식회사", "한국전자통신연구원"},
+        {"1995", "1996", "1997", "1998", "1999", "2000", "2001", "2002"},
+        {{3, 5, 8, 6, 9, 12, 10, 14}, {1, 2, 4, 7, 5, 8, 9, 11}, {0, 1, 1, 3, 2, 4, 6, 5}, {2, 0, 3, 1, 4, 2, 3, 6}}};
 }
 
-bool write(const std::shared_ptr<Chart>& chart, const QString& folder, const char* name)
-{
+bool write(const std::shared_ptr<Chart>& chart, const QString& folder, const char* name) {
     const QString path = folder + QLatin1Char('/') + QLatin1String(name);
     chart->SetDisplaySwitch(0);
     const bool ok = chart->ExportPicture(1, path) == ChartStatus::Ok;
@@ -34,11 +33,10 @@ bool write(const std::shared_ptr<Chart>& chart, const QString& folder, const cha
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                    : QStringLiteral(VELT_BINARY_DIR "/chart-gallery");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELT_BINARY_DIR "/chart-gallery");
     QDir().mkpath(folder);
     bool ok = true;
 
@@ -126,14 +124,11 @@ int main(int argc, char** argv)
     {
         auto c = Chart::create();
         Matrix m;
-        for (int i = 0; i < 40; ++i)
-            m.rowHeads.push_back("출원인 " + std::to_string(i + 1) + " 주식회사");
-        for (int y = 1990; y < 2005; ++y)
-            m.colHeads.push_back(std::to_string(y));
+        for (int i = 0; i < 40; ++i) m.rowHeads.push_back("출원인 " + std::to_string(i + 1) + " 주식회사");
+        for (int y = 1990; y < 2005; ++y) m.colHeads.push_back(std::to_string(y));
         for (int i = 0; i < 40; ++i) {
             m.values.emplace_back();
-            for (int y = 0; y < 15; ++y)
-                m.values.back().push_back((i * 7 + y * 3) % 11);
+            for (int y = 0; y < 15; ++y) m.values.back().push_back((i * 7 + y * 3) % 11);
         }
         fillTimeSeries(*c, m, false, "출원인분석(시) 많은 계열");
         ok &= write(c, folder, "14-edge-many-series.png");

@@ -22,58 +22,52 @@ namespace {
 
 const QSizeF kPicture(Chart::kDefaultExportWidth, Chart::kDefaultExportHeight);
 
-ChartState chartOf(ChartKind kind, bool stacked, const std::function<void(Chart&)>& fill)
-{
+ChartState chartOf(ChartKind kind, bool stacked, const std::function<void(Chart&)>& fill) {
     auto chart = Chart::create();
     chart->LoadDesign({kind, stacked, QString()});
     fill(*chart);
     return chart->state();
 }
 
-bool inside(const QRectF& outer, const QRectF& r, double slack = 0.5)
-{
-    return r.left() >= outer.left() - slack && r.top() >= outer.top() - slack &&
-           r.right() <= outer.right() + slack && r.bottom() <= outer.bottom() + slack;
+bool inside(const QRectF& outer, const QRectF& r, double slack = 0.5) {
+    return r.left() >= outer.left() - slack && r.top() >= outer.top() - slack && r.right() <= outer.right() + slack &&
+           r.bottom() <= outer.bottom() + slack;
 }
 
 // The box a category label covers in the picture.
-QRectF labelBox(const CategoryLabel& c)
-{
+QRectF labelBox(const CategoryLabel& c) {
     QTransform t;
     t.translate(c.anchor.x(), c.anchor.y());
     t.rotate(c.angle);
     return t.mapRect(c.rect);
 }
 
-double distance(const QPointF& a, const QPointF& b)
-{
+double distance(const QPointF& a, const QPointF& b) {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
-std::vector<const BarShape*> barsOfPoint(const ChartLayout& L, int point)
-{
+std::vector<const BarShape*> barsOfPoint(const ChartLayout& L, int point) {
     std::vector<const BarShape*> out;
     for (const BarShape& b : L.bars)
-        if (b.point == point)
-            out.push_back(&b);
+        if (b.point == point) out.push_back(&b);
     return out;
 }
 
 }  // namespace
 
-TEST(ChartLayout, TextsUseTheKoreanFont)
-{
-    const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false, [](Chart& c) {
-        fillRanking(c, {{"대한민국"}, {1}}, "국가", "국가분석(랭)");
-    }), kPicture);
+TEST(ChartLayout, TextsUseTheKoreanFont) {
+    const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false,
+                                              [](Chart& c) {
+                                                  fillRanking(c, {{"대한민국"}, {1}}, "국가", "국가분석(랭)");
+                                              }),
+                                      kPicture);
     for (const QFont* f : {&L.titleFont, &L.labelFont, &L.axisTitleFont, &L.legendFont}) {
         EXPECT_EQ(QFontInfo(*f).family(), QStringLiteral("NanumGothic"));
     }
     EXPECT_TRUE(QFontMetricsF(L.labelFont).inFont(QChar(0xB300)));  // 대
 }
 
-TEST(ChartLayout, BarHeightsFollowTheValuesOnTheScaleSet)
-{
+TEST(ChartLayout, BarHeightsFollowTheValuesOnTheScaleSet) {
     struct Case {
         const char* name;
         std::vector<double> values;
@@ -90,11 +84,9 @@ TEST(ChartLayout, BarHeightsFollowTheValuesOnTheScaleSet)
         SCOPED_TRACE(tc.name);
         const ChartState st = chartOf(ChartKind::Bar, false, [&](Chart& c) {
             c.OpenValues(1, 1, static_cast<long>(tc.values.size()));
-            for (size_t i = 0; i < tc.values.size(); ++i)
-                c.SetValue(0, static_cast<long>(i), tc.values[i]);
+            for (size_t i = 0; i < tc.values.size(); ++i) c.SetValue(0, static_cast<long>(i), tc.values[i]);
             c.CloseValues(1);
-            if (!std::isnan(tc.axisMax))
-                c.GetAxis(0).SetAxisMax(tc.axisMax);
+            if (!std::isnan(tc.axisMax)) c.GetAxis(0).SetAxisMax(tc.axisMax);
         });
         const ChartLayout L = layoutChart(st, kPicture);
         ASSERT_EQ(L.bars.size(), tc.values.size());
@@ -114,13 +106,11 @@ TEST(ChartLayout, BarHeightsFollowTheValuesOnTheScaleSet)
     }
 }
 
-TEST(ChartLayout, SeriesStandSideBySideInTheirCategory)
-{
-    const Matrix data{{"삼성", "엘지", "현대"}, {"1999", "2000", "2001", "2002"},
-                      {{3, 5, 8, 6}, {1, 2, 4, 7}, {2, 2, 1, 3}}};
-    const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false, [&](Chart& c) {
-        fillTimeSeries(c, data, false, "출원인분석(시)");
-    }), kPicture);
+TEST(ChartLayout, SeriesStandSideBySideInTheirCategory) {
+    const Matrix data{
+        {"삼성", "엘지", "현대"}, {"1999", "2000", "2001", "2002"}, {{3, 5, 8, 6}, {1, 2, 4, 7}, {2, 2, 1, 3}}};
+    const ChartLayout L = layoutChart(
+        chartOf(ChartKind::Bar, false, [&](Chart& c) { fillTimeSeries(c, data, false, "출원인분석(시)"); }), kPicture);
     ASSERT_EQ(L.bars.size(), 12u);
     ASSERT_EQ(L.categoryLabels.size(), 4u);
     for (int p = 0; p < 4; ++p) {
@@ -147,22 +137,19 @@ TEST(ChartLayout, SeriesStandSideBySideInTheirCategory)
 
 // Each parent's bar is divided among its children in proportion to their
 // counts and fills the scale of 0 to 100.
-TEST(ChartLayout, StackedBarsFillToOneHundredPercent)
-{
+TEST(ChartLayout, StackedBarsFillToOneHundredPercent) {
     const std::vector<std::string> mains{"G06F", "H01L", "H04N"};
     const std::vector<std::string> subs{"G06F 3", "G06F 17", "H01L 21", "H01L 27", "H01L 29", "H04N 5"};
-    const std::vector<std::vector<double>> counts{
-        {6, 2, 0, 0, 0, 0}, {0, 0, 12, 7, 5, 0}, {0, 0, 0, 0, 0, 0}};
-    const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, true, [&](Chart& c) {
-        fillNanoShare(c, mains, subs, counts, "세부기술분석(점)");
-    }), kPicture);
+    const std::vector<std::vector<double>> counts{{6, 2, 0, 0, 0, 0}, {0, 0, 12, 7, 5, 0}, {0, 0, 0, 0, 0, 0}};
+    const ChartLayout L = layoutChart(
+        chartOf(ChartKind::Bar, true, [&](Chart& c) { fillNanoShare(c, mains, subs, counts, "세부기술분석(점)"); }),
+        kPicture);
     EXPECT_TRUE(L.stacked100);
     EXPECT_EQ(L.scaleMax, 100);
     for (int p = 0; p < 3; ++p) {
         const auto segments = barsOfPoint(L, p);
         double total = 0;
-        for (double v : counts[static_cast<size_t>(p)])
-            total += v;
+        for (double v : counts[static_cast<size_t>(p)]) total += v;
         if (total == 0) {
             EXPECT_TRUE(segments.empty());  // a parent without counts shows no bar
             continue;
@@ -183,12 +170,10 @@ TEST(ChartLayout, StackedBarsFillToOneHundredPercent)
     EXPECT_EQ(L.legend.size(), subs.size());
 }
 
-TEST(ChartLayout, AreasFollowTheRunningTotalsDownToTheZeroLine)
-{
+TEST(ChartLayout, AreasFollowTheRunningTotalsDownToTheZeroLine) {
     const Matrix data{{"KR", "US"}, {"1998", "1999", "2000"}, {{1, 0, 2}, {4, 2, 0}}};
-    const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false, [&](Chart& c) {
-        fillTimeSeries(c, data, true, "국가분석(시)");
-    }), kPicture);
+    const ChartLayout L = layoutChart(
+        chartOf(ChartKind::Bar, false, [&](Chart& c) { fillTimeSeries(c, data, true, "국가분석(시)"); }), kPicture);
     EXPECT_EQ(L.kind, ChartKind::Area);
     ASSERT_EQ(L.areas.size(), 2u);
     // The larger series is drawn first so that the smaller stays in front.
@@ -211,8 +196,7 @@ TEST(ChartLayout, AreasFollowTheRunningTotalsDownToTheZeroLine)
     EXPECT_EQ(L.categoryAxisTitle, QStringLiteral("Year"));
 }
 
-TEST(ChartLayout, PieSlicesShareTheWholeCircle)
-{
+TEST(ChartLayout, PieSlicesShareTheWholeCircle) {
     struct Case {
         const char* name;
         std::vector<double> counts;
@@ -232,13 +216,11 @@ TEST(ChartLayout, PieSlicesShareTheWholeCircle)
             d.labels.push_back("항목 " + std::to_string(i));
             d.counts.push_back(tc.counts[i]);
         }
-        const ChartLayout L = layoutChart(chartOf(ChartKind::Pie, false, [&](Chart& c) {
-            fillShare(c, d, "출원인분석(점)");
-        }), kPicture);
+        const ChartLayout L =
+            layoutChart(chartOf(ChartKind::Pie, false, [&](Chart& c) { fillShare(c, d, "출원인분석(점)"); }), kPicture);
         ASSERT_EQ(L.slices.size(), tc.counts.size());
         double total = 0;
-        for (double v : tc.counts)
-            total += std::max(0.0, v);
+        for (double v : tc.counts) total += std::max(0.0, v);
         double start = 0;
         double sum = 0;
         for (size_t i = 0; i < L.slices.size(); ++i) {
@@ -254,19 +236,18 @@ TEST(ChartLayout, PieSlicesShareTheWholeCircle)
         // The legend names every item with its share.
         ASSERT_EQ(L.legend.size(), tc.counts.size());
         EXPECT_EQ(L.legend[0].text, QStringLiteral("항목 0 (%1)").arg(QString::fromLatin1(tc.percents[0])));
-        EXPECT_TRUE(inside(QRectF(QPointF(0, 0), kPicture),
-                           QRectF(L.pieCenter.x() - L.pieRadius, L.pieCenter.y() - L.pieRadius, 2 * L.pieRadius, 2 * L.pieRadius)));
+        EXPECT_TRUE(inside(
+            QRectF(QPointF(0, 0), kPicture),
+            QRectF(L.pieCenter.x() - L.pieRadius, L.pieCenter.y() - L.pieRadius, 2 * L.pieRadius, 2 * L.pieRadius)));
         EXPECT_LE(L.pieCenter.x() + L.pieRadius, L.legendRect.left());
     }
 }
 
-TEST(ChartLayout, PieWithNothingCountedHasNoSlices)
-{
+TEST(ChartLayout, PieWithNothingCountedHasNoSlices) {
     for (const std::vector<double>& counts : {std::vector<double>{0, 0, 0}, std::vector<double>{0}}) {
         OneSeries d{std::vector<std::string>(counts.size(), "기타"), counts};
-        const ChartLayout L = layoutChart(chartOf(ChartKind::Pie, false, [&](Chart& c) {
-            fillShare(c, d, "출원인분석(점)");
-        }), kPicture);
+        const ChartLayout L =
+            layoutChart(chartOf(ChartKind::Pie, false, [&](Chart& c) { fillShare(c, d, "출원인분석(점)"); }), kPicture);
         ASSERT_EQ(L.slices.size(), counts.size());
         for (const PieSlice& s : L.slices) {
             EXPECT_EQ(s.spanDeg, 0);
@@ -276,14 +257,13 @@ TEST(ChartLayout, PieWithNothingCountedHasNoSlices)
     }
 }
 
-TEST(ChartLayout, RadarHasASpokePerPointAndAPolygonPerSeries)
-{
+TEST(ChartLayout, RadarHasASpokePerPointAndAPolygonPerSeries) {
     const Matrix data{{"R1", "R2"}, {"C1", "C2", "C3", "C4", "C5"}, {{1, 2, 3, 4, 5}, {5, 0, 2, 6, 1}}};
     for (bool swapped : {false, true}) {
         SCOPED_TRACE(swapped ? "swapped" : "table orientation");
-        const ChartLayout L = layoutChart(chartOf(ChartKind::Radar, false, [&](Chart& c) {
-            fillRadar(c, data, swapped, "출원인_연도(레)");
-        }), kPicture);
+        const ChartLayout L = layoutChart(
+            chartOf(ChartKind::Radar, false, [&](Chart& c) { fillRadar(c, data, swapped, "출원인_연도(레)"); }),
+            kPicture);
         const size_t points = swapped ? 2 : 5;
         const size_t series = swapped ? 5 : 2;
         const double top = swapped ? 11 : 7;  // largest + 5 swapped, + 1 otherwise
@@ -293,7 +273,8 @@ TEST(ChartLayout, RadarHasASpokePerPointAndAPolygonPerSeries)
         for (size_t j = 0; j < points; ++j) {
             EXPECT_NEAR(L.spokes[j].angleDeg, 360.0 * static_cast<double>(j) / static_cast<double>(points), 1e-9);
             EXPECT_NEAR(distance(L.spokes[j].end, L.radarCenter), L.radarRadius, 1e-6);
-            EXPECT_EQ(L.spokes[j].label, swapped ? QString::fromStdString(data.rowHeads[j]) : QString::fromStdString(data.colHeads[j]));
+            EXPECT_EQ(L.spokes[j].label,
+                      swapped ? QString::fromStdString(data.rowHeads[j]) : QString::fromStdString(data.colHeads[j]));
         }
         // The first spoke points straight up.
         EXPECT_NEAR(L.spokes[0].end.x(), L.radarCenter.x(), 1e-6);
@@ -313,34 +294,36 @@ TEST(ChartLayout, RadarHasASpokePerPointAndAPolygonPerSeries)
     }
 }
 
-TEST(ChartLayout, EmptyTablesDrawAnEmptyChart)
-{
+TEST(ChartLayout, EmptyTablesDrawAnEmptyChart) {
     // The radar views on an empty table: no series, no points, top of scale 1.
-    const ChartLayout radar = layoutChart(chartOf(ChartKind::Radar, false, [](Chart& c) {
-        fillRadar(c, {{}, {}, {}}, false, "출원인_연도(레)");
-    }), kPicture);
+    const ChartLayout radar = layoutChart(chartOf(ChartKind::Radar, false,
+                                                  [](Chart& c) {
+                                                      fillRadar(c, {{}, {}, {}}, false, "출원인_연도(레)");
+                                                  }),
+                                          kPicture);
     EXPECT_TRUE(radar.spokes.empty());
     EXPECT_TRUE(radar.radarPolygons.empty());
     EXPECT_EQ(radar.scaleMax, 1);
     EXPECT_TRUE(radar.legend.empty());
 
     // The multi-series time-series views: no series and no points.
-    const ChartLayout bars = layoutChart(chartOf(ChartKind::Bar, false, [](Chart& c) {
-        fillTimeSeries(c, {{}, {}, {}}, false, "국가분석(시)");
-    }), kPicture);
+    const ChartLayout bars = layoutChart(chartOf(ChartKind::Bar, false,
+                                                 [](Chart& c) {
+                                                     fillTimeSeries(c, {{}, {}, {}}, false, "국가분석(시)");
+                                                 }),
+                                         kPicture);
     EXPECT_TRUE(bars.bars.empty());
     EXPECT_TRUE(bars.categoryLabels.empty());
     EXPECT_EQ(bars.scaleMax, 5);
     EXPECT_GT(bars.plotRect.width(), 100);
 }
 
-TEST(ChartLayout, ValueScaleNumbersAndLimits)
-{
+TEST(ChartLayout, ValueScaleNumbersAndLimits) {
     struct Case {
         const char* name;
         std::vector<double> values;
-        double axisMax;   // NaN: not set
-        long option;      // -1: not set
+        double axisMax;  // NaN: not set
+        long option;     // -1: not set
         double expectMin;
         double expectMax;
         bool wholeNumbers;
@@ -357,13 +340,10 @@ TEST(ChartLayout, ValueScaleNumbersAndLimits)
         SCOPED_TRACE(tc.name);
         const ChartState st = chartOf(ChartKind::Bar, false, [&](Chart& c) {
             c.OpenValues(1, 1, static_cast<long>(tc.values.size()));
-            for (size_t i = 0; i < tc.values.size(); ++i)
-                c.SetValue(0, static_cast<long>(i), tc.values[i]);
+            for (size_t i = 0; i < tc.values.size(); ++i) c.SetValue(0, static_cast<long>(i), tc.values[i]);
             c.CloseValues(1);
-            if (!std::isnan(tc.axisMax))
-                c.GetAxis(0).SetAxisMax(tc.axisMax);
-            if (tc.option >= 0)
-                c.GetAxis(0).SetAxisOption(tc.option);
+            if (!std::isnan(tc.axisMax)) c.GetAxis(0).SetAxisMax(tc.axisMax);
+            if (tc.option >= 0) c.GetAxis(0).SetAxisOption(tc.option);
         });
         const ChartLayout L = layoutChart(st, kPicture);
         EXPECT_NEAR(L.scaleMin, tc.expectMin, 1e-9);
@@ -395,19 +375,19 @@ TEST(ChartLayout, ValueScaleNumbersAndLimits)
     }
 }
 
-TEST(ChartLayout, BarsAboveTheTopOfTheScaleAreCutAtThePlot)
-{
-    const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false, [](Chart& c) {
-        fillRanking(c, {{"A", "B"}, {20, 10}}, "국가", "제목");
-        c.GetAxis(0).SetAxisMax(15);
-    }), kPicture);
+TEST(ChartLayout, BarsAboveTheTopOfTheScaleAreCutAtThePlot) {
+    const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false,
+                                              [](Chart& c) {
+                                                  fillRanking(c, {{"A", "B"}, {20, 10}}, "국가", "제목");
+                                                  c.GetAxis(0).SetAxisMax(15);
+                                              }),
+                                      kPicture);
     ASSERT_EQ(L.bars.size(), 2u);
     EXPECT_NEAR(L.bars[0].rect.top(), L.plotRect.top(), 1e-9);
     EXPECT_NEAR(L.bars[1].rect.height() / L.plotRect.height(), 10.0 / 15.0, 1e-9);
 }
 
-TEST(ChartLayout, CategoryLabelsStayReadableAndInsideThePicture)
-{
+TEST(ChartLayout, CategoryLabelsStayReadableAndInsideThePicture) {
     struct Case {
         const char* name;
         int points;
@@ -430,9 +410,8 @@ TEST(ChartLayout, CategoryLabelsStayReadableAndInsideThePicture)
                 d.labels.push_back(tc.label);
                 d.counts.push_back(i % 7 + 1);
             }
-            const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false, [&](Chart& c) {
-                fillRanking(c, d, "출원인", "출원인분석(랭)");
-            }), size);
+            const ChartLayout L = layoutChart(
+                chartOf(ChartKind::Bar, false, [&](Chart& c) { fillRanking(c, d, "출원인", "출원인분석(랭)"); }), size);
             const QRectF picture(QPointF(0, 0), size);
             ASSERT_FALSE(L.categoryLabels.empty());
             EXPECT_EQ(L.categoryLabels.front().point, 0);
@@ -468,8 +447,7 @@ TEST(ChartLayout, CategoryLabelsStayReadableAndInsideThePicture)
     }
 }
 
-TEST(ChartLayout, LegendsOfManySeriesStayInsideAndSayWhatIsLeftOut)
-{
+TEST(ChartLayout, LegendsOfManySeriesStayInsideAndSayWhatIsLeftOut) {
     struct Case {
         int series;
         bool overflow;
@@ -482,9 +460,8 @@ TEST(ChartLayout, LegendsOfManySeriesStayInsideAndSayWhatIsLeftOut)
             m.values.push_back({1.0 * (i % 5), 2.0});
         }
         m.colHeads = {"2001", "2002"};
-        const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false, [&](Chart& c) {
-            fillTimeSeries(c, m, false, "출원인분석(시)");
-        }), kPicture);
+        const ChartLayout L = layoutChart(
+            chartOf(ChartKind::Bar, false, [&](Chart& c) { fillTimeSeries(c, m, false, "출원인분석(시)"); }), kPicture);
         const QRectF picture(QPointF(0, 0), kPicture);
         EXPECT_TRUE(inside(picture, L.legendRect));
         EXPECT_LE(L.plotRect.right(), L.legendRect.left());
@@ -509,11 +486,13 @@ TEST(ChartLayout, LegendsOfManySeriesStayInsideAndSayWhatIsLeftOut)
     }
 }
 
-TEST(ChartLayout, SingleSeriesBarsCarryTheirValuesAndNoLegend)
-{
-    const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false, [](Chart& c) {
-        fillRanking(c, {{"KR", "US", "JP"}, {12, 7, 3}}, "국가", "국가분석(랭)");
-    }), kPicture);
+TEST(ChartLayout, SingleSeriesBarsCarryTheirValuesAndNoLegend) {
+    const ChartLayout L =
+        layoutChart(chartOf(ChartKind::Bar, false,
+                            [](Chart& c) {
+                                fillRanking(c, {{"KR", "US", "JP"}, {12, 7, 3}}, "국가", "국가분석(랭)");
+                            }),
+                    kPicture);
     EXPECT_TRUE(L.legend.empty());
     ASSERT_EQ(L.valueLabels.size(), 3u);
     for (const ValueLabel& v : L.valueLabels) {
@@ -524,11 +503,10 @@ TEST(ChartLayout, SingleSeriesBarsCarryTheirValuesAndNoLegend)
     }
 }
 
-TEST(ChartLayout, LongTitleIsShortenedToTheWidth)
-{
+TEST(ChartLayout, LongTitleIsShortenedToTheWidth) {
     const QString longTitle = QStringLiteral("출원인분석(랭)").repeated(20);
-    const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false, [&](Chart& c) { c.SetTitleText(2, longTitle); }),
-                                      kPicture);
+    const ChartLayout L =
+        layoutChart(chartOf(ChartKind::Bar, false, [&](Chart& c) { c.SetTitleText(2, longTitle); }), kPicture);
     EXPECT_TRUE(L.title.endsWith(QChar(0x2026)));
     EXPECT_LE(QFontMetricsF(L.titleFont).horizontalAdvance(L.title), L.titleRect.width());
     EXPECT_TRUE(inside(QRectF(QPointF(0, 0), kPicture), L.titleRect));
@@ -536,18 +514,23 @@ TEST(ChartLayout, LongTitleIsShortenedToTheWidth)
 }
 
 // Tiny and large windows: whatever the kind, the shapes stay in the picture.
-TEST(ChartLayout, EveryKindFitsSmallAndLargeWindows)
-{
+TEST(ChartLayout, EveryKindFitsSmallAndLargeWindows) {
     const Matrix m{{"삼성전자주식회사", "엘지전자 주식회사", "한국전자통신연구원"},
                    {"1999", "2000", "2001", "2002"},
                    {{3, 5, 8, 6}, {1, 2, 4, 7}, {2, 0, 1, 3}}};
     const std::vector<std::pair<const char*, std::function<void(Chart&)>>> fills = {
         {"bars", [&](Chart& c) { fillTimeSeries(c, m, false, "출원인분석(시)"); }},
         {"areas", [&](Chart& c) { fillTimeSeries(c, m, true, "출원인분석(시)"); }},
-        {"pie", [&](Chart& c) { c.SetChartKind(static_cast<long>(ChartKind::Pie));
-                                fillShare(c, {{"삼성전자주식회사", "기타"}, {5, 3}}, "출원인분석(점)"); }},
-        {"radar", [&](Chart& c) { c.SetChartKind(static_cast<long>(ChartKind::Radar));
-                                  fillRadar(c, m, false, "출원인_연도(레)"); }},
+        {"pie",
+         [&](Chart& c) {
+             c.SetChartKind(static_cast<long>(ChartKind::Pie));
+             fillShare(c, {{"삼성전자주식회사", "기타"}, {5, 3}}, "출원인분석(점)");
+         }},
+        {"radar",
+         [&](Chart& c) {
+             c.SetChartKind(static_cast<long>(ChartKind::Radar));
+             fillRadar(c, m, false, "출원인_연도(레)");
+         }},
     };
     for (const QSizeF size : {QSizeF(160, 100), QSizeF(320, 200), kPicture, QSizeF(1600, 900)}) {
         for (const auto& [name, fill] : fills) {
@@ -575,8 +558,7 @@ TEST(ChartLayout, EveryKindFitsSmallAndLargeWindows)
     }
 }
 
-TEST(ChartLayout, RadarLabelsOfFewOrManySpokesStayApartAndInside)
-{
+TEST(ChartLayout, RadarLabelsOfFewOrManySpokesStayApartAndInside) {
     for (int points : {1, 2, 3, 12, 30, 60}) {
         SCOPED_TRACE(points);
         Matrix m{{"삼성전자주식회사"}, {}, {{}}};
@@ -584,9 +566,8 @@ TEST(ChartLayout, RadarLabelsOfFewOrManySpokesStayApartAndInside)
             m.colHeads.push_back("한국전자통신연구원 " + std::to_string(p));
             m.values[0].push_back(p % 4 + 1);
         }
-        const ChartLayout L = layoutChart(chartOf(ChartKind::Radar, false, [&](Chart& c) {
-            fillRadar(c, m, false, "출원인_기술(레)");
-        }), kPicture);
+        const ChartLayout L = layoutChart(
+            chartOf(ChartKind::Radar, false, [&](Chart& c) { fillRadar(c, m, false, "출원인_기술(레)"); }), kPicture);
         ASSERT_EQ(L.spokes.size(), static_cast<size_t>(points));
         ASSERT_EQ(L.radarPolygons.size(), 1u);
         EXPECT_EQ(L.radarPolygons[0].polygon.size(), points);
@@ -594,8 +575,7 @@ TEST(ChartLayout, RadarLabelsOfFewOrManySpokesStayApartAndInside)
         const QRectF picture(QPointF(0, 0), kPicture);
         std::vector<QRectF> labelled;
         for (const RadarSpoke& sp : L.spokes) {
-            if (sp.label.isEmpty())
-                continue;
+            if (sp.label.isEmpty()) continue;
             EXPECT_TRUE(inside(picture, sp.labelRect)) << sp.point;
             EXPECT_FALSE(sp.labelRect.intersects(L.legendRect)) << sp.point;
             for (const QRectF& other : labelled)

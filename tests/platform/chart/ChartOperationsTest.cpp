@@ -18,8 +18,7 @@ using namespace velt::chart::testing;
 namespace {
 
 // The parts of a chart that the views' calls set.
-void expectSameChart(const ChartState& a, const ChartState& b)
-{
+void expectSameChart(const ChartState& a, const ChartState& b) {
     EXPECT_EQ(a.kind, b.kind);
     EXPECT_EQ(a.stacked100, b.stacked100);
     ASSERT_EQ(a.seriesCount, b.seriesCount);
@@ -43,8 +42,7 @@ void expectSameChart(const ChartState& a, const ChartState& b)
     }
 }
 
-Matrix threeItemsFiveYears()
-{
+Matrix threeItemsFiveYears() {
     return {{"KR", "US", "JP"},
             {"1998", "1999", "2000", "2001", "2002"},
             {{1, 0, 2, 3, 1}, {4, 2, 0, 1, 7}, {0, 0, 1, 0, 2}}};
@@ -52,8 +50,7 @@ Matrix threeItemsFiveYears()
 
 }  // namespace
 
-TEST(ChartOperations, RankingFillLeavesPointsLabelsAndScale)
-{
+TEST(ChartOperations, RankingFillLeavesPointsLabelsAndScale) {
     auto chart = Chart::create();
     fillRanking(*chart, {{"대한민국", "미국", "일본"}, {12, 7, 3}}, "국가", "국가분석(랭)");
     const ChartState& st = chart->state();
@@ -65,7 +62,8 @@ TEST(ChartOperations, RankingFillLeavesPointsLabelsAndScale)
     EXPECT_EQ(st.value(0, 0), 12);
     EXPECT_EQ(st.value(0, 1), 7);
     EXPECT_EQ(st.value(0, 2), 3);
-    EXPECT_EQ(st.pointLabels, (std::vector<QString>{QStringLiteral("대한민국"), QStringLiteral("미국"), QStringLiteral("일본")}));
+    EXPECT_EQ(st.pointLabels,
+              (std::vector<QString>{QStringLiteral("대한민국"), QStringLiteral("미국"), QStringLiteral("일본")}));
     EXPECT_EQ(st.seriesLegends, std::vector<QString>{QStringLiteral("건수")});
     EXPECT_EQ(st.title, QStringLiteral("국가분석(랭)"));
     EXPECT_EQ(st.titleColor, QColor(Qt::black));
@@ -80,8 +78,7 @@ TEST(ChartOperations, RankingFillLeavesPointsLabelsAndScale)
     EXPECT_EQ(st.categoryAxis.titleColor, QColor(255, 0, 0));
 }
 
-TEST(ChartOperations, WindowsColourValuesAreBlueGreenRed)
-{
+TEST(ChartOperations, WindowsColourValuesAreBlueGreenRed) {
     struct Case {
         std::uint32_t bgr;
         QColor expected;
@@ -103,8 +100,7 @@ TEST(ChartOperations, WindowsColourValuesAreBlueGreenRed)
     }
 }
 
-TEST(ChartOperations, TextsArriveTheSameFromEveryStringType)
-{
+TEST(ChartOperations, TextsArriveTheSameFromEveryStringType) {
     auto chart = Chart::create();
     chart->OpenValues(1, 3, 3);
     chart->CloseValues(1);
@@ -121,8 +117,7 @@ TEST(ChartOperations, TextsArriveTheSameFromEveryStringType)
 
 // Every call the chart cannot serve returns its error, leaves a text the
 // caller can read, and changes nothing.
-TEST(ChartOperations, CallsOutsideWhatWasOpenedAreRefused)
-{
+TEST(ChartOperations, CallsOutsideWhatWasOpenedAreRefused) {
     struct Case {
         const char* name;
         std::function<ChartStatus(Chart&)> call;
@@ -145,7 +140,8 @@ TEST(ChartOperations, CallsOutsideWhatWasOpenedAreRefused)
         {"OpenValues of kind 2", [](Chart& c) { return c.OpenValues(2, 1, 1); }, ChartStatus::BadArgument},
         {"OpenValues of -1 series", [](Chart& c) { return c.OpenValues(1, -1, 3); }, ChartStatus::BadArgument},
         {"OpenValues of -3 points", [](Chart& c) { return c.OpenValues(1, 2, -3); }, ChartStatus::BadArgument},
-        {"OpenValues far too large", [](Chart& c) { return c.OpenValues(1, 1'000'000, 1'000'000); }, ChartStatus::BadArgument},
+        {"OpenValues far too large", [](Chart& c) { return c.OpenValues(1, 1'000'000, 1'000'000); },
+         ChartStatus::BadArgument},
         {"CloseValues of kind 0", [](Chart& c) { return c.CloseValues(0); }, ChartStatus::BadArgument},
         {"SetChartKind 99", [](Chart& c) { return c.SetChartKind(99); }, ChartStatus::BadArgument},
         {"SetAxisMax NaN", [](Chart& c) { return c.GetAxis(0).SetAxisMax(std::nan("")); }, ChartStatus::BadArgument},
@@ -176,8 +172,7 @@ TEST(ChartOperations, CallsOutsideWhatWasOpenedAreRefused)
     }
 }
 
-TEST(ChartOperations, ValuesNeedOpenValuesFirst)
-{
+TEST(ChartOperations, ValuesNeedOpenValuesFirst) {
     auto chart = Chart::create();
     EXPECT_EQ(chart->SetValue(0, 0, 1), ChartStatus::NotOpen);
     EXPECT_EQ(chart->CloseValues(1), ChartStatus::NotOpen);
@@ -194,8 +189,7 @@ TEST(ChartOperations, ValuesNeedOpenValuesFirst)
     EXPECT_EQ(chart->state().value(0, 1), 3);
 }
 
-TEST(ChartOperations, SuccessfulCallClearsTheLastError)
-{
+TEST(ChartOperations, SuccessfulCallClearsTheLastError) {
     auto chart = Chart::create();
     ASSERT_EQ(chart->SetChartKind(42), ChartStatus::BadArgument);
     ASSERT_FALSE(chart->LastErrorText().isEmpty());
@@ -205,8 +199,7 @@ TEST(ChartOperations, SuccessfulCallClearsTheLastError)
     EXPECT_EQ(chart->state().kind, ChartKind::Area);
 }
 
-TEST(ChartOperations, ReopeningForgetsValuesAndKeepsLabelsThatStillFit)
-{
+TEST(ChartOperations, ReopeningForgetsValuesAndKeepsLabelsThatStillFit) {
     auto chart = Chart::create();
     chart->OpenValues(1, 2, 3);
     chart->SetValue(0, 0, 5);
@@ -226,8 +219,7 @@ TEST(ChartOperations, ReopeningForgetsValuesAndKeepsLabelsThatStillFit)
 
 // A view that holds no chart (the handle is empty or was released) gets an
 // error back from every call instead of crashing.
-TEST(ChartOperations, EmptyHandleAnswersEveryCallWithNoChart)
-{
+TEST(ChartOperations, EmptyHandleAnswersEveryCallWithNoChart) {
     const std::vector<std::pair<const char*, std::function<ChartStatus(Chart&)>>> calls = {
         {"OpenValues", [](Chart& c) { return c.OpenValues(1, 1, 1); }},
         {"SetValue", [](Chart& c) { return c.SetValue(0, 0, 1); }},
@@ -266,8 +258,7 @@ TEST(ChartOperations, EmptyHandleAnswersEveryCallWithNoChart)
     }
 }
 
-TEST(ChartOperations, ChartOfADestroyedWindowAnswersNoChart)
-{
+TEST(ChartOperations, ChartOfADestroyedWindowAnswersNoChart) {
     auto* window = new CChartFX1;
     ChartPtr chart = window->GetChart();
     ASSERT_TRUE(chart);
@@ -280,8 +271,7 @@ TEST(ChartOperations, ChartOfADestroyedWindowAnswersNoChart)
     EXPECT_TRUE(chart->LastErrorText().contains(QStringLiteral("destroyed")));
 }
 
-TEST(ChartOperations, ClearChartFlagsClearWhatTheyName)
-{
+TEST(ChartOperations, ClearChartFlagsClearWhatTheyName) {
     struct Case {
         const char* name;
         long flags;
@@ -336,8 +326,7 @@ TEST(ChartOperations, ClearChartFlagsClearWhatTheyName)
     }
 }
 
-TEST(ChartOperations, CumulativeToggleDrawsRunningTotalsAndReturnsToTheFirstChart)
-{
+TEST(ChartOperations, CumulativeToggleDrawsRunningTotalsAndReturnsToTheFirstChart) {
     auto chart = Chart::create();
     const Matrix data = threeItemsFiveYears();
     EXPECT_EQ(fillTimeSeries(*chart, data, false, "국가분석(시)"), 12);
@@ -367,8 +356,7 @@ TEST(ChartOperations, CumulativeToggleDrawsRunningTotalsAndReturnsToTheFirstChar
     expectSameChart(chart->state(), opened);
 }
 
-TEST(ChartOperations, RadarSwapExchangesSeriesAndPointsAndSwapsBack)
-{
+TEST(ChartOperations, RadarSwapExchangesSeriesAndPointsAndSwapsBack) {
     auto chart = Chart::create();
     chart->LoadDesign({ChartKind::Radar, false, QString()});
     const Matrix data{{"R1", "R2"}, {"C1", "C2", "C3"}, {{1, 2, 3}, {4, 5, 6}}};
@@ -384,7 +372,8 @@ TEST(ChartOperations, RadarSwapExchangesSeriesAndPointsAndSwapsBack)
     EXPECT_EQ(swapped.kind, ChartKind::Radar);
     ASSERT_EQ(swapped.seriesCount, 3);
     ASSERT_EQ(swapped.pointCount, 2);
-    EXPECT_EQ(swapped.seriesLegends, (std::vector<QString>{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}));
+    EXPECT_EQ(swapped.seriesLegends,
+              (std::vector<QString>{QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}));
     EXPECT_EQ(swapped.pointLabels, (std::vector<QString>{QStringLiteral("R1"), QStringLiteral("R2")}));
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) {
@@ -398,8 +387,7 @@ TEST(ChartOperations, RadarSwapExchangesSeriesAndPointsAndSwapsBack)
     expectSameChart(chart->state(), table);
 }
 
-TEST(ChartOperations, DisplaySwitchHoldsBackRepaintsUntilSwitchedOn)
-{
+TEST(ChartOperations, DisplaySwitchHoldsBackRepaintsUntilSwitchedOn) {
     auto chart = Chart::create();
     int repaints = 0;
     chart->setChangedCallback([&] { ++repaints; });
@@ -415,8 +403,7 @@ TEST(ChartOperations, DisplaySwitchHoldsBackRepaintsUntilSwitchedOn)
     EXPECT_EQ(repaints, 2);
 }
 
-TEST(ChartOperations, OptionsGivenByNumberAreKept)
-{
+TEST(ChartOperations, OptionsGivenByNumberAreKept) {
     auto chart = Chart::create();
     EXPECT_EQ(chart->SetChartOption(50), ChartStatus::Ok);
     EXPECT_EQ(chart->SetIndexedOption(4, 25), ChartStatus::Ok);
@@ -427,8 +414,7 @@ TEST(ChartOperations, OptionsGivenByNumberAreKept)
     EXPECT_EQ(chart->state().titleStyle, 272);
 }
 
-TEST(ChartOperations, WindowTakesItsFormsDesign)
-{
+TEST(ChartOperations, WindowTakesItsFormsDesign) {
     CChartFX1 window({ChartKind::Bar, true, QStringLiteral("세부기술 점유율 분석")});
     ChartPtr chart = window.GetChart();
     EXPECT_EQ(chart->state().kind, ChartKind::Bar);

@@ -24,26 +24,22 @@ namespace {
 
 const QSize kPicture(Chart::kDefaultExportWidth, Chart::kDefaultExportHeight);
 
-bool near(QRgb a, const QColor& b, int tolerance = 3)
-{
+bool near(QRgb a, const QColor& b, int tolerance = 3) {
     return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
            std::abs(qBlue(a) - b.blue()) <= tolerance;
 }
 
-std::string rgb(QRgb c)
-{
+std::string rgb(QRgb c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", qRed(c), qGreen(c), qBlue(c));
     return buf;
 }
 
-QPoint at(const QPointF& p)
-{
+QPoint at(const QPointF& p) {
     return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
 }
 
-std::shared_ptr<Chart> rankingChart()
-{
+std::shared_ptr<Chart> rankingChart() {
     auto chart = Chart::create();
     fillRanking(*chart, {{"대한민국", "미국", "일본"}, {12, 7, 3}}, "국가", "국가분석(랭)");
     return chart;
@@ -51,8 +47,7 @@ std::shared_ptr<Chart> rankingChart()
 
 }  // namespace
 
-TEST(ChartRender, BarsArePaintedInTheirColourUpToTheirHeight)
-{
+TEST(ChartRender, BarsArePaintedInTheirColourUpToTheirHeight) {
     const Matrix m{{"KR", "US"}, {"1999", "2000", "2001"}, {{3, 6, 2}, {5, 1, 4}}};
     auto chart = Chart::create();
     fillTimeSeries(*chart, m, false, "국가분석(시)");
@@ -72,13 +67,11 @@ TEST(ChartRender, BarsArePaintedInTheirColourUpToTheirHeight)
     int dark = 0;
     const QRect title = L.titleRect.toAlignedRect();
     for (int y = title.top(); y <= title.bottom(); ++y)
-        for (int x = title.left(); x <= title.right(); ++x)
-            dark += qGray(image.pixel(x, y)) < 100;
+        for (int x = title.left(); x <= title.right(); ++x) dark += qGray(image.pixel(x, y)) < 100;
     EXPECT_GT(dark, 30);
 }
 
-TEST(ChartRender, PieSlicesArePaintedInTheirColours)
-{
+TEST(ChartRender, PieSlicesArePaintedInTheirColours) {
     auto chart = Chart::create();
     chart->LoadDesign({ChartKind::Pie, false, QString()});
     fillShare(*chart, {{"삼성", "엘지", "현대", "기타"}, {45, 30, 15, 10}}, "출원인분석(점)");
@@ -96,8 +89,7 @@ TEST(ChartRender, PieSlicesArePaintedInTheirColours)
     EXPECT_EQ(image.pixel(at(L.pieCenter - QPointF(L.pieRadius + 6, 0))), qRgb(255, 255, 255));
 }
 
-TEST(ChartRender, RadarDrawsItsSpokesAndMarksEachValue)
-{
+TEST(ChartRender, RadarDrawsItsSpokesAndMarksEachValue) {
     auto chart = Chart::create();
     chart->LoadDesign({ChartKind::Radar, false, QString()});
     fillRadar(*chart, {{"출원인"}, {"1998", "1999", "2000", "2001", "2002"}, {{4, 2, 5, 1, 3}}}, false,
@@ -112,8 +104,7 @@ TEST(ChartRender, RadarDrawsItsSpokesAndMarksEachValue)
         const QPoint p = at(L.radarCenter + (sp.end - L.radarCenter) * 0.97);
         int darkest = 255;
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                darkest = std::min(darkest, qGray(image.pixel(p + QPoint(dx, dy))));
+            for (int dx = -1; dx <= 1; ++dx) darkest = std::min(darkest, qGray(image.pixel(p + QPoint(dx, dy))));
         EXPECT_LT(darkest, 170) << "spoke " << sp.point;
     }
     for (const QPointF& vertex : L.radarPolygons[0].polygon) {
@@ -121,8 +112,7 @@ TEST(ChartRender, RadarDrawsItsSpokesAndMarksEachValue)
     }
 }
 
-TEST(ChartRender, WindowPaintsWhatTheExportDraws)
-{
+TEST(ChartRender, WindowPaintsWhatTheExportDraws) {
     CChartFX1 window;
     window.resize(520, 300);
     fillRanking(*window.GetChart(), {{"대한민국", "미국", "일본"}, {12, 7, 3}}, "국가", "국가분석(랭)");
@@ -133,18 +123,14 @@ TEST(ChartRender, WindowPaintsWhatTheExportDraws)
     EXPECT_EQ(renderChart(window.GetChart()->state(), QSize(520, 300)), drawn);
 }
 
-TEST(ChartRender, ExportWritesABitmapOrPngByExtension)
-{
+TEST(ChartRender, ExportWritesABitmapOrPngByExtension) {
     struct Case {
         const char* file;
         const char* format;
     };
     const Case cases[] = {
-        {"33957.bmp", "bmp"},
-        {"그림 33957.bmp", "bmp"},
-        {"chart.png", "png"},
-        {"chart.PNG", "png"},
-        {"no-extension", "bmp"},
+        {"33957.bmp", "bmp"}, {"그림 33957.bmp", "bmp"}, {"chart.png", "png"},
+        {"chart.PNG", "png"}, {"no-extension", "bmp"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -167,8 +153,7 @@ TEST(ChartRender, ExportWritesABitmapOrPngByExtension)
     }
 }
 
-TEST(ChartRender, ExportUsesTheUtf8PathOfAByteString)
-{
+TEST(ChartRender, ExportUsesTheUtf8PathOfAByteString) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.path().toStdString() + "/차트 그림.bmp";
@@ -176,8 +161,7 @@ TEST(ChartRender, ExportUsesTheUtf8PathOfAByteString)
     EXPECT_TRUE(QFile::exists(QString::fromUtf8(path.c_str())));
 }
 
-TEST(ChartRender, ExportReplacesAnEarlierPictureWhole)
-{
+TEST(ChartRender, ExportReplacesAnEarlierPictureWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("111123.bmp"));
@@ -193,8 +177,7 @@ TEST(ChartRender, ExportReplacesAnEarlierPictureWhole)
     EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), renderChart(chart->state(), kPicture));
 }
 
-TEST(ChartRender, ExportThatCannotWriteReportsItAndLeavesNothing)
-{
+TEST(ChartRender, ExportThatCannotWriteReportsItAndLeavesNothing) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("missing-folder/33957.bmp"));
@@ -206,8 +189,7 @@ TEST(ChartRender, ExportThatCannotWriteReportsItAndLeavesNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-TEST(ChartRender, ExportSizeCanBeChosen)
-{
+TEST(ChartRender, ExportSizeCanBeChosen) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto chart = rankingChart();
@@ -219,16 +201,14 @@ TEST(ChartRender, ExportSizeCanBeChosen)
     EXPECT_EQ(chart->exportSize(), kPicture);
 }
 
-TEST(ChartRender, AreasAndStackedSegmentsArePaintedInTheirColours)
-{
+TEST(ChartRender, AreasAndStackedSegmentsArePaintedInTheirColours) {
     {
         SCOPED_TRACE("running totals of one series");
         auto chart = Chart::create();
         chart->SetChartKind(3);
         chart->OpenValues(1, 1, 4);
         const double totals[] = {2, 5, 9, 10};
-        for (int p = 0; p < 4; ++p)
-            chart->SetValue(0, p, totals[p]);
+        for (int p = 0; p < 4; ++p) chart->SetValue(0, p, totals[p]);
         chart->CloseValues(1);
         const ChartLayout L = layoutChart(chart->state(), QSizeF(kPicture));
         const QImage image = renderChart(chart->state(), kPicture);

@@ -8,8 +8,7 @@ namespace {
 
 class ChartAppEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!QApplication::instance()) {
             static int argc = 1;
             static char name[] = "test_platform_chart";

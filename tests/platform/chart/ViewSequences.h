@@ -16,23 +16,20 @@ struct OneSeries {
 };
 
 struct Matrix {
-    std::vector<std::string> rowHeads;  // series
-    std::vector<std::string> colHeads;  // points
+    std::vector<std::string> rowHeads;        // series
+    std::vector<std::string> colHeads;        // points
     std::vector<std::vector<double>> values;  // [row][col]
 };
 
-inline double maxOf(const std::vector<double>& v)
-{
+inline double maxOf(const std::vector<double>& v) {
     double m = 0;
-    for (double x : v)
-        m = std::max(m, x);
+    for (double x : v) m = std::max(m, x);
     return m;
 }
 
 // A ranking view: one series, the value axis titled with the item word, the
 // category axis "건수", top of the scale the largest count + 5.
-inline void fillRanking(Chart& c, const OneSeries& d, const std::string& itemWord, const std::string& chartName)
-{
+inline void fillRanking(Chart& c, const OneSeries& d, const std::string& itemWord, const std::string& chartName) {
     const long n = static_cast<long>(d.counts.size());
     c.OpenValues(1, 1, n);
     double maxValue = 0;
@@ -41,8 +38,7 @@ inline void fillRanking(Chart& c, const OneSeries& d, const std::string& itemWor
         c.SetValue(0, i, d.counts[static_cast<size_t>(i)]);
     }
     c.CloseValues(1);
-    for (long i = 0; i < n; ++i)
-        c.SetPointLabel(i, d.labels[static_cast<size_t>(i)]);
+    for (long i = 0; i < n; ++i) c.SetPointLabel(i, d.labels[static_cast<size_t>(i)]);
     c.SetSeriesLegend(0, "건수");
     ChartAxis a0 = c.GetAxis(0);
     a0.SetAxisStyle(a0.GetAxisStyle() | 2);
@@ -60,8 +56,7 @@ inline void fillRanking(Chart& c, const OneSeries& d, const std::string& itemWor
 }
 
 // A plain share view (pie in its design).
-inline void fillShare(Chart& c, const OneSeries& d, const std::string& chartName)
-{
+inline void fillShare(Chart& c, const OneSeries& d, const std::string& chartName) {
     const long n = static_cast<long>(d.counts.size());
     c.OpenValues(1, 1, n);
     double maxValue = 0;
@@ -70,8 +65,7 @@ inline void fillShare(Chart& c, const OneSeries& d, const std::string& chartName
         c.SetValue(0, i, d.counts[static_cast<size_t>(i)]);
     }
     c.CloseValues(1);
-    for (long i = 0; i < n; ++i)
-        c.SetPointLabel(i, d.labels[static_cast<size_t>(i)]);
+    for (long i = 0; i < n; ++i) c.SetPointLabel(i, d.labels[static_cast<size_t>(i)]);
     c.SetIndexedOption(4, 25);
     c.SetIndexedOption(14, 25);
     c.SetSeriesLegend(0, "건수");
@@ -88,19 +82,16 @@ inline void fillShare(Chart& c, const OneSeries& d, const std::string& chartName
 // The detailed technology share view (bars stacked to 100 % in its design):
 // one point per parent, one series per child row.
 inline void fillNanoShare(Chart& c, const std::vector<std::string>& mains, const std::vector<std::string>& subs,
-                          const std::vector<std::vector<double>>& counts /* [main][row] */, const std::string& chartName)
-{
+                          const std::vector<std::vector<double>>& counts /* [main][row] */,
+                          const std::string& chartName) {
     const long nMains = static_cast<long>(mains.size());
     const long nRows = static_cast<long>(subs.size());
     c.OpenValues(1, nRows, nMains);
     for (long i = 0; i < nMains; ++i)
-        for (long j = 0; j < nRows; ++j)
-            c.SetValue(j, i, counts[static_cast<size_t>(i)][static_cast<size_t>(j)]);
+        for (long j = 0; j < nRows; ++j) c.SetValue(j, i, counts[static_cast<size_t>(i)][static_cast<size_t>(j)]);
     c.CloseValues(1);
-    for (long i = 0; i < nMains; ++i)
-        c.SetPointLabel(i, mains[static_cast<size_t>(i)]);
-    for (long j = 0; j < nRows; ++j)
-        c.SetSeriesLegend(j, subs[static_cast<size_t>(j)]);
+    for (long i = 0; i < nMains; ++i) c.SetPointLabel(i, mains[static_cast<size_t>(i)]);
+    for (long j = 0; j < nRows; ++j) c.SetSeriesLegend(j, subs[static_cast<size_t>(j)]);
     ChartAxis a0 = c.GetAxis(0);
     a0.SetAxisStyle(a0.GetAxisStyle() | 2);
     a0.SetAxisTitle("%");
@@ -117,8 +108,7 @@ inline void fillNanoShare(Chart& c, const std::vector<std::string>& mains, const
 
 // A multi-series time-series view, counts per year (bars) or running totals
 // (areas).
-inline double fillTimeSeries(Chart& c, const Matrix& d, bool cumulative, const std::string& chartName)
-{
+inline double fillTimeSeries(Chart& c, const Matrix& d, bool cumulative, const std::string& chartName) {
     const long rows = static_cast<long>(d.rowHeads.size());
     const long cols = static_cast<long>(d.colHeads.size());
     c.SetChartKind(cumulative ? 3 : 2);
@@ -134,10 +124,8 @@ inline double fillTimeSeries(Chart& c, const Matrix& d, bool cumulative, const s
         }
     }
     c.CloseValues(1);
-    for (long col = 0; col < cols; ++col)
-        c.SetPointLabel(col, d.colHeads[static_cast<size_t>(col)]);
-    for (long r = 0; r < rows; ++r)
-        c.SetSeriesLegend(r, d.rowHeads[static_cast<size_t>(r)]);
+    for (long col = 0; col < cols; ++col) c.SetPointLabel(col, d.colHeads[static_cast<size_t>(col)]);
+    for (long r = 0; r < rows; ++r) c.SetSeriesLegend(r, d.rowHeads[static_cast<size_t>(r)]);
     ChartAxis a0 = c.GetAxis(0);
     a0.SetAxisStyle(a0.GetAxisStyle() | 2);
     a0.SetAxisTitle(cumulative ? "Number of Appliance" : "건수");
@@ -152,14 +140,12 @@ inline double fillTimeSeries(Chart& c, const Matrix& d, bool cumulative, const s
         c.SetTitleColor(2, 0);
     }
     a0.SetAxisMax(maxValue + 5);
-    if (!cumulative)
-        a0.SetAxisOption(0);
+    if (!cumulative) a0.SetAxisOption(0);
     return maxValue + 5;
 }
 
 // The refill of a toggle or swap: four clears, display on.
-inline void clearForRefill(Chart& c)
-{
+inline void clearForRefill(Chart& c) {
     c.ClearChart(384);
     c.ClearChart(64);
     c.ClearChart(512);
@@ -168,8 +154,7 @@ inline void clearForRefill(Chart& c)
 }
 
 // A radar view (radar in its design); swapped draws columns as polygons.
-inline void fillRadar(Chart& c, const Matrix& d, bool swapped, const std::string& chartName)
-{
+inline void fillRadar(Chart& c, const Matrix& d, bool swapped, const std::string& chartName) {
     const long rows = static_cast<long>(d.rowHeads.size());
     const long cols = static_cast<long>(d.colHeads.size());
     const long series = swapped ? cols : rows;
@@ -202,8 +187,7 @@ inline void fillRadar(Chart& c, const Matrix& d, bool swapped, const std::string
 }
 
 // The value chart: decimal scores, the scale up to the best score.
-inline void fillValueChart(Chart& c, const Matrix& d)
-{
+inline void fillValueChart(Chart& c, const Matrix& d) {
     const long rows = static_cast<long>(d.rowHeads.size());
     const long cols = static_cast<long>(d.colHeads.size());
     c.OpenValues(1, rows, cols);
@@ -214,10 +198,8 @@ inline void fillValueChart(Chart& c, const Matrix& d)
             c.SetValue(i, j, d.values[static_cast<size_t>(i)][static_cast<size_t>(j)]);
         }
     c.CloseValues(1);
-    for (long j = 0; j < cols; ++j)
-        c.SetPointLabel(j, d.colHeads[static_cast<size_t>(j)]);
-    for (long i = 0; i < rows; ++i)
-        c.SetSeriesLegend(i, d.rowHeads[static_cast<size_t>(i)]);
+    for (long j = 0; j < cols; ++j) c.SetPointLabel(j, d.colHeads[static_cast<size_t>(j)]);
+    for (long i = 0; i < rows; ++i) c.SetSeriesLegend(i, d.rowHeads[static_cast<size_t>(i)]);
     ChartAxis a0 = c.GetAxis(0);
     a0.SetAxisStyle(a0.GetAxisStyle() | 2);
     c.SetChartOption(50);
@@ -228,8 +210,7 @@ inline void fillValueChart(Chart& c, const Matrix& d)
 }
 
 // The conflict-prediction view: no title call, the design's title stays.
-inline void fillConflict(Chart& c, const OneSeries& d)
-{
+inline void fillConflict(Chart& c, const OneSeries& d) {
     const long n = static_cast<long>(d.counts.size());
     c.OpenValues(1, 1, n);
     double maxValue = 0;
@@ -238,8 +219,7 @@ inline void fillConflict(Chart& c, const OneSeries& d)
         c.SetValue(0, i, d.counts[static_cast<size_t>(i)]);
     }
     c.CloseValues(1);
-    for (long i = 0; i < n; ++i)
-        c.SetPointLabel(i, d.labels[static_cast<size_t>(i)]);
+    for (long i = 0; i < n; ++i) c.SetPointLabel(i, d.labels[static_cast<size_t>(i)]);
     c.SetSeriesLegend(0, "건수");
     ChartAxis a0 = c.GetAxis(0);
     a0.SetAxisStyle(a0.GetAxisStyle() | 2);

@@ -16,24 +16,26 @@ static_assert(kAgentMgrAlias.Data1 == 0x61FB7A65 && kAgentMgrAlias.Data2 == 0x02
 static_assert(kAgentMgrAlias.Data4[0] == 0x9C && kAgentMgrAlias.Data4[7] == 0x9F);
 
 struct ParseCase {
-  const char* name;
-  const char* text;
-  const char* canonical;  // nullptr: must be refused
+    const char* name;
+    const char* text;
+    const char* canonical;  // nullptr: must be refused
 };
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GuidParse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(GuidParse, ReadsOrRefuses) {
-  const ParseCase& c = GetParam();
-  const std::optional<GUID> g = GUID::parse(c.text);
-  if (!c.canonical) {
-    EXPECT_FALSE(g.has_value()) << c.text;
-    return;
-  }
-  ASSERT_TRUE(g.has_value()) << c.text;
-  EXPECT_EQ(g->toString(), c.canonical);
-  EXPECT_EQ(GUID::parse(g->toString()), g);  // round trip
+    const ParseCase& c = GetParam();
+    const std::optional<GUID> g = GUID::parse(c.text);
+    if (!c.canonical) {
+        EXPECT_FALSE(g.has_value()) << c.text;
+        return;
+    }
+    ASSERT_TRUE(g.has_value()) << c.text;
+    EXPECT_EQ(g->toString(), c.canonical);
+    EXPECT_EQ(GUID::parse(g->toString()), g);  // round trip
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,19 +60,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Guid, LiteralEqualsParsedText) {
-  EXPECT_EQ(GUID::parse("61fb7a65-0222-451d-9c9a-2030052bcc9f"), kAgentMgrAlias);
+    EXPECT_EQ(GUID::parse("61fb7a65-0222-451d-9c9a-2030052bcc9f"), kAgentMgrAlias);
 }
 
 TEST(Guid, EqualIdsHashAlikeAndOrderIsTotal) {
-  const GUID a = "{25F15857-57A2-4FE5-B431-8BE71C9F57C8}"_guid;
-  const GUID b = "{25F15857-57A2-4FE5-B431-8BE71C9F57C9}"_guid;  // last byte differs
-  const GUID c = "{25F15858-57A2-4FE5-B431-8BE71C9F57C8}"_guid;  // first group differs
-  EXPECT_NE(a, b);
-  EXPECT_LT(a, b);
-  EXPECT_LT(a, c);
-  std::unordered_set<GUID> ids{a, b, c, *GUID::parse("25f15857-57a2-4fe5-b431-8be71c9f57c8")};
-  EXPECT_EQ(ids.size(), 3u);
-  EXPECT_EQ(ids.count(*GUID::parse("{25F15857-57A2-4FE5-B431-8BE71C9F57C9}")), 1u);
+    const GUID a = "{25F15857-57A2-4FE5-B431-8BE71C9F57C8}"_guid;
+    const GUID b = "{25F15857-57A2-4FE5-B431-8BE71C9F57C9}"_guid;  // last byte differs
+    const GUID c = "{25F15858-57A2-4FE5-B431-8BE71C9F57C8}"_guid;  // first group differs
+    EXPECT_NE(a, b);
+    EXPECT_LT(a, b);
+    EXPECT_LT(a, c);
+    std::unordered_set<GUID> ids{a, b, c, *GUID::parse("25f15857-57a2-4fe5-b431-8be71c9f57c8")};
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids.count(*GUID::parse("{25F15857-57A2-4FE5-B431-8BE71C9F57C9}")), 1u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "platform/db/Compaction.h"
 
+#include "TempFolder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -23,234 +23,239 @@ namespace {
 
 // Everything a compaction must keep: every row of every table, in order.
 std::string contentOf(const fs::path& file) {
-  Connection conn(file, OpenMode::MustExist);
-  std::string out;
-  for (const char* sql : {"SELECT id, subject_id, appl_num, title FROM ApplMain ORDER BY id",
-                          "SELECT name, seq FROM sqlite_sequence ORDER BY name",
-                          "SELECT type, name, sql FROM sqlite_schema ORDER BY type, name"}) {
-    Recordset rs(conn, sql);
-    for (; !rs.eof(); rs.moveNext()) {
-      for (int i = 0; i < rs.fieldCount(); ++i) out += (rs[i].isNull() ? std::string("<null>") : rs[i].toString()) + '|';
-      out += '\n';
+    Connection conn(file, OpenMode::MustExist);
+    std::string out;
+    for (const char* sql : {"SELECT id, subject_id, appl_num, title FROM ApplMain ORDER BY id",
+                            "SELECT name, seq FROM sqlite_sequence ORDER BY name",
+                            "SELECT type, name, sql FROM sqlite_schema ORDER BY type, name"}) {
+        Recordset rs(conn, sql);
+        for (; !rs.eof(); rs.moveNext()) {
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                out += (rs[i].isNull() ? std::string("<null>") : rs[i].toString()) + '|';
+            out += '\n';
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 class CompactionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Connection conn(db);
-    conn.executeScript(
-        "CREATE TABLE ApplMain (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER, "
-        "  appl_num TEXT COLLATE NOCASE, title TEXT);"
-        "CREATE INDEX ApplMain_subject ON ApplMain (subject_id, appl_num);"
-        "CREATE TABLE TempTb (col_str TEXT, col_int INTEGER);");
-    Transaction tx(conn);
-    for (int i = 0; i < 1500; ++i)
-      conn.execute("INSERT INTO ApplMain (subject_id, appl_num, title) VALUES (?, ?, ?)",
-                   {i % 7, "KR" + std::to_string(i), std::string(400, static_cast<char>('a' + i % 26)) + " 특허"});
-    tx.commit();
-    // Free pages for the compaction to drop.
-    conn.execute("DELETE FROM ApplMain WHERE id % 10 <> 0");
-  }
-  void TearDown() override { setCompactionHook({}); }
+protected:
+    void SetUp() override {
+        Connection conn(db);
+        conn.executeScript(
+            "CREATE TABLE ApplMain (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER, "
+            "  appl_num TEXT COLLATE NOCASE, title TEXT);"
+            "CREATE INDEX ApplMain_subject ON ApplMain (subject_id, appl_num);"
+            "CREATE TABLE TempTb (col_str TEXT, col_int INTEGER);");
+        Transaction tx(conn);
+        for (int i = 0; i < 1500; ++i)
+            conn.execute(
+                "INSERT INTO ApplMain (subject_id, appl_num, title) VALUES (?, ?, ?)",
+                {i % 7, "KR" + std::to_string(i), std::string(400, static_cast<char>('a' + i % 26)) + " 특허"});
+        tx.commit();
+        // Free pages for the compaction to drop.
+        conn.execute("DELETE FROM ApplMain WHERE id % 10 <> 0");
+    }
+    void TearDown() override { setCompactionHook({}); }
 
-  TempFolder dir;
-  fs::path db = dir / "velt21.db";
+    TempFolder dir;
+    fs::path db = dir / "velt21.db";
 };
 
 }  // namespace
 
 TEST_F(CompactionTest, CompactsInPlaceAndKeepsTheContent) {
-  std::string before = contentOf(db);
-  auto sizeBefore = fs::file_size(db);
-  compactDatabase(db);
-  EXPECT_LT(fs::file_size(db), sizeBefore);
-  EXPECT_EQ(contentOf(db), before);
-  EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
-  Connection conn(db, OpenMode::MustExist);
-  EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
-  conn.execute("INSERT INTO ApplMain (subject_id) VALUES (1)");
-  EXPECT_EQ(conn.lastInsertId(), 1501) << "AUTOINCREMENT continues after the largest id ever given";
+    std::string before = contentOf(db);
+    auto sizeBefore = fs::file_size(db);
+    compactDatabase(db);
+    EXPECT_LT(fs::file_size(db), sizeBefore);
+    EXPECT_EQ(contentOf(db), before);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    Connection conn(db, OpenMode::MustExist);
+    EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
+    conn.execute("INSERT INTO ApplMain (subject_id) VALUES (1)");
+    EXPECT_EQ(conn.lastInsertId(), 1501) << "AUTOINCREMENT continues after the largest id ever given";
 }
 
 TEST_F(CompactionTest, KeepsTheWalJournalMode) {
-  compactDatabase(db);
-  std::string header = readBytes(db).substr(18, 2);
-  EXPECT_EQ(header, std::string("\x02\x02", 2)) << "the file should open in WAL mode without a mode switch";
+    compactDatabase(db);
+    std::string header = readBytes(db).substr(18, 2);
+    EXPECT_EQ(header, std::string("\x02\x02", 2)) << "the file should open in WAL mode without a mode switch";
 }
 
 TEST_F(CompactionTest, RemovesAStaleTemporaryFileFirst) {
-  writeBytes(dir / "velt21.db__", "left over by a crashed run");
-  writeBytes(dir / "velt21.db__-journal", "also left over");
-  std::string before = contentOf(db);
-  compactDatabase(db);
-  EXPECT_EQ(contentOf(db), before);
-  EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    writeBytes(dir / "velt21.db__", "left over by a crashed run");
+    writeBytes(dir / "velt21.db__-journal", "also left over");
+    std::string before = contentOf(db);
+    compactDatabase(db);
+    EXPECT_EQ(contentOf(db), before);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
 class CompactionFailure : public CompactionTest, public ::testing::WithParamInterface<CompactionStep> {};
 
 TEST_P(CompactionFailure, LeavesTheSourceByteIdenticalAndNoTemporaryFile) {
-  std::string bytes = readBytes(db);
-  setCompactionHook([failAt = GetParam()](CompactionStep s, const fs::path&) {
-    if (s == failAt) throw std::runtime_error("forced failure");
-  });
-  EXPECT_THROW(compactDatabase(db), std::runtime_error);
-  EXPECT_EQ(readBytes(db), bytes);
-  EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    std::string bytes = readBytes(db);
+    setCompactionHook([failAt = GetParam()](CompactionStep s, const fs::path&) {
+        if (s == failAt) throw std::runtime_error("forced failure");
+    });
+    EXPECT_THROW(compactDatabase(db), std::runtime_error);
+    EXPECT_EQ(readBytes(db), bytes);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEveryStep, CompactionFailure,
                          ::testing::Values(CompactionStep::Copied, CompactionStep::Verified,
                                            CompactionStep::BeforeRename),
                          [](const ::testing::TestParamInfo<CompactionStep>& info) {
-                           switch (info.param) {
-                             case CompactionStep::Copied: return "Copied";
-                             case CompactionStep::Verified: return "Verified";
-                             case CompactionStep::BeforeRename: return "BeforeRename";
-                           }
-                           return "Unknown";
+                             switch (info.param) {
+                                 case CompactionStep::Copied:
+                                     return "Copied";
+                                 case CompactionStep::Verified:
+                                     return "Verified";
+                                 case CompactionStep::BeforeRename:
+                                     return "BeforeRename";
+                             }
+                             return "Unknown";
                          });
 
 TEST_F(CompactionTest, ACorruptCopyIsRejected) {
-  std::string bytes = readBytes(db);
-  setCompactionHook([](CompactionStep s, const fs::path& temp) {
-    if (s != CompactionStep::Copied) return;
-    std::string copy = readBytes(temp);
-    // Overwrite the second page (the first table's root) with garbage.
-    for (std::size_t i = 4096; i < 8192 && i < copy.size(); ++i) copy[i] = static_cast<char>(i * 7);
-    writeBytes(temp, copy);
-  });
-  EXPECT_THROW(compactDatabase(db), DbError);
-  EXPECT_EQ(readBytes(db), bytes);
-  EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    std::string bytes = readBytes(db);
+    setCompactionHook([](CompactionStep s, const fs::path& temp) {
+        if (s != CompactionStep::Copied) return;
+        std::string copy = readBytes(temp);
+        // Overwrite the second page (the first table's root) with garbage.
+        for (std::size_t i = 4096; i < 8192 && i < copy.size(); ++i) copy[i] = static_cast<char>(i * 7);
+        writeBytes(temp, copy);
+    });
+    EXPECT_THROW(compactDatabase(db), DbError);
+    EXPECT_EQ(readBytes(db), bytes);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
 TEST_F(CompactionTest, ACopyWithMissingRowsIsRejected) {
-  std::string bytes = readBytes(db);
-  setCompactionHook([](CompactionStep s, const fs::path& temp) {
-    if (s == CompactionStep::Copied) Connection(temp).execute("DELETE FROM ApplMain WHERE id = 10");
-  });
-  try {
-    compactDatabase(db);
-    FAIL();
-  } catch (const DbError& e) {
-    EXPECT_NE(std::string(e.what()).find("differs from the database"), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(readBytes(db), bytes);
-  EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    std::string bytes = readBytes(db);
+    setCompactionHook([](CompactionStep s, const fs::path& temp) {
+        if (s == CompactionStep::Copied) Connection(temp).execute("DELETE FROM ApplMain WHERE id = 10");
+    });
+    try {
+        compactDatabase(db);
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("differs from the database"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readBytes(db), bytes);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
 TEST_F(CompactionTest, RefusesWhileAnotherConnectionIsOpen) {
-  Connection other(db);
-  other.execute("INSERT INTO TempTb VALUES ('open', 1)");
-  std::string bytes = readBytes(db);
-  try {
+    Connection other(db);
+    other.execute("INSERT INTO TempTb VALUES ('open', 1)");
+    std::string bytes = readBytes(db);
+    try {
+        compactDatabase(db);
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("in use by another connection"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(readBytes(db), bytes);
+    EXPECT_FALSE(fs::exists(dir / "velt21.db__"));
+    // The other connection is unharmed; once it is closed, compaction works.
+    EXPECT_EQ(other.execute("INSERT INTO TempTb VALUES ('still', 2)"), 1);
+    other = Connection(dir / "scratch.db");
     compactDatabase(db);
-    FAIL();
-  } catch (const DbError& e) {
-    EXPECT_NE(std::string(e.what()).find("in use by another connection"), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(readBytes(db), bytes);
-  EXPECT_FALSE(fs::exists(dir / "velt21.db__"));
-  // The other connection is unharmed; once it is closed, compaction works.
-  EXPECT_EQ(other.execute("INSERT INTO TempTb VALUES ('still', 2)"), 1);
-  other = Connection(dir / "scratch.db");
-  compactDatabase(db);
-  EXPECT_EQ(Connection(db).scalar("SELECT count(*) FROM TempTb"), Variant(2));
+    EXPECT_EQ(Connection(db).scalar("SELECT count(*) FROM TempTb"), Variant(2));
 }
 
 TEST_F(CompactionTest, TakesInCommitsLeftInTheWalByACrashedProgram) {
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    try {
-      Connection conn(db);
-      conn.execute("PRAGMA wal_autocheckpoint = 0");
-      conn.execute("INSERT INTO TempTb VALUES ('from the crashed program', 7)");
-      ::_exit(0);  // without closing the connection: the commit stays in the WAL
-    } catch (...) {
-      ::_exit(1);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            Connection conn(db);
+            conn.execute("PRAGMA wal_autocheckpoint = 0");
+            conn.execute("INSERT INTO TempTb VALUES ('from the crashed program', 7)");
+            ::_exit(0);  // without closing the connection: the commit stays in the WAL
+        } catch (...) {
+            ::_exit(1);
+        }
     }
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_GT(fs::file_size(dir / "velt21.db-wal"), 0u);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(fs::file_size(dir / "velt21.db-wal"), 0u);
 
-  compactDatabase(db);
-  EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"}) << "no WAL of the old file may meet the new one";
-  Connection conn(db, OpenMode::MustExist);
-  EXPECT_EQ(conn.scalar("SELECT col_str FROM TempTb WHERE col_int = 7"), Variant("from the crashed program"));
-  EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
+    compactDatabase(db);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"}) << "no WAL of the old file may meet the new one";
+    Connection conn(db, OpenMode::MustExist);
+    EXPECT_EQ(conn.scalar("SELECT col_str FROM TempTb WHERE col_int = 7"), Variant("from the crashed program"));
+    EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
 }
 
 TEST_F(CompactionTest, RelativePathWorksInTheCurrentFolder) {
-  fs::path before = fs::current_path();
-  fs::current_path(dir.path());
-  std::string content = contentOf("velt21.db");
-  EXPECT_NO_THROW(compactDatabase("velt21.db"));
-  fs::current_path(before);
-  EXPECT_EQ(contentOf(db), content);
-  EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    std::string content = contentOf("velt21.db");
+    EXPECT_NO_THROW(compactDatabase("velt21.db"));
+    fs::current_path(before);
+    EXPECT_EQ(contentOf(db), content);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
 TEST(CompactionOfMissingFile, FailsAndCreatesNothing) {
-  TempFolder dir;
-  EXPECT_THROW(compactDatabase(dir / "velt2.db"), DbError);
-  EXPECT_TRUE(dir.files().empty());
+    TempFolder dir;
+    EXPECT_THROW(compactDatabase(dir / "velt2.db"), DbError);
+    EXPECT_TRUE(dir.files().empty());
 }
 
 TEST_F(CompactionTest, CopiesToANewFileWhileTheSourceIsInUse) {
-  Connection user(db);  // another program keeps the source open
-  user.execute("INSERT INTO TempTb VALUES ('live', 1)");
-  std::string before = contentOf(db);
-  fs::path copy = dir / "copy" / "saved.db";
-  fs::create_directory(dir / "copy");
-  compactDatabaseTo(db, copy);
-  EXPECT_EQ(contentOf(copy), before);
-  EXPECT_EQ(Connection(copy).scalar("SELECT col_str FROM TempTb"), Variant("live"));
-  EXPECT_EQ(contentOf(db), before);
-  EXPECT_EQ(user.execute("INSERT INTO TempTb VALUES ('later', 2)"), 1);
+    Connection user(db);  // another program keeps the source open
+    user.execute("INSERT INTO TempTb VALUES ('live', 1)");
+    std::string before = contentOf(db);
+    fs::path copy = dir / "copy" / "saved.db";
+    fs::create_directory(dir / "copy");
+    compactDatabaseTo(db, copy);
+    EXPECT_EQ(contentOf(copy), before);
+    EXPECT_EQ(Connection(copy).scalar("SELECT col_str FROM TempTb"), Variant("live"));
+    EXPECT_EQ(contentOf(db), before);
+    EXPECT_EQ(user.execute("INSERT INTO TempTb VALUES ('later', 2)"), 1);
 }
 
 TEST_F(CompactionTest, CopyLeavesTheSourceByteIdentical) {
-  std::string bytes = readBytes(db);
-  compactDatabaseTo(db, dir / "saved.db");
-  EXPECT_EQ(readBytes(db), bytes);
-  EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "saved.db"}));
+    std::string bytes = readBytes(db);
+    compactDatabaseTo(db, dir / "saved.db");
+    EXPECT_EQ(readBytes(db), bytes);
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "saved.db"}));
 }
 
 TEST_F(CompactionTest, CopyRefusesAnExistingDestination) {
-  writeBytes(dir / "saved.db", "precious");
-  EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), DbError);
-  EXPECT_EQ(readBytes(dir / "saved.db"), "precious");
-  EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "saved.db"}));
+    writeBytes(dir / "saved.db", "precious");
+    EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), DbError);
+    EXPECT_EQ(readBytes(dir / "saved.db"), "precious");
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "saved.db"}));
 }
 
 TEST_F(CompactionTest, CopyIntoAMissingFolderFailsCleanly) {
-  std::string bytes = readBytes(db);
-  EXPECT_THROW(compactDatabaseTo(db, dir / "no" / "such" / "saved.db"), DbError);
-  EXPECT_EQ(readBytes(db), bytes);
-  EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    std::string bytes = readBytes(db);
+    EXPECT_THROW(compactDatabaseTo(db, dir / "no" / "such" / "saved.db"), DbError);
+    EXPECT_EQ(readBytes(db), bytes);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
 TEST_F(CompactionTest, CopyFailureRemovesTheTemporaryFile) {
-  std::string bytes = readBytes(db);
-  setCompactionHook([](CompactionStep s, const fs::path&) {
-    if (s == CompactionStep::BeforeRename) throw std::runtime_error("forced failure");
-  });
-  EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), std::runtime_error);
-  EXPECT_EQ(readBytes(db), bytes);
-  EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    std::string bytes = readBytes(db);
+    setCompactionHook([](CompactionStep s, const fs::path&) {
+        if (s == CompactionStep::BeforeRename) throw std::runtime_error("forced failure");
+    });
+    EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), std::runtime_error);
+    EXPECT_EQ(readBytes(db), bytes);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
 TEST_F(CompactionTest, CopyOntoItselfCompactsInPlace) {
-  std::string before = contentOf(db);
-  auto sizeBefore = fs::file_size(db);
-  compactDatabaseTo(db, dir.path() / "." / "velt21.db");
-  EXPECT_LT(fs::file_size(db), sizeBefore);
-  EXPECT_EQ(contentOf(db), before);
+    std::string before = contentOf(db);
+    auto sizeBefore = fs::file_size(db);
+    compactDatabaseTo(db, dir.path() / "." / "velt21.db");
+    EXPECT_LT(fs::file_size(db), sizeBefore);
+    EXPECT_EQ(contentOf(db), before);
 }

@@ -1,7 +1,7 @@
 #include "platform/db/Connection.h"
 
-#include "platform/db/Recordset.h"
 #include "TempFolder.h"
+#include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,15 @@ namespace {
 // One Jet expression evaluated by SQLite: the value it gives, or the error
 // text it raises.
 struct JetCase {
-  const char* name;
-  const char* expr;
-  Variant expected;
-  const char* error = nullptr;
+    const char* name;
+    const char* expr;
+    Variant expected;
+    const char* error = nullptr;
 };
 
-Variant err() { return Variant(); }
+Variant err() {
+    return Variant();
+}
 
 const char* const kNull = "Invalid use of Null";
 const char* const kBadCall = "Invalid procedure call or argument";
@@ -169,17 +171,17 @@ const JetCase kCases[] = {
 };
 
 class JetFunctions : public ::testing::TestWithParam<JetCase> {
- protected:
-  static void SetUpTestSuite() {
-    s_dir = std::make_unique<TempFolder>();
-    s_conn = std::make_unique<Connection>(*s_dir / "jet.db");
-  }
-  static void TearDownTestSuite() {
-    s_conn.reset();
-    s_dir.reset();
-  }
-  static std::unique_ptr<TempFolder> s_dir;
-  static std::unique_ptr<Connection> s_conn;
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<TempFolder>();
+        s_conn = std::make_unique<Connection>(*s_dir / "jet.db");
+    }
+    static void TearDownTestSuite() {
+        s_conn.reset();
+        s_dir.reset();
+    }
+    static std::unique_ptr<TempFolder> s_dir;
+    static std::unique_ptr<Connection> s_conn;
 };
 std::unique_ptr<TempFolder> JetFunctions::s_dir;
 std::unique_ptr<Connection> JetFunctions::s_conn;
@@ -187,55 +189,56 @@ std::unique_ptr<Connection> JetFunctions::s_conn;
 }  // namespace
 
 TEST_P(JetFunctions, GivesJetResult) {
-  const JetCase& c = GetParam();
-  std::string sql = std::string("SELECT ") + c.expr;
-  if (c.error) {
-    try {
-      Variant v = s_conn->scalar(sql);
-      ADD_FAILURE() << c.expr << " gave " << v << " instead of an error";
-    } catch (const DbError& e) {
-      EXPECT_STREQ(e.what(), c.error) << c.expr;
+    const JetCase& c = GetParam();
+    std::string sql = std::string("SELECT ") + c.expr;
+    if (c.error) {
+        try {
+            Variant v = s_conn->scalar(sql);
+            ADD_FAILURE() << c.expr << " gave " << v << " instead of an error";
+        } catch (const DbError& e) {
+            EXPECT_STREQ(e.what(), c.error) << c.expr;
+        }
+    } else {
+        EXPECT_EQ(s_conn->scalar(sql), c.expected) << c.expr;
     }
-  } else {
-    EXPECT_EQ(s_conn->scalar(sql), c.expected) << c.expr;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JetFunctions, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<JetCase>& info) { return std::string(info.param.name); });
 
 TEST(JetFunctionsInStatements, CleanupOfBlankNumbersRemovesOnlyBlankRows) {
-  TempFolder dir;
-  Connection conn(dir / "s.db");
-  conn.execute("CREATE TABLE ApplMainAgt (appl_num TEXT)");
-  for (const Variant& v : {Variant("KR1"), Variant(""), Variant("   "), Variant::null(), Variant("\t"), Variant(" 가 ")})
-    conn.execute("INSERT INTO ApplMainAgt VALUES (?)", {v});
-  EXPECT_EQ(conn.execute("DELETE FROM ApplMainAgt WHERE appl_num IS NULL OR Len(Trim(appl_num)) < 1"), 3);
-  Recordset rs(conn, "SELECT appl_num FROM ApplMainAgt ORDER BY rowid");
-  ASSERT_EQ(rs.recordCount(), 3);
-  EXPECT_EQ(rs[0], Variant("KR1"));
-  rs.moveNext();
-  EXPECT_EQ(rs[0], Variant("\t"));
+    TempFolder dir;
+    Connection conn(dir / "s.db");
+    conn.execute("CREATE TABLE ApplMainAgt (appl_num TEXT)");
+    for (const Variant& v :
+         {Variant("KR1"), Variant(""), Variant("   "), Variant::null(), Variant("\t"), Variant(" 가 ")})
+        conn.execute("INSERT INTO ApplMainAgt VALUES (?)", {v});
+    EXPECT_EQ(conn.execute("DELETE FROM ApplMainAgt WHERE appl_num IS NULL OR Len(Trim(appl_num)) < 1"), 3);
+    Recordset rs(conn, "SELECT appl_num FROM ApplMainAgt ORDER BY rowid");
+    ASSERT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs[0], Variant("KR1"));
+    rs.moveNext();
+    EXPECT_EQ(rs[0], Variant("\t"));
 }
 
 TEST(JetFunctionsInStatements, NowIsLocalTimeText) {
-  TempFolder dir;
-  Connection conn(dir / "n.db");
-  conn.execute("CREATE TABLE ArcJobLog (job_id INTEGER PRIMARY KEY AUTOINCREMENT, reg_date TEXT)");
-  conn.execute("INSERT INTO ArcJobLog (reg_date) VALUES (Now())");
-  std::string now = conn.scalar("SELECT reg_date FROM ArcJobLog").toString();
-  EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << now;
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  // The year can only differ when the test runs across midnight of New Year.
-  EXPECT_NEAR(conn.scalar("SELECT Year(reg_date) FROM ArcJobLog").toInt64(), tm.tm_year + 1900, 1);
+    TempFolder dir;
+    Connection conn(dir / "n.db");
+    conn.execute("CREATE TABLE ArcJobLog (job_id INTEGER PRIMARY KEY AUTOINCREMENT, reg_date TEXT)");
+    conn.execute("INSERT INTO ArcJobLog (reg_date) VALUES (Now())");
+    std::string now = conn.scalar("SELECT reg_date FROM ArcJobLog").toString();
+    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})"))) << now;
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    // The year can only differ when the test runs across midnight of New Year.
+    EXPECT_NEAR(conn.scalar("SELECT Year(reg_date) FROM ArcJobLog").toInt64(), tm.tm_year + 1900, 1);
 }
 
 TEST(JetFunctionsInStatements, SqliteBuiltinsOfOtherArgumentCountsRemain) {
-  TempFolder dir;
-  Connection conn(dir / "b.db");
-  EXPECT_EQ(conn.scalar("SELECT trim('xxaxx', 'x')"), Variant("a"));
-  EXPECT_EQ(conn.scalar("SELECT printf('%05d', 42)"), Variant("00042"));
-  EXPECT_EQ(conn.scalar("SELECT instr('abc', 'c')"), Variant(3));
+    TempFolder dir;
+    Connection conn(dir / "b.db");
+    EXPECT_EQ(conn.scalar("SELECT trim('xxaxx', 'x')"), Variant("a"));
+    EXPECT_EQ(conn.scalar("SELECT printf('%05d', 42)"), Variant("00042"));
+    EXPECT_EQ(conn.scalar("SELECT instr('abc', 'c')"), Variant(3));
 }

@@ -14,8 +14,7 @@ namespace formstest {
 
 class BoxAnswerer : public QObject {
 public:
-    explicit BoxAnswerer(std::function<void(QMessageBox*)> answer) : m_answer(std::move(answer))
-    {
+    explicit BoxAnswerer(std::function<void(QMessageBox*)> answer) : m_answer(std::move(answer)) {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             if (m_answered) return;
             for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -38,8 +37,7 @@ private:
 };
 
 // The push button of the box with this caption, or nullptr.
-inline QAbstractButton* buttonCaptioned(QMessageBox* box, const QString& caption)
-{
+inline QAbstractButton* buttonCaptioned(QMessageBox* box, const QString& caption) {
     for (QAbstractButton* button : box->buttons())
         if (button->text() == caption) return button;
     return nullptr;

@@ -13,8 +13,7 @@ using Log = std::vector<std::string>;
 
 // --- CheckBox ----------------------------------------------------------------
 
-TEST(CheckBoxValue, SettingFromCodeFiresClickOnlyWhenTheValueChanges)
-{
+TEST(CheckBoxValue, SettingFromCodeFiresClickOnlyWhenTheValueChanges) {
     TestConditionForm form;
     form.chk1Item.setValue(vbChecked);
     form.chk1Item.setValue(vbChecked);
@@ -24,8 +23,7 @@ TEST(CheckBoxValue, SettingFromCodeFiresClickOnlyWhenTheValueChanges)
     EXPECT_THROW(form.chk1Item.setValue(3), FormsError);
 }
 
-TEST(CheckBoxValue, UserClickTogglesAndNeverGreys)
-{
+TEST(CheckBoxValue, UserClickTogglesAndNeverGreys) {
     TestConditionForm form;
     form.Show(vbModeless);
     form.chk1Item.setValue(vbGrayed);
@@ -38,8 +36,7 @@ TEST(CheckBoxValue, UserClickTogglesAndNeverGreys)
 
 // --- OptionButton --------------------------------------------------------------
 
-TEST(OptionButtonValue, SettingTrueFiresClickEveryTimeAndClearsTheOthersSilently)
-{
+TEST(OptionButtonValue, SettingTrueFiresClickEveryTimeAndClearsTheOthersSilently) {
     TestConditionForm form;
     form.optFilter.setValue(true);
     form.optFilter.setValue(true);
@@ -49,8 +46,7 @@ TEST(OptionButtonValue, SettingTrueFiresClickEveryTimeAndClearsTheOthersSilently
     EXPECT_TRUE(form.optAll.Value());
 }
 
-TEST(OptionButtonValue, SettingFalseFiresNothingAndMayLeaveNoneChosen)
-{
+TEST(OptionButtonValue, SettingFalseFiresNothingAndMayLeaveNoneChosen) {
     TestConditionForm form;
     form.optAll.setValue(true);
     form.log.clear();
@@ -60,8 +56,7 @@ TEST(OptionButtonValue, SettingFalseFiresNothingAndMayLeaveNoneChosen)
     EXPECT_TRUE(form.log.empty());
 }
 
-TEST(OptionButtonGroups, OnlyButtonsOfTheSameContainerExcludeEachOther)
-{
+TEST(OptionButtonGroups, OnlyButtonsOfTheSameContainerExcludeEachOther) {
     TestConditionForm form;
     OptionButton optAbstract(&form), optReview(&form);
     form.optFilter.setValue(true);
@@ -72,8 +67,7 @@ TEST(OptionButtonGroups, OnlyButtonsOfTheSameContainerExcludeEachOther)
     EXPECT_TRUE(form.optFilter.Value());
 }
 
-TEST(OptionButtonUser, ClickChoosesAnUnchosenButtonOnly)
-{
+TEST(OptionButtonUser, ClickChoosesAnUnchosenButtonOnly) {
     TestConditionForm form;
     form.Show(vbModeless);
     form.optFilter.setValue(true);
@@ -94,16 +88,14 @@ struct ScrollLog {
     QWidget host;
     HScrollBar bar{&host};
     Log log;
-    ScrollLog()
-    {
+    ScrollLog() {
         bar.Move(0, 0, 3000, 255);
         QObject::connect(&bar, &HScrollBar::Change, [this] { log.push_back("Change " + std::to_string(bar.Value())); });
         QObject::connect(&bar, &HScrollBar::Scroll, [this] { log.push_back("Scroll " + std::to_string(bar.Value())); });
     }
 };
 
-TEST(HScrollBarValue, DefaultsAndChangeFromCode)
-{
+TEST(HScrollBarValue, DefaultsAndChangeFromCode) {
     ScrollLog s;
     EXPECT_EQ(s.bar.Min(), 0);
     EXPECT_EQ(s.bar.Max(), 32767);
@@ -119,8 +111,7 @@ TEST(HScrollBarValue, DefaultsAndChangeFromCode)
     }
 }
 
-TEST(HScrollBarValue, ShrinkingTheRangeMovesTheValueInWithChange)
-{
+TEST(HScrollBarValue, ShrinkingTheRangeMovesTheValueInWithChange) {
     ScrollLog s;
     s.bar.setMin(1);
     s.bar.setMax(10);
@@ -137,8 +128,7 @@ TEST(HScrollBarValue, ShrinkingTheRangeMovesTheValueInWithChange)
     EXPECT_LE(s.bar.Value(), 1);
 }
 
-TEST(HScrollBarUser, DragRaisesScrollWithTheThumbsValueThenChangeOnRelease)
-{
+TEST(HScrollBarUser, DragRaisesScrollWithTheThumbsValueThenChangeOnRelease) {
     ScrollLog s;
     s.bar.setMin(1);
     s.bar.setMax(10);
@@ -152,8 +142,7 @@ TEST(HScrollBarUser, DragRaisesScrollWithTheThumbsValueThenChangeOnRelease)
     EXPECT_EQ(s.log, (Log{"Scroll 4", "Scroll 6", "Change 6"}));
 }
 
-TEST(HScrollBarUser, ArrowClickRaisesChange)
-{
+TEST(HScrollBarUser, ArrowClickRaisesChange) {
     ScrollLog s;
     s.bar.setMax(10);
     s.bar.triggerAction(QAbstractSlider::SliderSingleStepAdd);

@@ -22,8 +22,7 @@ using Log = std::vector<std::string>;
 
 // --- With a script: Show(vbModal) never blocks -------------------------------
 
-TEST(FormUnderScript, ModalShowLoadsAndReturnsAtOnce)
-{
+TEST(FormUnderScript, ModalShowLoadsAndReturnsAtOnce) {
     ft::Script script;
     TestConditionForm form;
     form.lngSubjectId = 42;
@@ -35,8 +34,7 @@ TEST(FormUnderScript, ModalShowLoadsAndReturnsAtOnce)
     EXPECT_EQ(form.Combo1.ListCount(), 2);
 }
 
-TEST(FormUnderScript, HandlerUnloadsAndPublicMembersStayReadable)
-{
+TEST(FormUnderScript, HandlerUnloadsAndPublicMembersStayReadable) {
     ft::Script script;
     TestConditionForm form;
     form.Show(vbModal);
@@ -49,8 +47,7 @@ TEST(FormUnderScript, HandlerUnloadsAndPublicMembersStayReadable)
     EXPECT_EQ(form.Combo1.Text(), "공개년도");  // controls keep their state too
 }
 
-TEST(FormUnderScript, ScriptedActionRunsWhileTheModalShowLasts)
-{
+TEST(FormUnderScript, ScriptedActionRunsWhileTheModalShowLasts) {
     ft::Script script;
     script.onModalShow([](Form& shown) {
         auto& form = static_cast<TestConditionForm&>(shown);
@@ -68,8 +65,8 @@ TEST(FormUnderScript, ScriptedActionRunsWhileTheModalShowLasts)
 
 struct CloseCase {
     const char* name;
-    bool closeBox;          // the window's close box, else the cmdClose button
-    int resultBefore;       // what an earlier OK left
+    bool closeBox;     // the window's close box, else the cmdClose button
+    int resultBefore;  // what an earlier OK left
     int resultAfter;
     Log handlers;
     int unloadMode;
@@ -77,8 +74,7 @@ struct CloseCase {
 
 class ClosingTheForm : public ::testing::TestWithParam<CloseCase> {};
 
-TEST_P(ClosingTheForm, RunsOnlyTheHandlersOfTheWayItWasClosed)
-{
+TEST_P(ClosingTheForm, RunsOnlyTheHandlersOfTheWayItWasClosed) {
     ft::Script script;
     TestConditionForm form;
     form.intResult = GetParam().resultBefore;
@@ -94,15 +90,13 @@ TEST_P(ClosingTheForm, RunsOnlyTheHandlersOfTheWayItWasClosed)
     EXPECT_EQ(form.unloadModes, std::vector<int>{GetParam().unloadMode});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Form, ClosingTheForm,
-    ::testing::Values(CloseCase{"close_box_leaves_result", true, -1, -1, {}, vbFormControlMenu},
-                      CloseCase{"close_box_after_earlier_ok", true, 1, 1, {}, vbFormControlMenu},
-                      CloseCase{"close_button", false, 1, -1, {"cmdClose_Click"}, vbFormCode}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Form, ClosingTheForm,
+                         ::testing::Values(CloseCase{"close_box_leaves_result", true, -1, -1, {}, vbFormControlMenu},
+                                           CloseCase{"close_box_after_earlier_ok", true, 1, 1, {}, vbFormControlMenu},
+                                           CloseCase{"close_button", false, 1, -1, {"cmdClose_Click"}, vbFormCode}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FormUnloading, QueryUnloadCanKeepTheFormLoaded)
-{
+TEST(FormUnloading, QueryUnloadCanKeepTheFormLoaded) {
     ft::Script script;
     TestConditionForm form;
     form.Show(vbModal);
@@ -118,8 +112,7 @@ TEST(FormUnloading, QueryUnloadCanKeepTheFormLoaded)
 
 // --- Load, Initialize, Resize ------------------------------------------------
 
-TEST(FormLoading, InitializeOnceLoadAtEveryShowing)
-{
+TEST(FormLoading, InitializeOnceLoadAtEveryShowing) {
     ft::Script script;
     TestConditionForm form;
     EXPECT_EQ(form.initializeCount, 0);
@@ -131,8 +124,7 @@ TEST(FormLoading, InitializeOnceLoadAtEveryShowing)
     EXPECT_EQ(form.Combo1.ListCount(), 2) << "Load set the list up afresh";
 }
 
-TEST(FormLoading, FailingLoadMakesTheModalShowFailWithTheLoadsError)
-{
+TEST(FormLoading, FailingLoadMakesTheModalShowFailWithTheLoadsError) {
     ft::Script script;
     TestConditionForm form;
     form.failLoad = true;
@@ -147,8 +139,7 @@ TEST(FormLoading, FailingLoadMakesTheModalShowFailWithTheLoadsError)
     EXPECT_TRUE(script.modalShows().empty());
 }
 
-TEST(FormLoading, FormThatUnloadsItselfWhileLoadingMakesTheShowFail)
-{
+TEST(FormLoading, FormThatUnloadsItselfWhileLoadingMakesTheShowFail) {
     ft::Script script;
     TestConditionForm form;
     form.unloadInLoad = true;
@@ -166,8 +157,7 @@ TEST(FormLoading, FormThatUnloadsItselfWhileLoadingMakesTheShowFail)
     EXPECT_TRUE(form.Loaded());
 }
 
-TEST(FormLoading, ResizeRunsWhenLoadChangesTheSizeAndWhenShown)
-{
+TEST(FormLoading, ResizeRunsWhenLoadChangesTheSizeAndWhenShown) {
     ft::Script script;
     TestConditionForm form;
     form.Load();
@@ -182,8 +172,7 @@ TEST(FormLoading, ResizeRunsWhenLoadChangesTheSizeAndWhenShown)
     EXPECT_EQ(form.Height(), 7000);
 }
 
-TEST(FormLoading, LoadCentresTheFormOnTheScreen)
-{
+TEST(FormLoading, LoadCentresTheFormOnTheScreen) {
     ft::Script script;
     TestConditionForm form;
     form.Show(vbModal);
@@ -191,8 +180,7 @@ TEST(FormLoading, LoadCentresTheFormOnTheScreen)
     EXPECT_EQ(form.Top(), pixelsToTwips(twipsToPixels((Screen.Height() - 6135) / 2)));
 }
 
-TEST(FormTimers, UnloadSwitchesTheFormsTimersOff)
-{
+TEST(FormTimers, UnloadSwitchesTheFormsTimersOff) {
     ft::Script script;
     TestConditionForm form;
     form.Show(vbModal);
@@ -204,8 +192,7 @@ TEST(FormTimers, UnloadSwitchesTheFormsTimersOff)
     EXPECT_FALSE(form.Timer1.Running());
 }
 
-TEST(FormThreads, ShowFromAWorkerThreadIsRefused)
-{
+TEST(FormThreads, ShowFromAWorkerThreadIsRefused) {
     ft::Script script;
     TestConditionForm form;
     int number = -1;
@@ -221,8 +208,7 @@ TEST(FormThreads, ShowFromAWorkerThreadIsRefused)
     EXPECT_FALSE(form.Loaded());
 }
 
-TEST(FormThreads, WorkerShowsAFormThroughTheGuiThread)
-{
+TEST(FormThreads, WorkerShowsAFormThroughTheGuiThread) {
     ft::Script script;
     script.onModalShow([](Form& shown) { static_cast<TestConditionForm&>(shown).cmdOk_Click(); });
     QEventLoop loop;
@@ -242,8 +228,7 @@ TEST(FormThreads, WorkerShowsAFormThroughTheGuiThread)
 
 // --- Without a script: the modal show really waits ---------------------------
 
-TEST(FormModal, ShowReturnsOnlyAfterTheHandlerUnloadedTheForm)
-{
+TEST(FormModal, ShowReturnsOnlyAfterTheHandlerUnloadedTheForm) {
     TestConditionForm form;
     QTimer::singleShot(0, &form, [&] {
         EXPECT_TRUE(form.isVisible());
@@ -258,8 +243,7 @@ TEST(FormModal, ShowReturnsOnlyAfterTheHandlerUnloadedTheForm)
     EXPECT_FALSE(form.isModal()) << "the window is no longer modal once unloaded";
 }
 
-TEST(FormModal, CloseBoxEndsTheModalShowWithoutAnyButtonHandler)
-{
+TEST(FormModal, CloseBoxEndsTheModalShowWithoutAnyButtonHandler) {
     TestConditionForm form;
     QTimer::singleShot(0, &form, [&] { form.close(); });
     form.Show(vbModal);
@@ -269,8 +253,7 @@ TEST(FormModal, CloseBoxEndsTheModalShowWithoutAnyButtonHandler)
     for (const auto& line : form.log) EXPECT_EQ(line.find("cmd"), std::string::npos) << line;
 }
 
-TEST(FormModal, HideEndsTheModalShowButKeepsTheFormLoaded)
-{
+TEST(FormModal, HideEndsTheModalShowButKeepsTheFormLoaded) {
     TestConditionForm form;
     QTimer::singleShot(0, &form, [&] { form.Hide(); });
     form.Show(vbModal);
@@ -279,8 +262,7 @@ TEST(FormModal, HideEndsTheModalShowButKeepsTheFormLoaded)
     form.Unload();
 }
 
-TEST(FormModal, ModalFormOpenedFromAModalFormReturnsToIt)
-{
+TEST(FormModal, ModalFormOpenedFromAModalFormReturnsToIt) {
     TestConditionForm outer;
     TestConditionForm inner;
     bool innerReturned = false;
@@ -297,8 +279,7 @@ TEST(FormModal, ModalFormOpenedFromAModalFormReturnsToIt)
     EXPECT_EQ(outer.intResult, -1);
 }
 
-TEST(FormModal, ShowingAVisibleFormModallyIsRefused)
-{
+TEST(FormModal, ShowingAVisibleFormModallyIsRefused) {
     TestConditionForm form;
     form.Show(vbModeless);
     try {
@@ -310,8 +291,7 @@ TEST(FormModal, ShowingAVisibleFormModallyIsRefused)
     form.Unload();
 }
 
-TEST(FormModeless, SelfDeletingFormGoesAwayAfterUnload)
-{
+TEST(FormModeless, SelfDeletingFormGoesAwayAfterUnload) {
     QPointer<TestConditionForm> form = new TestConditionForm;
     form->setDeleteOnUnload(true);
     form->Show(vbModeless);

@@ -15,8 +15,7 @@ using formstest::TestConditionForm;
 
 namespace {
 
-int darkPixels(const QImage& image)
-{
+int darkPixels(const QImage& image) {
     int dark = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -24,14 +23,13 @@ int darkPixels(const QImage& image)
     return dark;
 }
 
-TEST(KoreanRendering, FormsAskingForKoreanFontsGetNanumFacesWithHangul)
-{
+TEST(KoreanRendering, FormsAskingForKoreanFontsGetNanumFacesWithHangul) {
     struct Case {
         const char* asked;
         const char* family;
     };
-    for (const Case& c : {Case{"굴림체", "NanumGothicCoding"}, Case{"굴림", "NanumGothic"},
-                          Case{"돋움", "NanumGothic"}, Case{"MS UI Gothic", "NanumGothic"}}) {
+    for (const Case& c : {Case{"굴림체", "NanumGothicCoding"}, Case{"굴림", "NanumGothic"}, Case{"돋움", "NanumGothic"},
+                          Case{"MS UI Gothic", "NanumGothic"}}) {
         const QFont font = vbFont(c.asked, 9);
         EXPECT_EQ(font.pixelSize(), 12) << c.asked;
         const QString used = QFontInfo(font).family();
@@ -43,11 +41,11 @@ TEST(KoreanRendering, FormsAskingForKoreanFontsGetNanumFacesWithHangul)
     }
     // A name given directly to QFont finds the substitute too.
     initialiseFormsRuntime();
-    EXPECT_TRUE(QFont::substitutes(QStringLiteral("굴림체")).contains(QStringLiteral("NanumGothicCoding"), Qt::CaseInsensitive));
+    EXPECT_TRUE(QFont::substitutes(QStringLiteral("굴림체"))
+                    .contains(QStringLiteral("NanumGothicCoding"), Qt::CaseInsensitive));
 }
 
-TEST(KoreanRendering, FormWithKoreanCaptionsRendersToAnImage)
-{
+TEST(KoreanRendering, FormWithKoreanCaptionsRendersToAnImage) {
     TestConditionForm form;
     ProgressBar pbrLoad(&form);
     pbrLoad.Move(360, 5160, 3375, 225);
@@ -74,7 +72,8 @@ TEST(KoreanRendering, FormWithKoreanCaptionsRendersToAnImage)
 
     // Captions are drawn: the label, the buttons and the list hold dark
     // glyph pixels where a blank control would hold none.
-    for (QWidget* control : std::initializer_list<QWidget*>{&form.Label2, &form.cmdOk, &form.lst1Item, &form.chk1Item}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{&form.Label2, &form.cmdOk, &form.lst1Item, &form.chk1Item}) {
         const QImage part = control->grab().toImage();
         EXPECT_GT(darkPixels(part), 15) << control->metaObject()->className();
     }

@@ -11,8 +11,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-std::vector<std::string> entries(const ListBox& list)
-{
+std::vector<std::string> entries(const ListBox& list) {
     std::vector<std::string> out;
     for (int i = 0; i < list.ListCount(); ++i) out.push_back(list.List(i));
     return out;
@@ -22,19 +21,19 @@ struct ListLog {
     QWidget host;
     ListBox list;
     Log log;
-    explicit ListLog(int style = vbListBoxStandard) : list(&host, style)
-    {
+    explicit ListLog(int style = vbListBoxStandard) : list(&host, style) {
         list.Move(0, 0, 3000, 2000);
-        QObject::connect(&list, &ListBox::Click, [this] { log.push_back("Click " + std::to_string(list.ListIndex())); });
+        QObject::connect(&list, &ListBox::Click,
+                         [this] { log.push_back("Click " + std::to_string(list.ListIndex())); });
         QObject::connect(&list, &ListBox::DblClick, [this] { log.push_back("DblClick"); });
-        QObject::connect(&list, &ListBox::ItemCheck, [this](int item) { log.push_back("ItemCheck " + std::to_string(item)); });
+        QObject::connect(&list, &ListBox::ItemCheck,
+                         [this](int item) { log.push_back("ItemCheck " + std::to_string(item)); });
     }
 };
 
 // --- ListBox ------------------------------------------------------------------
 
-TEST(ListBoxItems, AddItemAtAnIndexAndItemDataMovesWithItsEntry)
-{
+TEST(ListBoxItems, AddItemAtAnIndexAndItemDataMovesWithItsEntry) {
     ListLog l;
     l.list.AddItem("[12]삼성전자");
     l.list.setItemData(l.list.NewIndex(), 12);
@@ -59,8 +58,7 @@ struct ListErrorCase {
 
 class ListBoxErrors : public ::testing::TestWithParam<ListErrorCase> {};
 
-TEST_P(ListBoxErrors, RaiseTheNumberFormCodeExpects)
-{
+TEST_P(ListBoxErrors, RaiseTheNumberFormCodeExpects) {
     QWidget host;
     ListBox list(&host);
     list.AddItem("a");
@@ -83,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ListErrorCase{"list_index_past_end", [](ListBox& l) { l.setListIndex(2); }, 380}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ListBoxItems, ReadingPastTheEndGivesEmptyText)
-{
+TEST(ListBoxItems, ReadingPastTheEndGivesEmptyText) {
     QWidget host;
     ListBox list(&host);
     list.AddItem("a");
@@ -93,8 +90,7 @@ TEST(ListBoxItems, ReadingPastTheEndGivesEmptyText)
     EXPECT_EQ(list.Text(), "");
 }
 
-TEST(ListBoxIndex, SettingListIndexFiresClickOnChangeOnly)
-{
+TEST(ListBoxIndex, SettingListIndexFiresClickOnChangeOnly) {
     ListLog l;
     for (const char* name : {"KR", "JP", "US"}) l.list.AddItem(name);
     EXPECT_EQ(l.list.ListIndex(), -1);
@@ -108,8 +104,7 @@ TEST(ListBoxIndex, SettingListIndexFiresClickOnChangeOnly)
     EXPECT_EQ(l.log.back(), "Click 2");
 }
 
-TEST(ListBoxIndex, RemovingTheCurrentEntryLeavesNoneAndClearFiresNothing)
-{
+TEST(ListBoxIndex, RemovingTheCurrentEntryLeavesNoneAndClearFiresNothing) {
     ListLog l;
     for (const char* name : {"KR", "JP", "US"}) l.list.AddItem(name);
     l.list.setListIndex(1);
@@ -125,8 +120,7 @@ TEST(ListBoxIndex, RemovingTheCurrentEntryLeavesNoneAndClearFiresNothing)
     EXPECT_TRUE(l.log.empty());
 }
 
-TEST(ListBoxCheckboxes, SelectedIsTheMarkAndChangingItFiresItemCheck)
-{
+TEST(ListBoxCheckboxes, SelectedIsTheMarkAndChangingItFiresItemCheck) {
     ListLog l(vbListBoxCheckbox);
     for (const char* name : {"[5]A", "[3]B", "[1]C"}) l.list.AddItem(name);
     l.list.setSelected(0, true);
@@ -140,8 +134,7 @@ TEST(ListBoxCheckboxes, SelectedIsTheMarkAndChangingItFiresItemCheck)
     EXPECT_EQ(l.list.ListIndex(), -1) << "marking does not move the current entry";
 }
 
-TEST(ListBoxCheckboxes, TickingAnEntryInTheViewFiresItemCheck)
-{
+TEST(ListBoxCheckboxes, TickingAnEntryInTheViewFiresItemCheck) {
     ListLog l(vbListBoxCheckbox);
     for (const char* name : {"[5]A", "[3]B"}) l.list.AddItem(name);
     l.list.item(1)->setCheckState(Qt::Checked);  // what the view does on a tick
@@ -150,8 +143,7 @@ TEST(ListBoxCheckboxes, TickingAnEntryInTheViewFiresItemCheck)
     EXPECT_TRUE(l.list.Selected(1));
 }
 
-TEST(ListBoxMultiSelect, EntriesAreSelectedIndependently)
-{
+TEST(ListBoxMultiSelect, EntriesAreSelectedIndependently) {
     ListLog l;
     l.list.setMultiSelect(vbMultiSelectExtended);
     for (const char* name : {"a", "b", "c"}) l.list.AddItem(name);
@@ -164,8 +156,7 @@ TEST(ListBoxMultiSelect, EntriesAreSelectedIndependently)
     EXPECT_TRUE(l.log.empty());
 }
 
-TEST(ListBoxUser, ClickOnAnEntryAndOnTheCurrentEntryBothFireClick)
-{
+TEST(ListBoxUser, ClickOnAnEntryAndOnTheCurrentEntryBothFireClick) {
     ListLog l;
     l.host.show();
     for (const char* name : {"a", "b", "c"}) l.list.AddItem(name);
@@ -183,8 +174,7 @@ TEST(ListBoxUser, ClickOnAnEntryAndOnTheCurrentEntryBothFireClick)
 
 // --- ComboBox -----------------------------------------------------------------
 
-TEST(ComboBoxList, AddingEntriesChoosesNothingAndListIndexFiresClick)
-{
+TEST(ComboBoxList, AddingEntriesChoosesNothingAndListIndexFiresClick) {
     TestConditionForm form;
     form.Combo1.AddItem("등록년도");
     EXPECT_EQ(form.Combo1.ListIndex(), -1);
@@ -197,8 +187,7 @@ TEST(ComboBoxList, AddingEntriesChoosesNothingAndListIndexFiresClick)
     EXPECT_EQ(form.Combo1.Text(), "");
 }
 
-TEST(ComboBoxList, TextChoosesAMatchingEntryAndIsReadOnlyOtherwise)
-{
+TEST(ComboBoxList, TextChoosesAMatchingEntryAndIsReadOnlyOtherwise) {
     TestConditionForm form;
     for (const char* year : {"1998", "1999", "2000"}) form.Combo1.AddItem(year);
     form.Combo1.setText("1999");
@@ -213,8 +202,7 @@ TEST(ComboBoxList, TextChoosesAMatchingEntryAndIsReadOnlyOtherwise)
     EXPECT_EQ(form.Combo1.ListIndex(), 1);
 }
 
-TEST(ComboBoxList, ClearEmptiesListAndChoiceSilently)
-{
+TEST(ComboBoxList, ClearEmptiesListAndChoiceSilently) {
     TestConditionForm form;
     form.Combo1.AddItem("1998");
     form.Combo1.setListIndex(0);
@@ -226,8 +214,7 @@ TEST(ComboBoxList, ClearEmptiesListAndChoiceSilently)
     EXPECT_TRUE(form.log.empty());
 }
 
-TEST(ComboBoxList, UserChoosingWithTheKeysFiresClick)
-{
+TEST(ComboBoxList, UserChoosingWithTheKeysFiresClick) {
     TestConditionForm form;
     for (const char* year : {"1998", "1999"}) form.Combo1.AddItem(year);
     form.Combo1.setListIndex(0);
@@ -236,8 +223,7 @@ TEST(ComboBoxList, UserChoosingWithTheKeysFiresClick)
     EXPECT_EQ(form.log, (Log{"Combo1_Click 1"}));
 }
 
-TEST(ComboBoxEdit, ChoosingPutsTheTextInTheFieldAndFiresClickOnly)
-{
+TEST(ComboBoxEdit, ChoosingPutsTheTextInTheFieldAndFiresClickOnly) {
     TestConditionForm form;
     for (const char* n : {"3", "5", "7", "10", "15"}) form.cbo1Item.AddItem(n);
     EXPECT_EQ(form.cbo1Item.Text(), "") << "its text stays empty";
@@ -246,8 +232,7 @@ TEST(ComboBoxEdit, ChoosingPutsTheTextInTheFieldAndFiresClickOnly)
     EXPECT_EQ(form.log, (Log{"cbo1Item_Click 10"}));
 }
 
-TEST(ComboBoxEdit, TypingFiresChangeAndLeavesNoEntryChosen)
-{
+TEST(ComboBoxEdit, TypingFiresChangeAndLeavesNoEntryChosen) {
     TestConditionForm form;
     for (const char* n : {"3", "5", "7"}) form.cbo1Item.AddItem(n);
     form.cbo1Item.setListIndex(1);
@@ -263,8 +248,7 @@ TEST(ComboBoxEdit, TypingFiresChangeAndLeavesNoEntryChosen)
     EXPECT_EQ(form.log, (Log{"cbo1Item_Change 5", "cbo1Item_Change "}));
 }
 
-TEST(ComboBoxEdit, SettingTextFiresChangeAndLeavesNoEntryChosen)
-{
+TEST(ComboBoxEdit, SettingTextFiresChangeAndLeavesNoEntryChosen) {
     TestConditionForm form;
     for (const char* n : {"3", "5"}) form.cbo1Item.AddItem(n);
     form.cbo1Item.setListIndex(0);
@@ -277,8 +261,7 @@ TEST(ComboBoxEdit, SettingTextFiresChangeAndLeavesNoEntryChosen)
     EXPECT_EQ(form.cbo1Item.Text(), "");
 }
 
-TEST(ComboBoxEdit, InsertingBeforeTheChoiceKeepsTheChosenEntry)
-{
+TEST(ComboBoxEdit, InsertingBeforeTheChoiceKeepsTheChosenEntry) {
     TestConditionForm form;
     for (const char* code : {"KR(한국)", "US(미국)"}) form.cbo1Item.AddItem(code);
     form.cbo1Item.setListIndex(1);

@@ -18,8 +18,7 @@ namespace ft = velt::forms::testing;
 
 namespace {
 
-TEST(MsgBoxScript, AnswersInOrderAndRecordsWhatWasShown)
-{
+TEST(MsgBoxScript, AnswersInOrderAndRecordsWhatWasShown) {
     ft::Script script;
     script.answers({vbNo, vbYes});
     EXPECT_EQ(MsgBox("수정한 자료를 저장하시겠습니까?", vbYesNo + vbQuestion, "수정 데이타 저장 확인"), vbNo);
@@ -39,8 +38,7 @@ TEST(MsgBoxScript, AnswersInOrderAndRecordsWhatWasShown)
     EXPECT_TRUE(script.problems().empty());
 }
 
-TEST(MsgBoxScript, BoxWithoutTitleShowsTheProgramTitle)
-{
+TEST(MsgBoxScript, BoxWithoutTitleShowsTheProgramTitle) {
     ft::Script script;
     App.setTitle("VELT 2.1");
     MsgBox("숫자를 입력하여 주십시요\n", vbInformation);
@@ -51,8 +49,7 @@ TEST(MsgBoxScript, BoxWithoutTitleShowsTheProgramTitle)
     EXPECT_FALSE(script.messages()[0].scripted);
 }
 
-TEST(MsgBoxScript, AnAnswerTheBoxDoesNotOfferIsReported)
-{
+TEST(MsgBoxScript, AnAnswerTheBoxDoesNotOfferIsReported) {
     ft::Script script;
     script.answer(vbYes);
     MsgBox("출원번호는 편집할 수 없습니다.", vbInformation, "VELT 2.1");
@@ -60,15 +57,13 @@ TEST(MsgBoxScript, AnAnswerTheBoxDoesNotOfferIsReported)
     EXPECT_NE(script.problems()[0].find("출원번호는"), std::string::npos);
 }
 
-TEST(MsgBoxScript, OnlyOneScriptAtATime)
-{
+TEST(MsgBoxScript, OnlyOneScriptAtATime) {
     ft::Script script;
     EXPECT_TRUE(ft::scriptActive());
     EXPECT_THROW(ft::Script second, std::logic_error);
 }
 
-TEST(MsgBoxScript, WorkerThreadTakesItsAnswerFromTheScript)
-{
+TEST(MsgBoxScript, WorkerThreadTakesItsAnswerFromTheScript) {
     ft::Script script;
     script.answer(vbRetry);
     int answer = 0;
@@ -88,8 +83,7 @@ struct DefaultCase {
 class UnscriptedAnswer : public ::testing::TestWithParam<DefaultCase> {};
 
 // With no answer queued the script presses the default button, as Enter would.
-TEST_P(UnscriptedAnswer, IsTheDefaultButton)
-{
+TEST_P(UnscriptedAnswer, IsTheDefaultButton) {
     ft::Script script;
     EXPECT_EQ(MsgBox("?", GetParam().buttons), GetParam().answer);
     EXPECT_EQ(ft::detail::defaultAnswer(GetParam().buttons), GetParam().answer);
@@ -116,22 +110,23 @@ struct ButtonsCase {
 
 class BoxButtons : public ::testing::TestWithParam<ButtonsCase> {};
 
-TEST_P(BoxButtons, OfferTheSetsAnswersInOrder) { EXPECT_EQ(msgBoxButtons(GetParam().buttons), GetParam().answers); }
+TEST_P(BoxButtons, OfferTheSetsAnswersInOrder) {
+    EXPECT_EQ(msgBoxButtons(GetParam().buttons), GetParam().answers);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    MsgBox, BoxButtons,
-    ::testing::Values(ButtonsCase{"ok_only", vbOKOnly + vbCritical, {vbOK}},
-                      ButtonsCase{"ok_cancel", vbOKCancel, {vbOK, vbCancel}},
-                      ButtonsCase{"abort_retry_ignore", vbAbortRetryIgnore, {vbAbort, vbRetry, vbIgnore}},
-                      ButtonsCase{"yes_no_cancel", vbYesNoCancel, {vbYes, vbNo, vbCancel}},
-                      ButtonsCase{"yes_no", vbYesNo + vbDefaultButton2, {vbYes, vbNo}},
-                      ButtonsCase{"retry_cancel", vbRetryCancel, {vbRetry, vbCancel}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MsgBox, BoxButtons,
+                         ::testing::Values(ButtonsCase{"ok_only", vbOKOnly + vbCritical, {vbOK}},
+                                           ButtonsCase{"ok_cancel", vbOKCancel, {vbOK, vbCancel}},
+                                           ButtonsCase{
+                                               "abort_retry_ignore", vbAbortRetryIgnore, {vbAbort, vbRetry, vbIgnore}},
+                                           ButtonsCase{"yes_no_cancel", vbYesNoCancel, {vbYes, vbNo, vbCancel}},
+                                           ButtonsCase{"yes_no", vbYesNo + vbDefaultButton2, {vbYes, vbNo}},
+                                           ButtonsCase{"retry_cancel", vbRetryCancel, {vbRetry, vbCancel}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The data manager runs on the agent's worker thread and asks a question:
 // the box is shown by the GUI thread and the worker waits for the answer.
-TEST(MsgBoxOnScreen, WorkerThreadWaitsForTheAnswerGivenOnTheGuiThread)
-{
+TEST(MsgBoxOnScreen, WorkerThreadWaitsForTheAnswerGivenOnTheGuiThread) {
     QString title, text, defaultCaption;
     QStringList captions;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -156,7 +151,8 @@ TEST(MsgBoxOnScreen, WorkerThreadWaitsForTheAnswerGivenOnTheGuiThread)
 
     EXPECT_EQ(answer.load(), vbNo);
     EXPECT_EQ(title, QStringLiteral("도면 형식 오류"));
-    EXPECT_EQ(text, QStringLiteral("선택한 도면이 그림 형식이 아니거나 지원 형식의 그림이 아닙니다.\n계속 하시겠습니까?"));
+    EXPECT_EQ(text,
+              QStringLiteral("선택한 도면이 그림 형식이 아니거나 지원 형식의 그림이 아닙니다.\n계속 하시겠습니까?"));
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_TRUE(captions.contains(QStringLiteral("예(&Y)")));
     EXPECT_TRUE(captions.contains(QStringLiteral("아니요(&N)")));
@@ -172,8 +168,7 @@ struct EscapeCase {
 class EscapeOnScreen : public ::testing::TestWithParam<EscapeCase> {};
 
 // Escape answers Cancel, or OK on a lone OK button.
-TEST_P(EscapeOnScreen, AnswersAsTheOriginalBox)
-{
+TEST_P(EscapeOnScreen, AnswersAsTheOriginalBox) {
     BoxAnswerer answerer([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
     EXPECT_EQ(MsgBox("이전 버전의 MDB를 사용하고 있습니다.\t\r", GetParam().buttons, "VELT 2.1"), GetParam().answer);
 }

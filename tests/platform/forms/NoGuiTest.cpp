@@ -15,10 +15,11 @@ namespace ft = velt::forms::testing;
 
 namespace {
 
-TEST(NoGui, ThereIsNoApplicationObject) { ASSERT_EQ(QCoreApplication::instance(), nullptr); }
+TEST(NoGui, ThereIsNoApplicationObject) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+}
 
-TEST(NoGui, MsgBoxWithoutAScriptFailsWithAClearError)
-{
+TEST(NoGui, MsgBoxWithoutAScriptFailsWithAClearError) {
     try {
         MsgBox("분석하고자 하는 출원인을(를) 선택해 주십시요", vbInformation, "VELT 2.1");
         FAIL() << "MsgBox returned without a user interface";
@@ -28,8 +29,7 @@ TEST(NoGui, MsgBoxWithoutAScriptFailsWithAClearError)
     }
 }
 
-TEST(NoGui, MsgBoxWithAScriptIsAnsweredFromAnyThread)
-{
+TEST(NoGui, MsgBoxWithAScriptIsAnsweredFromAnyThread) {
     ft::Script script;
     script.answers({vbYes, vbCancel});
     EXPECT_EQ(MsgBox("저장하시겠습니까?", vbYesNo), vbYes);
@@ -40,8 +40,7 @@ TEST(NoGui, MsgBoxWithAScriptIsAnsweredFromAnyThread)
     EXPECT_EQ(script.messages().size(), 2u);
 }
 
-TEST(NoGui, FileDialogWithAScriptIsAnswered)
-{
+TEST(NoGui, FileDialogWithAScriptIsAnswered) {
     ft::Script script;
     script.chooseFile("/tmp/velt21.db");
     CommonDialog dialog;
@@ -49,22 +48,19 @@ TEST(NoGui, FileDialogWithAScriptIsAnswered)
     EXPECT_EQ(dialog.FileName(), "/tmp/velt21.db");
 }
 
-TEST(NoGui, WorkForTheGuiThreadFailsWithAClearError)
-{
+TEST(NoGui, WorkForTheGuiThreadFailsWithAClearError) {
     EXPECT_THROW(runOnGuiThread([] {}), FormsError);
     EXPECT_FALSE(hasGui());
     EXPECT_FALSE(onGuiThread());
 }
 
-TEST(NoGui, StringTablesWork)
-{
+TEST(NoGui, StringTablesWork) {
     registerStringTable("Velt2MgrNoGui", {{1205, "종료년도는 시작년도보다 커야 합니다"}});
     EXPECT_EQ(LoadResString(1205), "종료년도는 시작년도보다 커야 합니다") << "the first table is the default";
     EXPECT_EQ(LoadResString("Velt2MgrNoGui", 1), "");
 }
 
-TEST(NoGui, PointerDoEventsAndClipboardDoNotNeedAScreen)
-{
+TEST(NoGui, PointerDoEventsAndClipboardDoNotNeedAScreen) {
     Screen.setMousePointer(vbHourglass);
     EXPECT_EQ(Screen.MousePointer(), vbHourglass);
     Screen.setMousePointer(vbDefault);
@@ -75,8 +71,7 @@ TEST(NoGui, PointerDoEventsAndClipboardDoNotNeedAScreen)
     EXPECT_GT(Screen.Width(), 0);
 }
 
-TEST(NoGui, PicturesLoadWithoutAScreen)
-{
+TEST(NoGui, PicturesLoadWithoutAScreen) {
     EXPECT_TRUE(LoadPicture().isNull());
     EXPECT_THROW(LoadPicture("/nonexistent/drawing.png"), FormsError);
 }

@@ -29,8 +29,7 @@ struct ProgressCase {
 
 class ProgressBarValue : public ::testing::TestWithParam<ProgressCase> {};
 
-TEST_P(ProgressBarValue, StaysWithinTheRange)
-{
+TEST_P(ProgressBarValue, StaysWithinTheRange) {
     QWidget host;
     ProgressBar bar(&host);
     bar.setMax(GetParam().max);
@@ -47,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(ProgressBar, ProgressBarValue,
                                            ProgressCase{"below_min", 10, 20, 0, 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProgressBarRange, DefaultsAndCrossingLimits)
-{
+TEST(ProgressBarRange, DefaultsAndCrossingLimits) {
     QWidget host;
     ProgressBar bar(&host);
     EXPECT_EQ(bar.Min(), 0);
@@ -62,8 +60,7 @@ TEST(ProgressBarRange, DefaultsAndCrossingLimits)
 
 // --- TimerControl -----------------------------------------------------------------
 
-TEST(TimerControlTest, RaisesTimerWhileEnabledWithAnInterval)
-{
+TEST(TimerControlTest, RaisesTimerWhileEnabledWithAnInterval) {
     QObject owner;
     TimerControl timer(&owner);
     EXPECT_TRUE(timer.Enabled());
@@ -89,8 +86,7 @@ TEST(TimerControlTest, RaisesTimerWhileEnabledWithAnInterval)
 
 class ImageFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         // Left half red, right half blue, 20 x 10 pixels, under a name
         // without extension (the format is told by the content).
@@ -110,8 +106,7 @@ protected:
     std::string textPath;
 };
 
-TEST_F(ImageFiles, LoadPictureReportsMissingFilesAndNonPictures)
-{
+TEST_F(ImageFiles, LoadPictureReportsMissingFilesAndNonPictures) {
     EXPECT_EQ(LoadPicture(picturePath).pixelWidth(), 20);
     EXPECT_TRUE(LoadPicture().isNull());
     struct Case {
@@ -128,8 +123,7 @@ TEST_F(ImageFiles, LoadPictureReportsMissingFilesAndNonPictures)
     }
 }
 
-TEST_F(ImageFiles, StretchFillsTheControlWithoutItTheControlTakesThePicturesSize)
-{
+TEST_F(ImageFiles, StretchFillsTheControlWithoutItTheControlTakesThePicturesSize) {
     QWidget host;
     host.resize(300, 200);
     Image image(&host);
@@ -148,12 +142,12 @@ TEST_F(ImageFiles, StretchFillsTheControlWithoutItTheControlTakesThePicturesSize
 
 // --- TabStrip ------------------------------------------------------------------------
 
-TEST(TabStripTabs, CaptionsIndexesAndClick)
-{
+TEST(TabStripTabs, CaptionsIndexesAndClick) {
     TestConditionForm form;
     TabStrip& strip = form.TabStrip1;
     Log log;
-    QObject::connect(&strip, &TabStrip::Click, [&] { log.push_back("Click " + std::to_string(strip.SelectedItem().Index())); });
+    QObject::connect(&strip, &TabStrip::Click,
+                     [&] { log.push_back("Click " + std::to_string(strip.SelectedItem().Index())); });
     EXPECT_EQ(strip.Tabs().Count(), 1);
     strip.Tabs(1).setCaption("국가코드");
     strip.Tabs().Add("기술분류");
@@ -175,8 +169,7 @@ TEST(TabStripTabs, CaptionsIndexesAndClick)
     form.Unload();
 }
 
-TEST(TabStripTabs, LiesBelowTheControlsPlacedOverIt)
-{
+TEST(TabStripTabs, LiesBelowTheControlsPlacedOverIt) {
     TestConditionForm form;
     const QObjectList children = form.children();
     const auto stripAt = children.indexOf(&form.TabStrip1);
@@ -189,8 +182,7 @@ TEST(TabStripTabs, LiesBelowTheControlsPlacedOverIt)
 
 // --- ListView --------------------------------------------------------------------------
 
-TEST(ListViewReport, HeadersItemsAndSubItems)
-{
+TEST(ListViewReport, HeadersItemsAndSubItems) {
     QWidget host;
     ListView view(&host);
     EXPECT_EQ(view.ColumnHeaders().Add("출원번호", 1500), 1);
@@ -219,8 +211,7 @@ TEST(ListViewReport, HeadersItemsAndSubItems)
 
 // --- CommonDialog -------------------------------------------------------------------------
 
-TEST(CommonDialogScript, ChosenFileIsTheFileNameAndTheRequestIsRecorded)
-{
+TEST(CommonDialogScript, ChosenFileIsTheFileNameAndTheRequestIsRecorded) {
     ft::Script script;
     script.chooseFile("/data/특허.xls");
     CommonDialog dialog;
@@ -235,8 +226,7 @@ TEST(CommonDialogScript, ChosenFileIsTheFileNameAndTheRequestIsRecorded)
     EXPECT_EQ(script.fileDialogs()[0].initDir, "/opt/velt");
 }
 
-TEST(CommonDialogScript, CancelLeavesTheFileNameAndIsReported)
-{
+TEST(CommonDialogScript, CancelLeavesTheFileNameAndIsReported) {
     ft::Script script;
     script.chooseFile("/tmp/a.png").cancelFileDialog();
     CommonDialog dialog;
@@ -251,8 +241,7 @@ TEST(CommonDialogScript, CancelLeavesTheFileNameAndIsReported)
     EXPECT_TRUE(script.fileDialogs()[2].save);
 }
 
-TEST(CommonDialogScript, CancelErrorRaisesTheCancelError)
-{
+TEST(CommonDialogScript, CancelErrorRaisesTheCancelError) {
     ft::Script script;
     script.cancelFileDialog();
     CommonDialog dialog;
@@ -273,7 +262,9 @@ struct FilterCase {
 
 class FilterConversion : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(FilterConversion, GivesQtNameFilters) { EXPECT_EQ(CommonDialog::qtNameFilters(GetParam().filter), GetParam().qt); }
+TEST_P(FilterConversion, GivesQtNameFilters) {
+    EXPECT_EQ(CommonDialog::qtNameFilters(GetParam().filter), GetParam().qt);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     CommonDialog, FilterConversion,
@@ -286,8 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Label and Frame ------------------------------------------------------------------------
 
-TEST(Captions, LabelShowsPlainTextAlignedAtTheTop)
-{
+TEST(Captions, LabelShowsPlainTextAlignedAtTheTop) {
     QWidget host;
     Label label(&host);
     label.setCaption("<b>출원인</b> & 발명자");
@@ -301,8 +291,7 @@ TEST(Captions, LabelShowsPlainTextAlignedAtTheTop)
     EXPECT_EQ(frame.Caption(), "년도");
 }
 
-TEST(Visibility, VisibleAndEnabledAreTheControlsOwnFlags)
-{
+TEST(Visibility, VisibleAndEnabledAreTheControlsOwnFlags) {
     TestConditionForm form;  // not shown
     EXPECT_TRUE(form.cmdOk.Visible());
     form.cmdOk.setVisible(false);

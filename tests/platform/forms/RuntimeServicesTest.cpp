@@ -14,8 +14,7 @@ using namespace velt::forms;
 namespace {
 
 // The pointer's shape while our override is up, or nullopt when none is.
-std::optional<Qt::CursorShape> overrideShape()
-{
+std::optional<Qt::CursorShape> overrideShape() {
     const QCursor* cursor = QApplication::overrideCursor();
     if (!cursor) return std::nullopt;
     return cursor->shape();
@@ -29,8 +28,7 @@ struct PointerCase {
 
 class MousePointer : public ::testing::TestWithParam<PointerCase> {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         Screen.setMousePointer(vbDefault);
         ASSERT_FALSE(overrideShape()) << "one vbDefault must take every busy pointer away";
     }
@@ -38,8 +36,7 @@ protected:
 
 // Busy brackets are not counted: the first vbDefault ends the hourglass
 // however many vbHourglass came before, and a lone vbDefault is harmless.
-TEST_P(MousePointer, FollowsTheLastSetting)
-{
+TEST_P(MousePointer, FollowsTheLastSetting) {
     for (int setting : GetParam().settings) Screen.setMousePointer(setting);
     EXPECT_EQ(overrideShape(), GetParam().shape);
     EXPECT_EQ(Screen.MousePointer(), GetParam().settings.back());
@@ -56,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PointerCase{"arrow_hourglass_replaces", {vbHourglass, vbArrowHourglass}, Qt::BusyCursor}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MousePointerThreads, WorkerSettingIsAppliedOnTheGuiThreadLastValueWins)
-{
+TEST(MousePointerThreads, WorkerSettingIsAppliedOnTheGuiThreadLastValueWins) {
     std::thread worker([] {
         Screen.setMousePointer(vbHourglass);
         Screen.setMousePointer(vbDefault);
@@ -71,17 +67,16 @@ TEST(MousePointerThreads, WorkerSettingIsAppliedOnTheGuiThreadLastValueWins)
     EXPECT_FALSE(overrideShape());
 }
 
-TEST(DoEventsTest, RunsPendingEventsOfTheGuiThread)
-{
+TEST(DoEventsTest, RunsPendingEventsOfTheGuiThread) {
     bool ran = false;
-    QMetaObject::invokeMethod(qApp, [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ran = true; }, Qt::QueuedConnection);
     EXPECT_FALSE(ran);
     DoEvents();
     EXPECT_TRUE(ran);
 }
 
-TEST(StringTables, EachModuleKeepsItsOwnTexts)
-{
+TEST(StringTables, EachModuleKeepsItsOwnTexts) {
     registerStringTable("MgrTest", {{1009, "조건지정"}, {1250, "확인"}});
     registerStringTable("ValueTest", {{1009, "평가조건"}});
     EXPECT_EQ(LoadResString("MgrTest", 1009), "조건지정");
@@ -91,30 +86,26 @@ TEST(StringTables, EachModuleKeepsItsOwnTexts)
     EXPECT_FALSE(hasResString("ValueTest", 1250));
 }
 
-TEST(StringTables, MissingIdOrModuleGivesTheEmptyText)
-{
+TEST(StringTables, MissingIdOrModuleGivesTheEmptyText) {
     registerStringTable("MgrTest", {{1009, "조건지정"}});
     EXPECT_EQ(LoadResString("MgrTest", 4242), "");
     EXPECT_EQ(LoadResString("NoSuchModule", 1009), "");
 }
 
-TEST(StringTables, RegisteringAgainReplacesTheTable)
-{
+TEST(StringTables, RegisteringAgainReplacesTheTable) {
     registerStringTable("ReplaceTest", {{1, "하나"}, {2, "둘"}});
     registerStringTable("ReplaceTest", {{2, "두울"}});
     EXPECT_EQ(LoadResString("ReplaceTest", 1), "");
     EXPECT_EQ(LoadResString("ReplaceTest", 2), "두울");
 }
 
-TEST(StringTables, OneArgumentFormReadsTheDefaultTable)
-{
+TEST(StringTables, OneArgumentFormReadsTheDefaultTable) {
     registerStringTable("DefaultTest", {{1251, "닫기"}});
     setDefaultStringTable("DefaultTest");
     EXPECT_EQ(LoadResString(1251), "닫기");
 }
 
-TEST(ClipboardTest, RoundTripsKoreanTextAlsoFromAWorker)
-{
+TEST(ClipboardTest, RoundTripsKoreanTextAlsoFromAWorker) {
     Clipboard.SetText("출원번호\t공개번호");
     EXPECT_EQ(Clipboard.GetText(), "출원번호\t공개번호");
 
@@ -133,8 +124,7 @@ TEST(ClipboardTest, RoundTripsKoreanTextAlsoFromAWorker)
     EXPECT_EQ(Clipboard.GetText(), "");
 }
 
-TEST(GuiThread, WorkRunsThereAndItsExceptionsComeBack)
-{
+TEST(GuiThread, WorkRunsThereAndItsExceptionsComeBack) {
     QEventLoop loop;
     bool ranOnGui = false;
     std::string error;
@@ -153,8 +143,7 @@ TEST(GuiThread, WorkRunsThereAndItsExceptionsComeBack)
     EXPECT_EQ(error, "뷰어를 열 수 없습니다");
 }
 
-TEST(AppTitle, IsSettablePerProgram)
-{
+TEST(AppTitle, IsSettablePerProgram) {
     App.setTitle("VeltValue");
     EXPECT_EQ(App.Title(), "VeltValue");
     App.setTitle("VELT 2.1");

@@ -4,8 +4,7 @@
 
 namespace formstest {
 
-void registerTestStrings()
-{
+void registerTestStrings() {
     registerStringTable(kStrings, {{1009, "조건지정"},
                                    {1013, "상위/임의지정"},
                                    {1147, "전체"},
@@ -17,8 +16,7 @@ void registerTestStrings()
                                    {1251, "닫기"}});
 }
 
-TestConditionForm::TestConditionForm()
-{
+TestConditionForm::TestConditionForm() {
     registerTestStrings();
     setBorderStyle(vbFixedDialog);
     setShowInTaskbar(false);
@@ -54,29 +52,25 @@ TestConditionForm::TestConditionForm()
     connect(&Timer1, &TimerControl::Timer, this, &TestConditionForm::Timer1_Timer);
 }
 
-void TestConditionForm::cmdOk_Click()
-{
+void TestConditionForm::cmdOk_Click() {
     log.push_back("cmdOk_Click");
     strChoice = Combo1.Text();
     intResult = 1;
     Unload();
 }
 
-void TestConditionForm::cmdClose_Click()
-{
+void TestConditionForm::cmdClose_Click() {
     log.push_back("cmdClose_Click");
     intResult = -1;
     Unload();
 }
 
-void TestConditionForm::Form_Initialize()
-{
+void TestConditionForm::Form_Initialize() {
     ++initializeCount;
     Timer1.setEnabled(false);
 }
 
-void TestConditionForm::Form_Load()
-{
+void TestConditionForm::Form_Load() {
     ++loadCount;
     log.push_back("Form_Load");
     setCaption("VELT 2.1 - 주제 " + std::to_string(lngSubjectId));
@@ -97,14 +91,12 @@ void TestConditionForm::Form_Load()
     Move((Screen.Width() - Width()) / 2, (Screen.Height() - Height()) / 2);
 }
 
-void TestConditionForm::Form_Resize()
-{
+void TestConditionForm::Form_Resize() {
     ++resizeCount;
     log.push_back("Form_Resize");
 }
 
-void TestConditionForm::Form_QueryUnload(int& Cancel, int UnloadMode)
-{
+void TestConditionForm::Form_QueryUnload(int& Cancel, int UnloadMode) {
     unloadModes.push_back(UnloadMode);
     Cancel = cancelUnload;
 }

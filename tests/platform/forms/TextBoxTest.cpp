@@ -25,18 +25,18 @@ struct LoggedBox {
     QWidget host;
     TextBox box{&host};
     Log log;
-    LoggedBox()
-    {
+    LoggedBox() {
         box.Move(0, 0, 3000, 300);
         QObject::connect(&box, &TextBox::Change, [this] { log.push_back("Change " + box.Text()); });
-        QObject::connect(&box, &TextBox::KeyDown,
-                         [this](int& code, int shift) { log.push_back("KeyDown " + std::to_string(code) + "," + std::to_string(shift)); });
-        QObject::connect(&box, &TextBox::KeyPress, [this](int& ascii) { log.push_back("KeyPress " + std::to_string(ascii)); });
+        QObject::connect(&box, &TextBox::KeyDown, [this](int& code, int shift) {
+            log.push_back("KeyDown " + std::to_string(code) + "," + std::to_string(shift));
+        });
+        QObject::connect(&box, &TextBox::KeyPress,
+                         [this](int& ascii) { log.push_back("KeyPress " + std::to_string(ascii)); });
     }
 };
 
-TEST(TextBoxChange, FiresOnceForEveryTextSetFromCodeButNotForTheSameText)
-{
+TEST(TextBoxChange, FiresOnceForEveryTextSetFromCodeButNotForTheSameText) {
     LoggedBox t;
     t.box.setText("1998");
     t.box.setText("1998");
@@ -46,8 +46,7 @@ TEST(TextBoxChange, FiresOnceForEveryTextSetFromCodeButNotForTheSameText)
     EXPECT_EQ(t.box.Text(), "출원번호");
 }
 
-TEST(TextBoxChange, ChangeHandlerSeesTheNewTextAndMaySetItAgain)
-{
+TEST(TextBoxChange, ChangeHandlerSeesTheNewTextAndMaySetItAgain) {
     // An entry check that appends "-" from the Change handler, as the date
     // boxes do: one more Change for the appended text, no endless loop.
     QWidget host;
@@ -62,8 +61,7 @@ TEST(TextBoxChange, ChangeHandlerSeesTheNewTextAndMaySetItAgain)
     EXPECT_EQ(box.Text(), "2001-");
 }
 
-TEST(TextBoxTyping, EachKeyRaisesKeyDownKeyPressThenChange)
-{
+TEST(TextBoxTyping, EachKeyRaisesKeyDownKeyPressThenChange) {
     LoggedBox t;
     QTest::keyClicks(t.box.editor(), "ab");
     EXPECT_EQ(t.log, (Log{"KeyDown 65,0", "KeyPress 97", "Change a", "KeyDown 66,0", "KeyPress 98", "Change ab"}));
@@ -84,8 +82,7 @@ struct KeyPressCase {
 
 class KeyPressAnswer : public ::testing::TestWithParam<KeyPressCase> {};
 
-TEST_P(KeyPressAnswer, DecidesWhatIsTyped)
-{
+TEST_P(KeyPressAnswer, DecidesWhatIsTyped) {
     QWidget host;
     TextBox box(&host);
     box.setText("A1");
@@ -103,8 +100,7 @@ INSTANTIATE_TEST_SUITE_P(TextBox, KeyPressAnswer,
                                            KeyPressCase{"korean", 0xD55C, "A1한"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TextBoxLocked, KeysStillRaiseKeyPressButChangeNothing)
-{
+TEST(TextBoxLocked, KeysStillRaiseKeyPressButChangeNothing) {
     LoggedBox t;
     t.box.setText("KR1020000012345");
     t.log.clear();
@@ -117,8 +113,7 @@ TEST(TextBoxLocked, KeysStillRaiseKeyPressButChangeNothing)
     EXPECT_EQ(t.box.Text(), "9KR1020000012345") << "setText left the caret at the start";
 }
 
-TEST(TextBoxMaxLength, LimitsTypingButNeverTextFromCode)
-{
+TEST(TextBoxMaxLength, LimitsTypingButNeverTextFromCode) {
     LoggedBox t;
     t.box.setMaxLength(10);
     QTest::keyClicks(t.box.editor(), "2001-02-23X");
@@ -132,8 +127,7 @@ TEST(TextBoxMaxLength, LimitsTypingButNeverTextFromCode)
     EXPECT_EQ(t.box.Text(), "2001-02-23 longer than te") << "deleting from an over-long text works";
 }
 
-TEST(TextBoxSelection, SelStartSelLengthAndSelText)
-{
+TEST(TextBoxSelection, SelStartSelLengthAndSelText) {
     LoggedBox t;
     t.box.setText("2001023");
     t.box.setSelStart(4);
@@ -164,8 +158,7 @@ struct MultiLineCase {
 class MultiLineText : public ::testing::TestWithParam<MultiLineCase> {};
 
 // Breaks set from code read back exactly and show as line breaks.
-TEST_P(MultiLineText, ReadsBackAsSet)
-{
+TEST_P(MultiLineText, ReadsBackAsSet) {
     QWidget host;
     TextBox box(&host);
     box.setMultiLine(true);
@@ -183,8 +176,7 @@ INSTANTIATE_TEST_SUITE_P(TextBox, MultiLineText,
                                            MultiLineCase{"blank_lines", "a\r\n\r\nb\r\n", "a\n\nb\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TextBoxMultiLine, EnterTypesCrLfAndPositionsCountItAsTwo)
-{
+TEST(TextBoxMultiLine, EnterTypesCrLfAndPositionsCountItAsTwo) {
     LoggedBox t;
     t.box.setMultiLine(true);
     EXPECT_EQ(t.box.ScrollBars(), vbVertical);
@@ -201,8 +193,7 @@ TEST(TextBoxMultiLine, EnterTypesCrLfAndPositionsCountItAsTwo)
     EXPECT_EQ(t.box.SelStart(), 4);
 }
 
-TEST(TextBoxMultiLine, SwitchingToMultiLineKeepsTextAndState)
-{
+TEST(TextBoxMultiLine, SwitchingToMultiLineKeepsTextAndState) {
     LoggedBox t;
     t.box.setText("검토의견");
     t.box.setLocked(true);
@@ -214,8 +205,7 @@ TEST(TextBoxMultiLine, SwitchingToMultiLineKeepsTextAndState)
     EXPECT_EQ(t.box.editor()->palette().color(QPalette::Base), QColor(255, 255, 0));
 }
 
-TEST(TextBoxColours, BackColorIsTheEditorsBackground)
-{
+TEST(TextBoxColours, BackColorIsTheEditorsBackground) {
     QWidget host;
     TextBox box(&host);
     EXPECT_EQ(box.BackColor(), vbWindowBackground);
@@ -230,26 +220,22 @@ TEST(TextBoxColours, BackColorIsTheEditorsBackground)
 
 class FocusOnAShownForm : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         form.Show(vbModeless);
         QApplication::setActiveWindow(&form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (form.Loaded()) form.Unload();
     }
     TestConditionForm form;
 };
 
-std::ptrdiff_t position(const Log& log, const std::string& entry)
-{
+std::ptrdiff_t position(const Log& log, const std::string& entry) {
     return std::find(log.begin(), log.end(), entry) - log.begin();
 }
 
-TEST_F(FocusOnAShownForm, TextBoxLosesTheFocusBeforeTheButtonsClickRuns)
-{
+TEST_F(FocusOnAShownForm, TextBoxLosesTheFocusBeforeTheButtonsClickRuns) {
     form.txtName.SetFocus();
     EXPECT_EQ(form.log.back(), "txtName_GotFocus");
     QTest::keyClicks(form.txtName.editor(), "x");
@@ -263,8 +249,7 @@ TEST_F(FocusOnAShownForm, TextBoxLosesTheFocusBeforeTheButtonsClickRuns)
     EXPECT_FALSE(form.Loaded());
 }
 
-TEST_F(FocusOnAShownForm, SetFocusMovesFocusBetweenControlsWithBothEvents)
-{
+TEST_F(FocusOnAShownForm, SetFocusMovesFocusBetweenControlsWithBothEvents) {
     form.txtName.SetFocus();
     form.cmdClose.SetFocus();
     form.txtName.SetFocus();
@@ -274,8 +259,7 @@ TEST_F(FocusOnAShownForm, SetFocusMovesFocusBetweenControlsWithBothEvents)
     EXPECT_EQ(focus, (Log{"txtName_GotFocus", "txtName_LostFocus", "txtName_GotFocus"}));
 }
 
-TEST_F(FocusOnAShownForm, SwitchingToAnotherWindowAndBackIsNoFocusChange)
-{
+TEST_F(FocusOnAShownForm, SwitchingToAnotherWindowAndBackIsNoFocusChange) {
     form.txtName.SetFocus();
     QWidget other;
     other.show();
@@ -286,12 +270,12 @@ TEST_F(FocusOnAShownForm, SwitchingToAnotherWindowAndBackIsNoFocusChange)
     EXPECT_EQ(std::count(form.log.begin(), form.log.end(), "txtName_GotFocus"), 1);
 }
 
-TEST_F(FocusOnAShownForm, ComboBoxReportsFocusAndEachKeyOnce)
-{
+TEST_F(FocusOnAShownForm, ComboBoxReportsFocusAndEachKeyOnce) {
     Log events;
     QObject::connect(&form.cbo1Item, &ComboBox::GotFocus, [&] { events.push_back("GotFocus"); });
     QObject::connect(&form.cbo1Item, &ComboBox::LostFocus, [&] { events.push_back("LostFocus"); });
-    QObject::connect(&form.cbo1Item, &ComboBox::KeyPress, [&](int& ascii) { events.push_back("KeyPress " + std::to_string(ascii)); });
+    QObject::connect(&form.cbo1Item, &ComboBox::KeyPress,
+                     [&](int& ascii) { events.push_back("KeyPress " + std::to_string(ascii)); });
     QObject::connect(&form.cbo1Item, &ComboBox::Change, [&] { events.push_back("Change " + form.cbo1Item.Text()); });
     form.cbo1Item.SetFocus();
     QTest::keyClicks(QApplication::focusWidget(), "7");
@@ -301,8 +285,7 @@ TEST_F(FocusOnAShownForm, ComboBoxReportsFocusAndEachKeyOnce)
 
 // --- Errors escaping handlers ---------------------------------------------------
 
-TEST(HandlerErrors, FromCodeTheyReachTheCaller)
-{
+TEST(HandlerErrors, FromCodeTheyReachTheCaller) {
     QWidget host;
     TextBox box(&host);
     QObject::connect(&box, &TextBox::Change, [] { throw std::runtime_error("잘못 입력하였습니다."); });
@@ -310,8 +293,7 @@ TEST(HandlerErrors, FromCodeTheyReachTheCaller)
     EXPECT_EQ(box.Text(), "x");
 }
 
-TEST(HandlerErrors, FromUserInputTheyAreReportedAndTheFormGoesOn)
-{
+TEST(HandlerErrors, FromUserInputTheyAreReportedAndTheFormGoesOn) {
     velt::forms::testing::Script script;
     QWidget host;
     TextBox box(&host);

@@ -14,8 +14,7 @@ struct TwipsCase {
 
 class TwipsConversion : public ::testing::TestWithParam<TwipsCase> {};
 
-TEST_P(TwipsConversion, RoundsToTheNearestPixel)
-{
+TEST_P(TwipsConversion, RoundsToTheNearestPixel) {
     EXPECT_EQ(twipsToPixels(GetParam().twips), GetParam().pixels);
 }
 
@@ -24,20 +23,17 @@ INSTANTIATE_TEST_SUITE_P(Twips, TwipsConversion,
                                            TwipsCase{"just_below_half", 7, 0}, TwipsCase{"half_rounds_up", 8, 1},
                                            TwipsCase{"form_width", 4065, 271}, TwipsCase{"thousand", 1000, 67},
                                            TwipsCase{"not_a_multiple", 2080, 139},
-                                           TwipsCase{"negative_half_away", -8, -1},
-                                           TwipsCase{"negative", -120, -8}),
+                                           TwipsCase{"negative_half_away", -8, -1}, TwipsCase{"negative", -120, -8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Twips, PixelsToTwipsIsFifteenPerPixel)
-{
+TEST(Twips, PixelsToTwipsIsFifteenPerPixel) {
     EXPECT_EQ(pixelsToTwips(271), 4065);
     EXPECT_EQ(pixelsToTwips(-3), -45);
 }
 
 // A size set from code reads back as set, even where the pixels round it,
 // so that form code doing arithmetic on sizes gets the numbers it wrote.
-TEST(Twips, ControlGeometryReadsBackAsSetFromCode)
-{
+TEST(Twips, ControlGeometryReadsBackAsSetFromCode) {
     formstest::TestConditionForm form;
     Label label(&form);
     label.Move(2080, 750, 255, 135);
@@ -53,8 +49,7 @@ TEST(Twips, ControlGeometryReadsBackAsSetFromCode)
     EXPECT_EQ(label.Left() + label.Width() + 100, 10980);
 }
 
-TEST(Twips, ControlGeometryFollowsPixelsChangedOutsideFormCode)
-{
+TEST(Twips, ControlGeometryFollowsPixelsChangedOutsideFormCode) {
     formstest::TestConditionForm form;
     Label label(&form);
     label.Move(2080, 750, 255, 135);
@@ -65,8 +60,7 @@ TEST(Twips, ControlGeometryFollowsPixelsChangedOutsideFormCode)
     EXPECT_EQ(label.Height(), 600);
 }
 
-TEST(Twips, NegativeSizeIsRefusedAndLeavesTheControlAsItWas)
-{
+TEST(Twips, NegativeSizeIsRefusedAndLeavesTheControlAsItWas) {
     formstest::TestConditionForm form;
     Label label(&form);
     label.Move(100, 100, 300, 300);
@@ -80,8 +74,7 @@ TEST(Twips, NegativeSizeIsRefusedAndLeavesTheControlAsItWas)
     EXPECT_THROW(form.setWidth(-1), FormsError);
 }
 
-TEST(Twips, FormSizeIsTheClientAreaInTwips)
-{
+TEST(Twips, FormSizeIsTheClientAreaInTwips) {
     formstest::TestConditionForm form;
     EXPECT_EQ(form.Width(), 4065);
     EXPECT_EQ(form.Height(), 6135);

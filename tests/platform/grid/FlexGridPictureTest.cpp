@@ -13,8 +13,7 @@ using velt::grid::FlexGrid;
 
 namespace {
 
-QString pictureDir()
-{
+QString pictureDir() {
     const QString dir = QStringLiteral(VELT_BINARY_DIR "/tests/platform/grid");
     QDir().mkpath(dir);
     return dir;
@@ -27,8 +26,7 @@ struct MatrixGrid {
     QWidget host;
     FlexGrid* grid;
 
-    MatrixGrid()
-    {
+    MatrixGrid() {
         host.resize(640, 300);
         grid = new FlexGrid(&host);
         grid->setGeometry(0, 0, 640, 300);
@@ -51,8 +49,7 @@ struct MatrixGrid {
         grid->setFixedRows(1);
         grid->setScrollBars(velt::grid::flexScrollBarBoth);
         grid->setScrollTrack(true);
-        for (int c = 0; c < grid->Cols(); ++c)
-            grid->setColWidth(c, c < k ? 900 : 2600);
+        for (int c = 0; c < grid->Cols(); ++c) grid->setColWidth(c, c < k ? 900 : 2600);
         for (int r = 0; r < grid->Rows(); ++r) {
             grid->setRowHeight(r, 300);
             for (int c = 0; c < grid->Cols(); ++c) {
@@ -62,10 +59,8 @@ struct MatrixGrid {
             }
         }
         grid->setMergeCells(velt::grid::flexMergeFree);
-        for (int r = 0; r < grid->Rows(); ++r)
-            grid->setMergeRow(r, true);
-        for (int c = 0; c < k; ++c)
-            grid->setMergeCol(c, true);
+        for (int r = 0; r < grid->Rows(); ++r) grid->setMergeRow(r, true);
+        for (int c = 0; c < k; ++c) grid->setMergeCol(c, true);
         grid->setRow(2);
         grid->setCol(3);
         grid->setRowSel(3);
@@ -76,20 +71,17 @@ struct MatrixGrid {
 };
 
 // Counts pixels darker than the cell backgrounds inside a rectangle.
-int inkIn(const QImage& image, const QRect& rect)
-{
+int inkIn(const QImage& image, const QRect& rect) {
     int ink = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 110)
-                ++ink;
+            if (qGray(image.pixel(x, y)) < 110) ++ink;
     return ink;
 }
 
 }  // namespace
 
-TEST(FlexGridPicture, MatrixWithMergedKoreanHeadings)
-{
+TEST(FlexGridPicture, MatrixWithMergedKoreanHeadings) {
     MatrixGrid m;
     FlexGrid& grid = *m.grid;
     const QImage image = grid.viewport()->grab().toImage();
@@ -118,18 +110,16 @@ TEST(FlexGridPicture, MatrixWithMergedKoreanHeadings)
     // The patent columns never merge downwards: every row keeps its line.
     const QRect number = grid.viewportCellRect(5, 3);
     EXPECT_EQ(QColor(image.pixel(number.left() + 4, number.bottom())), dataLine);
-    EXPECT_EQ(QColor(image.pixel(number.left() + 4, grid.viewportCellRect(6, 3).bottom())),
-              dataLine);
+    EXPECT_EQ(QColor(image.pixel(number.left() + 4, grid.viewportCellRect(6, 3).bottom())), dataLine);
 }
 
-TEST(FlexGridPicture, NavigatorWithWholeRowsSelected)
-{
+TEST(FlexGridPicture, NavigatorWithWholeRowsSelected) {
     QWidget host;
     host.resize(700, 260);
     auto* grid = new FlexGrid(&host);
     grid->setGeometry(0, 0, 700, 260);
     const std::vector<std::pair<const char*, int>> columns = {
-        {"No", 500},       {"출원번호", 1500}, {"출원일자", 1000}, {"등록번호", 1500},
+        {"No", 500},        {"출원번호", 1500}, {"출원일자", 1000}, {"등록번호", 1500},
         {"특허종류", 1000}, {"출원인", 1500},   {"제목", 2000},
     };
     grid->setRows(31);
@@ -142,8 +132,7 @@ TEST(FlexGridPicture, NavigatorWithWholeRowsSelected)
     const char* owners[] = {"삼성전자", "엘지전자", "포스코"};
     for (int r = 0; r < grid->Rows(); ++r) {
         grid->setRowHeight(r, 300);
-        if (r == 0)
-            continue;
+        if (r == 0) continue;
         grid->setTextMatrix(r, 0, std::to_string(r));
         grid->setTextMatrix(r, 1, "10-2004-00" + std::to_string(10000 + r));
         grid->setTextMatrix(r, 2, "2004.0" + std::to_string(1 + r % 9) + ".1" + std::to_string(r % 10));
@@ -168,12 +157,8 @@ TEST(FlexGridPicture, NavigatorWithWholeRowsSelected)
     // Selected cells other than the current one are highlighted; the heads stay.
     const QPoint offset = grid->viewport()->pos();
     const QColor highlight = grid->palette().color(QPalette::Highlight);
-    EXPECT_EQ(QColor(image.pixel(grid->viewportCellRect(8, 3).topLeft() + offset + QPoint(2, 2))),
-              highlight);
-    EXPECT_NE(QColor(image.pixel(grid->viewportCellRect(7, 1).topLeft() + offset + QPoint(2, 2))),
-              highlight);
-    EXPECT_NE(QColor(image.pixel(grid->viewportCellRect(8, 0).topLeft() + offset + QPoint(2, 2))),
-              highlight);
-    EXPECT_NE(QColor(image.pixel(grid->viewportCellRect(10, 3).topLeft() + offset + QPoint(2, 2))),
-              highlight);
+    EXPECT_EQ(QColor(image.pixel(grid->viewportCellRect(8, 3).topLeft() + offset + QPoint(2, 2))), highlight);
+    EXPECT_NE(QColor(image.pixel(grid->viewportCellRect(7, 1).topLeft() + offset + QPoint(2, 2))), highlight);
+    EXPECT_NE(QColor(image.pixel(grid->viewportCellRect(8, 0).topLeft() + offset + QPoint(2, 2))), highlight);
+    EXPECT_NE(QColor(image.pixel(grid->viewportCellRect(10, 3).topLeft() + offset + QPoint(2, 2))), highlight);
 }

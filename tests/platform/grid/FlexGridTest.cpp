@@ -1,5 +1,5 @@
-#include "platform/grid/FlexGrid.h"
 #include "platform/forms/Twips.h"
+#include "platform/grid/FlexGrid.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-using velt::grid::FlexGrid;
 using velt::forms::pixelsToTwips;
 using velt::forms::twipsToPixels;
+using velt::grid::FlexGrid;
 
 namespace {
 
@@ -23,8 +23,7 @@ namespace {
 struct EventLog {
     std::vector<std::string> entries;
 
-    void attach(FlexGrid& g)
-    {
+    void attach(FlexGrid& g) {
         auto cell = [&g] { return std::to_string(g.Row()) + "," + std::to_string(g.Col()); };
         QObject::connect(&g, &FlexGrid::LeaveCell, [this, cell] { add("LeaveCell " + cell()); });
         QObject::connect(&g, &FlexGrid::EnterCell, [this, cell] { add("EnterCell " + cell()); });
@@ -42,18 +41,16 @@ struct EventLog {
     void add(std::string s) { entries.push_back(std::move(s)); }
 };
 
-std::string selectionOf(const FlexGrid& g)
-{
-    return std::to_string(g.Row()) + "," + std::to_string(g.Col()) + " to " +
-           std::to_string(g.RowSel()) + "," + std::to_string(g.ColSel());
+std::string selectionOf(const FlexGrid& g) {
+    return std::to_string(g.Row()) + "," + std::to_string(g.Col()) + " to " + std::to_string(g.RowSel()) + "," +
+           std::to_string(g.ColSel());
 }
 
 // A navigator-like grid on a host window: a heading row, a numbering
 // column, 300-twip rows and texts "r:c" in every data cell.
 class FlexGridTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host.resize(700, 450);
         grid = new FlexGrid(&host);
         grid->setGeometry(20, 30, 520, 320);
@@ -61,8 +58,7 @@ protected:
         QApplication::processEvents();
     }
 
-    void fill(int rows, int cols)
-    {
+    void fill(int rows, int cols) {
         grid->setRows(rows);
         grid->setCols(cols);
         grid->setFixedRows(1);
@@ -73,39 +69,33 @@ protected:
         }
         for (int r = 0; r < rows; ++r) {
             grid->setRowHeight(r, 300);
-            if (r > 0)
-                grid->setTextMatrix(r, 0, std::to_string(r));
+            if (r > 0) grid->setTextMatrix(r, 0, std::to_string(r));
             for (int c = 1; c < cols && r > 0; ++c)
                 grid->setTextMatrix(r, c, std::to_string(r) + ":" + std::to_string(c));
         }
         QApplication::processEvents();
     }
 
-    QPoint centre(int row, int col)
-    {
+    QPoint centre(int row, int col) {
         const QRect rect = grid->viewportCellRect(row, col);
         EXPECT_FALSE(rect.isEmpty()) << "cell " << row << "," << col << " is not in view";
         return rect.center();
     }
 
-    void click(int row, int col, Qt::KeyboardModifiers modifiers = {})
-    {
+    void click(int row, int col, Qt::KeyboardModifiers modifiers = {}) {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, centre(row, col));
     }
 
     // Through the window, as the platform delivers a real double click
     // (press, release, press, release, with the double click made by Qt).
-    void doubleClickAt(const QPoint& viewportPos)
-    {
+    void doubleClickAt(const QPoint& viewportPos) {
         const QPoint inWindow = grid->viewport()->mapTo(&host, viewportPos);
         QTest::mouseDClick(host.windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow);
     }
 
-    void sendMouse(QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
-                   Qt::MouseButtons buttons)
-    {
-        QMouseEvent event(type, QPointF(pos), grid->viewport()->mapToGlobal(QPointF(pos)), button,
-                          buttons, Qt::NoModifier);
+    void sendMouse(QEvent::Type type, const QPoint& pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(pos), grid->viewport()->mapToGlobal(QPointF(pos)), button, buttons,
+                          Qt::NoModifier);
         m_timestamp += 1000;  // far apart: never a double click
         event.setTimestamp(m_timestamp);
         QApplication::sendEvent(grid->viewport(), &event);
@@ -120,8 +110,7 @@ private:
 
 }  // namespace
 
-TEST_F(FlexGridTest, StartsLikeTheOriginalControl)
-{
+TEST_F(FlexGridTest, StartsLikeTheOriginalControl) {
     EXPECT_EQ(grid->Rows(), 2);
     EXPECT_EQ(grid->Cols(), 2);
     EXPECT_EQ(grid->FixedRows(), 1);
@@ -133,8 +122,7 @@ TEST_F(FlexGridTest, StartsLikeTheOriginalControl)
     EXPECT_EQ(grid->ColAlignment(1), velt::grid::flexAlignGeneral);
 }
 
-TEST_F(FlexGridTest, TextsCrossAsUtf8IncludingFixedCells)
-{
+TEST_F(FlexGridTest, TextsCrossAsUtf8IncludingFixedCells) {
     fill(5, 4);
     grid->setTextMatrix(0, 0, "No");
     grid->setTextMatrix(3, 2, "저소음 팬");
@@ -157,8 +145,7 @@ TEST_F(FlexGridTest, TextsCrossAsUtf8IncludingFixedCells)
 // Current cell and selection after clicks on data cells, on the numbering
 // column and on the heading row: the navigator's row deletion needs a whole
 // row selected by its number, and its column deletion a whole column.
-TEST_F(FlexGridTest, ClicksSetCurrentCellAndSelection)
-{
+TEST_F(FlexGridTest, ClicksSetCurrentCellAndSelection) {
     struct Click {
         int row;
         int col;
@@ -174,27 +161,22 @@ TEST_F(FlexGridTest, ClicksSetCurrentCellAndSelection)
         {"numbering cell selects the row across the data columns", {{4, 0, {}}}, "4,1 to 4,5"},
         {"head selects the column and makes it current", {{0, 3, {}}}, "1,3 to 9,3"},
         {"corner selects everything", {{0, 0, {}}}, "1,1 to 9,5"},
-        {"shift-click stretches from the current cell", {{2, 2, {}}, {5, 4, Qt::ShiftModifier}},
-         "2,2 to 5,4"},
+        {"shift-click stretches from the current cell", {{2, 2, {}}, {5, 4, Qt::ShiftModifier}}, "2,2 to 5,4"},
         {"shift-click upwards", {{6, 4, {}}, {2, 1, Qt::ShiftModifier}}, "6,4 to 2,1"},
-        {"shift-click on numbers selects whole rows", {{3, 0, {}}, {6, 0, Qt::ShiftModifier}},
-         "3,1 to 6,5"},
-        {"shift-click on heads selects whole columns", {{0, 2, {}}, {0, 5, Qt::ShiftModifier}},
-         "1,2 to 9,5"},
+        {"shift-click on numbers selects whole rows", {{3, 0, {}}, {6, 0, Qt::ShiftModifier}}, "3,1 to 6,5"},
+        {"shift-click on heads selects whole columns", {{0, 2, {}}, {0, 5, Qt::ShiftModifier}}, "1,2 to 9,5"},
         {"a plain click after a range collapses it", {{0, 2, {}}, {4, 4, {}}}, "4,4 to 4,4"},
     };
     fill(10, 6);
     for (const Case& c : cases) {
         grid->setRow(1);
         grid->setCol(1);
-        for (const Click& k : c.clicks)
-            click(k.row, k.col, k.modifiers);
+        for (const Click& k : c.clicks) click(k.row, k.col, k.modifiers);
         EXPECT_EQ(selectionOf(*grid), c.expected) << c.name;
     }
 }
 
-TEST_F(FlexGridTest, WithoutFixedColumnAClickOnColumnZeroMakesItCurrent)
-{
+TEST_F(FlexGridTest, WithoutFixedColumnAClickOnColumnZeroMakesItCurrent) {
     // The value program's comparison list and the record editor's lists.
     grid->setRows(6);
     grid->setCols(3);
@@ -205,8 +187,7 @@ TEST_F(FlexGridTest, WithoutFixedColumnAClickOnColumnZeroMakesItCurrent)
     EXPECT_EQ(selectionOf(*grid), "1,2 to 5,2");
 }
 
-TEST_F(FlexGridTest, DraggingStretchesTheSelection)
-{
+TEST_F(FlexGridTest, DraggingStretchesTheSelection) {
     fill(10, 6);
     sendMouse(QEvent::MouseButtonPress, centre(2, 1), Qt::LeftButton, Qt::LeftButton);
     sendMouse(QEvent::MouseMove, centre(3, 2), Qt::NoButton, Qt::LeftButton);
@@ -232,8 +213,7 @@ TEST_F(FlexGridTest, DraggingStretchesTheSelection)
     EXPECT_EQ(selectionOf(*grid), "2,2 to 2,2");
 }
 
-TEST_F(FlexGridTest, DraggingPastTheBottomScrollsAndKeepsSelecting)
-{
+TEST_F(FlexGridTest, DraggingPastTheBottomScrollsAndKeepsSelecting) {
     fill(200, 6);
     const QPoint below(centre(3, 2).x(), grid->viewport()->height() + 10);
     sendMouse(QEvent::MouseButtonPress, centre(3, 2), Qt::LeftButton, Qt::LeftButton);
@@ -246,15 +226,14 @@ TEST_F(FlexGridTest, DraggingPastTheBottomScrollsAndKeepsSelecting)
     EXPECT_EQ(grid->ColSel(), 2);
 }
 
-TEST_F(FlexGridTest, ClickRaisesEventsInOrder)
-{
+TEST_F(FlexGridTest, ClickRaisesEventsInOrder) {
     fill(10, 6);
     EventLog log;
     log.attach(*grid);
 
     click(2, 3);
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"MouseDown 1 0", "LeaveCell 1,1",
-                                                     "EnterCell 2,3", "RowColChange", "Click"}));
+    EXPECT_EQ(log.entries,
+              (std::vector<std::string>{"MouseDown 1 0", "LeaveCell 1,1", "EnterCell 2,3", "RowColChange", "Click"}));
 
     log.entries.clear();
     click(2, 3);  // the same cell: no cell events
@@ -262,8 +241,8 @@ TEST_F(FlexGridTest, ClickRaisesEventsInOrder)
 
     log.entries.clear();
     click(5, 0);  // a row number: the current cell moves to the row's first data cell
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"MouseDown 1 0", "LeaveCell 2,3",
-                                                     "EnterCell 5,1", "RowColChange", "Click"}));
+    EXPECT_EQ(log.entries,
+              (std::vector<std::string>{"MouseDown 1 0", "LeaveCell 2,3", "EnterCell 5,1", "RowColChange", "Click"}));
 
     log.entries.clear();
     click(4, 4, Qt::ShiftModifier);  // stretching the selection keeps the current cell
@@ -277,8 +256,7 @@ TEST_F(FlexGridTest, ClickRaisesEventsInOrder)
     EXPECT_EQ(selectionOf(*grid), "5,1 to 4,4");
 }
 
-TEST_F(FlexGridTest, RightButtonReportsButLeavesTheCurrentCell)
-{
+TEST_F(FlexGridTest, RightButtonReportsButLeavesTheCurrentCell) {
     fill(10, 6);
     float x = -1;
     float y = -1;
@@ -303,8 +281,7 @@ TEST_F(FlexGridTest, RightButtonReportsButLeavesTheCurrentCell)
     EXPECT_EQ(grid->MouseCol(), 2);
 }
 
-TEST_F(FlexGridTest, DoubleClickRaisesOneClickThenDblClick)
-{
+TEST_F(FlexGridTest, DoubleClickRaisesOneClickThenDblClick) {
     fill(10, 6);
     EventLog log;
     log.attach(*grid);
@@ -312,9 +289,8 @@ TEST_F(FlexGridTest, DoubleClickRaisesOneClickThenDblClick)
     // On a data row: the navigator opens its editor over the current cell; a
     // handler that toggles a mark on Click sees a single click.
     doubleClickAt(centre(6, 2));
-    EXPECT_EQ(log.entries,
-              (std::vector<std::string>{"MouseDown 1 0", "LeaveCell 1,1", "EnterCell 6,2",
-                                        "RowColChange", "Click", "DblClick"}));
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"MouseDown 1 0", "LeaveCell 1,1", "EnterCell 6,2", "RowColChange",
+                                                     "Click", "DblClick"}));
     EXPECT_EQ(grid->MouseRow(), 6);
     EXPECT_EQ(selectionOf(*grid), "6,2 to 6,2");
 
@@ -346,8 +322,7 @@ TEST_F(FlexGridTest, DoubleClickRaisesOneClickThenDblClick)
     EXPECT_EQ(log.entries.back(), "DblClick");
 }
 
-TEST_F(FlexGridTest, SettingTheCurrentCellByCodeRaisesCellEventsAndCollapsesTheSelection)
-{
+TEST_F(FlexGridTest, SettingTheCurrentCellByCodeRaisesCellEventsAndCollapsesTheSelection) {
     fill(10, 6);
     grid->setRowSel(5);
     grid->setColSel(4);
@@ -356,8 +331,7 @@ TEST_F(FlexGridTest, SettingTheCurrentCellByCodeRaisesCellEventsAndCollapsesTheS
     EventLog log;
     log.attach(*grid);
     grid->setRow(3);
-    EXPECT_EQ(log.entries,
-              (std::vector<std::string>{"LeaveCell 1,1", "EnterCell 3,1", "RowColChange"}));
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"LeaveCell 1,1", "EnterCell 3,1", "RowColChange"}));
     EXPECT_EQ(selectionOf(*grid), "3,1 to 3,1");
 
     log.entries.clear();
@@ -375,8 +349,7 @@ TEST_F(FlexGridTest, SettingTheCurrentCellByCodeRaisesCellEventsAndCollapsesTheS
     EXPECT_EQ(grid->Text(), "머리0");
 }
 
-TEST_F(FlexGridTest, KeyDownReportsKeyCodesBeforeTheGridMoves)
-{
+TEST_F(FlexGridTest, KeyDownReportsKeyCodesBeforeTheGridMoves) {
     fill(10, 6);
     grid->setRow(2);
     grid->setCol(2);
@@ -385,8 +358,8 @@ TEST_F(FlexGridTest, KeyDownReportsKeyCodesBeforeTheGridMoves)
     log.attach(*grid);
 
     QTest::keyClick(grid, Qt::Key_Down);
-    EXPECT_EQ(log.entries, (std::vector<std::string>{"KeyDown 40 0", "LeaveCell 2,2",
-                                                     "EnterCell 3,2", "RowColChange"}));
+    EXPECT_EQ(log.entries,
+              (std::vector<std::string>{"KeyDown 40 0", "LeaveCell 2,2", "EnterCell 3,2", "RowColChange"}));
 
     struct Case {
         const char* name;
@@ -432,8 +405,7 @@ struct KeyCatcher : QWidget {
 // Keys the grid reports stay with it, as on the original platform (Enter in
 // the navigator's grid opens the editor and must not also press a dialog's
 // default button); keys without a code go on to the form.
-TEST(FlexGridKeys, ReportedKeysStayInTheGridOthersGoToTheForm)
-{
+TEST(FlexGridKeys, ReportedKeysStayInTheGridOthersGoToTheForm) {
     KeyCatcher form;
     auto* grid = new FlexGrid(&form);
     grid->setGeometry(0, 0, 300, 200);
@@ -448,16 +420,13 @@ TEST(FlexGridKeys, ReportedKeysStayInTheGridOthersGoToTheForm)
     EXPECT_EQ(form.keys, std::vector<int>{Qt::Key_LaunchMail});
 }
 
-TEST_F(FlexGridTest, AFailingHandlerIsReportedAndTheGridGoesOn)
-{
+TEST_F(FlexGridTest, AFailingHandlerIsReportedAndTheGridGoesOn) {
     fill(10, 6);
     std::vector<std::string> reported;
-    velt::grid::setHandlerErrorReporter(
-        [&](const std::string& what) { reported.push_back(what); });
-    const auto onClick =
-        QObject::connect(grid, &FlexGrid::Click, [this] { grid->TextMatrix(99, 0); });
-    const auto onKey = QObject::connect(
-        grid, &FlexGrid::KeyDown, [](int&, int) { throw std::runtime_error("handler failed"); });
+    velt::grid::setHandlerErrorReporter([&](const std::string& what) { reported.push_back(what); });
+    const auto onClick = QObject::connect(grid, &FlexGrid::Click, [this] { grid->TextMatrix(99, 0); });
+    const auto onKey =
+        QObject::connect(grid, &FlexGrid::KeyDown, [](int&, int) { throw std::runtime_error("handler failed"); });
 
     click(3, 2);
     QTest::keyClick(grid, Qt::Key_Down);
@@ -473,14 +442,12 @@ TEST_F(FlexGridTest, AFailingHandlerIsReportedAndTheGridGoesOn)
     EXPECT_EQ(selectionOf(*grid), "5,4 to 5,4");
 }
 
-TEST_F(FlexGridTest, AKeyDownHandlerCanCancelTheMove)
-{
+TEST_F(FlexGridTest, AKeyDownHandlerCanCancelTheMove) {
     fill(10, 6);
     grid->setRow(2);
     grid->setCol(2);
     QObject::connect(grid, &FlexGrid::KeyDown, [](int& keyCode, int) {
-        if (keyCode == 40)
-            keyCode = 0;
+        if (keyCode == 40) keyCode = 0;
     });
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(selectionOf(*grid), "2,2 to 2,2");
@@ -488,8 +455,7 @@ TEST_F(FlexGridTest, AKeyDownHandlerCanCancelTheMove)
     EXPECT_EQ(selectionOf(*grid), "2,3 to 2,3");
 }
 
-TEST_F(FlexGridTest, KeysMoveTheCurrentCellOrStretchTheSelection)
-{
+TEST_F(FlexGridTest, KeysMoveTheCurrentCellOrStretchTheSelection) {
     fill(40, 8);
     struct Case {
         const char* name;
@@ -524,8 +490,7 @@ TEST_F(FlexGridTest, KeysMoveTheCurrentCellOrStretchTheSelection)
     EXPECT_EQ(selectionOf(*grid), "1,1 to 1,1");
 }
 
-TEST_F(FlexGridTest, KeysScrollTheCurrentCellIntoView)
-{
+TEST_F(FlexGridTest, KeysScrollTheCurrentCellIntoView) {
     fill(100, 20);
     EventLog log;
     log.attach(*grid);
@@ -544,8 +509,7 @@ TEST_F(FlexGridTest, KeysScrollTheCurrentCellIntoView)
     EXPECT_TRUE(grid->viewport()->rect().contains(cell)) << "current cell only partly shown";
 }
 
-TEST_F(FlexGridTest, FixedRowsAndColumnsStayInViewWhileScrolling)
-{
+TEST_F(FlexGridTest, FixedRowsAndColumnsStayInViewWhileScrolling) {
     fill(100, 20);
     const QRect headBefore = grid->viewportCellRect(0, 3);
     EventLog log;
@@ -575,21 +539,18 @@ TEST_F(FlexGridTest, FixedRowsAndColumnsStayInViewWhileScrolling)
     EXPECT_EQ(grid->MouseRow(), 52);
 }
 
-TEST_F(FlexGridTest, ScrollingStopsWhenTheLastRowIsInView)
-{
+TEST_F(FlexGridTest, ScrollingStopsWhenTheLastRowIsInView) {
     fill(100, 4);
     grid->setTopRow(99);
     EXPECT_LT(grid->TopRow(), 99);
     const QRect last = grid->viewportCellRect(99, 1);
     ASSERT_FALSE(last.isEmpty());
     EXPECT_LE(last.bottom(), grid->viewport()->height() - 1);
-    EXPECT_GT(last.bottom() + last.height(), grid->viewport()->height() - 1)
-        << "the grid scrolled further than needed";
+    EXPECT_GT(last.bottom() + last.height(), grid->viewport()->height() - 1) << "the grid scrolled further than needed";
     EXPECT_THROW(grid->setTopRow(100), std::out_of_range);
 }
 
-TEST_F(FlexGridTest, WidthsAndHeightsAreTwips)
-{
+TEST_F(FlexGridTest, WidthsAndHeightsAreTwips) {
     fill(10, 6);
     grid->setColWidth(2, 1000);
     grid->setColWidth(3, 2600);
@@ -607,8 +568,7 @@ TEST_F(FlexGridTest, WidthsAndHeightsAreTwips)
     EXPECT_EQ(grid->CellHeight(), 450);
 }
 
-TEST_F(FlexGridTest, CellRectangleOfTheCurrentCellPlacesAnEditorOnIt)
-{
+TEST_F(FlexGridTest, CellRectangleOfTheCurrentCellPlacesAnEditorOnIt) {
     fill(60, 12);
     grid->setLeft(300);
     grid->setTop(450);
@@ -625,8 +585,7 @@ TEST_F(FlexGridTest, CellRectangleOfTheCurrentCellPlacesAnEditorOnIt)
     // The navigator's editor: grid Left + CellLeft, sized as the cell.
     QLineEdit editor(&host);
     auto place = [&] {
-        editor.setGeometry(twipsToPixels(grid->Left() + grid->CellLeft()),
-                           twipsToPixels(grid->Top() + grid->CellTop()),
+        editor.setGeometry(twipsToPixels(grid->Left() + grid->CellLeft()), twipsToPixels(grid->Top() + grid->CellTop()),
                            twipsToPixels(grid->CellWidth()), twipsToPixels(grid->CellHeight()));
     };
     auto cellOnHost = [&] {
@@ -653,8 +612,7 @@ TEST_F(FlexGridTest, CellRectangleOfTheCurrentCellPlacesAnEditorOnIt)
     EXPECT_EQ(grid->Height(), 3000);
 }
 
-TEST_F(FlexGridTest, FewerRowsKeepTheCurrentCellInside)
-{
+TEST_F(FlexGridTest, FewerRowsKeepTheCurrentCellInside) {
     fill(10, 6);
     click(8, 4);
     grid->setRowSel(9);
@@ -662,8 +620,7 @@ TEST_F(FlexGridTest, FewerRowsKeepTheCurrentCellInside)
     log.attach(*grid);
     grid->setRows(5);
     EXPECT_EQ(selectionOf(*grid), "4,4 to 4,4");
-    EXPECT_EQ(log.entries,
-              (std::vector<std::string>{"LeaveCell 8,4", "EnterCell 4,4", "RowColChange"}));
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"LeaveCell 8,4", "EnterCell 4,4", "RowColChange"}));
 
     // A parked current cell stays parked when the rows are refilled.
     grid->setRow(0);
@@ -672,8 +629,7 @@ TEST_F(FlexGridTest, FewerRowsKeepTheCurrentCellInside)
     EXPECT_EQ(selectionOf(*grid), "0,0 to 0,0");
 }
 
-TEST_F(FlexGridTest, HeadsAloneWhenThereIsNoDataRow)
-{
+TEST_F(FlexGridTest, HeadsAloneWhenThereIsNoDataRow) {
     fill(10, 6);
     grid->setRows(1);  // a navigator view that no record passes
     EXPECT_EQ(grid->FixedRows(), 1);
@@ -686,8 +642,7 @@ TEST_F(FlexGridTest, HeadsAloneWhenThereIsNoDataRow)
     EXPECT_EQ(selectionOf(*grid), "0,4 to 0,4");
 }
 
-TEST_F(FlexGridTest, MoreFixedColumnsMoveTheCurrentCellOffThem)
-{
+TEST_F(FlexGridTest, MoreFixedColumnsMoveTheCurrentCellOffThem) {
     fill(10, 6);
     EXPECT_EQ(grid->Col(), 1);
     grid->setFixedCols(3);
@@ -696,8 +651,7 @@ TEST_F(FlexGridTest, MoreFixedColumnsMoveTheCurrentCellOffThem)
     EXPECT_EQ(selectionOf(*grid), "1,3 to 1,3");
 }
 
-TEST_F(FlexGridTest, ClearEmptiesCellsButKeepsLayoutAndCurrentCell)
-{
+TEST_F(FlexGridTest, ClearEmptiesCellsButKeepsLayoutAndCurrentCell) {
     fill(10, 6);
     click(4, 3);
     grid->setColWidth(3, 2000);
@@ -710,8 +664,7 @@ TEST_F(FlexGridTest, ClearEmptiesCellsButKeepsLayoutAndCurrentCell)
     EXPECT_EQ(selectionOf(*grid), "4,3 to 4,3");
 }
 
-TEST_F(FlexGridTest, FormatStringSetsHeadsAlignmentsAndWidths)
-{
+TEST_F(FlexGridTest, FormatStringSetsHeadsAlignmentsAndWidths) {
     // The keyword grading dialog's term grid.
     grid->setCols(3);
     grid->setCellAlignment(velt::grid::flexAlignCenterCenter);
@@ -720,8 +673,7 @@ TEST_F(FlexGridTest, FormatStringSetsHeadsAlignmentsAndWidths)
     EXPECT_EQ(grid->Cols(), 3);
     EXPECT_EQ(grid->TextMatrix(0, 0), "기술구성요소");
     EXPECT_EQ(grid->TextMatrix(0, 2), "건수");
-    for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(grid->ColAlignment(c), velt::grid::flexAlignCenterCenter) << c;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(grid->ColAlignment(c), velt::grid::flexAlignCenterCenter) << c;
     EXPECT_GT(grid->ColWidth(0), grid->ColWidth(1));
     EXPECT_GT(grid->ColWidth(1), grid->ColWidth(2));
     grid->setColWidth(0, 1200);  // the dialog sets its own widths afterwards
@@ -748,8 +700,7 @@ TEST_F(FlexGridTest, FormatStringSetsHeadsAlignmentsAndWidths)
     EXPECT_GT(grid->ColWidth(0), 0);
 }
 
-TEST_F(FlexGridTest, CellAlignmentBelongsToTheCurrentCellAlone)
-{
+TEST_F(FlexGridTest, CellAlignmentBelongsToTheCurrentCellAlone) {
     fill(5, 4);
     grid->setColAlignment(2, velt::grid::flexAlignLeftBottom);
     grid->setRow(3);
@@ -762,8 +713,7 @@ TEST_F(FlexGridTest, CellAlignmentBelongsToTheCurrentCellAlone)
     EXPECT_THROW(grid->setColAlignment(2, 12), std::invalid_argument);
 }
 
-TEST_F(FlexGridTest, ScrollBarsSettingChoosesTheBars)
-{
+TEST_F(FlexGridTest, ScrollBarsSettingChoosesTheBars) {
     fill(100, 30);  // more than fits both ways
     struct Case {
         int setting;
@@ -790,19 +740,16 @@ TEST_F(FlexGridTest, ScrollBarsSettingChoosesTheBars)
     EXPECT_THROW(grid->setScrollBars(4), std::invalid_argument);
 }
 
-TEST_F(FlexGridTest, TenThousandRowsFillScrollAndSelect)
-{
+TEST_F(FlexGridTest, TenThousandRowsFillScrollAndSelect) {
     const int rows = 10001;
     const int cols = 30;
     grid->setCols(cols);
     grid->setRows(rows);
-    for (int c = 0; c < cols; ++c)
-        grid->setColWidth(c, c == 0 ? 500 : 1000);
+    for (int c = 0; c < cols; ++c) grid->setColWidth(c, c == 0 ? 500 : 1000);
     for (int r = 0; r < rows; ++r) {
         grid->setRowHeight(r, 300);
         grid->setTextMatrix(r, 0, std::to_string(r));
-        for (int c = 1; c < cols; ++c)
-            grid->setTextMatrix(r, c, std::to_string(r) + ":" + std::to_string(c));
+        for (int c = 1; c < cols; ++c) grid->setTextMatrix(r, c, std::to_string(r) + ":" + std::to_string(c));
     }
     QApplication::processEvents();
     EXPECT_EQ(grid->TextMatrix(10000, 29), "10000:29");

@@ -9,17 +9,18 @@
 #include <vector>
 
 using velt::grid::CellRange;
-using velt::grid::ParsedFormat;
 using velt::grid::GridModel;
+using velt::grid::ParsedFormat;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // Builds a grid from rows of texts; the first `fixedRows` rows and
 // `fixedCols` columns are fixed.
-GridModel gridOf(const std::vector<std::vector<const char*>>& cells, int fixedRows, int fixedCols)
-{
+GridModel gridOf(const std::vector<std::vector<const char*>>& cells, int fixedRows, int fixedCols) {
     GridModel m;
     m.setRows(static_cast<int>(cells.size()));
     m.setCols(static_cast<int>(cells.front().size()));
@@ -33,8 +34,7 @@ GridModel gridOf(const std::vector<std::vector<const char*>>& cells, int fixedRo
 
 }  // namespace
 
-TEST(GridModel, StartsAsTwoByTwoWithOneFixedRowAndColumn)
-{
+TEST(GridModel, StartsAsTwoByTwoWithOneFixedRowAndColumn) {
     GridModel m;
     EXPECT_EQ(m.rows(), 2);
     EXPECT_EQ(m.cols(), 2);
@@ -46,20 +46,17 @@ TEST(GridModel, StartsAsTwoByTwoWithOneFixedRowAndColumn)
     EXPECT_EQ(m.mergeCells(), velt::grid::flexMergeNever);
 }
 
-TEST(GridModel, ResizingKeepsEveryCellAtItsRowAndColumn)
-{
+TEST(GridModel, ResizingKeepsEveryCellAtItsRowAndColumn) {
     GridModel m;
     m.setRows(3);
     m.setCols(3);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m.setText(r, c, QString::number(r * 10 + c));
+        for (int c = 0; c < 3; ++c) m.setText(r, c, QString::number(r * 10 + c));
     m.setColWidth(2, 1234);
 
     m.setCols(5);  // rows are stored one after another, so every row moves
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(m.text(r, c), QString::number(r * 10 + c)) << r << "," << c;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(m.text(r, c), QString::number(r * 10 + c)) << r << "," << c;
         EXPECT_TRUE(m.text(r, 3).isEmpty());
         EXPECT_TRUE(m.text(r, 4).isEmpty());
     }
@@ -82,8 +79,7 @@ TEST(GridModel, ResizingKeepsEveryCellAtItsRowAndColumn)
     EXPECT_TRUE(m.text(0, 2).isEmpty());
 }
 
-TEST(GridModel, FixedRowsAndColumnsNeverExceedTheGrid)
-{
+TEST(GridModel, FixedRowsAndColumnsNeverExceedTheGrid) {
     GridModel m;
     m.setRows(3);
     m.setCols(4);
@@ -102,8 +98,7 @@ TEST(GridModel, FixedRowsAndColumnsNeverExceedTheGrid)
     EXPECT_EQ(m.fixedCols(), 0);
 }
 
-TEST(GridModel, IndexesOutsideTheGridThrow)
-{
+TEST(GridModel, IndexesOutsideTheGridThrow) {
     GridModel m;  // 2 x 2
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
         {"text row -1", [&] { m.text(-1, 0); }},
@@ -117,16 +112,14 @@ TEST(GridModel, IndexesOutsideTheGridThrow)
         {"mergeCol", [&] { m.mergeCol(-1); }},
         {"mergedRange", [&] { m.mergedRange(0, 9); }},
     };
-    for (const auto& [name, call] : cases)
-        EXPECT_THROW(call(), std::out_of_range) << name;
+    for (const auto& [name, call] : cases) EXPECT_THROW(call(), std::out_of_range) << name;
     EXPECT_THROW(m.setRows(-1), std::invalid_argument);
     EXPECT_THROW(m.setColAlignment(0, 10), std::invalid_argument);
     EXPECT_THROW(m.setCellAlignment(0, 0, -1), std::invalid_argument);
     EXPECT_THROW(m.setMergeCells(2), std::invalid_argument);
 }
 
-TEST(GridModel, CellAlignmentFallsBackToFixedThenColumnAlignment)
-{
+TEST(GridModel, CellAlignmentFallsBackToFixedThenColumnAlignment) {
     GridModel m;
     m.setRows(3);
     m.setCols(3);
@@ -144,8 +137,7 @@ TEST(GridModel, CellAlignmentFallsBackToFixedThenColumnAlignment)
     EXPECT_EQ(m.cellAlignment(2, 2), velt::grid::flexAlignGeneral);
 }
 
-TEST(GridModel, ClearEmptiesTextsAndCellFormatsButKeepsLayout)
-{
+TEST(GridModel, ClearEmptiesTextsAndCellFormatsButKeepsLayout) {
     GridModel m;
     m.setRows(4);
     m.setCols(3);
@@ -187,29 +179,21 @@ struct MergeCase {
     CellRange expected;
 };
 
-void applyMerge(GridModel& m, const MergeCase& c)
-{
+void applyMerge(GridModel& m, const MergeCase& c) {
     m.setMergeCells(velt::grid::flexMergeFree);
-    for (int col : c.mergeCols)
-        m.setMergeCol(col, true);
+    for (int col : c.mergeCols) m.setMergeCol(col, true);
     if (c.mergeRows == std::vector<int>{-1}) {
-        for (int r = 0; r < m.rows(); ++r)
-            m.setMergeRow(r, true);
+        for (int r = 0; r < m.rows(); ++r) m.setMergeRow(r, true);
     } else {
-        for (int r : c.mergeRows)
-            m.setMergeRow(r, true);
+        for (int r : c.mergeRows) m.setMergeRow(r, true);
     }
 }
 
 // An applicant-by-year matrix: one heading column, one row per patent, the
 // application number in the column of its year.
 const std::vector<std::vector<const char*>> kApplicantByYear = {
-    {"출원인", "1998", "1999", "2000"},
-    {"삼성전자", "KR1998-01", "", ""},
-    {"삼성전자", "", "KR1999-07", ""},
-    {"삼성전자", "", "KR1999-09", ""},
-    {"엘지전자", "KR1998-02", "", ""},
-    {"엘지전자", "", "", "KR2000-03"},
+    {"출원인", "1998", "1999", "2000"}, {"삼성전자", "KR1998-01", "", ""}, {"삼성전자", "", "KR1999-07", ""},
+    {"삼성전자", "", "KR1999-09", ""},  {"엘지전자", "KR1998-02", "", ""}, {"엘지전자", "", "", "KR2000-03"},
 };
 
 // Two code levels as heading columns.
@@ -223,56 +207,101 @@ const std::vector<std::vector<const char*>> kTwoLevels = {
 
 }  // namespace
 
-TEST(GridModel, MergedRanges)
-{
+TEST(GridModel, MergedRanges) {
     const std::vector<MergeCase> cases = {
-        {"an applicant's three rows form one heading cell", kApplicantByYear, 1, 1, {0}, {-1},
-         2, 0, {1, 0, 3, 0}},
-        {"the next applicant starts its own block", kApplicantByYear, 1, 1, {0}, {-1}, 5, 0,
-         {4, 0, 5, 0}},
-        {"two numbers of one year in one column stay apart", kApplicantByYear, 1, 1, {0}, {-1},
-         2, 2, {2, 2, 2, 2}},
-        {"empty neighbours along a merging row are one cell", kApplicantByYear, 1, 1, {0}, {-1},
-         1, 2, {1, 2, 1, 3}},
-        {"a patent column does not merge down even over equal texts", kApplicantByYear, 1, 1,
-         {0}, {-1}, 3, 1, {3, 1, 3, 1}},
-        {"first code level spans the rows of its second-level codes", kTwoLevels, 1, 2, {0, 1},
-         {-1}, 2, 0, {1, 0, 3, 0}},
-        {"each second-level code spans its own rows", kTwoLevels, 1, 2, {0, 1}, {-1}, 1, 1,
-         {1, 1, 2, 1}},
+        {"an applicant's three rows form one heading cell", kApplicantByYear, 1, 1, {0}, {-1}, 2, 0, {1, 0, 3, 0}},
+        {"the next applicant starts its own block", kApplicantByYear, 1, 1, {0}, {-1}, 5, 0, {4, 0, 5, 0}},
+        {"two numbers of one year in one column stay apart", kApplicantByYear, 1, 1, {0}, {-1}, 2, 2, {2, 2, 2, 2}},
+        {"empty neighbours along a merging row are one cell", kApplicantByYear, 1, 1, {0}, {-1}, 1, 2, {1, 2, 1, 3}},
+        {"a patent column does not merge down even over equal texts",
+         kApplicantByYear,
+         1,
+         1,
+         {0},
+         {-1},
+         3,
+         1,
+         {3, 1, 3, 1}},
+        {"first code level spans the rows of its second-level codes",
+         kTwoLevels,
+         1,
+         2,
+         {0, 1},
+         {-1},
+         2,
+         0,
+         {1, 0, 3, 0}},
+        {"each second-level code spans its own rows", kTwoLevels, 1, 2, {0, 1}, {-1}, 1, 1, {1, 1, 2, 1}},
         {"a single second-level row", kTwoLevels, 1, 2, {0, 1}, {-1}, 3, 1, {3, 1, 3, 1}},
         {"heads never merge with the data below them",
-         {{"A", "h"}, {"A", "x"}, {"A", "y"}}, 1, 1, {0}, {-1}, 1, 0, {1, 0, 2, 0}},
-        {"fixed and data cells of a row stay apart", {{"h", "h2"}, {"X", "X"}}, 1, 1, {}, {-1},
-         1, 0, {1, 0, 1, 0}},
+         {{"A", "h"}, {"A", "x"}, {"A", "y"}},
+         1,
+         1,
+         {0},
+         {-1},
+         1,
+         0,
+         {1, 0, 2, 0}},
+        {"fixed and data cells of a row stay apart", {{"h", "h2"}, {"X", "X"}}, 1, 1, {}, {-1}, 1, 0, {1, 0, 1, 0}},
         {"a column merges down only where allowed",
-         {{"h", "h"}, {"A", "A"}, {"A", "A"}}, 1, 0, {1}, {}, 1, 0, {1, 0, 1, 0}},
+         {{"h", "h"}, {"A", "A"}, {"A", "A"}},
+         1,
+         0,
+         {1},
+         {},
+         1,
+         0,
+         {1, 0, 1, 0}},
         {"no sideways merge in a row that does not allow it",
-         {{"h", "h"}, {"A", "A"}}, 1, 0, {}, {0}, 1, 0, {1, 0, 1, 0}},
+         {{"h", "h"}, {"A", "A"}},
+         1,
+         0,
+         {},
+         {0},
+         1,
+         0,
+         {1, 0, 1, 0}},
         {"sideways merge needs the same vertical extent",
-         {{"h", "h"}, {"A", "A"}, {"A", "B"}}, 1, 0, {0}, {-1}, 1, 1, {1, 1, 1, 1}},
+         {{"h", "h"}, {"A", "A"}, {"A", "B"}},
+         1,
+         0,
+         {0},
+         {-1},
+         1,
+         1,
+         {1, 1, 1, 1}},
         {"two merged columns with equal texts make one block",
-         {{"h", "h"}, {"A", "A"}, {"A", "A"}, {"B", "C"}}, 1, 0, {0, 1}, {-1}, 2, 1,
+         {{"h", "h"}, {"A", "A"}, {"A", "A"}, {"B", "C"}},
+         1,
+         0,
+         {0, 1},
+         {-1},
+         2,
+         1,
          {1, 0, 2, 1}},
         {"a block stays vertical when one of its rows may not merge sideways",
-         {{"h", "h"}, {"A", "A"}, {"A", "A"}}, 1, 0, {0, 1}, {0, 1}, 1, 0, {1, 0, 2, 0}},
-        {"equal heads along the head row", {{"연도", "연도", "x"}, {"a", "b", "c"}}, 1, 0, {},
-         {0}, 0, 1, {0, 0, 0, 1}},
+         {{"h", "h"}, {"A", "A"}, {"A", "A"}},
+         1,
+         0,
+         {0, 1},
+         {0, 1},
+         1,
+         0,
+         {1, 0, 2, 0}},
+        {"equal heads along the head row", {{"연도", "연도", "x"}, {"a", "b", "c"}}, 1, 0, {}, {0}, 0, 1, {0, 0, 0, 1}},
     };
     for (const MergeCase& c : cases) {
         GridModel m = gridOf(c.cells, c.fixedRows, c.fixedCols);
         applyMerge(m, c);
         const CellRange got = m.mergedRange(c.row, c.col);
-        EXPECT_EQ(got, c.expected) << c.name << ": got rows " << got.row1 << ".." << got.row2
-                                   << " cols " << got.col1 << ".." << got.col2;
+        EXPECT_EQ(got, c.expected) << c.name << ": got rows " << got.row1 << ".." << got.row2 << " cols " << got.col1
+                                   << ".." << got.col2;
     }
 }
 
-TEST(GridModel, NoMergingUnlessMergeCellsIsSet)
-{
+TEST(GridModel, NoMergingUnlessMergeCellsIsSet) {
     GridModel m = gridOf(kApplicantByYear, 1, 1);
-    for (int r = 0; r < m.rows(); ++r)
-        m.setMergeRow(r, true);
+    for (int r = 0; r < m.rows(); ++r) m.setMergeRow(r, true);
     m.setMergeCol(0, true);
     EXPECT_EQ(m.mergedRange(2, 0), (CellRange{2, 0, 2, 0}));
     m.setMergeCells(velt::grid::flexMergeFree);
@@ -283,8 +312,7 @@ TEST(GridModel, NoMergingUnlessMergeCellsIsSet)
 
 // The drawing relies on the blocks cutting the grid into rectangles: every
 // cell of a block must report that same block.
-TEST(GridModel, MergedBlocksPartitionTheGrid)
-{
+TEST(GridModel, MergedBlocksPartitionTheGrid) {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> pick(0, 2);
     const char* words[] = {"", "A", "B"};
@@ -297,11 +325,9 @@ TEST(GridModel, MergedBlocksPartitionTheGrid)
         m.setMergeCells(velt::grid::flexMergeFree);
         for (int r = 0; r < m.rows(); ++r) {
             m.setMergeRow(r, pick(random) != 0);
-            for (int c = 0; c < m.cols(); ++c)
-                m.setText(r, c, QString::fromLatin1(words[pick(random)]));
+            for (int c = 0; c < m.cols(); ++c) m.setText(r, c, QString::fromLatin1(words[pick(random)]));
         }
-        for (int c = 0; c < m.cols(); ++c)
-            m.setMergeCol(c, pick(random) != 0);
+        for (int c = 0; c < m.cols(); ++c) m.setMergeCol(c, pick(random) != 0);
 
         for (int r = 0; r < m.rows(); ++r) {
             for (int c = 0; c < m.cols(); ++c) {
@@ -313,8 +339,7 @@ TEST(GridModel, MergedBlocksPartitionTheGrid)
                     for (int cc = block.col1; cc <= block.col2; ++cc) {
                         EXPECT_EQ(m.text(rr, cc), m.text(r, c)) << "round " << round;
                         EXPECT_EQ(m.mergedRange(rr, cc), block)
-                            << "round " << round << " cell " << rr << "," << cc << " of block at "
-                            << r << "," << c;
+                            << "round " << round << " cell " << rr << "," << cc << " of block at " << r << "," << c;
                     }
                 }
             }
@@ -324,8 +349,7 @@ TEST(GridModel, MergedBlocksPartitionTheGrid)
 
 // ------------------------------------------------------------ format strings
 
-TEST(GridModel, FormatStrings)
-{
+TEST(GridModel, FormatStrings) {
     struct Case {
         const char* name;
         const char* format;
@@ -339,17 +363,29 @@ TEST(GridModel, FormatStrings)
     const std::vector<Case> cases = {
         {"job history heads keep their blanks",
          "^    작업일자    |^작업주체|^수집건수|^삽입건수|^자체중복|^기존중복|^부적합|<       작업내용",
-         {{C, "    작업일자    "}, {C, "작업주체"}, {C, "수집건수"}, {C, "삽입건수"},
-          {C, "자체중복"}, {C, "기존중복"}, {C, "부적합"}, {L, "       작업내용"}},
+         {{C, "    작업일자    "},
+          {C, "작업주체"},
+          {C, "수집건수"},
+          {C, "삽입건수"},
+          {C, "자체중복"},
+          {C, "기존중복"},
+          {C, "부적합"},
+          {L, "       작업내용"}},
          false,
          {}},
-        {"three centred heads", "^기술구성요소|^유사어|^건수",
-         {{C, "기술구성요소"}, {C, "유사어"}, {C, "건수"}}, false, {}},
+        {"three centred heads",
+         "^기술구성요소|^유사어|^건수",
+         {{C, "기술구성요소"}, {C, "유사어"}, {C, "건수"}},
+         false,
+         {}},
         {"unmarked and right-aligned heads", "a|>b", {{-1, "a"}, {R, "b"}}, false, {}},
         {"a mark alone gives an empty head", "<|x", {{L, ""}, {-1, "x"}}, false, {}},
         {"only the first character is a mark", "^<x", {{C, "<x"}}, false, {}},
-        {"row heads after the semicolon", "|Name|Address;|Row1|Row2",
-         {{-1, ""}, {-1, "Name"}, {-1, "Address"}}, true, {"", "Row1", "Row2"}},
+        {"row heads after the semicolon",
+         "|Name|Address;|Row1|Row2",
+         {{-1, ""}, {-1, "Name"}, {-1, "Address"}},
+         true,
+         {"", "Row1", "Row2"}},
         {"row part alone", ";|r1", {}, true, {"", "r1"}},
         {"empty", "", {}, false, {}},
     };

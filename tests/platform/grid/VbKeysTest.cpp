@@ -10,8 +10,7 @@ using velt::forms::vbShiftState;
 
 // The form handlers compare key codes with fixed numbers (Enter 13, Ctrl 17,
 // Delete 46, V 86, ...), so every key they test must map exactly.
-TEST(VbKeys, KeyCodes)
-{
+TEST(VbKeys, KeyCodes) {
     struct Case {
         const char* name;
         int key;
@@ -59,12 +58,10 @@ TEST(VbKeys, KeyCodes)
         {"colon is the semicolon key", Qt::Key_Colon, Qt::ShiftModifier, 186},
         {"a key without a code", Qt::Key_LaunchMail, {}, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(vbKeyCode(c.key, c.modifiers), c.expected) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(vbKeyCode(c.key, c.modifiers), c.expected) << c.name;
 }
 
-TEST(VbKeys, ShiftStateAndMouseButtons)
-{
+TEST(VbKeys, ShiftStateAndMouseButtons) {
     EXPECT_EQ(vbShiftState({}), 0);
     EXPECT_EQ(vbShiftState(Qt::ShiftModifier), 1);
     EXPECT_EQ(vbShiftState(Qt::ControlModifier), 2);

@@ -19,55 +19,55 @@ using namespace velt::win::testing;
 
 namespace {
 void say(const std::string& line) {
-  std::cout << line << std::endl;
+    std::cout << line << std::endl;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 1;
-  QCoreApplication app(argc, argv);
-  LPARAM kept = 0;
-  std::unique_ptr<WindowClassRegistration> registration;
-  std::string error;
-  registration = registerWindowClass(
-      argv[1],
-      [&](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        switch (msg) {
-          case kAdd:
-            return static_cast<LRESULT>(wParam) + lParam;
-          case kRemember:
-            kept = lParam;
-            say("remembered " + std::to_string(lParam));
-            return 0;
-          case kRecall:
-            return kept;
-          case kBlock: {
-            kept = lParam;
-            say("blocking");
-            std::string line;
-            std::getline(std::cin, line);
-            return 7;
-          }
-          case kHang:
-            say("hanging");
-            for (;;) ::pause();
-          case kQuit:
-            QCoreApplication::quit();
-            return 99;
-          case kUnregister:
-            registration.reset();
-            say("unregistered");
-            return 5;
-        }
-        return -1;
-      },
-      &error);
-  if (!registration) {
-    say("failed " + error);
-    return 2;
-  }
-  say("ready");
-  int rc = app.exec();
-  registration.reset();
-  return rc;
+    if (argc < 2) return 1;
+    QCoreApplication app(argc, argv);
+    LPARAM kept = 0;
+    std::unique_ptr<WindowClassRegistration> registration;
+    std::string error;
+    registration = registerWindowClass(
+        argv[1],
+        [&](UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            switch (msg) {
+                case kAdd:
+                    return static_cast<LRESULT>(wParam) + lParam;
+                case kRemember:
+                    kept = lParam;
+                    say("remembered " + std::to_string(lParam));
+                    return 0;
+                case kRecall:
+                    return kept;
+                case kBlock: {
+                    kept = lParam;
+                    say("blocking");
+                    std::string line;
+                    std::getline(std::cin, line);
+                    return 7;
+                }
+                case kHang:
+                    say("hanging");
+                    for (;;) ::pause();
+                case kQuit:
+                    QCoreApplication::quit();
+                    return 99;
+                case kUnregister:
+                    registration.reset();
+                    say("unregistered");
+                    return 5;
+            }
+            return -1;
+        },
+        &error);
+    if (!registration) {
+        say("failed " + error);
+        return 2;
+    }
+    say("ready");
+    int rc = app.exec();
+    registration.reset();
+    return rc;
 }

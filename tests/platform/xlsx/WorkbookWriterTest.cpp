@@ -2,10 +2,10 @@
 
 #include "XlsxReadBack.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QBuffer>
+#include <QImage>
 
 #include <filesystem>
 
@@ -15,147 +15,146 @@ using velt::xlsx::WorkbookWriter;
 namespace {
 
 class WorkbookWriterTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("velt_xlsx_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-  std::string path(const char* name) const { return (m_dir / name).string(); }
-
-  static std::vector<unsigned char> png(int w, int h, int dotsPerMeter = 0) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    if (dotsPerMeter > 0) {
-      img.setDotsPerMeterX(dotsPerMeter);
-      img.setDotsPerMeterY(dotsPerMeter);
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("velt_xlsx_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return {bytes.begin(), bytes.end()};
-  }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string path(const char* name) const { return (m_dir / name).string(); }
 
-  fs::path m_dir;
+    static std::vector<unsigned char> png(int w, int h, int dotsPerMeter = 0) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        if (dotsPerMeter > 0) {
+            img.setDotsPerMeterX(dotsPerMeter);
+            img.setDotsPerMeterY(dotsPerMeter);
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return {bytes.begin(), bytes.end()};
+    }
+
+    fs::path m_dir;
 };
 
 TEST_F(WorkbookWriterTest, WritesSheetsInOrderWithStringAndNumberCells) {
-  WorkbookWriter w(path("cells.xlsx"));
-  auto first = w.addSheet("1. 국가분석(랭)(주제)");
-  auto second = w.addSheet("Second");
-  ASSERT_TRUE(first.valid());
-  ASSERT_TRUE(second.valid());
-  EXPECT_TRUE(w.writeString(first, 0, 0, "국가"));
-  EXPECT_TRUE(w.writeNumber(first, 1, 1, 12.5));
-  EXPECT_TRUE(w.writeString(second, 21, 2, "text at C22"));
-  ASSERT_TRUE(w.close()) << w.lastError();
+    WorkbookWriter w(path("cells.xlsx"));
+    auto first = w.addSheet("1. 국가분석(랭)(주제)");
+    auto second = w.addSheet("Second");
+    ASSERT_TRUE(first.valid());
+    ASSERT_TRUE(second.valid());
+    EXPECT_TRUE(w.writeString(first, 0, 0, "국가"));
+    EXPECT_TRUE(w.writeNumber(first, 1, 1, 12.5));
+    EXPECT_TRUE(w.writeString(second, 21, 2, "text at C22"));
+    ASSERT_TRUE(w.close()) << w.lastError();
 
-  std::string error;
-  auto sheets = velt::test::readWorkbook(path("cells.xlsx"), &error);
-  ASSERT_EQ(sheets.size(), 2u) << error;
-  EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(주제)");
-  EXPECT_EQ(sheets[1].name, "Second");
-  ASSERT_TRUE(sheets[0].cells.count("A1"));
-  EXPECT_TRUE(sheets[0].cells["A1"].isString);
-  EXPECT_EQ(sheets[0].cells["A1"].text, "국가");
-  ASSERT_TRUE(sheets[0].cells.count("B2"));
-  EXPECT_TRUE(sheets[0].cells["B2"].isNumber);
-  EXPECT_DOUBLE_EQ(sheets[0].cells["B2"].number, 12.5);
-  EXPECT_EQ(sheets[0].cells.size(), 2u);
-  ASSERT_TRUE(sheets[1].cells.count("C22"));
-  EXPECT_EQ(sheets[1].cells["C22"].text, "text at C22");
+    std::string error;
+    auto sheets = velt::test::readWorkbook(path("cells.xlsx"), &error);
+    ASSERT_EQ(sheets.size(), 2u) << error;
+    EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(주제)");
+    EXPECT_EQ(sheets[1].name, "Second");
+    ASSERT_TRUE(sheets[0].cells.count("A1"));
+    EXPECT_TRUE(sheets[0].cells["A1"].isString);
+    EXPECT_EQ(sheets[0].cells["A1"].text, "국가");
+    ASSERT_TRUE(sheets[0].cells.count("B2"));
+    EXPECT_TRUE(sheets[0].cells["B2"].isNumber);
+    EXPECT_DOUBLE_EQ(sheets[0].cells["B2"].number, 12.5);
+    EXPECT_EQ(sheets[0].cells.size(), 2u);
+    ASSERT_TRUE(sheets[1].cells.count("C22"));
+    EXPECT_EQ(sheets[1].cells["C22"].text, "text at C22");
 }
 
 TEST_F(WorkbookWriterTest, PictureCoversTheCellBlockExactly) {
-  // Picture sizes that are neither the block's size nor its proportions, at
-  // 96, 72 and 100 dots per inch.
-  struct Case {
-    int w, h, dotsPerMeter;
-  } cases[] = {{300, 200, 3780}, {448, 380, 2835}, {1000, 90, 3937}, {640, 480, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +
-                 std::to_string(c.dotsPerMeter));
-    WorkbookWriter writer(path("pic.xlsx"));
-    auto sheet = writer.addSheet("Chart");
-    ASSERT_TRUE(writer.insertPictureOverCells(sheet, 0, 0, 18, 6, png(c.w, c.h, c.dotsPerMeter)))
-        << writer.lastError();
-    ASSERT_TRUE(writer.close()) << writer.lastError();
+    // Picture sizes that are neither the block's size nor its proportions, at
+    // 96, 72 and 100 dots per inch.
+    struct Case {
+        int w, h, dotsPerMeter;
+    } cases[] = {{300, 200, 3780}, {448, 380, 2835}, {1000, 90, 3937}, {640, 480, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.dotsPerMeter));
+        WorkbookWriter writer(path("pic.xlsx"));
+        auto sheet = writer.addSheet("Chart");
+        ASSERT_TRUE(writer.insertPictureOverCells(sheet, 0, 0, 18, 6, png(c.w, c.h, c.dotsPerMeter)))
+            << writer.lastError();
+        ASSERT_TRUE(writer.close()) << writer.lastError();
 
-    std::string error;
-    auto sheets = velt::test::readWorkbook(path("pic.xlsx"), &error);
-    ASSERT_EQ(sheets.size(), 1u) << error;
-    ASSERT_EQ(sheets[0].pictures.size(), 1u);
-    const auto& p = sheets[0].pictures[0];
-    EXPECT_EQ(p.fromCol, 0);
-    EXPECT_EQ(p.fromRow, 0);
-    EXPECT_EQ(p.fromColOff, 0);
-    EXPECT_EQ(p.fromRowOff, 0);
-    // The picture ends where H20 begins: A1:G19 is covered and no more. The
-    // end may be written as the far edge of G19 or the near edge of H20.
-    constexpr long long kEmuPerPixel = 9525;
-    EXPECT_EQ(p.toCol * 64 * kEmuPerPixel + p.toColOff, 7 * 64 * kEmuPerPixel);
-    EXPECT_EQ(p.toRow * 20 * kEmuPerPixel + p.toRowOff, 19 * 20 * kEmuPerPixel);
-    EXPECT_FALSE(velt::test::readZipEntry(path("pic.xlsx"), p.media).empty());
-  }
+        std::string error;
+        auto sheets = velt::test::readWorkbook(path("pic.xlsx"), &error);
+        ASSERT_EQ(sheets.size(), 1u) << error;
+        ASSERT_EQ(sheets[0].pictures.size(), 1u);
+        const auto& p = sheets[0].pictures[0];
+        EXPECT_EQ(p.fromCol, 0);
+        EXPECT_EQ(p.fromRow, 0);
+        EXPECT_EQ(p.fromColOff, 0);
+        EXPECT_EQ(p.fromRowOff, 0);
+        // The picture ends where H20 begins: A1:G19 is covered and no more. The
+        // end may be written as the far edge of G19 or the near edge of H20.
+        constexpr long long kEmuPerPixel = 9525;
+        EXPECT_EQ(p.toCol * 64 * kEmuPerPixel + p.toColOff, 7 * 64 * kEmuPerPixel);
+        EXPECT_EQ(p.toRow * 20 * kEmuPerPixel + p.toRowOff, 19 * 20 * kEmuPerPixel);
+        EXPECT_FALSE(velt::test::readZipEntry(path("pic.xlsx"), p.media).empty());
+    }
 }
 
 TEST_F(WorkbookWriterTest, RefusesNamesThatWorkbooksRefuse) {
-  WorkbookWriter w(path("names.xlsx"));
-  ASSERT_TRUE(w.addSheet("Same").valid());
-  struct Case {
-    const char* why;
-    std::string name;
-  } cases[] = {
-      {"repeated name", "Same"},
-      {"repeated without regard to case", "SAME"},
-      {"forbidden character", "a/b"},
-      {"longer than 31 characters", std::string(32, 'x')},
-      {"empty", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_FALSE(w.addSheet(c.name).valid());
-    EXPECT_FALSE(w.lastError().empty());
-  }
-  // 31 Korean characters are 93 bytes but within the limit.
-  std::string korean;
-  for (int i = 0; i < 31; ++i) korean += "가";
-  EXPECT_TRUE(w.addSheet(korean).valid()) << w.lastError();
-  EXPECT_TRUE(w.close());
+    WorkbookWriter w(path("names.xlsx"));
+    ASSERT_TRUE(w.addSheet("Same").valid());
+    struct Case {
+        const char* why;
+        std::string name;
+    } cases[] = {
+        {"repeated name", "Same"},
+        {"repeated without regard to case", "SAME"},
+        {"forbidden character", "a/b"},
+        {"longer than 31 characters", std::string(32, 'x')},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(w.addSheet(c.name).valid());
+        EXPECT_FALSE(w.lastError().empty());
+    }
+    // 31 Korean characters are 93 bytes but within the limit.
+    std::string korean;
+    for (int i = 0; i < 31; ++i) korean += "가";
+    EXPECT_TRUE(w.addSheet(korean).valid()) << w.lastError();
+    EXPECT_TRUE(w.close());
 }
 
 TEST_F(WorkbookWriterTest, WritesNothingThroughAnInvalidSheet) {
-  WorkbookWriter w(path("invalid.xlsx"));
-  velt::xlsx::SheetHandle none;
-  EXPECT_FALSE(w.writeString(none, 0, 0, "x"));
-  EXPECT_FALSE(w.writeNumber(none, 0, 0, 1));
-  EXPECT_FALSE(w.insertPictureOverCells(none, 0, 0, 1, 1, png(4, 4)));
-  EXPECT_TRUE(w.close());
+    WorkbookWriter w(path("invalid.xlsx"));
+    velt::xlsx::SheetHandle none;
+    EXPECT_FALSE(w.writeString(none, 0, 0, "x"));
+    EXPECT_FALSE(w.writeNumber(none, 0, 0, 1));
+    EXPECT_FALSE(w.insertPictureOverCells(none, 0, 0, 1, 1, png(4, 4)));
+    EXPECT_TRUE(w.close());
 }
 
 TEST_F(WorkbookWriterTest, RefusesAPictureThatIsNotAPng) {
-  WorkbookWriter w(path("notpng.xlsx"));
-  auto sheet = w.addSheet("S");
-  std::vector<unsigned char> bmp = {'B', 'M', 0, 0, 0, 0};
-  EXPECT_FALSE(w.insertPictureOverCells(sheet, 0, 0, 18, 6, bmp));
-  EXPECT_FALSE(w.insertPictureOverCells(sheet, 0, 0, 18, 6, {}));
-  EXPECT_FALSE(w.lastError().empty());
-  EXPECT_TRUE(w.close());
+    WorkbookWriter w(path("notpng.xlsx"));
+    auto sheet = w.addSheet("S");
+    std::vector<unsigned char> bmp = {'B', 'M', 0, 0, 0, 0};
+    EXPECT_FALSE(w.insertPictureOverCells(sheet, 0, 0, 18, 6, bmp));
+    EXPECT_FALSE(w.insertPictureOverCells(sheet, 0, 0, 18, 6, {}));
+    EXPECT_FALSE(w.lastError().empty());
+    EXPECT_TRUE(w.close());
 }
 
 TEST(SafeSheetName, ReplacesWhatWorkbooksForbid) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"국가분석(랭)(주제)", "국가분석(랭)(주제)"},
-      {"a[b]c:d*e?f/g\\h", "a_b_c_d_e_f_g_h"},
-      {"'quoted'", "_quoted_"},
-      {"it's", "it's"},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(velt::xlsx::safeSheetName(c.in), c.out) << c.in;
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"국가분석(랭)(주제)", "국가분석(랭)(주제)"},
+        {"a[b]c:d*e?f/g\\h", "a_b_c_d_e_f_g_h"},
+        {"'quoted'", "_quoted_"},
+        {"it's", "it's"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(velt::xlsx::safeSheetName(c.in), c.out) << c.in;
 }
 
 }  // namespace

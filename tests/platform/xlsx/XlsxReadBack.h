@@ -10,22 +10,22 @@
 namespace velt::test {
 
 struct ReadCell {
-  bool isString = false;  // t="s" (shared string) or inline string
-  bool isNumber = false;  // no type, or t="n"
-  std::string text;       // the string, or the number as written
-  double number = 0;
+    bool isString = false;  // t="s" (shared string) or inline string
+    bool isNumber = false;  // no type, or t="n"
+    std::string text;       // the string, or the number as written
+    double number = 0;
 };
 
 struct ReadPicture {
-  int fromCol = 0, fromRow = 0, toCol = 0, toRow = 0;
-  long long fromColOff = 0, fromRowOff = 0, toColOff = 0, toRowOff = 0;
-  std::string media;  // part name of the picture, e.g. "xl/media/image1.png"
+    int fromCol = 0, fromRow = 0, toCol = 0, toRow = 0;
+    long long fromColOff = 0, fromRowOff = 0, toColOff = 0, toRowOff = 0;
+    std::string media;  // part name of the picture, e.g. "xl/media/image1.png"
 };
 
 struct ReadSheet {
-  std::string name;
-  std::map<std::string, ReadCell> cells;  // by reference, "A1"
-  std::vector<ReadPicture> pictures;
+    std::string name;
+    std::map<std::string, ReadCell> cells;  // by reference, "A1"
+    std::vector<ReadPicture> pictures;
 };
 
 // The sheets in workbook order; empty with a message in *error when the file
