@@ -4,11 +4,11 @@
 #include "platform/win/RuntimeFolder.h"
 
 #include <QCoreApplication>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -42,6 +42,8 @@ namespace fs = std::filesystem;
 // that a stuck client cannot hold descriptors of the receiver for ever.
 constexpr int kRequestWaitMs = 10000;
 constexpr int kListenBacklog = 64;
+// How long the receiver pauses accepting when it has run out of descriptors.
+constexpr int kRetryAcceptMs = 100;
 
 std::atomic<long long> gDefaultTimeoutMs{kDefaultSendTimeout.count()};
 
@@ -203,15 +205,40 @@ private:
 
 // Accepts connections for one registered class and hands each request to
 // the procedure on the registering thread.
+//
+// It accepts on the listening descriptor itself rather than through
+// QLocalServer: closing a QLocalServer deletes the socket file by its name,
+// and by then that name may belong to another program that registered the
+// class afresh. Only the registration, which knows the file it created,
+// removes it.
 class WindowServer : public QObject {
 public:
-    explicit WindowServer(std::shared_ptr<Entry> entry) : m_entry(std::move(entry)) {
-        QObject::connect(&m_server, &QLocalServer::newConnection, this, [this] { acceptConnections(); });
+    explicit WindowServer(std::shared_ptr<Entry> entry) : m_entry(std::move(entry)) {}
+    ~WindowServer() override { stopListening(); }
+
+    // Takes the descriptor of a bound, listening socket.
+    bool listen(int fd) {
+        m_listenFd = fd;
+        m_notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { acceptConnections(); });
+        return true;
     }
 
-    bool listen(int fd) { return m_server.listen(fd); }
-    // Stops listening and removes the socket file.
-    void stopListening() { m_server.close(); }
+    // Stops accepting and closes the listening descriptor. The socket file is
+    // left where it is.
+    void stopListening() {
+        if (m_notifier) {
+            // May run inside the notifier's own signal (a procedure that
+            // unregisters its class).
+            m_notifier->setEnabled(false);
+            m_notifier->deleteLater();
+            m_notifier = nullptr;
+        }
+        if (m_listenFd >= 0) {
+            ::close(m_listenFd);
+            m_listenFd = -1;
+        }
+    }
 
 private:
     struct Connection {
@@ -220,13 +247,32 @@ private:
     };
 
     void acceptConnections() {
-        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            if (!peerIsOwnUser(static_cast<int>(socket->socketDescriptor()))) {
+        while (m_listenFd >= 0) {
+            Fd fd(::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!fd) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                if ((errno == EMFILE || errno == ENFILE) && m_notifier) {
+                    // Out of descriptors: the waiting peers stay queued; try
+                    // again once some of ours have been closed.
+                    m_notifier->setEnabled(false);
+                    QTimer::singleShot(kRetryAcceptMs, this, [this] {
+                        if (m_notifier) m_notifier->setEnabled(true);
+                    });
+                }
+                return;  // EAGAIN: nothing more waiting
+            }
+            if (!peerIsOwnUser(fd.get())) {
                 qCWarning(lcWin) << "refused a connection from another user to" << m_entry->className.c_str();
-                drop(socket);
                 continue;
             }
+            auto* socket = new QLocalSocket(this);
+            if (!socket->setSocketDescriptor(static_cast<qintptr>(fd.get()), QLocalSocket::ConnectedState,
+                                             QIODevice::ReadWrite)) {
+                delete socket;
+                continue;
+            }
+            fd.release();  // now owned by the socket
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             auto connection = std::make_shared<Connection>();
             QObject::connect(socket, &QLocalSocket::readyRead, socket,
                              [this, socket, connection] { readRequest(socket, *connection); });
@@ -277,7 +323,8 @@ private:
     }
 
     std::shared_ptr<Entry> m_entry;
-    QLocalServer m_server;
+    int m_listenFd = -1;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 LRESULT invokeHandler(const std::shared_ptr<Entry>& entry, UINT msg, WPARAM wParam, LPARAM lParam) {

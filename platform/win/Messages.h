@@ -66,7 +66,10 @@ std::unique_ptr<WindowClassRegistration> registerWindowClass(std::string_view cl
 
 // Owns a registered window class. Destroying it (on the registering thread)
 // unregisters the class: it is no longer found, and messages still queued
-// for it are dropped (their senders get SendStatus::Disconnected).
+// for it are dropped (their senders get SendStatus::Disconnected). The socket
+// file is removed only while it is still the one this registration created:
+// when another program has registered the name afresh meanwhile (the file was
+// deleted and made again), its socket stays and it goes on receiving.
 class WindowClassRegistration {
 public:
     ~WindowClassRegistration();

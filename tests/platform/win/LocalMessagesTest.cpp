@@ -205,6 +205,31 @@ TEST_F(LocalMessages, UnregisteringRemovesTheClassAndItsSocket) {
     EXPECT_EQ(SendMessageTimeout(hwnd, kTestMsg, 0, 0, defaultSendTimeout()).status, SendStatus::NoWindow);
 }
 
+TEST_F(LocalMessages, UnregisteringLeavesASocketThatIsNoLongerItsOwn) {
+    auto reg = registerWindowClass("L_Replaced", [](UINT, WPARAM, LPARAM) -> LRESULT { return 1; });
+    ASSERT_TRUE(reg);
+    const fs::path socket = *runtimeFolder() / "L_Replaced";
+    // Another program took the name over: its own socket now has the path.
+    ASSERT_TRUE(fs::remove(socket));
+    int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, socket.c_str());
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(other, 4), 0);
+    struct stat before {};
+    ASSERT_EQ(::lstat(socket.c_str(), &before), 0);
+
+    reg.reset();
+    QCoreApplication::processEvents();
+    struct stat after {};
+    ASSERT_EQ(::lstat(socket.c_str(), &after), 0) << "the other program's socket was removed";
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    // Still reachable: the other program is found, not a stale file.
+    EXPECT_TRUE(FindWindow("L_Replaced"));
+    ::close(other);
+}
+
 TEST_F(LocalMessages, ClassNamesAreChecked) {
     struct Case {
         std::string name;

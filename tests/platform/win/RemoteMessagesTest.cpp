@@ -194,6 +194,31 @@ TEST_F(RemoteMessages, KilledReceiverIsNotFoundAndItsSocketIsTakenOver) {
     EXPECT_EQ(SendMessage(FindWindow(className()), kAdd, 3, 4), 7);
 }
 
+TEST_F(RemoteMessages, ReplacedSocketSurvivesTheFormerOwnersExit) {
+    const std::string control = className() + "_first";
+    auto first = std::make_unique<TestChild>(WIN_TEST_WINDOW, std::vector<std::string>{className(), control});
+    ASSERT_TRUE(first->started());
+    ASSERT_EQ(first->readLine(), "ready");
+    // The first program's socket file goes (a cleaner of the runtime folder,
+    // say) and a second program registers the name afresh while the first
+    // still runs.
+    ASSERT_TRUE(fs::remove(socketPath(className())));
+    auto second = startWindow(className());
+    ASSERT_TRUE(PostMessage(FindWindow(className()), kRemember, 0, 2));
+    EXPECT_EQ(second->readLine(), "remembered 2");
+
+    // The first program ends normally, unregistering both of its classes.
+    EXPECT_EQ(SendMessage(FindWindow(control), kQuit, 0, 0), 99);
+    EXPECT_EQ(first->wait(), 0);
+    EXPECT_FALSE(FindWindow(control));
+
+    // The second program still has its socket and answers.
+    EXPECT_TRUE(fs::is_socket(socketPath(className())));
+    ASSERT_TRUE(FindWindow(className()));
+    EXPECT_EQ(SendMessage(FindWindow(className()), kRecall, 0, 0), 2);
+    EXPECT_EQ(SendMessage(FindWindow(className()), kAdd, 3, 4), 7);
+}
+
 TEST_F(RemoteMessages, SecondProgramCannotRegisterALiveClass) {
     auto first = startWindow(className());
     TestChild second(WIN_TEST_WINDOW, {className()});
