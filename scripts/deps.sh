@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the programs need
 # (gnumeric: its ssconvert checks that a spreadsheet program reads our
-# exported workbooks).
+# exported workbooks; qt6-translations-l10n: Qt's own dialogs and buttons in
+# Korean).
 # Quick when everything is present already.
 set -euo pipefail
 
@@ -10,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libsqlite3-dev libgtest-dev libgmock-dev
   libcurl4-openssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
-  fonts-nanum xvfb xauth
+  fonts-nanum qt6-translations-l10n xvfb xauth
   gnumeric
 )
 

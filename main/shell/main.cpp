@@ -4,6 +4,7 @@
 #include "main/views/ViewClasses.h"
 #include "platform/forms/App.h"
 #include "platform/forms/FormsRuntime.h"
+#include "platform/forms/QtTranslation.h"
 #include "shared/Velt2MgrInterfaces.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ void CloseOnTerminationSignals(CMainFrame* frame) {
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbinal"));
+    velt::forms::loadQtKoreanTranslation();
     velt::forms::initialiseFormsRuntime();
     velt::forms::App.setTitle("Velt 2");
     Velt2Mgr_Register();

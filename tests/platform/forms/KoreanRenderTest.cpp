@@ -3,8 +3,14 @@
 
 #include "TestForms.h"
 
+#include "platform/forms/QtTranslation.h"
+
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QRawFont>
 #include <QTest>
 
@@ -81,6 +87,42 @@ TEST(KoreanRendering, FormWithKoreanCaptionsRendersToAnImage) {
     EXPECT_TRUE(family.startsWith(QStringLiteral("Nanum"))) << family.toStdString();
     EXPECT_TRUE(QRawFont::fromFont(form.Label2.font()).supportsCharacter(U'년'));
     form.Unload();
+}
+
+bool hasHangul(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3) return true;
+    return false;
+}
+
+TEST(KoreanRendering, QtsOwnDialogsSpeakKoreanOnceTheTranslationIsLoaded) {
+    ASSERT_TRUE(loadQtKoreanTranslation());
+    EXPECT_TRUE(loadQtKoreanTranslation());  // a second call changes nothing
+
+    // Qt's own file dialog, as the programs' open dialogs show it.
+    QFileDialog dialog(nullptr, QStringLiteral("데이터베이스 열기"), QStringLiteral(VELT_BINARY_DIR));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFont(defaultFormFont());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("db File (*.db)")});
+    dialog.show();
+    QApplication::processEvents();
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    for (QAbstractButton* button : buttons->buttons())
+        EXPECT_TRUE(hasHangul(button->text())) << button->text().toStdString();
+    int koreanLabels = 0;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (hasHangul(label->text())) ++koreanLabels;
+    EXPECT_GE(koreanLabels, 2);  // "look in", "file name", "files of type"
+    const QString path = QStringLiteral(VELT_BINARY_DIR) + QStringLiteral("/forms_korean_file_dialog.png");
+    EXPECT_TRUE(dialog.grab().toImage().save(path, "PNG")) << path.toStdString();
+    dialog.hide();
+
+    // The standard buttons of Qt's own boxes.
+    QDialogButtonBox standard(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_TRUE(hasHangul(standard.button(QDialogButtonBox::Cancel)->text()));
 }
 
 }  // namespace
