@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build, the tests and the programs need
 # (gnumeric: its ssconvert checks that a spreadsheet program reads our
 # exported workbooks; qt6-translations-l10n: Qt's own dialogs and buttons in
-# Korean).
+# Korean; libssl-dev: the tests' https server).
 # Quick when everything is present already.
 set -euo pipefail
 
@@ -10,7 +10,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libsqlite3-dev libgtest-dev libgmock-dev
-  libcurl4-openssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
+  libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   fonts-nanum qt6-translations-l10n xvfb xauth
   gnumeric
 )
