@@ -21,6 +21,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace velt::test {
 namespace {
@@ -83,6 +84,15 @@ std::string HttpRequest::header(std::string_view name) const {
     for (const auto& [field, value] : headers)
         if (asciiEqual(field, name)) return value;
     return {};
+}
+
+TlsIdentity::TlsIdentity(TlsIdentity&& other) noexcept
+    : certificatePem(std::move(other.certificatePem)),
+      privateKeyPem(std::move(other.privateKeyPem)),
+      certificateFile(std::exchange(other.certificateFile, {})) {}
+
+TlsIdentity::~TlsIdentity() {
+    if (!certificateFile.empty()) ::unlink(certificateFile.c_str());
 }
 
 TlsIdentity makeSelfSignedIdentity() {

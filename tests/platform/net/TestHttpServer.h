@@ -34,7 +34,13 @@ struct HttpRequest {
 struct TlsIdentity {
     std::string certificatePem;
     std::string privateKeyPem;
-    std::string certificateFile;  // the certificate written to a file in the temporary folder
+    std::string certificateFile;  // the certificate written to a file in the temporary folder, removed with it
+
+    TlsIdentity() = default;
+    TlsIdentity(TlsIdentity&& other) noexcept;
+    TlsIdentity& operator=(TlsIdentity&&) = delete;
+    TlsIdentity(const TlsIdentity&) = delete;
+    ~TlsIdentity();
 };
 TlsIdentity makeSelfSignedIdentity();
 
