@@ -1,0 +1,105 @@
+#include "platform/xlsx/WorkbookReader.h"
+
+#include "platform/text/AsciiCase.h"
+#include "platform/xlsx/WorkbookSource.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace velt::xlsx {
+
+const std::string& SheetRow::text(int column) const {
+    static const std::string kEmpty;
+    auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const SheetCell& c, int col) { return c.column < col; });
+    return it != cells.end() && it->column == column ? it->text : kEmpty;
+}
+
+FileKind sniffFileKind(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return FileKind::Unreadable;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return FileKind::Unreadable;
+    unsigned char head[8] = {};
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char kOle[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (n == 8 && std::memcmp(head, kOle, 8) == 0) return FileKind::CompoundFile;
+    // A local file header, or the end record of an empty archive.
+    if (n >= 4 && head[0] == 'P' && head[1] == 'K' &&
+        ((head[2] == 3 && head[3] == 4) || (head[2] == 5 && head[3] == 6)))
+        return FileKind::Zip;
+    return FileKind::Other;
+}
+
+WorkbookReader::WorkbookReader(ReadLimits limits) : m_limits(limits) {}
+WorkbookReader::~WorkbookReader() = default;
+
+void WorkbookReader::close() {
+    m_source.reset();
+    m_error = {};
+}
+
+bool WorkbookReader::open(const std::string& path) {
+    close();
+    const std::string file = std::filesystem::path(path).filename().string();
+    auto fail = [&](ReadErrorKind kind, const std::string& why) {
+        m_source.reset();
+        return setError(&m_error, kind, "\"" + file + "\" cannot be read as a workbook: " + why);
+    };
+    switch (sniffFileKind(path)) {
+        case FileKind::Unreadable: {
+            const int err = errno;
+            std::error_code ec;
+            if (!std::filesystem::exists(path, ec)) return fail(ReadErrorKind::CannotOpen, "the file does not exist");
+            if (std::filesystem::is_directory(path, ec)) return fail(ReadErrorKind::CannotOpen, "it is a folder");
+            return fail(ReadErrorKind::CannotOpen, std::strerror(err ? err : EIO));
+        }
+        case FileKind::Zip:
+            m_source = openXlsx(path, m_limits, &m_error);
+            break;
+        case FileKind::CompoundFile:
+            m_source = openXls(path, m_limits, &m_error);
+            break;
+        case FileKind::Other: {
+            const std::string ext = text::asciiLower(std::filesystem::path(path).extension().string());
+            if (ext == ".csv" || ext == ".tsv" || ext == ".txt")
+                return fail(ReadErrorKind::Unsupported, "it is a text (CSV) file, not a workbook");
+            if (ext == ".xlsb" || ext == ".ods")
+                return fail(ReadErrorKind::Damaged, "it is not the zip archive that a " + ext + " file is");
+            return fail(ReadErrorKind::NotWorkbook, "it is neither an .xlsx nor an .xls workbook");
+        }
+    }
+    if (!m_source) return fail(m_error.kind, m_error.message);
+    return true;
+}
+
+WorkbookFormat WorkbookReader::format() const { return m_source ? m_source->format() : WorkbookFormat::None; }
+
+const std::vector<std::string>& WorkbookReader::sheetNames() const {
+    static const std::vector<std::string> kNone;
+    return m_source ? m_source->sheetNames() : kNone;
+}
+
+bool WorkbookReader::uses1904Dates() const { return m_source && m_source->uses1904Dates(); }
+
+bool WorkbookReader::readSheet(const std::string& name, const RowCallback& onRow) {
+    m_error = {};
+    if (!m_source) return setError(&m_error, ReadErrorKind::CannotOpen, "no workbook is open");
+    const auto& names = m_source->sheetNames();
+    std::size_t index = names.size();
+    for (std::size_t i = 0; i < names.size() && index == names.size(); ++i)
+        if (names[i] == name) index = i;
+    const QString wanted = QString::fromStdString(name);
+    for (std::size_t i = 0; i < names.size() && index == names.size(); ++i)
+        if (QString::fromStdString(names[i]).compare(wanted, Qt::CaseInsensitive) == 0) index = i;
+    if (index == names.size())
+        return setError(&m_error, ReadErrorKind::SheetMissing, "the workbook has no sheet \"" + name + "\"");
+    return m_source->readSheet(index, onRow, &m_error);
+}
+
+}  // namespace velt::xlsx

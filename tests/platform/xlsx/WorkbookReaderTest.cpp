@@ -1,0 +1,706 @@
+#include "platform/xlsx/CellText.h"
+#include "platform/xlsx/WorkbookReader.h"
+#include "platform/xlsx/WorkbookWriter.h"
+
+#include <gtest/gtest.h>
+#include <minizip/zip.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace velt::xlsx;
+
+namespace {
+
+// ---------------------------------------------------------------- helpers
+
+using Cells = std::map<std::string, std::string>;  // "B2" -> text
+
+std::string cellName(int row, int col) {
+    std::string letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
+struct SheetRead {
+    bool opened = false;
+    bool ok = false;
+    ReadError error;
+    Cells cells;
+    std::vector<int> rows;  // the row numbers handed over, in order
+};
+
+SheetRead readSheet(const std::string& path, const std::string& sheet = "Sheet1", ReadLimits limits = {}) {
+    SheetRead out;
+    WorkbookReader reader(limits);
+    out.opened = reader.open(path);
+    if (!out.opened) {
+        out.error = reader.error();
+        return out;
+    }
+    out.ok = reader.readSheet(sheet, [&](const SheetRow& row) {
+        out.rows.push_back(row.row);
+        int last = -1;
+        for (const auto& c : row.cells) {
+            EXPECT_GT(c.column, last) << "cells must come in ascending columns";
+            EXPECT_FALSE(c.text.empty());
+            last = c.column;
+            out.cells[cellName(row.row, c.column)] = c.text;
+        }
+        return true;
+    });
+    out.error = reader.error();
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A zip of the given entries, deflated.
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, data] : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6,
+                                        data.size() > 0xFFFFFFF0u),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, data.data(), unsigned(data.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The parts of a one-sheet workbook around the given sheetData content.
+struct HandMade {
+    std::string rows;           // the content of <sheetData>
+    std::string sharedStrings;  // the <si> elements, or empty for no part
+    std::string numFmts;        // <numFmt> elements
+    std::string cellXfs = R"(<xf numFmtId="0"/>)";
+    std::string workbookPr;     // attributes of <workbookPr>
+    std::string sheetName = "Sheet1";
+
+    std::vector<std::pair<std::string, std::string>> parts() const {
+        const std::string ns = std::string("xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\"";
+        std::vector<std::pair<std::string, std::string>> p;
+        p.push_back({"[Content_Types].xml",
+                     R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                     R"(<Default Extension="xml" ContentType="application/xml"/></Types>)"});
+        p.push_back({"_rels/.rels", std::string(R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)") +
+                                        R"(<Relationship Id="rId1" Type=")" + kRel +
+                                        R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)"});
+        p.push_back({"xl/workbook.xml", "<?xml version=\"1.0\"?><workbook " + ns + "><workbookPr " + workbookPr +
+                                            "/><sheets><sheet name=\"" + sheetName +
+                                            "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"});
+        std::string rels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+        rels += std::string(R"(<Relationship Id="rId1" Type=")") + kRel + R"(/worksheet" Target="worksheets/sheet1.xml"/>)";
+        rels += std::string(R"(<Relationship Id="rId2" Type=")") + kRel + R"(/styles" Target="/xl/styles.xml"/>)";
+        if (!sharedStrings.empty())
+            rels += std::string(R"(<Relationship Id="rId3" Type=")") + kRel + R"(/sharedStrings" Target="sharedStrings.xml"/>)";
+        rels += "</Relationships>";
+        p.push_back({"xl/_rels/workbook.xml.rels", rels});
+        p.push_back({"xl/styles.xml", "<?xml version=\"1.0\"?><styleSheet " + ns + "><numFmts>" + numFmts +
+                                          "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>" +
+                                          cellXfs + "</cellXfs></styleSheet>"});
+        if (!sharedStrings.empty())
+            p.push_back({"xl/sharedStrings.xml",
+                         "<?xml version=\"1.0\"?><sst " + ns + ">" + sharedStrings + "</sst>"});
+        p.push_back({"xl/worksheets/sheet1.xml",
+                     "<?xml version=\"1.0\"?><worksheet " + ns + "><dimension ref=\"A1\"/><sheetData>" + rows +
+                         "</sheetData></worksheet>"});
+        return p;
+    }
+};
+
+HandMade sheetOf(std::string rows, std::string sharedStrings = {}) {
+    HandMade book;
+    book.rows = std::move(rows);
+    book.sharedStrings = std::move(sharedStrings);
+    return book;
+}
+
+// A compound file whose root storage holds empty streams of the given names.
+std::string compoundFile(const std::vector<std::u16string>& streams) {
+    std::string f(512 * 3, '\0');
+    auto put16 = [&](size_t at, uint16_t v) {
+        f[at] = char(v & 0xFF);
+        f[at + 1] = char(v >> 8);
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    const unsigned char sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    for (int i = 0; i < 8; ++i) f[i] = char(sig[i]);
+    put16(0x18, 0x3E);
+    put16(0x1A, 3);
+    put16(0x1C, 0xFFFE);
+    put16(0x1E, 9);
+    put16(0x20, 6);
+    put32(0x2C, 1);           // one FAT sector
+    put32(0x30, 1);           // the directory in sector 1
+    put32(0x38, 4096);
+    put32(0x3C, 0xFFFFFFFE);  // no mini FAT
+    put32(0x44, 0xFFFFFFFE);  // no DIFAT sectors
+    for (int i = 0; i < 109; ++i) put32(0x4C + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
+    const size_t fat = 512;   // sector 0
+    for (int i = 0; i < 128; ++i) put32(fat + 4 * i, 0xFFFFFFFF);
+    put32(fat, 0xFFFFFFFD);
+    put32(fat + 4, 0xFFFFFFFE);
+    const size_t dir = 1024;  // sector 1: four entries
+    auto entry = [&](int index, const std::u16string& name, int type, uint32_t right, uint32_t child) {
+        const size_t e = dir + 128 * size_t(index);
+        for (size_t i = 0; i < name.size(); ++i) put16(e + 2 * i, name[i]);
+        put16(e + 0x40, uint16_t(2 * (name.size() + 1)));
+        f[e + 0x42] = char(type);
+        put32(e + 0x44, 0xFFFFFFFF);
+        put32(e + 0x48, right);
+        put32(e + 0x4C, child);
+        put32(e + 0x74, 0xFFFFFFFE);
+    };
+    entry(0, u"Root Entry", 5, 0xFFFFFFFF, streams.empty() ? 0xFFFFFFFF : 1);
+    for (size_t i = 0; i < streams.size() && i < 3; ++i)
+        entry(int(i + 1), streams[i], 2, i + 1 < streams.size() ? uint32_t(i + 2) : 0xFFFFFFFF, 0xFFFFFFFF);
+    for (size_t i = streams.size() + 1; i < 4; ++i) entry(int(i), u"", 0, 0xFFFFFFFF, 0xFFFFFFFF);
+    return f;
+}
+
+class WorkbookReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("velt_xlsx_read_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string path(const std::string& name) const { return (m_dir / name).string(); }
+
+    std::string handMade(const HandMade& book, const std::string& name = "hand.xlsx") {
+        const std::string p = path(name);
+        writeZip(p, book.parts());
+        return p;
+    }
+
+    // A workbook with every kind of value, written with libxlsxwriter.
+    std::string typedWorkbook() {
+        const std::string p = path("typed.xlsx");
+        lxw_workbook* wb = workbook_new(p.c_str());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+        workbook_add_worksheet(wb, "Other");
+        lxw_format* date = workbook_add_format(wb);
+        format_set_num_format_index(date, 14);
+        lxw_format* dateTime = workbook_add_format(wb);
+        format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+        lxw_format* time = workbook_add_format(wb);
+        format_set_num_format(time, "hh:mm");
+        lxw_format* money = workbook_add_format(wb);
+        format_set_num_format(money, "#,##0.00\"원\"");
+        worksheet_write_string(ws, 0, 0, "출원번호", nullptr);
+        worksheet_write_string(ws, 0, 1, "He said \"hi\" & 'bye'", nullptr);
+        worksheet_write_string(ws, 0, 2, "=x", nullptr);
+        worksheet_write_string(ws, 0, 3, "-1", nullptr);
+        worksheet_write_string(ws, 0, 4, "+cmd", nullptr);
+        worksheet_write_boolean(ws, 1, 0, 1, nullptr);
+        worksheet_write_boolean(ws, 1, 1, 0, nullptr);
+        worksheet_write_formula_num(ws, 1, 2, "=1+2", nullptr, 3);
+        worksheet_write_formula_str(ws, 1, 3, "=\"가\"&\"나\"", nullptr, "가나");
+        worksheet_write_number(ws, 2, 0, 45352, date);
+        worksheet_write_number(ws, 2, 1, 45352.5, dateTime);
+        worksheet_write_number(ws, 2, 2, 0.75, time);
+        worksheet_write_number(ws, 2, 3, 45352, dateTime);
+        worksheet_write_number(ws, 2, 4, 1234.5, money);
+        worksheet_write_number(ws, 3, 0, 0.1, nullptr);
+        worksheet_write_number(ws, 3, 1, -2.5, nullptr);
+        worksheet_write_number(ws, 3, 2, 1e15, nullptr);
+        worksheet_write_number(ws, 3, 3, 123456789012345678.0, nullptr);
+        worksheet_write_number(ws, 3, 4, 20240301, nullptr);
+        // Row 5 left out; row 6 has a cell far to the right only.
+        worksheet_write_string(ws, 5, 27, "AB6", nullptr);
+        EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+        return p;
+    }
+
+    static Cells typedCells() {
+        return {
+            {"A1", "출원번호"},   {"B1", "He said \"hi\" & 'bye'"}, {"C1", "=x"}, {"D1", "-1"}, {"E1", "+cmd"},
+            {"A2", "TRUE"},       {"B2", "FALSE"},
+            {"C2", "3"},          {"D2", "가나"},
+            {"A3", "2024-03-01"}, {"B3", "2024-03-01 12:00:00"}, {"C3", "18:00:00"},
+            {"D3", "2024-03-01"}, {"E3", "1234.5"},
+            {"A4", "0.1"},        {"B4", "-2.5"},               {"C4", "1E+15"},
+            {"D4", "1.23456789012346E+17"},                     {"E4", "20240301"},
+            {"AB6", "AB6"},
+        };
+    }
+
+    fs::path m_dir;
+};
+
+// ------------------------------------------------------------ cell texts
+
+TEST(CellText, NumbersAsVbPrintsThem) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {3, "3"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345, "123456789012345"},
+        {1e15, "1E+15"},
+        {1234567890123456789.0, "1.23456789012346E+18"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {-1.5e-7, "-1.5E-07"},
+        {20240301, "20240301"},
+        {1e300, "1E+300"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.text;
+}
+
+TEST(CellText, DateSerials) {
+    struct Case {
+        double serial;
+        bool date1904;
+        const char* text;  // nullptr: no date
+    } cases[] = {
+        {1, false, "1900-01-01"},
+        {59, false, "1900-02-28"},
+        {60, false, "1900-02-29"},  // the day the 1900 system counts wrongly
+        {61, false, "1900-03-01"},
+        {45352, false, "2024-03-01"},
+        {45352.5, false, "2024-03-01 12:00:00"},
+        {45352.99999, false, "2024-03-01 23:59:59"},
+        {45352.999999, false, "2024-03-02"},  // rounds to the next midnight
+        {0.75, false, "18:00:00"},
+        {0, false, "00:00:00"},
+        {2958465, false, "9999-12-31"},
+        {2958466, false, nullptr},
+        {-1, false, nullptr},
+        {0, true, "1904-01-01"},
+        {1, true, "1904-01-02"},
+        {43890, true, "2024-03-01"},
+        {0.5, true, "1904-01-01 12:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.serial) + (c.date1904 ? " (1904)" : ""));
+        const auto text = serialDateText(c.serial, c.date1904);
+        if (!c.text) {
+            EXPECT_FALSE(text.has_value());
+        } else {
+            EXPECT_EQ(text.value_or("(none)"), c.text);
+        }
+    }
+}
+
+TEST(CellText, DateFormatsAreRecognised) {
+    struct Case {
+        int id;
+        const char* code;
+        bool date;
+    } cases[] = {
+        {14, "", true},           {22, "", true},           {45, "", true},
+        {31, "", true},           {0, "General", false},    {2, "0.00", false},
+        {49, "@", false},         {164, "yyyy-mm-dd", true}, {164, "[$-412]yyyy\"년\" m\"월\" d\"일\"", true},
+        {164, "hh:mm", true},     {164, "[h]:mm", true},    {164, "[hh]", true},
+        {50, "0.00", false},      {14, "yyyy-mm-dd", true}, {27, "", true},
+        {164, "#,##0\"원\"", false}, {164, "\"day\" 0", false}, {164, "[Red]#,##0.00", false},
+        {164, "0.00E+00", false}, {164, "#,##0;[Red]-#,##0", false}, {164, "0;\"d\"", false},
+        {164, "\\d0", false},     {164, "_m0", false},       {164, "d-mmm", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isDateFormat(c.id, c.code), c.date) << c.id << " " << c.code;
+}
+
+// ------------------------------------------------------ workbooks we write
+
+TEST_F(WorkbookReaderTest, ReadsBackWhatTheWriterWrote) {
+    const std::string p = path("written.xlsx");
+    {
+        WorkbookWriter w(p);
+        auto first = w.addSheet("First");
+        auto sheet1 = w.addSheet("Sheet1");
+        w.writeString(first, 0, 0, "elsewhere");
+        const char* texts[] = {"출원번호", "=x", "-1", "+cmd", "@SUM(A1)", "'quoted'", "  blanks  ", "line\r\nbreak"};
+        for (int c = 0; c < 8; ++c) w.writeString(sheet1, 0, c, texts[c]);
+        w.writeNumber(sheet1, 1, 0, 12.5);
+        w.writeNumber(sheet1, 1, 1, 1020040012345.0);
+        w.writeString(sheet1, 3, 2, "after a blank row");
+        ASSERT_TRUE(w.close()) << w.lastError();
+    }
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.open(p)) << reader.error().message;
+    EXPECT_EQ(reader.format(), WorkbookFormat::Xlsx);
+    EXPECT_EQ(reader.sheetNames(), (std::vector<std::string>{"First", "Sheet1"}));
+    EXPECT_FALSE(reader.uses1904Dates());
+
+    std::vector<SheetRow> rows;
+    ASSERT_TRUE(reader.readSheet("Sheet1", [&](const SheetRow& r) {
+        rows.push_back(r);
+        return true;
+    })) << reader.error().message;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].row, 0);
+    EXPECT_EQ(rows[0].text(0), "출원번호");
+    EXPECT_EQ(rows[0].text(1), "=x");
+    EXPECT_EQ(rows[0].text(2), "-1");
+    EXPECT_EQ(rows[0].text(3), "+cmd");
+    EXPECT_EQ(rows[0].text(4), "@SUM(A1)");
+    EXPECT_EQ(rows[0].text(5), "'quoted'");
+    EXPECT_EQ(rows[0].text(6), "  blanks  ");
+    EXPECT_EQ(rows[0].text(7), "line\r\nbreak");
+    EXPECT_EQ(rows[0].text(8), "");
+    EXPECT_EQ(rows[1].text(0), "12.5");
+    EXPECT_EQ(rows[1].text(1), "1020040012345");
+    EXPECT_EQ(rows[2].row, 3) << "a missing row shows as a gap";
+    EXPECT_EQ(rows[2].text(0), "");
+    EXPECT_EQ(rows[2].text(2), "after a blank row");
+
+    // Sheets are looked up as a spreadsheet program does, and may be read again.
+    int seen = 0;
+    EXPECT_TRUE(reader.readSheet("FIRST", [&](const SheetRow& r) {
+        EXPECT_EQ(r.text(0), "elsewhere");
+        ++seen;
+        return true;
+    }));
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(reader.readSheet("Sheet2", [](const SheetRow&) { return true; }));
+    EXPECT_EQ(reader.error().kind, ReadErrorKind::SheetMissing);
+    EXPECT_NE(reader.error().message.find("Sheet2"), std::string::npos);
+}
+
+TEST_F(WorkbookReaderTest, CallbackStopsTheSheet) {
+    const std::string p = typedWorkbook();
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.open(p));
+    int calls = 0;
+    EXPECT_TRUE(reader.readSheet("Sheet1", [&](const SheetRow&) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(reader.error().kind, ReadErrorKind::None);
+}
+
+TEST_F(WorkbookReaderTest, EveryKindOfValueAsText) {
+    const auto read = readSheet(typedWorkbook());
+    ASSERT_TRUE(read.ok) << read.error.message;
+    EXPECT_EQ(read.cells, typedCells());
+    EXPECT_EQ(read.rows, (std::vector<int>{0, 1, 2, 3, 5}));
+}
+
+// The same workbook saved by a spreadsheet program as .xlsx and as .xls reads
+// the same: the legacy format goes through the same cell-to-text rules.
+TEST_F(WorkbookReaderTest, SpreadsheetProgramCopiesReadTheSame) {
+    if (std::system("command -v ssconvert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gnumeric's ssconvert is not installed (scripts/deps.sh installs it)";
+    const std::string source = typedWorkbook();
+    for (const char* ext : {".xlsx", ".xls"}) {
+        SCOPED_TRACE(ext);
+        const std::string copy = path(std::string("copy") + ext);
+        const std::string cmd = "ssconvert '" + source + "' '" + copy + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        WorkbookReader reader;
+        ASSERT_TRUE(reader.open(copy)) << reader.error().message;
+        EXPECT_EQ(reader.format(), std::string(ext) == ".xls" ? WorkbookFormat::Xls : WorkbookFormat::Xlsx);
+        EXPECT_EQ(reader.sheetNames(), (std::vector<std::string>{"Sheet1", "Other"}));
+        const auto read = readSheet(copy);
+        ASSERT_TRUE(read.ok) << read.error.message;
+        EXPECT_EQ(read.cells, typedCells());
+    }
+
+    // A legacy workbook counting from 1904, with an error value, a boolean
+    // formula and a formula text long enough to be continued over several
+    // records of the legacy file.
+    HandMade book;
+    book.workbookPr = R"(date1904="1")";
+    book.cellXfs = R"(<xf numFmtId="0"/><xf numFmtId="14"/>)";
+    book.rows = R"(<row r="1"><c r="A1" t="e"><f>1/0</f><v>#DIV/0!</v></c><c r="B1" t="b"><f>1&lt;2</f><v>1</v></c>)"
+                R"(<c r="C1" t="str"><f>REPT("가",5000)&amp;"끝"</f><v></v></c>)"
+                R"(<c r="D1" t="inlineStr"><is><t>한글 "q"</t></is></c></row>)"
+                R"(<row r="2"><c r="A2" s="1"><v>43890</v></c><c r="B2" t="b"><v>0</v></c></row>)";
+    const std::string xls = path("legacy.xls");
+    ASSERT_EQ(std::system(("ssconvert '" + handMade(book, "legacy.xlsx") + "' '" + xls + "' >/dev/null 2>&1").c_str()), 0);
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.open(xls)) << reader.error().message;
+    EXPECT_TRUE(reader.uses1904Dates());
+    const auto read = readSheet(xls);
+    ASSERT_TRUE(read.ok) << read.error.message;
+    std::string longText;
+    for (int i = 0; i < 5000; ++i) longText += "가";
+    longText += "끝";
+    Cells cells = read.cells;
+    EXPECT_EQ(cells["C1"].size(), longText.size());
+    EXPECT_TRUE(cells["C1"] == longText) << "the long formula text differs";
+    cells.erase("C1");
+    EXPECT_EQ(cells, (Cells{{"A1", "#DIV/0!"}, {"B1", "TRUE"}, {"D1", "한글 \"q\""}, {"A2", "2024-03-01"}, {"B2", "FALSE"}}));
+}
+
+// ---------------------------------------------------- hand-made workbooks
+
+TEST_F(WorkbookReaderTest, HandMadeCells) {
+    struct Case {
+        const char* name;
+        HandMade book;
+        Cells expected;
+    };
+    HandMade styled;
+    styled.numFmts = R"(<numFmt numFmtId="164" formatCode="yyyy\-mm\-dd\ hh:mm"/><numFmt numFmtId="165" formatCode="0.00&quot;d&quot;"/>)";
+    styled.cellXfs = R"(<xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="22"/><xf numFmtId="4"/>)";
+    const std::vector<Case> cases = {
+        {"inline strings, rich runs, phonetic runs and escapes",
+         sheetOf(R"(<row r="1"><c r="A1" t="inlineStr"><is><t xml:space="preserve">  lead</t></is></c>)"
+          R"(<c r="B1" t="inlineStr"><is><r><rPr><b/></rPr><t>굵</t></r><r><t>게</t></r><rPh sb="0" eb="1"><t>ふりがな</t></rPh></is></c>)"
+          R"(<c r="C1" t="inlineStr"><is><t>a_x000D_b_x005F_x0041_</t></is></c>)"
+          R"(<c r="D1" t="inlineStr"><is><t>&lt;&amp;&gt;&quot;</t></is></c></row>)"),
+         {{"A1", "  lead"}, {"B1", "굵게"}, {"C1", "a\rb_x0041_"}, {"D1", "<&>\""}}},
+        {"shared strings with rich text",
+         sheetOf(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c></row>)",
+          R"(<si><t>출원번호</t></si><si><r><t>Rich </t></r><r><rPr><i/></rPr><t>text</t></r><rPh><t>x</t></rPh></si><si><t/></si>)"),
+         {{"A1", "출원번호"}, {"B1", "Rich text"}}},
+        {"cached formula results",
+         sheetOf(R"(<row r="1"><c r="A1"><f>1+2</f><v>3</v></c><c r="B1" t="str"><f>"=x"</f><v>=x</v></c>)"
+          R"(<c r="C1" t="e"><f>1/0</f><v>#DIV/0!</v></c><c r="D1" t="b"><f>1&lt;2</f><v>1</v></c>)"
+          R"(<c r="E1"><f>NOW()</f></c><c r="F1" t="str"><f>""</f><v></v></c></row>)"),
+         {{"A1", "3"}, {"B1", "=x"}, {"C1", "#DIV/0!"}, {"D1", "TRUE"}}},
+        {"booleans and numbers",
+         sheetOf(R"(<row r="1"><c r="A1" t="b"><v>1</v></c><c r="B1" t="b"><v>0</v></c><c r="C1" t="n"><v>1.5E+3</v></c>)"
+          R"(<c r="D1"><v>0.30000000000000004</v></c><c r="E1"><v> 7 </v></c><c r="F1"><v>n/a</v></c></row>)"),
+         {{"A1", "TRUE"}, {"B1", "FALSE"}, {"C1", "1500"}, {"D1", "0.3"}, {"E1", "7"}, {"F1", "n/a"}}},
+        {"dates by style",
+         [&] {
+             HandMade b = styled;
+             b.rows = R"(<row r="1"><c r="A1" s="1"><v>45352</v></c><c r="B1" s="2"><v>45352.25</v></c>)"
+                      R"(<c r="C1" s="3"><v>45352</v></c><c r="D1" s="4"><v>60</v></c><c r="E1" s="5"><v>45352</v></c>)"
+                      R"(<c r="F1" s="1"><v>-3</v></c><c r="G1" s="1"><v>0.5</v></c><c r="H1" s="99"><v>2</v></c>)"
+                      R"(<c r="I1" t="d"><v>2024-03-01T00:00:00</v></c><c r="J1" t="d"><v>2024-03-01T08:30:00Z</v></c></row>)";
+             return b;
+         }(),
+         {{"A1", "2024-03-01"}, {"B1", "2024-03-01 06:00:00"}, {"C1", "45352"}, {"D1", "1900-02-29"},
+          {"E1", "45352"}, {"F1", "-3"}, {"G1", "12:00:00"}, {"H1", "2"}, {"I1", "2024-03-01"},
+          {"J1", "2024-03-01 08:30:00"}}},
+        {"the 1904 date system",
+         [&] {
+             HandMade b = styled;
+             b.workbookPr = R"(date1904="1")";
+             b.rows = R"(<row r="1"><c r="A1" s="1"><v>0</v></c><c r="B1" s="1"><v>43890</v></c><c r="C1"><v>43890</v></c></row>)";
+             return b;
+         }(),
+         {{"A1", "1904-01-01"}, {"B1", "2024-03-01"}, {"C1", "43890"}}},
+        {"missing references, cells and rows",
+         sheetOf(R"(<row><c t="inlineStr"><is><t>A1</t></is></c><c/><c t="inlineStr"><is><t>C1</t></is></c></row>)"
+          R"(<row r="3"><c r="B3"/><c r="C3" t="inlineStr"><is><t></t></is></c></row>)"
+          R"(<row r="5" spans="1:3"><c r="C5" t="inlineStr"><is><t>C5</t></is></c><c t="inlineStr"><is><t>D5</t></is></c></row>)"
+          R"(<row><c r="A6" t="inlineStr"><is><t>A6</t></is></c></row>)"),
+         {{"A1", "A1"}, {"C1", "C1"}, {"C5", "C5"}, {"D5", "D5"}, {"A6", "A6"}}},
+        {"cells out of column order keep the last",
+         sheetOf(R"(<row r="1"><c r="C1"><v>3</v></c><c r="A1"><v>1</v></c><c r="C1"><v>4</v></c></row>)"),
+         {{"A1", "1"}, {"C1", "4"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = readSheet(handMade(c.book));
+        ASSERT_TRUE(read.ok) << read.error.message;
+        EXPECT_EQ(read.cells, c.expected);
+    }
+    // Rows come with their own numbers; the empty row 3 is not handed over.
+    const auto read = readSheet(handMade(cases[6].book));
+    EXPECT_EQ(read.rows, (std::vector<int>{0, 4, 5}));
+}
+
+TEST_F(WorkbookReaderTest, BadSheetsAreRefusedWithTheirKind) {
+    auto rowOf = [](const std::string& cells) { return "<row r=\"1\">" + cells + "</row>"; };
+    auto inlineCell = [&](const std::string& text) {
+        return rowOf("<c r=\"A1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>");
+    };
+    std::string korean;
+    for (int i = 0; i < 100; ++i) korean += "가";  // 100 characters in 300 bytes
+    const std::string koreanCell = inlineCell(korean);
+    const std::string longCell = inlineCell(std::string(101, 'x'));
+    ReadLimits small;
+    small.maxCellChars = 100;
+    small.maxTokenBytes = 200 * 1024;
+    small.maxPartBytes = 2 * 1024 * 1024;
+
+    struct Case {
+        const char* name;
+        std::string rows;
+        ReadErrorKind kind;  // None: reads
+    } cases[] = {
+        {"a cell within the limit, counted in characters", koreanCell, ReadErrorKind::None},
+        {"a cell longer than the limit", longCell, ReadErrorKind::TooLarge},
+        {"a row beyond the last row", "<row r=\"1048577\"><c r=\"A1048577\"><v>1</v></c></row>", ReadErrorKind::TooManyRows},
+        {"the last row itself", "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row>", ReadErrorKind::None},
+        {"a column beyond XFD", rowOf("<c r=\"XFE1\"><v>1</v></c>"), ReadErrorKind::Damaged},
+        {"a bad reference", rowOf("<c r=\"1A\"><v>1</v></c>"), ReadErrorKind::Damaged},
+        {"rows out of order", "<row r=\"2\"/><row r=\"1\"/>", ReadErrorKind::Damaged},
+        {"a shared string that does not exist", rowOf("<c r=\"A1\" t=\"s\"><v>5</v></c>"), ReadErrorKind::Damaged},
+        {"unclosed elements", "<row r=\"1\"><c r=\"A1\"><v>1</v></row>", ReadErrorKind::Damaged},
+        {"an attribute list beyond the token limit", "<row r=\"1\" x=\"" + std::string(300 * 1024, 'a') + "\"/>",
+         ReadErrorKind::TooLarge},
+        {"a sheet inflating beyond the part limit",
+         [] {
+             std::string rows;
+             for (int r = 1; r <= 60000; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c><v>1</v></c></row>";
+             return rows;
+         }(),
+         ReadErrorKind::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMade book;
+        book.rows = c.rows;
+        const auto read = readSheet(handMade(book), "Sheet1", small);
+        ASSERT_TRUE(read.opened) << read.error.message;
+        EXPECT_EQ(read.ok, c.kind == ReadErrorKind::None) << read.error.message;
+        EXPECT_EQ(read.error.kind, c.kind) << read.error.message;
+        if (c.kind != ReadErrorKind::None) {
+            EXPECT_FALSE(read.error.message.empty());
+        }
+    }
+
+    // A document type declaration (the door to entity expansion) is refused.
+    HandMade dtd;
+    auto parts = dtd.parts();
+    parts.back().second = R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaa">]><worksheet xmlns=")" +
+                          std::string(kMain) + R"("><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>&a;</t></is></c></row></sheetData></worksheet>)";
+    writeZip(path("dtd.xlsx"), parts);
+    const auto read = readSheet(path("dtd.xlsx"));
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.error.kind, ReadErrorKind::Damaged);
+}
+
+TEST_F(WorkbookReaderTest, SharedStringLimits) {
+    HandMade book;
+    book.rows = R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)";
+    for (int i = 0; i < 10; ++i) book.sharedStrings += "<si><t>string " + std::to_string(i) + "</t></si>";
+    const std::string p = handMade(book);
+    struct Case {
+        const char* name;
+        ReadLimits limits;
+        ReadErrorKind kind;
+    } cases[] = {
+        {"within the limits", {}, ReadErrorKind::None},
+        {"more strings than allowed", [] { ReadLimits l; l.maxSharedStrings = 9; return l; }(), ReadErrorKind::TooLarge},
+        {"more bytes than allowed", [] { ReadLimits l; l.maxSharedStringBytes = 50; return l; }(), ReadErrorKind::TooLarge},
+        {"a string longer than a cell may be", [] { ReadLimits l; l.maxCellChars = 7; return l; }(), ReadErrorKind::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkbookReader reader(c.limits);
+        EXPECT_EQ(reader.open(p), c.kind == ReadErrorKind::None) << reader.error().message;
+        EXPECT_EQ(reader.error().kind, c.kind);
+    }
+}
+
+// ------------------------------------------------------------ file kinds
+
+TEST_F(WorkbookReaderTest, TellsFileKindsAndRefusesWhatItCannotRead) {
+    HandMade ok;
+    ok.rows = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    const std::string good = handMade(ok, "good.xlsx");
+
+    // A workbook cut in half: the zip's directory at the end is lost.
+    const std::string bytes = fileBytes(good);
+    writeFile(path("cut.xlsx"), bytes.substr(0, bytes.size() / 2));
+    writeFile(path("garbage.xlsx"), "PK\x03\x04" + std::string(200, '\x7f'));
+
+    // A zip whose sheet data fails its checksum.
+    std::string flipped = bytes;
+    const size_t at = flipped.find("xl/worksheets/sheet1.xml");
+    ASSERT_NE(at, std::string::npos);
+    flipped[at + 24 + 10] ^= 0x01;  // inside the compressed data after the local header's name
+    writeFile(path("flipped.xlsx"), flipped);
+
+    // A binary workbook and an OpenDocument spreadsheet.
+    HandMade binary;
+    auto binParts = binary.parts();
+    binParts[1].second = std::string(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type=")") +
+                         kRel + R"(/officeDocument" Target="xl/workbook.bin"/></Relationships>)";
+    writeZip(path("book.xlsb"), binParts);
+    writeZip(path("sheet.ods"), {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<x/>"}});
+    writeZip(path("text.odt"), {{"mimetype", "application/vnd.oasis.opendocument.text"}});
+    writeZip(path("letter.docx"),
+             {{"_rels/.rels", std::string(R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type=")") +
+                                  kRel + R"(/officeDocument" Target="word/document.xml"/></Relationships>)"},
+              {"word/document.xml", "<document/>"}});
+    writeZip(path("photos.zip"), {{"a.txt", "hello"}});
+    writeFile(path("list.csv"), "출원번호,제목\n1020040012345,x\n");
+    writeFile(path("notes.xlsx"), "just some text\n");
+    writeFile(path("empty.xlsx"), "");
+    writeFile(path("encrypted.xlsx"), compoundFile({u"EncryptionInfo", u"EncryptedPackage"}));
+    writeFile(path("letter.doc"), compoundFile({u"WordDocument"}));
+    writeFile(path("broken.xls"), compoundFile({u"Workbook"}).substr(0, 600));
+    writeFile(path("emptybook.xls"), compoundFile({u"Workbook"}));
+    fs::create_directories(path("folder.xlsx"));
+
+    struct Case {
+        const char* file;
+        FileKind kind;
+        ReadErrorKind error;
+    } cases[] = {
+        {"good.xlsx", FileKind::Zip, ReadErrorKind::None},
+        {"cut.xlsx", FileKind::Zip, ReadErrorKind::Damaged},
+        {"garbage.xlsx", FileKind::Zip, ReadErrorKind::Damaged},
+        {"book.xlsb", FileKind::Zip, ReadErrorKind::Unsupported},
+        {"sheet.ods", FileKind::Zip, ReadErrorKind::Unsupported},
+        {"text.odt", FileKind::Zip, ReadErrorKind::NotWorkbook},
+        {"letter.docx", FileKind::Zip, ReadErrorKind::NotWorkbook},
+        {"photos.zip", FileKind::Zip, ReadErrorKind::NotWorkbook},
+        {"list.csv", FileKind::Other, ReadErrorKind::Unsupported},
+        {"notes.xlsx", FileKind::Other, ReadErrorKind::NotWorkbook},
+        {"empty.xlsx", FileKind::Other, ReadErrorKind::NotWorkbook},
+        {"encrypted.xlsx", FileKind::CompoundFile, ReadErrorKind::Encrypted},
+        {"letter.doc", FileKind::CompoundFile, ReadErrorKind::NotWorkbook},
+        {"broken.xls", FileKind::CompoundFile, ReadErrorKind::Damaged},
+        {"emptybook.xls", FileKind::CompoundFile, ReadErrorKind::Damaged},
+        {"missing.xlsx", FileKind::Unreadable, ReadErrorKind::CannotOpen},
+        {"folder.xlsx", FileKind::Unreadable, ReadErrorKind::CannotOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(sniffFileKind(path(c.file)), c.kind);
+        WorkbookReader reader;
+        EXPECT_EQ(reader.open(path(c.file)), c.error == ReadErrorKind::None);
+        EXPECT_EQ(reader.error().kind, c.error) << reader.error().message;
+        if (c.error != ReadErrorKind::None) {
+            EXPECT_NE(reader.error().message.find(c.file), std::string::npos) << reader.error().message;
+            EXPECT_EQ(reader.format(), WorkbookFormat::None);
+            EXPECT_TRUE(reader.sheetNames().empty());
+        }
+    }
+
+    // The checksum is checked once the whole sheet has gone through.
+    WorkbookReader reader;
+    if (reader.open(path("flipped.xlsx"))) {
+        EXPECT_FALSE(reader.readSheet("Sheet1", [](const SheetRow&) { return true; }));
+        EXPECT_EQ(reader.error().kind, ReadErrorKind::Damaged) << reader.error().message;
+    } else {
+        EXPECT_EQ(reader.error().kind, ReadErrorKind::Damaged) << reader.error().message;
+    }
+}
+
+TEST_F(WorkbookReaderTest, SpreadsheetProgramOpenDocumentIsRefused) {
+    if (std::system("command -v ssconvert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gnumeric's ssconvert is not installed (scripts/deps.sh installs it)";
+    const std::string source = typedWorkbook();
+    const std::string ods = path("copy.ods");
+    ASSERT_EQ(std::system(("ssconvert '" + source + "' '" + ods + "' >/dev/null 2>&1").c_str()), 0);
+    WorkbookReader reader;
+    EXPECT_FALSE(reader.open(ods));
+    EXPECT_EQ(reader.error().kind, ReadErrorKind::Unsupported);
+}
+
+}  // namespace
