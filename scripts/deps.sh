@@ -2,7 +2,8 @@
 # Installs the Debian packages that the build, the tests and the programs need
 # (gnumeric: its ssconvert checks that a spreadsheet program reads our
 # exported workbooks; qt6-translations-l10n: Qt's own dialogs and buttons in
-# Korean; libssl-dev: the tests' https server).
+# Korean; libssl-dev: the tests' https server; libfreexl-dev: legacy .xls
+# workbooks).
 # Quick when everything is present already.
 set -euo pipefail
 
