@@ -174,7 +174,7 @@ private:
         Kind kind = Number;
         uint16_t xf = 0;
         double number = 0;
-        uint32_t string = 0;
+        uint32_t string = UINT32_MAX;  // a formula text whose STRING record is missing stays empty
     };
 
     // An 8-bit string of a BIFF5 workbook, in its code page.

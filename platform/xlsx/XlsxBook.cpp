@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <map>
 
 namespace velt::xlsx {
@@ -284,6 +285,42 @@ std::string isoDateText(const QString& value) {
     return date.toStdString();
 }
 
+// The shared strings, packed into large blocks: no block is ever moved, so
+// loading them costs no copying and no more memory than their bytes.
+class StringPool {
+public:
+    std::size_t size() const { return m_lengths.size(); }
+    std::size_t bytes() const { return m_bytes; }
+    void add(const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        const std::size_t n = std::size_t(utf8.size());
+        if (m_blocks.empty() || m_used + n > m_blockSize) {
+            m_blockSize = std::max(kBlockBytes, n);
+            m_blocks.push_back(std::unique_ptr<char[]>(new char[m_blockSize]));
+            m_used = 0;
+        }
+        std::memcpy(m_blocks.back().get() + m_used, utf8.constData(), n);
+        m_starts.push_back(m_blocks.back().get() + m_used);
+        m_lengths.push_back(uint32_t(n));
+        m_used += n;
+        m_bytes += n;
+    }
+    std::string_view at(std::size_t i) const { return {m_starts[i], m_lengths[i]}; }
+    void shrink() {
+        m_starts.shrink_to_fit();
+        m_lengths.shrink_to_fit();
+    }
+
+private:
+    static constexpr std::size_t kBlockBytes = 4u << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_blockSize = 0;
+    std::size_t m_used = 0;
+    std::size_t m_bytes = 0;
+    std::vector<const char*> m_starts;
+    std::vector<uint32_t> m_lengths;
+};
+
 class XlsxBook final : public WorkbookSource {
 public:
     XlsxBook(const ReadLimits& limits) : m_limits(limits) {}
@@ -443,7 +480,7 @@ private:
                 const QStringView n = p.xml.name();
                 if (n == u"si") {
                     inSi = true;
-                    current.clear();
+                    current.resize(0);
                 } else if (n == u"t") {
                     inT = inSi;
                 } else if (n == u"rPh") {
@@ -454,7 +491,7 @@ private:
                     current += p.xml.text();
                     if (std::size_t(current.size()) > m_limits.maxCellChars)
                         return setError(error, ReadErrorKind::TooLarge,
-                                        "shared string " + std::to_string(m_offsets.size() + 1) + " is longer than " +
+                                        "shared string " + std::to_string(m_strings.size() + 1) + " is longer than " +
                                             std::to_string(m_limits.maxCellChars) + " characters");
                 }
             } else if (t == QXmlStreamReader::EndElement) {
@@ -466,35 +503,27 @@ private:
                 } else if (n == u"si" && inSi) {
                     inSi = false;
                     decodeEscapes(current);
-                    if (m_offsets.size() >= m_limits.maxSharedStrings)
+                    if (m_strings.size() >= m_limits.maxSharedStrings)
                         return setError(error, ReadErrorKind::TooLarge,
                                         "the workbook has more than " + std::to_string(m_limits.maxSharedStrings) +
                                             " shared strings");
-                    m_offsets.push_back(m_pool.size());
-                    m_pool += current.toStdString();
-                    if (m_pool.size() > m_limits.maxSharedStringBytes)
+                    m_strings.add(current);
+                    if (m_strings.bytes() > m_limits.maxSharedStringBytes)
                         return setError(error, ReadErrorKind::TooLarge,
                                         "the shared strings take more than " +
                                             std::to_string(m_limits.maxSharedStringBytes) + " bytes");
                 }
             }
         }
-        m_pool.shrink_to_fit();
-        m_offsets.shrink_to_fit();
+        m_strings.shrink();
         return true;
-    }
-
-    std::string_view sharedString(std::size_t i) const {
-        const std::size_t end = i + 1 < m_offsets.size() ? m_offsets[i + 1] : m_pool.size();
-        return std::string_view(m_pool).substr(m_offsets[i], end - m_offsets[i]);
     }
 
     const ReadLimits& m_limits;
     unzFile m_zip = nullptr;
     std::vector<std::string> m_sheetParts;
     std::vector<bool> m_dateStyle;  // by cell style index
-    std::string m_pool;             // the shared strings, one after the other
-    std::vector<std::size_t> m_offsets;
+    StringPool m_strings;
 };
 
 bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError* error) {
@@ -523,9 +552,9 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
             case Type::Shared: {
                 long long i = -1;
                 if (value.trimmed().isEmpty()) return true;
-                if (!parseInt(value, &i) || i < 0 || std::size_t(i) >= m_offsets.size())
+                if (!parseInt(value, &i) || i < 0 || std::size_t(i) >= m_strings.size())
                     return setError(error, ReadErrorKind::Damaged, where(rowIndex, col) + " names a missing shared string");
-                text = sharedString(std::size_t(i));
+                text = m_strings.at(std::size_t(i));
                 break;
             }
             case Type::Inline:
@@ -593,7 +622,7 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
                                                         : Type::Str;
                 long long s = -1;
                 style = parseInt(attrs.value("s"_L1), &s) && s >= 0 && s < (1LL << 30) ? int(s) : -1;
-                value.clear();
+                value.resize(0);
                 inCell = true;
             } else if (n == u"row") {
                 const QStringView r = xml.attributes().value("r"_L1);
