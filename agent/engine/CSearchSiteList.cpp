@@ -85,10 +85,12 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-std::string FormatNotice(const char* format, const std::string& argument) {
-    std::string text = format;
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, argument);
+std::string FormatNotice(std::string_view format, const std::string& argument) {
+    const std::size_t at = format.find("%s");
+    if (at == std::string_view::npos) return std::string(format);
+    std::string text(format.substr(0, at));
+    text += argument;
+    text += format.substr(at + 2);
     return text;
 }
 
