@@ -129,9 +129,24 @@ Probe probeAt(std::string_view input, std::size_t pos, Encoding from) {
     return {TextError::Kind::InvalidInput, std::min(unitSize(from), input.size() - pos)};
 }
 
-}  // namespace
+// glibc's EUC-KR reads the bytes 0x80 to 0x9F as the C1 control characters,
+// though they are no character of EUC-KR (its two-byte codes use 0xA1 to 0xFE
+// only). They are marked here with 0xA0, which the converter refuses as a bad
+// byte anywhere, also as the last byte (where a lead byte would read as a cut
+// character), so they are reported with their offset or replaced like bad
+// input of every other code page. Empty when the input holds none of them.
+std::string markEucKrControlBytes(std::string_view input) {
+    const auto isControl = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 && b <= 0x9F;
+    };
+    if (std::none_of(input.begin(), input.end(), isControl)) return {};
+    std::string marked(input);
+    std::replace_if(marked.begin(), marked.end(), isControl, '\xA0');
+    return marked;
+}
 
-std::string convert(std::string_view input, Encoding from, Encoding to, OnError onError) {
+std::string convertWithIconv(std::string_view input, Encoding from, Encoding to, OnError onError) {
     // Fetched before the main handle: it may share that handle.
     const std::string& replacement = replacementFor(to);
     std::string out;
@@ -188,6 +203,17 @@ std::string convert(std::string_view input, Encoding from, Encoding to, OnError 
     }
     out.resize(outPos);
     return out;
+}
+
+}  // namespace
+
+std::string convert(std::string_view input, Encoding from, Encoding to, OnError onError) {
+    if (from == Encoding::EucKr) {
+        // Same length as the input, so every offset stays that of the input.
+        const std::string marked = markEucKrControlBytes(input);
+        if (!marked.empty()) return convertWithIconv(marked, from, to, onError);
+    }
+    return convertWithIconv(input, from, to, onError);
 }
 
 }  // namespace velt::text

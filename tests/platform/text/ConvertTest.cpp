@@ -141,7 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
                     BadInputCase{"LoneSurrogateUtf16", bytes({0x00, 0xDC, 'A', 0x00}), Encoding::Utf16LE,
                                  Encoding::Utf8, Kind::InvalidInput, 0, kFFFD + "A"},
                     BadInputCase{"BadCp949ToEucJp", bytes({'a', 0x80, 'b'}), Encoding::Cp949, Encoding::EucJp,
-                                 Kind::InvalidInput, 1, "a?b"}),
+                                 Kind::InvalidInput, 1, "a?b"},
+                    // 0x80 to 0x9F are no EUC-KR bytes, not control characters.
+                    BadInputCase{"EucKrByte80", bytes({'a', 0x80, 'b'}), Encoding::EucKr, Encoding::Utf8,
+                                 Kind::InvalidInput, 1, "a" + kFFFD + "b"},
+                    BadInputCase{"EucKrByte9FAfterSyllable", bytes({0xB0, 0xA1, 0x9F, 'A'}), Encoding::EucKr,
+                                 Encoding::Utf8, Kind::InvalidInput, 2, "가" + kFFFD + "A"},
+                    BadInputCase{"EucKrByte85AsTrailByte", bytes({'x', 0xB0, 0x85, 0xB0, 0xA1}), Encoding::EucKr,
+                                 Encoding::Utf8, Kind::InvalidInput, 1, "x" + kFFFD + kFFFD + "가"},
+                    BadInputCase{"EucKrByte8AToUtf16", bytes({'A', 0x8A}), Encoding::EucKr, Encoding::Utf16LE,
+                                 Kind::InvalidInput, 1, bytes({'A', 0, 0xFD, 0xFF})},
+                    BadInputCase{"EucKrByte90ToCp949", bytes({0x90, 'z'}), Encoding::EucKr, Encoding::Cp949,
+                                 Kind::InvalidInput, 0, "?z"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
