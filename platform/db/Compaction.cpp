@@ -1,6 +1,7 @@
 #include "platform/db/Compaction.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqliteUtil.h"
 
@@ -29,20 +30,8 @@ void step(CompactionStep s, const std::filesystem::path& temp) {
     if (hook()) hook()(s, temp);
 }
 
-std::filesystem::path withSuffix(const std::filesystem::path& p, const char* suffix) {
-    return std::filesystem::path(p.string() + suffix);
-}
-
 [[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& file) {
     throw DbError(what + " " + file.string() + ": " + std::strerror(errno));
-}
-
-// Removes a database file with its journal, WAL and shared-memory files.
-void removeFamily(const std::filesystem::path& file) {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        std::filesystem::path p = withSuffix(file, suffix);
-        if (::unlink(p.c_str()) != 0 && errno != ENOENT) throwErrno("cannot remove", p);
-    }
 }
 
 void fsyncPath(const std::filesystem::path& p, bool folder) {
@@ -127,7 +116,7 @@ void verifyCopy(sqlite3* source, const std::filesystem::path& temp, const std::s
     // Closing the only connection removes the copy's WAL; a leftover
     // shared-memory file belongs to nobody now.
     for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::path p = withSuffix(temp, suffix);
+        std::filesystem::path p = databaseSideFile(temp, suffix);
         std::error_code ec;
         if (std::filesystem::exists(p, ec) && std::filesystem::file_size(p, ec) > 0 && std::string(suffix) == "-wal")
             throw DbError("the compacted copy " + temp.string() + " kept a WAL journal");
@@ -142,11 +131,6 @@ void vacuumInto(sqlite3* db, const std::filesystem::path& temp) {
     if (sqlite3_step(stmt.get()) != SQLITE_DONE) detail::throwSqlite(db);
 }
 
-bool nonEmptyFile(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(p, ec) && std::filesystem::file_size(p, ec) > 0;
-}
-
 void requireFile(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) throw DbError("no database file " + file.string());
@@ -156,54 +140,54 @@ void requireFile(const std::filesystem::path& file) {
 // the temporary file goes and the error passes on.
 template <typename Work>
 void withTemp(const std::filesystem::path& temp, Work&& work) {
-    removeFamily(temp);  // left over from a crashed run
+    removeDatabaseFiles(temp);  // left over from a crashed run
     try {
         work();
     } catch (...) {
         try {
-            removeFamily(temp);
+            removeDatabaseFiles(temp);
         } catch (...) {
         }
         throw;
     }
 }
 
-void compactInPlace(const std::filesystem::path& target) {
+bool isBusy(const DbError& e) {
+    return e.isBusy() || (e.code() & 0xFF) == SQLITE_LOCKED;
+}
+
+void compactInPlace(const std::filesystem::path& target, std::chrono::milliseconds lockWait) {
     requireFile(target);
-    std::filesystem::path temp = withSuffix(target, "__");
-    withTemp(temp, [&] {
-        {
-            DbPtr src = openRaw(target, kCompactionSoleAccessWait);
-            // Exclusive locking: the first read takes the file for this connection
-            // alone, which fails while any other connection has it open in WAL mode.
-            detail::exec(src.get(), "PRAGMA locking_mode=EXCLUSIVE");
+    {
+        DbPtr db = openRaw(target, lockWait);
+        try {
+            // VACUUM waits for the write lock (outside WAL also for readers to
+            // finish) through the busy handler.
+            detail::exec(db.get(), "VACUUM");
+        } catch (const DbError& e) {
+            if (isBusy(e))
+                throw DbError("the database " + target.string() +
+                                  " was not compacted: another program kept it locked; it is left as it was (" +
+                                  e.what() + ")",
+                              e.code());
+            throw;
+        }
+        // In WAL mode the rewritten database is in the WAL: fold it into the
+        // file so that the file shrinks now. A reader of an older state keeps
+        // part of it there; a later checkpoint finishes the work.
+        if (journalMode(db.get()) == "wal") {
             try {
-                detail::exec(src.get(), "SELECT count(*) FROM sqlite_schema");
-                detail::exec(src.get(), "BEGIN EXCLUSIVE");
-                detail::exec(src.get(), "COMMIT");
-            } catch (const DbError& e) {
-                if ((e.code() & 0xFF) == SQLITE_BUSY || (e.code() & 0xFF) == SQLITE_LOCKED)
-                    throw DbError("the database " + target.string() + " is in use by another connection: " + e.what(),
-                                  e.code());
-                throw;
+                rows(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+            } catch (const DbError&) {
+                // The compaction is committed; only the shrinking waits.
             }
-            std::string mode = journalMode(src.get());
-            auto cp = rows(src.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
-            if (!cp.empty() && cp[0][0].toInt64() != 0)
-                throw DbError("the database " + target.string() + " could not be checkpointed: database is locked");
-            vacuumInto(src.get(), temp);
-            step(CompactionStep::Copied, temp);
-            verifyCopy(src.get(), temp, mode);
-            step(CompactionStep::Verified, temp);
-        }  // closing the last connection checkpoints and removes the target's WAL
-        if (nonEmptyFile(withSuffix(target, "-wal")))
-            throw DbError("the database " + target.string() + " was opened by another connection during compaction");
-        step(CompactionStep::BeforeRename, temp);
-        if (::rename(temp.c_str(), target.c_str()) != 0) throwErrno("cannot replace", target);
-    });
-    fsyncPath(target.parent_path(), true);
-    // A shared-memory file without WAL is a leftover of the closed connection.
-    if (!std::filesystem::exists(withSuffix(target, "-wal"))) ::unlink(withSuffix(target, "-shm").c_str());
+        }
+    }
+    // A compacted copy that the earlier way of compacting (a copy renamed
+    // over the file) left beside it when it was interrupted.
+    std::filesystem::path stale = databaseSideFile(target, "__");
+    std::error_code ec;
+    if (std::filesystem::exists(stale, ec)) removeDatabaseFiles(stale);
 }
 
 }  // namespace
@@ -212,22 +196,22 @@ void setCompactionHook(CompactionHook h) {
     hook() = std::move(h);
 }
 
-void compactDatabase(const std::filesystem::path& file) {
-    compactInPlace(std::filesystem::absolute(file).lexically_normal());
+void compactDatabase(const std::filesystem::path& file, std::chrono::milliseconds lockWait) {
+    compactInPlace(std::filesystem::absolute(file).lexically_normal(), lockWait);
 }
 
 void compactDatabaseTo(const std::filesystem::path& source, const std::filesystem::path& destination) {
     std::filesystem::path src = std::filesystem::absolute(source).lexically_normal();
     std::filesystem::path dst = std::filesystem::absolute(destination).lexically_normal();
     std::error_code ec;
-    if (src == dst || std::filesystem::equivalent(src, dst, ec)) return compactInPlace(src);
+    if (src == dst || std::filesystem::equivalent(src, dst, ec)) return compactInPlace(src, Connection::kBusyTimeout);
     requireFile(src);
     if (std::filesystem::exists(dst, ec) || ec) throw DbError("the destination " + dst.string() + " already exists");
     // Journal files without their database are orphans; a new file under that
     // name must not meet them.
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink(withSuffix(dst, suffix).c_str());
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink(databaseSideFile(dst, suffix).c_str());
 
-    std::filesystem::path temp = withSuffix(dst, "__");
+    std::filesystem::path temp = databaseSideFile(dst, "__");
     withTemp(temp, [&] {
         {
             DbPtr src1 = openRaw(src, Connection::kBusyTimeout);

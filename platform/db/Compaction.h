@@ -5,52 +5,53 @@
 
 namespace velt::db {
 
-// Compaction of a database file: SQLite's VACUUM INTO writes a compacted copy
-// to a temporary file in the same folder (the target's name with "__"
-// appended), the copy is verified (it opens, PRAGMA integrity_check answers
-// "ok", and it has the same schema and the same number of rows in every table
-// as the source), and only then is it renamed over the target, which replaces
-// the target in one step. A temporary file left by a crashed run is removed
-// first. On any failure the temporary file is removed, the target is left as
-// it was and DbError is thrown.
+// Compaction of a database file.
 //
-// Running on the caller's thread; it may take long for a big file.
-
-// How long compactDatabase() waits for other connections to let go of the
-// file before it refuses.
-inline constexpr std::chrono::milliseconds kCompactionSoleAccessWait{3000};
-
-// Compacts `file` in place. It needs sole access: the caller must first close
-// every connection to the file, in this and in other processes (for this
-// thread's cached connection: closeThreadConnection()). A connection that is
-// still open is detected and the call fails with DbError (the file stays
-// untouched). A connection opened while the compaction runs is not detected,
-// and it would keep working on the replaced file, so callers must keep other
-// programs away (the search agent compacts after the main program has shut
-// down and no job runs).
+// In place, the file is compacted by SQLite's own VACUUM: the database is
+// rewritten inside one write transaction, atomic through its journal, so a
+// crash or a failure leaves it as it was. Other programs may keep the file
+// open: their readers go on, their writers wait for the lock (busy timeout)
+// and then write into the compacted database, so nothing they commit is lost.
+// The compaction never renames another file over the database.
 //
-// The file's committed WAL content is checkpointed into it first and the WAL
-// is removed, so the renamed copy never meets a WAL journal of the old file.
-// The compacted file keeps the source's journal mode.
-// Throws DbError when the file does not exist, is in use, is not a database,
-// or cannot be copied, verified or replaced.
-void compactDatabase(const std::filesystem::path& file);
+// A copy under a new name (compactDatabaseTo) is written with VACUUM INTO to
+// a temporary file, verified and only then given the new name.
+//
+// Both run on the caller's thread; they may take long for a big file.
+
+// Compacts `file` in place. The write lock is awaited up to `lockWait`; a
+// compaction that does not get it in that time (another program writes for
+// longer) throws DbError (isBusy()) saying so, and the file stays as it was.
+// The caller's own connections may stay open, outside a transaction. In WAL
+// mode the rewritten pages are checkpointed into the file at once when no
+// reader holds an older state; otherwise the file shrinks at a later
+// checkpoint. A temporary copy that an earlier way of compacting left beside
+// the file (its name with "__" appended) is removed after the compaction.
+// Throws DbError when the file does not exist, is not a database, lies on
+// read-only media or cannot be rewritten (a full disk: isDiskFull()).
+void compactDatabase(const std::filesystem::path& file,
+                     std::chrono::milliseconds lockWait = std::chrono::milliseconds(30000));
 
 // Writes a compacted, verified copy of `source` to `destination`, which must
 // not exist yet (DbError otherwise). The source stays where it is and may be
 // in use: readers go on, writers wait (busy timeout) while the copy is made,
 // so the copy is one consistent state of the source. This is the safe way to
 // copy a live database in WAL mode, where a plain file copy can miss committed
-// transactions that are still in the WAL. When destination names the source
-// itself, this is compactDatabase(source).
+// transactions that are still in the WAL. The copy is made under the
+// destination's name with "__" appended, verified (it opens, PRAGMA
+// integrity_check answers "ok", and it has the same schema and the same number
+// of rows in every table as the source) and then given the destination's
+// name; on any failure it is removed and DbError is thrown. When destination
+// names the source itself, this is compactDatabase(source).
 void compactDatabaseTo(const std::filesystem::path& source, const std::filesystem::path& destination);
 
-// For tests only: called at each step with the temporary file; a hook that
-// throws makes that step fail. Not thread-safe; pass {} to remove it.
+// For tests only: called at each step of compactDatabaseTo() with the
+// temporary file; a hook that throws makes that step fail. Not thread-safe;
+// pass {} to remove it.
 enum class CompactionStep {
     Copied,        // VACUUM INTO has written the temporary file
     Verified,      // the temporary file passed the checks
-    BeforeRename,  // the source connections are closed; next is the rename
+    BeforeRename,  // the source connections are closed; next is giving the copy its name
 };
 using CompactionHook = std::function<void(CompactionStep, const std::filesystem::path& tempFile)>;
 void setCompactionHook(CompactionHook hook);

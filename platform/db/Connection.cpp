@@ -1,30 +1,108 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/SqliteUtil.h"
 
 #include <sqlite3.h>
 
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace velt::db {
 
 using detail::StmtPtr;
 
-Connection::Connection(const std::filesystem::path& file, OpenMode mode) : m_path(file) {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
-    if (mode == OpenMode::CreateIfMissing) flags |= SQLITE_OPEN_CREATE;
+namespace {
+
+bool fileExists(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+}
+
+bool nonEmpty(const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(p, ec);
+    return !ec && size > 0;
+}
+
+// The file as an SQLite URI ("file:" and the absolute path, bytes outside the
+// plain characters percent-encoded) with the given query.
+std::string fileUri(const std::filesystem::path& file, const std::string& query) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(file, ec);
+    if (ec) abs = file;
+    std::string uri = "file:";
+    for (unsigned char c : abs.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 0x0F];
+        }
+    }
+    return uri + "?" + query;
+}
+
+detail::DbPtr openHandle(const std::string& name, int flags) {
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     detail::DbPtr db(raw);
     if (rc != SQLITE_OK) {
         if (!db) throw DbError(sqlite3_errstr(rc), rc);
         detail::throwSqlite(db.get());
     }
     sqlite3_extended_result_codes(db.get(), 1);
+    return db;
+}
+
+// Reading a WAL-mode file read-only makes SQLite create the file's -wal and
+// -shm, and a read-only connection cannot remove them. A connection that may
+// write removes both when it closes as the last one on the file, after
+// folding the (empty) WAL into the file, which writes nothing. When another
+// connection uses the file they stay, as they must.
+void removeSideFilesOfReading(const std::filesystem::path& file) {
+    if (!fileExists(databaseSideFile(file, "-wal")) && !fileExists(databaseSideFile(file, "-shm"))) return;
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        // Reading the schema opens the WAL, which closing then takes away.
+        if (sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_schema", -1, &stmt, nullptr) == SQLITE_OK)
+            sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(raw);
+}
+
+}  // namespace
+
+Connection::Connection(const std::filesystem::path& file, OpenMode mode) : m_path(file) {
+    const bool readOnlyMedia = isOnReadOnlyMedia(file);
+    if (mode == OpenMode::ReadOnly || readOnlyMedia) {
+        if (mode == OpenMode::ReadOnly) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(file, ec))
+                throw DbError("unable to open database file", SQLITE_CANTOPEN);
+            if (std::filesystem::file_size(file, ec) == 0 || ec) throw DbError("file is not a database", SQLITE_NOTADB);
+        }
+        openReadOnly(readOnlyMedia);
+    } else {
+        openReadWrite(mode);
+    }
+}
+
+void Connection::openReadWrite(OpenMode mode) {
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode == OpenMode::CreateIfMissing) flags |= SQLITE_OPEN_CREATE;
+    detail::DbPtr db = openHandle(m_path.string(), flags);
     // The busy timeout is the connection's busy handler: it must be in place
     // before the first statement, since switching to WAL already takes a lock.
-    sqlite3_busy_timeout(db.get(), static_cast<int>(kBusyTimeout.count()));
+    sqlite3_busy_timeout(db.get(), static_cast<int>(m_busyTimeout.count()));
     // journal_mode=WAL touches the file, so this is also where a file that is
     // not a database is refused ("file is not a database").
     detail::exec(db.get(), "PRAGMA journal_mode=WAL");
@@ -35,21 +113,65 @@ Connection::Connection(const std::filesystem::path& file, OpenMode mode) : m_pat
     m_db = db.release();
 }
 
+void Connection::openReadOnly(bool readOnlyMedia) {
+    m_readOnly = true;
+    std::string query = "mode=ro";
+    // Nothing can change a file on read-only media, and its -shm cannot be
+    // made there: read it as it is. Commits that a WAL left there still hold
+    // are read through the WAL, which SQLite then indexes in memory.
+    if (readOnlyMedia && !nonEmpty(databaseSideFile(m_path, "-wal"))) query += "&immutable=1";
+    // Side files this connection makes go again on close.
+    m_tidyOnClose = !readOnlyMedia && !fileExists(databaseSideFile(m_path, "-wal"));
+    try {
+        detail::DbPtr db =
+            openHandle(fileUri(m_path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+        sqlite3_busy_timeout(db.get(), static_cast<int>(m_busyTimeout.count()));
+        // Reads the first page: a file that is no database is refused here.
+        detail::exec(db.get(), "SELECT count(*) FROM sqlite_schema");
+        registerJetFunctions(db.get());
+        m_db = db.release();
+    } catch (...) {
+        if (m_tidyOnClose) removeSideFilesOfReading(m_path);
+        throw;
+    }
+}
+
+void Connection::close() noexcept {
+    if (!m_db) return;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    if (m_tidyOnClose) removeSideFilesOfReading(m_path);
+}
+
 Connection::~Connection() {
-    if (m_db) sqlite3_close_v2(m_db);
+    close();
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)), m_changes(other.m_changes) {}
+    : m_db(std::exchange(other.m_db, nullptr)),
+      m_path(std::move(other.m_path)),
+      m_changes(other.m_changes),
+      m_busyTimeout(other.m_busyTimeout),
+      m_readOnly(other.m_readOnly),
+      m_tidyOnClose(other.m_tidyOnClose) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
-        if (m_db) sqlite3_close_v2(m_db);
+        close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
         m_changes = other.m_changes;
+        m_busyTimeout = other.m_busyTimeout;
+        m_readOnly = other.m_readOnly;
+        m_tidyOnClose = other.m_tidyOnClose;
     }
     return *this;
+}
+
+void Connection::setBusyTimeout(std::chrono::milliseconds timeout) {
+    if (timeout.count() < 0) timeout = std::chrono::milliseconds(0);
+    sqlite3_busy_timeout(handle(), static_cast<int>(timeout.count()));
+    m_busyTimeout = timeout;
 }
 
 sqlite3* Connection::handle() const {
@@ -108,7 +230,7 @@ std::int64_t Connection::lastInsertId() const noexcept {
 }
 
 void Connection::begin() {
-    execute("BEGIN IMMEDIATE");
+    execute(m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
 }
 void Connection::commit() {
     execute("COMMIT");

@@ -17,14 +17,27 @@ namespace velt::db {
 using Params = std::vector<Variant>;
 
 enum class OpenMode {
-    CreateIfMissing,  // a missing file becomes a new, empty database
-    MustExist,        // a missing file is an error ("unable to open database file")
+    // The analysis database, or a file to create: opened for reading and
+    // writing in WAL mode; a missing file becomes a new, empty database.
+    CreateIfMissing,
+    // The analysis database: as CreateIfMissing, but a missing file is an
+    // error ("unable to open database file").
+    MustExist,
+    // A file that is only examined (its version told, its subjects listed, its
+    // rows merged from): opened read-only with SQLite's "mode=ro", with no
+    // journal mode change and nothing written to the file; -wal and -shm files
+    // that reading a WAL-mode file needs are removed again on close when they
+    // were not there before and no other connection uses the file. A missing
+    // file, a folder or an empty file is refused ("unable to open database
+    // file", "file is not a database"), as is a file whose first page is no
+    // database.
+    ReadOnly,
 };
 
 // One connection to an SQLite database file.
 //
-// Every connection is set up the same way, because several programs and
-// threads use the analysis database at once:
+// A connection for reading and writing is set up the same way every time,
+// because several programs and threads use the analysis database at once:
 // - WAL journal (readers never wait for a writer) and synchronous=NORMAL;
 // - a busy timeout of kBusyTimeout, installed as the connection's busy
 //   handler, so a statement that meets another writer waits instead of
@@ -33,6 +46,16 @@ enum class OpenMode {
 //   transaction that upgrades from read to write cannot wait and would fail);
 // - foreign keys off (SQLite's default; the schema relies on none);
 // - the Jet scalar functions that the statements use (see JetFunctions.h).
+//
+// Read-only connections (OpenMode::ReadOnly, and any connection to a file on
+// read-only media, see isOnReadOnlyMedia()) change no setting of the file and
+// get the same busy timeout and functions. On read-only media the file is
+// opened "immutable" (nothing can change it there, and no -shm or -wal can be
+// made), unless it has a WAL with commits left in it, which is then read as
+// well. A write through a read-only connection fails with DbError
+// (isReadOnly()) saying that the file is open for reading only or lies on
+// read-only media; begin() starts a plain deferred transaction there, so work
+// that only reads runs as elsewhere.
 //
 // Statements are written in SQLite's dialect. LEFT and RIGHT are join keywords
 // in SQLite, so "Left(x, 3)" is a syntax error even though Left is registered:
@@ -47,7 +70,7 @@ public:
     static constexpr std::chrono::milliseconds kBusyTimeout{30000};
 
     // Opens (or creates) the database file. Throws DbError when the file cannot
-    // be opened or is not a database.
+    // be opened or is not a database (its first page is read at once).
     explicit Connection(const std::filesystem::path& file, OpenMode mode = OpenMode::CreateIfMissing);
     ~Connection();
     Connection(Connection&& other) noexcept;
@@ -56,6 +79,16 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     const std::filesystem::path& path() const noexcept { return m_path; }
+
+    // True when the connection can only read: opened ReadOnly, or the file
+    // lies on read-only media.
+    bool readOnly() const noexcept { return m_readOnly; }
+
+    // The longest wait of one statement for another connection's lock
+    // (kBusyTimeout unless changed). Busy retries (BusyRetry.h) shorten it for
+    // an attempt so as not to wait past their limit.
+    std::chrono::milliseconds busyTimeout() const noexcept { return m_busyTimeout; }
+    void setBusyTimeout(std::chrono::milliseconds timeout);
 
     // Runs one statement with its parameters and returns the number of rows it
     // inserted, updated or deleted (0 for other statements). Rows a statement
@@ -78,7 +111,8 @@ public:
 
     // Write transaction: BEGIN IMMEDIATE, COMMIT, ROLLBACK. Keep them short and
     // never hold one across a dialog or a wait for another program. Prefer the
-    // Transaction guard below.
+    // Transaction guard below. On a read-only connection begin() is a deferred
+    // BEGIN.
     void begin();
     void commit();
     void rollback();
@@ -87,10 +121,17 @@ public:
 private:
     friend class Recordset;
     sqlite3* handle() const;
+    void openReadWrite(OpenMode mode);
+    void openReadOnly(bool readOnlyMedia);
+    void close() noexcept;
 
     sqlite3* m_db = nullptr;
     std::filesystem::path m_path;
     std::int64_t m_changes = 0;
+    std::chrono::milliseconds m_busyTimeout = kBusyTimeout;
+    bool m_readOnly = false;
+    // The -wal and -shm files that reading made are to go again on close.
+    bool m_tidyOnClose = false;
 };
 
 // Begins a write transaction on construction and rolls it back on destruction

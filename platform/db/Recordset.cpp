@@ -3,6 +3,8 @@
 #include "platform/db/NoCase.h"
 #include "platform/db/SqliteUtil.h"
 
+#include <optional>
+
 namespace velt::db {
 
 namespace {
@@ -18,10 +20,52 @@ Recordset::Recordset(Connection& conn, std::string_view sql, const Params& param
     open(conn, sql, params);
 }
 
+namespace {
+
+// Reading tables and columns, SELECT itself and calling functions.
+int allowReadsAndFunctions(void*, int action, const char*, const char*, const char*, const char*) {
+    switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_FUNCTION:
+            return SQLITE_OK;
+        default:
+            return SQLITE_DENY;
+    }
+}
+
+// Keeps the authorizer on the connection while a statement is prepared and
+// stepped (a step may prepare the statement again after a schema change).
+class ReadOnlyAuthorizer {
+public:
+    explicit ReadOnlyAuthorizer(sqlite3* db) : m_db(db) {
+        sqlite3_set_authorizer(m_db, allowReadsAndFunctions, nullptr);
+    }
+    ~ReadOnlyAuthorizer() { sqlite3_set_authorizer(m_db, nullptr, nullptr); }
+    ReadOnlyAuthorizer(const ReadOnlyAuthorizer&) = delete;
+    ReadOnlyAuthorizer& operator=(const ReadOnlyAuthorizer&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
+}  // namespace
+
 void Recordset::open(Connection& conn, std::string_view sql, const Params& params) {
+    run(conn, sql, params, false);
+}
+
+void Recordset::openReadOnlyQuery(Connection& conn, std::string_view sql, const Params& params) {
+    run(conn, sql, params, true);
+}
+
+void Recordset::run(Connection& conn, std::string_view sql, const Params& params, bool readOnlyQuery) {
     close();
     sqlite3* db = conn.handle();
+    std::optional<ReadOnlyAuthorizer> authorizer;
+    if (readOnlyQuery) authorizer.emplace(db);
     detail::StmtPtr stmt = detail::prepareOne(db, sql);
+    if (readOnlyQuery && !sqlite3_stmt_readonly(stmt.get())) throw DbError("the query may only read");
     detail::bindAll(db, stmt.get(), params);
     int cols = sqlite3_column_count(stmt.get());
     std::vector<std::string> names;

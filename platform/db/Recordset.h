@@ -33,6 +33,14 @@ public:
     // Runs the query and holds its rows; a previous result is dropped first.
     // Throws DbError when the query fails (the record set is then closed).
     void open(Connection& conn, std::string_view sql, const Params& params = {});
+    // As open(), for a query whose text holds SQL taken from data (a stored
+    // filter condition). The text must prepare as a statement that only reads,
+    // and while it is prepared and run the connection allows nothing but
+    // reading tables and columns and calling functions: a write, a PRAGMA, an
+    // ATTACH, a temporary object or a recursive query throws DbError
+    // ("not authorized" or "the query may only read") and changes nothing.
+    void openReadOnlyQuery(Connection& conn, std::string_view sql, const Params& params = {});
+
     void close() noexcept;
     bool isOpen() const noexcept { return m_open; }
 
@@ -59,6 +67,7 @@ public:
     const Variant& operator[](const char* name) const { return field(std::string_view(name)); }
 
 private:
+    void run(Connection& conn, std::string_view sql, const Params& params, bool readOnlyQuery);
     void requireOpen() const;
     const Variant& cell(int index) const;
 

@@ -1,11 +1,32 @@
 #include "platform/db/SqliteUtil.h"
 
+#include "platform/db/DatabaseFiles.h"
+
+#include <cerrno>
 #include <string>
 
 namespace velt::db::detail {
 
 void throwSqlite(sqlite3* db) {
-    throw DbError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+    const int code = sqlite3_extended_errcode(db);
+    const std::string message = sqlite3_errmsg(db);
+    // A full disk often reaches the engine as a failed write of its WAL or
+    // shared-memory file and is reported as "disk I/O error"; the system's
+    // error number tells what it was. (It is kept fresh for I/O errors only.)
+    if ((code & 0xFF) == SQLITE_IOERR) {
+        const int sysErr = sqlite3_system_errno(db);
+        if (sysErr == ENOSPC || sysErr == EDQUOT) throw DbError("the disk is full (" + message + ")", SQLITE_FULL);
+    }
+    if ((code & 0xFF) == SQLITE_FULL) throw DbError("the disk is full", code);
+    if (code == SQLITE_READONLY) {
+        const char* name = sqlite3_db_filename(db, "main");
+        const std::string file = name ? name : "";
+        if (!file.empty() && isOnReadOnlyMedia(file))
+            throw DbError("the database file " + file + " is on read-only media: it can be read but not changed", code);
+        if (!file.empty() && sqlite3_db_readonly(db, "main") == 1)
+            throw DbError("the database file " + file + " is open for reading only: it cannot be changed here", code);
+    }
+    throw DbError(message, code);
 }
 
 StmtPtr prepareOne(sqlite3* db, std::string_view sql) {

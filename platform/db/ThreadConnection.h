@@ -19,7 +19,7 @@ namespace velt::db {
 Connection& threadConnection(const std::filesystem::path& file, OpenMode mode = OpenMode::CreateIfMissing);
 
 // Closes the calling thread's connection to `file` (before the file is
-// compacted, replaced or deleted). Returns whether there was one. References
+// replaced or deleted). Returns whether there was one. References
 // obtained earlier become dangling.
 bool closeThreadConnection(const std::filesystem::path& file);
 

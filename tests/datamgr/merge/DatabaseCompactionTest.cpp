@@ -118,13 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Methods, CompactionTest,
                                            MethodCase{"CompactMyDB", merge::CompactMyDB}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The refusal itself belongs to the database layer and waits for the other
-// connection a while first, so one method shows it.
-TEST_F(MergeTest, CompactionRefusesWhileAnotherConnectionUsesTheFile) {
+// Another program may keep the file open and go on writing: the compaction
+// happens inside the database, so nothing that program commits is lost.
+TEST_F(MergeTest, CompactionKeepsWhatAnotherConnectionWrites) {
     velt::db::Connection other(dbPath(), velt::db::OpenMode::MustExist);
     other.execute("INSERT INTO TempTb(col_str) VALUES ('open elsewhere')");
-    EXPECT_ANY_THROW(merge::CompactDB(BStr::fromUtf8(dbPath().string()), BStr::fromUtf8("")));
-    EXPECT_EQ(other.scalar("SELECT count(*) FROM TempTb").toInt64(), 1);
+    EXPECT_NO_THROW(merge::CompactDB(BStr::fromUtf8(dbPath().string()), BStr::fromUtf8("")));
+    other.execute("INSERT INTO TempTb(col_str) VALUES ('after the compaction')");
+    EXPECT_EQ(count("SELECT count(*) FROM TempTb"), 2);
     EXPECT_FALSE(std::filesystem::exists(tempOf(dbPath())));
 }
 

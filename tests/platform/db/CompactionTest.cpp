@@ -4,10 +4,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -83,8 +85,8 @@ TEST_F(CompactionTest, KeepsTheWalJournalMode) {
     EXPECT_EQ(header, std::string("\x02\x02", 2)) << "the file should open in WAL mode without a mode switch";
 }
 
-TEST_F(CompactionTest, RemovesAStaleTemporaryFileFirst) {
-    writeBytes(dir / "velt21.db__", "left over by a crashed run");
+TEST_F(CompactionTest, RemovesACopyThatTheEarlierWayOfCompactingLeft) {
+    writeBytes(dir / "velt21.db__", "left over by an interrupted compaction");
     writeBytes(dir / "velt21.db__-journal", "also left over");
     std::string before = contentOf(db);
     compactDatabase(db);
@@ -94,12 +96,12 @@ TEST_F(CompactionTest, RemovesAStaleTemporaryFileFirst) {
 
 class CompactionFailure : public CompactionTest, public ::testing::WithParamInterface<CompactionStep> {};
 
-TEST_P(CompactionFailure, LeavesTheSourceByteIdenticalAndNoTemporaryFile) {
+TEST_P(CompactionFailure, CopyLeavesTheSourceByteIdenticalAndNoTemporaryFile) {
     std::string bytes = readBytes(db);
     setCompactionHook([failAt = GetParam()](CompactionStep s, const fs::path&) {
         if (s == failAt) throw std::runtime_error("forced failure");
     });
-    EXPECT_THROW(compactDatabase(db), std::runtime_error);
+    EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), std::runtime_error);
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
@@ -128,7 +130,7 @@ TEST_F(CompactionTest, ACorruptCopyIsRejected) {
         for (std::size_t i = 4096; i < 8192 && i < copy.size(); ++i) copy[i] = static_cast<char>(i * 7);
         writeBytes(temp, copy);
     });
-    EXPECT_THROW(compactDatabase(db), DbError);
+    EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), DbError);
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
@@ -139,7 +141,7 @@ TEST_F(CompactionTest, ACopyWithMissingRowsIsRejected) {
         if (s == CompactionStep::Copied) Connection(temp).execute("DELETE FROM ApplMain WHERE id = 10");
     });
     try {
-        compactDatabase(db);
+        compactDatabaseTo(db, dir / "saved.db");
         FAIL();
     } catch (const DbError& e) {
         EXPECT_NE(std::string(e.what()).find("differs from the database"), std::string::npos) << e.what();
@@ -148,23 +150,91 @@ TEST_F(CompactionTest, ACopyWithMissingRowsIsRejected) {
     EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
-TEST_F(CompactionTest, RefusesWhileAnotherConnectionIsOpen) {
+TEST_F(CompactionTest, CompactsWhileOtherConnectionsAreOpen) {
     Connection other(db);
     other.execute("INSERT INTO TempTb VALUES ('open', 1)");
-    std::string bytes = readBytes(db);
-    try {
-        compactDatabase(db);
-        FAIL();
-    } catch (const DbError& e) {
-        EXPECT_NE(std::string(e.what()).find("in use by another connection"), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(readBytes(db), bytes);
-    EXPECT_FALSE(fs::exists(dir / "velt21.db__"));
-    // The other connection is unharmed; once it is closed, compaction works.
-    EXPECT_EQ(other.execute("INSERT INTO TempTb VALUES ('still', 2)"), 1);
-    other = Connection(dir / "scratch.db");
+    Connection reader(db, OpenMode::ReadOnly);
+    std::string before = contentOf(db);
+    auto sizeBefore = fs::file_size(db);
     compactDatabase(db);
-    EXPECT_EQ(Connection(db).scalar("SELECT count(*) FROM TempTb"), Variant(2));
+    EXPECT_LT(fs::file_size(db), sizeBefore);
+    EXPECT_EQ(contentOf(db), before);
+    // Both go on with the compacted file.
+    EXPECT_EQ(other.execute("INSERT INTO TempTb VALUES ('still', 2)"), 1);
+    EXPECT_EQ(reader.scalar("SELECT count(*) FROM TempTb"), Variant(2));
+}
+
+TEST_F(CompactionTest, WithoutTheLockSaysSoAndChangesNothing) {
+    Connection writer(db);
+    writer.begin();
+    writer.execute("INSERT INTO TempTb VALUES ('not yet committed', 1)");
+    std::string bytes = readBytes(db);
+    auto files = dir.snapshot();
+    try {
+        compactDatabase(db, std::chrono::milliseconds(0));
+        FAIL() << "compacted without the lock";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isBusy()) << e.what();
+        EXPECT_NE(std::string(e.what()).find("was not compacted"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(dir.snapshot(), files);
+    // The writer's work is whole.
+    writer.commit();
+    EXPECT_EQ(Connection(db).scalar("SELECT col_str FROM TempTb"), Variant("not yet committed"));
+}
+
+// A writer in another program that opens a connection for each row, as the
+// search agent stores hits, while the file is compacted again and again:
+// every row it was told is stored must be there.
+TEST_F(CompactionTest, AWriterProgramLosesNoRowWhileCompactionsRun) {
+    int control[2];  // the writer stops when this pipe is closed
+    int report[2];   // the writer tells how many rows it stored
+    ASSERT_EQ(::pipe(control), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(control[1]);
+        ::close(report[0]);
+        ::fcntl(control[0], F_SETFL, O_NONBLOCK);
+        int stored = 0;
+        for (int i = 0;; ++i) {
+            try {
+                Connection conn(db, OpenMode::MustExist);
+                conn.execute("INSERT INTO TempTb VALUES ('hit', ?)", {i});
+                ++stored;
+            } catch (...) {
+            }
+            char c;
+            if (::read(control[0], &c, 1) == 0) break;
+        }
+        const ssize_t written = ::write(report[1], &stored, sizeof stored);
+        ::_exit(written == sizeof stored ? 0 : 1);
+    }
+    ::close(control[0]);
+    ::close(report[1]);
+    int compactions = 0;
+    std::string failure;
+    for (; compactions < 15; ++compactions) {
+        // More free pages each round, so that every compaction rewrites the file.
+        Connection(db).execute("DELETE FROM ApplMain WHERE id IN (SELECT id FROM ApplMain LIMIT 5)");
+        try {
+            compactDatabase(db);
+        } catch (const DbError& e) {
+            failure = e.what();
+            break;
+        }
+    }
+    ::close(control[1]);
+    int stored = -1;
+    ASSERT_EQ(::read(report[0], &stored, sizeof stored), static_cast<ssize_t>(sizeof stored));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(Connection(db).scalar("SELECT count(*) FROM TempTb"), Variant(stored)) << "rows lost";
+    EXPECT_EQ(Connection(db).scalar("PRAGMA integrity_check"), Variant("ok"));
 }
 
 TEST_F(CompactionTest, TakesInCommitsLeftInTheWalByACrashedProgram) {
@@ -186,7 +256,7 @@ TEST_F(CompactionTest, TakesInCommitsLeftInTheWalByACrashedProgram) {
     ASSERT_GT(fs::file_size(dir / "velt21.db-wal"), 0u);
 
     compactDatabase(db);
-    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"}) << "no WAL of the old file may meet the new one";
+    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"}) << "the commits are folded into the file";
     Connection conn(db, OpenMode::MustExist);
     EXPECT_EQ(conn.scalar("SELECT col_str FROM TempTb WHERE col_int = 7"), Variant("from the crashed program"));
     EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));

@@ -1,10 +1,15 @@
 #include "platform/db/Connection.h"
 
+#include "PrivateMount.h"
 #include "TempFolder.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -207,4 +212,173 @@ TEST(ConnectionOpen, MovedConnectionKeepsWorking) {
     EXPECT_EQ(b.execute("INSERT INTO t VALUES (1)"), 1);
     EXPECT_EQ(b.path(), dir / "m.db");
     EXPECT_THROW(a.execute("SELECT 1"), DbError);  // NOLINT(bugprone-use-after-move): moved-from is closed
+}
+
+// Opening a file only to look at it.
+
+namespace {
+
+// A database of another program: rollback journal, no WAL.
+void makeOtherProgramsFile(const std::filesystem::path& file) {
+    Connection c(file);
+    c.executeScript(
+        "PRAGMA journal_mode=DELETE;"
+        "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT);"
+        "INSERT INTO notes (body) VALUES ('first'), ('second');");
+}
+
+// A database of ours, in WAL mode and closed, with enough pages that cutting
+// it short leaves its tables beyond the end.
+void makeOwnFile(const std::filesystem::path& file) {
+    Connection c(file);
+    c.execute("CREATE TABLE ApplMain (id INTEGER PRIMARY KEY, title TEXT)");
+    Transaction tx(c);
+    for (int i = 0; i < 200; ++i) c.execute("INSERT INTO ApplMain (title) VALUES (?)", {std::string(300, 'x')});
+    tx.commit();
+}
+
+struct ExamineCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;  // makes the file (or not)
+    const char* refusal;                                     // nullptr when it opens
+};
+void PrintTo(const ExamineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Examine : public ::testing::TestWithParam<ExamineCase> {};
+
+}  // namespace
+
+TEST_P(Examine, LeavesTheFolderByteForByteAsItWas) {
+    const ExamineCase& c = GetParam();
+    TempFolder dir;
+    const auto file = dir / "examined.db";
+    if (c.make) c.make(file);
+    const auto before = dir.snapshot();
+    try {
+        Connection conn(file, OpenMode::ReadOnly);
+        EXPECT_EQ(c.refusal, nullptr) << "opened";
+        EXPECT_TRUE(conn.readOnly());
+        Recordset rs(conn, "SELECT name FROM sqlite_schema");
+        EXPECT_FALSE(rs.eof());
+        for (; !rs.eof(); rs.moveNext()) conn.scalar("SELECT count(*) FROM \"" + rs[0].toString() + "\"");
+    } catch (const DbError& e) {
+        ASSERT_NE(c.refusal, nullptr) << e.what();
+        EXPECT_STREQ(e.what(), c.refusal);
+    }
+    EXPECT_EQ(dir.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Examine,
+    ::testing::Values(
+        ExamineCase{"OtherProgramsRollbackJournalFile", makeOtherProgramsFile, nullptr},
+        ExamineCase{"OwnWalFile", makeOwnFile, nullptr},
+        ExamineCase{"CutShort",
+                    [](const std::filesystem::path& f) {
+                        makeOwnFile(f);
+                        std::filesystem::resize_file(f, 8192);
+                    },
+                    "database disk image is malformed"},
+        ExamineCase{"EmptyFile", [](const std::filesystem::path& f) { velt::db::test::writeBytes(f, ""); },
+                    "file is not a database"},
+        ExamineCase{"TextFile",
+                    [](const std::filesystem::path& f) { velt::db::test::writeBytes(f, "subject;count\n특허;12\n"); },
+                    "file is not a database"},
+        ExamineCase{"Folder", [](const std::filesystem::path& f) { std::filesystem::create_directory(f); },
+                    "unable to open database file"},
+        ExamineCase{"Missing", nullptr, "unable to open database file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConnectionReadOnly, RefusesWritesWithAClearMessageAndChangesNothing) {
+    TempFolder dir;
+    makeOtherProgramsFile(dir / "other.db");
+    const std::string bytes = velt::db::test::readBytes(dir / "other.db");
+    Connection conn(dir / "other.db", OpenMode::ReadOnly);
+    for (const char* sql : {"INSERT INTO notes (body) VALUES ('third')", "DELETE FROM notes", "CREATE TABLE more (x)",
+                            "PRAGMA journal_mode=WAL"}) {
+        try {
+            conn.execute(sql);
+            // PRAGMA journal_mode answers without an error on a read-only file,
+            // but must not switch it.
+            EXPECT_EQ(std::string(sql).rfind("PRAGMA", 0), 0u) << sql;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.isReadOnly()) << sql << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("open for reading only"), std::string::npos) << e.what();
+        }
+    }
+    // A transaction around reads works as on any connection.
+    Transaction tx(conn);
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM notes"), Variant(2));
+    tx.commit();
+    EXPECT_EQ(velt::db::test::readBytes(dir / "other.db"), bytes);
+    EXPECT_EQ(dir.files(), std::set<std::string>{"other.db"});
+}
+
+TEST(ConnectionReadOnly, ReadsWhatAnotherConnectionCommittedAndLeavesItsWalAlone) {
+    TempFolder dir;
+    makeOwnFile(dir / "velt21.db");
+    Connection user(dir / "velt21.db", OpenMode::MustExist);
+    user.execute("PRAGMA wal_autocheckpoint = 0");
+    user.execute("INSERT INTO ApplMain (title) VALUES ('in the WAL only')");
+    {
+        Connection reader(dir / "velt21.db", OpenMode::ReadOnly);
+        EXPECT_EQ(reader.scalar("SELECT count(*) FROM ApplMain WHERE title = 'in the WAL only'"), Variant(1));
+    }
+    // The user's WAL and index are still in use: they stay, and the user goes on.
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "velt21.db-shm", "velt21.db-wal"}));
+    EXPECT_EQ(user.execute("INSERT INTO ApplMain (title) VALUES ('later')"), 1);
+    EXPECT_EQ(user.scalar("SELECT count(*) FROM ApplMain"), Variant(202));
+}
+
+TEST(ConnectionReadOnly, OnReadOnlyMediaReadsAndRefusesWrites) {
+    TempFolder dir;
+    const auto outcome = velt::db::test::runOnPrivateMount(dir.path(), 4 << 20, [&]() -> std::string {
+        makeOwnFile(dir / "velt21.db");
+        makeOtherProgramsFile(dir / "other.db");
+        if (!velt::db::test::remountReadOnly(dir.path())) return "cannot remount read-only";
+        if (!isOnReadOnlyMedia(dir / "velt21.db")) return "read-only media not recognised";
+        // Examined, and opened as the database in use.
+        for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::MustExist}) {
+            for (const char* name : {"velt21.db", "other.db"}) {
+                Connection conn(dir / name, mode);
+                if (!conn.readOnly()) return std::string(name) + " not read-only";
+                if (conn.scalar("SELECT count(*) FROM sqlite_schema").toInt64() != 1)
+                    return std::string(name) + ": schema not read";
+                Transaction tx(conn);  // a transaction for reading still begins
+                try {
+                    conn.execute("CREATE TABLE written (x)");
+                    return std::string(name) + ": a write went through";
+                } catch (const DbError& e) {
+                    if (!e.isReadOnly() || std::string(e.what()).find("read-only media") == std::string::npos)
+                        return std::string(name) + ": unclear message: " + e.what();
+                }
+            }
+        }
+        if (Connection(dir / "velt21.db", OpenMode::MustExist).scalar("SELECT count(*) FROM ApplMain").toInt64() != 200)
+            return "rows not read";
+        if (dir.files() != std::set<std::string>{"velt21.db", "other.db"}) return "side files appeared";
+        return "";
+    });
+    if (outcome.skipped) GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.message, "");
+}
+
+TEST(ConnectionErrors, AFullDiskIsCalledSo) {
+    TempFolder dir;
+    const auto outcome = velt::db::test::runOnPrivateMount(dir.path(), 256 << 10, [&]() -> std::string {
+        Connection conn(dir / "velt21.db");
+        conn.execute("CREATE TABLE t (body TEXT)");
+        try {
+            for (int i = 0; i < 1000; ++i) conn.execute("INSERT INTO t VALUES (?)", {std::string(8000, 'x')});
+            return "the disk never filled";
+        } catch (const DbError& e) {
+            if (!e.isDiskFull() || std::string(e.what()).find("disk is full") == std::string::npos)
+                return std::string("unclear message: ") + e.what();
+        }
+        return "";
+    });
+    if (outcome.skipped) GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.message, "");
 }

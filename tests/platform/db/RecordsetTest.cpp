@@ -114,3 +114,39 @@ TEST_F(RecordsetTest, FailedOpenLeavesItClosed) {
     EXPECT_FALSE(rs.isOpen());
     EXPECT_EQ(errorOf([&] { rs.moveFirst(); }), "Operation is not allowed when the object is closed.");
 }
+
+TEST_F(RecordsetTest, ReadOnlyQueryReadsWithFunctionsAndSubqueries) {
+    Recordset rs;
+    rs.openReadOnlyQuery(conn,
+                         "SELECT appl_num FROM ApplMain WHERE subject_id = ? AND (InStr(Nz(title, ''), '첫') > 0 OR "
+                         "appl_num IN (SELECT appl_num FROM ApplMain WHERE title IS NULL)) ORDER BY appl_num",
+                         {2});
+    ASSERT_EQ(rs.recordCount(), 2);
+    EXPECT_EQ(rs["appl_num"], Variant("KR1"));
+    // The connection is back to normal afterwards.
+    EXPECT_EQ(conn.execute("UPDATE ApplMain SET title = 'x' WHERE appl_num = 'US3'"), 1);
+}
+
+TEST_F(RecordsetTest, ReadOnlyQueryRefusesEverythingButReading) {
+    const auto before = [&] {
+        return Recordset(conn, "SELECT group_concat(appl_num || '=' || Nz(title, '')) FROM ApplMain")[0];
+    };
+    const Variant content = before();
+    for (const char* sql : {
+             "UPDATE ApplMain SET title = 'INJECTED'",
+             "DELETE FROM ApplMain",
+             "INSERT INTO ApplMain (appl_num) VALUES ('X')",
+             "CREATE TEMP TABLE t AS SELECT * FROM ApplMain",
+             "PRAGMA journal_mode",
+             "SELECT * FROM pragma_table_info('ApplMain')",
+             "ATTACH ':memory:' AS other",
+             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n",
+             "UPDATE ApplMain SET title = 'INJECTED' RETURNING appl_num",
+         }) {
+        Recordset rs;
+        EXPECT_THROW(rs.openReadOnlyQuery(conn, sql), DbError) << sql;
+        EXPECT_FALSE(rs.isOpen());
+    }
+    EXPECT_EQ(before(), content);
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM sqlite_temp_schema"), Variant(0));
+}

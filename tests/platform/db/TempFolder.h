@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,10 @@ public:
         return names;
     }
 
+    // Every file of the folder with its bytes (a folder as "<folder>"): what
+    // must stay the same when a file is only looked at.
+    std::map<std::string, std::string> snapshot() const;
+
 private:
     std::filesystem::path m_path;
 };
@@ -49,6 +54,13 @@ inline std::string readBytes(const std::filesystem::path& file) {
 inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+inline std::map<std::string, std::string> TempFolder::snapshot() const {
+    std::map<std::string, std::string> content;
+    for (const auto& e : std::filesystem::directory_iterator(m_path))
+        content[e.path().filename().string()] = e.is_directory() ? "<folder>" : readBytes(e.path());
+    return content;
 }
 
 }  // namespace velt::db::test

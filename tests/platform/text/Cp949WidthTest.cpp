@@ -33,22 +33,21 @@ TEST_P(Cp949Cut, KeepsWholeCharactersWithinTheWidth) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Cp949Cut,
     testing::Values(CutCase{"AsciiShorterThanLimit", "KR1020", 10, "KR1020"},
-                    CutCase{"AsciiExactly", "KR1020", 6, "KR1020"},
-                    CutCase{"AsciiCut", "KR1020", 4, "KR10"},
+                    CutCase{"AsciiExactly", "KR1020", 6, "KR1020"}, CutCase{"AsciiCut", "KR1020", 4, "KR10"},
                     CutCase{"HangulEvenLimit", "특허검색", 4, "특허"},
                     // A syllable takes two: at an odd limit the last one stays out whole.
-                    CutCase{"HangulOddLimit", "특허검색", 5, "특허"},
-                    CutCase{"HangulLimitOne", "특허", 1, ""},
+                    CutCase{"HangulOddLimit", "특허검색", 5, "특허"}, CutCase{"HangulLimitOne", "특허", 1, ""},
                     CutCase{"MixedEndsOnAscii", "A특B허", 4, "A특B"},
                     CutCase{"MixedSyllableDoesNotFit", "AB특허", 3, "AB"},
                     CutCase{"MixedSyllableFitsExactly", "AB특허", 4, "AB특"},
                     // Characters outside CP949 count two as well; a four-byte emoji is one character.
-                    CutCase{"HanjaAndEmoji", "特😀x", 4, "特😀"},
-                    CutCase{"EmojiDoesNotFit", "a😀", 2, "a"},
-                    CutCase{"ZeroWidth", "특허", 0, ""},
-                    CutCase{"EmptyText", "", 5, ""},
+                    CutCase{"HanjaAndEmoji", "特😀x", 4, "特😀"}, CutCase{"EmojiDoesNotFit", "a😀", 2, "a"},
+                    CutCase{"ZeroWidth", "특허", 0, ""}, CutCase{"EmptyText", "", 5, ""},
                     // A malformed byte is a character of its own of width two.
-                    CutCase{"MalformedByte", "a\xFF" "b", 3, "a\xFF"},
+                    CutCase{"MalformedByte",
+                            "a\xFF"
+                            "b",
+                            3, "a\xFF"},
                     CutCase{"TruncatedSyllableAtEnd", "가\xEA\xB0", 3, "가"}),
     [](const auto& info) { return std::string(info.param.name); });
 
