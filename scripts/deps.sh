@@ -9,7 +9,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-webengine-dev
   libsqlite3-dev libgtest-dev libgmock-dev
   libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
   fonts-nanum qt6-translations-l10n xvfb xauth

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace velt::html {
+
+class CookieStore;
+
+// Readies the browser engine of this process. Call it at the very start of
+// main(), before the QApplication is made; HtmlView calls it again (it does
+// nothing the second time) for a program that forgot, which is in time for
+// everything but the shared GL contexts.
+// - As root, Chromium refuses to start with its sandbox on, so the sandbox is
+//   turned off (QTWEBENGINE_DISABLE_SANDBOX=1) unless that variable is set.
+// - Chromium's own background traffic (component updates and the like) is
+//   turned off; the browser only fetches what a page asks for.
+// - Without a display (QT_QPA_PLATFORM=offscreen, as in tests) pages are drawn
+//   in software.
+// - GL contexts are shared, as the engine needs.
+// Flags already in QTWEBENGINE_CHROMIUM_FLAGS are kept.
+void prepareEngine();
+
+// The cookie store of the one browser profile that every HtmlView uses. The
+// profile keeps everything in memory: cookies last as long as the program.
+// Needs the QApplication; GUI thread only.
+CookieStore& browserCookies();
+
+}  // namespace velt::html
