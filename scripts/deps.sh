@@ -3,7 +3,9 @@
 # (gnumeric: its ssconvert checks that a spreadsheet program reads our
 # exported workbooks; qt6-translations-l10n: Qt's own dialogs and buttons in
 # Korean; libssl-dev: the tests' https server; libfreexl-dev: legacy .xls
-# workbooks).
+# workbooks; mdbtools-dev: legacy Access files; mdbtools: its mdb-export
+# checks our reading of Access files in the tests and is the baseline of the
+# Access copy benchmark).
 # Quick when everything is present already.
 set -euo pipefail
 
@@ -12,6 +14,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-webengine-dev
   libsqlite3-dev libgtest-dev libgmock-dev
   libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
+  mdbtools-dev mdbtools
   fonts-nanum qt6-translations-l10n xvfb xauth
   gnumeric
 )
