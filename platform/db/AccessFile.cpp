@@ -57,21 +57,36 @@ void civilFromDays(long long z, int& year, int& month, int& day) {
 // Type codes of columns in Jet files.
 AccessType accessTypeOf(int jetType) {
     switch (jetType) {
-        case 0x01: return AccessType::Boolean;
-        case 0x02: return AccessType::Byte;
-        case 0x03: return AccessType::Integer;
-        case 0x04: return AccessType::Long;
-        case 0x05: return AccessType::Currency;
-        case 0x06: return AccessType::Single;
-        case 0x07: return AccessType::Double;
-        case 0x08: return AccessType::DateTime;
-        case 0x09: return AccessType::Binary;
-        case 0x0a: return AccessType::Text;
-        case 0x0b: return AccessType::OleObject;
-        case 0x0c: return AccessType::Memo;
-        case 0x0f: return AccessType::ReplicationId;
-        case 0x10: return AccessType::Decimal;
-        default: return AccessType::Unsupported;
+        case 0x01:
+            return AccessType::Boolean;
+        case 0x02:
+            return AccessType::Byte;
+        case 0x03:
+            return AccessType::Integer;
+        case 0x04:
+            return AccessType::Long;
+        case 0x05:
+            return AccessType::Currency;
+        case 0x06:
+            return AccessType::Single;
+        case 0x07:
+            return AccessType::Double;
+        case 0x08:
+            return AccessType::DateTime;
+        case 0x09:
+            return AccessType::Binary;
+        case 0x0a:
+            return AccessType::Text;
+        case 0x0b:
+            return AccessType::OleObject;
+        case 0x0c:
+            return AccessType::Memo;
+        case 0x0f:
+            return AccessType::ReplicationId;
+        case 0x10:
+            return AccessType::Decimal;
+        default:
+            return AccessType::Unsupported;
     }
 }
 
@@ -312,7 +327,8 @@ private:
 
     std::string endDescription() {
         reap();  // the stream ended, so the child is ending
-        if (m_signal != 0) return "the file is damaged or encrypted (the reader stopped on " + signalText(m_signal) + ")";
+        if (m_signal != 0)
+            return "the file is damaged or encrypted (the reader stopped on " + signalText(m_signal) + ")";
         return "the reader ended before it finished (exit status " + std::to_string(m_exit) + ")";
     }
 
@@ -395,9 +411,12 @@ DatabaseFileKind databaseFileKind(const fs::path& file) {
     if (std::memcmp(head + 4, "Standard ACE DB\0", 16) == 0) return DatabaseFileKind::Ace;
     if (std::memcmp(head + 4, "Standard Jet DB\0", 16) != 0) return DatabaseFileKind::Other;
     switch (head[0x14]) {
-        case 0: return DatabaseFileKind::Jet3;
-        case 1: return DatabaseFileKind::Jet4;
-        default: return DatabaseFileKind::Ace;
+        case 0:
+            return DatabaseFileKind::Jet3;
+        case 1:
+            return DatabaseFileKind::Jet4;
+        default:
+            return DatabaseFileKind::Ace;
     }
 }
 
@@ -428,21 +447,36 @@ std::optional<std::string> jetDateText(double dayNumber) {
 
 const char* accessTypeName(AccessType type) {
     switch (type) {
-        case AccessType::Boolean: return "Boolean";
-        case AccessType::Byte: return "Byte";
-        case AccessType::Integer: return "Integer";
-        case AccessType::Long: return "Long";
-        case AccessType::Currency: return "Currency";
-        case AccessType::Single: return "Single";
-        case AccessType::Double: return "Double";
-        case AccessType::DateTime: return "DateTime";
-        case AccessType::Binary: return "Binary";
-        case AccessType::Text: return "Text";
-        case AccessType::OleObject: return "OLE Object";
-        case AccessType::Memo: return "Memo";
-        case AccessType::ReplicationId: return "Replication ID";
-        case AccessType::Decimal: return "Decimal";
-        case AccessType::Unsupported: return "Unsupported";
+        case AccessType::Boolean:
+            return "Boolean";
+        case AccessType::Byte:
+            return "Byte";
+        case AccessType::Integer:
+            return "Integer";
+        case AccessType::Long:
+            return "Long";
+        case AccessType::Currency:
+            return "Currency";
+        case AccessType::Single:
+            return "Single";
+        case AccessType::Double:
+            return "Double";
+        case AccessType::DateTime:
+            return "DateTime";
+        case AccessType::Binary:
+            return "Binary";
+        case AccessType::Text:
+            return "Text";
+        case AccessType::OleObject:
+            return "OLE Object";
+        case AccessType::Memo:
+            return "Memo";
+        case AccessType::ReplicationId:
+            return "Replication ID";
+        case AccessType::Decimal:
+            return "Decimal";
+        case AccessType::Unsupported:
+            return "Unsupported";
     }
     return "Unsupported";
 }
@@ -476,8 +510,12 @@ AccessFile::AccessFile(const fs::path& file, AccessOptions options) : m_path(fil
         ::iconv_close(probe);
     }
 
-    std::string folder = (fs::temp_directory_path() / "velt-mdb-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) throw DbError(std::string("cannot create a temporary folder: ") + std::strerror(errno));
+    std::error_code tempError;
+    const fs::path temp = fs::temp_directory_path(tempError);
+    if (tempError) throw DbError("cannot find the temporary folder: " + tempError.message());
+    std::string folder = (temp / "velt-mdb-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        throw DbError(std::string("cannot create a temporary folder: ") + std::strerror(errno));
     m_folder = folder;
     try {
         m_copy = m_folder / "copy.db";
@@ -494,10 +532,16 @@ AccessFile::AccessFile(const fs::path& file, AccessOptions options) : m_path(fil
         bool done = false;
         while (!done && reader.next(type, payload)) {
             switch (type) {
-                case wire::kTable: m_tables.push_back(parseTable(payload, m_kind)); break;
-                case wire::kError: throw ReadFailure(readError(payload));
-                case wire::kDone: done = true; break;
-                default: throw ReadFailure("the reader sent an unexpected message");
+                case wire::kTable:
+                    m_tables.push_back(parseTable(payload, m_kind));
+                    break;
+                case wire::kError:
+                    throw ReadFailure(readError(payload));
+                case wire::kDone:
+                    done = true;
+                    break;
+                default:
+                    throw ReadFailure("the reader sent an unexpected message");
             }
         }
         if (!done) reader.endedEarly();
@@ -611,7 +655,8 @@ void AccessFile::copyTables(const std::vector<std::string>& names, const AccessP
                     std::string create = "CREATE TABLE " + quoteName(table.name) + " (";
                     std::string values;
                     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-                        create += (i ? ", " : "") + quoteName(table.columns[i].name) + " " + table.columns[i].sqliteType;
+                        create +=
+                            (i ? ", " : "") + quoteName(table.columns[i].name) + " " + table.columns[i].sqliteType;
                         values += i ? ", ?" : "?";
                     }
                     // Names come from the file; a damaged one (or one read in
@@ -619,7 +664,8 @@ void AccessFile::copyTables(const std::vector<std::string>& names, const AccessP
                     if (sqlite3_exec(db.get(), (create + ")").c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
                         throw ReadFailure("table \"" + table.name + "\" cannot be copied (" + sqlite3_errmsg(db.get()) +
                                           "); the file may be damaged, or its code page is not the one set");
-                    insert = detail::prepareOne(db.get(), "INSERT INTO " + quoteName(table.name) + " VALUES (" + values + ")");
+                    insert = detail::prepareOne(db.get(),
+                                                "INSERT INTO " + quoteName(table.name) + " VALUES (" + values + ")");
                     columns = table.columns.size();
                     rows = 0;
                     break;
@@ -632,9 +678,15 @@ void AccessFile::copyTables(const std::vector<std::string>& names, const AccessP
                         const int at = static_cast<int>(i) + 1;
                         int bound = SQLITE_OK;
                         switch (p.u8()) {
-                            case wire::kNull: bound = sqlite3_bind_null(stmt, at); break;
-                            case wire::kInteger: bound = sqlite3_bind_int64(stmt, at, p.i64()); break;
-                            case wire::kReal: bound = sqlite3_bind_double(stmt, at, p.f64()); break;
+                            case wire::kNull:
+                                bound = sqlite3_bind_null(stmt, at);
+                                break;
+                            case wire::kInteger:
+                                bound = sqlite3_bind_int64(stmt, at, p.i64());
+                                break;
+                            case wire::kReal:
+                                bound = sqlite3_bind_double(stmt, at, p.f64());
+                                break;
                             case wire::kText: {
                                 std::string_view v = p.bytes();
                                 bound = sqlite3_bind_text64(stmt, at, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -645,7 +697,8 @@ void AccessFile::copyTables(const std::vector<std::string>& names, const AccessP
                                 bound = sqlite3_bind_blob64(stmt, at, v.data(), v.size(), SQLITE_STATIC);
                                 break;
                             }
-                            default: throw wire::Parser::Broken();
+                            default:
+                                throw wire::Parser::Broken();
                         }
                         if (bound != SQLITE_OK) detail::throwSqlite(db.get());
                     }
@@ -666,12 +719,14 @@ void AccessFile::copyTables(const std::vector<std::string>& names, const AccessP
                     if (progress) progress(done, total);
                     break;
                 }
-                case wire::kError: throw ReadFailure(readError(payload));
+                case wire::kError:
+                    throw ReadFailure(readError(payload));
                 case wire::kDone:
                     if (current || next != todo.size()) throw ReadFailure("the reader stopped before the last table");
                     finished = true;
                     break;
-                default: throw ReadFailure("the reader sent an unexpected message");
+                default:
+                    throw ReadFailure("the reader sent an unexpected message");
             }
         }
         if (!finished) reader.endedEarly();

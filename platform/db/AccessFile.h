@@ -59,9 +59,9 @@ const char* accessTypeName(AccessType type);
 struct AccessColumn {
     std::string name;
     AccessType type = AccessType::Unsupported;
-    int jetType = 0;          // the type code in the file
-    int textLength = 0;       // Text: the most characters it holds; 0 for other types
-    std::string sqliteType;   // declared type of the column in the copy
+    int jetType = 0;         // the type code in the file
+    int textLength = 0;      // Text: the most characters it holds; 0 for other types
+    std::string sqliteType;  // declared type of the column in the copy
 };
 
 struct AccessTable {

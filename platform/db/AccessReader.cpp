@@ -11,11 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <optional>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -140,11 +140,11 @@ MdbColumn* columnAt(MdbTableDef* table, unsigned i) {
 
 TablePtr readTable(MdbCatalogEntry* entry) {
     TablePtr table(mdb_read_table(entry));
-    if (!table) throw Failure("the file is damaged: the definition of table " + inQuotes(entry->object_name) +
-                              " cannot be read");
-    if (!mdb_read_columns(table.get()) || table->columns->len != table->num_cols)
-        throw Failure("the file is damaged: the columns of table " + inQuotes(entry->object_name) +
+    if (!table)
+        throw Failure("the file is damaged: the definition of table " + inQuotes(entry->object_name) +
                       " cannot be read");
+    if (!mdb_read_columns(table.get()) || table->columns->len != table->num_cols)
+        throw Failure("the file is damaged: the columns of table " + inQuotes(entry->object_name) + " cannot be read");
     return table;
 }
 
@@ -186,7 +186,8 @@ public:
         while (mdb_fetch_row(m_table)) {
             int start = 0;
             std::size_t size = 0;
-            if (m_table->cur_row == 0 || mdb_find_row(m_mdb, static_cast<int>(m_table->cur_row - 1), &start, &size) != 0)
+            if (m_table->cur_row == 0 ||
+                mdb_find_row(m_mdb, static_cast<int>(m_table->cur_row - 1), &start, &size) != 0)
                 damaged(m_table->name, "has a row that cannot be found");
             std::fill(m_fields.begin(), m_fields.end(), MdbField{});
             int count = mdb_crack_row(m_table, start & 0x1fff, size, m_fields.data());
@@ -295,8 +296,8 @@ private:
                 const char* s = number ? number.get() : "";
                 auto parsed = std::from_chars(s, s + std::strlen(s), d);
                 if (parsed.ec != std::errc())
-                    damaged(m_table->name, "has a decimal number in column " + inQuotes(col->name) +
-                                               " that cannot be read");
+                    damaged(m_table->name,
+                            "has a decimal number in column " + inQuotes(col->name) + " that cannot be read");
                 real(b, d);
                 return;
             }
@@ -330,7 +331,8 @@ private:
         }
         col->bind_ptr = bound;
         if (tooLong || m_long.size() != length)
-            damaged(m_table->name, "has a long value in column " + inQuotes(col->name) + " that does not match its length");
+            damaged(m_table->name,
+                    "has a long value in column " + inQuotes(col->name) + " that does not match its length");
     }
 
     std::string_view decode(const char* src, std::size_t size) {

@@ -28,10 +28,10 @@
 extern char** environ;
 
 using namespace velt::db;
+using ::testing::HasSubstr;
 using velt::db::test::readBytes;
 using velt::db::test::TempFolder;
 using velt::db::test::writeBytes;
-using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,9 +40,9 @@ const fs::path kFixtures = VELT_MDB_FIXTURES_DIR;
 const fs::path kDateTest = kFixtures / "DateTestDatabase.mdb";  // Jet 4
 const fs::path kNwind = kFixtures / "nwind.mdb";                // Jet 3, Western code page
 
-#define SKIP_WITHOUT_SAMPLES()                                                                                  \
-    if (!fs::exists(kDateTest) || !fs::exists(kNwind))                                                         \
-    GTEST_SKIP() << "the public Access sample files are not in " << kFixtures                                 \
+#define SKIP_WITHOUT_SAMPLES()                                                \
+    if (!fs::exists(kDateTest) || !fs::exists(kNwind))                        \
+    GTEST_SKIP() << "the public Access sample files are not in " << kFixtures \
                  << " (the shared folder is not beside this checkout)"
 
 AccessOptions western() {
@@ -283,8 +283,10 @@ struct TemporaryFolderAt {
         ::setenv("TMPDIR", folder.c_str(), 1);
     }
     ~TemporaryFolderAt() {
-        if (m_old) ::setenv("TMPDIR", m_old->c_str(), 1);
-        else ::unsetenv("TMPDIR");
+        if (m_old)
+            ::setenv("TMPDIR", m_old->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
     }
     std::optional<std::string> m_old;
 };
@@ -293,6 +295,41 @@ std::uint64_t checksum(const fs::path& file) {
     std::uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (unsigned char c : readBytes(file)) h = (h ^ c) * 1099511628211ull;
     return h;
+}
+
+std::string rc4(const std::string& key, std::string data) {
+    unsigned char s[256];
+    for (int i = 0; i < 256; ++i) s[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + s[i] + static_cast<unsigned char>(key[i % key.size()])) & 255;
+        std::swap(s[i], s[j]);
+    }
+    for (std::size_t n = 0, i = 0, j = 0; n < data.size(); ++n) {
+        i = (i + 1) & 255;
+        j = (j + s[i]) & 255;
+        std::swap(s[i], s[j]);
+        data[n] = static_cast<char>(data[n] ^ s[(s[i] + s[j]) & 255]);
+    }
+    return data;
+}
+
+std::string le32(std::uint32_t v) {
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+// The file as Access "encodes" it: a key in the (itself RC4-scrambled)
+// header, and every page after the first scrambled with that key and its
+// page number.
+std::string encodeAsAccessDoes(std::string bytes, std::size_t page) {
+    const std::size_t headerLength = page == 2048 ? 126 : 128;
+    const std::string headerKey = le32(0x6b39dac7);
+    std::string header = rc4(headerKey, bytes.substr(0x18, headerLength));
+    const std::uint32_t key = 0x2468ace1;
+    header.replace(0x3e - 0x18, 4, le32(key));
+    bytes.replace(0x18, headerLength, rc4(headerKey, header));
+    for (std::size_t at = page; at < bytes.size(); at += page)
+        bytes.replace(at, page, rc4(le32(key ^ static_cast<std::uint32_t>(at / page)), bytes.substr(at, page)));
+    return bytes;
 }
 
 std::string jetHeader(unsigned char version, const char* engine = "Standard Jet DB") {
@@ -469,8 +506,9 @@ TEST(AccessFile, CopiesAJet4FileAsMdbExportShowsItAndDecodesItsDates) {
     access.copyTables({"DateTest"});
     Connection conn(access.copyPath(), OpenMode::MustExist);
     std::vector<std::string> rows;
-    for (Recordset rs(conn, "SELECT IDCol, DateTimeCol, DateCol, TimeCol, LongTextCol, ShortTextCol FROM DateTest "
-                            "ORDER BY rowid");
+    for (Recordset rs(conn,
+                      "SELECT IDCol, DateTimeCol, DateCol, TimeCol, LongTextCol, ShortTextCol FROM DateTest "
+                      "ORDER BY rowid");
          !rs.eof(); rs.moveNext()) {
         std::string row;
         for (int i = 0; i < rs.fieldCount(); ++i) row += (i ? "|" : "") + rs[i].toString();
@@ -491,9 +529,9 @@ TEST(AccessFile, CopiesEveryTableOfAJet3FileAsMdbExportShowsIt) {
     SKIP_WITHOUT_SAMPLES();
     AccessFile access(kNwind, western());
     EXPECT_EQ(access.kind(), DatabaseFileKind::Jet3);
-    EXPECT_EQ(tableNames(access), (std::vector<std::string>{"Order Details", "Orders", "Products", "Shippers",
-                                                             "Categories", "Customers", "Employees", "Suppliers",
-                                                             "Umsätze"}));
+    EXPECT_EQ(tableNames(access),
+              (std::vector<std::string>{"Order Details", "Orders", "Products", "Shippers", "Categories", "Customers",
+                                        "Employees", "Suppliers", "Umsätze"}));
     if (auto listed = run({"mdb-tables", "-1", kNwind.string()})) {
         std::vector<std::string> theirs;
         for (const CsvRow& row : parseCsv(*listed)) theirs.push_back(row.at(0).text);
@@ -507,10 +545,10 @@ TEST(AccessFile, CopiesEveryTableOfAJet3FileAsMdbExportShowsIt) {
         int textLength;
     };
     const Expected expected[] = {
-        {"Order Details", "OrderID", AccessType::Long, 0},   {"Order Details", "UnitPrice", AccessType::Currency, 0},
+        {"Order Details", "OrderID", AccessType::Long, 0},     {"Order Details", "UnitPrice", AccessType::Currency, 0},
         {"Order Details", "Quantity", AccessType::Integer, 0}, {"Order Details", "Discount", AccessType::Single, 0},
-        {"Orders", "OrderDate", AccessType::DateTime, 0},     {"Orders", "CustomerID", AccessType::Text, 5},
-        {"Products", "Discontinued", AccessType::Boolean, 0}, {"Categories", "Description", AccessType::Memo, 0},
+        {"Orders", "OrderDate", AccessType::DateTime, 0},      {"Orders", "CustomerID", AccessType::Text, 5},
+        {"Products", "Discontinued", AccessType::Boolean, 0},  {"Categories", "Description", AccessType::Memo, 0},
         {"Categories", "Picture", AccessType::OleObject, 0},   {"Umsätze", "ShipCountry", AccessType::Text, 15},
     };
     for (const Expected& e : expected) {
@@ -548,8 +586,9 @@ TEST(AccessFile, KeepsNullsAndReadsJet3TextInTheCodePageOfTheSetting) {
     EXPECT_NE(korean.tables()[8].name.rfind("Ums", 0), std::string::npos);
     korean.copyTables({korean.tables()[8].name});
     Connection conn(korean.copyPath(), OpenMode::MustExist);
-    EXPECT_EQ(conn.scalar("SELECT count(*) FROM \"" + korean.tables()[8].name + "\" WHERE ShipAddress LIKE '%Bolívar%'"),
-              Variant(0));
+    EXPECT_EQ(
+        conn.scalar("SELECT count(*) FROM \"" + korean.tables()[8].name + "\" WHERE ShipAddress LIKE '%Bolívar%'"),
+        Variant(0));
 }
 
 TEST(AccessFile, MatchesNamesWithoutRegardToCaseAndCopiesTablesOnDemand) {
@@ -587,7 +626,8 @@ TEST(AccessFile, MatchesNamesWithoutRegardToCaseAndCopiesTablesOnDemand) {
     access.copyTables({"Shippers", "Orders"});
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM orders"), Variant(830));
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM shippers"), Variant(3));
-    EXPECT_EQ(copyTables(access.copyPath()), (std::vector<std::string>{"Customers", "Order Details", "Orders", "Shippers"}));
+    EXPECT_EQ(copyTables(access.copyPath()),
+              (std::vector<std::string>{"Customers", "Order Details", "Orders", "Shippers"}));
     access.copyAllTables();
     EXPECT_EQ(copyTables(access.copyPath()).size(), 9u);
 }
@@ -641,6 +681,32 @@ TEST(AccessFile, LeavesTheSourceFilesByteIdentical) {
     }
     EXPECT_EQ(dir.files(), (std::set<std::string>{"DateTestDatabase.mdb", "nwind.mdb"}))
         << "no lock file or other file beside the sources";
+}
+
+TEST(AccessFile, ReadsFilesEncodedByAccess) {
+    SKIP_WITHOUT_SAMPLES();
+    TempFolder dir;
+    for (const auto& [sample, page] : {std::pair{kDateTest, std::size_t{4096}}, std::pair{kNwind, std::size_t{2048}}}) {
+        SCOPED_TRACE(sample.filename().string());
+        const fs::path encoded = dir / sample.filename().string();
+        writeBytes(encoded, encodeAsAccessDoes(readBytes(sample), page));
+        ASSERT_NE(readBytes(encoded), readBytes(sample));
+        AccessFile plain(sample, western());
+        AccessFile access(encoded, western());
+        ASSERT_EQ(tableNames(access), tableNames(plain));
+        plain.copyAllTables();
+        access.copyAllTables();
+        Connection a(plain.copyPath(), OpenMode::MustExist);
+        Connection b(access.copyPath(), OpenMode::MustExist);
+        for (const AccessTable& table : plain.tables()) {
+            auto expected = copiedRows(a, table);
+            auto rows = copiedRows(b, table);
+            ASSERT_EQ(rows.size(), expected.size()) << table.name;
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                for (std::size_t c = 0; c < rows[r].size(); ++c)
+                    EXPECT_EQ(rows[r][c].value, expected[r][c].value) << table.name << " row " << r << " column " << c;
+        }
+    }
 }
 
 // --- damaged files ---------------------------------------------------------------
@@ -710,12 +776,13 @@ TEST_P(DamagedAccessFile, GivesAClearErrorAndNoRows) {
     EXPECT_THAT(error, HasSubstr(damage.message));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothSamples, DamagedAccessFile,
-    ::testing::Combine(::testing::Values("DateTestDatabase.mdb", "nwind.mdb"), ::testing::ValuesIn(kDamages)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param)).substr(0, 4) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(BothSamples, DamagedAccessFile,
+                         ::testing::Combine(::testing::Values("DateTestDatabase.mdb", "nwind.mdb"),
+                                            ::testing::ValuesIn(kDamages)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)).substr(0, 4) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 TEST(AccessFile, ACrashOrAStallOfTheReaderBecomesAnError) {
     SKIP_WITHOUT_SAMPLES();
