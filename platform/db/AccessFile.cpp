@@ -385,6 +385,24 @@ void execRaw(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) detail::throwSqlite(db);
 }
 
+// A connection that writes the copy, after running `first` on it. The copy
+// keeps the rollback journal: rows go straight into the file, where a WAL
+// would hold them twice.
+detail::DbPtr openCopy(const fs::path& copy, const char* first) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(copy.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    detail::DbPtr db(raw);
+    if (rc != SQLITE_OK) {
+        if (!db) throw DbError(sqlite3_errstr(rc), rc);
+        detail::throwSqlite(db.get());
+    }
+    sqlite3_busy_timeout(db.get(), 30000);
+    // A private scratch file: a crash loses nothing that matters.
+    execRaw(db.get(), "PRAGMA synchronous=OFF");
+    execRaw(db.get(), first);
+    return db;
+}
+
 }  // namespace
 
 DatabaseFileKind databaseFileKind(const fs::path& file) {
@@ -519,11 +537,13 @@ AccessFile::AccessFile(const fs::path& file, AccessOptions options) : m_path(fil
     m_folder = folder;
     try {
         m_copy = m_folder / "copy.db";
-        // An empty file is an empty SQLite database; creating it here gives it
-        // mode 0600, which SQLite's journals then take over.
+        // Created here with mode 0600, which SQLite's journals then take over,
+        // and given its header at once, so that a read-only connection opens it
+        // before the first copy.
         int fd = ::open(m_copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) throw DbError("cannot create " + m_copy.string() + ": " + std::strerror(errno));
         ::close(fd);
+        openCopy(m_copy, "VACUUM");
 
         detail::AccessTask task{m_path.string(), m_options.jet3CodePage, true, {}};
         ReaderProcess reader(task, m_options.stallLimit);
@@ -621,17 +641,7 @@ void AccessFile::copyTables(const std::vector<std::string>& names, const AccessP
     std::int64_t total = 0;
     for (const AccessTable* table : todo) total += table->rowCount;
 
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(m_copy.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    detail::DbPtr db(raw);
-    if (rc != SQLITE_OK) {
-        if (!db) throw DbError(sqlite3_errstr(rc), rc);
-        detail::throwSqlite(db.get());
-    }
-    sqlite3_busy_timeout(db.get(), 30000);
-    // A private scratch file: a crash loses nothing that matters.
-    execRaw(db.get(), "PRAGMA synchronous=OFF");
-    execRaw(db.get(), "BEGIN IMMEDIATE");
+    detail::DbPtr db = openCopy(m_copy, "BEGIN IMMEDIATE");
 
     detail::AccessTask task{m_path.string(), m_options.jet3CodePage, false, {}};
     for (const AccessTable* table : todo) task.tables.push_back(table->name);

@@ -225,7 +225,7 @@ void expectCell(const AccessColumn& col, const CopiedCell& ours, const CsvCell& 
 void expectCopyMatchesMdbExport(const fs::path& file, const AccessOptions& options) {
     AccessFile access(file, options);
     access.copyAllTables();
-    Connection conn(access.copyPath(), OpenMode::MustExist);
+    Connection conn(access.copyPath(), OpenMode::ReadOnly);
     for (const AccessTable& table : access.tables()) {
         SCOPED_TRACE("table " + table.name);
         ASSERT_TRUE(access.isCopied(table.name));
@@ -253,7 +253,7 @@ std::vector<std::string> tableNames(const AccessFile& access) {
 }
 
 std::vector<std::string> copyTables(const fs::path& copy) {
-    Connection conn(copy, OpenMode::MustExist);
+    Connection conn(copy, OpenMode::ReadOnly);
     std::vector<std::string> names;
     for (Recordset rs(conn, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"); !rs.eof();
          rs.moveNext())
@@ -504,7 +504,7 @@ TEST(AccessFile, CopiesAJet4FileAsMdbExportShowsItAndDecodesItsDates) {
     // The dates of the file, which mdb-export 1.0 prints as 1900-01-00 before 1900.
     AccessFile access(kDateTest);
     access.copyTables({"DateTest"});
-    Connection conn(access.copyPath(), OpenMode::MustExist);
+    Connection conn(access.copyPath(), OpenMode::ReadOnly);
     std::vector<std::string> rows;
     for (Recordset rs(conn,
                       "SELECT IDCol, DateTimeCol, DateCol, TimeCol, LongTextCol, ShortTextCol FROM DateTest "
@@ -570,7 +570,7 @@ TEST(AccessFile, KeepsNullsAndReadsJet3TextInTheCodePageOfTheSetting) {
     {
         AccessFile access(kNwind, western());
         access.copyTables({"Customers", "Umsätze"});
-        Connection conn(access.copyPath(), OpenMode::MustExist);
+        Connection conn(access.copyPath(), OpenMode::ReadOnly);
         Recordset rs(conn, "SELECT City, Region, typeof(Region) FROM Customers WHERE CustomerID = 'ANATR'");
         ASSERT_FALSE(rs.eof());
         EXPECT_EQ(rs[0], Variant("México D.F."));
@@ -585,7 +585,7 @@ TEST(AccessFile, KeepsNullsAndReadsJet3TextInTheCodePageOfTheSetting) {
     ASSERT_EQ(korean.tables().size(), 9u);
     EXPECT_NE(korean.tables()[8].name.rfind("Ums", 0), std::string::npos);
     korean.copyTables({korean.tables()[8].name});
-    Connection conn(korean.copyPath(), OpenMode::MustExist);
+    Connection conn(korean.copyPath(), OpenMode::ReadOnly);
     EXPECT_EQ(
         conn.scalar("SELECT count(*) FROM \"" + korean.tables()[8].name + "\" WHERE ShipAddress LIKE '%Bolívar%'"),
         Variant(0));
@@ -601,6 +601,9 @@ TEST(AccessFile, MatchesNamesWithoutRegardToCaseAndCopiesTablesOnDemand) {
     EXPECT_EQ(details->findColumn("unitprice")->name, "UnitPrice");
     EXPECT_EQ(details->findColumn("Unit Price"), nullptr);
     EXPECT_EQ(copyTables(access.copyPath()), std::vector<std::string>{}) << "nothing is copied before it is asked for";
+    // A reader of the copy may be there from the start and stay open while
+    // tables come in.
+    Connection conn(access.copyPath(), OpenMode::ReadOnly);
 
     // An unknown name fails before anything is read.
     EXPECT_THAT(errorOf([&] { access.copyTables({"Shippers", "Invoices"}); }), HasSubstr("has no table \"Invoices\""));
@@ -616,9 +619,7 @@ TEST(AccessFile, MatchesNamesWithoutRegardToCaseAndCopiesTablesOnDemand) {
     EXPECT_TRUE(access.isCopied("order DETAILS"));
     EXPECT_FALSE(access.isCopied("Orders"));
 
-    // A reader of the copy may stay open while more tables come in; tables
-    // copied already are not copied again.
-    Connection conn(access.copyPath(), OpenMode::MustExist);
+    // Tables copied already are not copied again.
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM \"order details\" WHERE unitprice > 100"), Variant(46));
     // Texts compare without regard to case, as in Jet.
     access.copyTables({"Customers"});
@@ -641,7 +642,7 @@ TEST(AccessFile, KeepsItsCopyPrivateAndRemovesIt) {
         EXPECT_EQ(folder.parent_path(), fs::temp_directory_path());
         access->copyAllTables();
         {
-            Connection conn(access->copyPath(), OpenMode::MustExist);  // adds WAL files
+            Connection conn(access->copyPath(), OpenMode::MustExist);  // a writer: adds WAL files
             conn.scalar("SELECT count(*) FROM DateTest");
             struct stat st;
             ASSERT_EQ(::stat(folder.c_str(), &st), 0);
@@ -696,8 +697,8 @@ TEST(AccessFile, ReadsFilesEncodedByAccess) {
         ASSERT_EQ(tableNames(access), tableNames(plain));
         plain.copyAllTables();
         access.copyAllTables();
-        Connection a(plain.copyPath(), OpenMode::MustExist);
-        Connection b(access.copyPath(), OpenMode::MustExist);
+        Connection a(plain.copyPath(), OpenMode::ReadOnly);
+        Connection b(access.copyPath(), OpenMode::ReadOnly);
         for (const AccessTable& table : plain.tables()) {
             auto expected = copiedRows(a, table);
             auto rows = copiedRows(b, table);
