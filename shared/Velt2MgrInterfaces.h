@@ -161,6 +161,11 @@ void Velt2Mgr_Register();
 // Destroys the dialogs the library keeps between openings. A program calls it
 // before its application object goes away (forms must not outlive it).
 void Velt2Mgr_Shutdown();
+// Creates a new analysis database file (UTF-8 path) with the data manager's
+// full schema. S_OK, or a failure whose description is in the thread's
+// error info (velt::com::GetErrorInfo); a file that exists already is not
+// touched.
+velt::com::HRESULT Velt2Mgr_CreateDatabase(const char* pathUtf8);
 // The library's class-object entry point (what Velt2Mgr_Register registers).
 velt::com::HRESULT Velt2Mgr_DllGetClassObject(const velt::com::GUID& clsid, const velt::com::GUID& iid, void** ppv);
 }

@@ -19,12 +19,15 @@
 // folder for the database files (default: a fresh folder under /tmp, removed
 // afterwards).
 
+#include "datamgr/com/VeltAgentMgr.h"
 #include "datamgr/core/db/Database.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/intake/AnalyseRawData.h"
 #include "datamgr/core/intake/IntakeSchema.h"
 #include "datamgr/core/intake/SearchHitStaging.h"
+#include "platform/com/ComPtr.h"
 #include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -294,6 +297,7 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf) {
     const std::vector<SearchHit> hits = makeJob(tree, targetLeaf);
     velt::mgr::resetModuleState();
     BStr msg = BStr::allocLength(1000);
+    const auto agent = velt::com::ComPtr<velt::mgr::VeltAgentMgr>::attach(new velt::mgr::VeltAgentMgr());
     std::int32_t subject = tree.leaves[targetLeaf];
     std::int16_t status = 0;
     velt::mgr::EnsureDatabase();
@@ -321,10 +325,10 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf) {
         std::int32_t jobId = job;
         const double cpuBefore = cpuSeconds();
         const auto before = std::chrono::steady_clock::now();
-        status = velt::mgr::intake::InsertSearchResult(
-            msg, jobId, url, applNum, applDate, priorityNums, priorityDates, patentClass, title, inventors, assignee,
-            ipc, publicNum, publicDate, annoNum, annoDate, regNum, regDate, families, abstract, citationsUs,
-            citationsOther, claimScope, usCodes, inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5);
+        agent->InsertSearchResult(msg, jobId, url, applNum, applDate, priorityNums, priorityDates, patentClass, title,
+                                  inventors, assignee, ipc, publicNum, publicDate, annoNum, annoDate, regNum, regDate,
+                                  families, abstract, citationsUs, citationsOther, claimScope, usCodes,
+                                  inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5, &status);
         insertWall += std::chrono::steady_clock::now() - before;
         insertCpu += cpuSeconds() - cpuBefore;
         if (status != 1) return "FAILED insert: " + msg.toUtf8();
@@ -333,7 +337,7 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf) {
     const double cpuInserted = cpuSeconds();
     std::int32_t jobId = job, estimated = 0, collected = 0;
     BStr reason;
-    status = velt::mgr::intake::AnalyseRawData(msg, jobId, estimated, collected, reason);
+    agent->AnalyseRawData(msg, jobId, estimated, collected, reason, &status);
     const auto analysed = std::chrono::steady_clock::now();
     const double cpuAnalysed = cpuSeconds();
     if (status != 1) return "FAILED analyse: " + msg.toUtf8();

@@ -1,24 +1,21 @@
 #include "main/shell/DataManagerCalls.h"
 
-#include "datamgr/core/db/Database.h"
 #include "main/shell/ShellDialogs.h"
 #include "platform/com/BStr.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
 #include "shared/Velt2MgrInterfaces.h"
-
-#include <exception>
 
 namespace orbinal {
 
 bool CreateNewDatabase(const QString& path, QString* error) {
-    try {
-        velt::mgr::CreateAnalysisDatabase(path.toStdString());
-    } catch (const std::exception& e) {
-        if (error) *error = QString::fromStdString(e.what());
-        return false;
+    if (velt::com::SUCCEEDED(Velt2Mgr_CreateDatabase(path.toUtf8().constData()))) return true;
+    if (error) {
+        const auto info = velt::com::GetErrorInfo();
+        *error = info ? QString::fromStdString(info->description) : QStringLiteral("Unknown error");
     }
-    return true;
+    return false;
 }
 
 DatabaseVersion CheckDatabaseVersion(const QString& path) {

@@ -400,7 +400,9 @@ TEST_F(ComTest, CreateSubjectStoresNameCommentAndOwnerAsTyped) {
 TEST_F(ComTest, CreateSubjectFailureIsSilent) {
     ts::pushAutoNumberPast32Bits(db(), "ArcSubjectTree");
     velt::mgr::gintDialogResult = -1;
-    EXPECT_EQ(velt::mgr::CreateSubject(1, "새 주제", "", ""), -1);
+    bool duplicate = true;
+    EXPECT_EQ(velt::mgr::CreateSubject(1, "새 주제", "", "", duplicate), -1);
+    EXPECT_FALSE(duplicate);
     EXPECT_EQ(velt::mgr::gintDialogResult, -1);
     EXPECT_TRUE(m_script.messages().empty());
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcSubjectTree"), Variant(1));
@@ -510,12 +512,16 @@ TEST_F(ComTest, SearchJobAndChartRequestReachTheirWorkThroughTheInterface) {
             velt::com::S_OK);
         EXPECT_EQ(status, 1) << msg.toUtf8();
     }
-    std::int32_t estimated = 2;
-    std::int32_t collected = 2;
-    BStr reason;
+    std::int32_t estimated = 7;
+    std::int32_t collected = 8;
+    BStr reason = BStr::fromUtf8("reason");
     msg = buffer();
     ASSERT_EQ(agent()->AnalyseRawData(msg, job, estimated, collected, reason, &status), velt::com::S_OK);
     EXPECT_EQ(status, 1) << msg.toUtf8();
+    // The quantities and the reason are neither read nor changed.
+    EXPECT_EQ(estimated, 7);
+    EXPECT_EQ(collected, 8);
+    EXPECT_EQ(reason.toUtf8(), "reason");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}), Variant(2));
     EXPECT_EQ(db().scalar("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), Variant(0));
 

@@ -1,5 +1,6 @@
 #include "DataManagerFixture.h"
 
+#include "datamgr/core/tree/SubjectCommands.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/Registry.h"
 
@@ -68,7 +69,7 @@ TEST_P(VersionTest, FileLayoutsAreToldApart) {
     const auto file = home().file("source.db");
     c.make(file);
 
-    OpenDatabaseFile(file.string());
+    ASSERT_FALSE(OpenDatabaseFile(file.string()));
     EXPECT_EQ(gstrSourceVersion, c.version);
     ASSERT_TRUE(gConnSource);
     EXPECT_TRUE(gConnSource->isOpen());
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OpenDatabaseTest, UnreadableFileShowsWhyAndKeepsThePreviousVersion) {
     ts::makeV10File(home().file("v10.db"));
-    OpenDatabaseFile(home().file("v10.db").string());
+    ASSERT_FALSE(OpenDatabaseFile(home().file("v10.db").string()));
     ASSERT_EQ(gstrSourceVersion, "V10");
 
     ts::makeNonDatabaseFile(home().file("text.mdb"));
@@ -109,9 +110,12 @@ TEST_F(OpenDatabaseTest, UnreadableFileShowsWhyAndKeepsThePreviousVersion) {
     EXPECT_EQ(version, "V10");
     EXPECT_EQ(gintDialogResult, -1);
 
+    // The helper itself shows nothing: it gives the reason to its caller.
     m_script.clearRecords();
-    OpenDatabaseFile(home().file("nowhere.db").string());
-    EXPECT_EQ(m_script.messages().size(), 1u);
+    const std::optional<std::string> reason = OpenDatabaseFile(home().file("nowhere.db").string());
+    ASSERT_TRUE(reason);
+    EXPECT_FALSE(reason->empty());
+    EXPECT_TRUE(m_script.messages().empty());
     EXPECT_FALSE(std::filesystem::exists(home().file("nowhere.db")));
 }
 

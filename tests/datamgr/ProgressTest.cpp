@@ -1,5 +1,6 @@
-#include "datamgr/core/com/VeltPbr.h"
+#include "datamgr/com/VeltPbr.h"
 #include "datamgr/core/global/Global.h"
+#include "datamgr/core/global/ProgressBarControl.h"
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/global/frmProgress.h"
 #include "platform/com/ComPtr.h"
@@ -44,16 +45,12 @@ protected:
         return w;
     }
 
-    static VeltPbr& bar() {
-        VeltPbr* b = currentProgressBar();
+    static ProgressBarControl& bar() {
+        ProgressBarControl* b = currentProgressBar();
         EXPECT_NE(b, nullptr);
         return *b;
     }
-    static std::int32_t value() {
-        std::int32_t v = -1;
-        bar().get_Value(&v);
-        return v;
-    }
+    static std::int32_t value() { return bar().get_Value(); }
 };
 
 TEST_F(ProgressTest, BarSitsAtTheCentreOfTheMainWindow) {
@@ -70,7 +67,7 @@ TEST_F(ProgressTest, BarSitsAtTheCentreOfTheMainWindow) {
     EXPECT_EQ(value(), 100);
 
     // A second ShowProgress reuses the bar unchanged.
-    VeltPbr* first = currentProgressBar();
+    ProgressBarControl* first = currentProgressBar();
     auto dialog = std::make_unique<QWidget>();
     dialog->setGeometry(0, 0, 500, 300);
     ShowProgress(windowHandleOf(dialog.get()));
@@ -247,18 +244,18 @@ TEST_F(VeltPbrTest, AddWithRecountStepsAndWrapsWhileValueGrows) {
     std::int32_t v = 0;
     m_pbr->get_Value(&v);
     EXPECT_EQ(v, 1200);
-    EXPECT_EQ(m_pbr->controlState().position, 0);  // passed the maximum: back to the minimum
-    EXPECT_EQ(m_pbr->controlState().step, 300);
+    EXPECT_EQ(m_pbr->control().controlState().position, 0);  // passed the maximum: back to the minimum
+    EXPECT_EQ(m_pbr->control().controlState().step, 300);
     // Without recount the control stops at the end.
     ASSERT_EQ(m_pbr->Add(5000), velt::com::S_OK);
-    EXPECT_EQ(m_pbr->controlState().position, 1000);
+    EXPECT_EQ(m_pbr->control().controlState().position, 1000);
     m_pbr->get_Value(&v);
     EXPECT_EQ(v, 6200);
     // Value is not clamped; the control's position is.
     ASSERT_EQ(m_pbr->put_Value(-40), velt::com::S_OK);
     m_pbr->get_Value(&v);
     EXPECT_EQ(v, -40);
-    EXPECT_EQ(m_pbr->controlState().position, 0);
+    EXPECT_EQ(m_pbr->control().controlState().position, 0);
 }
 
 TEST_F(VeltPbrTest, CreateWithTooLargeAMaxStoresTheFieldsThenOverflows) {
@@ -283,9 +280,9 @@ TEST_F(VeltPbrTest, VisibleShowsOnlyForMinusOne) {
     m_pbr->put_Visible(1);
     m_pbr->get_Visible(&v);
     EXPECT_EQ(v, -1);
-    EXPECT_FALSE(m_pbr->barWidget()->isVisible());
+    EXPECT_FALSE(m_pbr->control().barWidget()->isVisible());
     m_pbr->put_Visible(-1);
-    EXPECT_TRUE(m_pbr->barWidget()->isVisible());
+    EXPECT_TRUE(m_pbr->control().barWidget()->isVisible());
     m_pbr->put_Visible(0);
     m_pbr->get_Visible(&v);
     EXPECT_EQ(v, 0);
@@ -311,7 +308,7 @@ TEST_F(VeltPbrTest, ColoursAreTranslated) {
 
 TEST_F(VeltPbrTest, ReleasingTheObjectDestroysItsControl) {
     ASSERT_EQ(m_pbr->Create(windowHandleOf(&m_parent), 0, 0, 100, 10, 0, 100, 0, 0), velt::com::S_OK);
-    QPointer<QWidget> w = m_pbr->barWidget();
+    QPointer<QWidget> w = m_pbr->control().barWidget();
     std::int32_t handle = 0;
     ASSERT_EQ(m_pbr->get_hWnd(&handle), velt::com::S_OK);
     EXPECT_EQ(widgetOfHandle(handle), w.data());

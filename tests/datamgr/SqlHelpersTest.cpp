@@ -123,7 +123,12 @@ TEST_F(CheckNumberInputTest, RefusesWhatIsNotASmallNumber) {
         {"empty value takes the default", kEmpty, Variant(7), 0},
     };
     for (const auto& c : cases) {
+        // The helper gives the refusal; the dialog's CheckNumberInput shows it.
         m_script.clearRecords();
+        const NumberInput read = ReadNumberInput(c.value, Variant("7"));
+        EXPECT_EQ(read.value, c.expected) << c.name;
+        EXPECT_EQ(read.refusal, c.message) << c.name;
+        EXPECT_TRUE(m_script.messages().empty()) << c.name;
         EXPECT_EQ(CheckNumberInput(c.value, Variant("7")), c.expected) << c.name;
         const auto shown = m_script.messages();
         if (c.message == 0) {
@@ -160,7 +165,7 @@ TEST_F(NvlTest, DefaultsForNullAndForTheEndOfTheSharedRecordSet) {
 
 TEST_F(NvlTest, SourceVariantLooksAtTheSourceRecordSet) {
     velt::testsupport::makeV20File(home().file("old.db"));
-    OpenDatabaseFile(home().file("old.db").string());
+    ASSERT_FALSE(OpenDatabaseFile(home().file("old.db").string()));
     velt::db::Recordset& rs = sharedRsSource();
     sharedConnSource().openRecordset(rs, "SELECT NULL AS a");
     EXPECT_EQ(NVLSource(rs["a"], 3), Variant(3));

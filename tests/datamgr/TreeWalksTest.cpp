@@ -147,7 +147,7 @@ TEST_F(TreeWalksTest, WalksInASourceDatabaseFile) {
         const std::int32_t mid = ts::addSubject(other, "중간", top);
         leaf = ts::addSubject(other, "말단", mid);
     }
-    OpenDatabaseFile(source.string());
+    ASSERT_FALSE(OpenDatabaseFile(source.string()));
     ASSERT_EQ(gstrSourceVersion, "V21");
     velt::db::Connection other(source);
     EXPECT_EQ(GetRootIdInSource(leaf), top);

@@ -21,19 +21,31 @@
 // that escape a dialog or builder are raised to the caller.
 
 #include "datamgr/core/charts/ChartRegistry.h"
-#include "platform/com/BStr.h"
 
 #include <cstdint>
+#include <string>
 
 namespace velt::mgr::charts {
 
-std::int16_t VeltChartMgrMenu(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId, std::int16_t& pnMenuIndex,
-                              velt::com::BStr& pnChartId, velt::com::BStr& lpszMsg1, velt::com::BStr& lpszRetMsg1,
-                              velt::com::BStr& lpszRetMsg2);
+// The texts of a request as the method passes them (UTF-8), in and out:
+//   appMsg   out: the chart's review comment
+//   chartId  in: the chart id text ("CHT013")
+//   msg1     in: the review comment (index 2), the patent (index 1);
+//            out: the map type or the patents per cell, the patent number
+//   retMsg1  out: the filter text (index 1 reads the second number here)
+//   retMsg2  out: the condition text
+struct ChartMenuTexts {
+    std::string appMsg;
+    std::string chartId;
+    std::string msg1;
+    std::string retMsg1;
+    std::string retMsg2;
+};
+
+std::int16_t VeltChartMgrMenu(std::int32_t subjectId, std::int16_t menuIndex, ChartMenuTexts& texts);
 
 // The same with the dialogs and builders of the given registry.
-std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId,
-                              std::int16_t& pnMenuIndex, velt::com::BStr& pnChartId, velt::com::BStr& lpszMsg1,
-                              velt::com::BStr& lpszRetMsg1, velt::com::BStr& lpszRetMsg2);
+std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, std::int32_t subjectId, std::int16_t menuIndex,
+                              ChartMenuTexts& texts);
 
 }  // namespace velt::mgr::charts

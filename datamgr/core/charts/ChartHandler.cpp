@@ -2,14 +2,13 @@
 
 #include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/charts/WorkScope.h"
-#include "datamgr/core/charts/frmChartTypeCondition.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
 #include "platform/db/DbError.h"
-#include "platform/forms/FormsRuntime.h"
 #include "platform/forms/MsgBox.h"
 
 #include <algorithm>
@@ -57,18 +56,6 @@ bool hasNoConditionText(const std::string& chartId) {
         if (chartId == id) return true;
     }
     return false;
-}
-
-// Asks the map type of an entry map; returns whether the question was
-// answered with OK.
-bool askMapType(std::int32_t subjectId, const std::string& chartId, std::string& mapType) {
-    if (!velt::forms::hasGui()) throw std::runtime_error("the map-type question needs the user interface");
-    frmChartTypeCondition form;
-    form.lngSubjectId = subjectId;
-    form.strChartId = chartId;
-    form.Show(velt::forms::vbModal);
-    mapType = form.strChartType();
-    return gintChartResult == 1;
 }
 
 void exchange(velt::db::Connection& conn, const std::string& sum, const char* column, std::int32_t subjectId) {
@@ -201,11 +188,13 @@ std::string GetConditionText(std::int32_t subjectId, const std::string& chartId)
     }
 }
 
-std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartId, std::string& mapType) {
+std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartId, std::string& mapType,
+                               const MapTypeQuestion& askMapType) {
     try {
         EnsureDatabase();
         std::string table = chartId;
         if (isEntryMap(chartId)) {
+            if (!askMapType) throw std::runtime_error("the map-type question is not available");
             if (!askMapType(subjectId, chartId, mapType)) return -1;
             table = chartId + mapType;
         }

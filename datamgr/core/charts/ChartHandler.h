@@ -22,6 +22,7 @@
 // may show one (SaveChartComment, SwapPreviousChart).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace velt::mgr::charts {
@@ -46,12 +47,18 @@ std::string GetChartCellNum(std::int32_t subjectId, const std::string& chartId);
 // The chart's conditions in words, from its conditions row.
 std::string GetConditionText(std::int32_t subjectId, const std::string& chartId);
 
+// Asks which map of an entry map (CHT017-CHT020) the previous-chart command
+// exchanges: sets mapType ("A" or "B") and answers whether the user chose
+// OK. The charts family provides it (frmChartTypeCondition).
+using MapTypeQuestion = std::function<bool(std::int32_t subjectId, const std::string& chartId, std::string& mapType)>;
+
 // Exchanges the current chart with the subject's previous chart and the
 // stored conditions with their previous values, all in one unit of work, so
 // that doing it twice restores the first state. For CHT017-CHT020 it first
-// asks the map type (frmChartTypeCondition) and gives it back in mapType;
-// closing that question without OK changes nothing. Without previous rows
-// it shows string 1228. 1 swapped, -1 not.
-std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartId, std::string& mapType);
+// asks the map type and gives it back in mapType; closing that question
+// without OK (or having no question to ask) changes nothing. Without
+// previous rows it shows string 1228. 1 swapped, -1 not.
+std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartId, std::string& mapType,
+                               const MapTypeQuestion& askMapType);
 
 }  // namespace velt::mgr::charts

@@ -35,6 +35,11 @@ void ChartRegistry::setCitationBuilder(CitationBuilder builder) {
     m_citation = std::move(builder);
 }
 
+void ChartRegistry::setMapTypeQuestion(MapTypeQuestion question) {
+    if (m_mapType) throw std::invalid_argument("the map-type question is registered already");
+    m_mapType = std::move(question);
+}
+
 const ChartRegistry::DialogFactory* ChartRegistry::dialog(std::string_view chartId) const {
     const auto it = m_dialogs.find(chartId);
     return it == m_dialogs.end() ? nullptr : &it->second;
@@ -53,6 +58,7 @@ void ChartRegistry::clear() {
     m_dialogs.clear();
     m_builders.clear();
     m_citation = nullptr;
+    m_mapType = nullptr;
 }
 
 ChartRegistry& chartRegistry() {

@@ -4,6 +4,7 @@
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "platform/text/AsciiCase.h"

@@ -2,7 +2,7 @@
 
 #include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/charts/YearFilter.h"
-#include "datamgr/core/com/MethodFrame.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "platform/text/AsciiCase.h"
@@ -129,11 +129,9 @@ void makeChart002(velt::db::Connection& conn, std::int32_t subjectId, const Sele
 
 }  // namespace
 
-std::int16_t MakeChartData(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId, velt::com::BStr& pnChartId) {
-    return runMethodFrame(lpszAppMsg, kFrame, [&]() -> std::int16_t {
-        SetGlobalFilterString(lpszAppMsg, pnSubjectId);
-        const std::int32_t subjectId = pnSubjectId;
-        const std::string chartId = pnChartId.toUtf8();
+std::int16_t MakeChartData(std::string& appMsg, std::int32_t subjectId, const std::string& chartId) {
+    return runMethodFrame(appMsg, kFrame, [&]() -> std::int16_t {
+        SetGlobalFilterString(subjectId);
         const Selection selection = readYearCondition(subjectId);
         if (chartId.empty() || subjectId <= 0) return kFrameSuccess;
         velt::db::Connection& conn = sharedConn().conn();

@@ -15,12 +15,11 @@
 // description, nothing of the request kept, the busy state ended.
 // An empty chart id or a subject of 0 or less computes nothing.
 
-#include "platform/com/BStr.h"
-
 #include <cstdint>
+#include <string>
 
 namespace velt::mgr::charts {
 
-std::int16_t MakeChartData(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId, velt::com::BStr& pnChartId);
+std::int16_t MakeChartData(std::string& appMsg, std::int32_t subjectId, const std::string& chartId);
 
 }  // namespace velt::mgr::charts

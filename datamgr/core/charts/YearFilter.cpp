@@ -1,5 +1,6 @@
 #include "datamgr/core/charts/YearFilter.h"
 
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/Subjects.h"
@@ -27,10 +28,8 @@ constexpr YearKind kYears[4] = {
 
 }  // namespace
 
-std::int16_t SetGlobalFilterString(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId) {
-    (void)lpszAppMsg;
+std::int16_t SetGlobalFilterString(std::int32_t subjectId) {
     EnsureDatabase();
-    const std::int32_t subjectId = pnSubjectId;
     if (subjectId <= 0) return 1;
     MgrConnection& conn = sharedConn();
     velt::db::Recordset& rs = sharedRs();

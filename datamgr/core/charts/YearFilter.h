@@ -6,7 +6,6 @@
 // ChartDef.filter_info keeps a readable summary of the ranges in force.
 
 #include "datamgr/core/charts/TableDef.h"
-#include "platform/com/BStr.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,9 +17,9 @@ namespace velt::mgr::charts {
 // the subject; they are not rebuilt), stores them in the subject's
 // FilterGlobal row (no row is made when it has none) and writes the summary
 // into every row of ChartDef. A subject of 0 or less changes nothing.
-// Returns 1 and leaves lpszAppMsg as passed. A database error is raised to
-// the caller (the method has no error exit).
-std::int16_t SetGlobalFilterString(velt::com::BStr& lpszAppMsg, std::int32_t& pnSubjectId);
+// Returns 1 (the method leaves its message as passed). A database error is
+// raised to the caller (the method has no error exit).
+std::int16_t SetGlobalFilterString(std::int32_t subjectId);
 
 // FilterGlobal and ChartDef.
 std::vector<TableDef> yearFilterDefinitions();

@@ -1,15 +1,12 @@
 #include "datamgr/core/db/Database.h"
 
 #include "datamgr/core/charts/ChartSchema.h"
+#include "datamgr/core/db/Schema.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/intake/IntakeSchema.h"
 #include "datamgr/core/merge/MergeSchema.h"
-
-#include "datamgr/core/db/Schema.h"
-#include "datamgr/core/global/Busy.h"
-#include "datamgr/core/global/ModuleState.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
-#include "platform/forms/MsgBox.h"
 #include "platform/win/Registry.h"
 
 #include <system_error>
@@ -31,55 +28,38 @@ bool tableAnswers(MgrConnection& conn, velt::db::Recordset& rs, const char* sql)
 
 }  // namespace
 
-void OpenDatabase() {
-    for (;;) {
-        gConn = std::make_unique<MgrConnection>();
-        try {
-            gConn->open(velt::db::dataSourcePath(kDataSourceName));
-        } catch (const std::exception&) {
-            const int answer = velt::forms::MsgBox("MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!",
-                                                   velt::forms::vbCritical + velt::forms::vbRetryCancel, "연결 실패");
-            if (answer == velt::forms::vbRetry) continue;
-            return;
-        }
-        gRs = std::make_unique<velt::db::Recordset>();
-        gblnCurrentDb = tableAnswers(*gConn, *gRs, "SELECT count(*) FROM ApplMain") ? -1 : 0;
-        return;
+std::optional<std::string> ConnectDatabase() {
+    gConn = std::make_unique<MgrConnection>();
+    try {
+        gConn->open(velt::db::dataSourcePath(kDataSourceName));
+    } catch (const std::exception& e) {
+        return std::string(e.what());
     }
+    gRs = std::make_unique<velt::db::Recordset>();
+    gblnCurrentDb = tableAnswers(*gConn, *gRs, "SELECT count(*) FROM ApplMain") ? -1 : 0;
+    return std::nullopt;
 }
 
-void OpenDatabaseFile(const std::string& path) {
+std::optional<std::string> OpenDatabaseFile(const std::string& path) {
     gRsSource.reset();
     gConnSource = std::make_unique<MgrConnection>();
     try {
         gConnSource->open(path);
     } catch (const std::exception& e) {
-        velt::forms::MsgBox(std::string("선택된 데이터베이스 파일에 연결할 수 없습니다 !!!") + "\n" + e.what(),
-                            velt::forms::vbCritical);
-        return;
+        return std::string(e.what());
     }
     gRsSource = std::make_unique<velt::db::Recordset>();
     if (tableAnswers(*gConnSource, *gRsSource, "SELECT count(*) FROM TBJUJE")) {
         gstrSourceVersion = "V10";
-        return;
+        return std::nullopt;
     }
     DetectSourceVersion();
+    return std::nullopt;
 }
 
 void DetectSourceVersion() {
     gstrSourceVersion =
         tableAnswers(sharedConnSource(), sharedRsSource(), "SELECT count(*) FROM ApplMain") ? "V21" : "V20";
-}
-
-void GetDatabaseVersion(const std::string& path, std::string& version) {
-    try {
-        OpenDatabaseFile(path);
-        version = gstrSourceVersion;
-        gintDialogResult = version == "V21" ? 1 : -1;
-    } catch (const std::exception&) {
-        EndBusy();
-        closeSharedRsIfOpen();
-    }
 }
 
 void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups) {

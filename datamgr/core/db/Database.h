@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,27 +18,22 @@ inline constexpr const char* kDataSourceName = "velt2";
 // Default name of a new analysis database in the working folder.
 inline constexpr const char* kDefaultDatabaseName = "velt21.db";
 
-// Opens gConn on the file of the data source velt2, creates gRs and sets
-// gblnCurrentDb (-1 when ApplMain answers, else 0). When the file cannot be
-// opened, asks Retry/Cancel ("MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!",
-// "연결 실패") as long as the user answers Retry; after Cancel gConn stays in
-// place, closed, and gRs is not created.
-void OpenDatabase();
+// One attempt to open gConn on the file of the data source velt2: creates
+// gRs and sets gblnCurrentDb (-1 when ApplMain answers, else 0). When the
+// file cannot be opened, gConn stays in place, closed, gRs is not created and
+// the reason is given back; the caller decides whether to ask the user
+// (OpenDatabase in MethodFrame.h asks Retry/Cancel).
+[[nodiscard]] std::optional<std::string> ConnectDatabase();
 
 // Opens gConnSource on another database file, creates gRsSource and sets
 // gstrSourceVersion: "V10" when TBJUJE answers, else "V21" when ApplMain
-// answers, else "V20". A file that cannot be opened shows
-// "선택된 데이터베이스 파일에 연결할 수 없습니다 !!!" with the reason and
-// leaves gstrSourceVersion as it was.
-void OpenDatabaseFile(const std::string& path);
+// answers, else "V20". A file that cannot be opened leaves gstrSourceVersion
+// as it was and gives the reason back; the caller shows it
+// (ShowSourceFileError, Notices.h).
+[[nodiscard]] std::optional<std::string> OpenDatabaseFile(const std::string& path);
 
 // Tells "V21" from "V20" on the open gConnSource; called by OpenDatabaseFile.
 void DetectSourceVersion();
-
-// OpenDatabaseFile(path), then version := gstrSourceVersion and
-// gintDialogResult := 1 for "V21", else -1. On an error: EndBusy and gRs
-// closed; gintDialogResult keeps what the caller set.
-void GetDatabaseVersion(const std::string& path, std::string& version);
 
 // Adds the tables of one part of the system to a database being made (each
 // part that keeps tables of its own offers one: the intake, the charts, the

@@ -4,7 +4,9 @@
 
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Notices.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/StringTable.h"

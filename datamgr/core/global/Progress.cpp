@@ -1,11 +1,10 @@
 #include "datamgr/core/global/Progress.h"
 
-#include "datamgr/core/com/VeltPbr.h"
+#include "datamgr/core/global/ProgressBarControl.h"
+#include "datamgr/core/global/PumpEvents.h"
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/global/VbError.h"
 #include "datamgr/core/global/WindowHandles.h"
-#include "platform/com/ComPtr.h"
-#include "platform/com/ErrorInfo.h"
 #include "platform/forms/FormsRuntime.h"
 
 #include <QGuiApplication>
@@ -13,12 +12,14 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <memory>
+
 namespace velt::mgr {
 
 namespace {
 
 // gPbr and the last rectangle read from the parent window, per thread.
-thread_local velt::com::ComPtr<_VeltPbr> gPbr;
+thread_local std::unique_ptr<ProgressBarControl> gPbr;
 thread_local QRect tParentRect;
 thread_local std::int32_t tBarLeft = 0;
 thread_local std::int32_t tBarTop = 0;
@@ -29,21 +30,12 @@ constexpr std::int32_t kRange = 1000;
 constexpr std::int32_t kStep = kRange / 10;
 
 // A failed call of the bar becomes the error of the procedure.
-void check(velt::com::HRESULT hr) {
-    if (velt::com::SUCCEEDED(hr)) return;
-    std::string description = "ProgressBar error";
-    std::string source;
-    if (auto info = velt::com::GetErrorInfo()) {
-        description = info->description;
-        source = info->source;
-    }
-    throw VbError(hr, description, source);
+void check(const BarStatus& status) {
+    if (status.failed()) throw VbError(status.code, status.description, kPbrErrorSource);
 }
 
 std::int32_t barValue() {
-    std::int32_t v = 0;
-    check(gPbr->get_Value(&v));
-    return v;
+    return gPbr->get_Value();
 }
 
 void advance(std::int32_t amount) {
@@ -61,8 +53,7 @@ void advance(std::int32_t amount) {
 
 void ShowProgress(std::int32_t windowHandle) {
     if (gPbr) return;
-    auto* bar = new VeltPbr();
-    gPbr = velt::com::ComPtr<_VeltPbr>::attach(bar);
+    gPbr = std::make_unique<ProgressBarControl>();
 
     std::int32_t parent = windowHandle;
     bool ownWindow = false;
@@ -108,14 +99,14 @@ void StepProgressBy(std::int32_t amount) {
 void CloseProgress() {
     if (!gPbr) return;
     check(gPbr->put_Value(kRange - kStep));
-    velt::forms::DoEvents();
+    PumpEvents();
     std::int32_t handle = 0;
-    check(gPbr->get_hWnd(&handle));
+    check(gPbr->get_hWnd(handle));
     gPbr.reset();
 }
 
-VeltPbr* currentProgressBar() {
-    return static_cast<VeltPbr*>(gPbr.get());
+ProgressBarControl* currentProgressBar() {
+    return gPbr.get();
 }
 
 void discardProgress() {

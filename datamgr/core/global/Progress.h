@@ -9,7 +9,7 @@
 
 namespace velt::mgr {
 
-class VeltPbr;
+class ProgressBarControl;
 
 // Creates the bar over the window (0 or less: over the main program's window;
 // when the main program's window is not in this process, the bar gets a small
@@ -25,12 +25,12 @@ void StepProgress();
 // The same with the amount given.
 void StepProgressBy(std::int32_t amount);
 
-// Fills the bar to 900, lets pending window messages run once and removes
-// the bar. Does nothing without a bar.
+// Fills the bar to 900, pumps once (PumpEvents: only repaints inside a
+// write transaction) and removes the bar. Does nothing without a bar.
 void CloseProgress();
 
 // The thread's bar (gPbr), or null.
-VeltPbr* currentProgressBar();
+ProgressBarControl* currentProgressBar();
 
 // Drops the thread's bar without the closing steps (module state reset).
 void discardProgress();

@@ -1,9 +1,7 @@
 #include "datamgr/core/global/SqlHelpers.h"
 
 #include "datamgr/core/global/ModuleState.h"
-#include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/VbError.h"
-#include "platform/forms/MsgBox.h"
 
 #include <cstdint>
 #include <limits>
@@ -34,10 +32,6 @@ std::optional<int> compareValues(const Variant& a, const Variant& b) {
     return a.isText() ? 1 : -1;
 }
 
-void showNumberMessage(int id) {
-    velt::forms::MsgBox(LoadResString(id) + "\n", velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
-}
-
 std::optional<std::string> textOf(const Variant& value) {
     if (value.isNull() || value.isEmpty()) return std::nullopt;
     return value.toString();
@@ -60,8 +54,8 @@ Variant MaxOf(const Variant& a, const Variant& b) {
     return (c && *c >= 0) ? a : b;
 }
 
-Variant CheckNumberInput(const Variant& value, const Variant& defaultValue) {
-    if (value.isEmpty()) return Variant(static_cast<long long>(defaultValue.toInt32()));
+NumberInput ReadNumberInput(const Variant& value, const Variant& defaultValue) {
+    if (value.isEmpty()) return {Variant(static_cast<long long>(defaultValue.toInt32())), 0};
     double number = 0;
     std::string text;
     bool numeric = false;
@@ -73,17 +67,13 @@ Variant CheckNumberInput(const Variant& value, const Variant& defaultValue) {
         text = value.asText();
         numeric = readTypedNumber(text, number);
     }
-    if (!numeric) {
-        showNumberMessage(1339);
-        return Variant();
-    }
+    if (!numeric) return {Variant(), 1339};
     const double rounded = roundHalfEven(number);
     if (utf8Length(text) > 8 || rounded < std::numeric_limits<std::int32_t>::min() ||
         rounded > std::numeric_limits<std::int32_t>::max()) {
-        showNumberMessage(1340);
-        return Variant();
+        return {Variant(), 1340};
     }
-    return Variant(static_cast<long long>(rounded));
+    return {Variant(static_cast<long long>(rounded)), 0};
 }
 
 Variant SqlQuote(const Variant& value) {

@@ -21,10 +21,15 @@ velt::db::Variant MinOf(const velt::db::Variant& a, const velt::db::Variant& b);
 velt::db::Variant MaxOf(const velt::db::Variant& a, const velt::db::Variant& b);
 
 // A number typed into a dialog: its value as a 32-bit integer (halves to
-// even), or Empty after a message box (string 1339 when it does not read as
-// a number, 1340 when its text has more than 8 characters or its value does
-// not fit 32 bits). Empty as the value gives the default converted.
-velt::db::Variant CheckNumberInput(const velt::db::Variant& value, const velt::db::Variant& defaultValue);
+// even), or Empty with the string id of the refusal: 1339 when it does not
+// read as a number, 1340 when its text has more than 8 characters or its
+// value does not fit 32 bits. Empty as the value gives the default
+// converted. The dialog shows the refusal (CheckNumberInput, Notices.h).
+struct NumberInput {
+    velt::db::Variant value;
+    int refusal = 0;  // 0 when accepted
+};
+NumberInput ReadNumberInput(const velt::db::Variant& value, const velt::db::Variant& defaultValue);
 
 // The value to bind for a text column: Null for Empty, Null, an empty or
 // all-blank text; otherwise the text (a number in its text form) trimmed of

@@ -4,8 +4,6 @@
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
-#include "datamgr/core/global/StringTable.h"
-#include "platform/forms/MsgBox.h"
 
 namespace velt::mgr {
 
@@ -26,10 +24,6 @@ std::int32_t readCount() {
 }
 
 }  // namespace
-
-void EnsureDatabase() {
-    if (!gConn) OpenDatabase();
-}
 
 std::int32_t InsertSubjectRow(const std::string& name, std::int32_t parentId) {
     gstrSQL = "INSERT INTO ArcSubjectTree(subject_name,parent,status,reg_date) VALUES(?,?,2,?)";
@@ -67,10 +61,11 @@ void CancelJobRows(std::int32_t jobId, const std::string& message) {
 }
 
 std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const std::string& comment,
-                           const std::string& owner) {
+                           const std::string& owner, bool& duplicate) {
+    duplicate = false;
     bool began = false;
     try {
-        EnsureDatabase();
+        if (!gConn) (void)ConnectDatabase();
         sharedConn().begin();
         began = true;
 
@@ -80,12 +75,11 @@ std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const
         const std::int32_t count = rs.field(0).toInt32();
         rs.close();
         if (count > 0) {
-            // The write lock goes before the box: another program must not
-            // wait on a dialog of this one.
+            // The write lock goes before the caller's box: another program
+            // must not wait on a dialog of this one.
             sharedConn().rollback();
             began = false;
-            velt::forms::MsgBox(LoadResString(1283) + "\n\r" + LoadResString(1284),
-                                velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
+            duplicate = true;
             gintDialogResult = -1;
             return -1;
         }

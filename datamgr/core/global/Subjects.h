@@ -1,7 +1,7 @@
 #pragma once
 // Subjects and jobs: the work of the first five methods of VeltTreeMgr and
 // the subject procedures of module Global. Each runs on the calling thread's
-// shared connection (opened first when it does not exist) and raises an
+// shared connection (the method frame opens it) and raises an
 // exception on a failure; the COM methods wrap them in their frame.
 
 #include "platform/db/Variant.h"
@@ -10,9 +10,6 @@
 #include <string>
 
 namespace velt::mgr {
-
-// Opens gConn when it does not exist.
-void EnsureDatabase();
 
 // Adds a subject below `parentId` (status 2, now) and gives its id. No
 // duplicate test; comment and owner stay NULL. The caller owns the
@@ -34,11 +31,13 @@ void SetJobDescription(std::int32_t jobId, const std::string& description);
 void CancelJobRows(std::int32_t jobId, const std::string& message);
 
 // Creates a subject after the duplicate-name test over the whole tree (the
-// database's case-blind comparison). A duplicate shows strings 1283 and 1284
-// and gives -1; a failure gives -1 without a message. gintDialogResult
-// becomes 1 on success; it keeps its value otherwise.
+// database's case-blind comparison) and gives its id. A duplicate gives -1
+// with `duplicate` set (the caller shows ShowDuplicateSubject, after the
+// write lock has gone) and gintDialogResult -1; a failure gives -1. Opens
+// gConn without asking the user when it does not exist. gintDialogResult
+// becomes 1 on success; a failure leaves it as it was.
 std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const std::string& comment,
-                           const std::string& owner);
+                           const std::string& owner, bool& duplicate);
 
 // The name of a subject, or an empty text when no row has that id. A NULL
 // name raises "Invalid use of Null".

@@ -1,7 +1,7 @@
 #include "datamgr/core/intake/AnalyseRawData.h"
 
-#include "datamgr/core/com/MethodFrame.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TreeWalks.h"
 #include "datamgr/core/global/VbError.h"
@@ -110,10 +110,9 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
     return 1;
 }
 
-std::int16_t AnalyseRawData(velt::com::BStr& lpszAppMsg, std::int32_t& pnJobId, std::int32_t&, std::int32_t&,
-                            velt::com::BStr&) {
-    return runMethodFrame(lpszAppMsg, kFrame, [&]() -> std::int16_t {
-        const std::int16_t status = AnalyseJob(pnJobId);
+std::int16_t AnalyseRawData(std::string& appMsg, std::int32_t jobId) {
+    return runMethodFrame(appMsg, kFrame, [&]() -> std::int16_t {
+        const std::int16_t status = AnalyseJob(jobId);
         return status == 1 ? kFrameSuccess : status;
     });
 }

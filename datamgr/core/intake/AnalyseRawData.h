@@ -13,22 +13,20 @@
 // A failure leaves the database as it was, so the job can be analysed
 // again. Runs on the caller's thread and its own shared connection.
 
-#include "platform/com/BStr.h"
-
 #include <cstdint>
+#include <string>
 
 namespace velt::mgr::intake {
 
-// Status 1 with "Succeed in AnalyseRawData" when the hits were stored; -1
-// with lpszAppMsg as passed when the job has no raw hits (the staging table
-// is emptied and the hits of jobs more than 20 below it are dropped); 2
-// with "Error in AnalyseRawData", a line feed and the reason on a database
-// error or when the job or its subject no longer exists. The three
-// arguments after the job id are neither read nor changed. The main
-// program is told of in-batch duplicates (WM_VELT_MAIN_OUTPUT_TEXT with
-// MessageTable row 0) after the commit.
-std::int16_t AnalyseRawData(velt::com::BStr& lpszAppMsg, std::int32_t& pnJobId, std::int32_t& pnEstimatedQty,
-                            std::int32_t& pnCollectedQty, velt::com::BStr& lpszMissingReason);
+// Status 1 with "Succeed in AnalyseRawData" in appMsg when the hits were
+// stored; -1 with appMsg as passed when the job has no raw hits (the staging
+// table is emptied and the hits of jobs more than 20 below it are dropped);
+// 2 with "Error in AnalyseRawData", a line feed and the reason on a database
+// error or when the job or its subject no longer exists. The main program is
+// told of in-batch duplicates (WM_VELT_MAIN_OUTPUT_TEXT with MessageTable
+// row 0) after the commit. (The method's three arguments after the job id
+// are neither read nor changed, so they do not come this far.)
+std::int16_t AnalyseRawData(std::string& appMsg, std::int32_t jobId);
 
 // The job's analysis without the method's frame; throws on a failure. -1
 // when the job had no raw hits, else 1.

@@ -1,10 +1,10 @@
 #include "datamgr/core/intake/DuplicateMarking.h"
 
 #include "datamgr/core/global/Progress.h"
+#include "datamgr/core/global/PumpEvents.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "platform/forms/FormsRuntime.h"
 
 namespace velt::mgr::intake {
 
@@ -42,7 +42,7 @@ BatchCounts MarkStagedBatch(StagingTable table, std::int32_t subjectId, std::int
                          "GROUP BY appl_num ORDER BY count(*) DESC, appl_num"));
         for (; !rs.eof(); rs.moveNext()) {
             list += textOf(rs.field(0)) + "(" + rs.field(1).toString() + ")/";
-            if (general) velt::forms::DoEvents();
+            if (general) PumpEvents();
         }
     }
     if (!list.empty()) {

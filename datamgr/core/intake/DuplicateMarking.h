@@ -35,8 +35,7 @@ struct BatchCounts {
 // subject `subjectId` in the tree of `rootId`; `subjectName` names the
 // subject in the report. Stops after counting when the table is empty
 // (collected 0). The general batch (ApplMainTemp) also advances the
-// progress bar and lets pending window messages run while it reads the
-// duplicate list.
+// progress bar and pumps (PumpEvents) while it reads the duplicate list.
 BatchCounts MarkStagedBatch(StagingTable table, std::int32_t subjectId, std::int32_t rootId,
                             const std::string& subjectName);
 

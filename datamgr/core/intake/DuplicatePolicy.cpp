@@ -1,5 +1,6 @@
 #include "datamgr/core/intake/DuplicatePolicy.h"
 
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/Subjects.h"

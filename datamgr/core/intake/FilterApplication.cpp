@@ -1,6 +1,7 @@
 #include "datamgr/core/intake/FilterApplication.h"
 
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/StringTable.h"

@@ -2,6 +2,7 @@
 
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
+#include "datamgr/core/global/PumpEvents.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TreeWalks.h"
@@ -9,7 +10,6 @@
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StagingTable.h"
 #include "datamgr/core/intake/StoreRows.h"
-#include "platform/forms/FormsRuntime.h"
 
 #include <vector>
 
@@ -66,7 +66,7 @@ void finishMerge(StagingTable table, std::int32_t subjectId, const std::string& 
              {ancestor});
         const std::int32_t held = count(sql("SELECT count(*) FROM {T} WHERE state = 2"));
         const std::int32_t added = count(sql("SELECT count(*) FROM {T} WHERE state = 3"));
-        if (general) velt::forms::DoEvents();
+        if (general) PumpEvents();
         exec(
             "INSERT INTO ArcJobLog(subject_id,job_type,inserted_qty,collected_qty,dup_qty_self,dup_qty_prev,"
             "invalid_qty,job_desc,reg_date) VALUES (?,?,?,?,?,?,?,?,?)",
@@ -122,7 +122,7 @@ void AddEditedRows(std::int32_t subjectId, const std::string& jobType) {
         change.after = CountSubjectPatents(ancestor);
         (void)ApplyFilter(ancestor);
         changes.push_back(change);
-        velt::forms::DoEvents();
+        PumpEvents();
     }
     for (const CountChange& c : changes)
         if (c.after != c.before) writeEditEntry(c.subjectId, jobType, c.after - c.before, "CHILD:" + name);
@@ -143,7 +143,7 @@ void RemoveEditedRows(std::int32_t subjectId, const std::string& jobType) {
         (void)ApplyFilter(descendant);
         change.after = CountSubjectPatents(descendant);
         changes.push_back(change);
-        velt::forms::DoEvents();
+        PumpEvents();
     }
     for (const CountChange& c : changes)
         if (c.after != c.before) writeEditEntry(c.subjectId, jobType, c.after - c.before, "PARENT:" + name);

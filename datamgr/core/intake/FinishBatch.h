@@ -21,8 +21,8 @@ namespace velt::mgr::intake {
 // a top-level subject, with the states of the store step).
 void FinishAgentMerge(std::int32_t subjectId, const std::string& jobType, std::int32_t collected,
                       std::int32_t selfDuplicates, std::int32_t invalid);
-// The same for the general batch (ApplMainTemp), with progress and pending
-// window messages between ancestors.
+// The same for the general batch (ApplMainTemp), with progress and a pump
+// (PumpEvents) between ancestors.
 void FinishTempMerge(std::int32_t subjectId, const std::string& jobType, std::int32_t collected,
                      std::int32_t selfDuplicates, std::int32_t invalid);
 

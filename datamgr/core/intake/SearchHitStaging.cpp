@@ -1,6 +1,6 @@
 #include "datamgr/core/intake/SearchHitStaging.h"
 
-#include "datamgr/core/com/MethodFrame.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TextHelpers.h"
@@ -106,51 +106,10 @@ void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
                    q(t.rv5)});
 }
 
-std::int16_t InsertSearchResult(
-    velt::com::BStr& lpszAppMsg, std::int32_t& pnJobId, velt::com::BStr& lpszURL, velt::com::BStr& lpszApplNum,
-    velt::com::BStr& lpszApplDate, velt::com::BStr& lpszPriorityNums, velt::com::BStr& lpszPriorityDates,
-    velt::com::BStr& lpszPatentClass, velt::com::BStr& lpszTitle, velt::com::BStr& lpszInventors,
-    velt::com::BStr& lpszAssignee, velt::com::BStr& lpszIpc, velt::com::BStr& lpszPublicNum,
-    velt::com::BStr& lpszPublicDate, velt::com::BStr& lpszAnnoNum, velt::com::BStr& lpszAnnoDate,
-    velt::com::BStr& lpszRegNum, velt::com::BStr& lpszRegDate, velt::com::BStr& lpszFamilies,
-    velt::com::BStr& lpszAbstract, velt::com::BStr& lpszCitationsUs, velt::com::BStr& lpszCitationsOther,
-    velt::com::BStr& lpszClaimScope, velt::com::BStr& lpszUsCodes, velt::com::BStr& lpszInventorsCountry,
-    velt::com::BStr& lpszAssigneesCountry, velt::com::BStr& lpszFI, velt::com::BStr& lpszRv1, velt::com::BStr& lpszRv2,
-    velt::com::BStr& lpszRv3, velt::com::BStr& lpszRv4, velt::com::BStr& lpszRv5) {
-    return runMethodFrame(lpszAppMsg, kFrame, [&]() -> std::int16_t {
-        if (pnJobId <= 0) return kFrameSuccess;
-        SearchHit hit{lpszURL.toUtf8(),
-                      lpszApplNum.toUtf8(),
-                      lpszApplDate.toUtf8(),
-                      lpszPriorityNums.toUtf8(),
-                      lpszPriorityDates.toUtf8(),
-                      lpszPatentClass.toUtf8(),
-                      lpszTitle.toUtf8(),
-                      lpszInventors.toUtf8(),
-                      lpszAssignee.toUtf8(),
-                      lpszIpc.toUtf8(),
-                      lpszPublicNum.toUtf8(),
-                      lpszPublicDate.toUtf8(),
-                      lpszAnnoNum.toUtf8(),
-                      lpszAnnoDate.toUtf8(),
-                      lpszRegNum.toUtf8(),
-                      lpszRegDate.toUtf8(),
-                      lpszFamilies.toUtf8(),
-                      lpszAbstract.toUtf8(),
-                      lpszCitationsUs.toUtf8(),
-                      lpszCitationsOther.toUtf8(),
-                      lpszClaimScope.toUtf8(),
-                      lpszUsCodes.toUtf8(),
-                      lpszInventorsCountry.toUtf8(),
-                      lpszAssigneesCountry.toUtf8(),
-                      lpszFI.toUtf8(),
-                      lpszRv1.toUtf8(),
-                      lpszRv2.toUtf8(),
-                      lpszRv3.toUtf8(),
-                      lpszRv4.toUtf8(),
-                      lpszRv5.toUtf8()};
-        if (isDashOnly(hit.priorityNums)) lpszPriorityNums.assignUtf8("");
-        StoreSearchHit(pnJobId, hit);
+std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit& hit) {
+    return runMethodFrame(appMsg, kFrame, [&]() -> std::int16_t {
+        if (jobId <= 0) return kFrameSuccess;
+        StoreSearchHit(jobId, hit);
         return kFrameSuccess;
     });
 }

@@ -7,8 +7,6 @@
 // job ends (AnalyseRawData). Runs on the caller's thread and its own shared
 // connection; one autocommitted insert, no busy bracket, no window message.
 
-#include "platform/com/BStr.h"
-
 #include <cstdint>
 #include <string>
 
@@ -36,21 +34,11 @@ bool isDashOnly(const std::string& text);
 void StoreSearchHit(std::int32_t jobId, SearchHit& hit);
 
 // The method of the agent's interface: status 1 with "Succeed in
-// InsertSearchResult" (also when the job id is 0 or less and nothing was
-// stored), 4 with "Error in InsertSearchResult", a carriage return and the
-// reason when the connection or the insert failed (the busy state and the
-// shared record set are left alone). A lone "-" in lpszPriorityNums comes
-// back as the empty text.
-std::int16_t InsertSearchResult(
-    velt::com::BStr& lpszAppMsg, std::int32_t& pnJobId, velt::com::BStr& lpszURL, velt::com::BStr& lpszApplNum,
-    velt::com::BStr& lpszApplDate, velt::com::BStr& lpszPriorityNums, velt::com::BStr& lpszPriorityDates,
-    velt::com::BStr& lpszPatentClass, velt::com::BStr& lpszTitle, velt::com::BStr& lpszInventors,
-    velt::com::BStr& lpszAssignee, velt::com::BStr& lpszIpc, velt::com::BStr& lpszPublicNum,
-    velt::com::BStr& lpszPublicDate, velt::com::BStr& lpszAnnoNum, velt::com::BStr& lpszAnnoDate,
-    velt::com::BStr& lpszRegNum, velt::com::BStr& lpszRegDate, velt::com::BStr& lpszFamilies,
-    velt::com::BStr& lpszAbstract, velt::com::BStr& lpszCitationsUs, velt::com::BStr& lpszCitationsOther,
-    velt::com::BStr& lpszClaimScope, velt::com::BStr& lpszUsCodes, velt::com::BStr& lpszInventorsCountry,
-    velt::com::BStr& lpszAssigneesCountry, velt::com::BStr& lpszFI, velt::com::BStr& lpszRv1, velt::com::BStr& lpszRv2,
-    velt::com::BStr& lpszRv3, velt::com::BStr& lpszRv4, velt::com::BStr& lpszRv5);
+// InsertSearchResult" in appMsg (also when the job id is 0 or less and
+// nothing was stored), 4 with "Error in InsertSearchResult", a carriage
+// return and the reason when the connection or the insert failed (the busy
+// state and the shared record set are left alone). A lone "-" in
+// hit.priorityNums comes back as the empty text.
+std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit& hit);
 
 }  // namespace velt::mgr::intake

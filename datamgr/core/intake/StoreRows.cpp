@@ -1,12 +1,12 @@
 #include "datamgr/core/intake/StoreRows.h"
 
 #include "datamgr/core/db/Schema.h"
+#include "datamgr/core/global/PumpEvents.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/TreeWalks.h"
 #include "datamgr/core/intake/FilterApplication.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StagingTable.h"
-#include "platform/forms/FormsRuntime.h"
 
 #include <vector>
 
@@ -17,7 +17,7 @@ namespace {
 // The merge and edit dialogs keep their windows and progress bar alive
 // between the steps; the agent has none.
 void yieldIf(bool wanted) {
-    if (wanted) velt::forms::DoEvents();
+    if (wanted) PumpEvents();
 }
 
 // The columns of ApplMain after root_id and subject_id, as "t.col,...".

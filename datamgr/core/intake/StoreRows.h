@@ -21,8 +21,7 @@ namespace velt::mgr::intake {
 // leaves the staged rows with subject_id S (and the root's id where they
 // met a copy).
 void StoreAgentRowsInRoot(std::int32_t subjectId);
-// The same over ApplMainTemp; lets pending window messages run between its
-// steps.
+// The same over ApplMainTemp; pumps (PumpEvents) between its steps.
 void StoreTempRowsInRoot(std::int32_t subjectId);
 // Over ApplMainTemp1: replaces and recounts only (the edit states stay, and
 // so do the staged rows' subject ids); does nothing when the table is

@@ -1,5 +1,6 @@
 #include "datamgr/core/merge/WorkingCopies.h"
 
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/Subjects.h"

@@ -1,9 +1,9 @@
 #include "ChartsFixture.h"
 
+#include "datamgr/charts/frmChartTypeCondition.h"
 #include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/charts/ChartHandler.h"
 #include "datamgr/core/charts/ChartStore.h"
-#include "datamgr/core/charts/frmChartTypeCondition.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +237,7 @@ TEST_F(SwapTest, SwappingTwiceRestoresChartAndConditions) {
     const Rows sum = rows("SELECT sel1, sel_conditions, sel_conditions_old, comments FROM CHT013Sum");
 
     std::string mapType = "untouched";
-    EXPECT_EQ(SwapPreviousChart(s, "CHT013", mapType), 1);
+    EXPECT_EQ(SwapPreviousChart(s, "CHT013", mapType, AskMapType), 1);
     EXPECT_EQ(mapType, "untouched");
     EXPECT_EQ(current("CHT013"), (Rows{{0, 1, "prev"}}));
     EXPECT_EQ(previous("CHT013", s), (Rows{{s, 0, 1, "cur-a"}, {s, 1, 1, "cur-b"}}));
@@ -245,7 +245,7 @@ TEST_F(SwapTest, SwappingTwiceRestoresChartAndConditions) {
               (Rows{{"top", "old", "new", "c"}}));
     EXPECT_EQ(GetConditionText(s, "CHT013"), "old");
 
-    EXPECT_EQ(SwapPreviousChart(s, "CHT013", mapType), 1);
+    EXPECT_EQ(SwapPreviousChart(s, "CHT013", mapType, AskMapType), 1);
     EXPECT_EQ(current("CHT013"), chart);
     EXPECT_EQ(previous("CHT013", s), prev);
     EXPECT_EQ(rows("SELECT sel1, sel_conditions, sel_conditions_old, comments FROM CHT013Sum"), sum);
@@ -256,7 +256,7 @@ TEST_F(SwapTest, WithoutPreviousRowsItTellsAndChangesNothing) {
     db().execute("INSERT INTO CHT013 (row, col, val) VALUES (0, 1, 'cur')");
     db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (?, 0, 1, 'someone else')", {s + 1});
     std::string mapType;
-    EXPECT_EQ(SwapPreviousChart(s, "CHT013", mapType), -1);
+    EXPECT_EQ(SwapPreviousChart(s, "CHT013", mapType, AskMapType), -1);
     ASSERT_EQ(messageTexts(), (std::vector<std::string>{kNoPreviousChart}));
     EXPECT_EQ(m_script.messages()[0].icon(), velt::forms::vbInformation);
     EXPECT_EQ(current("CHT013"), (Rows{{0, 1, "cur"}}));
@@ -273,7 +273,7 @@ TEST_F(SwapTest, CellMatrixExchangesBothListsAndTheCellCount) {
                       {"cell_num", 3},
                       {"cell_num_old", 1}});
     std::string mapType;
-    ASSERT_EQ(SwapPreviousChart(s, "CHT033", mapType), 1);
+    ASSERT_EQ(SwapPreviousChart(s, "CHT033", mapType, AskMapType), 1);
     EXPECT_EQ(rows("SELECT sel1, sel_conditions, sel_conditions_old, sel_conditions1, sel_conditions1_old, "
                    "cell_num, cell_num_old FROM CHT033Sum"),
               (Rows{{"s1", "T0", "T1", "1998", "1999", 1, 3}}));
@@ -288,7 +288,7 @@ TEST_F(SwapTest, YearChartExchangesNoCondition) {
                       {"sel_conditions", "a"},
                       {"sel_conditions_old", "b"}});
     std::string mapType;
-    ASSERT_EQ(SwapPreviousChart(s, "CHT010", mapType), 1);
+    ASSERT_EQ(SwapPreviousChart(s, "CHT010", mapType, AskMapType), 1);
     EXPECT_EQ(rows("SELECT sel_conditions, sel_conditions_old FROM CHT010Sum"), (Rows{{"a", "b"}}));
     EXPECT_EQ(GetConditionText(s, "CHT010"), "출원년도(1998~2001)");
     EXPECT_EQ(current("CHT010"), (Rows{{0, 1, "prev"}}));
@@ -300,8 +300,8 @@ TEST_F(SwapTest, ChartsWithTheirOwnColumnsSwapAllOfThem) {
     db().execute("INSERT INTO CHT045 VALUES ('title', 'abc')");
     db().execute("INSERT INTO CHT045Old VALUES (?, 'claims', 'xyz')", {s});
     std::string mapType;
-    ASSERT_EQ(SwapPreviousChart(s, "CHT028", mapType), 1);
-    ASSERT_EQ(SwapPreviousChart(s, "CHT045", mapType), 1);
+    ASSERT_EQ(SwapPreviousChart(s, "CHT028", mapType, AskMapType), 1);
+    ASSERT_EQ(SwapPreviousChart(s, "CHT045", mapType, AskMapType), 1);
     EXPECT_EQ(current("CHT028"), (Rows{{0, 3, "KR2(R2)", "0"}}));
     EXPECT_EQ(previous("CHT028", s), (Rows{{s, 0, 3, "KR1(R1)", "1"}}));
     EXPECT_EQ(current("CHT045"), (Rows{{"claims", "xyz"}}));
@@ -335,7 +335,7 @@ TEST_F(SwapTest, EveryChartExchangesExactlyItsConditions) {
                     {"cell_num_old", 2},
                     {"comments", "c"}});
         std::string mapType;
-        ASSERT_EQ(SwapPreviousChart(s, id, mapType), 1) << id;
+        ASSERT_EQ(SwapPreviousChart(s, id, mapType, AskMapType), 1) << id;
         const bool list = !keepsNoList.count(id);
         const bool list1 = twoLists.count(id) > 0;
         const bool cells = cellCounts.count(id) > 0;
@@ -362,7 +362,7 @@ TEST_F(SwapTest, EntryMapExchangesTheListOfItsConditionsTable) {
     });
     velt::mgr::gintChartResult = -1;
     std::string mapType;
-    ASSERT_EQ(SwapPreviousChart(s, "CHT018", mapType), 1);
+    ASSERT_EQ(SwapPreviousChart(s, "CHT018", mapType, AskMapType), 1);
     EXPECT_EQ(mapType, "B");
     EXPECT_EQ(current("CHT018B"), (Rows{{"Kim", "1999"}}));
     EXPECT_EQ(rows("SELECT sel1, sel_conditions, sel_conditions_old FROM CHT018Sum"), (Rows{{"k", "old", "new"}}));
@@ -376,7 +376,7 @@ TEST_F(SwapTest, FailedSwapLeavesChartAndPreviousChartAsTheyWere) {
     db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev')", {s});
     db().execute("DROP TABLE CHT013Sum");
     std::string mapType;
-    EXPECT_EQ(SwapPreviousChart(s, "CHT013", mapType), -1);
+    EXPECT_EQ(SwapPreviousChart(s, "CHT013", mapType, AskMapType), -1);
     EXPECT_EQ(current("CHT013"), (Rows{{0, 1, "cur"}}));
     EXPECT_EQ(rows("SELECT * FROM CHT013Old"), (Rows{{s, 0, 1, "prev"}}));
     EXPECT_TRUE(messageTexts().empty());
@@ -384,7 +384,8 @@ TEST_F(SwapTest, FailedSwapLeavesChartAndPreviousChartAsTheyWere) {
 
 TEST_F(SwapTest, UnknownChartIdsSwapNothing) {
     std::string mapType;
-    for (const char* id : {"CHT038", "CHT100", "", "XYZ"}) EXPECT_EQ(SwapPreviousChart(s, id, mapType), -1) << id;
+    for (const char* id : {"CHT038", "CHT100", "", "XYZ"})
+        EXPECT_EQ(SwapPreviousChart(s, id, mapType, AskMapType), -1) << id;
     EXPECT_TRUE(messageTexts().empty());
 }
 
@@ -429,7 +430,7 @@ TEST_P(EntryMapSwapTest, AsksTheMapTypeFirst) {
     });
     velt::mgr::gintChartResult = -1;
     std::string mapType;
-    EXPECT_EQ(SwapPreviousChart(s, "CHT017", mapType), a.expectedResult);
+    EXPECT_EQ(SwapPreviousChart(s, "CHT017", mapType, AskMapType), a.expectedResult);
     EXPECT_EQ(mapType, a.expectedMapType);
     EXPECT_EQ(m_script.modalShows(), (std::vector<std::string>{"VELT 2.1 - 반도체"}));
 

@@ -1,7 +1,7 @@
 #include "ChartsFixture.h"
 
 #include "datamgr/core/charts/CitationTemp.h"
-#include "datamgr/core/com/VeltPbr.h"
+#include "datamgr/core/global/ProgressBarControl.h"
 
 #include <gtest/gtest.h>
 
@@ -86,12 +86,12 @@ TEST_F(CitationTempTest, RebuildMovesTheProgressBarSevenSteps) {
     velt::mgr::ShowProgress(0);
     ASSERT_NE(velt::mgr::currentProgressBar(), nullptr);
     std::int32_t before = 0;
-    velt::mgr::currentProgressBar()->get_Value(&before);
+    before = velt::mgr::currentProgressBar()->get_Value();
     std::string appl = "KR100";
     std::string reg = "R100";
     const std::int16_t result = FillCitationTemp(s, appl, reg);
     std::int32_t after = 0;
-    velt::mgr::currentProgressBar()->get_Value(&after);
+    after = velt::mgr::currentProgressBar()->get_Value();
     velt::mgr::CloseProgress();
     ASSERT_EQ(result, 1);
     EXPECT_EQ(before, 100);

@@ -1,9 +1,10 @@
 #include "ChartsFixture.h"
 
+#include "datamgr/charts/ChartConditionForm.h"
+#include "datamgr/charts/frmChartTypeCondition.h"
+#include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartDispatcher.h"
-#include "datamgr/core/charts/ChartRegistrations.h"
 #include "datamgr/core/charts/ChartRegistry.h"
-#include "datamgr/core/charts/frmChartTypeCondition.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@ namespace chartstest {
 namespace {
 
 using namespace velt::mgr::charts;
-using velt::com::BStr;
 
 // A condition dialog as the chart builders write them, whose buttons the
 // test presses through the script.
@@ -72,6 +72,7 @@ protected:
             builderCalls.push_back(subject);
             return builderResult;
         });
+        registry.setMapTypeQuestion(AskMapType);
         registry.setCitationBuilder(
             [this](std::int32_t subject, const std::string& chartId, std::string& appl, std::string& reg) {
                 citationCalls.push_back({std::to_string(subject), chartId, appl, reg});
@@ -107,22 +108,14 @@ protected:
 
     Reply call(std::int16_t menuIndex, const std::string& chartId, const std::string& msg1 = "msg1",
                const std::string& retMsg1 = "ret1") {
-        BStr appMsg = BStr::fromUtf8("app");
-        BStr chart = BStr::fromUtf8(chartId);
-        BStr m1 = BStr::fromUtf8(msg1);
-        BStr r1 = BStr::fromUtf8(retMsg1);
-        BStr r2 = BStr::fromUtf8("ret2");
-        std::int32_t subject = s;
-        std::int16_t menu = menuIndex;
+        ChartMenuTexts texts{"app", chartId, msg1, retMsg1, "ret2"};
         Reply reply;
-        reply.result = VeltChartMgrMenu(registry, appMsg, subject, menu, chart, m1, r1, r2);
-        EXPECT_EQ(subject, s);
-        EXPECT_EQ(menu, menuIndex);
-        EXPECT_EQ(chart.toUtf8(), chartId);
-        reply.appMsg = appMsg.toUtf8();
-        reply.msg1 = m1.toUtf8();
-        reply.retMsg1 = r1.toUtf8();
-        reply.retMsg2 = r2.toUtf8();
+        reply.result = VeltChartMgrMenu(registry, s, menuIndex, texts);
+        EXPECT_EQ(texts.chartId, chartId);
+        reply.appMsg = texts.appMsg;
+        reply.msg1 = texts.msg1;
+        reply.retMsg1 = texts.retMsg1;
+        reply.retMsg2 = texts.retMsg2;
         return reply;
     }
 
@@ -207,12 +200,11 @@ TEST_F(DispatcherTest, CellCountComesBackWhenBuilt) {
 // Without a registered dialog the library's own list answers; it holds no
 // chart yet, so the request says what is missing.
 TEST_F(DispatcherTest, LibraryRegistryAnswersThroughItsList) {
-    installChartRegistrations();
-    BStr appMsg, chart = BStr::fromUtf8("CHT013"), m1, r1, r2;
-    std::int32_t subject = s;
-    std::int16_t menu = 0;
-    EXPECT_EQ(VeltChartMgrMenu(appMsg, subject, menu, chart, m1, r1, r2), -1);
-    EXPECT_EQ(appMsg.toUtf8(), "look,here");
+    velt::mgr::installFamilyLists();
+    ChartMenuTexts texts;
+    texts.chartId = "CHT013";
+    EXPECT_EQ(VeltChartMgrMenu(s, 0, texts), -1);
+    EXPECT_EQ(texts.appMsg, "look,here");
     ASSERT_EQ(messageTexts().size(), 1u);
     EXPECT_NE(messageTexts()[0].find("frmChart013Condition"), std::string::npos);
 }
@@ -263,12 +255,11 @@ INSTANTIATE_TEST_SUITE_P(Ids, UnknownChartTest,
 
 TEST_F(DispatcherTest, ChartWithoutItsDialogOrBuilderTellsWhatIsMissing) {
     ChartRegistry empty;
-    BStr appMsg, chart = BStr::fromUtf8("CHT021"), m1, r1, r2;
-    std::int32_t subject = s;
-    std::int16_t menu = 0;
-    EXPECT_EQ(VeltChartMgrMenu(empty, appMsg, subject, menu, chart, m1, r1, r2), -1);
-    chart = BStr::fromUtf8("CHT036");
-    EXPECT_EQ(VeltChartMgrMenu(empty, appMsg, subject, menu, chart, m1, r1, r2), -1);
+    ChartMenuTexts request;
+    request.chartId = "CHT021";
+    EXPECT_EQ(VeltChartMgrMenu(empty, s, 0, request), -1);
+    request.chartId = "CHT036";
+    EXPECT_EQ(VeltChartMgrMenu(empty, s, 0, request), -1);
     const std::vector<std::string> texts = messageTexts();
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_NE(texts[0].find("frmChart021Condition"), std::string::npos);
@@ -416,27 +407,25 @@ TEST_F(DispatcherTest, EveryChartIdIsAnsweredByItsDialogOrBuilder) {
         TestDialog::shown.clear();
         built.clear();
         if (!builders.count(n)) nextDialog(Press::Ok, "B", 2);
-        BStr appMsg = BStr::fromUtf8("app"), chart = BStr::fromUtf8(id), m1 = BStr::fromUtf8("msg1"), r1, r2;
-        std::int32_t subject = s;
-        std::int16_t menu = 0;
-        EXPECT_EQ(VeltChartMgrMenu(full, appMsg, subject, menu, chart, m1, r1, r2), 1) << id;
+        ChartMenuTexts texts{"app", id, "msg1", "", ""};
+        EXPECT_EQ(VeltChartMgrMenu(full, s, 0, texts), 1) << id;
         const std::vector<std::pair<std::int32_t, std::string>> expected{{s, id}};
         EXPECT_EQ(builders.count(n) ? built : TestDialog::shown, expected) << id;
         EXPECT_TRUE(builders.count(n) ? TestDialog::shown.empty() : built.empty()) << id;
-        EXPECT_EQ(r1.toUtf8(), "국가 = KR") << id;
+        EXPECT_EQ(texts.retMsg1, "국가 = KR") << id;
         const char* msg1 = "msg1";
         if (n >= 17 && n <= 20)
             msg1 = "B";
         else if (n >= 33 && n <= 35)
             msg1 = "2";
-        EXPECT_EQ(m1.toUtf8(), msg1) << id;
+        EXPECT_EQ(texts.msg1, msg1) << id;
     }
     EXPECT_TRUE(messageTexts().empty());
 }
 
 TEST(ChartRegistryTest, AcceptsOnlyWhatTheCatalogueSays) {
     ChartRegistry registry;
-    auto dialog = [] { return std::unique_ptr<ChartConditionForm>(); };
+    auto dialog = [] { return std::unique_ptr<ChartConditionDialog>(); };
     auto builder = [](std::int32_t) -> std::int16_t { return 1; };
     EXPECT_NO_THROW(registry.addDialog("CHT013", dialog));
     EXPECT_THROW(registry.addDialog("CHT013", dialog), std::invalid_argument);

@@ -1,7 +1,7 @@
 #include "ChartsFixture.h"
 
 #include "datamgr/core/charts/WorkTables.h"
-#include "datamgr/core/com/VeltPbr.h"
+#include "datamgr/core/global/ProgressBarControl.h"
 #include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
@@ -296,10 +296,10 @@ TEST_F(WorkTablesFixture, BuildersMoveTheSharedProgressBar) {
     velt::mgr::ShowProgress(0);
     ASSERT_NE(velt::mgr::currentProgressBar(), nullptr);
     std::int32_t before = 0;
-    velt::mgr::currentProgressBar()->get_Value(&before);
+    before = velt::mgr::currentProgressBar()->get_Value();
     BuildApplIpc(s, 2);
     std::int32_t after = 0;
-    velt::mgr::currentProgressBar()->get_Value(&after);
+    after = velt::mgr::currentProgressBar()->get_Value();
     velt::mgr::CloseProgress();
     EXPECT_EQ(after - before, 200);
 }

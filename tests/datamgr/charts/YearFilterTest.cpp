@@ -1,8 +1,11 @@
 #include "ChartsFixture.h"
 
+#include "datamgr/com/VeltChartMgr.h"
 #include "datamgr/core/charts/MakeChartData.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/charts/YearFilter.h"
+
+#include "platform/com/ComPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +50,19 @@ protected:
 
     Rows chartDefTexts() { return rows("SELECT DISTINCT filter_info FROM ChartDef"); }
 
+    // Through the main program's method, which leaves its message alone.
     std::int16_t setFilter(std::int32_t subject, BStr& msg) {
+        const auto chart = velt::com::ComPtr<velt::mgr::VeltChartMgr>::attach(new velt::mgr::VeltChartMgr());
         std::int32_t id = subject;
-        return SetGlobalFilterString(msg, id);
+        std::int16_t status = 0;
+        EXPECT_EQ(chart->SetGlobalFilterString(msg, id, &status), velt::com::S_OK);
+        return status;
     }
 
     std::int16_t makeChart(std::int32_t subject, const std::string& chartId, std::string* message = nullptr) {
-        BStr msg = BStr::fromUtf8("buffer");
-        BStr chart = BStr::fromUtf8(chartId);
-        std::int32_t id = subject;
-        const std::int16_t status = MakeChartData(msg, id, chart);
-        if (message) *message = msg.toUtf8();
+        std::string msg = "buffer";
+        const std::int16_t status = MakeChartData(msg, subject, chartId);
+        if (message) *message = msg;
         return status;
     }
 

@@ -2,6 +2,7 @@
 // batch: the marking of a general batch, the store of edited rows and the
 // job-log entries of added and removed rows.
 
+#include "datamgr/core/global/MethodFrame.h"
 #include "tests/datamgr/intake/IntakeFixture.h"
 
 #include "datamgr/core/global/Subjects.h"

@@ -105,12 +105,9 @@ TEST_F(ConcurrencyTest, ReadersSeeNoHalfStoredJobAndWritersWait) {
         }
         SearchHit hit;
         hit.applNum = "KR-NEXT";
-        velt::com::BStr msg, url, num = velt::com::BStr::fromUtf8("KR-NEXT"), e[28];
-        std::int32_t id = nextJob;
-        writerStatus = InsertSearchResult(msg, id, url, num, e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9],
-                                          e[10], e[11], e[12], e[13], e[14], e[15], e[16], e[17], e[18], e[19], e[20],
-                                          e[21], e[22], e[23], e[24], e[25], e[26], e[27]);
-        if (writerStatus != 1) problem("writer failed: " + msg.toUtf8());
+        std::string msg;
+        writerStatus = InsertSearchResult(msg, nextJob, hit);
+        if (writerStatus != 1) problem("writer failed: " + msg);
         velt::mgr::resetModuleState();
     });
 

@@ -1,6 +1,7 @@
 // A subject's stored filter: flags and counts, a rejected condition, and the
 // filtered working copies.
 
+#include "datamgr/core/global/MethodFrame.h"
 #include "tests/datamgr/intake/IntakeFixture.h"
 
 #include "datamgr/core/global/ModuleState.h"

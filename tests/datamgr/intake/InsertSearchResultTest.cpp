@@ -2,7 +2,9 @@
 
 #include "tests/datamgr/intake/IntakeFixture.h"
 
+#include "datamgr/com/VeltAgentMgr.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "platform/com/ComPtr.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/Testing.h"
 #include "tests/support/AnalysisDatabase.h"
@@ -115,15 +117,21 @@ TEST_F(InsertSearchResultTest, StoresBlankValuesAsNull) {
 
 TEST_F(InsertSearchResultTest, EmptiesTheCallersLoneDashPriorityList) {
     const std::int32_t job = addJob(m_tree.grandchild);
+    // Through the agent's method: the caller's own string is emptied.
+    const auto agent = velt::com::ComPtr<velt::mgr::VeltAgentMgr>::attach(new velt::mgr::VeltAgentMgr());
     velt::com::BStr msg = velt::com::BStr::allocLength(1000);
     std::int32_t jobId = job;
     velt::com::BStr e, num = velt::com::BStr::fromUtf8("KR1"), dash = velt::com::BStr::fromUtf8(" - "),
                        title = velt::com::BStr::fromUtf8("T");
     velt::com::BStr a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20, a21, a22,
         a23, a24, a25, a26;
-    ASSERT_EQ(InsertSearchResult(msg, jobId, e, num, a1, dash, a2, a3, title, a4, a5, a6, a7, a8, a9, a10, a11, a12,
-                                 a13, a14, a15, a16, a17, a18, a19, a20, a21, a22, a23, a24, a25, a26),
-              1);
+    std::int16_t status = 0;
+    ASSERT_EQ(
+        agent->InsertSearchResult(msg, jobId, e, num, a1, dash, a2, a3, title, a4, a5, a6, a7, a8, a9, a10, a11, a12,
+                                  a13, a14, a15, a16, a17, a18, a19, a20, a21, a22, a23, a24, a25, a26, &status),
+        velt::com::S_OK);
+    ASSERT_EQ(status, 1);
+    EXPECT_EQ(msg.toUtf8(), "Succeed in InsertSearchResult");
     EXPECT_EQ(dash.toUtf8(), "");
     EXPECT_EQ(title.toUtf8(), "T");
     EXPECT_EQ(num.toUtf8(), "KR1");

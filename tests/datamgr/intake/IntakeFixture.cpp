@@ -10,7 +10,6 @@
 
 namespace velt::mgr::intake::test {
 
-using velt::com::BStr;
 using velt::db::Variant;
 
 void IntakeTest::SetUp() {
@@ -58,22 +57,9 @@ void IntakeTest::addPatent(std::int32_t subjectId, std::int32_t rootId, const st
 }
 
 std::int16_t IntakeTest::deliver(std::int32_t jobId, SearchHit h, std::string* appMsg) {
-    auto b = [](const std::string& s) { return BStr::fromUtf8(s); };
-    BStr msg = BStr::allocLength(1000);
-    BStr url = b(h.url), applNum = b(h.applNum), applDate = b(h.applDate), priorityNums = b(h.priorityNums),
-         priorityDates = b(h.priorityDates), patentClass = b(h.patentClass), title = b(h.title),
-         inventors = b(h.inventors), assignee = b(h.assignee), ipc = b(h.ipc), publicNum = b(h.publicNum),
-         publicDate = b(h.publicDate), annoNum = b(h.annoNum), annoDate = b(h.annoDate), regNum = b(h.regNum),
-         regDate = b(h.regDate), families = b(h.families), abstract = b(h.abstract), citationsUs = b(h.citationsUs),
-         citationsOther = b(h.citationsOther), claimScope = b(h.claimScope), usCodes = b(h.usCodes),
-         inventorsCountry = b(h.inventorsCountry), assigneesCountry = b(h.assigneesCountry), fi = b(h.fi),
-         rv1 = b(h.rv1), rv2 = b(h.rv2), rv3 = b(h.rv3), rv4 = b(h.rv4), rv5 = b(h.rv5);
-    std::int32_t job = jobId;
-    const std::int16_t status = InsertSearchResult(
-        msg, job, url, applNum, applDate, priorityNums, priorityDates, patentClass, title, inventors, assignee, ipc,
-        publicNum, publicDate, annoNum, annoDate, regNum, regDate, families, abstract, citationsUs, citationsOther,
-        claimScope, usCodes, inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5);
-    if (appMsg) *appMsg = msg.toUtf8();
+    std::string msg;
+    const std::int16_t status = InsertSearchResult(msg, jobId, h);
+    if (appMsg) *appMsg = msg;
     return status;
 }
 
@@ -85,14 +71,9 @@ std::int16_t IntakeTest::deliver(std::int32_t jobId, const std::string& applNum,
 }
 
 std::int16_t IntakeTest::analyse(std::int32_t jobId, std::string* appMsg) {
-    BStr msg = BStr::fromUtf8("caller's text");
-    BStr reason = BStr::fromUtf8("reason");
-    std::int32_t job = jobId, estimated = 7, collected = 8;
-    const std::int16_t status = AnalyseRawData(msg, job, estimated, collected, reason);
-    EXPECT_EQ(estimated, 7);
-    EXPECT_EQ(collected, 8);
-    EXPECT_EQ(reason.toUtf8(), "reason");
-    if (appMsg) *appMsg = msg.toUtf8();
+    std::string msg = "caller's text";
+    const std::int16_t status = AnalyseRawData(msg, jobId);
+    if (appMsg) *appMsg = msg;
     return status;
 }
 

@@ -102,9 +102,8 @@ TEST_F(MainMessageTest, ReceiverOfAnotherThreadIsToldOnceTheJobIsStored) {
     std::atomic<bool> done{false};
     std::int16_t status = 0;
     std::thread worker([&] {
-        velt::com::BStr msg, reason;
-        std::int32_t id = job, estimated = 0, collected = 0;
-        status = AnalyseRawData(msg, id, estimated, collected, reason);
+        std::string msg;
+        status = AnalyseRawData(msg, job);
         velt::mgr::resetModuleState();
         done = true;
         QMetaObject::invokeMethod(

@@ -1,6 +1,7 @@
 #include "MergeFixture.h"
 
 #include "datamgr/core/db/Database.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/merge/CodeTableMerge.h"
@@ -148,7 +149,7 @@ TEST_F(CodeTableMergeTest, OuterFromCurrentLayoutStagesTheSourceRootsDefinitions
     stage("A3", "V2", Variant::null(), Variant::null());
     stage("A4", "V3", Variant::null(), Variant::null());
 
-    OpenDatabaseFile(source.string());
+    EXPECT_FALSE(OpenDatabaseFile(source.string()));
     ASSERT_EQ(gstrSourceVersion, "V21");
     MergeCodeTables("OUTER", g, 3);
 
@@ -177,7 +178,7 @@ TEST_F(CodeTableMergeTest, OuterFromTheLayoutBeforeReadsTheSourceSubjectsDefinit
     stage("A1", "V1", "I1", "T1");
     stage("A2", "V2", Variant::null(), Variant::null());
 
-    OpenDatabaseFile(source.string());
+    EXPECT_FALSE(OpenDatabaseFile(source.string()));
     ASSERT_EQ(gstrSourceVersion, "V20");
     MergeCodeTables("OUTER", g, 7);
 
@@ -200,7 +201,7 @@ TEST_F(CodeTableMergeTest, OuterSourceDefiningACodeTwiceKeepsItsFirstDefinition)
     }
     stage("A1", "V1", Variant::null(), Variant::null());
 
-    OpenDatabaseFile(source.string());
+    EXPECT_FALSE(OpenDatabaseFile(source.string()));
     ASSERT_EQ(gstrSourceVersion, "V20");
     ASSERT_NO_THROW(MergeCodeTables("OUTER", g, 7));
     EXPECT_EQ(definitions(db(), "CodeValue", t), (Lines{"V1=첫째"}));
@@ -216,7 +217,7 @@ TEST_F(CodeTableMergeTest, OuterFromTheOldestLayoutAddsCodesWithoutNames) {
     }
     stage("A1", "V1", "I1", "T1");
 
-    OpenDatabaseFile(source.string());
+    EXPECT_FALSE(OpenDatabaseFile(source.string()));
     ASSERT_EQ(gstrSourceVersion, "V10");
     MergeCodeTables("OUTER", g, 1);
 
@@ -271,7 +272,7 @@ TEST_F(CodeTableMergeTest, CaseVariantsInTheBatchAddOneCodeForEveryKind) {
     const Case cases[] = {{"EXCEL", -1, "NULL"}, {"INNER", u1, "from the other tree"}, {"OUTER", 2, "from the file"}};
     stage("A1", "ab", Variant::null(), Variant::null());
     stage("A2", "AB", Variant::null(), Variant::null());
-    OpenDatabaseFile(source.string());
+    EXPECT_FALSE(OpenDatabaseFile(source.string()));
     ASSERT_EQ(gstrSourceVersion, "V21");
     for (const Case& k : cases) {
         db().execute("DELETE FROM CodeValue WHERE root_id = ?", {t});

@@ -4,7 +4,7 @@
 #include "MergeFixture.h"
 
 #include "datamgr/core/global/ModuleState.h"
-#include "datamgr/core/merge/TreeMenus.h"
+#include "datamgr/core/tree/TreeMenus.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
@@ -104,7 +104,7 @@ TEST_F(ComInterfaceTest, TreeMenuDialogThatIsNotBuiltAnswersNothingDone) {
     EXPECT_EQ(r.subjectId, s);
     const auto shown = m_script.messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].prompt, velt::mgr::merge::dialogNotAvailableText("frmNavigator"));
+    EXPECT_EQ(shown[0].prompt, velt::mgr::tree::dialogNotAvailableText("frmNavigator"));
 }
 
 // The agent calls other methods on its thread before it compacts, so the

@@ -1,9 +1,9 @@
 #include "MergeFixture.h"
 
+#include "datamgr/core/db/DatabaseCompaction.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Subjects.h"
-#include "datamgr/core/merge/DatabaseCompaction.h"
-#include "platform/com/BStr.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,11 @@
 #include <string>
 
 using namespace velt::mgr;
-using velt::com::BStr;
 
 namespace mergetest {
 namespace {
 
-using CompactMethod = std::function<void(const BStr&, const BStr&)>;
+using CompactMethod = std::function<void(const std::string&, const std::string&)>;
 
 struct MethodCase {
     const char* name;
@@ -49,7 +48,7 @@ protected:
         closeTestConnection();
     }
 
-    void compact(const std::string& path) { GetParam().method(BStr::fromUtf8(path), BStr::fromUtf8(";pwd=tarvoqe!")); }
+    void compact(const std::string& path) { GetParam().method(path, ";pwd=tarvoqe!"); }
 };
 
 TEST_P(CompactionTest, ReplacesTheFileWithASmallerOneOfTheSameContent) {
@@ -113,9 +112,9 @@ TEST_P(CompactionTest, PathWithoutAFolderIsTakenFromTheCurrentFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, CompactionTest,
-                         ::testing::Values(MethodCase{"CompactDB", merge::CompactDB},
-                                           MethodCase{"CompactAccessDB", merge::CompactAccessDB},
-                                           MethodCase{"CompactMyDB", merge::CompactMyDB}),
+                         ::testing::Values(MethodCase{"CompactDB", CompactDB},
+                                           MethodCase{"CompactAccessDB", CompactAccessDB},
+                                           MethodCase{"CompactMyDB", CompactMyDB}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Another program may keep the file open and go on writing: the compaction
@@ -123,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, CompactionTest,
 TEST_F(MergeTest, CompactionKeepsWhatAnotherConnectionWrites) {
     velt::db::Connection other(dbPath(), velt::db::OpenMode::MustExist);
     other.execute("INSERT INTO TempTb(col_str) VALUES ('open elsewhere')");
-    EXPECT_NO_THROW(merge::CompactDB(BStr::fromUtf8(dbPath().string()), BStr::fromUtf8("")));
+    EXPECT_NO_THROW(CompactDB(dbPath().string(), ""));
     other.execute("INSERT INTO TempTb(col_str) VALUES ('after the compaction')");
     EXPECT_EQ(count("SELECT count(*) FROM TempTb"), 2);
     EXPECT_FALSE(std::filesystem::exists(tempOf(dbPath())));

@@ -5,7 +5,7 @@
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/intake/IntakeSchema.h"
 #include "datamgr/core/merge/MergeSchema.h"
-#include "datamgr/core/merge/SubjectCommands.h"
+#include "datamgr/core/tree/SubjectCommands.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
 

@@ -1,6 +1,7 @@
 #include "MergeFixture.h"
 
 #include "datamgr/core/db/Database.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/merge/StagedBatchMerge.h"
@@ -203,7 +204,7 @@ protected:
             velt::db::Connection src(file);
             src.execute("CREATE TABLE TBJUJE (id INTEGER)");
         }
-        OpenDatabaseFile(file.string());
+        EXPECT_FALSE(OpenDatabaseFile(file.string()));
         EXPECT_EQ(gstrSourceVersion, version);
         return sourceId;
     }

@@ -2,7 +2,7 @@
 
 #include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/global/ModuleState.h"
-#include "datamgr/core/merge/SubjectCommands.h"
+#include "datamgr/core/tree/SubjectCommands.h"
 #include "platform/forms/Constants.h"
 
 #include <gtest/gtest.h>

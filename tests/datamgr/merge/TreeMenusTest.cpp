@@ -1,8 +1,7 @@
 #include "MergeFixture.h"
 
 #include "datamgr/core/global/ModuleState.h"
-#include "datamgr/core/merge/TreeMenus.h"
-#include "platform/com/BStr.h"
+#include "datamgr/core/tree/TreeMenus.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/forms/Constants.h"
 
@@ -14,7 +13,6 @@
 #include <vector>
 
 using namespace velt::mgr;
-using velt::com::BStr;
 
 namespace mergetest {
 namespace {
@@ -56,17 +54,14 @@ protected:
 
     std::int16_t call(std::int16_t index, std::int32_t& subjectId, const std::string& msg1 = {},
                       const std::string& msg2 = {}, const std::string& ret1 = {}) {
-        appMsg = BStr::fromUtf8("before");
-        msg1Bstr = BStr::fromUtf8(msg1);
-        msg2Bstr = BStr::fromUtf8(msg2);
-        ret1Bstr = BStr::fromUtf8(ret1);
-        return merge::VeltTreeMgrMenus(appMsg, subjectId, index, msg1Bstr, msg2Bstr, ret1Bstr, registry);
+        texts = tree::TreeMenuTexts{"before", msg1, msg2, ret1};
+        return tree::VeltTreeMgrMenus(subjectId, index, texts, registry);
     }
 
     std::int32_t subject = 0;
     TreeDialogRegistry registry;
     std::vector<std::string> log;
-    BStr appMsg, msg1Bstr, msg2Bstr, ret1Bstr;
+    tree::TreeMenuTexts texts;
 };
 
 struct DialogCase {
@@ -90,7 +85,7 @@ TEST_P(TreeMenuDialogTest, SetsThePropertiesThenShowsTheFormAndReturnsItsOutcome
         expected.push_back(line);
     }
     EXPECT_EQ(log, expected);
-    EXPECT_EQ(appMsg.toUtf8(), "succeed");
+    EXPECT_EQ(texts.appMsg, "succeed");
     EXPECT_EQ(id, subject);
     EXPECT_TRUE(m_script.messages().empty());
 }
@@ -117,16 +112,16 @@ TEST_F(TreeMenusTest, DialogThatLeavesNoOutcomeGivesNothingDone) {
     gintDialogResult = 1;  // left by an earlier command
     std::int32_t id = subject;
     EXPECT_EQ(call(5, id), -1);
-    EXPECT_EQ(appMsg.toUtf8(), "succeed");
+    EXPECT_EQ(texts.appMsg, "succeed");
 }
 
 TEST_F(TreeMenusTest, DialogThatIsNotBuiltAnswersNothingDoneWithAMessage) {
     std::int32_t id = subject;
     EXPECT_EQ(call(30, id), -1);
-    EXPECT_EQ(appMsg.toUtf8(), "succeed");
+    EXPECT_EQ(texts.appMsg, "succeed");
     const auto shown = m_script.messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].prompt, merge::dialogNotAvailableText("frmEdit"));
+    EXPECT_EQ(shown[0].prompt, tree::dialogNotAvailableText("frmEdit"));
     EXPECT_EQ(shown[0].title, "VELT 2.1");
 }
 
@@ -156,7 +151,7 @@ TEST_F(TreeMenusTest, ErrorOfAFormEndsTheCallWithTheTextUntouched) {
     registry.add(kFrmFiltering, [] { return std::make_unique<FailingDialog>(); });
     std::int32_t id = subject;
     EXPECT_THROW(call(4, id), std::runtime_error);
-    EXPECT_EQ(appMsg.toUtf8(), "before");
+    EXPECT_EQ(texts.appMsg, "before");
     EXPECT_EQ(id, subject);
 }
 
@@ -165,7 +160,7 @@ TEST_F(TreeMenusTest, UnknownIndexesDoNothing) {
     for (std::int16_t index : {0, 2, 11, 12, 31, 600, -1}) {
         std::int32_t id = subject;
         EXPECT_EQ(call(index, id), -1) << index;
-        EXPECT_EQ(appMsg.toUtf8(), "succeed") << index;
+        EXPECT_EQ(texts.appMsg, "succeed") << index;
     }
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(m_script.messages().empty());
@@ -216,8 +211,8 @@ TEST_F(TreeMenusTest, TellsTheVersionOfAnotherFile) {
         const std::filesystem::path file = layoutFile(folder(), version);
         std::int32_t id = subject;
         EXPECT_EQ(call(601, id, file.string(), {}, "old"), outcome) << version;
-        EXPECT_EQ(ret1Bstr.toUtf8(), version);
-        EXPECT_EQ(appMsg.toUtf8(), "succeed");
+        EXPECT_EQ(texts.retMsg1, version);
+        EXPECT_EQ(texts.appMsg, "succeed");
     }
 }
 
@@ -240,7 +235,7 @@ TEST_F(OldLayoutTest, RefusesEveryIndexButTheVersionTest) {
         m_script.clearRecords();
         std::int32_t id = subject;
         EXPECT_EQ(call(index, id, "name"), -1) << index;
-        EXPECT_EQ(appMsg.toUtf8(), "before") << index;
+        EXPECT_EQ(texts.appMsg, "before") << index;
         EXPECT_EQ(id, subject);
         const auto shown = m_script.messages();
         ASSERT_EQ(shown.size(), 1u) << index;
@@ -257,7 +252,7 @@ TEST_F(OldLayoutTest, RefusesEveryIndexButTheVersionTest) {
     const std::filesystem::path current = layoutFile(folder(), "V21");
     std::int32_t id = subject;
     EXPECT_EQ(call(601, id, current.string()), 1);
-    EXPECT_EQ(ret1Bstr.toUtf8(), "V21");
+    EXPECT_EQ(texts.retMsg1, "V21");
     EXPECT_TRUE(m_script.messages().empty());
 }
 

@@ -138,7 +138,7 @@ TEST(ListBoxCheckboxes, TickingAnEntryInTheViewFiresItemCheck) {
     ListLog l(vbListBoxCheckbox);
     for (const char* name : {"[5]A", "[3]B"}) l.list.AddItem(name);
     l.list.item(1)->setCheckState(Qt::Checked);  // what the view does on a tick
-    l.list.item(1)->setText("[3]B");
+    l.list.item(1)->setText(QStringLiteral("[3]B"));
     EXPECT_EQ(l.log, (Log{"ItemCheck 1"}));
     EXPECT_TRUE(l.list.Selected(1));
 }
@@ -237,7 +237,7 @@ TEST(ComboBoxEdit, TypingFiresChangeAndLeavesNoEntryChosen) {
     for (const char* n : {"3", "5", "7"}) form.cbo1Item.AddItem(n);
     form.cbo1Item.setListIndex(1);
     form.log.clear();
-    QTest::keyClicks(&form.cbo1Item, "0");
+    QTest::keyClicks(&form.cbo1Item, QStringLiteral("0"));
     EXPECT_EQ(form.cbo1Item.ListIndex(), -1);
     EXPECT_EQ(form.cbo1Item.Text(), "50");
     EXPECT_EQ(form.log, (Log{"cbo1Item_Change 50"}));

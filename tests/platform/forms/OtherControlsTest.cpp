@@ -94,9 +94,9 @@ protected:
         picture.fill(Qt::red);
         for (int y = 0; y < 10; ++y)
             for (int x = 10; x < 20; ++x) picture.setPixelColor(x, y, Qt::blue);
-        picturePath = dir.filePath("drawing").toStdString();
+        picturePath = dir.filePath(QStringLiteral("drawing")).toStdString();
         ASSERT_TRUE(picture.save(QString::fromStdString(picturePath), "PNG"));
-        textPath = dir.filePath("notes.bmp").toStdString();
+        textPath = dir.filePath(QStringLiteral("notes.bmp")).toStdString();
         QFile text(QString::fromStdString(textPath));
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("this is no picture");
@@ -113,7 +113,7 @@ TEST_F(ImageFiles, LoadPictureReportsMissingFilesAndNonPictures) {
         std::string path;
         int number;
     };
-    for (const Case& c : {Case{textPath, 481}, Case{dir.filePath("missing.png").toStdString(), 53}}) {
+    for (const Case& c : {Case{textPath, 481}, Case{dir.filePath(QStringLiteral("missing.png")).toStdString(), 53}}) {
         try {
             LoadPicture(c.path);
             ADD_FAILURE() << c.path << " loaded";

@@ -63,7 +63,7 @@ TEST(TextBoxChange, ChangeHandlerSeesTheNewTextAndMaySetItAgain) {
 
 TEST(TextBoxTyping, EachKeyRaisesKeyDownKeyPressThenChange) {
     LoggedBox t;
-    QTest::keyClicks(t.box.editor(), "ab");
+    QTest::keyClicks(t.box.editor(), QStringLiteral("ab"));
     EXPECT_EQ(t.log, (Log{"KeyDown 65,0", "KeyPress 97", "Change a", "KeyDown 66,0", "KeyPress 98", "Change ab"}));
     t.log.clear();
     QTest::keyClick(t.box.editor(), Qt::Key_Backspace);
@@ -105,18 +105,18 @@ TEST(TextBoxLocked, KeysStillRaiseKeyPressButChangeNothing) {
     t.box.setText("KR1020000012345");
     t.log.clear();
     t.box.setLocked(true);
-    QTest::keyClicks(t.box.editor(), "9");
+    QTest::keyClicks(t.box.editor(), QStringLiteral("9"));
     EXPECT_EQ(t.box.Text(), "KR1020000012345");
     EXPECT_EQ(t.log, (Log{"KeyDown 57,0", "KeyPress 57"}));
     t.box.setLocked(false);
-    QTest::keyClicks(t.box.editor(), "9");
+    QTest::keyClicks(t.box.editor(), QStringLiteral("9"));
     EXPECT_EQ(t.box.Text(), "9KR1020000012345") << "setText left the caret at the start";
 }
 
 TEST(TextBoxMaxLength, LimitsTypingButNeverTextFromCode) {
     LoggedBox t;
     t.box.setMaxLength(10);
-    QTest::keyClicks(t.box.editor(), "2001-02-23X");
+    QTest::keyClicks(t.box.editor(), QStringLiteral("2001-02-23X"));
     EXPECT_EQ(t.box.Text(), "2001-02-23");
     t.box.setText("2001-02-23 longer than ten");
     EXPECT_EQ(t.box.Text(), "2001-02-23 longer than ten");
@@ -145,7 +145,7 @@ TEST(TextBoxSelection, SelStartSelLengthAndSelText) {
     // Typing over a selection replaces it.
     t.box.setSelStart(5);
     t.box.setSelLength(2);
-    QTest::keyClicks(t.box.editor(), "1");
+    QTest::keyClicks(t.box.editor(), QStringLiteral("1"));
     EXPECT_EQ(t.box.Text(), "2001-1-");
 }
 
@@ -238,7 +238,7 @@ std::ptrdiff_t position(const Log& log, const std::string& entry) {
 TEST_F(FocusOnAShownForm, TextBoxLosesTheFocusBeforeTheButtonsClickRuns) {
     form.txtName.SetFocus();
     EXPECT_EQ(form.log.back(), "txtName_GotFocus");
-    QTest::keyClicks(form.txtName.editor(), "x");
+    QTest::keyClicks(form.txtName.editor(), QStringLiteral("x"));
     QTest::mouseClick(&form.cmdOk, Qt::LeftButton);
     const auto lost = position(form.log, "txtName_LostFocus");
     const auto click = position(form.log, "cmdOk_Click");
@@ -278,7 +278,7 @@ TEST_F(FocusOnAShownForm, ComboBoxReportsFocusAndEachKeyOnce) {
                      [&](int& ascii) { events.push_back("KeyPress " + std::to_string(ascii)); });
     QObject::connect(&form.cbo1Item, &ComboBox::Change, [&] { events.push_back("Change " + form.cbo1Item.Text()); });
     form.cbo1Item.SetFocus();
-    QTest::keyClicks(QApplication::focusWidget(), "7");
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
     form.txtName.SetFocus();
     EXPECT_EQ(events, (Log{"GotFocus", "KeyPress 55", "Change 7", "LostFocus"}));
 }
@@ -298,7 +298,7 @@ TEST(HandlerErrors, FromUserInputTheyAreReportedAndTheFormGoesOn) {
     QWidget host;
     TextBox box(&host);
     QObject::connect(&box, &TextBox::KeyPress, [](int&) { throw std::runtime_error("키 처리 실패"); });
-    QTest::keyClicks(box.editor(), "ab");
+    QTest::keyClicks(box.editor(), QStringLiteral("ab"));
     EXPECT_EQ(box.Text(), "ab");
     EXPECT_EQ(script.handlerErrors(), (std::vector<std::string>{"키 처리 실패", "키 처리 실패"}));
 }

@@ -1,0 +1,47 @@
+#pragma once
+// The frame shared by the database methods of the component classes and by
+// the dispatchers: opening the shared connection (asking the user whether to
+// retry when it fails), beginning a transaction where the method has one,
+// doing the work, committing, reporting success with a status and a text.
+// On an error the error exit rolls back, reports the failure status with the
+// head text, a separator and the error's description, ends the busy state
+// and closes the shared record set. An error inside the error exit itself
+// escapes as a failed call.
+//
+// The low-level helpers (database, SQL and subject helpers) show no message
+// box: they return or raise their errors, and this frame, a dispatcher or the
+// dialog that called them shows the box (Notices.h).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace velt::mgr {
+
+struct MethodFrame {
+    const char* successText;
+    std::int16_t failureStatus;
+    const char* failureHead;
+    bool transaction = false;
+    char separator = '\n';
+    // InsertSearchResult's exit leaves the busy state and the record set alone.
+    bool endBusyAndCloseRs = true;
+    std::int16_t successStatus = 1;
+};
+
+// Runs `work` in the frame and gives the status; `appMsg` receives the
+// success or failure text. `work` may return a status of its own (a method
+// with a second success value); kFrameSuccess means "the frame's success".
+inline constexpr std::int16_t kFrameSuccess = INT16_MIN;
+std::int16_t runMethodFrame(std::string& appMsg, const MethodFrame& frame, const std::function<std::int16_t()>& work);
+
+// Opens gConn on the file of the data source velt2 (ConnectDatabase). When
+// the file cannot be opened, asks Retry/Cancel ("MS ACCESS 데이터베이스에
+// 연결할 수 없습니다 !!!", "연결 실패") as long as the user answers Retry;
+// after Cancel gConn stays in place, closed, and gRs is not created.
+void OpenDatabase();
+
+// Opens gConn when it does not exist.
+void EnsureDatabase();
+
+}  // namespace velt::mgr

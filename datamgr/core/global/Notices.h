@@ -1,0 +1,31 @@
+#pragma once
+// The message boxes that the method frame, the dispatchers and the dialogs
+// show for the errors the low-level helpers return: the same texts, titles
+// and buttons the user has always seen, in one place. GUI thread (or a
+// thread whose boxes the forms runtime carries over to it).
+
+#include "platform/db/Variant.h"
+
+#include <string>
+
+namespace velt::mgr {
+
+// "MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!" with Retry/Cancel, titled
+// "연결 실패". True when the user chose Retry.
+bool AskRetryConnection();
+
+// "선택된 데이터베이스 파일에 연결할 수 없습니다 !!!", a line feed and the
+// reason OpenDatabaseFile gave.
+void ShowSourceFileError(const std::string& reason);
+
+// The refusal of a database of an older layout by both dispatchers.
+void ShowOldVersionMessage();
+
+// Strings 1283 and 1284: a subject of that name exists already.
+void ShowDuplicateSubject();
+
+// A number typed into a dialog (ReadNumberInput, SqlHelpers.h): its value,
+// or Empty after the box of its refusal (string 1339 or 1340).
+velt::db::Variant CheckNumberInput(const velt::db::Variant& value, const velt::db::Variant& defaultValue);
+
+}  // namespace velt::mgr

@@ -1,0 +1,77 @@
+#include "datamgr/core/tree/TreeMenus.h"
+
+#include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Notices.h"
+#include "datamgr/core/global/StringTable.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/tree/SubjectCommands.h"
+#include "datamgr/core/tree/TreeDialogList.h"
+#include "platform/forms/Constants.h"
+#include "platform/forms/MsgBox.h"
+
+#include <string>
+
+namespace velt::mgr::tree {
+
+namespace {
+
+constexpr std::int16_t kCreateSubject = 7;
+constexpr std::int16_t kDeleteSubject = 8;
+constexpr std::int16_t kRenameSubject = 9;
+constexpr std::int16_t kDatabaseVersion = 601;
+
+void openDialog(const MenuDialog& entry, std::int32_t subjectId, TreeDialogRegistry& dialogs) {
+    TreeMenuDialog* dialog = dialogs.instance(entry.form);
+    if (!dialog) {
+        velt::forms::MsgBox(dialogNotAvailableText(entry.form), velt::forms::vbInformation + velt::forms::vbOKOnly,
+                            kMessageTitle);
+        return;
+    }
+    if (entry.modeless) {
+        dialog->show(velt::forms::vbModeless);
+        return;
+    }
+    dialog->setSubjectId(subjectId);
+    if (entry.firstTab) dialog->setTabIndex(1);
+    dialog->show(velt::forms::vbModal);
+}
+
+}  // namespace
+
+std::string dialogNotAvailableText(const std::string& formName) {
+    return "이 버전의 데이터 관리자에는 아직 이 기능이 없습니다. (" + formName + ")";
+}
+
+std::int16_t VeltTreeMgrMenus(std::int32_t& subjectId, std::int16_t menuIndex, TreeMenuTexts& texts,
+                              TreeDialogRegistry& dialogs) {
+    gintDialogResult = -1;
+    if (menuIndex != kDatabaseVersion) {
+        EnsureDatabase();
+        if (gblnCurrentDb == 0) {
+            ShowOldVersionMessage();
+            EndBusy();
+            return -1;
+        }
+    }
+    BeginBusy();
+    if (const MenuDialog* entry = menuDialogOf(menuIndex)) {
+        openDialog(*entry, subjectId, dialogs);
+    } else if (menuIndex == kCreateSubject) {
+        bool duplicate = false;
+        subjectId = CreateSubject(subjectId, texts.msg1, texts.msg2, texts.retMsg1, duplicate);
+        if (duplicate) ShowDuplicateSubject();
+    } else if (menuIndex == kDeleteSubject) {
+        DeleteSubject(subjectId);
+    } else if (menuIndex == kRenameSubject) {
+        RenameSubject(subjectId, texts.msg1);
+    } else if (menuIndex == kDatabaseVersion) {
+        GetDatabaseVersion(texts.msg1, texts.retMsg1);
+    }
+    EndBusy();
+    texts.appMsg = "succeed";
+    return gintDialogResult;
+}
+
+}  // namespace velt::mgr::tree

@@ -1,0 +1,12 @@
+#include "datamgr/exchange/ExchangeDialogList.h"
+
+namespace velt::mgr::exchange {
+
+void registerExchangeDialogs(TreeDialogRegistry& registry) {
+    // One line per form, with its header above:
+    //   registry.add(kFrmXxx, [] { return std::make_unique<XxxDialog>(); });
+    // No form of this family is built yet.
+    (void)registry;
+}
+
+}  // namespace velt::mgr::exchange

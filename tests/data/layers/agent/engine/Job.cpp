@@ -1,0 +1,1 @@
+#include "datamgr/core/intake/SearchHitStaging.h"

@@ -1,0 +1,3 @@
+// The progress form may use the form headers.
+#include "platform/forms/Form.h"
+#include "platform/forms/ProgressBar.h"

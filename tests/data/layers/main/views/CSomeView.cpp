@@ -1,0 +1,3 @@
+// Programs reach the data manager through shared/.
+#include "datamgr/core/db/Database.h"
+#include "shared/Velt2MgrInterfaces.h"

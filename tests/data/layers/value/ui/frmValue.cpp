@@ -1,0 +1,1 @@
+#include "datamgr/com/VeltTreeMgr.h"
