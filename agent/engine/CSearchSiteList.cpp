@@ -1,17 +1,14 @@
 #include "agent/engine/CSearchSiteList.h"
 
+#include "agent/engine/ConfigText.h"
 #include "agent/engine/PluginFiles.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/AsciiText.h"
-#include "platform/text/Convert.h"
 #include "platform/text/Utf8.h"
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
-#include <system_error>
 
 namespace velt::agent {
 
@@ -66,23 +63,6 @@ std::optional<std::string> TermValue(std::string_view text, std::string_view key
     const std::size_t end = text.find(terminator, begin);
     if (end == std::string_view::npos) return std::string();
     return std::string(text.substr(begin, end - begin));
-}
-
-// A file's text as UTF-8: as it stands when it is valid UTF-8, else read as
-// CP949 (undecodable bytes become U+FFFD).
-std::string DecodeConfigText(const std::string& bytes) {
-    if (velt::text::isValidUtf8(bytes)) return bytes;
-    return velt::text::toUtf8(bytes, velt::text::Encoding::Cp949, velt::text::OnError::Replace);
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
 }
 
 std::string FormatNotice(std::string_view format, const std::string& argument) {
@@ -207,7 +187,7 @@ int CSearchSiteList::ReadCfgFile(const char* fileName) {
     std::filesystem::path path = fileName;
     try {
         path = (m_configFolder.empty() ? velt::workingFolder() : m_configFolder) / fileName;
-        if (std::optional<std::string> bytes = ReadWholeFile(path)) text = DecodeConfigText(*bytes);
+        text = ReadConfigText(path);
     } catch (const std::exception&) {
         text.reset();  // no working folder or no converter: the file cannot be read
     }

@@ -32,14 +32,14 @@ TEST(ShippedSiteFiles, AreTheFilesOfTheResourceFolder) {
         EXPECT_EQ(std::string(file.content), ReadFile(std::filesystem::path(SHIPPED_RESOURCES_DIR) / file.name))
             << file.name;
     }
-    EXPECT_EQ(names, (Strings{"search_url.cfg", "patent_list.cfg", "detail_patent.cfg"}));
+    EXPECT_EQ(names, (Strings{"search_url.cfg", "patent_list.cfg", "detail_patent.cfg", "trans_tags.cfg"}));
 }
 
 TEST(ShippedSiteFiles, InstallWritesOnlyMissingFiles) {
     SiteFolder folder;
     folder.Write("search_url.cfg", "mine");
     const InstallResult result = InstallShippedSiteFiles(folder.ConfigFolder());
-    EXPECT_EQ(result.written, (Strings{"patent_list.cfg", "detail_patent.cfg"}));
+    EXPECT_EQ(result.written, (Strings{"patent_list.cfg", "detail_patent.cfg", "trans_tags.cfg"}));
     EXPECT_TRUE(result.failed.empty());
     EXPECT_EQ(ReadFile(folder.ConfigFolder() / "search_url.cfg"), "mine");
     EXPECT_EQ(ReadFile(folder.ConfigFolder() / "detail_patent.cfg"),
@@ -49,7 +49,7 @@ TEST(ShippedSiteFiles, InstallWritesOnlyMissingFiles) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.ConfigFolder()))
         if (entry.path().extension() != ".ini") files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (Strings{"detail_patent.cfg", "patent_list.cfg", "search_url.cfg"}));
+    EXPECT_EQ(files, (Strings{"detail_patent.cfg", "patent_list.cfg", "search_url.cfg", "trans_tags.cfg"}));
 
     EXPECT_TRUE(InstallShippedSiteFiles(folder.ConfigFolder()).written.empty());
 }
@@ -58,7 +58,7 @@ TEST(ShippedSiteFiles, InstallReportsWhatItCouldNotWrite) {
     SiteFolder folder;
     const InstallResult result = InstallShippedSiteFiles(folder.ConfigFolder() / "no such folder");
     EXPECT_TRUE(result.written.empty());
-    EXPECT_EQ(result.failed, (Strings{"search_url.cfg", "patent_list.cfg", "detail_patent.cfg"}));
+    EXPECT_EQ(result.failed, (Strings{"search_url.cfg", "patent_list.cfg", "detail_patent.cfg", "trans_tags.cfg"}));
 }
 
 TEST(ShippedSiteFiles, ConfigureNolkAloneForDetailPages) {
