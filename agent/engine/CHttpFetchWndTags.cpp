@@ -6,32 +6,12 @@
 #include "agent/engine/ConfigText.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/Replace.h"
 
 #include <exception>
 #include <optional>
 
 namespace velt::agent {
-
-namespace {
-
-// Removes every occurrence of `what` at or after `from`, scanning left to
-// right as a plain replace does.
-void RemoveAllFrom(std::string& text, std::size_t from, std::string_view what) {
-    std::string out;
-    out.reserve(text.size());
-    out.append(text, 0, from);
-    std::size_t pos = from;
-    for (std::size_t hit; (hit = text.find(what, pos)) != std::string::npos; pos = hit + what.size())
-        out.append(text, pos, hit - pos);
-    out.append(text, pos, std::string::npos);
-    text = std::move(out);
-}
-
-void RemoveAll(std::string& text, std::string_view what) {
-    RemoveAllFrom(text, 0, what);
-}
-
-}  // namespace
 
 void CHttpFetchWnd::ReloadTransTags() {
     m_astrTagFrom.clear();
@@ -76,7 +56,7 @@ std::string CHttpFetchWnd::CleanPage(std::string_view page) const {
     text.reserve(page.size());
     for (char c : page)
         if (c != '\r' && c != '\n') text += c;
-    RemoveAll(text, "&#160;&#160;&#160;&#160;");
+    velt::text::replaceAll(text, "&#160;&#160;&#160;&#160;", "");
 
     for (std::size_t i = 0; i < m_astrTagFrom.size(); ++i)
         ReplaceAll(text, Unescape(m_astrTagFrom[i]), Unescape(m_astrTagTo[i]));
@@ -94,7 +74,7 @@ std::string CHttpFetchWnd::CleanPage(std::string_view page) const {
         const std::size_t close = text.find(kClose, open + kOpen.size());
         if (close == std::string::npos) break;
         const std::string comment = text.substr(open, close + kClose.size() - open);
-        RemoveAllFrom(text, open, comment);
+        velt::text::replaceAll(text, comment, "", open);
         from = open >= kOpen.size() - 1 ? open - (kOpen.size() - 1) : 0;
     }
 
@@ -106,7 +86,7 @@ std::string CHttpFetchWnd::CleanPage(std::string_view page) const {
         const std::size_t close = text.find('>', open + 1);
         if (close == std::string::npos) break;
         const std::string tag = text.substr(open, close + 1 - open);
-        RemoveAllFrom(text, open, tag);
+        velt::text::replaceAll(text, tag, "", open);
         from = open;
     }
     return text;

@@ -5,6 +5,7 @@
 #include "platform/base/WorkingFolder.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/AsciiText.h"
+#include "platform/text/Replace.h"
 #include "platform/text/Utf8.h"
 
 #include <iostream>
@@ -26,19 +27,6 @@ constexpr const char* kDetailPatentFile = "detail_patent.cfg";
 std::size_t CharLength(std::string_view text, std::size_t pos) {
     const velt::text::Utf8Step step = velt::text::readUtf8(text, pos);
     return step.status == velt::text::Utf8Step::Status::Ok ? step.length : 1;
-}
-
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with, std::size_t from) {
-    std::string out;
-    out.reserve(text.size());
-    out.append(text, 0, from);
-    std::size_t pos = from;
-    for (std::size_t hit; (hit = text.find(what, pos)) != std::string::npos; pos = hit + what.size()) {
-        out.append(text, pos, hit - pos);
-        out += with;
-    }
-    out.append(text, pos, std::string::npos);
-    text = std::move(out);
 }
 
 // The value of `key` (colon included) in a search_url.cfg entry: up to the
@@ -154,7 +142,7 @@ std::string CSearchSiteList::UnescapeText(std::string_view input) {
             with = "\t";
         // No backslash stands before `pos` any more, so the pair cannot occur
         // there.
-        ReplaceAll(text, pair, with, pos);
+        velt::text::replaceAll(text, pair, with, pos);
         pos += with.size();
     }
     return text;

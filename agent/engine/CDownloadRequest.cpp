@@ -1,0 +1,135 @@
+#include "agent/engine/CDownloadRequest.h"
+
+#include "agent/engine/AgentSiteList.h"
+#include "agent/engine/AgentStrings.h"
+#include "agent/engine/CSearchSiteList.h"
+#include "platform/text/AsciiText.h"
+#include "platform/text/Replace.h"
+
+#include <array>
+#include <cstring>
+
+namespace velt::agent {
+
+namespace {
+
+constexpr int kNameSize = 100;
+
+}  // namespace
+
+CDownloadRequest::CDownloadRequest() = default;
+
+CDownloadRequest::CDownloadRequest(const CDownloadRequest& other) {
+    *this = other;
+}
+
+CDownloadRequest::~CDownloadRequest() = default;
+
+CDownloadRequest& CDownloadRequest::operator=(const CDownloadRequest& other) {
+    if (this == &other) return *this;
+    m_nDownloadType = other.m_nDownloadType;
+    m_nDetailNumType = other.m_nDetailNumType;
+    m_pDetailPtNums = other.m_pDetailPtNums;
+    m_pSiteQuery.reset();
+    if (other.m_pSiteQuery) {
+        m_pSiteQuery = std::make_unique<CSiteQuery>(other.m_pSiteQuery->m_nNumPerPage);
+        *m_pSiteQuery = *other.m_pSiteQuery;
+    }
+    m_nFromIndex = other.m_nFromIndex;
+    m_nToIndex = other.m_nToIndex;
+    m_pIndexes = other.m_pIndexes;
+    m_strLoginQuery = other.m_strLoginQuery;
+    return *this;
+}
+
+std::int32_t CDownloadRequest::HitNumber(std::int32_t page, std::int32_t position, std::int32_t numPerPage) {
+    return (page - 1) * numPerPage + position + 1;
+}
+
+std::string CDownloadRequest::GetSummaryText() const {
+    std::string text = LoadResString(204);
+    const CSiteQuery* query = m_pSiteQuery.get();
+    velt::text::replaceAll(text, "%%db%%", query ? query->m_strCurDbName : std::string());
+
+    std::string searchType;
+    std::string searchExpression;
+    switch (query ? query->m_nSearchType : -1) {
+        case 0:
+            searchType = LoadResString(129);
+            searchExpression = query->m_strCurQuery;
+            break;
+        case 1:
+            searchType = LoadResString(130);
+            searchExpression = GetFieldSearchText();
+            break;
+        case 2:
+            searchType = LoadResString(205);
+            searchExpression = query->m_strCurQuery;
+            break;
+        default:
+            break;
+    }
+    velt::text::replaceAll(text, "%%search_type%%", searchType);
+    velt::text::replaceAll(text, "%%search_exp%%", searchExpression);
+
+    std::string downloadType;
+    std::string downloadScope;
+    switch (m_nDownloadType) {
+        case kDownloadChosen:
+            downloadType = LoadResString(162);
+            break;
+        case kDownloadAll:
+            downloadType = LoadResString(161);
+            break;
+        case kDownloadRange:
+            downloadType = LoadResString(163);
+            downloadScope = std::to_string(m_nFromIndex) + " ~ " + std::to_string(m_nToIndex);
+            break;
+        default:
+            break;
+    }
+    velt::text::replaceAll(text, "%%download_type%%", downloadType);
+    velt::text::replaceAll(text, "%%download_scope%%", downloadScope);
+    return text;
+}
+
+std::string CDownloadRequest::GetFieldSearchText() const {
+    const CSiteQuery* query = m_pSiteQuery.get();
+    const CSearchSiteList* sites = AgentSiteList();
+    if (query == nullptr || sites == nullptr) return {};
+    const std::vector<std::string>& fields = query->m_pSearchFields;
+    if (fields.size() < static_cast<std::size_t>(CSiteQuery::kFieldCount)) return {};
+    const CSearchSite* site = sites->FindSite(query->m_strCurDbName);
+    if (site == nullptr || site->GetGetBooleanField() == nullptr) return {};
+
+    std::array<std::array<char, kNameSize>, VELT_BOOLEAN_FIELD_COUNT> names{};
+    std::array<char*, VELT_BOOLEAN_FIELD_COUNT> pointers{};
+    for (std::size_t i = 0; i < names.size(); ++i) pointers[i] = names[i].data();
+    int nameCount = site->GetGetBooleanField()(site->GetRuleDetail().GetView(), pointers.data(), kNameSize);
+    if (nameCount <= 0) return {};
+    nameCount = std::min(nameCount, VELT_BOOLEAN_FIELD_COUNT);
+    // A plug-in that forgot a terminator is read no further than its buffer.
+    auto nameAt = [&](int index) {
+        const std::array<char, kNameSize>& name = names[static_cast<std::size_t>(index)];
+        return std::string(name.data(), strnlen(name.data(), name.size()));
+    };
+
+    int filled = 0;
+    for (int t = 0; t < 4; ++t)
+        if (!fields[static_cast<std::size_t>(3 * t + 2)].empty()) ++filled;
+
+    std::string text;
+    for (int t = 0; t < filled; ++t) {
+        const std::string& op = fields[static_cast<std::size_t>(3 * t)];
+        const std::string& number = fields[static_cast<std::size_t>(3 * t + 1)];
+        const std::string& value = fields[static_cast<std::size_t>(3 * t + 2)];
+        if (t > 0) text += " " + op + " ";
+        const int index = velt::text::parseLeadingInt(number);
+        const std::string name = index >= 0 && index < nameCount ? nameAt(index) : std::string();
+        if (value.empty()) break;
+        text += name + "/" + value;
+    }
+    return text;
+}
+
+}  // namespace velt::agent
