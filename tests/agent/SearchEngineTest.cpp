@@ -3,6 +3,7 @@
 // and "DELPHION".
 
 #include "agent/engine/CSearchEngine.h"
+#include "agent/engine/ShippedSiteFiles.h"
 #include "platform/text/Convert.h"
 #include "tests/agent/SearchSites.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -339,5 +341,59 @@ TEST_F(SearchEngineTest, IpdlStoredTextsFillNoMoreBuffersThanThereAre) {
     EXPECT_EQ(m_links, Strings{m_engine.GetIpdlText(0).substr(0, CSearchEngine::kLinkSize - 1)});
     SetAgentSiteList(&m_sites.List());
 }
+
+}  // namespace
+
+namespace {
+
+#ifdef NOLK_PLUGIN_DIR
+// The shipped site files and page-cleaning pairs with the shipped plug-in: a
+// detail page fetched in CP949, cleaned (its line structure kept by the
+// pairs) and cut into the fields.
+TEST(ShippedDetailSite, NolkCutsAFetchedHtmlPage) {
+    velt::agent::test::SiteFolder folder;
+    InstallShippedSiteFiles(folder.ConfigFolder());
+    folder.AddPlugin("NOLK", std::string(NOLK_PLUGIN_DIR) + "/libNOLK.so");
+    const auto list = folder.Load();
+    SetAgentSiteList(list.get());
+
+    std::ifstream in(std::string(VELT_TEST_DATA_DIR) + "/agent/nolk_detail.html", std::ios::binary);
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    velt::test::TestHttpServer server([&](const velt::test::HttpRequest&, velt::test::HttpExchange& ex) {
+        ex.reply(200, Cp949(page), {{"Content-Type", "text/html"}});
+    });
+    CSearchEngine engine;
+    engine.CreateFetchWindows();
+    ASSERT_EQ(engine.GetDetailFetch().GetTagCount(), 17);
+
+    const std::string fetched = engine.FetchDetail("NOLK", server.url("/detail?pn=%%PatentNum%%"), "1020030045678");
+    EXPECT_EQ(fetched, page);
+    FieldBuffers fields;
+    ASSERT_EQ(engine.ParseDetailPatent("NOLK", fetched, fields.pointers.data(), fields.sizes.data()), 1);
+    const std::map<int, std::string> expected = {
+        {VELT_FIELD_AppNum, "KR2003-0045678"},
+        {VELT_FIELD_AppDate, "2003-07-15"},
+        {VELT_FIELD_PriorityNum, "JP2002-123456"},
+        {VELT_FIELD_PriorityDate, "2002-07-10"},
+        {VELT_FIELD_CountryCode, "KR"},
+        {VELT_FIELD_PatentClass, "A"},
+        {VELT_FIELD_Title, "접이식 자전거 바퀴"},
+        {VELT_FIELD_Inventor, "홍길동$김영수"},
+        {VELT_FIELD_Assignee, "다라마 주식회사"},
+        {VELT_FIELD_IPC, "B62K$15/00$$B60B$1/00"},
+        {VELT_FIELD_PublicNum, "KR2005-0001234"},
+        {VELT_FIELD_PublicDate, "2005-01-03"},
+        {VELT_FIELD_RegNum, "10-0654321"},
+        {VELT_FIELD_RegDate, "2006-02-01"},
+        {VELT_FIELD_Abstract, "접을 수 있는 바퀴를 가진 자전거."},
+        {VELT_FIELD_ClamimScope, "1. 접이식 바퀴.\n2. 제1항에 있어서, 잠금 장치를 더 포함하는 바퀴."},
+    };
+    for (int i = 0; i < 27; ++i) {
+        const auto it = expected.find(i);
+        EXPECT_EQ(fields[i], it == expected.end() ? "" : it->second) << "field " << i;
+    }
+    SetAgentSiteList(nullptr);
+}
+#endif
 
 }  // namespace
