@@ -6,6 +6,7 @@
 #include "platform/text/AsciiText.h"
 #include "platform/text/Replace.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 

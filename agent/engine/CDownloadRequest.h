@@ -60,7 +60,7 @@ public:
     std::int32_t m_nToIndex = 0;    // last hit number (0: no range); for chosen hits the last chosen one
     // Patent numbers carried with the request (kept, copied and saved).
     std::vector<std::string> m_pDetailPtNums;
-    std::vector<std::int32_t> m_pIndexes;    // the chosen hit numbers, ascending
+    std::vector<std::int32_t> m_pIndexes;      // the chosen hit numbers, ascending
     std::unique_ptr<CSiteQuery> m_pSiteQuery;  // the search that produced the hits
     std::string m_strLoginQuery;               // log-in address of a paid site; empty for the free sites
 };

@@ -88,7 +88,9 @@ std::string CHttpFetchWnd::FetchUrl(const std::string& url, net::Session* sessio
         options.userAgent = "VELTNOLK";
         m_pSession = std::make_unique<CFetchSession>(m_statusTarget, options);
         CFetchSession* fetchSession = m_pSession.get();
-        request.onStatus = [fetchSession](net::Stage stage) { fetchSession->OnStatusCallback(static_cast<int>(stage)); };
+        request.onStatus = [fetchSession](net::Stage stage) {
+            fetchSession->OnStatusCallback(static_cast<int>(stage));
+        };
         response = fetchSession->GetSession().get(url, request);
         if (!response.opened) {
             if (response.error.kind == net::ErrorKind::Timeout || m_bTimedOut.load()) return kTimeout;

@@ -91,8 +91,7 @@ const std::string& CSearchEngine::GetIpdlText(int index) const {
     return index == 0 ? m_strIpdlText1 : index == 1 ? m_strIpdlText2 : m_strIpdlText3;
 }
 
-int CSearchEngine::MakeSearchUrl(const std::string& site, const std::string& type, Values& values,
-                                 std::string& url) {
+int CSearchEngine::MakeSearchUrl(const std::string& site, const std::string& type, Values& values, std::string& url) {
     const CSearchSite* pSite = FindSite(site);
     if (pSite == nullptr) return 0;
     const CSearchUrlRule* rule = nullptr;
@@ -135,8 +134,8 @@ int CSearchEngine::SearchResult(const std::string& site, const std::string& page
     return FetchResultList(site, pageText, total, numbers, titles, &links);
 }
 
-int CSearchEngine::SearchQuick(const std::string& site, const std::string& query, int page, int& total,
-                               Texts& numbers, Texts& titles, Texts& links, net::Session* session) {
+int CSearchEngine::SearchQuick(const std::string& site, const std::string& query, int page, int& total, Texts& numbers,
+                               Texts& titles, Texts& links, net::Session* session) {
     Values values;
     values[VELT_VAR_QUERY] = query;
     values[VELT_VAR_PAGE] = std::to_string(page);
@@ -156,8 +155,8 @@ int CSearchEngine::SearchQuick(const std::string& site, const std::string& query
     return SearchResult(site, FetchUrl(url, session, SiteCodePage(site)), total, numbers, titles, links);
 }
 
-int CSearchEngine::SearchAdvanced(const std::string& site, const Texts& fields, int page, int& total,
-                                  Texts& numbers, Texts& titles, Texts& links, net::Session* session) {
+int CSearchEngine::SearchAdvanced(const std::string& site, const Texts& fields, int page, int& total, Texts& numbers,
+                                  Texts& titles, Texts& links, net::Session* session) {
     Values values;
     std::copy_n(fields.begin(), std::min(fields.size(), values.size()), values.begin());
     values[VELT_VAR_PAGE] = std::to_string(page);
@@ -170,9 +169,8 @@ int CSearchEngine::SearchAdvanced(const std::string& site, const Texts& fields, 
     return SearchResult(site, FetchUrl(url, session, SiteCodePage(site)), total, numbers, titles, links);
 }
 
-int CSearchEngine::SearchNumber(const std::string& type, const std::string& site, const std::string& query,
-                                int page, int& total, Texts& numbers, Texts& titles, Texts& links,
-                                net::Session* session) {
+int CSearchEngine::SearchNumber(const std::string& type, const std::string& site, const std::string& query, int page,
+                                int& total, Texts& numbers, Texts& titles, Texts& links, net::Session* session) {
     Values values;
     values[VELT_VAR_QUERY] = query;
     values[VELT_VAR_PAGE] = std::to_string(page);
@@ -181,8 +179,8 @@ int CSearchEngine::SearchNumber(const std::string& type, const std::string& site
     return SearchResult(site, FetchUrl(url, session, SiteCodePage(site)), total, numbers, titles, links);
 }
 
-int CSearchEngine::FetchResultList(const std::string& site, std::string page, int& total, Texts& numbers,
-                                   Texts& titles, Texts* links) {
+int CSearchEngine::FetchResultList(const std::string& site, std::string page, int& total, Texts& numbers, Texts& titles,
+                                   Texts* links) {
     const CSearchSite* pSite = FindSite(site);
     if (pSite == nullptr) return 0;
     const int n = pSite->GetRuleList().Values().m_nNumPerPage;
@@ -230,8 +228,8 @@ int CSearchEngine::FetchResultList(const std::string& site, std::string page, in
     if (pSite->GetRuleList().Values().m_bRemoveTag) page = m_pListFetch->CleanPage(page);
     int pluginTotal = 0;
     int count = 0;
-    ParsePatentList(site, page, numberBuffers.Pointers(), titleBuffers.Pointers(), kNumberSize, kTitleSize,
-                    pluginTotal, count);
+    ParsePatentList(site, page, numberBuffers.Pointers(), titleBuffers.Pointers(), kNumberSize, kTitleSize, pluginTotal,
+                    count);
     count = std::clamp(count, 0, numberBuffers.Count());
     numbers.assign(static_cast<std::size_t>(numberBuffers.Count()), std::string());
     titles.assign(static_cast<std::size_t>(titleBuffers.Count()), std::string());
@@ -258,15 +256,14 @@ int CSearchEngine::ParsePatentList(const std::string& site, std::string_view pag
     return result;
 }
 
-int CSearchEngine::ParsePatentLinks(const std::string& site, std::string_view page, char* const* links,
-                                    int linkSize, int& count) {
+int CSearchEngine::ParsePatentLinks(const std::string& site, std::string_view page, char* const* links, int linkSize,
+                                    int& count) {
     count = 0;
     const CSearchSite* pSite = FindSite(site);
     if (pSite == nullptr || pSite->GetParsePatentLinks() == nullptr) return 0;
     std::int32_t pluginCount = 0;
-    const int result =
-        pSite->GetParsePatentLinks()(pSite->GetRuleList().GetView(), page.data(), page.size(), links, linkSize,
-                                     &pluginCount);
+    const int result = pSite->GetParsePatentLinks()(pSite->GetRuleList().GetView(), page.data(), page.size(), links,
+                                                    linkSize, &pluginCount);
     count = pluginCount;
     return result;
 }

@@ -104,8 +104,8 @@ public:
     int SearchAdvanced(const std::string& site, const Texts& fields, int page, int& total, Texts& numbers,
                        Texts& titles, Texts& links, net::Session* session = nullptr);
     // The same for a number search; every caller gives the type "NUMBER".
-    int SearchNumber(const std::string& type, const std::string& site, const std::string& query, int page,
-                     int& total, Texts& numbers, Texts& titles, Texts& links, net::Session* session = nullptr);
+    int SearchNumber(const std::string& type, const std::string& site, const std::string& query, int page, int& total,
+                     Texts& numbers, Texts& titles, Texts& links, net::Session* session = nullptr);
 
     // Cuts a fetched result page: numbers and titles get NUM_PER_PAGE
     // entries of which the first ones (the return value) are the hits; links,
@@ -120,8 +120,7 @@ public:
     // set to 0 before the call. The page is never changed.
     int ParsePatentList(const std::string& site, std::string_view page, char* const* numbers, char* const* titles,
                         int numberSize, int titleSize, int& total, int& count);
-    int ParsePatentLinks(const std::string& site, std::string_view page, char* const* links, int linkSize,
-                         int& count);
+    int ParsePatentLinks(const std::string& site, std::string_view page, char* const* links, int linkSize, int& count);
     // Cuts a detail page into the field buffers (each of its size in bytes,
     // terminator included), after cleaning it when the site's detail rule
     // says REMOVE_TAG (and, for "DELPHION", rewriting it first). Non-zero
@@ -165,8 +164,8 @@ public:
 
 private:
     static const CSearchSite* FindSite(std::string_view site);
-    int SearchResult(const std::string& site, const std::string& pageText, int& total, Texts& numbers,
-                     Texts& titles, Texts& links);
+    int SearchResult(const std::string& site, const std::string& pageText, int& total, Texts& numbers, Texts& titles,
+                     Texts& links);
 
     std::unique_ptr<CMultiLangConv> m_pConv;
     std::unique_ptr<CHttpFetchWnd> m_pListFetch;

@@ -22,7 +22,7 @@ inline constexpr int kSearchNumber = 2;
 // out).
 struct SearchResultData {
     std::string m_strDbName;
-    std::string m_strQuery;                // as sent: URL-encoded in the site's code page
+    std::string m_strQuery;                 // as sent: URL-encoded in the site's code page
     std::vector<std::string> m_astrFields;  // 12 texts: four triples (operator, field number, value)
     std::int32_t m_nPage = 1;
     std::vector<std::string> m_astrNumbers;

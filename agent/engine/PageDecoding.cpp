@@ -12,8 +12,7 @@ namespace {
 constexpr std::size_t kMetaScanBytes = 64 * 1024;
 
 bool IsLabelEnd(char c) {
-    return c == '"' || c == '\'' || c == ';' || c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' ||
-           c == '\n';
+    return c == '"' || c == '\'' || c == ';' || c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // The label after "charset" in one tag (lower-cased), or empty.

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     const std::string text = fetch.CleanPage(page);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    std::printf("page %zu bytes, %d rows, about %d distinct tags: cleaned to %zu bytes in %lld ms\n", page.size(),
-                row, 2 * distinct, text.size(), static_cast<long long>(ms));
+    std::printf("page %zu bytes, %d rows, about %d distinct tags: cleaned to %zu bytes in %lld ms\n", page.size(), row,
+                2 * distinct, text.size(), static_cast<long long>(ms));
     return 0;
 }

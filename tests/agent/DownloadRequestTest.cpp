@@ -139,7 +139,8 @@ struct SummaryCase {
 TEST(DownloadRequest, SummaryTextsOfSearchAndDownloadTypes) {
     SearchSites sites;  // TESTSITE has GetBooleanField
     const std::vector<SummaryCase> cases = {
-        {"general search, range", 0, 3, "일반검색\r\n      검색어 : laser%20printer", "범위\r\n      다운로드 범위 : 5 ~ 24"},
+        {"general search, range", 0, 3, "일반검색\r\n      검색어 : laser%20printer",
+         "범위\r\n      다운로드 범위 : 5 ~ 24"},
         {"field search, all", 1, 2, "필드검색\r\n      검색어 : 요약/rotor", "전체\r\n      다운로드 범위 : "},
         {"number search, chosen", 2, 1, "번호검색\r\n      검색어 : laser%20printer", "선택\r\n      다운로드 범위 : "},
         {"unknown types", 7, 9, "\r\n      검색어 : ", "\r\n      다운로드 범위 : "},
@@ -169,11 +170,17 @@ struct FieldCase {
 TEST(DownloadRequest, FieldSearchTextThroughTheSitesFieldNames) {
     SearchSites sites;  // names: 0 발명의명칭, 1 요약, 2 출원인
     const std::vector<FieldCase> cases = {
-        {"two triples", "TESTSITE", {"", "2", "rotor", "AND", "0", "blade", "", "", "", "", "", ""},
+        {"two triples",
+         "TESTSITE",
+         {"", "2", "rotor", "AND", "0", "blade", "", "", "", "", "", ""},
          "출원인/rotor AND 발명의명칭/blade"},
-        {"an empty value stops, counted among the filled", "TESTSITE",
-         {"", "2", "rotor", "AND", "0", "", "OR", "1", "", "NOT", "1", "gear"}, "출원인/rotor AND "},
-        {"field number outside the names", "TESTSITE", {"", "7", "rotor", "OR", "-1", "gear", "", "", "", "", "", ""},
+        {"an empty value stops, counted among the filled",
+         "TESTSITE",
+         {"", "2", "rotor", "AND", "0", "", "OR", "1", "", "NOT", "1", "gear"},
+         "출원인/rotor AND "},
+        {"field number outside the names",
+         "TESTSITE",
+         {"", "7", "rotor", "OR", "-1", "gear", "", "", "", "", "", ""},
          "/rotor OR /gear"},
         {"nothing filled", "TESTSITE", Strings(12), ""},
         {"site without GetBooleanField", "DETAILONLY", {"", "1", "rotor", "", "", "", "", "", "", "", "", ""}, ""},

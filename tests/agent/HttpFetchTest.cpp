@@ -214,8 +214,7 @@ TEST_F(FetchTest, StatusCodesReachTheStatusWindowOnTheGuiThread) {
     EXPECT_EQ(Fetch(server.url("/page"), false), "<html>page</html>");
     EXPECT_FALSE(status.m_offGuiThread);
     // The test server closes every connection after its answer.
-    EXPECT_TRUE(InOrder(status.m_codes, {30, 31, 40, 41, 50, 51, 100, 70}))
-        << ::testing::PrintToString(status.m_codes);
+    EXPECT_TRUE(InOrder(status.m_codes, {30, 31, 40, 41, 50, 51, 100, 70})) << ::testing::PrintToString(status.m_codes);
     ASSERT_FALSE(status.m_codes.empty());
     EXPECT_EQ(status.m_codes.back(), 70);
 

@@ -97,7 +97,11 @@ TEST(MultiLangConv, FullToHalfMapsDigitsAndCapitalsAndKeepsEverythingElse) {
         {"small letters stay", "ａｂｃ", "ａｂｃ"},
         {"hiragana and hangul stay", "とっきょ 특허", "とっきょ 특허"},
         {"mixed", "제Ｎ０１호", "제N01호"},
-        {"bytes that are not UTF-8 stay", "A\x82\x4F" "B", "A\x82\x4F" "B"},
+        {"bytes that are not UTF-8 stay",
+         "A\x82\x4F"
+         "B",
+         "A\x82\x4F"
+         "B"},
         {"empty", "", ""},
     };
     CMultiLangConv conv;
@@ -119,7 +123,11 @@ TEST(MultiLangConv, ConvertNeverCutsItsResult) {
 
 TEST(MultiLangConv, ConvertReplacesWhatItCannotCarryAndKnowsItsCodePages) {
     CMultiLangConv conv;
-    EXPECT_EQ(conv.Convert("a\xFF" "b", 65001, 65001), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(conv.Convert("a\xFF"
+                           "b",
+                           65001, 65001),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(conv.Convert("a😀b", 65001, 51949), "a?b");
     EXPECT_EQ(conv.Convert("abc", 65001, 1252), "");
     EXPECT_EQ(conv.Convert("abc", 437, 65001), "");

@@ -54,9 +54,7 @@ struct FieldBuffers {
 
 class SearchEngineTest : public ::testing::Test {
 protected:
-    explicit SearchEngineTest(std::uint32_t watchdogMs = 60000) : m_sites(watchdogMs) {
-        m_engine.CreateFetchWindows();
-    }
+    explicit SearchEngineTest(std::uint32_t watchdogMs = 60000) : m_sites(watchdogMs) { m_engine.CreateFetchWindows(); }
 
     SearchSites m_sites;
     CSearchEngine m_engine;
@@ -69,8 +67,8 @@ TEST_F(SearchEngineTest, GeneralFieldAndNumberSearchesGiveHitsLinksAndTotals) {
     m_sites.SetPage("/advanced?page=1&f1=0&v1=rotor&op2=AND&f2=1&v2=blade", Cp949(kResultPage));
     m_sites.SetPage("/number?page=1&pn=1020030045678", Cp949(kResultPage));
 
-    EXPECT_EQ(m_engine.SearchQuick("TESTSITE", m_engine.EncodeQuery("TESTSITE", "laser printer"), 2, m_total,
-                                   m_numbers, m_titles, m_links),
+    EXPECT_EQ(m_engine.SearchQuick("TESTSITE", m_engine.EncodeQuery("TESTSITE", "laser printer"), 2, m_total, m_numbers,
+                                   m_titles, m_links),
               2);
     EXPECT_EQ(m_total, 7);
     EXPECT_EQ(m_numbers, (Strings{"101", "102", ""}));
@@ -88,9 +86,9 @@ TEST_F(SearchEngineTest, GeneralFieldAndNumberSearchesGiveHitsLinksAndTotals) {
     EXPECT_EQ(m_engine.SearchNumber("NUMBER", "TESTSITE", "1020030045678", 1, m_total, m_numbers, m_titles, m_links),
               2);
     EXPECT_EQ(m_total, 7);
-    EXPECT_EQ(m_sites.Targets(), (Strings{"/quick?page=2&q=laser%20printer",
-                                          "/advanced?page=1&f1=0&v1=rotor&op2=AND&f2=1&v2=blade",
-                                          "/number?page=1&pn=1020030045678"}));
+    EXPECT_EQ(m_sites.Targets(),
+              (Strings{"/quick?page=2&q=laser%20printer", "/advanced?page=1&f1=0&v1=rotor&op2=AND&f2=1&v2=blade",
+                       "/number?page=1&pn=1020030045678"}));
 }
 
 TEST_F(SearchEngineTest, KoreanQueriesAreSentInTheSitesCodePage) {
@@ -124,8 +122,7 @@ TEST_F(SearchEngineTest, FailuresBecomeResultCodes) {
     };
     for (const CodeCase& c : cases) {
         m_numbers.assign(1, "untouched");
-        EXPECT_EQ(m_engine.SearchQuick(c.site, c.page, 1, m_total, m_numbers, m_titles, m_links), c.expected)
-            << c.name;
+        EXPECT_EQ(m_engine.SearchQuick(c.site, c.page, 1, m_total, m_numbers, m_titles, m_links), c.expected) << c.name;
     }
     // A field search of a site missing from the list fetches nothing.
     const std::size_t requests = m_sites.Targets().size();
@@ -143,7 +140,8 @@ TEST_F(SearchEngineTest, FailuresBecomeResultCodes) {
 TEST_F(SearchEngineTest, CancelGivesMinusOne) {
     m_sites.SetPage("/quick?page=1&q=slow", "STALL");
     int result = 0;
-    std::thread search([&] { result = m_engine.SearchQuick("TESTSITE", "slow", 1, m_total, m_numbers, m_titles, m_links); });
+    std::thread search(
+        [&] { result = m_engine.SearchQuick("TESTSITE", "slow", 1, m_total, m_numbers, m_titles, m_links); });
     ASSERT_TRUE(m_sites.Server().waitForRequests(1));
     m_engine.CancelDetailFetch();  // the other window: no effect on this search
     m_engine.CancelFetch();
@@ -171,8 +169,7 @@ TEST_F(SearchEngineTest, DetailPagesByNumberByHitAndByAddress) {
     EXPECT_EQ(m_engine.MakeDetailUrl("TESTSITE", host + "/detail?pn=&quot;%%PatentNum%%&quot;", "101"),
               host + "/detail?pn=\"101\"");
     EXPECT_EQ(m_engine.MakeDetailUrl("NOSUCHSITE", host + "/detail?pn=%%PatentNum%%", "101"), "");
-    const std::string byNumber =
-        m_engine.FetchDetail("TESTSITE", host + "/detail?pn=&quot;%%PatentNum%%&quot;", "101");
+    const std::string byNumber = m_engine.FetchDetail("TESTSITE", host + "/detail?pn=&quot;%%PatentNum%%&quot;", "101");
     EXPECT_EQ(byNumber, velt::text::toUtf8(page, Encoding::Cp949));
     EXPECT_EQ(m_engine.FetchDetailByHit("TESTSITE", host + "/detail?hit=%%PatentNum%%", 7), byNumber);
     EXPECT_EQ(m_engine.FetchDetailByHit("NOSUCHSITE", host + "/detail?hit=%%PatentNum%%", 7), "");
@@ -220,11 +217,13 @@ TEST_F(SearchEngineTest, DelphionDetailAddressesArePadded) {
     const std::vector<Case> cases = {
         {"nine characters, text after the placeholder", "http://d/details?pn=%%PatentNum%%&x=1", "US1234567",
          "http://d/details?pn=US1234567___"},
-        {"twelve characters", "http://d/details?pn=%%PatentNum%%&x=1", "US1234567890", "http://d/details?pn=US1234567890"},
+        {"twelve characters", "http://d/details?pn=%%PatentNum%%&x=1", "US1234567890",
+         "http://d/details?pn=US1234567890"},
         {"longer", "http://d/details?pn=%%PatentNum%%", "US1234567890B2", "http://d/details?pn=US1234567890B2"},
         {"no placeholder", "http://d/details", "EP1", "http://d/details"},
     };
-    for (const Case& c : cases) EXPECT_EQ(m_engine.MakeDetailUrl("DELPHION", c.urlTemplate, c.number), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(m_engine.MakeDetailUrl("DELPHION", c.urlTemplate, c.number), c.expected) << c.name;
 }
 
 TEST_F(SearchEngineTest, DelphionDetailPagesAreRewrittenBeforeCleaning) {
@@ -332,7 +331,7 @@ TEST_F(SearchEngineTest, IpdlStoredTextsFillNoMoreBuffersThanThereAre) {
     values[VELT_VAR_USRP] = "B";
     std::string url;
     m_engine.MakeSearchUrl("IPDL", "ADVANCED", values, url);
-    ASSERT_EQ(m_engine.GetIpdlText(0).size(), 1200u);  // "%23" for each "#"
+    ASSERT_EQ(m_engine.GetIpdlText(0).size(), 1200u);          // "%23" for each "#"
     EXPECT_EQ(values[VELT_VAR_IVN], m_engine.GetIpdlText(0));  // the value itself is encoded too
 
     // (The result form is then fetched; what its page holds does not matter here.)

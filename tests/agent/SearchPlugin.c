@@ -24,9 +24,9 @@
 #include <string.h>
 
 static const char* kFieldNames[VELT_DETAIL_OUTPUT_COUNT] = {
-    "AppNum",      "AppDate", "PriorityNum", "PriorityDate", "CountryCode", "PatentClass", "Title",    "Inventor",
-    "Assignee",    "IPC",     "TechCode",    "PublicNum",    "PublicDate",  "AnnouNum",    "AnnouDate", "RegNum",
-    "RegDate",     "Importance", "Family",   "Abstract",     "USReference", "ClamimScope", "USCode",   "FoReference"};
+    "AppNum",   "AppDate",    "PriorityNum", "PriorityDate", "CountryCode", "PatentClass", "Title",     "Inventor",
+    "Assignee", "IPC",        "TechCode",    "PublicNum",    "PublicDate",  "AnnouNum",    "AnnouDate", "RegNum",
+    "RegDate",  "Importance", "Family",      "Abstract",     "USReference", "ClamimScope", "USCode",    "FoReference"};
 
 /* A piece of the page: pointer and length. */
 typedef struct {

@@ -30,29 +30,28 @@ namespace velt::agent::test {
 class SearchSites {
 public:
     explicit SearchSites(std::uint32_t watchdogMs = 60000)
-        : m_server([this](const velt::test::HttpRequest& request, velt::test::HttpExchange& ex) {
-              Serve(request, ex);
-          }) {
+        : m_server(
+              [this](const velt::test::HttpRequest& request, velt::test::HttpExchange& ex) { Serve(request, ex); }) {
         const std::string host = Host();
         const std::string dead = "http://127.0.0.1:" + std::to_string(velt::test::unusedPort());
-        m_folder.Write("search_url.cfg",
-                       "#\nDB_ID:TESTSITE\nHOME_PAGE_URL:" + host + "/home\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host +
-                           "/quick\nVAR_LIST:PAGE:page;QUERY:q;\n"
-                           "#\nDB_ID:TESTSITE\nSEARCH_TYPE:ADVANCED\nURL_TEMPLATE:" +
-                           host +
-                           "/advanced\nVAR_LIST:PAGE:page;QUERY:f1;TITLE:v1;ABS:op2;ASN:f2;IVN:v2;\n"
-                           "#\nDB_ID:TESTSITE\nSEARCH_TYPE:NUMBER\nURL_TEMPLATE:" +
-                           host +
-                           "/number\nVAR_LIST:PAGE:page;QUERY:pn;\n"
-                           "#\nDB_ID:BLANKSITE\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:\nVAR_LIST:QUERY:q;\n"
-                           "#\nDB_ID:DEADSITE\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" +
-                           dead +
-                           "/quick\nVAR_LIST:QUERY:q;\n"
-                           "#\nDB_ID:IPDL\nSEARCH_TYPE:ADVANCED\nURL_TEMPLATE:" +
-                           host +
-                           "/ipdl/search\nVAR_LIST:PAGE:p;IVN:a;USRP:b;IPC:c;\n"
-                           "#\nDB_ID:DELPHION\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" +
-                           host + "/dsearch\nVAR_LIST:QUERY:q;TITLE:mode;\n#\n");
+        m_folder.Write("search_url.cfg", "#\nDB_ID:TESTSITE\nHOME_PAGE_URL:" + host +
+                                             "/home\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host +
+                                             "/quick\nVAR_LIST:PAGE:page;QUERY:q;\n"
+                                             "#\nDB_ID:TESTSITE\nSEARCH_TYPE:ADVANCED\nURL_TEMPLATE:" +
+                                             host +
+                                             "/advanced\nVAR_LIST:PAGE:page;QUERY:f1;TITLE:v1;ABS:op2;ASN:f2;IVN:v2;\n"
+                                             "#\nDB_ID:TESTSITE\nSEARCH_TYPE:NUMBER\nURL_TEMPLATE:" +
+                                             host +
+                                             "/number\nVAR_LIST:PAGE:page;QUERY:pn;\n"
+                                             "#\nDB_ID:BLANKSITE\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:\nVAR_LIST:QUERY:q;\n"
+                                             "#\nDB_ID:DEADSITE\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" +
+                                             dead +
+                                             "/quick\nVAR_LIST:QUERY:q;\n"
+                                             "#\nDB_ID:IPDL\nSEARCH_TYPE:ADVANCED\nURL_TEMPLATE:" +
+                                             host +
+                                             "/ipdl/search\nVAR_LIST:PAGE:p;IVN:a;USRP:b;IPC:c;\n"
+                                             "#\nDB_ID:DELPHION\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" +
+                                             host + "/dsearch\nVAR_LIST:QUERY:q;TITLE:mode;\n#\n");
         m_folder.Write("patent_list.cfg",
                        "#\nDB_ID:TESTSITE;LIST_TYPE:TABLE;REMOVE_TAG:YES;TOTAL_NUM_PRE:총 ;TOTAL_NUM_POST:건;"
                        "LIST_POS_PRE:[목록];LIST_POS_POST:[끝];LIST_SEP:|;FILED_SEP:/;FIELDS:PN_POS:0&TITLE_POS:1&;"
