@@ -1,6 +1,8 @@
 #pragma once
-// Calls from the agent's worker threads onto its user-interface thread (the
-// thread of the Qt application object), where its windows live.
+// Posting calls from the agent's worker threads onto its user-interface
+// thread (the thread of the Qt application object), where its windows live.
+// (A call that must wait for its answer goes through the forms runtime's
+// runOnGuiThread, on the windows' side.)
 
 #include <functional>
 
@@ -11,14 +13,5 @@ namespace velt::agent {
 // the caller. Without an application object the call runs at once on the
 // calling thread (tools and tests that have no windows).
 void PostToGuiThread(std::function<void()> call);
-
-// Runs `call` on the user-interface thread and waits until it has returned.
-// On that thread itself, or without an application object, it runs at once.
-// The user-interface thread must never wait for the calling thread meanwhile.
-void SendToGuiThread(std::function<void()> call);
-
-// True on the user-interface thread, and everywhere when no application
-// object exists.
-bool IsGuiThread();
 
 }  // namespace velt::agent
