@@ -15,6 +15,7 @@ struct Script::State {
     std::deque<int> answers;
     std::deque<std::optional<std::string>> files;
     std::deque<std::function<void(Form&)>> modalActions;
+    std::function<void(const ShownMessage&)> whileBoxOpen;
     std::vector<ShownMessage> messages;
     std::vector<ShownFileDialog> fileDialogs;
     std::vector<std::string> modalShows;
@@ -63,6 +64,12 @@ std::vector<ShownMessage> Script::messages() const {
 std::size_t Script::pendingAnswers() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->answers.size();
+}
+
+Script& Script::whileBoxOpen(std::function<void(const ShownMessage&)> action) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->whileBoxOpen = std::move(action);
+    return *this;
 }
 
 Script& Script::chooseFile(const std::string& path) {
@@ -127,8 +134,18 @@ int defaultAnswer(int buttons) {
 std::optional<int> scriptedMessageBox(const std::string& prompt, int buttons, const std::string& title) {
     auto state = active();
     if (!state) return std::nullopt;
-    std::lock_guard lock(state->mutex);
     ShownMessage shown{prompt, buttons, title, 0, false};
+    std::function<void(const ShownMessage&)> whileOpen;
+    std::size_t index = 0;
+    {
+        std::lock_guard lock(state->mutex);
+        index = state->messages.size();
+        state->messages.push_back(shown);
+        whileOpen = state->whileBoxOpen;
+    }
+    // Outside the lock: the action may open further boxes.
+    if (whileOpen) whileOpen(shown);
+    std::lock_guard lock(state->mutex);
     if (!state->answers.empty()) {
         shown.answer = state->answers.front();
         shown.scripted = true;
@@ -140,7 +157,7 @@ std::optional<int> scriptedMessageBox(const std::string& prompt, int buttons, co
     } else {
         shown.answer = defaultAnswer(buttons);
     }
-    state->messages.push_back(shown);
+    if (index < state->messages.size()) state->messages[index] = shown;
     return shown.answer;
 }
 

@@ -4,7 +4,10 @@
 // While a Script object lives, the runtime takes its answers from it:
 //  - MsgBox answers from the queue given with answer(); with the queue empty
 //    it answers the box's default button (what Enter would press). Every box
-//    is recorded (prompt, flags, title as shown, answer).
+//    is recorded (prompt, flags, title as shown, answer) when it opens. An
+//    action set with whileBoxOpen() runs while each box is "open", as the
+//    user's time in front of a real modal box (which runs its own event
+//    loop): it may process events, to show what the program does meanwhile.
 //  - CommonDialog.ShowOpen/ShowSave take the next chooseFile() or
 //    cancelFileDialog(); with none queued they report a cancel. Each dialog
 //    is recorded.
@@ -61,6 +64,10 @@ public:
     Script& answers(std::initializer_list<int> msgBoxAnswers);
     std::vector<ShownMessage> messages() const;
     std::size_t pendingAnswers() const;
+
+    // Runs for every box after it is recorded and before it answers; an
+    // empty function stops it.
+    Script& whileBoxOpen(std::function<void(const ShownMessage&)> action);
 
     // File dialogs: the next dialog returns this path, or is cancelled.
     Script& chooseFile(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -55,6 +56,33 @@ TEST(MsgBoxScript, AnAnswerTheBoxDoesNotOfferIsReported) {
     MsgBox("출원번호는 편집할 수 없습니다.", vbInformation, "VELT 2.1");
     ASSERT_EQ(script.problems().size(), 1u);
     EXPECT_NE(script.problems()[0].find("출원번호는"), std::string::npos);
+}
+
+TEST(MsgBoxScript, AnActionRunsWhileEachBoxIsOpenAndMayOpenAnother) {
+    ft::Script script;
+    script.answers({vbNo, vbYes});
+    std::vector<std::string> seen;
+    int depth = 0;
+    int deepest = 0;
+    script.whileBoxOpen([&](const ft::ShownMessage& box) {
+        seen.push_back(box.prompt);
+        deepest = std::max(deepest, ++depth);
+        // A box opened meanwhile (by a timer, a message) nests in this one.
+        if (box.prompt == "바깥") MsgBox("안쪽", vbYesNo);
+        --depth;
+    });
+    EXPECT_EQ(MsgBox("바깥", vbYesNo), vbYes);  // answered after the inner box took the first answer
+    EXPECT_EQ(seen, (std::vector<std::string>{"바깥", "안쪽"}));
+    EXPECT_EQ(deepest, 2);
+    const auto shown = script.messages();
+    ASSERT_EQ(shown.size(), 2u);  // recorded in the order they opened
+    EXPECT_EQ(shown[0].prompt, "바깥");
+    EXPECT_EQ(shown[0].answer, vbYes);
+    EXPECT_EQ(shown[1].answer, vbNo);
+
+    script.whileBoxOpen({});
+    MsgBox("끝", vbOKOnly);
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST(MsgBoxScript, OnlyOneScriptAtATime) {
