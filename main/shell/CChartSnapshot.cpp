@@ -1,6 +1,10 @@
 #include "main/shell/CChartSnapshot.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <set>
 
 CChartSnapshot::CChartSnapshot(int nRows, int nCols, int nExtra, const QString& strTitle, const QString& strTimestamp)
     : m_nRows(nRows), m_nCols(nCols), m_nExtra(nExtra), m_strTimestamp(strTimestamp), m_strTitle(strTitle) {
@@ -8,10 +12,23 @@ CChartSnapshot::CChartSnapshot(int nRows, int nCols, int nExtra, const QString& 
     if (nExtra > 0) m_pExtra.assign(size_t(nExtra), QString());
 }
 
-QString CChartSnapshot::MakeTimestamp() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return QString::number(d.month()) + QString::number(d.day()) + QString::number(t.hour()) +
-           QString::number(t.minute()) + QString::number(t.second());
+QString CChartSnapshot::MakeTimestamp(const QString& chartDir) {
+    return MakeTimestamp(chartDir, QDateTime::currentDateTime());
+}
+
+QString CChartSnapshot::MakeTimestamp(const QString& chartDir, const QDateTime& now) {
+    // Names given out in this run, by folder: the picture of a name given out
+    // a moment ago may not be written yet.
+    static std::set<QString> givenOut;
+    const QString base = now.toString(QStringLiteral("MMddHHmmss"));
+    const QDir folder(chartDir);
+    QString name = base;
+    for (int n = 2;; ++n) {
+        const QString picture = folder.filePath(name + QStringLiteral(".bmp"));
+        if (!givenOut.count(picture) && !QFileInfo::exists(picture)) {
+            givenOut.insert(picture);
+            return name;
+        }
+        name = base + u'_' + QString::number(n);
+    }
 }

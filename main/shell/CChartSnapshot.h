@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QDateTime;
+
 #include <vector>
 
 class CChartSnapshot {
@@ -22,10 +24,16 @@ public:
     int GetKind() const { return m_nKind; }
     int GetExtraCount() const { return m_nExtra; }
 
-    // Local month, day, hour, minute and second of now, each in decimal
-    // without leading zeros, joined (3 May 14:05:09 gives "351459").
-    // Producers with a picture name the picture file by it.
-    static QString MakeTimestamp();
+    // The base name of a new chart picture in the folder `chartDir`: the
+    // local month, day, hour, minute and second of now, two digits each
+    // (3 May 14:05:09 gives "0503140509"), followed by "_2", "_3", ... when
+    // that name is taken: given out before by this program (two views opened
+    // in the same second) or used by a picture lying in the folder. A
+    // producer with a picture calls it once, saves the picture as
+    // <chartDir>/<name>.bmp and gives the same name to its snapshot.
+    static QString MakeTimestamp(const QString& chartDir);
+    // The same at a given moment.
+    static QString MakeTimestamp(const QString& chartDir, const QDateTime& now);
 
     // Layouts in a workbook.
     static constexpr int kMatrix = 0;

@@ -11,12 +11,9 @@ CProgressStatusBar::CProgressStatusBar(QWidget* parent) : QStatusBar(parent) {
     m_paneText = new QLabel(m_pane0);
     layout->addWidget(m_paneText, 1);
     addWidget(m_pane0, 1);
-    // Lock-key indicators, shown dimmed like indicators that are off.
-    for (const char* name : {"CAP", "NUM", "SCRL"}) {
-        auto* indicator = new QLabel(QString::fromLatin1(name), this);
-        indicator->setEnabled(false);
-        addPermanentWidget(indicator);
-    }
+    // No lock-key indicators (CAP, NUM, SCRL): the state of those keys cannot
+    // be read on every desktop the program runs on, and an indicator that does
+    // not follow its key misleads.
 }
 
 void CProgressStatusBar::BeginProgress(int nStep) {

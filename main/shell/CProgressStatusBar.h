@@ -1,7 +1,6 @@
 #pragma once
-// The frame's status bar. Its first pane shows texts and, while a long read
-// runs, a progress bar over the right two thirds of the pane; three lock-key
-// indicators follow.
+// The frame's status bar. Its one pane shows texts and, while a long read
+// runs, a progress bar over the right two thirds of the pane.
 
 #include <QStatusBar>
 

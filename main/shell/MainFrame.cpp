@@ -8,6 +8,7 @@
 #include "main/shell/CSubjectView.h"
 #include "main/shell/Programs.h"
 #include "main/shell/ShellDialogs.h"
+#include "main/shell/ShellStrings.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/db/Connection.h"
 #include "platform/win/Messages.h"
@@ -28,10 +29,19 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
-    // Views may still hold their snapshots; they go with the frame.
+    // The views go first, while the frame and their windows are still whole:
+    // a view that is destroyed gives its snapshot back, and nothing of the
+    // frame may be half gone by then. Each view is deleted before its window,
+    // so that no window is asked for its view while it is being destroyed.
+    m_bTearingDown = true;
     if (m_pMdiClient) {
-        for (QMdiSubWindow* w : m_pMdiClient->subWindowList()) delete w;
+        for (QMdiSubWindow* w : m_pMdiClient->subWindowList()) {
+            delete w->widget();
+            delete w;
+        }
     }
+    m_arrSnapshots.clear();
+    m_nSnapshotCount = m_nCurSnapshot = 0;
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
 }
 
@@ -44,11 +54,16 @@ void CMainFrame::PreCreateWindow() {
     // The data manager, loaded in this process, finds the frame by this name to
     // parent its progress window.
     setObjectName(QString::fromLatin1(velt::kMainWindowClass));
-    // Other programs find the frame by this class. A second copy of the main
-    // program cannot register it; that is ignored.
+    // Other programs find the frame by this class. When it cannot be
+    // registered (a second copy of the main program runs, the runtime folder
+    // is refused), this copy works on but hears nothing from the agent or the
+    // data manager of another program: the user is told (the reason goes to
+    // the log).
     m_registration = velt::win::registerWindowClass(
         velt::kMainWindowClass,
         [this](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l) { return WindowProc(msg, w, l); });
+    if (!m_registration)
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_WINDOW_NOT_REGISTERED), orbinal::kAppTitle);
 }
 
 bool CMainFrame::OnCreate() {
@@ -154,6 +169,7 @@ void CMainFrame::DestroyWindow() {
 
 void CMainFrame::OnDestroy() {
     m_bDestroyed = true;
+    m_afterMessage.clear();
     m_registration.reset();
     if (!m_strChartDir.isEmpty()) QDir(m_strChartDir).removeRecursively();
 }

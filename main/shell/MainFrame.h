@@ -28,6 +28,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -161,8 +163,21 @@ public:
     void UpdateCommandUI();
 
     // ---- window messages (MainFrameMessages.cpp) ----
+    // Answers at once and never runs an event loop of its own: what would
+    // (a message box, a chart request) is handed to RunAfterMessage.
     velt::win::LRESULT WindowProc(velt::win::UINT message, velt::win::WPARAM wParam, velt::win::LPARAM lParam);
+    // The text of a MessageTable row; a failed read queues its box.
     QString GetMessageText(int nId);
+    // Queues work that may open a modal window (a message box, a dialog) to
+    // run after the current message handler has returned. Queued work runs
+    // one item at a time in the order queued: items queued while one is
+    // running (its box open) wait for it, so a flood of messages never nests
+    // one modal loop inside another. Dropped once the frame is destroyed.
+    void RunAfterMessage(std::function<void()> work);
+    // A message box (caption, OK button) shown through RunAfterMessage.
+    void QueueMessageBox(const QString& text, const QString& caption);
+    // Work waiting in RunAfterMessage's queue.
+    std::size_t PendingAfterMessage() const { return m_afterMessage.size(); }
     // The cursor that the frame and the windows inside it show.
     void OnSetCursor();
 
@@ -218,6 +233,7 @@ private:
     void OnDestroy();
 
     void OnSubWindowActivated(QMdiSubWindow* window);
+    void RunQueuedAfterMessage();
     // Runs a command on the active analysis view when it has a handler.
     bool RouteToActiveView(const char* handler);
 
@@ -226,6 +242,10 @@ private:
     // The help menu's first item while an analysis window is active.
     QAction* m_pAnalysisHelpItem = nullptr;
     bool m_bDestroyed = false;
+    bool m_bTearingDown = false;  // the destructor runs
+    std::deque<std::function<void()>> m_afterMessage;
+    bool m_bAfterMessageScheduled = false;
+    bool m_bRunningAfterMessage = false;
 };
 
 // The one frame; set first thing in OnCreate, so that the panes' views find

@@ -81,7 +81,9 @@ void CMainFrame::CreateMenusAndToolBar() {
     saveAs->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
     saveExcel->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
     saveHtml->setIcon(st->standardIcon(QStyle::SP_FileIcon));
-    toolbarHelp->setIcon(st->standardIcon(QStyle::SP_DialogHelpButton));
+    // The question mark, as help buttons show it (the style's "dialog help"
+    // picture is a life ring that reads as a broken image at this size).
+    toolbarHelp->setIcon(st->standardIcon(QStyle::SP_MessageBoxQuestion));
 
     m_wndToolBar = new QToolBar(this);
     m_wndToolBar->setObjectName(QStringLiteral("toolBar128"));

@@ -132,7 +132,9 @@ void CMainFrame::RegisterFirstStart() {
 }
 
 void CMainFrame::OnOpenDatabase() {
-    const std::optional<QString> chosen = orbinal::AskOpenFileName(QStringLiteral("db File(*.db)|*.db"));
+    // The dialog starts in the working folder, where the databases are kept.
+    const std::optional<QString> chosen =
+        orbinal::AskOpenFileName(QStringLiteral("db File(*.db)|*.db"), QString(), m_strWorkDir);
     if (!chosen) return;
     const QString path = QFileInfo(*chosen).absoluteFilePath();
     const QString title = QFileInfo(path).completeBaseName();

@@ -22,7 +22,7 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
             return 0;
         }
         case velt::WM_VELT_MAIN_JOB_CANCELED:
-            orbinal::MessageBox(TextAt(94), QStringLiteral("VELT 2"));
+            QueueMessageBox(TextAt(94), QStringLiteral("VELT 2"));
             return 0;
         case velt::WM_VELT_MAIN_OUTPUT_TEXT:
         case velt::WM_VELT_MAIN_OUTPUT_TEXT2: {
@@ -53,6 +53,8 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
                 return 0;  // neither an analysis nor the value chart
             }
             // Until the analysis tree makes chart requests, the request is noted.
+            // The request itself opens the data manager's dialogs: it must run
+            // through RunAfterMessage, never inside this handler.
             if (auto* history = m_wndMessagePane ? qobject_cast<CErrorMesView*>(m_wndMessagePane->GetView(1)) : nullptr)
                 history->AppendText(QStringLiteral("WM_VELT_MAIN_SHOW_ANALYSIS %1 (%2), %3")
                                         .arg(number)
@@ -74,14 +76,41 @@ QString CMainFrame::GetMessageText(int nId) {
     COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
                      QString::fromLatin1(COdbcQuery::kPassword));
     if (query.Execute("select message from MessageTable where id = ?", {nId}) != COdbcQuery::SQL_SUCCESS) {
-        orbinal::MessageBox(QStringLiteral("Query Error."), QStringLiteral("Velt2"));
+        QueueMessageBox(QStringLiteral("Query Error."), QStringLiteral("Velt2"));
     } else if (query.Fetch() != COdbcQuery::SQL_SUCCESS) {
-        orbinal::MessageBox(QStringLiteral("Query Error!"), QStringLiteral("VELT 2"));
+        QueueMessageBox(QStringLiteral("Query Error!"), QStringLiteral("VELT 2"));
     } else {
         result = query.GetColumn(1);
     }
     query.ResetStatement();
     return result;
+}
+
+void CMainFrame::RunAfterMessage(std::function<void()> work) {
+    if (m_bDestroyed || !work) return;
+    m_afterMessage.push_back(std::move(work));
+    // While an item runs, its loop takes the new one in turn.
+    if (m_bRunningAfterMessage || m_bAfterMessageScheduled) return;
+    m_bAfterMessageScheduled = true;
+    QMetaObject::invokeMethod(this, &CMainFrame::RunQueuedAfterMessage, Qt::QueuedConnection);
+}
+
+void CMainFrame::QueueMessageBox(const QString& text, const QString& caption) {
+    RunAfterMessage([text, caption] { orbinal::MessageBox(text, caption); });
+}
+
+void CMainFrame::RunQueuedAfterMessage() {
+    m_bAfterMessageScheduled = false;
+    if (m_bRunningAfterMessage) return;
+    m_bRunningAfterMessage = true;
+    // One at a time: an item's modal loop may deliver further messages, which
+    // only append to the queue this loop is draining.
+    while (!m_afterMessage.empty() && !m_bDestroyed) {
+        std::function<void()> work = std::move(m_afterMessage.front());
+        m_afterMessage.pop_front();
+        work();
+    }
+    m_bRunningAfterMessage = false;
 }
 
 void CMainFrame::OnSetCursor() {

@@ -1,6 +1,7 @@
 // The snapshots of the open analyses and their export to a workbook.
 #include "main/shell/MainFrame.h"
 #include "main/shell/ShellDialogs.h"
+#include "main/shell/ShellStrings.h"
 #include "main/shell/SnapshotWorkbook.h"
 #include "platform/win/Shell.h"
 
@@ -12,7 +13,11 @@ namespace {
 // A new private file for the workbook, left for the user after the export
 // like a new workbook of the spreadsheet program; empty when none can be made.
 QString NewWorkbookPath() {
-    QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("VELT_XXXXXX.xlsx")));
+    // A temporary folder that does not exist gives an empty path: never the
+    // current folder instead.
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty()) return {};
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("VELT_XXXXXX.xlsx")));
     file.setAutoRemove(false);
     if (!file.open()) return {};
     return file.fileName();
@@ -22,11 +27,13 @@ void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool n
     const QString path = NewWorkbookPath();
     QString error;
     if (path.isEmpty()) {
-        error = QStringLiteral("cannot create a file in ") + QDir::tempPath();
+        const QString folder = QDir::tempPath();
+        error = orbinal::ShellString(orbinal::IDS_CANNOT_CREATE_FILE_IN,
+                                     folder.isEmpty() ? qEnvironmentVariable("TMPDIR") : folder);
     } else if (!orbinal::WriteSnapshotWorkbook(path.toStdString(), snapshots, numbered, chartDir, &error)) {
         QFile::remove(path);
     } else if (!velt::win::openWithDefaultProgram(path.toStdString())) {
-        error = QStringLiteral("Excel 파일을 열 수 없습니다.\n") + path;
+        error = orbinal::ShellString(orbinal::IDS_CANNOT_OPEN_WORKBOOK, path);
     }
     if (!error.isEmpty()) orbinal::MessageBox(error, orbinal::kAppTitle);
 }
@@ -65,7 +72,8 @@ bool CMainFrame::SelectSnapshotOf(const void* owner) {
 }
 
 void CMainFrame::RemoveSnapshotOf(const void* owner) {
-    if (!SelectSnapshotOf(owner)) return;
+    // While the frame is destroyed it drops every snapshot itself.
+    if (m_bTearingDown || !SelectSnapshotOf(owner)) return;
     RemoveCurrentSnapshot();
     // The active window's result stays the current one.
     QWidget* active = ActiveAnalysisView();
@@ -73,8 +81,16 @@ void CMainFrame::RemoveSnapshotOf(const void* owner) {
 }
 
 void CMainFrame::ExportToExcel(int /*nUnused*/) {
-    SelectSnapshotOf(ActiveAnalysisView());
-    if (m_nCurSnapshot < 0 || m_nCurSnapshot >= int(m_arrSnapshots.size())) return;
+    // The active window's own result, never another window's: a view that
+    // kept no snapshot has nothing to export.
+    if (QWidget* active = ActiveAnalysisView(); active && !SelectSnapshotOf(active)) {
+        orbinal::MessageBox(TextAt(96), QStringLiteral("Velt2"));
+        return;
+    }
+    if (m_nCurSnapshot < 0 || m_nCurSnapshot >= int(m_arrSnapshots.size())) {
+        orbinal::MessageBox(TextAt(96), QStringLiteral("Velt2"));
+        return;
+    }
     ExportSnapshots({m_arrSnapshots[size_t(m_nCurSnapshot)].get()}, false, m_strChartDir);
 }
 

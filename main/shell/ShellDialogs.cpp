@@ -9,10 +9,11 @@ int MessageBox(const QString& text, const QString& caption, int buttons) {
     return velt::forms::MsgBox(text.toStdString(), buttons, caption.toStdString());
 }
 
-std::optional<QString> AskOpenFileName(const QString& filter, const QString& title) {
+std::optional<QString> AskOpenFileName(const QString& filter, const QString& title, const QString& folder) {
     velt::forms::CommonDialog dialog;
     dialog.setFilter(filter.toStdString());
     dialog.setDialogTitle(title.toStdString());
+    dialog.setInitDir(folder.toStdString());
     if (!dialog.ShowOpen()) return std::nullopt;
     return QString::fromStdString(dialog.FileName());
 }

@@ -14,8 +14,9 @@ inline const QString kAppTitle = QStringLiteral("Velt 2");
 // Shows a message box (forms flags: button set + icon) and returns the answer.
 int MessageBox(const QString& text, const QString& caption, int buttons = 0);
 
-// The open dialog for one kind of file. `filter` is written "Name|*.ext".
-// Empty when the user cancels.
-std::optional<QString> AskOpenFileName(const QString& filter, const QString& title = {});
+// The open dialog for one kind of file. `filter` is written "Name|*.ext";
+// the dialog starts in `folder` when one is given. Empty when the user
+// cancels.
+std::optional<QString> AskOpenFileName(const QString& filter, const QString& title = {}, const QString& folder = {});
 
 }  // namespace orbinal

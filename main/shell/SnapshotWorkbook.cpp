@@ -1,15 +1,19 @@
 #include "main/shell/SnapshotWorkbook.h"
 
 #include "main/shell/CChartSnapshot.h"
+#include "main/shell/ShellStrings.h"
 #include "platform/xlsx/WorkbookWriter.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QLoggingCategory>
 
 namespace orbinal {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcExport, "orbinal.export")
 
 // The picture covers A1:G19; the data starts at A22 below it.
 constexpr int kPictureLastRow = 18;
@@ -35,7 +39,7 @@ int sequenceLength(unsigned char lead) {
 bool pictureAsPng(const QString& file, std::vector<unsigned char>* png, QString* error) {
     QImage image;
     if (!image.load(file)) {
-        *error = QStringLiteral("cannot read the chart picture ") + file;
+        *error = ShellString(IDS_CANNOT_READ_CHART_PICTURE, file);
         return false;
     }
     // Spreadsheets size a picture by its resolution; state 96 dots per inch.
@@ -45,19 +49,24 @@ bool pictureAsPng(const QString& file, std::vector<unsigned char>* png, QString*
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) {
-        *error = QStringLiteral("cannot convert the chart picture ") + file;
+        *error = ShellString(IDS_CANNOT_CONVERT_CHART_PICTURE, file);
         return false;
     }
     png->assign(bytes.begin(), bytes.end());
     return true;
 }
 
-bool writeSnapshot(velt::xlsx::WorkbookWriter& writer, velt::xlsx::SheetHandle sheet, const CChartSnapshot& snap,
-                   const QString& chartDir, QString* error) {
-    auto fail = [&] {
-        *error = QString::fromStdString(writer.lastError());
-        return false;
-    };
+// The user reads which file could not be written; the writer's own words go
+// to the log.
+bool writerFailed(const velt::xlsx::WorkbookWriter& writer, const std::string& path, QString* error) {
+    qCWarning(lcExport) << "writing" << path.c_str() << "failed:" << writer.lastError().c_str();
+    *error = ShellString(IDS_CANNOT_WRITE_WORKBOOK, QString::fromStdString(path));
+    return false;
+}
+
+bool writeSnapshot(velt::xlsx::WorkbookWriter& writer, const std::string& path, velt::xlsx::SheetHandle sheet,
+                   const CChartSnapshot& snap, const QString& chartDir, QString* error) {
+    auto fail = [&] { return writerFailed(writer, path, error); };
     const bool hasPicture = !snap.m_strTimestamp.isEmpty();
     const int top = hasPicture ? kDataRowUnderPicture : 0;
 
@@ -167,16 +176,10 @@ bool WriteSnapshotWorkbook(const std::string& path, const std::vector<const CCha
         const QString title =
             numbered ? QString::number(n) + QStringLiteral(". ") + snap->m_strTitle : snap->m_strTitle;
         auto sheet = writer.addSheet(MakeSheetName(title).toStdString());
-        if (!sheet.valid()) {
-            *error = QString::fromStdString(writer.lastError());
-            return false;
-        }
-        if (!writeSnapshot(writer, sheet, *snap, chartDir, error)) return false;
+        if (!sheet.valid()) return writerFailed(writer, path, error);
+        if (!writeSnapshot(writer, path, sheet, *snap, chartDir, error)) return false;
     }
-    if (!writer.close()) {
-        *error = QString::fromStdString(writer.lastError());
-        return false;
-    }
+    if (!writer.close()) return writerFailed(writer, path, error);
     return true;
 }
 

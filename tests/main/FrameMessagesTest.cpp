@@ -7,8 +7,12 @@
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QProcess>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +29,8 @@ protected:
     velt::win::LRESULT Send(velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l = 0) {
         return velt::win::SendMessage(velt::win::FindWindow(velt::kMainWindowClass), msg, w, l);
     }
+    // Boxes asked for by a message open after its handler has returned.
+    void ShowQueuedBoxes() { QCoreApplication::processEvents(); }
 };
 
 TEST_F(FrameMessagesTest, OutputTextAppendsTheRowsToTheErrorPaneAndShowsIt) {
@@ -47,6 +53,8 @@ TEST_F(FrameMessagesTest, OutputText2GoesToTheHistoryPane) {
 
 TEST_F(FrameMessagesTest, AMissingRowIsToldAndItsNumberShown) {
     Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 99);
+    EXPECT_TRUE(m_script->messages().empty()) << "no box inside the handler";
+    ShowQueuedBoxes();
     ASSERT_EQ(m_script->messages().size(), 1u);
     EXPECT_EQ(m_script->messages()[0].prompt, "Query Error!");
     EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
@@ -59,6 +67,7 @@ TEST_F(FrameMessagesTest, AnUnreadableDatabaseGivesTheQueryErrorAndTheNumber) {
         db.execute("DROP TABLE MessageTable");
     }
     Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 5);
+    ShowQueuedBoxes();
     ASSERT_EQ(m_script->messages().size(), 1u);
     EXPECT_EQ(m_script->messages()[0].prompt, "Query Error.");
     EXPECT_EQ(m_script->messages()[0].title, "Velt2");
@@ -92,6 +101,8 @@ TEST_F(FrameMessagesTest, BusyShowsTheHourglassUntilIdle) {
 
 TEST_F(FrameMessagesTest, ACancelledJobIsToldInAMessageBox) {
     Send(velt::WM_VELT_MAIN_JOB_CANCELED, 1);
+    EXPECT_TRUE(m_script->messages().empty()) << "no box inside the handler";
+    ShowQueuedBoxes();
     ASSERT_EQ(m_script->messages().size(), 1u);
     EXPECT_EQ(m_script->messages()[0].prompt, "Agent 작업이 취소되었습니다.");
     EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
@@ -140,6 +151,52 @@ TEST_F(FrameMessagesTest, AnotherProcessFindsTheFrameAndGetsAnswers) {
     EXPECT_EQ(out, QStringLiteral("found 1\n0 0\n0 0\n0 0\n"));
     EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("다섯 번째 메시지\r\n"));
     EXPECT_FALSE(Frame().m_bBusy);
+}
+
+TEST_F(FrameMessagesTest, AFloodOfPostedBoxMessagesShowsTheBoxesOneAtATime) {
+    constexpr int kPosted = 5000;
+    QProcess probe;
+    bool probeDone = false;
+    QObject::connect(&probe, &QProcess::finished, [&] { probeDone = true; });
+    QObject::connect(&probe, &QProcess::errorOccurred, [&] { probeDone = true; });
+
+    // A real box runs its own event loop while the user reads it; messages
+    // that arrive meanwhile are delivered inside it. The first box stays open
+    // until the other program has posted everything; the others let pending
+    // events run once.
+    int open = 0;
+    int deepest = 0;
+    bool first = true;
+    m_script->whileBoxOpen([&](const velt::forms::testing::ShownMessage&) {
+        deepest = std::max(deepest, ++open);
+        if (first) {
+            first = false;
+            while (!probeDone) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } else {
+            QCoreApplication::processEvents();
+        }
+        --open;
+    });
+
+    probe.start(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_message_probe"),
+                {QStringLiteral("post*%1:%2:1:0").arg(kPosted).arg(velt::WM_VELT_MAIN_JOB_CANCELED)});
+    // Messages still in their sockets when the sender has gone are read too.
+    // The deadline only stops a broken build from hanging the suite.
+    QDeadlineTimer deadline(std::chrono::minutes(5));
+    while ((!probeDone || m_script->messages().size() < size_t(kPosted)) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()), QStringLiteral("found 1\nposted %1\n").arg(kPosted));
+
+    const auto boxes = m_script->messages();
+    ASSERT_EQ(boxes.size(), size_t(kPosted));
+    for (const auto& box : boxes) ASSERT_EQ(box.prompt, "Agent 작업이 취소되었습니다.");
+    EXPECT_EQ(deepest, 1) << "a box opened inside another box";
+    EXPECT_EQ(Frame().PendingAfterMessage(), 0u);
+    // Alive and answering.
+    m_script->whileBoxOpen({});
+    EXPECT_EQ(Send(velt::WM_VELT_MAIN_OUTPUT_TEXT, 5), 0);
+    EXPECT_EQ(Pane(0)->m_strText, QStringLiteral("다섯 번째 메시지\r\n"));
 }
 
 TEST_F(FrameMessagesTest, AClosedFrameIsNotFoundByOtherProcesses) {

@@ -119,6 +119,24 @@ TEST_F(FrameStartTest, ClosingTellsTheAgentDeletesChAndUnregisters) {
     EXPECT_FALSE(velt::win::FindWindow(velt::kMainWindowClass));
 }
 
+TEST_F(FrameStartTest, AWindowClassThatCannotBeRegisteredIsToldInABox) {
+    // Another copy of the main program holds the class.
+    auto other = velt::win::registerWindowClass(
+        velt::kMainWindowClass,
+        [](velt::win::UINT, velt::win::WPARAM, velt::win::LPARAM) { return velt::win::LRESULT(7); });
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt,
+              "다른 프로그램이 이 창을 찾을 수 없습니다.\n검색 Agent의 작업 완료와 데이터 관리자의 메시지가 이 창에 "
+              "전달되지 않습니다.");
+    EXPECT_EQ(m_script->messages()[0].title, "Velt 2");
+    // The program works on; the other copy keeps its class.
+    EXPECT_NE(Frame().m_wndLeftPane, nullptr);
+    Close();
+    EXPECT_EQ(velt::win::SendMessage(velt::win::FindWindow(velt::kMainWindowClass), 1, 0, 0), 7);
+}
+
 TEST_F(FrameStartTest, ClosingWithoutAnAgentSendsNothingAndStillDeletesCh) {
     ASSERT_TRUE(Start());
     Close();
@@ -178,6 +196,7 @@ TEST_F(FrameStartTest, AMissingDatabaseIsToldAndTheOpenDialogFollows) {
         EXPECT_EQ(m_script->messages()[0].title, "Velt 2");
         ASSERT_EQ(m_script->fileDialogs().size(), 1u);
         EXPECT_EQ(m_script->fileDialogs()[0].filter, "db File(*.db)|*.db");
+        EXPECT_EQ(m_script->fileDialogs()[0].initDir, Home()) << "the dialog starts in the working folder";
         EXPECT_EQ(Frame().m_nDbState, CMainFrame::kDatabaseMissing);
         // Cancelled: nothing written, the start goes on.
         EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), c.path);

@@ -149,6 +149,22 @@ TEST_F(FrameViewsTest, ExcelExportOfAViewWritesTheActiveViewsResult) {
     EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(반..");
 }
 
+TEST_F(FrameViewsTest, ExcelExportOfAViewWithoutASnapshotExportsNoOtherViewsResult) {
+    Open(0);
+    CChartRowsView* second = Open(12);
+    ASSERT_NE(second, nullptr);
+    // The active analysis keeps no result of its own (as a view whose data
+    // could not be read).
+    Frame().RemoveSnapshotOf(second);
+    ASSERT_EQ(Frame().m_nSnapshotCount, 1);
+    ASSERT_EQ(Frame().ActiveAnalysisView(), second);
+    m_launches->requests.clear();
+    Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->trigger();
+    EXPECT_TRUE(m_launches->requests.empty()) << "a workbook of another analysis was written";
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt, "기존차트가 존재하지 않습니다.");
+}
+
 TEST_F(FrameViewsTest, ViewCommandsAreOffWithoutAnAnalysisWindow) {
     for (int id : {CMainFrame::ID_SAVE_EXCEL, CMainFrame::ID_SAVE_ALL_EXCEL, CMainFrame::ID_SAVE_HTML,
                    CMainFrame::ID_SAVE_REVIEW})

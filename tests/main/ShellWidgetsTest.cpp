@@ -106,6 +106,12 @@ TEST_F(ShellWidgetsTest, ProgressBarStepsWhileRowsAreReadAndGoesAway) {
     bar.EndProgress();
 }
 
+TEST_F(ShellWidgetsTest, StatusBarShowsNoLockKeyIndicatorsThatDoNotFollowTheKeys) {
+    CProgressStatusBar bar;
+    for (QLabel* label : bar.findChildren<QLabel*>())
+        for (const char* indicator : {"CAP", "NUM", "SCRL"}) EXPECT_NE(label->text(), QString::fromLatin1(indicator));
+}
+
 TEST_F(ShellWidgetsTest, NewSubjectDialogTakesItsThreeTextsOnOk) {
     {
         CSubjectDlg dlg;

@@ -7,10 +7,12 @@
 #include "support/MainTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <filesystem>
@@ -103,6 +105,41 @@ TEST(MatrixCellValue, OnlyCompleteDecimalNumbersBecomeNumbersAndEmptyCellsStayEm
             EXPECT_EQ(v.text.toStdString(), c.written) << c.text;
         }
     }
+}
+
+TEST(MakeTimestamp, TwoDigitsPerPartAndACounterWhenTheNameIsTaken) {
+    orbinal::test::TempVeltHome home;
+    const QString dir = QString::fromStdString(home.path().string());
+    auto at = [](int month, int day, int h, int m, int sec) {
+        return QDateTime(QDate(2024, month, day), QTime(h, m, sec));
+    };
+    struct Case {
+        const char* why;
+        QDateTime when;
+        const char* name;
+    } cases[] = {
+        {"1 Nov 1:02:03", at(11, 1, 1, 2, 3), "1101010203"},
+        {"11 Jan 1:02:03 differs from 1 Nov", at(1, 11, 1, 2, 3), "0111010203"},
+        {"3 May 14:05:09", at(5, 3, 14, 5, 9), "0503140509"},
+        {"31 Dec 23:59:59", at(12, 31, 23, 59, 59), "1231235959"},
+        {"midnight", at(2, 29, 0, 0, 0), "0229000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CChartSnapshot::MakeTimestamp(dir, c.when), QString::fromUtf8(c.name)) << c.why;
+
+    // Two views opened in the same second get two names.
+    const QDateTime second = at(6, 7, 8, 9, 10);
+    EXPECT_EQ(CChartSnapshot::MakeTimestamp(dir, second), QStringLiteral("0607080910"));
+    EXPECT_EQ(CChartSnapshot::MakeTimestamp(dir, second), QStringLiteral("0607080910_2"));
+    EXPECT_EQ(CChartSnapshot::MakeTimestamp(dir, second), QStringLiteral("0607080910_3"));
+    // A picture already in the folder (left by another run) takes its name too.
+    orbinal::test::WriteFile(home.file("0708091011.bmp"), "BM");
+    EXPECT_EQ(CChartSnapshot::MakeTimestamp(dir, at(7, 8, 9, 10, 11)), QStringLiteral("0708091011_2"));
+    // Another folder has names of its own.
+    QTemporaryDir other;
+    EXPECT_EQ(CChartSnapshot::MakeTimestamp(other.path(), second), QStringLiteral("0607080910"));
+    // Now, as views call it.
+    EXPECT_EQ(CChartSnapshot::MakeTimestamp(dir).size(), 10);
 }
 
 class WorkbookExportTest : public ::testing::Test {
@@ -268,6 +305,7 @@ TEST_F(WorkbookExportTest, AMissingPictureFailsTheExport) {
     auto snap = Matrix(QStringLiteral("기술분석(랭)(x)"), QStringLiteral("99999"));
     QString error;
     EXPECT_FALSE(orbinal::WriteSnapshotWorkbook(WorkbookPath("missing.xlsx"), {snap.get()}, false, ChartDir(), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("차트 그림을 읽을 수 없습니다.\n"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("99999.bmp"))) << error.toStdString();
 }
 
@@ -387,6 +425,38 @@ TEST_F(SnapshotListTest, ExportOfOneWritesTheCurrentSnapshotUnderItsTitle) {
     EXPECT_EQ(sheets[0].name, "t1");
 }
 
+TEST_F(SnapshotListTest, AWorkbookThatCannotBeCreatedIsToldInKorean) {
+    CMainFrame frame;
+    frame.m_strChartDir = ChartDir();
+    Add(frame, 1);
+    const QByteArray tmp = qgetenv("TMPDIR");
+    struct Case {
+        const char* why;
+        fs::path folder;
+    } cases[] = {
+        {"a temporary folder that is a file", m_home.path() / "plain-file"},
+        {"a temporary folder that does not exist", m_home.path() / "no-such-folder"},
+    };
+    orbinal::test::WriteFile(cases[0].folder, "not a folder");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString folder = QString::fromStdString(c.folder.string());
+        qputenv("TMPDIR", folder.toUtf8());
+        velt::forms::testing::Script script;
+        orbinal::test::LaunchRecorder launches;
+        frame.ExportAllToExcel();
+        ASSERT_EQ(script.messages().size(), 1u);
+        EXPECT_EQ(QString::fromStdString(script.messages()[0].prompt),
+                  QStringLiteral("다음 폴더에 파일을 만들 수 없습니다.\n") + folder);
+        EXPECT_TRUE(launches.requests.empty());
+    }
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
+    EXPECT_TRUE(QDir::current().entryList({QStringLiteral("VELT_*.xlsx")}).isEmpty()) << "written where it was run";
+}
+
 TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedIsNamedToTheUser) {
     CMainFrame frame;
     frame.m_strChartDir = ChartDir();
@@ -396,6 +466,7 @@ TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedIsNamedToTheUser) {
     frame.ExportToExcel(0);
     ASSERT_EQ(script.messages().size(), 1u);
     const std::string prompt = script.messages()[0].prompt;
+    EXPECT_EQ(prompt.rfind("Excel 파일을 열 수 없습니다.\n", 0), 0u) << prompt;
     const std::string path = prompt.substr(prompt.find('\n') + 1);
     EXPECT_TRUE(fs::exists(path)) << prompt;
     fs::remove(path);

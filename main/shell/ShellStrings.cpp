@@ -1,0 +1,41 @@
+#include "main/shell/ShellStrings.h"
+
+#include "platform/forms/StringTable.h"
+
+#include <mutex>
+
+namespace orbinal {
+
+namespace {
+
+void RegisterShellStrings() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        velt::forms::registerStringTable(
+            kShellStringModule,
+            {
+                {IDS_CANNOT_CREATE_FILE_IN, "다음 폴더에 파일을 만들 수 없습니다.\n%1"},
+                {IDS_CANNOT_READ_CHART_PICTURE, "차트 그림을 읽을 수 없습니다.\n%1"},
+                {IDS_CANNOT_CONVERT_CHART_PICTURE, "차트 그림을 변환할 수 없습니다.\n%1"},
+                {IDS_CANNOT_WRITE_WORKBOOK, "Excel 파일을 쓸 수 없습니다.\n%1"},
+                {IDS_CANNOT_OPEN_WORKBOOK, "Excel 파일을 열 수 없습니다.\n%1"},
+                {IDS_CANNOT_WRITE_FILE, "파일을 쓸 수 없습니다.\n%1"},
+                {IDS_CANNOT_READ_FILE, "파일을 읽을 수 없습니다.\n%1"},
+                {IDS_WINDOW_NOT_REGISTERED,
+                 "다른 프로그램이 이 창을 찾을 수 없습니다.\n검색 Agent의 작업 완료와 데이터 관리자의 메시지가 "
+                 "이 창에 전달되지 않습니다."},
+                {IDS_CANNOT_CREATE_DATABASE, "데이터베이스 파일을 만들 수 없습니다.\n%1"},
+            });
+    });
+}
+
+}  // namespace
+
+QString ShellString(int id, const QString& arg) {
+    RegisterShellStrings();
+    QString text = QString::fromStdString(velt::forms::LoadResString(kShellStringModule, id));
+    if (!arg.isNull()) text.replace(QStringLiteral("%1"), arg);
+    return text;
+}
+
+}  // namespace orbinal

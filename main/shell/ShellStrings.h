@@ -1,0 +1,30 @@
+#pragma once
+// The main program's own numbered texts: messages of the shell that the
+// frame's text table does not hold (export and file errors, the window
+// registration). Registered with the forms runtime under the module
+// "Orbinal"; each text may hold %1 for a file or folder name.
+
+#include <QString>
+
+namespace orbinal {
+
+enum ShellStringId {
+    IDS_CANNOT_CREATE_FILE_IN = 1001,  // %1: a folder
+    IDS_CANNOT_READ_CHART_PICTURE,     // %1: the picture file
+    IDS_CANNOT_CONVERT_CHART_PICTURE,  // %1: the picture file
+    IDS_CANNOT_WRITE_WORKBOOK,         // %1: the workbook file
+    IDS_CANNOT_OPEN_WORKBOOK,          // %1: the workbook file
+    IDS_CANNOT_WRITE_FILE,             // %1: a file of the working folder
+    IDS_CANNOT_READ_FILE,              // %1: a file of the working folder
+    IDS_WINDOW_NOT_REGISTERED,         // no argument
+    IDS_CANNOT_CREATE_DATABASE,        // %1: the database file
+};
+
+// Module name of the table in the forms runtime.
+inline constexpr const char* kShellStringModule = "Orbinal";
+
+// The text of id with %1 replaced by `arg` when given. Registers the table
+// on first use.
+QString ShellString(int id, const QString& arg = {});
+
+}  // namespace orbinal
