@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <exception>
 
@@ -33,11 +34,16 @@ CMainFrame::~CMainFrame() {
     // a view that is destroyed gives its snapshot back, and nothing of the
     // frame may be half gone by then. Each view is deleted before its window,
     // so that no window is asked for its view while it is being destroyed.
+    // Windows closed a moment ago, whose deletion is still pending, are no
+    // longer listed by the client area but hold their views all the same.
     m_bTearingDown = true;
     if (m_pMdiClient) {
-        for (QMdiSubWindow* w : m_pMdiClient->subWindowList()) {
+        QList<QPointer<QMdiSubWindow>> windows;
+        for (QMdiSubWindow* w : m_pMdiClient->findChildren<QMdiSubWindow*>()) windows << w;
+        for (const QPointer<QMdiSubWindow>& w : windows) {
+            if (!w) continue;  // went with a window deleted before it
             delete w->widget();
-            delete w;
+            delete w.data();
         }
     }
     m_arrSnapshots.clear();
