@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -78,6 +80,9 @@ void TextBox::buildEditor(bool multiLine) {
     } else {
         m_line = new QLineEdit(this);
         m_line->setFrame(true);
+        // The box is as high as the form makes it, also taller or lower than
+        // one line of its font.
+        m_line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         m_line->setValidator(new MaxLengthValidator(m_line, m_maxLength, m_text));
         connect(m_line, &QLineEdit::textChanged, this, [this] {
             if (!m_showing) runUserHandler([this] { takeEditorText(); });
@@ -93,6 +98,7 @@ void TextBox::buildEditor(bool multiLine) {
         m_line->setReadOnly(m_locked);
     if (m_backSet) applyBackColor(m_back);
     if (m_foreSet) applyForeColor(m_fore);
+    applyAlignment();
     showText();
     if (hadFocus) editorWidget->setFocus(Qt::OtherFocusReason);
 }
@@ -114,6 +120,23 @@ void TextBox::applyScrollBars() {
     m_multi->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_multi->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_multi->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+}
+
+void TextBox::setAlignment(int alignment) {
+    m_alignment = alignment;
+    applyAlignment();
+}
+
+void TextBox::applyAlignment() {
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (m_alignment == vbRightJustify) horizontal = Qt::AlignRight;
+    if (m_alignment == vbCenter) horizontal = Qt::AlignHCenter;
+    if (m_line) m_line->setAlignment(horizontal | Qt::AlignVCenter);
+    if (m_multi) {
+        QTextOption option = m_multi->document()->defaultTextOption();
+        option.setAlignment(horizontal);
+        m_multi->document()->setDefaultTextOption(option);
+    }
 }
 
 std::string TextBox::Text() const {

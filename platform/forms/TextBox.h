@@ -44,6 +44,10 @@ public:
     void setMultiLine(bool multiLine);
     int ScrollBars() const { return m_scrollBars; }
     void setScrollBars(int scrollBars);
+    // vbLeftJustify (default), vbRightJustify or vbCenter; a single-line box
+    // shows its text centred in the box's height.
+    int Alignment() const { return m_alignment; }
+    void setAlignment(int alignment);
 
     int SelStart() const;
     void setSelStart(int start);
@@ -74,6 +78,7 @@ protected:
 private:
     void buildEditor(bool multiLine);
     void applyScrollBars();
+    void applyAlignment();
     // Shows m_text in the editor without raising Change.
     void showText();
     // The editor's text changed: take it over and raise Change if it differs.
@@ -90,6 +95,7 @@ private:
     bool m_locked = false;
     int m_maxLength = 0;
     int m_scrollBars = vbSBNone;
+    int m_alignment = vbLeftJustify;
     QColor m_back;
     QColor m_fore;
     bool m_backSet = false;

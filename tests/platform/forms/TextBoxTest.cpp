@@ -1,9 +1,11 @@
 #include "TestForms.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 
 #include "platform/forms/Testing.h"
 
@@ -214,6 +216,31 @@ TEST(TextBoxColours, BackColorIsTheEditorsBackground) {
     EXPECT_EQ(box.editor()->palette().color(QPalette::Base), QColor(255, 255, 0));
     box.setBackColor(RGB(255, 255, 255));
     EXPECT_EQ(box.editor()->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+TEST(TextBoxAlignment, PlacesTheTextAndSurvivesASwitchToMultiLine) {
+    QWidget host;
+    TextBox box(&host);
+    EXPECT_EQ(box.Alignment(), vbLeftJustify);
+    box.setAlignment(vbCenter);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(box.editor())->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+    box.setAlignment(vbRightJustify);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(box.editor())->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+    box.setMultiLine(true);
+    EXPECT_EQ(box.Alignment(), vbRightJustify);
+    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(box.editor())->document()->defaultTextOption().alignment(), Qt::AlignRight);
+}
+
+TEST(TextBoxSize, ASingleLineEditorFillsTheBoxWhateverItsHeight) {
+    QWidget host;
+    TextBox tall(&host);
+    tall.Move(0, 0, 800, 1455);
+    TextBox low(&host);
+    low.Move(0, 1500, 800, 240);
+    tall.layout()->activate();
+    low.layout()->activate();
+    EXPECT_EQ(tall.editor()->height(), tall.height());
+    EXPECT_EQ(low.editor()->height(), low.height());
 }
 
 // --- Focus: the order of LostFocus and Click ---------------------------------

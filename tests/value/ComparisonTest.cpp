@@ -1,0 +1,253 @@
+// The comparison grid and the value chart table CHT100.
+#include "platform/db/Recordset.h"
+#include "platform/forms/Constants.h"
+#include "platform/grid/FlexGrid.h"
+#include "tests/value/MainReceiver.h"
+#include "tests/value/ValueFixture.h"
+#include "value/ui/ValueGlobal.h"
+
+#include <tuple>
+
+namespace valuetest {
+namespace {
+
+using namespace velt::forms;
+using velt::db::Variant;
+using Cell = std::tuple<long long, long long, std::string>;
+
+class ComparisonTest : public ValueTest {
+protected:
+    void SetUp() override {
+        ValueTest::SetUp();
+        chip = addSubject("반도체");
+        cell = addSubject("배터리");
+        for (const char* n : {"KR1999-0000001", "KR1999-0000002", "KR1999-0000003", "KR1999-0000004", "KR1999-0000005"})
+            addPatent(chip, n, std::string("명칭 ") + n);
+        addPatent(cell, "KR1999-0000003", std::string("전극"));
+    }
+    // Saves an evaluation of the patent in which every criterion scores s.
+    void saveAll(velt::value::frmValueEvaluation& w, const std::string& subject, const std::string& number, int s,
+                 const std::string& evaluator = {}) {
+        choose(w, subject, number);
+        std::array<int, 18> scores;
+        scores.fill(s);
+        grade(w, scores);
+        w.txtEvaluator->setText(evaluator);
+        w.cmdSave_Click();
+    }
+    std::vector<Cell> chart() {
+        velt::db::Recordset rs(db(), "SELECT * FROM CHT100 ORDER BY row, col");
+        std::vector<Cell> out;
+        for (; !rs.eof(); rs.moveNext())
+            out.emplace_back(rs.field(0).toInt64(), rs.field(1).toInt64(), rs.field(2).toString());
+        return out;
+    }
+    static std::vector<Cell> headings() {
+        return {{0, 1, "기술의 권리성"},
+                {0, 2, "기술의 완성도"},
+                {0, 3, "기술의 우위성"},
+                {0, 4, "기술의 수명"},
+                {0, 5, "기술의 확장성"}};
+    }
+    static void addRow(std::vector<Cell>& cells, long long row, const std::string& number, const std::string& score) {
+        cells.emplace_back(row, 0, number);
+        for (int k = 1; k <= 5; ++k) cells.emplace_back(row, k, score);
+    }
+    static void clickMark(velt::value::frmValueEvaluation& w, int row, int col = 0) {
+        w.msgComp->setRow(row);
+        w.msgComp->setCol(col);
+        w.msgComp_Click();
+    }
+    std::int32_t chip = 0;
+    std::int32_t cell = 0;
+};
+
+TEST_F(ComparisonTest, TheGridListsTheSavedEvaluationsOfTheChosenSubjectsPatents) {
+    auto w = loadWindow();
+    saveAll(*w, "반도체", "KR1999-0000002", 4, "갑");
+    saveAll(*w, "반도체", "KR1999-0000003", 3, "을");
+    saveAll(*w, "배터리", "KR1999-0000003", 5, "병");
+    // The working tables hold 배터리's one patent: both evaluations of that
+    // number are listed, each with its own subject.
+    w->TabStrip1->setSelectedItem(2);
+    ASSERT_EQ(w->msgComp->Rows(), 3);
+    EXPECT_EQ(w->msgComp->Cols(), 7);
+    EXPECT_EQ(w->msgComp->FixedRows(), 1);
+    EXPECT_EQ(w->msgComp->FixedCols(), 0);
+    const char* heads[] = {"선택", "주제이름", "출원번호", "제목", "평가자", "평가주석", "평점"};
+    const int widths[] = {500, 1500, 1500, 2200, 1000, 3000, 500};
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(w->msgComp->TextMatrix(0, c), heads[c]);
+        EXPECT_EQ(w->msgComp->ColWidth(c), widths[c]);
+    }
+    EXPECT_EQ(w->msgComp->TextMatrix(1, 1), "반도체");
+    EXPECT_EQ(w->msgComp->TextMatrix(1, 3), "전극");
+    EXPECT_EQ(w->msgComp->TextMatrix(1, 4), "을");
+    EXPECT_EQ(w->msgComp->TextMatrix(1, 6), "3");
+    EXPECT_EQ(w->msgComp->TextMatrix(2, 1), "배터리");
+    EXPECT_EQ(w->msgComp->TextMatrix(2, 6), "5");
+    EXPECT_EQ(w->msgComp->RowHeight(1), 300);
+    EXPECT_EQ(w->compSubjectIds, (std::vector<std::int32_t>{chip, cell}));
+
+    // Back, another subject, and the grid lists the evaluations of its
+    // patents' numbers.
+    w->TabStrip1->setSelectedItem(1);
+    w->cboSubject->setListIndex(0);
+    w->TabStrip1->setSelectedItem(2);
+    ASSERT_EQ(w->msgComp->Rows(), 4);
+    EXPECT_EQ(w->msgComp->TextMatrix(1, 2), "KR1999-0000002");
+    EXPECT_EQ(w->msgComp->TextMatrix(1, 3), "명칭 KR1999-0000002");
+    EXPECT_EQ(w->msgComp->TextMatrix(2, 2), "KR1999-0000003");
+    EXPECT_EQ(w->msgComp->TextMatrix(3, 1), "배터리");
+}
+
+TEST_F(ComparisonTest, MarksToggleInTheFirstColumnOnlyAndVanishWithTheTab) {
+    auto w = loadWindow();
+    saveAll(*w, "반도체", "KR1999-0000001", 4);
+    saveAll(*w, "반도체", "KR1999-0000002", 3);
+    w->TabStrip1->setSelectedItem(2);
+    clickMark(*w, 1);
+    EXPECT_EQ(w->msgComp->TextMatrix(1, 0), "▶");
+    clickMark(*w, 1);
+    EXPECT_EQ(w->msgComp->TextMatrix(1, 0), "");
+    clickMark(*w, 2, 3);
+    EXPECT_EQ(w->msgComp->TextMatrix(2, 0), "");
+    clickMark(*w, 2);
+    w->TabStrip1->setSelectedItem(1);
+    w->TabStrip1->setSelectedItem(2);
+    EXPECT_EQ(w->msgComp->TextMatrix(2, 0), "");
+}
+
+TEST_F(ComparisonTest, MarkedRowsFiveAndTwoChartTopDownAndAskForIndex100) {
+    MainReceiver main;
+    std::vector<Cell> atSend;
+    main.onMessage = [&] { atSend = chart(); };
+    auto w = loadWindow();
+    for (int i = 1; i <= 5; ++i) saveAll(*w, "반도체", "KR1999-000000" + std::to_string(i), i);
+    w->TabStrip1->setSelectedItem(2);
+    ASSERT_EQ(w->msgComp->Rows(), 6);
+    clickMark(*w, 5);
+    clickMark(*w, 2);
+    m_script.clearRecords();
+    w->cmdChartComp_Click();
+
+    std::vector<Cell> expected = headings();
+    addRow(expected, 1, "KR1999-0000002", "2");
+    addRow(expected, 2, "KR1999-0000005", "5");
+    EXPECT_EQ(chart(), expected);
+    // Every cell was written before the main program was asked.
+    EXPECT_EQ(atSend, expected);
+    ASSERT_EQ(main.received.size(), 1u);
+    EXPECT_EQ(main.received[0].msg, velt::WM_VELT_MAIN_SHOW_ANALYSIS);
+    EXPECT_EQ(main.received[0].wParam, 100u);
+    EXPECT_EQ(main.received[0].lParam, chip);
+    EXPECT_TRUE(prompts().empty());
+}
+
+TEST_F(ComparisonTest, ANumberEvaluatedUnderTwoSubjectsChartsEachWithItsOwnScores) {
+    MainReceiver main;
+    auto w = loadWindow();
+    saveAll(*w, "반도체", "KR1999-0000003", 2);
+    saveAll(*w, "배터리", "KR1999-0000003", 4);
+    w->TabStrip1->setSelectedItem(2);
+    ASSERT_EQ(w->msgComp->Rows(), 3);
+    clickMark(*w, 1);
+    clickMark(*w, 2);
+    w->cmdChartComp_Click();
+    std::vector<Cell> expected = headings();
+    addRow(expected, 1, "KR1999-0000003", "2");
+    addRow(expected, 2, "KR1999-0000003", "4");
+    EXPECT_EQ(chart(), expected);
+    EXPECT_EQ(main.received.at(0).lParam, cell);
+}
+
+TEST_F(ComparisonTest, NothingMarkedLeavesThePreviousChart) {
+    MainReceiver main;
+    db().execute("INSERT INTO CHT100 (row, col, val) VALUES (7, 7, 'previous')");
+    auto w = loadWindow();
+    w->TabStrip1->setSelectedItem(2);
+    EXPECT_EQ(w->msgComp->Rows(), 1);  // the heading row only
+    w->cmdChartComp_Click();
+    const auto shown = m_script.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, "비교하고자 하는 특허/실용을 선택하십시요");
+    EXPECT_EQ(shown[0].title, "가치평가");
+    EXPECT_EQ(shown[0].icon(), vbInformation);
+    EXPECT_EQ(chart(), (std::vector<Cell>{{7, 7, "previous"}}));
+    EXPECT_TRUE(main.received.empty());
+}
+
+TEST_F(ComparisonTest, TheChartOfThePatentShowsWhatWasSaved) {
+    MainReceiver main;
+    auto w = loadWindow();
+    choose(*w, "반도체", "KR1999-0000004");
+    grade(*w, kExampleScores, kExampleWeights);
+    w->cmdSave_Click();
+    // Changed on the form but not saved: the chart shows the saved scores.
+    w->cbo[1][0]->setListIndex(0);
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    EXPECT_EQ(w->txtLargeV[1]->Text(), "3");  // evaluated afresh on the form
+    std::vector<Cell> expected = headings();
+    expected.emplace_back(1, 0, "KR1999-0000004");
+    const char* saved[] = {"3.5", "1.62", "1.88", "4.33", "3"};
+    for (int k = 1; k <= 5; ++k) expected.emplace_back(1, k, saved[k - 1]);
+    EXPECT_EQ(chart(), expected);
+    ASSERT_EQ(main.received.size(), 1u);
+    EXPECT_EQ(main.received[0].wParam, 100u);
+    EXPECT_EQ(main.received[0].lParam, chip);
+    EXPECT_TRUE(prompts().empty());
+}
+
+TEST_F(ComparisonTest, APatentNeverSavedOrIncompleteInputChartsNothing) {
+    MainReceiver main;
+    db().execute("INSERT INTO CHT100 (row, col, val) VALUES (7, 7, 'previous')");
+    auto w = loadWindow();
+    choose(*w, "반도체", "KR1999-0000001");
+    grade(*w, kExampleScores);
+    w->cmdChart_Click();
+    EXPECT_EQ(prompts(),
+              (std::vector<std::string>{"저장된 평가 결과가 없습니다. 평가 결과를 저장한 뒤에 차트를 보십시요"}));
+    w->cbo[3][0]->setListIndex(-1);
+    w->cmdChart_Click();
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"소분류 평점을 입력하여 주시거나 평가내용을 선택하여 주십시요"}));
+    EXPECT_EQ(chart(), (std::vector<Cell>{{7, 7, "previous"}}));
+    EXPECT_TRUE(main.received.empty());
+}
+
+TEST_F(ComparisonTest, WithoutTheMainProgramTheChartIsWrittenAndTheMessageShows) {
+    auto w = loadWindow();
+    saveAll(*w, "반도체", "KR1999-0000001", 4);
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    const auto shown = m_script.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, "메인 프로그램을 실행시켜 주십시요");
+    EXPECT_EQ(shown[0].title, "가치평가");
+    EXPECT_EQ(shown[0].icon(), vbInformation);
+    std::vector<Cell> expected = headings();
+    addRow(expected, 1, "KR1999-0000001", "4");
+    EXPECT_EQ(chart(), expected);
+}
+
+TEST_F(ComparisonTest, AFailedChartKeepsThePreviousOneAndSendsNothing) {
+    MainReceiver main;
+    auto w = loadWindow();
+    saveAll(*w, "반도체", "KR1999-0000001", 4);
+    w->cmdChart_Click();
+    const std::vector<Cell> previous = chart();
+    main.received.clear();
+    db().execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON CHT100 WHEN NEW.col = 3 BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    saveAll(*w, "반도체", "KR1999-0000002", 2);
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    const auto shown = prompts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("locked"), std::string::npos);
+    EXPECT_EQ(chart(), previous);
+    EXPECT_TRUE(main.received.empty());
+}
+
+}  // namespace
+}  // namespace valuetest

@@ -1,0 +1,34 @@
+#include "value/engine/MainProgramLink.h"
+
+#include "platform/win/Messages.h"
+#include "shared/WindowMessages.h"
+
+namespace velt::value {
+
+AnalysisRequest requestMainAnalysis(std::int16_t number, std::int32_t subjectId, std::chrono::milliseconds wait) {
+    const velt::win::HWND frame = velt::win::FindWindow(velt::kMainWindowClass);
+    if (!frame) return AnalysisRequest::NoMainProgram;
+    // The index goes as a signed 16-bit value widened with its sign, as the
+    // main program reads it back.
+    const auto index = static_cast<std::int16_t>(number - 1);
+    const velt::win::SendResult sent = velt::win::SendMessageTimeout(
+        frame, velt::WM_VELT_MAIN_SHOW_ANALYSIS, static_cast<velt::win::WPARAM>(static_cast<std::intptr_t>(index)),
+        static_cast<velt::win::LPARAM>(subjectId), wait);
+    switch (sent.status) {
+        case velt::win::SendStatus::Ok:
+        case velt::win::SendStatus::TimedOut:
+            return AnalysisRequest::Delivered;
+        case velt::win::SendStatus::NoWindow:
+        case velt::win::SendStatus::Disconnected:
+            return AnalysisRequest::NoMainProgram;
+        case velt::win::SendStatus::Failed:
+            break;
+    }
+    return AnalysisRequest::NotDelivered;
+}
+
+AnalysisRequest requestMainAnalysis(std::int16_t number, std::int32_t subjectId) {
+    return requestMainAnalysis(number, subjectId, velt::win::defaultSendTimeout());
+}
+
+}  // namespace velt::value

@@ -1,0 +1,32 @@
+#pragma once
+// The value program's one message to the main program: open an analysis
+// for a subject (WM_VELT_MAIN_SHOW_ANALYSIS to the frame of class
+// VELT2_MAIN_). The main program handles it before it answers, a condition
+// dialog of the analysis included, so the send waits; the answer carries
+// nothing the value program reads.
+
+#include <chrono>
+#include <cstdint>
+
+namespace velt::value {
+
+// The number by which the value program asks for its value chart (the
+// analysis index 100 in the message).
+inline constexpr std::int16_t kValueChartRequest = 101;
+
+enum class AnalysisRequest {
+    Delivered,      // the main program handled it, or took longer than the wait allows
+    NoMainProgram,  // no main program runs (or it went away while handling it)
+    NotDelivered,   // it runs, but the message could not be handed over
+};
+
+// Sends the request for analysis number n (wParam n - 1 as a signed 16-bit
+// value) and subject id s (lParam), waiting up to `wait` for the main
+// program. A wait that runs out while the main program exists counts as
+// delivered: the request stays with it and is handled when it gets to it.
+AnalysisRequest requestMainAnalysis(std::int16_t number, std::int32_t subjectId, std::chrono::milliseconds wait);
+
+// The same with the platform's send time limit (see platform/win Messages.h).
+AnalysisRequest requestMainAnalysis(std::int16_t number, std::int32_t subjectId);
+
+}  // namespace velt::value

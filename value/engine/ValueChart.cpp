@@ -1,0 +1,51 @@
+#include "value/engine/ValueChart.h"
+
+#include "platform/db/Recordset.h"
+#include "value/engine/ValueNumbers.h"
+#include "value/engine/ValueQueries.h"
+
+namespace velt::value {
+
+namespace {
+
+std::string textOf(const velt::db::Variant& v) {
+    return v.isNull() || v.isEmpty() ? std::string() : v.toString();
+}
+
+}  // namespace
+
+std::vector<ComparisonRow> listComparison(velt::db::Connection& conn) {
+    velt::db::Recordset rs(conn,
+                           "SELECT a.subject_id, b.subject_name, a.appl_num, c.title, a.evaluator, a.comment, "
+                           "a.total FROM ValueHistory a, ArcSubjectTree b, temp.ApplInfo c "
+                           "WHERE a.subject_id = b.subject_id AND a.appl_num = c.appl_num "
+                           "ORDER BY a.rowid, c.rowid");
+    std::vector<ComparisonRow> out;
+    for (; !rs.eof(); rs.moveNext())
+        out.push_back({rs.field(0).toInt32(), textOf(rs.field(1)), textOf(rs.field(2)), textOf(rs.field(3)),
+                       textOf(rs.field(4)), textOf(rs.field(5)), storedNumberText(rs.field(6))});
+    return out;
+}
+
+void writeValueChart(velt::db::Connection& conn, const std::vector<ChartPatent>& patents) {
+    velt::db::Transaction tx(conn);
+    conn.execute("DELETE FROM CHT100");
+    conn.execute("INSERT INTO CHT100 (row, col, val) SELECT 0, item_id, item_name FROM ValueLargeItem ORDER BY rowid");
+    std::int64_t row = 0;
+    for (const ChartPatent& patent : patents) {
+        ++row;
+        const velt::db::Variant applNum = SqlQuoteValue(patent.applNum);
+        conn.execute("INSERT INTO CHT100 (row, col, val) VALUES (?, 0, ?)", {row, applNum});
+        velt::db::Recordset rs(conn,
+                               "SELECT item_id, value_int FROM ValueResultLarge WHERE subject_id = ? AND "
+                               "appl_num = ? ORDER BY rowid",
+                               {patent.subjectId, applNum});
+        // Scores go in as the score boxes show them ("4", "3.5").
+        for (; !rs.eof(); rs.moveNext())
+            conn.execute("INSERT INTO CHT100 (row, col, val) VALUES (?, ?, ?)",
+                         {row, rs.field(0), storedNumberText(rs.field(1))});
+    }
+    tx.commit();
+}
+
+}  // namespace velt::value

@@ -1,0 +1,71 @@
+#pragma once
+// Module ValueGlobal of the value program: its one database connection, the
+// evaluation window's handle, its progress bar, the message to the main
+// program and the checks and rebuilds its forms share.
+//
+// Threads: the program has one thread, the GUI thread; everything here runs
+// on it.
+
+#include "platform/db/Connection.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace velt::forms {
+class TextBox;
+}
+
+namespace velt::value {
+
+// The connection, open from start-up to the end of the program; null until
+// OpenValueDatabase succeeded.
+extern std::unique_ptr<velt::db::Connection> gConn;
+// The evaluation window, stored when it loads: the progress bar's parent.
+extern QWidget* glngEvalWindow;
+
+// Opens gConn on the data source velt2 with its own working tables. When
+// that fails, asks "MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!"
+// (Retry/Cancel, "연결 실패") and tries again as often as the user answers
+// Retry. False after Cancel, with gConn left null.
+bool OpenValueDatabase();
+
+// The open connection; throws velt::db::DbError when there is none.
+velt::db::Connection& valueConnection();
+
+// Closes gConn (the end of the program, and tests).
+void CloseValueDatabase();
+
+// The progress bar: ShowValueProgress puts a bar of 400 x 30 pixels, range 0
+// to 1000, at 100, in the middle of the window (a window of its own in the
+// middle of the screen without one) unless a bar exists. StepValueProgress
+// adds 100 while the bar stays below 950 (it stops at 900 and never starts
+// over). CloseValueProgress shows 950, lets the bar paint and removes it.
+// Without a bar the last two do nothing.
+void ShowValueProgress(QWidget* window);
+void StepValueProgress();
+void CloseValueProgress();
+// The bar's position, or nothing without a bar (for tests).
+std::optional<int> valueProgressPosition();
+// The bar's widget, or null.
+QWidget* valueProgressBar();
+
+// Sets the mouse pointer back to the default; tells the main program nothing.
+void EndValueBusy();
+
+// Asks the main program to open analysis `number` - 1 for the subject and
+// waits for it. With no main program running: "메인 프로그램을 실행시켜
+// 주십시요" (caption "가치평가") and nothing is sent.
+void ShowMainAnalysis(std::int16_t number, std::int32_t subjectId);
+
+// A score above 5 or a text that is no number: "5보다 적은 숫자를 입력하여
+// 주시기 바랍니다" (critical, the program's title) and the box is emptied.
+void CheckScoreInput(velt::forms::TextBox& box);
+
+// Rebuild the connection's working tables with the subject's patents.
+void FillApplInfo(std::int32_t subjectId);
+void FillSubjectAppl(std::int32_t subjectId);
+
+}  // namespace velt::value

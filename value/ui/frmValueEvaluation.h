@@ -1,0 +1,148 @@
+#pragma once
+// The evaluation window of the value program, its one main window: the
+// subject and patent being evaluated, the 18 criteria with their grades,
+// scores and weights, the group scores, the total and its ratio, and the
+// related-analysis buttons on the first tab ("가치평가"); the saved
+// evaluations to compare on the second ("가치비교").
+//
+// Handlers are plain member functions (the controls' events call them), so
+// tests drive the window as a user would. A handler that meets a database
+// error shows it ("가치평가") and leaves the window usable; nothing it was
+// about to write is half written.
+//
+// The window's code is split by feature: the layout and tab switch
+// (frmValueEvaluation.cpp, frmValueEvaluationLayout.cpp), choosing the
+// subject and patent, scoring, comparison and the value chart, saving and
+// restoring, and the related analyses, each in a file of its own.
+//
+// GUI thread only.
+
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/TabStrip.h"
+#include "platform/forms/TextBox.h"
+#include "shared/ValueCriteria.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velt::grid {
+class FlexGrid;
+}
+
+namespace velt::value {
+
+class RuledTable;
+
+class frmValueEvaluation : public velt::forms::Form {
+public:
+    frmValueEvaluation();
+    ~frmValueEvaluation() override;
+
+    // State shared by the window's features.
+    std::int32_t lngCurrentSubjectId = 0;      // the chosen subject; 0 until one is chosen
+    std::string strApplNum;                    // the application number chosen last
+    std::vector<std::int32_t> alngSubjectIds;  // subject id of each entry of cboSubject
+    std::int16_t intCurrentTab = 1;            // 1 evaluation, 2 comparison
+    std::int16_t intFirstShow = 0;             // 1 until the first showing filled the lists
+    // The subject of each data row of msgComp (row r at r - 1).
+    std::vector<std::int32_t> compSubjectIds;
+
+    // Controls. Arrays are numbered from 1 as the controls are (element 0
+    // unused): txtVal[3] is the score box of criterion 3, cbo[3][0] its grade
+    // list and cbo[3][1] the hidden list of the grades' scores, cmd[4][2] the
+    // second related-analysis button of criterion 4.
+    velt::forms::TabStrip* TabStrip1 = nullptr;
+
+    velt::forms::Frame* fraSelection = nullptr;
+    velt::forms::Label* lblSubject = nullptr;
+    velt::forms::ComboBox* cboSubject = nullptr;
+    velt::forms::Label* lblApplNum = nullptr;
+    velt::forms::ComboBox* cboApplNum = nullptr;
+    velt::forms::TextBox* txtTitle = nullptr;
+    velt::forms::Label* lblEvaluator = nullptr;
+    velt::forms::TextBox* txtEvaluator = nullptr;
+    velt::forms::Label* lblReview = nullptr;
+    velt::forms::TextBox* txtReview = nullptr;
+
+    velt::forms::Frame* fraEval = nullptr;
+    std::array<velt::forms::Label*, kGroupCount + 1> lblLarge{};
+    std::array<velt::forms::Label*, kCriterionCount + 1> lbl{};
+    std::array<std::array<velt::forms::ComboBox*, 2>, kCriterionCount + 1> cbo{};
+    std::array<velt::forms::TextBox*, kCriterionCount + 1> txtVal{};
+    std::array<velt::forms::TextBox*, kCriterionCount + 1> txtW{};
+    std::array<velt::forms::TextBox*, kGroupCount + 1> txtLargeV{};
+    std::array<velt::forms::TextBox*, kGroupCount + 1> txtLargeW{};
+    velt::forms::Label* lblView = nullptr;
+    std::array<std::array<velt::forms::CommandButton*, 4>, kCriterionCount + 1> cmd{};
+
+    velt::forms::Frame* Frame1 = nullptr;
+    velt::forms::TextBox* txtResult = nullptr;
+    velt::forms::Label* lblRatio = nullptr;
+    velt::forms::Frame* Frame2 = nullptr;
+    velt::forms::TextBox* txtResultReview = nullptr;
+
+    velt::forms::Frame* fraComp = nullptr;
+    velt::grid::FlexGrid* msgComp = nullptr;
+    velt::forms::CommandButton* cmdChartComp = nullptr;
+    velt::forms::CommandButton* cmdCloseComp = nullptr;
+
+    velt::forms::CommandButton* cmdEvaluate = nullptr;
+    velt::forms::CommandButton* cmdRestore = nullptr;
+    velt::forms::CommandButton* cmdChart = nullptr;
+    velt::forms::CommandButton* cmdSave = nullptr;
+    velt::forms::CommandButton* cmdClose = nullptr;
+
+    // Procedures of the window.
+    void ShowTab();
+    void FillSubjectCombo();
+    void FillApplNumCombo();
+    void ClearForm();
+    bool CheckEvaluationInput();
+    bool CheckLargeWeights();
+    void RestoreData(std::int32_t subjectId, const std::string& subjectName, const std::string& applNum);
+    void OpenRecordEditor();
+
+    // Event handlers.
+    void TabStrip1_Click();
+    void cboSubject_Click();
+    void cboApplNum_Click();
+    void cbo_Click(int criterion);
+    void txtVal_Change(int criterion);
+    void cmdEvaluate_Click();
+    void cmdSave_Click();
+    void cmdRestore_Click();
+    void cmdChart_Click();
+    void cmdClose_Click();
+    void msgComp_Click();
+    void cmdChartComp_Click();
+    void cmdCloseComp_Click();
+    // cmd<criterion><position>: the related analysis of the button.
+    void cmdLink_Click(int criterion, int position);
+
+protected:
+    void Form_Load() override;
+
+private:
+    void buildSelection();
+    void buildEvaluation();
+    void buildResults();
+    void buildComparison();
+    void connectEvents();
+    void loadGradeLists();
+    void fillComparisonGrid();
+    // The evaluation of cmdEvaluate: false when a check stopped it (its
+    // message shown), true when the total was written.
+    bool evaluate();
+    // Shows an error of a handler and keeps the window usable.
+    void reportFailure(const std::string& what, const std::exception& error);
+
+    RuledTable* m_rules = nullptr;
+};
+
+}  // namespace velt::value

@@ -1,0 +1,113 @@
+// The comparison tab's grid of saved evaluations and the value chart of one
+// patent or of the marked ones.
+#include "platform/forms/MsgBox.h"
+#include "platform/grid/FlexGrid.h"
+#include "value/engine/EvaluationStore.h"
+#include "value/engine/MainProgramLink.h"
+#include "value/engine/ValueChart.h"
+#include "value/ui/ValueGlobal.h"
+#include "value/ui/ValueStrings.h"
+#include "value/ui/frmValueEvaluation.h"
+
+namespace velt::value {
+
+using namespace velt::forms;
+
+namespace {
+
+constexpr const char* kMark = "▶";
+
+struct CompColumn {
+    const char* head;
+    int width;
+};
+constexpr CompColumn kCompColumns[] = {
+    {"선택", 500},    {"주제이름", 1500}, {"출원번호", 1500}, {"제목", 2200},
+    {"평가자", 1000}, {"평가주석", 3000}, {"평점", 500},
+};
+
+}  // namespace
+
+void frmValueEvaluation::fillComparisonGrid() {
+    std::vector<ComparisonRow> rows;
+    try {
+        rows = listComparison(valueConnection());
+    } catch (const std::exception& e) {
+        reportFailure("저장된 평가 결과를 읽지 못했습니다.", e);
+        return;
+    }
+    msgComp->setRows(static_cast<int>(rows.size()) + 1);
+    msgComp->setCols(7);
+    msgComp->setFixedRows(1);
+    msgComp->setFixedCols(0);
+    msgComp->Clear();
+    for (int c = 0; c < 7; ++c) {
+        msgComp->setColWidth(c, kCompColumns[c].width);
+        msgComp->setTextMatrix(0, c, kCompColumns[c].head);
+    }
+    compSubjectIds.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ComparisonRow& row = rows[i];
+        const int r = static_cast<int>(i) + 1;
+        msgComp->setRowHeight(r, 300);
+        msgComp->setTextMatrix(r, 1, row.subjectName);
+        msgComp->setTextMatrix(r, 2, row.applNum);
+        msgComp->setTextMatrix(r, 3, row.title);
+        msgComp->setTextMatrix(r, 4, row.evaluator);
+        msgComp->setTextMatrix(r, 5, row.comment);
+        msgComp->setTextMatrix(r, 6, row.total);
+        compSubjectIds.push_back(row.subjectId);
+    }
+}
+
+void frmValueEvaluation::msgComp_Click() {
+    if (msgComp->Col() != 0) return;
+    const int row = msgComp->Row();
+    if (row < msgComp->FixedRows() || row >= msgComp->Rows()) return;
+    msgComp->setTextMatrix(row, 0, msgComp->TextMatrix(row, 0).empty() ? kMark : "");
+}
+
+void frmValueEvaluation::cmdChartComp_Click() {
+    std::vector<ChartPatent> patents;
+    for (int r = 1; r < msgComp->Rows(); ++r) {
+        if (msgComp->TextMatrix(r, 0).empty()) continue;
+        const std::size_t i = static_cast<std::size_t>(r - 1);
+        if (i >= compSubjectIds.size()) continue;
+        patents.push_back({compSubjectIds[i], msgComp->TextMatrix(r, 2)});
+    }
+    if (patents.empty()) {
+        MsgBox("비교하고자 하는 특허/실용을 선택하십시요", vbInformation, kValueCaption);
+        return;
+    }
+    try {
+        writeValueChart(valueConnection(), patents);
+    } catch (const std::exception& e) {
+        reportFailure("가치 차트를 만들지 못했습니다. 이전 차트는 그대로 있습니다.", e);
+        return;
+    }
+    ShowMainAnalysis(kValueChartRequest, lngCurrentSubjectId);
+}
+
+void frmValueEvaluation::cmdChart_Click() {
+    if (!CheckEvaluationInput()) return;
+    if (!CheckLargeWeights()) return;
+    if (!evaluate()) return;
+    const std::string applNum = cboApplNum->Text();
+    try {
+        velt::db::Connection& conn = valueConnection();
+        // The chart shows what was saved; a patent never saved has no scores
+        // to show.
+        if (!hasSavedGroupScores(conn, lngCurrentSubjectId, applNum)) {
+            MsgBox("저장된 평가 결과가 없습니다. 평가 결과를 저장한 뒤에 차트를 보십시요", vbInformation,
+                   kValueCaption);
+            return;
+        }
+        writeValueChart(conn, {{lngCurrentSubjectId, applNum}});
+    } catch (const std::exception& e) {
+        reportFailure("가치 차트를 만들지 못했습니다. 이전 차트는 그대로 있습니다.", e);
+        return;
+    }
+    ShowMainAnalysis(kValueChartRequest, lngCurrentSubjectId);
+}
+
+}  // namespace velt::value

@@ -1,0 +1,30 @@
+// The value evaluation program.
+#include "platform/forms/FormsError.h"
+#include "platform/forms/QtTranslation.h"
+#include "value/ui/ValueGlobal.h"
+#include "value/ui/ValueStrings.h"
+#include "value/ui/frmValueEvaluation.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VeltValue"));
+    velt::forms::loadQtKoreanTranslation();
+    velt::value::initialiseValueProgram();
+
+    int exitCode = 0;
+    {
+        velt::value::frmValueEvaluation window;
+        try {
+            window.Show();
+        } catch (const velt::forms::FormsError&) {
+            // The window ended its own start (no database); it said why.
+            return 1;
+        }
+        // The program runs while any of its windows is open.
+        exitCode = QApplication::exec();
+    }
+    velt::value::CloseValueDatabase();
+    return exitCode;
+}
