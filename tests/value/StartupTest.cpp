@@ -2,10 +2,14 @@
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/FormsError.h"
+#include "platform/forms/ProgressBar.h"
+#include "platform/forms/Screen.h"
 #include "tests/value/ValueFixture.h"
 #include "value/engine/AnalysisLinks.h"
 #include "value/engine/ValueDatabase.h"
 #include "value/ui/ValueGlobal.h"
+
+#include <cmath>
 
 namespace valuetest {
 namespace {
@@ -144,6 +148,53 @@ TEST_F(StartupTest, RetryTriesTheWholeOpeningAgain) {
     velt::db::registerDataSource("velt2", dbPath());
     EXPECT_TRUE(velt::value::OpenValueDatabase());
     EXPECT_TRUE(prompts().empty());
+}
+
+}  // namespace
+}  // namespace valuetest
+
+namespace valuetest {
+namespace {
+
+TEST_F(StartupTest, TheProgressBarStepsToNineHundredAndStaysThere) {
+    auto w = loadWindow();
+    w->Show(vbModeless);
+    // Without a bar nothing happens.
+    velt::value::StepValueProgress();
+    velt::value::CloseValueProgress();
+    EXPECT_FALSE(velt::value::valueProgressPosition());
+
+    velt::value::ShowValueProgress(w.get());
+    ASSERT_EQ(velt::value::valueProgressPosition(), 100);
+    QWidget* bar = velt::value::valueProgressBar();
+    EXPECT_EQ(bar->parentWidget(), w.get());
+    EXPECT_EQ(bar->size(), QSize(400, 30));
+    const QRect outer = w->frameGeometry();
+    // Centred in the window's outer rectangle, halves to the even pixel.
+    EXPECT_EQ(bar->x(), static_cast<int>(std::nearbyint((outer.width() - 400) / 2.0)));
+    EXPECT_EQ(bar->y(), static_cast<int>(std::nearbyint((outer.height() - 30) / 2.0)));
+    int positions[10];
+    for (int& p : positions) {
+        velt::value::StepValueProgress();
+        p = *velt::value::valueProgressPosition();
+    }
+    EXPECT_EQ(positions[0], 200);
+    EXPECT_EQ(positions[7], 900);
+    EXPECT_EQ(positions[9], 900);
+    // A second bar is not made: the first stays where it is.
+    velt::value::ShowValueProgress(w.get());
+    EXPECT_EQ(velt::value::valueProgressBar(), bar);
+    EXPECT_EQ(velt::value::valueProgressPosition(), 900);
+    velt::value::CloseValueProgress();
+    EXPECT_FALSE(velt::value::valueProgressPosition());
+    EXPECT_EQ(velt::value::valueProgressBar(), nullptr);
+    EXPECT_EQ(w->findChildren<velt::forms::ProgressBar*>().size(), 0);
+}
+
+TEST_F(StartupTest, EndValueBusyGivesTheDefaultPointerBack) {
+    Screen.setMousePointer(vbHourglass);
+    velt::value::EndValueBusy();
+    EXPECT_EQ(Screen.MousePointer(), vbDefault);
 }
 
 }  // namespace
