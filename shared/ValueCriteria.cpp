@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <optional>
 #include <string>
 
 namespace velt::value {
@@ -59,18 +60,38 @@ void fillEmptyValueGradeTables(velt::db::Connection& conn) {
     };
     // Most starts find both tables filled and need no write lock.
     if (!empty("ValueItem") && !empty("ValueLargeItem")) return;
-    velt::db::Transaction tx(conn);
-    if (empty("ValueItem")) {
-        for (const Criterion& c : valueCriteria())
-            for (const DefaultGrade& g : defaultValueGrades())
-                conn.execute("INSERT INTO ValueItem (item_id, item_name, value_text, value_int) VALUES (?, ?, ?, ?)",
-                             {c.itemId, c.label, g.wording, g.score});
+    // Inside a caller's transaction (a database being made) a savepoint;
+    // otherwise a write transaction that takes the lock first, so that a
+    // second program seeding at the same moment waits and then finds rows.
+    const bool nested = conn.inTransaction();
+    std::optional<velt::db::Transaction> tx;
+    if (nested)
+        conn.execute("SAVEPOINT value_grades");
+    else
+        tx.emplace(conn);
+    try {
+        if (empty("ValueItem")) {
+            for (const Criterion& c : valueCriteria())
+                for (const DefaultGrade& g : defaultValueGrades())
+                    conn.execute(
+                        "INSERT INTO ValueItem (item_id, item_name, value_text, value_int) VALUES (?, ?, ?, ?)",
+                        {c.itemId, c.label, g.wording, g.score});
+        }
+        if (empty("ValueLargeItem")) {
+            for (const CriterionGroup& g : valueCriterionGroups())
+                conn.execute("INSERT INTO ValueLargeItem (item_id, item_name) VALUES (?, ?)", {g.itemId, g.label});
+        }
+    } catch (...) {
+        if (nested) {
+            conn.execute("ROLLBACK TO value_grades");
+            conn.execute("RELEASE value_grades");
+        }
+        throw;
     }
-    if (empty("ValueLargeItem")) {
-        for (const CriterionGroup& g : valueCriterionGroups())
-            conn.execute("INSERT INTO ValueLargeItem (item_id, item_name) VALUES (?, ?)", {g.itemId, g.label});
-    }
-    tx.commit();
+    if (nested)
+        conn.execute("RELEASE value_grades");
+    else
+        tx->commit();
 }
 
 }  // namespace velt::value

@@ -27,9 +27,10 @@ protected:
 };
 
 TEST_F(SchemaTest, NewDatabaseHasEveryTable) {
-    const char* expected[] = {"ArcSubjectTree", "ArcJobLog",     "AgtSearchResult", "ApplMain", "ApplMainAgt",
-                              "ApplMainTemp",   "ApplMainTemp1", "MessageTable",    "TempTb",   "TempTb1",
-                              "TempTb2",        "TempTb3",       "Options"};
+    const char* expected[] = {"ArcSubjectTree",   "ArcJobLog",        "AgtSearchResult", "ApplMain",  "ApplMainAgt",
+                              "ApplMainTemp",     "ApplMainTemp1",    "MessageTable",    "TempTb",    "TempTb1",
+                              "TempTb2",          "TempTb3",          "Options",         "ValueItem", "ValueLargeItem",
+                              "ValueResultSmall", "ValueResultLarge", "ValueHistory"};
     for (const char* table : expected) {
         EXPECT_EQ(db().scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}),
                   Variant(1))
@@ -44,6 +45,28 @@ TEST_F(SchemaTest, NewDatabaseComesWithRootSubjectAndMergeType) {
     EXPECT_TRUE(root["parent"].isNull());
     EXPECT_FALSE(root["reg_date"].isNull());
     EXPECT_EQ(db().scalar("SELECT opt_value FROM Options WHERE name = 'merge_type'"), Variant("NEW"));
+}
+
+TEST_F(SchemaTest, NewDatabaseComesWithTheValueGrades) {
+    // Five grades for each of the 18 criteria, under the criterion's label,
+    // and the five group names.
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM ValueItem"), Variant(90));
+    EXPECT_EQ(db().scalar("SELECT count(DISTINCT item_id) FROM ValueItem WHERE value_int BETWEEN 1 AND 5"),
+              Variant(18));
+    EXPECT_EQ(db().scalar("SELECT value_text FROM ValueItem WHERE item_id = 13 AND value_int = 5"),
+              Variant("매우 우수"));
+    EXPECT_EQ(db().scalar("SELECT item_name FROM ValueItem WHERE item_id = 13 AND value_int = 1"),
+              Variant("수명주기상 위치"));
+    EXPECT_EQ(db().scalar("SELECT group_concat(item_name, ',') FROM (SELECT item_name FROM ValueLargeItem "
+                          "ORDER BY item_id)"),
+              Variant("기술의 권리성,기술의 완성도,기술의 우위성,기술의 수명,기술의 확장성"));
+    EXPECT_EQ(columnsOf("ValueResultSmall"),
+              (std::vector<std::string>{"subject_id", "appl_num", "item_id", "value_int", "value_int_weight"}));
+    EXPECT_EQ(columnsOf("ValueHistory"),
+              (std::vector<std::string>{"subject_id", "appl_num", "evaluator", "comment", "opinion", "total"}));
+    // Saved scores and weights keep their fractions.
+    db().execute("INSERT INTO ValueResultLarge VALUES (2, 'KR1', 1, 1.62, 0.5)");
+    EXPECT_EQ(db().scalar("SELECT value_int + value_int_weight FROM ValueResultLarge"), Variant(2.12));
 }
 
 TEST_F(SchemaTest, FourPatentTablesShareTheColumnList) {
@@ -144,6 +167,9 @@ TEST_F(SchemaTest, SearchedColumnsHaveIndexes) {
         {"ApplMain", {"subject_id", "appl_num"}},
         {"AgtSearchResult", {"job_id"}},
         {"ArcSubjectTree", {"parent"}},
+        {"ValueResultSmall", {"subject_id", "appl_num"}},
+        {"ValueResultLarge", {"subject_id", "appl_num"}},
+        {"ValueHistory", {"subject_id", "appl_num"}},
     };
     for (const auto& l : lookups) {
         bool served = false;

@@ -203,6 +203,7 @@ TEST_F(SaveRestoreTest, ARestoreShowsTheSavedEvaluationAsItWasSaved) {
 }
 
 TEST_F(SaveRestoreTest, TheLastGradeOfTheSavedScoreIsSelected) {
+    emptyGradeTables();
     db().execute("INSERT INTO ValueItem VALUES (1, '형태', '가', 3)");
     db().execute("INSERT INTO ValueItem VALUES (1, '형태', '나', 3)");
     db().execute("INSERT INTO ValueItem VALUES (1, '형태', '다', 4)");

@@ -57,6 +57,7 @@ TEST_F(ScoringTest, ChoosingAGradeShowsItsScore) {
 }
 
 TEST_F(ScoringTest, GradesOfEqualScoreShowTheScoreOfThePositionChosen) {
+    emptyGradeTables();
     db().execute("INSERT INTO ValueItem VALUES (1, '형태', '가', 3)");
     db().execute("INSERT INTO ValueItem VALUES (1, '형태', '나', 3)");
     db().execute("INSERT INTO ValueItem VALUES (1, '형태', '다', 4.5)");
@@ -72,7 +73,8 @@ TEST_F(ScoringTest, AGradeScoredAboveFiveIsRefused) {
     db().execute("INSERT INTO ValueItem VALUES (2, '확정성', '과대', 7)");
     auto w = loadWindow();
     m_script.clearRecords();
-    w->cbo[2][0]->setListIndex(0);
+    ASSERT_EQ(w->cbo[2][0]->List(5), "과대");
+    w->cbo[2][0]->setListIndex(5);
     const auto shown = m_script.messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].prompt, "5보다 적은 숫자를 입력하여 주시기 바랍니다");

@@ -73,7 +73,8 @@ TEST_F(StartupTest, EveryRelatedAnalysisButtonHasItsCaption) {
     EXPECT_NE(w->cmd[10][3], nullptr);
 }
 
-TEST_F(StartupTest, AnEmptyDatabaseReceivesTheDefaultGradesOnce) {
+TEST_F(StartupTest, EmptyGradeTablesReceiveTheDefaultGradesOnce) {
+    emptyGradeTables();
     auto first = loadWindow();
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ValueItem").toInt64(), 90);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ValueLargeItem").toInt64(), 5);
@@ -89,6 +90,7 @@ TEST_F(StartupTest, AnEmptyDatabaseReceivesTheDefaultGradesOnce) {
 }
 
 TEST_F(StartupTest, GradesOfTheDatabaseAreNeverReplaced) {
+    emptyGradeTables();
     db().execute("INSERT INTO ValueItem VALUES (1, '형태', '독점 특허', 5)");
     db().execute("INSERT INTO ValueItem VALUES (1, '형태', '일반', 2)");
     db().execute("INSERT INTO ValueItem VALUES (1, '형태', NULL, 2)");

@@ -6,32 +6,17 @@
 
 namespace valuetest {
 
-namespace {
-
-// The value tables, until the analysis database's schema makes them.
-void createValueTables(velt::db::Connection& conn) {
-    conn.execute(
-        "CREATE TABLE IF NOT EXISTS ValueItem (item_id INTEGER, item_name TEXT COLLATE NOCASE, "
-        "value_text TEXT COLLATE NOCASE, value_int INTEGER)");
-    conn.execute("CREATE TABLE IF NOT EXISTS ValueLargeItem (item_id INTEGER, item_name TEXT COLLATE NOCASE)");
-    for (const char* t : {"ValueResultSmall", "ValueResultLarge"})
-        conn.execute(std::string("CREATE TABLE IF NOT EXISTS ") + t +
-                     " (subject_id INTEGER, appl_num TEXT COLLATE NOCASE, item_id INTEGER, value_int REAL, "
-                     "value_int_weight REAL)");
-    conn.execute(
-        "CREATE TABLE IF NOT EXISTS ValueHistory (subject_id INTEGER, appl_num TEXT COLLATE NOCASE, evaluator TEXT "
-        "COLLATE NOCASE, comment TEXT COLLATE NOCASE, opinion TEXT COLLATE NOCASE, total REAL)");
-}
-
-}  // namespace
-
 void ValueTest::SetUp() {
     velt::value::initialiseValueProgram();
     velt::value::CloseValueDatabase();
     m_dbPath = m_home.file("velt21.db");
     velt::testsupport::newAnalysisDatabase(m_dbPath);
     m_db.emplace(m_dbPath);
-    createValueTables(*m_db);
+}
+
+void ValueTest::emptyGradeTables() {
+    db().execute("DELETE FROM ValueItem");
+    db().execute("DELETE FROM ValueLargeItem");
 }
 
 void ValueTest::TearDown() {

@@ -34,6 +34,10 @@ protected:
     velt::db::Connection& db() { return *m_db; }
     const std::filesystem::path& dbPath() const { return m_dbPath; }
 
+    // A new database comes with the default grades; tests that bring grades
+    // of their own start from empty tables.
+    void emptyGradeTables();
+
     std::int32_t addSubject(const std::string& name, std::int32_t parent = 1);
     // A patent of the subject in ApplMain, with a title (Null when nullopt).
     void addPatent(std::int32_t subjectId, const std::string& applNum,

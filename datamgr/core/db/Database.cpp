@@ -8,6 +8,7 @@
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/win/Registry.h"
+#include "shared/ValueCriteria.h"
 
 #include <system_error>
 
@@ -79,6 +80,8 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
             intake::createIntakeTables(conn);
             charts::createChartTables(conn);
             createMergeTables(conn);
+            // The value evaluation's grades come with a new database.
+            velt::value::fillEmptyValueGradeTables(conn);
             tx.commit();
             for (const TableGroup& group : groups) group(conn);
         }

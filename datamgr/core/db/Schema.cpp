@@ -19,6 +19,9 @@ Column D(const char* name) {
 Column A(const char* name) {
     return {name, Kind::AutoNumber};
 }
+Column R(const char* name) {
+    return {name, Kind::Real};
+}
 
 // One patent row of a subject; the same list makes the four tables between
 // which rows move whole (INSERT INTO t SELECT * FROM s).
@@ -145,6 +148,16 @@ std::vector<Table> makeTables() {
 
     // Named settings of the database.
     t.push_back({"Options", {T("name"), T("opt_value")}});
+
+    // The value evaluation: the grades of its 18 criteria and the names of
+    // their 5 groups, and the evaluations saved per subject and patent
+    // (scores, weights and totals are decimal numbers).
+    t.push_back({"ValueItem", {I("item_id"), T("item_name"), T("value_text"), I("value_int")}});
+    t.push_back({"ValueLargeItem", {I("item_id"), T("item_name")}});
+    for (const char* name : {"ValueResultSmall", "ValueResultLarge"})
+        t.push_back({name, {I("subject_id"), T("appl_num"), I("item_id"), R("value_int"), R("value_int_weight")}});
+    t.push_back(
+        {"ValueHistory", {I("subject_id"), T("appl_num"), T("evaluator"), L("comment"), L("opinion"), R("total")}});
     return t;
 }
 
@@ -159,6 +172,9 @@ std::vector<Index> makeIndexes() {
         {"ix_ApplMainAgt_seq", "ApplMainAgt", {"seq"}},
         {"ix_ApplMainTemp_seq", "ApplMainTemp", {"seq"}},
         {"ix_Options_name", "Options", {"name"}},
+        {"ix_ValueResultSmall_pair", "ValueResultSmall", {"subject_id", "appl_num"}},
+        {"ix_ValueResultLarge_pair", "ValueResultLarge", {"subject_id", "appl_num"}},
+        {"ix_ValueHistory_pair", "ValueHistory", {"subject_id", "appl_num"}},
     };
 }
 
