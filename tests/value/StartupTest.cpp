@@ -15,6 +15,7 @@ namespace valuetest {
 namespace {
 
 using namespace velt::forms;
+using velt::forms::testing::ShownMessage;
 using velt::value::frmValueEvaluation;
 
 using StartupTest = ValueTest;
@@ -135,6 +136,20 @@ TEST_F(StartupTest, NoDatabaseAsksRetryAndEndsAfterCancel) {
     EXPECT_EQ(messages[1].title, "가치평가");
     EXPECT_NE(messages[1].prompt.find("마칩니다"), std::string::npos);
     EXPECT_EQ(velt::value::gConn, nullptr);
+}
+
+TEST_F(StartupTest, RetryAfterTheDataSourceWasRepairedStartsNormally) {
+    addSubject("반도체");
+    velt::db::registerDataSource("velt2", m_home.file("missing.db"));
+    // While the box is open the user puts the data source right.
+    const std::filesystem::path good = dbPath();
+    m_script.whileBoxOpen([good](const ShownMessage&) { velt::db::registerDataSource("velt2", good); });
+    m_script.answer(vbRetry);
+    auto w = loadWindow();
+    EXPECT_TRUE(w->Loaded());
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!"}));
+    EXPECT_EQ(w->cboSubject->ListCount(), 1);
+    EXPECT_EQ(w->cbo[1][0]->ListCount(), 5);
 }
 
 TEST_F(StartupTest, RetryTriesTheWholeOpeningAgain) {
