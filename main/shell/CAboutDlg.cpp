@@ -1,5 +1,6 @@
 #include "main/shell/CAboutDlg.h"
 
+#include "platform/text/Cp949Width.h"
 #include "platform/win/Registry.h"
 
 #include <QGridLayout>
@@ -8,13 +9,13 @@
 #include <QStyle>
 
 namespace {
-// Values longer than this many bytes are not read.
+// Values longer than this many code-page-949 bytes are not read.
 constexpr size_t kMaxValueBytes = 200;
 
 std::string ReadValue(const char* name, bool* keyOpened) {
     *keyOpened = velt::win::regKeyExists(velt::win::kVeltRegistryKey);
     const std::optional<std::string> value = velt::win::regQueryString(velt::win::kVeltRegistryKey, name);
-    if (!value || value->size() > kMaxValueBytes) return {};
+    if (!value || velt::text::cp949Width(*value) > kMaxValueBytes) return {};
     return *value;
 }
 }  // namespace

@@ -1,9 +1,9 @@
 #include "main/shell/COdbcQuery.h"
 
 #include "main/shell/ShellDialogs.h"
-#include "main/shell/SnapshotWorkbook.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
+#include "platform/text/Cp949Width.h"
 
 #include <cctype>
 #include <filesystem>
@@ -27,7 +27,7 @@ void COdbcQuery::Init() {
 }
 
 void COdbcQuery::SetError(const std::string& text) {
-    m_pszError = orbinal::CutUtf8(QByteArray::fromStdString(text), kErrorBufferBytes - 1).toStdString();
+    m_pszError = velt::text::cutToCp949Width(text, kErrorBufferBytes - 1);
 }
 
 int COdbcQuery::Connect(const char* dataSource, const char* /*user*/, const char* /*password*/) {
@@ -92,9 +92,9 @@ QString COdbcQuery::GetColumn(int nColumn) {
     }
     // The value arrives in a buffer of 8192 bytes and reads up to its first NUL.
     text = text.substr(0, text.find('\0'));
-    QByteArray bytes = orbinal::CutUtf8(QByteArray::fromStdString(text), kValueBufferBytes - 1);
-    while (!bytes.isEmpty() && std::isspace(static_cast<unsigned char>(bytes.back()))) bytes.chop(1);
-    const QString value = QString::fromUtf8(bytes);
+    std::string_view kept = velt::text::cutToCp949Width(text, kValueBufferBytes - 1);
+    while (!kept.empty() && std::isspace(static_cast<unsigned char>(kept.back()))) kept.remove_suffix(1);
+    const QString value = QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
     AddColumnCache(nColumn, value);
     return value;
 }

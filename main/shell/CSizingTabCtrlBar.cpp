@@ -2,8 +2,8 @@
 
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CSubjectView.h"
+#include "main/shell/Cp949Text.h"
 #include "main/shell/MainFrame.h"
-#include "main/shell/SnapshotWorkbook.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -54,7 +54,7 @@ bool CSizingTabCtrlBar::AddView(const QString& lpszLabel, const std::function<QW
 
     auto item = std::make_unique<CTabViewItem>();
     item->m_pView = view;
-    item->m_szLabel = orbinal::CutUtf8(lpszLabel.toUtf8(), kMaxLabelBytes).toStdString();
+    item->m_szLabel = orbinal::CutToCp949Width(lpszLabel, kMaxLabelBytes).toStdString();
     const bool first = m_views.empty();
     m_views.push_back(std::move(item));
     m_stack->addWidget(view);

@@ -40,7 +40,7 @@ struct CTabViewItem {
 class CSizingTabCtrlBar : public CSizingControlBar {
     Q_OBJECT
 public:
-    // Longest label kept in a tab record, in bytes.
+    // Longest label kept in a tab record, in code-page-949 bytes (Cp949Text.h).
     static constexpr int kMaxLabelBytes = 31;
 
     explicit CSizingTabCtrlBar(QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "main/shell/SnapshotWorkbook.h"
 
 #include "main/shell/CChartSnapshot.h"
+#include "main/shell/Cp949Text.h"
 #include "main/shell/ShellStrings.h"
 #include "platform/xlsx/WorkbookWriter.h"
 
@@ -19,10 +20,11 @@ Q_LOGGING_CATEGORY(lcExport, "orbinal.export")
 constexpr int kPictureLastRow = 18;
 constexpr int kPictureLastCol = 6;
 constexpr int kDataRowUnderPicture = 21;
-// List cells longer than this many bytes are cut to one byte less.
-constexpr int kListCellMaxBytes = 800;
-constexpr int kSheetNameMaxBytes = 31;
-constexpr int kSheetNameCutBytes = 29;
+// Limits in code-page-949 bytes (Cp949Text.h): list cells longer than 800
+// are cut to 799; sheet names longer than 31 are cut to 29 and "..".
+constexpr int kListCellMaxWidth = 800;
+constexpr int kSheetNameMaxWidth = 31;
+constexpr int kSheetNameCutWidth = 29;
 
 QString withBlanks(const QString& text) {
     return QString(text).replace(QStringLiteral("&nbsp"), QStringLiteral(" "));
@@ -77,8 +79,8 @@ bool writeSnapshot(velt::xlsx::WorkbookWriter& writer, const std::string& path, 
             for (int c = 0; c < snap.m_nCols; ++c, ++row) {
                 const QString label =
                     size_t(c) < snap.m_pExtra.size() ? withBlanks(snap.m_pExtra[size_t(c)]) : QString();
-                QByteArray value = withBlanks(snap.m_ppCells[size_t(r)][size_t(c)]).toUtf8();
-                if (value.size() > kListCellMaxBytes) value = CutUtf8(value, kListCellMaxBytes - 1);
+                QString value = withBlanks(snap.m_ppCells[size_t(r)][size_t(c)]);
+                if (Cp949Width(value) > kListCellMaxWidth) value = CutToCp949Width(value, kListCellMaxWidth - 1);
                 if (!label.isEmpty() && !writer.writeString(sheet, row, 0, label.toStdString())) return fail();
                 if (!value.isEmpty() && !writer.writeString(sheet, row, 1, value.toStdString())) return fail();
             }
@@ -133,17 +135,10 @@ bool IsDbcsBoundary(const QByteArray& utf8) {
     return true;
 }
 
-QByteArray CutUtf8(const QByteArray& utf8, int maxBytes) {
-    if (utf8.size() <= maxBytes) return utf8;
-    QByteArray cut = utf8.left(maxBytes);
-    while (!cut.isEmpty() && !IsDbcsBoundary(cut)) cut.chop(1);
-    return cut;
-}
-
 QString MakeSheetName(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() > kSheetNameMaxBytes) bytes = CutUtf8(bytes, kSheetNameCutBytes) + "..";
-    return QString::fromStdString(velt::xlsx::safeSheetName(bytes.toStdString()));
+    QString name = text;
+    if (Cp949Width(name) > kSheetNameMaxWidth) name = CutToCp949Width(name, kSheetNameCutWidth) + QStringLiteral("..");
+    return QString::fromStdString(velt::xlsx::safeSheetName(name.toStdString()));
 }
 
 CellValue MatrixCellValue(const QString& cell) {

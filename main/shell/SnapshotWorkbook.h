@@ -22,13 +22,11 @@ bool IsNumericText(const QString& strText);
 // multi-byte character).
 bool IsDbcsBoundary(const QByteArray& utf8);
 
-// The UTF-8 bytes cut to at most maxBytes without splitting a character.
-QByteArray CutUtf8(const QByteArray& utf8, int maxBytes);
-
-// A sheet name from a text: the text itself when it has at most 31 bytes in
-// UTF-8; else its first 29 bytes (fewer when the 29th byte falls inside a
-// character) followed by "..". Characters that workbooks forbid in sheet
-// names are replaced.
+// A sheet name from a text: the text itself when it is at most 31 bytes
+// long as code page 949 counts them (Cp949Text.h: 31 ASCII characters, 15
+// Hangul); else its first 29 (one fewer when a character would be split: 14
+// Hangul) followed by "..". Characters that workbooks forbid in sheet names
+// are replaced.
 QString MakeSheetName(const QString& text);
 
 // How one snapshot cell goes into a matrix sheet.

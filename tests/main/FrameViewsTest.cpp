@@ -145,8 +145,8 @@ TEST_F(FrameViewsTest, ExcelExportOfAViewWritesTheActiveViewsResult) {
     QFile::remove(all);
     ASSERT_EQ(sheets.size(), 2u) << error;
     EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(반도체)");
-    // 34 bytes: cut to 27 whole bytes and "..".
-    EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(반..");
+    // 25 bytes as code page 949 counts them (2 per Hangul syllable): whole.
+    EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(반도체)");
 }
 
 TEST_F(FrameViewsTest, ExcelExportOfAViewWithoutASnapshotExportsNoOtherViewsResult) {

@@ -18,10 +18,10 @@ protected:
         db.execute("CREATE TABLE T (id INTEGER, a TEXT, b TEXT, n REAL)");
         db.execute("INSERT INTO T VALUES (1, '  lead and trail  ', NULL, 2.5)");
         db.execute("INSERT INTO T VALUES (2, ?, 'second', 7)", {std::string(10000, 'm')});
-        db.execute("INSERT INTO T VALUES (3, ?, 'tab\t\n', NULL)", {Korean(4000)});
+        db.execute("INSERT INTO T VALUES (3, ?, 'tab\t\n', NULL)", {Korean(5000)});
         velt::db::registerDataSource("velt2", file);
     }
-    // n Korean characters: 3n bytes.
+    // n Korean characters: 2n bytes in code page 949.
     static std::string Korean(int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s += "가";
@@ -49,10 +49,11 @@ TEST_F(OdbcQueryTest, LongValuesArriveCutToTheBufferOnACharacter) {
     COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
     ASSERT_EQ(q.Execute("SELECT a, b FROM T WHERE id >= 2 ORDER BY id"), 0);
     ASSERT_EQ(q.Fetch(), 0);
-    EXPECT_EQ(q.GetColumn(1).toUtf8().size(), 8191);
+    EXPECT_EQ(q.GetColumn(1).toUtf8().size(), 8191) << "8191 ASCII characters";
     ASSERT_EQ(q.Fetch(), 0);
-    // 8191 bytes would end inside the 2731st character: 2730 whole ones arrive.
-    EXPECT_EQ(q.GetColumn(1).toStdString(), Korean(2730));
+    // A Hangul syllable counts two bytes as code page 949 holds it: 8191 would
+    // end inside the 4096th, so 4095 whole ones arrive.
+    EXPECT_EQ(q.GetColumn(1).toStdString(), Korean(4095));
     EXPECT_EQ(q.GetColumn(2), QStringLiteral("tab")) << "tabs and line ends are white space too";
 }
 
@@ -124,7 +125,7 @@ TEST_F(OdbcQueryTest, TheErrorTextKeepsWhatFitsItsBuffer) {
     const std::string table = "Missing" + std::string(2000, 't');
     EXPECT_EQ(q.Execute(("SELECT x FROM " + table).c_str()), COdbcQuery::SQL_ERROR);
     const QByteArray text = q.GetErrorText().toUtf8();
-    // 511 bytes with the terminating NUL: 510 bytes of text.
+    // 511 bytes with the terminating NUL: 510 bytes of text (all ASCII here).
     EXPECT_EQ(text.size(), COdbcQuery::kErrorBufferBytes - 1);
     EXPECT_TRUE(text.contains("Missingttt")) << text.toStdString();
 }

@@ -70,14 +70,17 @@ TEST_F(ShellWidgetsTest, TabsAddedBeforeThePaneIsShownGetTheirRoom) {
     EXPECT_LE(pane.GetActiveView()->geometry().bottom(), pane.GetTabBar()->geometry().top());
 }
 
-TEST_F(ShellWidgetsTest, TabRecordsKeepAtMost31BytesOfTheLabel) {
+TEST_F(ShellWidgetsTest, TabRecordsKeepAtMost31Cp949BytesOfTheLabel) {
     CSizingTabCtrlBar pane;
     const QString ascii40(40, u'L');
-    const QString korean = QStringLiteral("가나다라마바사아자차카");  // 33 bytes
+    // Code-page-949 bytes: 2 per Hangul syllable.
+    const QString korean = QStringLiteral("가나다라마바사아자차카타파하거너");  // 32
     pane.AddView(ascii40, [](QWidget* p) { return new QLabel(p); });
     pane.AddView(korean, [](QWidget* p) { return new QLabel(p); });
+    pane.AddView(QStringLiteral("주제"), [](QWidget* p) { return new QLabel(p); });
     EXPECT_EQ(pane.GetTabItem(0).m_szLabel, std::string(31, 'L'));
-    EXPECT_EQ(pane.GetTabItem(1).m_szLabel, QStringLiteral("가나다라마바사아자차").toStdString());
+    EXPECT_EQ(pane.GetTabItem(1).m_szLabel, QStringLiteral("가나다라마바사아자차카타파하거").toStdString());
+    EXPECT_EQ(pane.GetTabItem(2).m_szLabel, "주제");
     EXPECT_EQ(pane.GetTabBar()->tabText(0), ascii40) << "the tab shows the whole label";
     EXPECT_EQ(pane.GetTabBar()->tabText(1), korean);
 }
@@ -148,9 +151,18 @@ TEST_F(ShellWidgetsTest, AboutBoxShowsVersionAndDateFromTheRegistry) {
     }
     ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Date", "2002-03-04"));
     ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Version", std::string(201, '9')));
+    {
+        CAboutDlg dlg;
+        EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version ")) << "longer than 200 bytes";
+        EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : 2002-03-04"));
+    }
+    // Code-page-949 bytes: 100 Hangul syllables are 200 and are read; 101 are not.
+    const QString hundred(100, QChar(0xD55C));
+    ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Date", hundred.toStdString()));
+    ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Version", (hundred + u'판').toStdString()));
     CAboutDlg dlg;
-    EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version ")) << "longer than 200 bytes";
-    EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : 2002-03-04"));
+    EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : ") + hundred);
+    EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version "));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/SnapshotWorkbook.h"
 #include "platform/forms/Testing.h"
+#include "platform/text/Cp949Width.h"
 #include "support/MainTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,29 +46,40 @@ TEST(IsDbcsBoundary, TrueOnlyWhenNoCharacterIsCutInTwo) {
     EXPECT_TRUE(CMainFrame::IsDbcsBoundary(QStringLiteral("국가분석")));
 }
 
-TEST(MakeSheetName, CutsAt31BytesOnACharacterAndReplacesForbiddenCharacters) {
-    const QString k10 = QStringLiteral("가나다라마바사아자차");  // 30 bytes
+// Sheet names are limited to 31 bytes of code page 949: an ASCII character
+// counts 1, a Hangul syllable 2.
+TEST(MakeSheetName, CutsAt31Cp949BytesOnACharacterAndReplacesForbiddenCharacters) {
+    const auto hangul = [](int n) {
+        static const QString syllables = QStringLiteral("가나다라마바사아자차카타파하거너더러머버");
+        return syllables.left(n);
+    };
     struct Case {
         const char* why;
         QString title;
         QString name;
     } cases[] = {
-        {"31 bytes stay", QString(31, u'a'), QString(31, u'a')},
-        {"32 bytes: 29 bytes and ..", QString(32, u'a'), QString(29, u'a') + QStringLiteral("..")},
-        {"31 bytes of Korean and ASCII stay", k10 + u'(', k10 + u'('},
-        {"33 bytes of Korean: 27 whole bytes and ..", k10 + QStringLiteral("카"),
-         QStringLiteral("가나다라마바사아자..")},
-        {"28 ASCII and a Korean character: 28 bytes and ..", QString(28, u'x') + QStringLiteral("가나"),
+        {"31 ASCII stay", QString(31, u'a'), QString(31, u'a')},
+        {"32 ASCII: 29 and ..", QString(32, u'a'), QString(29, u'a') + QStringLiteral("..")},
+        {"15 Hangul and one ASCII (31) stay", hangul(15) + u'(', hangul(15) + u'('},
+        {"11 Hangul (22) stay whole", hangul(11), hangul(11)},
+        {"16 Hangul (32): 14 Hangul and ..", hangul(16), hangul(14) + QStringLiteral("..")},
+        {"28 ASCII and two Hangul (32): the 29th byte would split a syllable", QString(28, u'x') + hangul(2),
          QString(28, u'x') + QStringLiteral("..")},
+        {"27 ASCII and two Hangul (31) stay", QString(27, u'x') + hangul(2), QString(27, u'x') + hangul(2)},
         {"tenth sheet, 27-byte title: whole", QStringLiteral("10. ") + QString(27, u't'),
          QStringLiteral("10. ") + QString(27, u't')},
         {"tenth sheet, 28-byte title: cut", QStringLiteral("10. ") + QString(28, u't'),
          QStringLiteral("10. ") + QString(25, u't') + QStringLiteral("..")},
+        {"tenth sheet, 14 Hangul (32): 12 Hangul and ..", QStringLiteral("10. ") + hangul(14),
+         QStringLiteral("10. ") + hangul(12) + QStringLiteral("..")},
+        {"a title as the views make it", QStringLiteral("국가별 출원인 점유율 분석(반도체 공정 장비)"),
+         QStringLiteral("국가별 출원인 점유율 분석(반..")},
         {"forbidden characters", QStringLiteral("a/b:c?(d*e)[f]\\"), QStringLiteral("a_b_c_(d_e)_f__")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(orbinal::MakeSheetName(c.title), c.name) << c.why;
-        EXPECT_LE(orbinal::MakeSheetName(c.title).toUtf8().size(), 31) << c.why;
+        const QString name = orbinal::MakeSheetName(c.title);
+        EXPECT_EQ(name, c.name) << c.why;
+        EXPECT_LE(velt::text::cp949Width(name.toStdString()), 31u) << c.why;
     }
 }
 
@@ -271,16 +283,19 @@ TEST_F(WorkbookExportTest, ASpreadsheetProgramOpensTheExportedWorkbook) {
 }
 
 TEST_F(WorkbookExportTest, ListLayoutWritesLabelAndValuePerCellAsTexts) {
-    const QString k800 = QString(266, QChar(0xAC00)) + QStringLiteral("ab");  // 800 bytes
-    const QString k801 = QString(267, QChar(0xAC00));                         // 801 bytes
-    ASSERT_EQ(k800.toUtf8().size(), 800);
-    ASSERT_EQ(k801.toUtf8().size(), 801);
-    CChartSnapshot list(3, 2, 2, QStringLiteral("특허요지리스트(주제)"), QString());
+    // Widths in code-page-949 bytes: 2 per Hangul syllable, 1 per ASCII character.
+    const QString k800 = QString(399, QChar(0xAC00)) + QStringLiteral("ab");  // 800
+    const QString k801 = QString(400, QChar(0xAC00)) + QStringLiteral("a");   // 801
+    const QString k802 = QString(401, QChar(0xAC00));                         // 802
+    ASSERT_EQ(velt::text::cp949Width(k800.toStdString()), 800u);
+    ASSERT_EQ(velt::text::cp949Width(k801.toStdString()), 801u);
+    CChartSnapshot list(4, 2, 2, QStringLiteral("특허요지리스트(주제)"), QString());
     list.m_nKind = CChartSnapshot::kList;
     list.m_pExtra = {QStringLiteral("번호"), QStringLiteral("요지")};
     list.m_ppCells = {{QStringLiteral("caption 0"), QStringLiteral("caption 1")},
                       {QStringLiteral("12"), k800},
-                      {QStringLiteral("KR-2"), k801}};
+                      {QStringLiteral("KR-2"), k801},
+                      {QString(801, u'x'), k802}};
     QString error;
     ASSERT_TRUE(orbinal::WriteSnapshotWorkbook(WorkbookPath("list.xlsx"), {&list}, false, ChartDir(), &error))
         << error.toStdString();
@@ -289,16 +304,18 @@ TEST_F(WorkbookExportTest, ListLayoutWritesLabelAndValuePerCellAsTexts) {
     ASSERT_EQ(sheets.size(), 1u) << readError;
     EXPECT_EQ(sheets[0].name, "특허요지리스트(주제)");
     auto& c = sheets[0].cells;
-    EXPECT_EQ(c.size(), 8u);  // 2 data rows x 2 columns, label and value each; no caption row
+    EXPECT_EQ(c.size(), 12u);  // 3 data rows x 2 columns, label and value each; no caption row
     EXPECT_EQ(c["A1"].text, "번호");
     EXPECT_TRUE(c["B1"].isString) << "numbers are texts in a list";
     EXPECT_EQ(c["B1"].text, "12");
     EXPECT_EQ(c["A2"].text, "요지");
-    EXPECT_EQ(c["B2"].text, k800.toStdString()) << "800 bytes stay whole";
+    EXPECT_EQ(c["B2"].text, k800.toStdString()) << "800 stay whole";
     EXPECT_EQ(c["A3"].text, "번호");
     EXPECT_EQ(c["B3"].text, "KR-2");
-    // 801 bytes are cut to 799 bytes, on a character: 798 bytes of whole characters.
-    EXPECT_EQ(c["B4"].text, QString(266, QChar(0xAC00)).toStdString());
+    // 801 are cut to 799, on a character: 399 Hangul (798), the next would split.
+    EXPECT_EQ(c["B4"].text, QString(399, QChar(0xAC00)).toStdString());
+    EXPECT_EQ(c["B5"].text, std::string(799, 'x')) << "801 ASCII: 799 kept";
+    EXPECT_EQ(c["B6"].text, QString(399, QChar(0xAC00)).toStdString());
 }
 
 TEST_F(WorkbookExportTest, AMissingPictureFailsTheExport) {
