@@ -246,6 +246,54 @@ TEST_F(ComTest, FailingGetJobIdLeavesItsRow) {
     EXPECT_EQ(rs["job_type"], Variant("Agent"));
 }
 
+// The main program switches the system to another file by pointing velt2 at
+// it; the next method of this thread must work on that file, not on the one
+// its connection was opened on.
+TEST_F(ComTest, MethodsFollowTheDataSourceToAnotherFile) {
+    const auto subjects = [](const std::filesystem::path& file) {
+        velt::db::Connection conn(file);
+        return conn.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_name = '새 파일'").toInt64();
+    };
+    const auto insert = [this] {
+        BStr msg = buffer();
+        BStr name = BStr::fromUtf8("새 파일");
+        std::int32_t id = 0;
+        std::int32_t parent = 1;
+        std::int16_t status = 0;
+        EXPECT_EQ(tree()->InsertSubject(msg, id, name, parent, &status), velt::com::S_OK);
+        EXPECT_EQ(status, 1) << msg.toUtf8();
+    };
+    insert();
+    ASSERT_TRUE(velt::mgr::gConn && velt::mgr::gConn->isOpen());
+    EXPECT_EQ(subjects(dbPath()), 1);
+
+    const std::filesystem::path other = home().file("other.db");
+    ts::newAnalysisDatabase(other);
+    ts::useAsDataSource(other);
+    insert();
+    EXPECT_EQ(subjects(other), 1) << "the method ran on the file velt2 names now";
+    EXPECT_EQ(subjects(dbPath()), 1);
+    EXPECT_EQ(velt::mgr::gConn->conn().path(), other);
+
+    // A call nested in another call's transaction keeps that call's file.
+    std::string appMsg;
+    const velt::mgr::MethodFrame frame{"done", 0, "failed", true};
+    EXPECT_EQ(velt::mgr::runMethodFrame(appMsg, frame,
+                                        [&] {
+                                            ts::useAsDataSource(dbPath());
+                                            velt::mgr::EnsureDatabase();
+                                            EXPECT_EQ(velt::mgr::gConn->conn().path(), other);
+                                            velt::mgr::sharedConn().execute("UPDATE Options SET opt_value = opt_value");
+                                            return velt::mgr::kFrameSuccess;
+                                        }),
+              1)
+        << appMsg;
+    // The next call moves to the file named now.
+    insert();
+    EXPECT_EQ(subjects(dbPath()), 2);
+    EXPECT_EQ(subjects(other), 1);
+}
+
 TEST_F(ComTest, InsertSubjectWritesANewSubjectRow) {
     const struct {
         const char* name;

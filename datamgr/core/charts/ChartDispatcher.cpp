@@ -108,7 +108,7 @@ void previousChart(const ChartRegistry& registry, std::int32_t subjectId, ChartM
 std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, std::int32_t subjectId, std::int16_t menuIndex,
                               ChartMenuTexts& texts) {
     gintChartResult = -1;
-    if (!gConn) OpenDatabase();
+    EnsureDatabase();
     if (gblnCurrentDb == 0) {
         ShowOldVersionMessage();
         EndBusy();

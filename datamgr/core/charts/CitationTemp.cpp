@@ -27,7 +27,7 @@ void writeAssignees(velt::db::Connection& conn, const std::string& applNum, cons
 
 std::int16_t FillCitationTemp(std::int32_t subjectId, std::string& applNum, std::string& regNum) {
     try {
-        if (!gConn) OpenDatabase();
+        EnsureDatabase();
         velt::db::Connection& conn = sharedConn().conn();
         WorkScope scope(conn);
         conn.execute("DELETE FROM CHT028Temp");

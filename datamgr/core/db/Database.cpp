@@ -10,6 +10,9 @@
 #include "platform/win/Registry.h"
 #include "shared/ValueCriteria.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <system_error>
 
 namespace velt::mgr {
@@ -39,6 +42,56 @@ std::optional<std::string> ConnectDatabase() {
     gRs = std::make_unique<velt::db::Recordset>();
     gblnCurrentDb = tableAnswers(*gConn, *gRs, "SELECT count(*) FROM ApplMain") ? -1 : 0;
     return std::nullopt;
+}
+
+namespace {
+
+// The file that velt2 names, read again only when the registry's file has
+// changed (it is replaced by a rename on every change).
+std::optional<std::filesystem::path> registeredDatabase() {
+    struct Seen {
+        bool valid = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        std::int64_t mtimeNs = 0;
+        off_t size = 0;
+        std::optional<std::filesystem::path> file;
+    };
+    thread_local Seen seen;
+    struct stat st {};
+    if (::stat(velt::db::dataSourceRegistryFile().c_str(), &st) != 0) return std::nullopt;
+    const std::int64_t mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (seen.valid && seen.dev == st.st_dev && seen.ino == st.st_ino && seen.mtimeNs == mtimeNs &&
+        seen.size == st.st_size)
+        return seen.file;
+    try {
+        seen.file = velt::db::findDataSource(kDataSourceName);
+    } catch (const std::exception&) {
+        seen.valid = false;
+        return std::nullopt;
+    }
+    seen.valid = true;
+    seen.dev = st.st_dev;
+    seen.ino = st.st_ino;
+    seen.mtimeNs = mtimeNs;
+    seen.size = st.st_size;
+    return seen.file;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a.lexically_normal() == b.lexically_normal()) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+void FollowDataSource() {
+    if (!gConn || gConn->inTransaction()) return;
+    const std::optional<std::filesystem::path> registered = registeredDatabase();
+    if (!registered || sameFile(*registered, gConn->file())) return;
+    gRs.reset();
+    gConn.reset();
 }
 
 std::optional<std::string> OpenDatabaseFile(const std::string& path) {

@@ -25,6 +25,15 @@ inline constexpr const char* kDefaultDatabaseName = "velt21.db";
 // (OpenDatabase in MethodFrame.h asks Retry/Cancel).
 [[nodiscard]] std::optional<std::string> ConnectDatabase();
 
+// The other programs switch the whole system to another database by pointing
+// the data source velt2 at it ("DB 열기", saving under another name). Drops
+// gConn and gRs when velt2 now names another file than the one gConn was
+// opened on, so that the next open takes the new file. Never while gConn holds
+// a transaction (a call nested in another through an event loop), and never
+// when the data source cannot be read. Cheap when nothing changed: the
+// registry is read again only when its file changed.
+void FollowDataSource();
+
 // Opens gConnSource on another database file, creates gRsSource and sets
 // gstrSourceVersion: "V10" when TBJUJE answers, else "V21" when ApplMain
 // answers, else "V20". A file that cannot be opened leaves gstrSourceVersion

@@ -6,6 +6,7 @@ namespace velt::mgr {
 
 void MgrConnection::open(const std::filesystem::path& file) {
     m_conn.reset();
+    m_file = file;
     m_conn.emplace(file, velt::db::OpenMode::MustExist);
 }
 

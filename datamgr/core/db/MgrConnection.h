@@ -22,6 +22,8 @@ public:
     // Opens the file; throws DbError when it is missing or not a database
     // (the object then stays closed).
     void open(const std::filesystem::path& file);
+    // The file of the last open, also when that failed; empty before one.
+    const std::filesystem::path& file() const noexcept { return m_file; }
     void close() noexcept { m_conn.reset(); }
     bool isOpen() const noexcept { return m_conn.has_value(); }
 
@@ -41,6 +43,7 @@ public:
 
 private:
     std::optional<velt::db::Connection> m_conn;
+    std::filesystem::path m_file;
 };
 
 }  // namespace velt::mgr

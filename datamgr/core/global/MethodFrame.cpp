@@ -14,6 +14,7 @@ void OpenDatabase() {
 }
 
 void EnsureDatabase() {
+    FollowDataSource();
     if (!gConn) OpenDatabase();
 }
 

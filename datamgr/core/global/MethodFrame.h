@@ -41,7 +41,9 @@ std::int16_t runMethodFrame(std::string& appMsg, const MethodFrame& frame, const
 // after Cancel gConn stays in place, closed, and gRs is not created.
 void OpenDatabase();
 
-// Opens gConn when it does not exist.
+// Opens gConn when it does not exist, or again on the new file when the data
+// source velt2 names another one than gConn's (FollowDataSource, Database.h).
+// Every method starts with it.
 void EnsureDatabase();
 
 }  // namespace velt::mgr

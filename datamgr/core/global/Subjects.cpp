@@ -65,6 +65,7 @@ std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const
     duplicate = false;
     bool began = false;
     try {
+        FollowDataSource();
         if (!gConn) (void)ConnectDatabase();
         sharedConn().begin();
         began = true;
