@@ -1,6 +1,10 @@
 #include "DataManagerFixture.h"
 
 #include "datamgr/core/db/Schema.h"
+#include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/TreeWalks.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
@@ -217,6 +221,40 @@ TEST_F(SchemaTest, TableGroupsOfOtherPartsJoinTheNewDatabase) {
                  velt::db::DbError);
     EXPECT_FALSE(std::filesystem::exists(failed));
     EXPECT_FALSE(std::filesystem::exists(failed.string() + ".new"));
+}
+
+// Scratch rows a dialog keeps between its load and its OK are its own: a
+// second connection (another program) neither sees nor empties them, and
+// the shared tables stay as that program left them. Walks of the tree on
+// the same connection use the private TempTb1.
+TEST_F(SchemaTest, PrivateScratchTablesBelongToTheirConnection) {
+    velt::db::Connection dialog(dbPath());
+    EXPECT_FALSE(velt::mgr::hasPrivateScratchTables(dialog));
+    velt::mgr::usePrivateScratchTables(dialog);
+    velt::mgr::usePrivateScratchTables(dialog);
+    EXPECT_TRUE(velt::mgr::hasPrivateScratchTables(dialog));
+
+    db().execute("INSERT INTO TempTb (col_str) VALUES ('shared')");
+    for (const char* table : {"TempTb", "TempTb1", "TempTb2", "TempTb3"})
+        dialog.execute(std::string("INSERT INTO ") + table + " (col_str) VALUES ('mine')");
+    // Another program empties the scratch tables, as every user does first.
+    for (const char* table : {"TempTb", "TempTb1", "TempTb2", "TempTb3"}) {
+        db().execute(std::string("DELETE FROM ") + table);
+        EXPECT_EQ(dialog.scalar(std::string("SELECT col_str FROM ") + table), Variant("mine")) << table;
+    }
+    // Names compare as in the shared tables, without regard to case, and
+    // the searched column has its index.
+    EXPECT_EQ(dialog.scalar("SELECT count(*) FROM TempTb WHERE col_str = 'MINE'"), Variant(1));
+    EXPECT_EQ(dialog.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'index' AND tbl_name = 'TempTb'"),
+              Variant(1));
+
+    velt::mgr::OpenDatabase();
+    velt::mgr::usePrivateScratchTables(velt::mgr::sharedConn().conn());
+    const std::int32_t top = velt::testsupport::addSubject(db(), "반도체", 1);
+    const std::int32_t child = velt::testsupport::addSubject(db(), "메모리", top);
+    EXPECT_EQ(velt::mgr::GetRootId(child), top);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM TempTb1"), Variant(0));
+    EXPECT_EQ(velt::mgr::sharedConn().scalar("SELECT count(*) FROM TempTb1"), Variant(2));
 }
 
 }  // namespace

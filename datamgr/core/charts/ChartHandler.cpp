@@ -1,6 +1,7 @@
 #include "datamgr/core/charts/ChartHandler.h"
 
 #include "datamgr/core/charts/ChartFamily.h"
+#include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/charts/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
@@ -215,15 +216,21 @@ std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartI
         const std::string cols = columnList(current->chartColumns());
         velt::db::Connection& conn = sharedConn().conn();
         WorkScope scope(conn);
+        // The current rows go to the subject's previous chart only when
+        // they are the subject's; another subject's chart is dropped.
+        const bool ownChart = chartTableOwner(conn, cur) == subjectId;
         conn.execute("DELETE FROM " + old + " WHERE subject_id = -1");
         conn.execute("INSERT INTO " + old + " SELECT -1 AS subject_id, " + cols + " FROM " + old +
                          " WHERE subject_id = ? ORDER BY rowid",
                      {subjectId});
         conn.execute("DELETE FROM " + old + " WHERE subject_id = ?", {subjectId});
-        conn.execute("INSERT INTO " + old + " SELECT ? AS subject_id, * FROM " + cur + " ORDER BY rowid", {subjectId});
+        if (ownChart)
+            conn.execute("INSERT INTO " + old + " SELECT ? AS subject_id, * FROM " + cur + " ORDER BY rowid",
+                         {subjectId});
         conn.execute("DELETE FROM " + cur);
         conn.execute("INSERT INTO " + cur + " SELECT " + cols + " FROM " + old +
                      " WHERE subject_id = -1 ORDER BY rowid");
+        setChartTableOwner(conn, cur, subjectId);
 
         const ChartFamily& family = *current->family;
         const std::string sum = sumTableOf(family.chartId);

@@ -54,7 +54,11 @@ using MapTypeQuestion = std::function<bool(std::int32_t subjectId, const std::st
 
 // Exchanges the current chart with the subject's previous chart and the
 // stored conditions with their previous values, all in one unit of work, so
-// that doing it twice restores the first state. For CHT017-CHT020 it first
+// that doing it twice restores the first state. The current rows become the
+// subject's previous chart only when the table holds the subject's chart
+// (ChartStore.h); another subject's chart, or one whose owner is unknown, is
+// dropped, never filed under this subject. Afterwards the table holds the
+// subject's chart. For CHT017-CHT020 it first
 // asks the map type and gives it back in mapType; closing that question
 // without OK (or having no question to ask) changes nothing. Without
 // previous rows it shows string 1228. 1 swapped, -1 not.

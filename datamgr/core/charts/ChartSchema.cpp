@@ -1,6 +1,7 @@
 #include "datamgr/core/charts/ChartSchema.h"
 
 #include "datamgr/core/charts/ChartFamily.h"
+#include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/charts/CitationTemp.h"
 #include "datamgr/core/charts/WorkScope.h"
 #include "datamgr/core/charts/WorkTables.h"
@@ -11,6 +12,7 @@ namespace velt::mgr::charts {
 std::vector<TableDef> chartSideTables() {
     std::vector<TableDef> out = workTableDefinitions();
     for (TableDef& t : chartFamilyTables()) out.push_back(std::move(t));
+    out.push_back(chartOwnerDefinition());
     out.push_back(citationTempDefinition());
     for (TableDef& t : yearFilterDefinitions()) out.push_back(std::move(t));
     return out;

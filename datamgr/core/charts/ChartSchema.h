@@ -1,8 +1,9 @@
 #pragma once
 // The tables of the chart side of the data manager, made with a new
 // analysis database: the nine working analysis tables, the chart table
-// family of every chart with CHT100, the citation working table CHT028Temp,
-// FilterGlobal and ChartDef (one row per chart id).
+// family of every chart with CHT100, the owners of the current chart tables
+// (ChartOwner), the citation working table CHT028Temp, FilterGlobal and
+// ChartDef (one row per chart id).
 
 #include "datamgr/core/charts/TableDef.h"
 #include "platform/db/Connection.h"

@@ -23,7 +23,45 @@ ChartTableRef currentTableRef(std::string_view table) {
     return ref;
 }
 
+constexpr const char* kOwnerTable = "ChartOwner";
+
+// A database made before owners were kept gets the table on its first
+// write; reading such a database finds no owner.
+void ensureOwnerTable(velt::db::Connection& conn) {
+    for (const std::string& sql : createStatements(chartOwnerDefinition())) conn.execute(sql);
+}
+
+bool ownerTableExists(velt::db::Connection& conn) {
+    return conn.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                       {kOwnerTable})
+               .toInt64() > 0;
+}
+
 }  // namespace
+
+TableDef chartOwnerDefinition() {
+    using velt::mgr::schema::Kind;
+    return {kOwnerTable,
+            {{"chart_table", Kind::Text}, {"subject_id", Kind::Integer}},
+            {{"ux_ChartOwner_table", {"chart_table"}, true}}};
+}
+
+std::optional<std::int32_t> chartTableOwner(velt::db::Connection& conn, std::string_view currentTable) {
+    const ChartTableRef ref = currentTableRef(currentTable);
+    if (!ownerTableExists(conn)) return std::nullopt;
+    const Variant owner =
+        conn.scalar(std::string("SELECT subject_id FROM ") + kOwnerTable + " WHERE chart_table = ?", {ref.name});
+    if (owner.isEmpty() || owner.isNull()) return std::nullopt;
+    return static_cast<std::int32_t>(owner.toInt64());
+}
+
+void setChartTableOwner(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId) {
+    const ChartTableRef ref = currentTableRef(currentTable);
+    ensureOwnerTable(conn);
+    conn.execute(std::string("DELETE FROM ") + kOwnerTable + " WHERE chart_table = ?", {ref.name});
+    conn.execute(std::string("INSERT INTO ") + kOwnerTable + " (chart_table, subject_id) VALUES (?, ?)",
+                 {ref.name, subjectId});
+}
 
 void saveChartConditions(velt::db::Connection& conn, std::string_view chartId, std::int32_t subjectId,
                          const ChartConditions& conditions) {
@@ -79,12 +117,22 @@ void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable
     const ChartTableRef ref = currentTableRef(currentTable);
     if (ref.family->valueChart) throw velt::db::DbError(ref.name + " keeps no previous chart");
     const std::string old = ref.previousTable();
-    if (ref.mapType != 0)
-        conn.execute("DELETE FROM " + old);
-    else
+    WorkScope scope(conn);
+    if (chartTableOwner(conn, ref.name) == subjectId) {
+        if (ref.mapType != 0)
+            conn.execute("DELETE FROM " + old);
+        else
+            conn.execute("DELETE FROM " + old + " WHERE subject_id = ?", {subjectId});
+        conn.execute("INSERT INTO " + old + " SELECT ? AS subject_id, * FROM " + ref.name + " ORDER BY rowid",
+                     {subjectId});
+    } else {
+        // The subject's last chart was replaced by another subject's: what
+        // its previous rows hold is no longer the chart before the new one.
         conn.execute("DELETE FROM " + old + " WHERE subject_id = ?", {subjectId});
-    conn.execute("INSERT INTO " + old + " SELECT ? AS subject_id, * FROM " + ref.name + " ORDER BY rowid", {subjectId});
+    }
     conn.execute("DELETE FROM " + ref.name);
+    setChartTableOwner(conn, ref.name, subjectId);
+    scope.commit();
 }
 
 void insertCells(velt::db::Connection& conn, std::string_view table, const std::vector<ChartCell>& cells) {

@@ -4,10 +4,23 @@
 // chart, saves the conditions and writes the current table together, with
 // storeChart, so that a failure leaves all three as they were.
 //
+// Whose chart a current table holds. A current table (CHTnnn, CHTnnnA,
+// CHTnnnB) holds the chart last computed for ANY subject. ChartOwner
+// records, per current table, the subject it was last written for; every
+// writer of a current table goes through keepPreviousChart (storeChart
+// calls it) or SwapPreviousChart, which set it. The rule for the previous
+// chart follows from it:
+//   - the current rows become subject S's previous chart only when the
+//     table holds S's chart; when it holds another subject's chart, or
+//     nobody knows whose (no owner recorded), S's previous rows are
+//     cleared instead, since S's last chart is no longer anywhere;
+//   - the previous-chart swap never files another subject's chart under S.
+//
 // All functions take the connection to write on (the calling thread's
 // shared connection in the data manager) and raise velt::db::DbError on a
 // failure. Table names are looked up in the chart family first.
 
+#include "datamgr/core/charts/TableDef.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Variant.h"
 
@@ -41,11 +54,25 @@ void saveChartConditions(velt::db::Connection& conn, std::string_view chartId, s
                          const ChartConditions& conditions);
 
 // Keeps the current chart as the subject's previous chart and empties the
-// current table: the subject's rows of the previous-data table go (for an
-// entry map, CHTnnnA or CHTnnnB, the whole previous-data table), the
-// current rows are copied there with the subject in front, and the current
-// table is emptied.
+// current table, which from then on holds the subject's chart (its owner is
+// recorded). When the table holds the subject's chart, the subject's rows
+// of the previous-data table go (for an entry map, CHTnnnA or CHTnnnB, the
+// whole previous-data table) and the current rows are copied there with
+// the subject in front; when it holds another subject's chart or its owner
+// is unknown, only the subject's previous rows go. Run it inside a unit of
+// work with the writing of the new rows (storeChart does).
 void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId);
+
+// The subject whose chart a current table holds; nullopt when no owner is
+// recorded (a table written before owners were kept, or never written).
+std::optional<std::int32_t> chartTableOwner(velt::db::Connection& conn, std::string_view currentTable);
+
+// Records the subject whose chart a current table now holds. Writers other
+// than keepPreviousChart and SwapPreviousChart (none today) must call it.
+void setChartTableOwner(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId);
+
+// The table of the owners: one row per current table that was written.
+TableDef chartOwnerDefinition();
 
 // One cell of a row/col/val table; the value is stored through SqlQuote.
 struct ChartCell {
@@ -63,8 +90,11 @@ void insertCells(velt::db::Connection& conn, std::string_view table, const std::
 void insertRows(velt::db::Connection& conn, std::string_view table, const std::vector<velt::db::Params>& rows);
 
 // In one unit of work: saves the conditions (when given), keeps the
-// previous chart, then lets `writeCurrent` fill the emptied current table.
-// An error anywhere undoes all of it and is raised to the caller.
+// previous chart (the rule above), then lets `writeCurrent` fill the
+// emptied current table, which is recorded as the subject's. An error
+// anywhere, also one raised by `writeCurrent`, undoes all of it (conditions
+// row, previous-data table, current table and owner) and is raised to the
+// caller.
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent);
 

@@ -29,6 +29,9 @@ std::vector<Table> makeTables() {
         {"RefAssignee", {I("root_id"), T("ref_name"), T("real_name")}},
         {"RefInventor", {I("root_id"), T("ref_name"), T("real_name")}},
         {"TempEdit", {T("appl_num"), I("seq_total"), I("seq_filter"), I("state")}},
+        // The countries, one list for the whole database; the country charts
+        // join the patents' country codes to it.
+        {"Country", {T("country_code"), T("country_name"), T("country_name_en")}},
     };
 }
 
@@ -65,6 +68,7 @@ void createMergeTables(velt::db::Connection& conn) {
         sql += ")";
         conn.execute(sql);
     }
+    conn.execute("CREATE UNIQUE INDEX IF NOT EXISTS ux_Country_code ON Country (country_code)");
     for (const char* table : kCodeTables)
         conn.execute(std::string("CREATE UNIQUE INDEX IF NOT EXISTS ux_") + table + "_root_code ON " + table +
                      " (root_id, code)");

@@ -1,6 +1,7 @@
 #include "ChartsFixture.h"
 
 #include "datamgr/core/charts/ChartFamily.h"
+#include "datamgr/core/charts/ChartHandler.h"
 #include "datamgr/core/charts/ChartStore.h"
 #include "platform/db/DbError.h"
 #include "shared/ChartCatalogue.h"
@@ -193,8 +194,10 @@ TEST_F(ChartFamilyTest, EveryCurrentTableKeepsItsPreviousChart) {
             velt::db::Params row;
             for (std::size_t i = 0; i < ref.chartColumns().size(); ++i) row.emplace_back(static_cast<int>(i + 1));
             insertRows(db(), table, {row});
+            setChartTableOwner(db(), table, 7);
             keepPreviousChart(db(), table, 7);
             EXPECT_EQ(scalar("SELECT count(*) FROM " + table), Variant(0)) << table;
+            EXPECT_EQ(chartTableOwner(db(), table), 7) << table;
             Row expected{7};
             for (std::size_t i = 0; i < ref.chartColumns().size(); ++i)
                 expected.emplace_back(ref.chartColumns()[i].kind == velt::mgr::schema::Kind::Integer
@@ -210,11 +213,13 @@ TEST_F(ChartFamilyTest, EveryCurrentTableKeepsItsPreviousChart) {
 TEST_F(ChartFamilyTest, PreviousChartIsKeptPerSubjectExceptForEntryMaps) {
     db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (3, 0, 1, 'other'), (7, 0, 1, 'mine')");
     insertCells(db(), "CHT013", {{0, 1, Variant("new")}});
+    setChartTableOwner(db(), "CHT013", 7);
     keepPreviousChart(db(), "CHT013", 7);
     EXPECT_EQ(rows("SELECT subject_id, val FROM CHT013Old ORDER BY subject_id"), (Rows{{3, "other"}, {7, "new"}}));
 
     db().execute("INSERT INTO CHT019BOld (subject_id, item, yearb) VALUES (3, 'x', '1999')");
     insertRows(db(), "CHT019B", {{"A", "2001"}});
+    setChartTableOwner(db(), "CHT019B", 7);
     keepPreviousChart(db(), "CHT019B", 7);
     EXPECT_EQ(rows("SELECT * FROM CHT019BOld"), (Rows{{7, "A", "2001"}}));
 }
@@ -249,6 +254,7 @@ TEST_F(ChartFamilyTest, StoreChartUndoesEverythingWhenTheWriteFails) {
     before.selConditions = Variant("old");
     saveChartConditions(db(), "CHT003", 7, before);
     insertCells(db(), "CHT003", {{0, 1, Variant("current")}});
+    setChartTableOwner(db(), "CHT003", 7);
     db().execute("INSERT INTO CHT003Old (subject_id, row, col, val) VALUES (7, 0, 1, 'previous')");
 
     ChartConditions next;
@@ -262,6 +268,7 @@ TEST_F(ChartFamilyTest, StoreChartUndoesEverythingWhenTheWriteFails) {
     EXPECT_EQ(rows("SELECT sel_conditions, sel_conditions_old FROM CHT003Sum"), (Rows{{"old", N}}));
     EXPECT_EQ(rows("SELECT val FROM CHT003"), (Rows{{"current"}}));
     EXPECT_EQ(rows("SELECT subject_id, val FROM CHT003Old"), (Rows{{7, "previous"}}));
+    EXPECT_EQ(rows("SELECT chart_table, subject_id FROM ChartOwner"), (Rows{{"CHT003", 7}}));
 
     storeChart(db(), "CHT003", 7, &next, [](velt::db::Connection& conn) {
         insertCells(conn, "CHT003", {{0, 1, Variant("fresh")}});
@@ -269,6 +276,134 @@ TEST_F(ChartFamilyTest, StoreChartUndoesEverythingWhenTheWriteFails) {
     EXPECT_EQ(rows("SELECT sel_conditions, sel_conditions_old FROM CHT003Sum"), (Rows{{"new", "old"}}));
     EXPECT_EQ(rows("SELECT val FROM CHT003"), (Rows{{"fresh"}}));
     EXPECT_EQ(rows("SELECT subject_id, val FROM CHT003Old"), (Rows{{7, "current"}}));
+}
+
+// Whose chart a current table holds decides what becomes a subject's
+// previous chart. Each case is a sequence of builds, swaps and rows written
+// by an unknown hand; afterwards the current table, the previous rows of
+// both subjects and the owner are checked. Subject 3 and 7 are "A" and "B".
+struct OwnerStep {
+    enum Kind { Build, Swap, Foreign } kind;
+    std::int32_t subject;  // the subject built or swapped
+    const char* chart;     // the chart's one cell (Build, Foreign)
+};
+
+struct OwnerCase {
+    const char* name;
+    std::vector<OwnerStep> steps;
+    std::vector<const char*> current;
+    std::vector<const char*> previousOf3;
+    std::vector<const char*> previousOf7;
+    Variant owner;  // Null: none recorded
+};
+
+class PreviousChartRuleTest : public ChartsTest {
+protected:
+    void run(const OwnerStep& step) {
+        switch (step.kind) {
+            case OwnerStep::Build:
+                storeChart(db(), "CHT003", step.subject, nullptr, [&](velt::db::Connection& conn) {
+                    insertCells(conn, "CHT003", {{0, 0, Variant(step.chart)}});
+                });
+                break;
+            case OwnerStep::Foreign:
+                db().execute("DELETE FROM CHT003");
+                db().execute("DELETE FROM ChartOwner");
+                insertCells(db(), "CHT003", {{0, 0, Variant(step.chart)}});
+                break;
+            case OwnerStep::Swap: {
+                std::string mapType;
+                SwapPreviousChart(step.subject, "CHT003", mapType, nullptr);
+                break;
+            }
+        }
+    }
+    std::vector<std::string> values(const std::string& sql, const velt::db::Params& params = {}) {
+        std::vector<std::string> out;
+        for (const Row& row : rows(sql, params)) out.push_back(row[0].toString());
+        return out;
+    }
+};
+
+std::vector<std::string> texts(const std::vector<const char*>& in) {
+    return {in.begin(), in.end()};
+}
+
+TEST_F(PreviousChartRuleTest, OnlyTheSubjectsOwnChartBecomesItsPreviousChart) {
+    using S = OwnerStep;
+    const OwnerCase cases[] = {
+        {"the same subject twice keeps its first chart",
+         {{S::Build, 3, "A1"}, {S::Build, 3, "A2"}},
+         {"A2"},
+         {"A1"},
+         {},
+         3},
+        {"another subject's chart is never filed under B",
+         {{S::Build, 7, "B1"}, {S::Build, 7, "B2"}, {S::Build, 3, "A1"}, {S::Build, 7, "B3"}},
+         {"B3"},
+         {},
+         {},
+         7},
+        {"building A leaves B's previous chart alone",
+         {{S::Build, 7, "B1"}, {S::Build, 7, "B2"}, {S::Build, 3, "A1"}},
+         {"A1"},
+         {},
+         {"B1"},
+         3},
+        {"B's previous chart comes back after A's build, A's chart is dropped",
+         {{S::Build, 7, "B1"}, {S::Build, 7, "B2"}, {S::Build, 3, "A1"}, {S::Swap, 7, ""}},
+         {"B1"},
+         {},
+         {},
+         7},
+        {"swapping the own chart twice restores it",
+         {{S::Build, 7, "B1"}, {S::Build, 7, "B2"}, {S::Swap, 7, ""}, {S::Swap, 7, ""}},
+         {"B2"},
+         {},
+         {"B1"},
+         7},
+        {"rows of an unknown owner are nobody's previous chart",
+         {{S::Build, 7, "B1"}, {S::Build, 7, "B2"}, {S::Foreign, 0, "X"}, {S::Build, 7, "B3"}},
+         {"B3"},
+         {},
+         {},
+         7},
+        {"a swap over rows of an unknown owner drops them",
+         {{S::Build, 7, "B1"}, {S::Build, 7, "B2"}, {S::Foreign, 0, "X"}, {S::Swap, 7, ""}},
+         {"B1"},
+         {},
+         {},
+         7},
+    };
+    for (const OwnerCase& c : cases) {
+        db().execute("DELETE FROM CHT003");
+        db().execute("DELETE FROM CHT003Old");
+        db().execute("DELETE FROM ChartOwner");
+        for (const OwnerStep& step : c.steps) run(step);
+        EXPECT_EQ(values("SELECT val FROM CHT003 ORDER BY rowid"), texts(c.current)) << c.name;
+        EXPECT_EQ(values("SELECT val FROM CHT003Old WHERE subject_id = 3 ORDER BY rowid"), texts(c.previousOf3))
+            << c.name;
+        EXPECT_EQ(values("SELECT val FROM CHT003Old WHERE subject_id = 7 ORDER BY rowid"), texts(c.previousOf7))
+            << c.name;
+        const std::optional<std::int32_t> owner = chartTableOwner(db(), "cht003");
+        EXPECT_EQ(owner ? Variant(*owner) : N, c.owner) << c.name;
+    }
+}
+
+// A database made before owners were kept: nobody's chart is known, and the
+// first store records one.
+TEST_F(PreviousChartRuleTest, DatabaseWithoutOwnersLearnsThemOnTheFirstStore) {
+    db().execute("DROP TABLE ChartOwner");
+    insertCells(db(), "CHT003", {{0, 0, Variant("old layout")}});
+    db().execute("INSERT INTO CHT003Old (subject_id, row, col, val) VALUES (7, 0, 0, 'stale')");
+    EXPECT_EQ(chartTableOwner(db(), "CHT003"), std::nullopt);
+    storeChart(db(), "CHT003", 7, nullptr, [](velt::db::Connection& conn) {
+        insertCells(conn, "CHT003", {{0, 0, Variant("B1")}});
+    });
+    EXPECT_EQ(values("SELECT val FROM CHT003"), std::vector<std::string>{"B1"});
+    EXPECT_EQ(scalar("SELECT count(*) FROM CHT003Old"), Variant(0));
+    EXPECT_EQ(chartTableOwner(db(), "CHT003"), 7);
+    EXPECT_THROW(chartTableOwner(db(), "CHT003Old"), velt::db::DbError);
 }
 
 }  // namespace

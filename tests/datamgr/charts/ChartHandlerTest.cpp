@@ -229,6 +229,7 @@ protected:
 
 TEST_F(SwapTest, SwappingTwiceRestoresChartAndConditions) {
     db().execute("INSERT INTO CHT013 (row, col, val) VALUES (0, 1, 'cur-a'), (1, 1, 'cur-b')");
+    setChartTableOwner(db(), "CHT013", s);
     db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev'), (?, 0, 9, 'x')",
                  {s, s + 1});
     sumRow("CHT013", {{"sel1", "top"}, {"sel_conditions", "new"}, {"sel_conditions_old", "old"}, {"comments", "c"}});
@@ -299,6 +300,8 @@ TEST_F(SwapTest, ChartsWithTheirOwnColumnsSwapAllOfThem) {
     db().execute("INSERT INTO CHT028Old VALUES (?, 0, 3, 'KR2(R2)', '0')", {s});
     db().execute("INSERT INTO CHT045 VALUES ('title', 'abc')");
     db().execute("INSERT INTO CHT045Old VALUES (?, 'claims', 'xyz')", {s});
+    setChartTableOwner(db(), "CHT028", s);
+    setChartTableOwner(db(), "CHT045", s);
     std::string mapType;
     ASSERT_EQ(SwapPreviousChart(s, "CHT028", mapType, AskMapType), 1);
     ASSERT_EQ(SwapPreviousChart(s, "CHT045", mapType, AskMapType), 1);
@@ -323,6 +326,7 @@ TEST_F(SwapTest, EveryChartExchangesExactlyItsConditions) {
         velt::db::Params row;
         for (std::size_t i = 0; i < ref.chartColumns().size(); ++i) row.emplace_back(static_cast<int>(i + 1));
         insertRows(db(), id, {row});
+        setChartTableOwner(db(), id, s);
         keepPreviousChart(db(), id, s);
         sumRow(id, {{"sel1", "k"},
                     {"sel5", "k5"},

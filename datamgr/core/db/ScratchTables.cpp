@@ -1,0 +1,47 @@
+#include "datamgr/core/db/ScratchTables.h"
+
+#include "datamgr/core/db/Schema.h"
+#include "platform/db/DbError.h"
+
+#include <string>
+
+namespace velt::mgr {
+
+namespace {
+
+constexpr const char* kScratchTables[] = {"TempTb", "TempTb1", "TempTb2", "TempTb3"};
+
+const schema::Table& scratchTable(const char* name) {
+    for (const schema::Table& table : schema::tables()) {
+        if (table.name == name) return table;
+    }
+    throw velt::db::DbError(std::string("no definition of the scratch table ") + name);
+}
+
+}  // namespace
+
+void usePrivateScratchTables(velt::db::Connection& conn) {
+    if (hasPrivateScratchTables(conn)) return;
+    for (const char* name : kScratchTables) {
+        const schema::Table& table = scratchTable(name);
+        std::string sql = "CREATE TEMP TABLE IF NOT EXISTS " + table.name + " (";
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            if (i > 0) sql += ", ";
+            sql += table.columns[i].name + " " + schema::columnDeclaration(table.columns[i]);
+        }
+        sql += ")";
+        conn.execute(sql);
+    }
+    conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb_col_str ON TempTb (col_str)");
+    conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb2_col_str ON TempTb2 (col_str)");
+}
+
+bool hasPrivateScratchTables(velt::db::Connection& conn) {
+    const std::int64_t found = conn.scalar(
+                                       "SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name IN "
+                                       "('TempTb', 'TempTb1', 'TempTb2', 'TempTb3')")
+                                   .toInt64();
+    return found == 4;
+}
+
+}  // namespace velt::mgr
