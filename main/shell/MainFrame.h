@@ -143,9 +143,23 @@ public:
     static bool ConfigDataSource(const std::vector<QString>& attributes);
     // The data-source record of a database file, pairs in their order.
     static std::vector<QString> MakeDsnAttributes(const QString& databasePath);
-    // The open-database command: choose a file, check its version, point the
-    // data source at it and record it in the working folder.
+    // The open-database command: choose a file (the dialog starts in the
+    // working folder), CheckDatabaseFile, SwitchDatabase, then rebuild the
+    // subject tree (not while the frame is being created).
     void OnOpenDatabase();
+    // Asks the data manager whether the file is an analysis database of the
+    // current version. False, with the message shown, when it is not (a text
+    // file, a missing, truncated or older database, a folder) or when the
+    // check cannot run.
+    bool CheckDatabaseFile(const QString& path);
+    // Switches the whole system to another analysis database: registers the
+    // data source velt2 for it, then writes Veltpath.dat, dsn.dat and, with a
+    // display name, DBN.dat together, and takes the name as m_strDbName. True
+    // when done. On any failure the message is shown and the data source,
+    // the files and m_strDbName are as they were. Checks nothing: callers
+    // run CheckDatabaseFile first where the file may be of any kind. The data
+    // manager's connections follow the data source by themselves.
+    bool SwitchDatabase(const QString& path, const QString* displayName);
 
     // ---- commands (MainFrameCommands.cpp) ----
     void OnMessageWindow();

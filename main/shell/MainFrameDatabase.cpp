@@ -5,12 +5,19 @@
 #include "main/shell/DataManagerCalls.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/ShellDialogs.h"
+#include "main/shell/ShellStrings.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -22,20 +29,89 @@ const QString kDataSourceName = QStringLiteral("velt2");
 // Ends every pair of the data-source record in dsn.dat.
 constexpr char16_t kPairEnd = u'"';
 
-void ReportFileError(const QFile& file) {
-    orbinal::MessageBox(file.fileName() + QStringLiteral(": ") + file.errorString(), orbinal::kAppTitle);
+void ReportFileError(const QString& file) {
+    orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_FILE, file), orbinal::kAppTitle);
 }
 
 // Writes the text as the whole content of the file; reports a failure.
 bool WriteWholeFile(const QString& path, const QString& text) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ReportFileError(file);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+        ReportFileError(path);
         return false;
     }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        ReportFileError(file);
+    return true;
+}
+
+// Writes the bytes to a new file and makes them durable. False when any of it
+// fails (the new file may then be left half written).
+bool WriteDurably(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+}
+
+struct FileUpdate {
+    QString file;
+    QByteArray bytes;
+};
+
+// Gives several files of the working folder their new contents together:
+// every new content is first written beside its file ("<file>.new"), and only
+// when all of them are written are they renamed into place, one rename each.
+// When any step fails, every file is left, or put back, as it was (missing
+// files stay missing), no staged file remains, and *failed names the file
+// that could not be written.
+bool ReplaceFilesTogether(const std::vector<FileUpdate>& updates, QString* failed) {
+    std::vector<QString> staged;
+    const auto dropStaged = [&staged](std::size_t from) {
+        for (std::size_t i = from; i < staged.size(); ++i) QFile::remove(staged[i]);
+    };
+    for (const FileUpdate& u : updates) {
+        const QString temp = u.file + QStringLiteral(".new");
+        if (!WriteDurably(temp, u.bytes)) {
+            if (QFileInfo(temp).isFile()) QFile::remove(temp);
+            dropStaged(0);
+            *failed = u.file;
+            return false;
+        }
+        staged.push_back(temp);
+    }
+    // What the files hold now, to put back after a failed rename.
+    struct Before {
+        bool existed = false;
+        QByteArray bytes;
+    };
+    std::vector<Before> before;
+    for (const FileUpdate& u : updates) {
+        Before b;
+        QFile file(u.file);
+        if (file.exists()) {
+            b.existed = true;
+            if (!file.open(QIODevice::ReadOnly)) {
+                dropStaged(0);
+                *failed = u.file;
+                return false;
+            }
+            b.bytes = file.readAll();
+        }
+        before.push_back(std::move(b));
+    }
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        if (::rename(QFile::encodeName(staged[i]).constData(), QFile::encodeName(updates[i].file).constData()) == 0)
+            continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!before[j].existed) {
+                QFile::remove(updates[j].file);
+                continue;
+            }
+            const QString temp = updates[j].file + QStringLiteral(".new");
+            if (WriteDurably(temp, before[j].bytes))
+                ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(updates[j].file).constData());
+        }
+        dropStaged(i);
+        *failed = updates[i].file;
         return false;
     }
     return true;
@@ -125,10 +201,65 @@ void CMainFrame::RegisterFirstStart() {
     m_strDbName = QStringLiteral("VELT 2.1");
     if (!QFileInfo::exists(path)) {
         QString error;
-        if (!orbinal::CreateNewDatabase(path, &error)) orbinal::MessageBox(error, orbinal::kAppTitle);
+        if (!orbinal::CreateNewDatabase(path, &error))
+            orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_CREATE_DATABASE, path), orbinal::kAppTitle);
     }
     if (!ConfigDataSource(attributes)) orbinal::MessageBox(QStringLiteral("ODBC Config Error"), orbinal::kAppTitle);
     WriteWholeFile(QDir(m_strWorkDir).filePath(kDsnFile), JoinPairs(attributes));
+}
+
+bool CMainFrame::CheckDatabaseFile(const QString& path) {
+    switch (orbinal::CheckDatabaseVersion(path)) {
+        case orbinal::DatabaseVersion::Current:
+            return true;
+        case orbinal::DatabaseVersion::Other:
+            orbinal::MessageBox(QStringLiteral("MDB 버전이 맞지 않습니다.\n주제병합->기존DB 메뉴를 선택하여 현재 DB로 "
+                                               "병합하십시요.\n"),
+                                QStringLiteral("VELT 2"));
+            return false;
+        case orbinal::DatabaseVersion::Unchecked:
+            // The data manager could not be asked; its message was shown. A
+            // file that was not checked is never switched to.
+            return false;
+    }
+    return false;
+}
+
+bool CMainFrame::SwitchDatabase(const QString& path, const QString* displayName) {
+    std::optional<std::filesystem::path> previous;
+    try {
+        previous = velt::db::findDataSource(kDataSourceName.toStdString());
+    } catch (const velt::db::DbError&) {
+        // The registration below fails on the same registry and says so.
+    }
+    const std::vector<QString> attributes = MakeDsnAttributes(path);
+    if (!ConfigDataSource(attributes)) {
+        orbinal::MessageBox(QStringLiteral("ODBC Config Error"), orbinal::kAppTitle);
+        return false;
+    }
+    const QDir work(m_strWorkDir);
+    std::vector<FileUpdate> updates{
+        {work.filePath(kPathFile), path.toUtf8()},
+        {work.filePath(kDsnFile), JoinPairs(attributes).toUtf8()},
+    };
+    if (displayName) updates.push_back({work.filePath(kDbnFile), displayName->toUtf8()});
+    QString failed;
+    if (!ReplaceFilesTogether(updates, &failed)) {
+        // The data source goes back to the file it named, so that the files,
+        // the data source and this program agree on the current database.
+        try {
+            if (previous)
+                velt::db::registerDataSource(kDataSourceName.toStdString(), *previous);
+            else
+                velt::db::removeDataSource(kDataSourceName.toStdString());
+        } catch (const velt::db::DbError&) {
+        }
+        ReportFileError(failed);
+        return false;
+    }
+    m_pszDsnAttributes = attributes;
+    if (displayName) m_strDbName = *displayName;
+    return true;
 }
 
 void CMainFrame::OnOpenDatabase() {
@@ -138,24 +269,7 @@ void CMainFrame::OnOpenDatabase() {
     if (!chosen) return;
     const QString path = QFileInfo(*chosen).absoluteFilePath();
     const QString title = QFileInfo(path).completeBaseName();
-
-    if (orbinal::CheckDatabaseVersion(path) == orbinal::DatabaseVersion::Other) {
-        orbinal::MessageBox(QStringLiteral("MDB 버전이 맞지 않습니다.\n주제병합->기존DB 메뉴를 선택하여 현재 DB로 "
-                                           "병합하십시요.\n"),
-                            QStringLiteral("VELT 2"));
-        return;
-    }
-
-    m_strDbName = title;
-    SaveDatabasePath(path);
-    const std::vector<QString> attributes = MakeDsnAttributes(path);
-    if (!ConfigDataSource(attributes)) {
-        orbinal::MessageBox(QStringLiteral("ODBC Config Error"), orbinal::kAppTitle);
-    } else {
-        m_pszDsnAttributes = attributes;
-        WriteWholeFile(QDir(m_strWorkDir).filePath(kDsnFile), JoinPairs(attributes));
-        WriteWholeFile(QDir(m_strWorkDir).filePath(kDbnFile), title);
-    }
+    if (!CheckDatabaseFile(path) || !SwitchDatabase(path, &title)) return;
     if (m_bCreating) return;
 
     CSubjectView* subjects = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr;

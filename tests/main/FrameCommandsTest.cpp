@@ -128,6 +128,44 @@ TEST_F(FrameCommandsTest, ADatabaseOfAnotherVersionChangesNothing) {
     EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
 }
 
+TEST_F(FrameCommandsTest, ASwitchThatCannotBeRecordedWhollyLeavesEverythingAsItWas) {
+    const fs::path other = m_home.path() / "patents.db";
+    velt::mgr::CreateAnalysisDatabase(other);
+    struct Case {
+        const char* why;
+        fs::path blocker;  // a folder where the switch needs a file
+        const char* message;
+    } cases[] = {
+        {"the data source cannot be registered", m_home.file("datasources.ini.lock"), "ODBC Config Error"},
+        {"DBN.dat cannot be staged", m_home.file("DBN.dat.new"), nullptr},
+        {"DBN.dat cannot be replaced after the two others were", m_home.file("DBN.dat"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove(c.blocker);
+        fs::create_directories(c.blocker);
+        const orbinal::test::DatabaseRecord before = CurrentDatabaseRecord();
+        m_script->clearRecords();
+        m_script->chooseFile(other.string());
+        Frame().OnOpenDatabase();
+        ASSERT_EQ(m_script->messages().size(), 1u);
+        if (c.message)
+            EXPECT_EQ(m_script->messages()[0].prompt, c.message);
+        else
+            EXPECT_EQ(m_script->messages()[0].prompt, "파일을 쓸 수 없습니다.\n" + m_home.file("DBN.dat").string());
+        EXPECT_EQ(CurrentDatabaseRecord(), before);
+        EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
+        for (const char* staged : {"Veltpath.dat.new", "dsn.dat.new"}) EXPECT_FALSE(fs::exists(m_home.file(staged)));
+        fs::remove_all(c.blocker);
+    }
+    // With nothing in the way the same switch goes through.
+    m_script->clearRecords();
+    m_script->chooseFile(other.string());
+    Frame().OnOpenDatabase();
+    EXPECT_EQ(velt::db::findDataSource("velt2"), other);
+    EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "patents");
+}
+
 TEST_F(FrameCommandsTest, CancellingTheOpenDialogChangesNothing) {
     m_script->cancelFileDialog();
     Frame().OnOpenDatabase();

@@ -1,9 +1,37 @@
 #include "FrameFixture.h"
 
 #include "main/views/ViewClasses.h"
+#include "platform/db/DataSourceRegistry.h"
 #include "shared/Velt2MgrInterfaces.h"
 
 namespace orbinal::test {
+
+namespace {
+std::optional<std::string> FileContent(const std::filesystem::path& file) {
+    if (!std::filesystem::exists(file) || std::filesystem::is_directory(file)) return std::nullopt;
+    return ReadFile(file);
+}
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const DatabaseRecord& r) {
+    const auto show = [&out](const char* name, const std::optional<std::string>& v) {
+        out << name << "=" << (v ? "\"" + *v + "\"" : std::string("(missing)")) << " ";
+    };
+    show("Veltpath.dat", r.veltpath);
+    show("dsn.dat", r.dsn);
+    show("DBN.dat", r.dbn);
+    return out << "velt2=" << (r.velt2 ? r.velt2->string() : std::string("(none)")) << " name=" << r.dbName;
+}
+
+DatabaseRecord FrameFixture::CurrentDatabaseRecord() {
+    DatabaseRecord r;
+    r.veltpath = FileContent(m_home.file("Veltpath.dat"));
+    r.dsn = FileContent(m_home.file("dsn.dat"));
+    r.dbn = FileContent(m_home.file("DBN.dat"));
+    r.velt2 = velt::db::findDataSource("velt2");
+    if (m_app && m_app->m_pMainWnd) r.dbName = m_app->m_pMainWnd->m_strDbName.toStdString();
+    return r;
+}
 
 void FrameFixture::SetUp() {
     EnsureQApplication();

@@ -9,9 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 
 namespace orbinal::test {
+
+// Where the system finds its current database: the three files of the
+// working folder byte for byte, the data source velt2 and the frame's name.
+struct DatabaseRecord {
+    std::optional<std::string> veltpath, dsn, dbn;  // empty: the file is missing
+    std::optional<std::filesystem::path> velt2;
+    std::string dbName;
+    friend bool operator==(const DatabaseRecord&, const DatabaseRecord&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const DatabaseRecord& r);
 
 class FrameFixture : public ::testing::Test {
 protected:
@@ -23,6 +37,8 @@ protected:
     // Closes the frame as the user does at exit and drops the application.
     void Close();
     CMainFrame& Frame() { return *m_app->m_pMainWnd; }
+    // The record as it stands now (the name from the running frame, if any).
+    DatabaseRecord CurrentDatabaseRecord();
 
     TempVeltHome m_home;
     std::unique_ptr<velt::forms::testing::Script> m_script;
