@@ -11,6 +11,8 @@
 #     reach the data manager through shared/)
 #   - a chart builder (MakeChart*) includes no form or control header
 #     (message boxes are allowed)
+#   - an analysis view (main/views) reaches the frame through ViewContext.h,
+#     never through the frame's own header
 # Usage: check-layers.sh [root]   (default: this checkout). Prints every
 # wrong include as file:line: include -- rule, and exits 1 when there is one.
 set -euo pipefail
@@ -58,6 +60,10 @@ while IFS=$'\t' read -r file line header; do
         main/* | agent/* | value/* | plugin/*)
             case "$header" in
                 datamgr/*) refuse "$file" "$line" "$header" "programs reach the data manager through shared/" ;;
+                main/shell/MainFrame.h)
+                    case "$file" in
+                        main/views/*) refuse "$file" "$line" "$header" "views reach the frame through ViewContext.h" ;;
+                    esac ;;
             esac ;;
     esac
     case "$base" in

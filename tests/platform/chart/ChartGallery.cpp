@@ -11,7 +11,7 @@
 #include <cstdio>
 
 using namespace velt::chart;
-using namespace velt::chart::testing;
+using namespace velt::chart::test;
 
 namespace {
 

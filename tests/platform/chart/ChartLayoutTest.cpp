@@ -16,7 +16,7 @@
 #include <numbers>
 
 using namespace velt::chart;
-using namespace velt::chart::testing;
+using namespace velt::chart::test;
 
 namespace {
 

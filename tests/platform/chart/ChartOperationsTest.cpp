@@ -13,7 +13,7 @@
 #include <functional>
 
 using namespace velt::chart;
-using namespace velt::chart::testing;
+using namespace velt::chart::test;
 
 namespace {
 

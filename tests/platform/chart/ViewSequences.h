@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velt::chart::testing {
+namespace velt::chart::test {
 
 struct OneSeries {
     std::vector<std::string> labels;
@@ -232,4 +232,4 @@ inline void fillConflict(Chart& c, const OneSeries& d) {
     a0.SetAxisMax(maxValue + 5);
 }
 
-}  // namespace velt::chart::testing
+}  // namespace velt::chart::test

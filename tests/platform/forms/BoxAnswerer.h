@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace formstest {
+namespace velt::forms::test {
 
 class BoxAnswerer : public QObject {
 public:
@@ -43,4 +43,4 @@ inline QAbstractButton* buttonCaptioned(QMessageBox* box, const QString& caption
     return nullptr;
 }
 
-}  // namespace formstest
+}  // namespace velt::forms::test

@@ -13,7 +13,7 @@
 #include <thread>
 
 using namespace velt::forms;
-using formstest::TestConditionForm;
+using velt::forms::test::TestConditionForm;
 namespace ft = velt::forms::testing;
 
 namespace {

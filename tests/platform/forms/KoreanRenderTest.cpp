@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace velt::forms;
-using formstest::TestConditionForm;
+using velt::forms::test::TestConditionForm;
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 
 using namespace velt::forms;
-using formstest::BoxAnswerer;
-using formstest::buttonCaptioned;
+using velt::forms::test::BoxAnswerer;
+using velt::forms::test::buttonCaptioned;
 namespace ft = velt::forms::testing;
 
 namespace {

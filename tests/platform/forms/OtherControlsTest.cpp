@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace velt::forms;
-using formstest::TestConditionForm;
+using velt::forms::test::TestConditionForm;
 namespace ft = velt::forms::testing;
 
 namespace {

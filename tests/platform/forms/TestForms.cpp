@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace formstest {
+namespace velt::forms::test {
 
 void registerTestStrings() {
     registerStringTable(kStrings, {{1009, "조건지정"},
@@ -101,4 +101,4 @@ void TestConditionForm::Form_QueryUnload(int& Cancel, int UnloadMode) {
     Cancel = cancelUnload;
 }
 
-}  // namespace formstest
+}  // namespace velt::forms::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace formstest {
+namespace velt::forms::test {
 
 using namespace velt::forms;
 
@@ -72,4 +72,4 @@ protected:
     void Form_QueryUnload(int& Cancel, int UnloadMode) override;
 };
 
-}  // namespace formstest
+}  // namespace velt::forms::test

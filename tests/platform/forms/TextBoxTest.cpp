@@ -16,7 +16,7 @@
 #include <algorithm>
 
 using namespace velt::forms;
-using formstest::TestConditionForm;
+using velt::forms::test::TestConditionForm;
 
 namespace {
 

@@ -34,7 +34,7 @@ TEST(Twips, PixelsToTwipsIsFifteenPerPixel) {
 // A size set from code reads back as set, even where the pixels round it,
 // so that form code doing arithmetic on sizes gets the numbers it wrote.
 TEST(Twips, ControlGeometryReadsBackAsSetFromCode) {
-    formstest::TestConditionForm form;
+    velt::forms::test::TestConditionForm form;
     Label label(&form);
     label.Move(2080, 750, 255, 135);
     EXPECT_EQ(label.Left(), 2080);
@@ -50,7 +50,7 @@ TEST(Twips, ControlGeometryReadsBackAsSetFromCode) {
 }
 
 TEST(Twips, ControlGeometryFollowsPixelsChangedOutsideFormCode) {
-    formstest::TestConditionForm form;
+    velt::forms::test::TestConditionForm form;
     Label label(&form);
     label.Move(2080, 750, 255, 135);
     label.setGeometry(10, 20, 30, 40);
@@ -61,7 +61,7 @@ TEST(Twips, ControlGeometryFollowsPixelsChangedOutsideFormCode) {
 }
 
 TEST(Twips, NegativeSizeIsRefusedAndLeavesTheControlAsItWas) {
-    formstest::TestConditionForm form;
+    velt::forms::test::TestConditionForm form;
     Label label(&form);
     label.Move(100, 100, 300, 300);
     try {
@@ -75,7 +75,7 @@ TEST(Twips, NegativeSizeIsRefusedAndLeavesTheControlAsItWas) {
 }
 
 TEST(Twips, FormSizeIsTheClientAreaInTwips) {
-    formstest::TestConditionForm form;
+    velt::forms::test::TestConditionForm form;
     EXPECT_EQ(form.Width(), 4065);
     EXPECT_EQ(form.Height(), 6135);
     EXPECT_EQ(form.size(), QSize(271, 409));

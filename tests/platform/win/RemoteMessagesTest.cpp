@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 using namespace velt::win;
-using namespace velt::win::testing;
+using namespace velt::win::test;
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace velt::win::testing {
+namespace velt::win::test {
 
 TestChild::TestChild(const std::string& program, const std::vector<std::string>& arguments) {
     // A child that dies must fail the test, not kill it on the next write.
@@ -85,4 +85,4 @@ int TestChild::wait() {
     return -1;
 }
 
-}  // namespace velt::win::testing
+}  // namespace velt::win::test

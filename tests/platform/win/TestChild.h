@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velt::win::testing {
+namespace velt::win::test {
 
 class TestChild {
 public:
@@ -34,4 +34,4 @@ private:
     int m_status = 0;
 };
 
-}  // namespace velt::win::testing
+}  // namespace velt::win::test

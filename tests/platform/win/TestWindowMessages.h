@@ -3,7 +3,7 @@
 
 #include "platform/win/MessageTypes.h"
 
-namespace velt::win::testing {
+namespace velt::win::test {
 
 inline constexpr UINT kAdd = 0x0500 + 1;       // returns wParam + lParam
 inline constexpr UINT kRemember = 0x0500 + 2;  // keeps lParam, prints "remembered <lParam>"
@@ -13,4 +13,4 @@ inline constexpr UINT kHang = 0x0500 + 5;      // prints "hanging" and never ret
 inline constexpr UINT kQuit = 0x0500 + 6;      // ends the program after answering 99
 inline constexpr UINT kUnregister = 0x0500 + 7;  // unregisters its class from inside the procedure, returns 5
 
-}  // namespace velt::win::testing
+}  // namespace velt::win::test

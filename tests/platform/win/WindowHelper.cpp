@@ -18,7 +18,7 @@
 #include <string>
 
 using namespace velt::win;
-using namespace velt::win::testing;
+using namespace velt::win::test;
 
 namespace {
 void say(const std::string& line) {

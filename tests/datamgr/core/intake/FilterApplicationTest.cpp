@@ -1,0 +1,156 @@
+// A subject's stored filter: flags and counts, a rejected condition, and the
+// filtered working copies.
+
+#include "datamgr/core/global/MethodFrame.h"
+#include "tests/datamgr/core/intake/IntakeFixture.h"
+
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/intake/FilterApplication.h"
+
+using namespace velt::mgr::intake;
+using velt::db::Variant;
+
+namespace velt::mgr::intake::test {
+namespace {
+
+class FilterTest : public IntakeTest {
+protected:
+    void SetUp() override {
+        IntakeTest::SetUp();
+        velt::mgr::EnsureDatabase();
+        addPatent(m_tree.child, m_tree.top, "KR-1", {{"patent_class", "11"}, {"title", "cell"}, {"filter_flag", 0}});
+        addPatent(m_tree.child, m_tree.top, "KR-2", {{"patent_class", "21"}, {"title", "battery"}, {"filter_flag", 1}});
+        addPatent(m_tree.child, m_tree.top, "KR-3",
+                  {{"patent_class", "12"}, {"title", "cell battery"}, {"filter_flag", 0}});
+        // Another subject's row, which no filter of Child touches.
+        addPatent(m_tree.top, m_tree.top, "KR-1", {{"patent_class", "11"}, {"filter_flag", 0}});
+        db().execute("UPDATE ArcSubjectTree SET cnt_total = 7, cnt_filtered = 5, status = 2 WHERE subject_id = ?",
+                     {m_tree.child});
+    }
+
+    void storeFilter(std::int32_t subjectId, const Variant& condition) {
+        db().execute("INSERT INTO FilterItemInfo(subject_id, where_readable, where_syntax) VALUES(?, 'words', ?)",
+                     {subjectId, condition});
+    }
+
+    std::vector<Row> flags(std::int32_t subjectId) {
+        return rows("SELECT appl_num, filter_flag FROM ApplMain WHERE subject_id = ? ORDER BY appl_num", {subjectId});
+    }
+
+    std::vector<Row> counts(std::int32_t subjectId) {
+        return rows("SELECT cnt_total, cnt_filtered, status FROM ArcSubjectTree WHERE subject_id = ?", {subjectId});
+    }
+};
+
+struct FilterCase {
+    const char* name;
+    bool hasRow;
+    Variant condition;
+    std::vector<int> flags;  // KR-1, KR-2, KR-3
+    int filtered;
+};
+
+class StoredFilterTest : public FilterTest, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(StoredFilterTest, SetsFlagsAndCounts) {
+    const FilterCase& c = GetParam();
+    if (c.hasRow) storeFilter(m_tree.child, c.condition);
+    const FilterResult result = ApplyFilter(m_tree.child);
+    EXPECT_TRUE(result.applied) << result.error;
+    EXPECT_EQ(flags(m_tree.child),
+              (std::vector<Row>{{"KR-1", c.flags[0]}, {"KR-2", c.flags[1]}, {"KR-3", c.flags[2]}}));
+    EXPECT_EQ(counts(m_tree.child), (std::vector<Row>{{3, c.filtered, 0}}));
+    EXPECT_EQ(flags(m_tree.top), (std::vector<Row>{{"KR-1", 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, StoredFilterTest,
+                         ::testing::Values(FilterCase{"NoFilterRow", false, N, {1, 1, 1}, 3},
+                                           FilterCase{"NullCondition", true, N, {1, 1, 1}, 3},
+                                           FilterCase{"PatentsOnly", true, "patent_class IN ('11','21')", {1, 1, 0}, 2},
+                                           FilterCase{"NothingMatches", true, "title = 'none'", {0, 0, 0}, 0},
+                                           FilterCase{"CaseBlindText", true, "title = 'CELL'", {1, 0, 0}, 1},
+                                           FilterCase{"JetFunction", true, "Len(title) > 4", {0, 1, 1}, 2}),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FilterTest, SubjectWithoutRecordsHasStatusTwo) {
+    storeFilter(m_tree.grandchild, "title = 'cell'");
+    ASSERT_TRUE(ApplyFilter(m_tree.grandchild).applied);
+    EXPECT_EQ(counts(m_tree.grandchild), (std::vector<Row>{{0, 0, 2}}));
+}
+
+TEST_F(FilterTest, RejectedConditionLeavesFlagsAndCounts) {
+    storeFilter(m_tree.child, "no_column = 1");
+    const FilterResult result = ApplyFilter(m_tree.child);
+    EXPECT_FALSE(result.applied);
+    EXPECT_NE(result.error.find("no_column"), std::string::npos) << result.error;
+    EXPECT_EQ(flags(m_tree.child), (std::vector<Row>{{"KR-1", 0}, {"KR-2", 1}, {"KR-3", 0}}));
+    EXPECT_EQ(counts(m_tree.child), (std::vector<Row>{{7, 5, 2}}));
+    // The connection is left usable, without a transaction.
+    EXPECT_FALSE(velt::mgr::sharedConn().inTransaction());
+    storeFilter(m_tree.sibling, N);
+    EXPECT_TRUE(ApplyFilter(m_tree.sibling).applied);
+}
+
+TEST_F(FilterTest, RejectedConditionInsideCallersTransactionKeepsTheCallersWork) {
+    storeFilter(m_tree.child, "title = ");
+    velt::mgr::sharedConn().begin();
+    velt::mgr::sharedConn().execute("UPDATE ArcSubjectTree SET owner = 'caller' WHERE subject_id = ?", {m_tree.top});
+    EXPECT_FALSE(ApplyFilter(m_tree.child).applied);
+    ASSERT_TRUE(velt::mgr::sharedConn().inTransaction());
+    velt::mgr::sharedConn().commit();
+    EXPECT_EQ(value("SELECT owner FROM ArcSubjectTree WHERE subject_id = ?", {m_tree.top}), Variant("caller"));
+    EXPECT_EQ(flags(m_tree.child), (std::vector<Row>{{"KR-1", 0}, {"KR-2", 1}, {"KR-3", 0}}));
+}
+
+TEST_F(FilterTest, ConditionCannotAddAStatement) {
+    storeFilter(m_tree.child, "1=1); DELETE FROM ApplMain; --");
+    EXPECT_FALSE(ApplyFilter(m_tree.child).applied);
+    EXPECT_EQ(value("SELECT count(*) FROM ApplMain"), Variant(4));
+}
+
+TEST_F(FilterTest, FillApplMainTempCopiesFilteredRowsWithClassNames) {
+    addPatent(m_tree.sibling, m_tree.top, "S-1", {{"patent_class", "21"}, {"title", "t1"}, {"seq", 4}});
+    addPatent(m_tree.sibling, m_tree.top, "S-2", {{"patent_class", "99"}, {"title", "t2"}});
+    addPatent(m_tree.sibling, m_tree.top, "S-3", {{"patent_class", ""}, {"title", "t3"}});
+    addPatent(m_tree.sibling, m_tree.top, "S-4", {{"patent_class", "32"}, {"title", "t4"}});
+    addPatent(m_tree.sibling, m_tree.top, "S-5", {{"patent_class", "11"}, {"filter_flag", 0}});
+    db().execute("INSERT INTO ApplMainTemp(subject_id, appl_num) VALUES(99, 'left over')");
+
+    FillApplMainTemp(m_tree.sibling);
+    EXPECT_EQ(rows("SELECT subject_id, appl_num, patent_class, title FROM ApplMainTemp ORDER BY rowid"),
+              (std::vector<Row>{{m_tree.sibling, "S-1", "등록특허", "t1"},
+                                {m_tree.sibling, "S-2", "99", "t2"},
+                                {m_tree.sibling, "S-3", "", "t3"},
+                                {m_tree.sibling, "S-4", "공고실용", "t4"}}));
+    EXPECT_EQ(value("SELECT seq FROM ApplMainTemp WHERE appl_num = 'S-1'"), Variant(4));
+    // The names go into the working copy only.
+    EXPECT_EQ(value("SELECT patent_class FROM ApplMain WHERE appl_num = 'S-1'"), Variant("21"));
+}
+
+TEST_F(FilterTest, FillApplMainTempOfSubjectWithEverythingFilteredOutIsEmpty) {
+    db().execute("INSERT INTO ApplMainTemp(subject_id, appl_num) VALUES(99, 'left over')");
+    FillApplMainTemp(m_tree.grandchild);
+    EXPECT_EQ(value("SELECT count(*) FROM ApplMainTemp"), Variant(0));
+}
+
+TEST_F(FilterTest, FillApplMainTempKeysCopiesKeyColumnsOnly) {
+    addPatent(m_tree.sibling, m_tree.top, "S-1",
+              {{"patent_class", "21"}, {"title", "t1"}, {"reg_num", "R1"}, {"filter_flag", 1}});
+    addPatent(m_tree.sibling, m_tree.top, "S-2", {{"reg_num", "R2"}, {"filter_flag", 0}});
+    FillApplMainTempKeys(m_tree.sibling);
+    EXPECT_EQ(rows("SELECT root_id, subject_id, appl_num, reg_num, patent_class, title, filter_flag FROM ApplMainTemp"),
+              (std::vector<Row>{{m_tree.top, m_tree.sibling, "S-1", "R1", N, N, N}}));
+}
+
+TEST_F(FilterTest, FailedFillLeavesTheWorkingCopy) {
+    db().execute("INSERT INTO ApplMainTemp(subject_id, appl_num) VALUES(99, 'left over')");
+    db().execute(
+        "CREATE TRIGGER refuse BEFORE INSERT ON ApplMainTemp WHEN NEW.subject_id <> 99"
+        " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    FillApplMainTemp(m_tree.child);
+    EXPECT_EQ(rows("SELECT appl_num FROM ApplMainTemp"), (std::vector<Row>{{"left over"}}));
+}
+
+}  // namespace
+}  // namespace velt::mgr::intake::test

@@ -1,0 +1,186 @@
+// One hit of a search job stored as a raw row of its job.
+
+#include "tests/datamgr/core/intake/IntakeFixture.h"
+
+#include "datamgr/com/VeltAgentMgr.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "platform/com/ComPtr.h"
+#include "platform/forms/Constants.h"
+#include "platform/forms/Testing.h"
+#include "tests/support/AnalysisDatabase.h"
+
+using namespace velt::mgr::intake;
+using namespace velt::mgr::intake::test;
+using velt::db::Variant;
+
+namespace velt::mgr::intake::test {
+namespace {
+
+class InsertSearchResultTest : public IntakeTest {};
+
+SearchHit numbered(const std::string& applNum) {
+    SearchHit hit;
+    hit.applNum = applNum;
+    return hit;
+}
+
+TEST_F(InsertSearchResultTest, StoresEveryColumnTreatedAndTrimmed) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    SearchHit hit;
+    hit.url = "http://x/1";
+    hit.applNum = " KR10-2001-0001 ";
+    hit.applDate = "2001-01-02";
+    hit.priorityNums = "JP1$JP2";
+    hit.priorityDates = "2000-01-01$2000-02-02";
+    hit.patentClass = "11";
+    hit.title = "Kim's cell";
+    hit.inventors = "Kim$Lee";
+    hit.assignee = "A Corp$B Inc";
+    hit.ipc = "C12N 15/00$A61K 9/20";
+    hit.publicNum = "KR1";
+    hit.publicDate = "2002-01-01";
+    hit.annoNum = "KR2";
+    hit.annoDate = "2003-01-01";
+    hit.regNum = "KR3";
+    hit.regDate = "2004-01-01";
+    hit.families = "US1$JP2";
+    hit.abstract = "An abstract";
+    hit.citationsUs = "*US5$*US6";
+    hit.citationsOther = "*JP7";
+    hit.claimScope = "1. A claim";
+    hit.usCodes = "435/6$536/23";
+    hit.inventorsCountry = "KR$others";
+    hit.assigneesCountry = "KR$JP";
+    hit.fi = "F1$F2";
+    hit.rv1 = "1";
+    hit.rv2 = "two";
+    hit.rv3 = "three";
+    hit.rv4 = "four";
+    hit.rv5 = "five";
+    std::string msg;
+    ASSERT_EQ(deliver(job, hit, &msg), 1);
+    EXPECT_EQ(msg, "Succeed in InsertSearchResult");
+
+    const auto stored = rows(
+        "SELECT job_id,url,appl_num,appl_date,priority_nums,priority_dates,patent_class,title,inventors,"
+        "inventors_country,assignees,assignees_country,ipc,public_num,public_date,anno_num,anno_date,reg_num,"
+        "reg_date,families,abstract,citations_us,citations_other,claim_scope,uscodes,fi,rv1,rv2,rv3,rv4,rv5,"
+        "exist_flag,site_from,origin_num FROM AgtSearchResult");
+    ASSERT_EQ(stored.size(), 1u);
+    const Row expected = {job,
+                          "http://x/1",
+                          "KR10-2001-0001",
+                          "2001-01-02",
+                          "JP1|JP2",
+                          "2000-01-01|2000-02-02",
+                          "11",
+                          "Kim's cell",
+                          "Kim|Lee",
+                          "KR|",
+                          "A Corp|B Inc",
+                          "KR|JP",
+                          "C12N 15/00|A61K 9/20",
+                          "KR1",
+                          "2002-01-01",
+                          "KR2",
+                          "2003-01-01",
+                          "KR3",
+                          "2004-01-01",
+                          "US1|JP2",
+                          "An abstract",
+                          "US5|US6",
+                          "JP7",
+                          "1. A claim",
+                          "435/6|536/23",
+                          "F1|F2",
+                          "1",
+                          "two",
+                          "three",
+                          "four",
+                          "five",
+                          0,
+                          Variant::null(),
+                          Variant::null()};
+    EXPECT_EQ(stored[0], expected) << describe(stored);
+}
+
+TEST_F(InsertSearchResultTest, StoresBlankValuesAsNull) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    SearchHit hit;
+    hit.applNum = "KR1";
+    hit.title = "   ";
+    hit.priorityNums = " - ";
+    ASSERT_EQ(deliver(job, hit), 1);
+    const auto stored = rows("SELECT url,title,priority_nums,abstract FROM AgtSearchResult");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0], (Row{Variant::null(), Variant::null(), Variant::null(), Variant::null()}));
+}
+
+TEST_F(InsertSearchResultTest, EmptiesTheCallersLoneDashPriorityList) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    // Through the agent's method: the caller's own string is emptied.
+    const auto agent = velt::com::ComPtr<velt::mgr::VeltAgentMgr>::attach(new velt::mgr::VeltAgentMgr());
+    velt::com::BStr msg = velt::com::BStr::allocLength(1000);
+    std::int32_t jobId = job;
+    velt::com::BStr e, num = velt::com::BStr::fromUtf8("KR1"), dash = velt::com::BStr::fromUtf8(" - "),
+                       title = velt::com::BStr::fromUtf8("T");
+    velt::com::BStr a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20, a21, a22,
+        a23, a24, a25, a26;
+    std::int16_t status = 0;
+    ASSERT_EQ(
+        agent->InsertSearchResult(msg, jobId, e, num, a1, dash, a2, a3, title, a4, a5, a6, a7, a8, a9, a10, a11, a12,
+                                  a13, a14, a15, a16, a17, a18, a19, a20, a21, a22, a23, a24, a25, a26, &status),
+        velt::com::S_OK);
+    ASSERT_EQ(status, 1);
+    EXPECT_EQ(msg.toUtf8(), "Succeed in InsertSearchResult");
+    EXPECT_EQ(dash.toUtf8(), "");
+    EXPECT_EQ(title.toUtf8(), "T");
+    EXPECT_EQ(num.toUtf8(), "KR1");
+}
+
+TEST_F(InsertSearchResultTest, SameHitTwiceGivesTwoRows) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    ASSERT_EQ(deliver(job, "KR1", "T"), 1);
+    ASSERT_EQ(deliver(job, "KR1", "T"), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), Variant(2));
+}
+
+struct JobIdCase {
+    const char* name;
+    std::int32_t jobId;
+};
+
+class NoJobTest : public IntakeTest, public ::testing::WithParamInterface<JobIdCase> {};
+
+TEST_P(NoJobTest, StoresNothingAndSucceeds) {
+    std::string msg;
+    EXPECT_EQ(deliver(GetParam().jobId, "KR1", "T"), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM AgtSearchResult"), Variant(0));
+    deliver(GetParam().jobId, SearchHit{}, &msg);
+    EXPECT_EQ(msg, "Succeed in InsertSearchResult");
+}
+
+INSTANTIATE_TEST_SUITE_P(JobIds, NoJobTest, ::testing::Values(JobIdCase{"Zero", 0}, JobIdCase{"Negative", -3}),
+                         [](const ::testing::TestParamInfo<JobIdCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InsertSearchResultTest, FailureGivesFourWithCarriageReturnAndStoresNothing) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON AgtSearchResult BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    std::string msg;
+    EXPECT_EQ(deliver(job, numbered("KR1"), &msg), 4);
+    EXPECT_EQ(msg, "Error in InsertSearchResult\rrefused");
+    EXPECT_EQ(value("SELECT count(*) FROM AgtSearchResult"), Variant(0));
+}
+
+TEST_F(InsertSearchResultTest, MissingDataSourceGivesFour) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    velt::testsupport::useAsDataSource(m_home.file("missing.db"));
+    velt::mgr::resetModuleState();
+    std::string msg;
+    m_script.answer(velt::forms::vbCancel);  // the connection box: Cancel
+    EXPECT_EQ(deliver(job, numbered("KR1"), &msg), 4);
+    EXPECT_EQ(msg.rfind("Error in InsertSearchResult\r", 0), 0u) << msg;
+}
+
+}  // namespace
+}  // namespace velt::mgr::intake::test
