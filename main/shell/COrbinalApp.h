@@ -12,8 +12,13 @@
 class CMainFrame;
 class QWidget;
 
-// Creates the view of an analysis inside its child window (`parent`).
-using ViewFactory = std::function<QWidget*(CMainFrame& frame, int nIndex, QWidget* parent)>;
+namespace orbinal::views {
+class ViewContext;
+}
+
+// Creates the view of an analysis inside its child window (`parent`); the
+// view reaches the frame through the context.
+using ViewFactory = std::function<QWidget*(orbinal::views::ViewContext& context, int nIndex, QWidget* parent)>;
 
 // What stands in for a document template: the view class of one analysis.
 struct CMultiDocTemplate {

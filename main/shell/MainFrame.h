@@ -21,6 +21,7 @@
 // Threading: UI thread only.
 
 #include "main/shell/CChartSnapshot.h"
+#include "main/views/ViewContext.h"
 #include "platform/win/MessageTypes.h"
 
 #include <QMainWindow>
@@ -48,7 +49,7 @@ namespace velt::win {
 class WindowClassRegistration;
 }
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public orbinal::views::ViewContext {
     Q_OBJECT
 
 public:
@@ -85,7 +86,7 @@ public:
     // ---- text table (TextTable.cpp) ----
     void FillTextTable();
     // Entry `position` (0 to 169) across the six arrays.
-    const QString& TextAt(int position) const;
+    const QString& TextAt(int position) const override;
     static constexpr int kTextCount = 170;
 
     std::array<QString, 11> m_astrCategory;         // positions 0-10
@@ -162,7 +163,7 @@ public:
     bool SwitchDatabase(const QString& path, const QString* displayName);
 
     // ---- commands (MainFrameCommands.cpp) ----
-    void OnMessageWindow();
+    void OnMessageWindow() override;
     void OnInitMenu();
     void OnCloseAll();
     void OnHelpFile();
@@ -197,14 +198,14 @@ public:
 
     // ---- snapshots and Excel (MainFrameSnapshots.cpp) ----
     // Appends a view's snapshot and makes it current.
-    void AddSnapshot(std::unique_ptr<CChartSnapshot> snapshot, const void* owner);
+    void AddSnapshot(std::unique_ptr<CChartSnapshot> snapshot, const void* owner) override;
     void RemoveCurrentSnapshot();
     // Removes the snapshot of one view (the view that closes).
-    void RemoveSnapshotOf(const void* owner);
+    void RemoveSnapshotOf(const void* owner) override;
     // Makes the snapshot of a view current; false when it has none.
     bool SelectSnapshotOf(const void* owner);
-    void ExportToExcel(int nUnused);
-    void ExportAllToExcel();
+    void ExportToExcel(int nUnused) override;
+    void ExportAllToExcel() override;
     static bool IsDbcsBoundary(const QString& strText);
     static bool IsNumericText(const QString& strText);
 
@@ -230,6 +231,25 @@ public:
     QWidget* OpenAnalysisView(int nIndex);
     // The view of the active analysis window, or null.
     QWidget* ActiveAnalysisView() const;
+    // Saves m_strReviewText (first set to reviewText) as the comment of the
+    // chart for m_nSubjectId (the data manager's chart menu, index 2).
+    // "CoCreateInstance Failed." or "VeltMgrDll Failed." when the data
+    // manager cannot be reached; nothing is shown on success.
+    void SaveReviewComment(const QString& reviewText, const QString& chartId) override;
+
+    // ---- what the views read (orbinal::views::ViewContext) ----
+    QString ChartName() const override { return m_strChartName; }
+    std::int32_t SubjectId() const override { return m_nSubjectId; }
+    QString SubjectName() const override { return m_strSubjectName; }
+    QString ReviewText() const override { return m_strReviewText; }
+    QString FilterText() const override { return m_strFilterText; }
+    QString ConditionText() const override { return m_strConditionText; }
+    CChartRecordset* ChartSet(int nIndex) const override {
+        return m_nOpenChartIndex == nIndex ? m_pChartSet.get() : nullptr;
+    }
+    QString ChartDir() const override { return m_strChartDir; }
+    QString DatabaseName() const override { return m_strDbName; }
+    QObject* Alive() override { return this; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

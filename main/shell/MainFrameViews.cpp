@@ -2,6 +2,11 @@
 #include "main/shell/CChildFrame.h"
 #include "main/shell/COrbinalApp.h"
 #include "main/shell/MainFrame.h"
+#include "main/shell/ShellDialogs.h"
+#include "platform/com/BStr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Runtime.h"
+#include "shared/Velt2MgrInterfaces.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -40,4 +45,27 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
         SelectSnapshotOf(window->widget());
     }
     UpdateCommandUI();
+}
+
+void CMainFrame::SaveReviewComment(const QString& reviewText, const QString& chartId) {
+    m_strReviewText = reviewText;
+    velt::com::ScopedCoInitialize com;
+    if (velt::com::FAILED(com.result())) return;
+    velt::com::ComPtr<_VeltChartMgr> chart;
+    if (velt::com::FAILED(velt::com::CoCreateInstance(CLSID_VeltChartMgr, IID__VeltChartMgr, chart.put()))) {
+        orbinal::MessageBox(QStringLiteral("CoCreateInstance Failed."), QStringLiteral("VeltChartMgr"));
+        return;
+    }
+    repaint();
+    velt::com::BStr appMsg = velt::com::BStr::allocLength(10000);
+    std::int32_t subjectId = m_nSubjectId;
+    std::int16_t menuIndex = 2;
+    velt::com::BStr id = velt::com::BStr::fromUtf8(chartId.toStdString());
+    velt::com::BStr msg1 = velt::com::BStr::fromUtf8(m_strReviewText.toStdString());
+    velt::com::BStr retMsg1 = velt::com::BStr::allocLength(255);
+    velt::com::BStr retMsg2 = velt::com::BStr::allocLength(255);
+    std::int16_t result = 0;
+    // The data manager answers -1 for this menu index; the result is not used.
+    if (velt::com::FAILED(chart->VeltChartMgrMenu(appMsg, subjectId, menuIndex, id, msg1, retMsg1, retMsg2, &result)))
+        orbinal::MessageBox(QStringLiteral("VeltMgrDll Failed."), QStringLiteral("Velt2"));
 }

@@ -1,7 +1,8 @@
 #include "main/views/CChartRowsView.h"
 
 #include "main/shell/CChartRecordset.h"
-#include "main/shell/MainFrame.h"
+#include "main/shell/CChartSnapshot.h"
+#include "main/views/ViewContext.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
@@ -15,28 +16,36 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-CChartRowsView::CChartRowsView(CMainFrame& frame, int nIndex, const QString& viewClass, QWidget* parent)
-    : QWidget(parent), m_nIndex(nIndex), m_strViewClass(viewClass), m_pFrame(&frame) {
+namespace {
+
+// The first position of the message texts in the frame's text table.
+constexpr int kMessageText = 81;
+
+}  // namespace
+
+CChartRowsView::CChartRowsView(orbinal::views::ViewContext& frame, int nIndex, const QString& viewClass,
+                               QWidget* parent)
+    : QWidget(parent), m_nIndex(nIndex), m_strViewClass(viewClass), m_context(&frame), m_alive(frame.Alive()) {
     setObjectName(viewClass);
-    setWindowTitle(frame.m_strChartName);
+    setWindowTitle(frame.ChartName());
     LoadChartData();
 
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(frame.m_strChartName + QStringLiteral("  [") + viewClass + u']', this);
+    auto* heading = new QLabel(frame.ChartName() + QStringLiteral("  [") + viewClass + u']', this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     layout->addWidget(heading);
     auto* form = new QFormLayout;
-    m_editReview = new QLineEdit(frame.m_strReviewText, this);
+    m_editReview = new QLineEdit(frame.ReviewText(), this);
     m_editReview->setObjectName(QStringLiteral("edit1025"));
-    auto* filter = new QLabel(frame.m_strFilterText, this);
+    auto* filter = new QLabel(frame.FilterText(), this);
     filter->setObjectName(QStringLiteral("static1074"));
-    auto* condition = new QLabel(frame.m_strConditionText, this);
+    auto* condition = new QLabel(frame.ConditionText(), this);
     condition->setObjectName(QStringLiteral("static1073"));
-    form->addRow(frame.m_astrMessage[17], m_editReview);
-    form->addRow(frame.m_astrMessage[18], filter);
-    form->addRow(frame.m_astrMessage[19], condition);
+    form->addRow(frame.TextAt(kMessageText + 17), m_editReview);
+    form->addRow(frame.TextAt(kMessageText + 18), filter);
+    form->addRow(frame.TextAt(kMessageText + 19), condition);
     layout->addLayout(form);
     if (!m_strLoadError.isEmpty()) layout->addWidget(new QLabel(m_strLoadError, this));
     m_list = new QTableWidget(this);
@@ -46,11 +55,11 @@ CChartRowsView::CChartRowsView(CMainFrame& frame, int nIndex, const QString& vie
 }
 
 CChartRowsView::~CChartRowsView() {
-    if (m_pFrame) m_pFrame->RemoveSnapshotOf(this);
+    if (auto* frame = context()) frame->RemoveSnapshotOf(this);
 }
 
 void CChartRowsView::closeEvent(QCloseEvent* event) {
-    if (m_pFrame) m_pFrame->RemoveSnapshotOf(this);
+    if (auto* frame = context()) frame->RemoveSnapshotOf(this);
     QWidget::closeEvent(event);
 }
 
@@ -82,23 +91,22 @@ void CChartRowsView::LoadChartData() {
     else
         ReadOwnTable(own);
 
-    CMainFrame& frame = *m_pFrame;
-    auto snapshot =
-        std::make_unique<CChartSnapshot>(int(m_rows.size()) + 1, int(m_columns.size()), 0,
-                                         frame.m_strChartName + u'(' + frame.m_strSubjectName + u')', QString());
+    orbinal::views::ViewContext& frame = *m_context;
+    auto snapshot = std::make_unique<CChartSnapshot>(int(m_rows.size()) + 1, int(m_columns.size()), 0,
+                                                     frame.ChartName() + u'(' + frame.SubjectName() + u')', QString());
     snapshot->m_nKind = CChartSnapshot::kMatrix;
     for (int c = 0; c < m_columns.size(); ++c) snapshot->m_ppCells[0][size_t(c)] = m_columns[c];
     for (size_t r = 0; r < m_rows.size(); ++r)
         for (int c = 0; c < m_columns.size() && c < m_rows[r].size(); ++c)
             snapshot->m_ppCells[r + 1][size_t(c)] = m_rows[r][c];
-    snapshot->m_strFilterInfo = frame.m_strFilterText;
-    snapshot->m_strConditionInfo = frame.m_strConditionText;
+    snapshot->m_strFilterInfo = frame.FilterText();
+    snapshot->m_strConditionInfo = frame.ConditionText();
     frame.AddSnapshot(std::move(snapshot), this);
 }
 
 void CChartRowsView::ReadFrameSet() {
-    CChartRecordset* set = m_pFrame->GetOpenChartSet();
-    if (!set || m_pFrame->m_nOpenChartIndex != m_nIndex) return;
+    CChartRecordset* set = m_context->ChartSet(m_nIndex);
+    if (!set) return;
     try {
         set->Requery();
         for (const QString& name : set->GetColumnNames()) m_columns << name;
@@ -142,9 +150,9 @@ void CChartRowsView::FillList() {
 }
 
 void CChartRowsView::OnSaveExcel() {
-    if (m_pFrame) m_pFrame->ExportToExcel(0);
+    if (auto* frame = context()) frame->ExportToExcel(0);
 }
 
 void CChartRowsView::OnSaveAllExcel() {
-    if (m_pFrame) m_pFrame->ExportAllToExcel();
+    if (auto* frame = context()) frame->ExportAllToExcel();
 }

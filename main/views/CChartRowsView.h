@@ -3,7 +3,8 @@
 // it shows the analysis texts and lists the rows of the chart's table as read
 // (through the frame's record set, or from the table itself for the analyses
 // that read their tables), keeps a snapshot of them with the frame for the
-// Excel export, and gives it back when it closes.
+// Excel export, and gives it back when it closes. It reaches the frame
+// through its ViewContext only.
 
 #include <QPointer>
 #include <QStringList>
@@ -11,7 +12,9 @@
 
 #include <vector>
 
-class CMainFrame;
+namespace orbinal::views {
+class ViewContext;
+}
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -19,7 +22,8 @@ class QTableWidget;
 class CChartRowsView : public QWidget {
     Q_OBJECT
 public:
-    CChartRowsView(CMainFrame& frame, int nIndex, const QString& viewClass, QWidget* parent = nullptr);
+    CChartRowsView(orbinal::views::ViewContext& context, int nIndex, const QString& viewClass,
+                   QWidget* parent = nullptr);
     ~CChartRowsView() override;
 
     // The table an analysis index reads when it takes no record set from the
@@ -46,7 +50,11 @@ private:
     void ReadOwnTable(const QString& table);
     void FillList();
 
-    QPointer<CMainFrame> m_pFrame;
+    // The context's lifetime guard and the context itself, used only while
+    // the guard lives.
+    orbinal::views::ViewContext* context() const { return m_alive ? m_context : nullptr; }
+    orbinal::views::ViewContext* m_context;
+    QPointer<QObject> m_alive;
     QLineEdit* m_editReview = nullptr;  // edit 1025
     QTableWidget* m_list = nullptr;
 };

@@ -1,5 +1,7 @@
 #pragma once
-// The view class of every analysis index, for the application's templates.
+// The view class of every analysis index, for the application's templates:
+// the analysis's own view where it is built (the list in ViewClasses.cpp),
+// otherwise the plain list of its rows (CChartRowsView).
 
 #include "main/shell/COrbinalApp.h"
 

@@ -2,7 +2,9 @@
 // snapshots they keep with the frame, and the export of the active one.
 #include "XlsxReadBack.h"
 #include "main/shell/CChartRecordset.h"
+#include "main/shell/DataManagerCalls.h"
 #include "main/views/CChartRowsView.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "shared/ChartCatalogue.h"
 #include "support/FrameFixture.h"
@@ -40,6 +42,33 @@ protected:
     }
     int OpenWindows() { return int(Frame().m_pMdiClient->subWindowList().size()); }
 };
+
+// A view's review-save command: its text becomes the frame's and the data
+// manager stores it as the chart's comment for the current subject.
+TEST_F(FrameViewsTest, ReviewCommentIsSavedAsTheChartsComment) {
+    const std::filesystem::path file = m_home.file("review.db");
+    QString error;
+    ASSERT_TRUE(orbinal::CreateNewDatabase(QString::fromStdString(file.string()), &error)) << error.toStdString();
+    velt::db::registerDataSource("velt2", file);
+    orbinal::views::ViewContext& context = Frame();
+    context.SaveReviewComment(QStringLiteral("  성장기 진입  "), QStringLiteral("CHT013"));
+    EXPECT_EQ(Frame().m_strReviewText, QStringLiteral("  성장기 진입  "));
+    EXPECT_TRUE(m_script->messages().empty());
+    velt::db::Connection db(file);
+    EXPECT_EQ(db.scalar("SELECT comments FROM CHT013Sum WHERE subject_id = ?", {Frame().m_nSubjectId}).toString(),
+              "성장기 진입");
+}
+
+// A new database made through the data manager's entry point; an existing
+// file is refused with the reason and left as it was.
+TEST_F(FrameViewsTest, NewDatabaseThroughTheDataManagersEntryPoint) {
+    const std::filesystem::path file = m_home.file("new.db");
+    ASSERT_TRUE(orbinal::CreateNewDatabase(QString::fromStdString(file.string()), nullptr));
+    EXPECT_EQ(velt::db::Connection(file).scalar("SELECT count(*) FROM ArcSubjectTree").toInt64(), 1);
+    QString error;
+    EXPECT_FALSE(orbinal::CreateNewDatabase(QString::fromStdString(file.string()), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("exists"))) << error.toStdString();
+}
 
 TEST_F(FrameViewsTest, EveryAnalysisButTheEmptyOneOpensItsViewWithItsRows) {
     int opened = 0;

@@ -1,5 +1,6 @@
 #include "FrameFixture.h"
 
+#include "datamgr/core/global/ModuleState.h"
 #include "main/views/ViewClasses.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "shared/Velt2MgrInterfaces.h"
@@ -42,6 +43,9 @@ void FrameFixture::SetUp() {
 
 void FrameFixture::TearDown() {
     m_app.reset();
+    // The data manager lives in this process: the next test starts without
+    // this test's connection.
+    velt::mgr::resetModuleState();
     m_launches.reset();
     m_script.reset();
 }

@@ -1,0 +1,70 @@
+#pragma once
+// What an analysis view reads of the main program and the commands it hands
+// back to it. Views see the frame only through this: the texts of the request
+// that opened them, the subject, the folders and the text table, the chart
+// record set of their analysis, the frame's list of chart snapshots, and the
+// frame commands a view's own commands forward to (the Excel exports, the
+// review comment, the message pane). The frame (CMainFrame) implements it;
+// tests may give a view a context of their own.
+//
+// UI thread only. The context lives as long as the frame; a view that may
+// outlive it (its window is closed while the frame is destroyed) asks
+// Alive() first.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class CChartRecordset;
+class CChartSnapshot;
+
+namespace orbinal::views {
+
+class ViewContext {
+public:
+    virtual ~ViewContext() = default;
+
+    // ---- the request that opened the view ----
+    // Display name of the analysis being opened.
+    virtual QString ChartName() const = 0;
+    // The subject selected in the subject tree, and its name.
+    virtual std::int32_t SubjectId() const = 0;
+    virtual QString SubjectName() const = 0;
+    // The chart's review comment and its filter and condition texts, as the
+    // data manager gave them back.
+    virtual QString ReviewText() const = 0;
+    virtual QString FilterText() const = 0;
+    virtual QString ConditionText() const = 0;
+    // The record set the request opened for this analysis index, or null.
+    virtual CChartRecordset* ChartSet(int nIndex) const = 0;
+
+    // ---- the program ----
+    // The folder of the chart pictures ("Ch" in the working folder).
+    virtual QString ChartDir() const = 0;
+    // The analysis database's file name as the frame shows it.
+    virtual QString DatabaseName() const = 0;
+    // Entry `position` (0 to 169) of the frame's text table.
+    virtual const QString& TextAt(int position) const = 0;
+
+    // ---- the snapshots of the Excel export ----
+    // Appends the view's snapshot and makes it current.
+    virtual void AddSnapshot(std::unique_ptr<CChartSnapshot> snapshot, const void* owner) = 0;
+    // Removes the view's snapshot (the view closes).
+    virtual void RemoveSnapshotOf(const void* owner) = 0;
+
+    // ---- frame commands the views forward ----
+    virtual void ExportToExcel(int nUnused) = 0;
+    virtual void ExportAllToExcel() = 0;
+    // The view's review text becomes the current one and is saved as the
+    // comment of its chart.
+    virtual void SaveReviewComment(const QString& reviewText, const QString& chartId) = 0;
+    // Shows or hides the frame's message pane.
+    virtual void OnMessageWindow() = 0;
+
+    // The object whose life the context follows (for a QPointer guard).
+    virtual QObject* Alive() = 0;
+};
+
+}  // namespace orbinal::views
