@@ -1,13 +1,18 @@
 #pragma once
-// The base of the chart condition dialogs (frmChartNNNCondition). The
-// chart-menu dispatcher sets lngSubjectId and then strChartId, shows the
-// dialog modally without an owner, and afterwards reads what the dialog
-// left: its outcome in gintChartResult (1 after OK, -1 after Close; the
-// window's close box sets nothing) and, for some charts, the values of
-// ChartConditionDialog. A dialog gathers the conditions; its OK saves them
-// and has the chart's builder (MakeChartNNN, a source of its own that
-// includes no form) keep the previous chart and write the current table
-// through storeChart, then ends the busy state.
+// The base of every chart condition dialog (frmChartNNNCondition): the
+// contract with the chart-menu dispatcher. The dispatcher makes one dialog
+// object per request and calls showFor, which takes the subject and chart
+// id, sets the outcome gintChartResult to -1 and shows the dialog modally
+// without an owner; afterwards it reads the outcome and, for some charts,
+// the values of ChartConditionDialog.
+//
+// The outcome is 1 only after a completed OK (finishWithChart): every other
+// end of the dialog, by Close, by the window's close box, after a failed
+// OK, leaves -1. The list dialogs build on ChartDialogFrame
+// (ChartDialogFrame.h), which derives from this. A dialog gathers the
+// conditions; its OK has the chart's builder (MakeChartNNN, a source of its
+// own that includes no form) keep the previous chart and write the current
+// table through storeChart, then ends the busy state.
 //
 // GUI thread only.
 
@@ -25,11 +30,21 @@ public:
     std::int32_t lngSubjectId = 0;
     std::string strChartId;
 
-    void showFor(std::int32_t subjectId, const std::string& chartId) override {
-        lngSubjectId = subjectId;
-        strChartId = chartId;
-        Show(velt::forms::vbModal);
-    }
+    void showFor(std::int32_t subjectId, const std::string& chartId) override;
+
+protected:
+    // The end of a completed OK: outcome 1, the dialog unloaded.
+    void finishWithChart();
+    // Whether the dialog ended by a completed OK.
+    bool finishedWithChart() const { return m_finished; }
+
+    // Load: the outcome is -1 until an OK completes. A dialog that
+    // overrides either calls this one.
+    void Form_Load() override;
+    void Form_Unload(int& Cancel) override;
+
+private:
+    bool m_finished = false;
 };
 
 }  // namespace velt::mgr::charts

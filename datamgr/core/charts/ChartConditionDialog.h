@@ -3,8 +3,9 @@
 // naming a widget: the dialogs themselves are forms of the charts family
 // (datamgr/charts/ChartConditionForm.h). The dispatcher shows the dialog for
 // the subject's chart and afterwards reads what it left: its outcome in
-// gintChartResult (1 after OK, -1 after Close; the window's close box sets
-// nothing) and, for some charts, the two values below.
+// gintChartResult (1 only after a completed OK; -1 after every other end:
+// Close, the window's close box, a failed OK) and, for some charts, the two
+// values below.
 
 #include <cstdint>
 #include <string>

@@ -28,10 +28,7 @@ public:
         m_mapType = mapType;
         m_cells = cells;
     }
-    void ok() {
-        velt::mgr::gintChartResult = 1;
-        Unload();
-    }
+    void ok() { finishWithChart(); }
     void closeButton() {
         velt::mgr::gintChartResult = -1;
         Unload();

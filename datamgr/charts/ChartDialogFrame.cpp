@@ -1,0 +1,227 @@
+#include "datamgr/charts/ChartDialogFrame.h"
+
+#include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Progress.h"
+#include "datamgr/core/global/StringTable.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/global/TreeWalks.h"
+#include "datamgr/core/global/WindowHandles.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/FormsRuntime.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/ListBox.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/TabStrip.h"
+
+#include <stdexcept>
+
+namespace velt::mgr::charts {
+
+namespace {
+
+// The lead texts of the failures the dialogs report (the reason follows on
+// the next line).
+constexpr const char* kFillFailed = "목록을 읽지 못했습니다. 확인 단추는 목록을 다시 읽을 때까지 쓸 수 없습니다.";
+constexpr const char* kBuildFailed = "차트를 작성하지 못했습니다. 아무것도 바뀌지 않았습니다.";
+
+void showFailure(const char* lead, const std::string& reason) {
+    velt::forms::MsgBox(std::string(lead) + "\n" + reason, velt::forms::vbCritical + velt::forms::vbOKOnly,
+                        kMessageTitle);
+}
+
+// Closes the shared record set when it is open; a thread without one has
+// nothing to close.
+void closeRecordset() {
+    try {
+        closeSharedRsIfOpen();
+    } catch (...) {
+    }
+}
+
+template <class Control>
+void place(Control* control, const TwipsRect& r) {
+    control->Move(r.left, r.top, r.width, r.height);
+}
+
+}  // namespace
+
+ChartDialogFrame::ChartDialogFrame(const FormSpec& spec) : m_spec(spec) {
+    setBorderStyle(velt::forms::vbFixedDialog);
+    setMinButton(false);
+    setMaxButton(false);
+    setShowInTaskbar(false);
+    setFont(velt::forms::vbFont("굴림체", 9));
+    setWidth(spec.width);
+    setHeight(spec.height);
+
+    TabStrip1 = new velt::forms::TabStrip(this);
+    place(TabStrip1, spec.tabStrip);
+    cmdOk = new velt::forms::CommandButton(this);
+    place(cmdOk, spec.okButton);
+    cmdClose = new velt::forms::CommandButton(this);
+    place(cmdClose, spec.closeButton);
+
+    QObject::connect(cmdOk, &velt::forms::CommandButton::Click, this,
+                     [this] { velt::forms::runUserHandler([this] { cmdOk_Click(); }); });
+    QObject::connect(cmdClose, &velt::forms::CommandButton::Click, this,
+                     [this] { velt::forms::runUserHandler([this] { cmdClose_Click(); }); });
+}
+
+ChartDialogFrame::~ChartDialogFrame() = default;
+
+ChartItemList& ChartDialogFrame::addItemList(const ItemListSpec& spec) {
+    if (m_lists.size() >= 2) throw std::logic_error("a condition dialog has at most two item lists");
+    m_lists.push_back(std::make_unique<ChartItemList>(this, spec));
+    ChartItemList& list = *m_lists.back();
+    const int index = static_cast<int>(m_lists.size()) - 1;
+    if (index == 0) {
+        lst1Item = list.list;
+        cbo1Item = list.topN;
+        chk1Item = list.allBox;
+        Label1 = list.topNLabel;
+    } else {
+        lst2Item = list.list;
+        cbo2Item = list.topN;
+        chk2Item = list.allBox;
+        Label2Item = list.topNLabel;
+    }
+    QObject::connect(list.topN, &velt::forms::ComboBox::Change, this,
+                     [this, index] { velt::forms::runUserHandler([this, index] { topN(index); }); });
+    QObject::connect(list.topN, &velt::forms::ComboBox::Click, this,
+                     [this, index] { velt::forms::runUserHandler([this, index] { topN(index); }); });
+    QObject::connect(list.allBox, &velt::forms::CheckBox::Click, this,
+                     [this, index] { velt::forms::runUserHandler([this, index] { all(index); }); });
+    return list;
+}
+
+void ChartDialogFrame::Form_Initialize() {
+    if (m_spec.usesRebuildFlags) {
+        gintTable1Built = 0;
+        gintTable2Built = 0;
+    }
+}
+
+void ChartDialogFrame::Form_Load() {
+    ChartConditionForm::Form_Load();
+    intLoading = 1;
+    try {
+        ShowProgress(0);
+        EnsureDatabase();
+        usePrivateScratchTables(sharedConn().conn());
+        strSubjectName = GetSubjectName(lngSubjectId);
+        if (m_spec.readsRootId) lngRootId = GetRootId(lngSubjectId);
+        setCaption("VELT 2.1 - " + strSubjectName);
+        centreOnScreen();
+
+        TabStrip1->Tabs(1).setCaption(LoadResString(1009));
+        cmdOk->setCaption(LoadResString(1250));
+        cmdClose->setCaption(LoadResString(1251));
+        for (const auto& list : m_lists) list->setCaptions();
+        setCaptions();
+        restoreOptions();
+        rebuildWorkTables();
+        fillItems();
+    } catch (const std::exception& e) {
+        fillFailed(e.what());
+        return;
+    }
+    cmdOk->setEnabled(true);
+    EndBusy();
+    intLoading = 0;
+    CloseProgress();
+}
+
+bool ChartDialogFrame::InitializeFormData() {
+    try {
+        EnsureDatabase();
+        usePrivateScratchTables(sharedConn().conn());
+        fillItems();
+    } catch (const std::exception& e) {
+        fillFailed(e.what());
+        return false;
+    }
+    cmdOk->setEnabled(true);
+    return true;
+}
+
+void ChartDialogFrame::fillFailed(const std::string& reason) {
+    EndBusy();
+    closeRecordset();
+    try {
+        CloseProgress();
+    } catch (...) {
+        discardProgress();
+    }
+    intLoading = 0;
+    cmdOk->setEnabled(false);
+    showFailure(kFillFailed, reason);
+}
+
+void ChartDialogFrame::rebuildOnDemand(std::int16_t& flag, const std::function<void()>& rebuild) {
+    if (flag != 0) return;
+    ShowProgress(windowHandleOf(this));
+    rebuild();
+    flag = -1;
+    CloseProgress();
+}
+
+void ChartDialogFrame::cmdOk_Click() {
+    BeginBusy();
+    if (!checkOptions()) {
+        EndBusy();
+        return;
+    }
+    for (const auto& list : m_lists) {
+        if (!list->collect()) {
+            ShowMessage(list->selectionMessage());
+            EndBusy();
+            return;
+        }
+    }
+    try {
+        BuildChartTable();
+    } catch (const std::exception& e) {
+        EndBusy();
+        closeRecordset();
+        try {
+            CloseProgress();
+        } catch (...) {
+            discardProgress();
+        }
+        gintChartResult = -1;
+        showFailure(kBuildFailed, e.what());
+        return;
+    }
+    finishWithChart();
+    EndBusy();
+}
+
+void ChartDialogFrame::cmdClose_Click() {
+    gintChartResult = -1;
+    Unload();
+}
+
+void ChartDialogFrame::topN(int list) {
+    if (list < itemListCount()) itemList(list).tickTopN();
+}
+
+void ChartDialogFrame::all(int list) {
+    if (list < itemListCount()) itemList(list).tickAll();
+}
+
+void ChartDialogFrame::ShowMessage(const std::string& text) {
+    velt::forms::MsgBox(text + "\n", velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
+}
+
+void ChartDialogFrame::centreOnScreen() {
+    setLeft((velt::forms::Screen.Width() - Width()) / 2);
+    setTop((velt::forms::Screen.Height() - Height()) / 2);
+}
+
+}  // namespace velt::mgr::charts

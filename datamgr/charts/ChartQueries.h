@@ -1,0 +1,33 @@
+#pragma once
+// Reads of the chart dialogs and builders, through the calling thread's
+// shared connection and record set gRs with the statement in gstrSQL, as
+// the other procedures of the data manager read: the values are bound, the
+// record set is static (its row count is exact) and is closed before the
+// call returns, also when it fails. No widgets here.
+//
+// Errors: velt::db::DbError from the database, and whatever `row` throws.
+
+#include "platform/db/Recordset.h"
+#include "platform/db/Variant.h"
+
+#include <functional>
+#include <string>
+
+namespace velt::mgr::charts {
+
+// Runs the query and calls `row` once per row, in the order returned.
+void readRows(const std::string& sql, const velt::db::Params& params,
+              const std::function<void(const velt::db::Recordset&)>& row);
+
+// The first column of the first row; Empty when the query returns no row.
+velt::db::Variant readValue(const std::string& sql, const velt::db::Params& params);
+
+// Runs a statement that returns no rows on the shared connection.
+void runStatement(const std::string& sql, const velt::db::Params& params = {});
+
+// "substr(column, 1, length)": the first characters of a column, as the
+// statements write Left (a join keyword in SQLite). The column is a fixed
+// word of the caller.
+std::string leadingChars(const char* column, int length);
+
+}  // namespace velt::mgr::charts

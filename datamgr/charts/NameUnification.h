@@ -1,0 +1,37 @@
+#pragma once
+// The unification of applicant and inventor names that the name charts
+// share: one scratch row per (name, patent) of the subject's filtered
+// patents, each variant spelling replaced by its representative through
+// the root subject's pairs (RefAssignee, RefInventor). The chart then
+// groups on the name, so every variant counts as its representative, and a
+// patent that carries two variants of one representative counts twice.
+//
+// The rows go into the calling connection's private scratch table
+// (usePrivateScratchTables), so they stay as they are until the dialog's
+// OK even when another program uses the shared scratch tables. Reads the
+// working tables SubjectAppl and ApplAssignee or ApplInventor, which the
+// caller rebuilt for the subject. No widgets here.
+
+#include <cstdint>
+
+namespace velt::mgr::charts {
+
+enum class NameKind {
+    Applicants,  // ApplAssignee.Assignee, pairs of RefAssignee
+    Inventors,   // ApplInventor.Inventor, pairs of RefInventor
+};
+
+// The scratch table that receives the rows: col_str the name, col_str1 the
+// patent's appl_num. Dialogs with two name lists put the second in TempTb2.
+enum class NameTable { TempTb, TempTb2 };
+
+// Empties the table and loads it with the names of the subject's filtered
+// patents, then applies the pairs of rootId one after the other in the
+// order they were stored: each pair replaces the names equal to its real
+// name (without regard to ASCII case, as names compare everywhere) by its
+// representative, so a name replaced by one pair follows a later pair of
+// that representative too. Pairs with a blank side unify nothing. One unit
+// of work on the shared connection; throws velt::db::DbError.
+void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table = NameTable::TempTb);
+
+}  // namespace velt::mgr::charts

@@ -1,0 +1,146 @@
+#include "datamgr/charts/frmChart005Condition.h"
+
+#include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/MakeChart005.h"
+#include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/StringTable.h"
+#include "platform/forms/FormsRuntime.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/OptionButton.h"
+
+namespace velt::mgr::charts {
+
+namespace {
+
+ItemListSpec countryList() {
+    ItemListSpec spec;
+    spec.frame = {360, 1680, 3375, 3495};
+    spec.list = {120, 240, 3135, 2580};
+    spec.topNLabel = {1560, 3150, 495, 255};
+    spec.topN = {2040, 3120, 855, 300};
+    spec.allBox = {840, 4800, 735, 255};
+    spec.selectionMessageId = 1109;  // "분석하고자 하는 국가를 선택해 주십시요"
+    return spec;
+}
+
+// The countries of Country met among the filtered patents, by count, then
+// the filtered patents without a country of the kind. Equal counts are
+// ordered by name and code.
+constexpr const char* kApplicationCountries =
+    "SELECT country_code, country_name, cnt_sub, type FROM "
+    "(SELECT c.country_code, c.country_name, count(*) AS cnt_sub, 1 AS type "
+    "FROM SubjectAppl a, ApplInfo b, Country c "
+    "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND b.appl_country = c.country_code "
+    "GROUP BY c.country_code, c.country_name "
+    "UNION ALL SELECT 'UnKnown', 'UnKnown', count(*) AS cnt_sub, 2 AS type FROM SubjectAppl a, ApplInfo b "
+    "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND b.appl_country IS NULL) "
+    "ORDER BY type ASC, cnt_sub DESC, country_name, country_code";
+
+// A country counts priorities (two of one country count twice); "UnKnown"
+// the filtered patents without any priority.
+constexpr const char* kPriorityCountries =
+    "SELECT country_code, country_name, cnt_sub, type FROM "
+    "(SELECT c.country_code, c.country_name, count(*) AS cnt_sub, 1 AS type "
+    "FROM SubjectAppl a, ApplPriority b, Country c "
+    "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num "
+    "AND b.priority_country = c.country_code "
+    "GROUP BY c.country_code, c.country_name "
+    "UNION ALL SELECT 'UnKnown', 'UnKnown', ? - count(*) AS cnt_sub, 2 AS type "
+    "FROM (SELECT DISTINCT a.appl_num FROM SubjectAppl a, ApplPriority b "
+    "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num)) "
+    "ORDER BY type ASC, cnt_sub DESC, country_name, country_code";
+
+}  // namespace
+
+frmChart005Condition::frmChart005Condition()
+    : ChartDialogFrame({"CHT005",
+                        4110,
+                        5865,
+                        {120, 240, 3855, 5055},
+                        {720, 5400, 1575, 375},
+                        {2400, 5400, 1575, 375},
+                        false,
+                        true}) {
+    Frame1 = new velt::forms::Frame(this);
+    Frame1->Move(360, 720, 3375, 735);
+    optApplNation = new velt::forms::OptionButton(Frame1);
+    optApplNation->Move(240, 240, 1095, 375);
+    optPriorityNation = new velt::forms::OptionButton(Frame1);
+    optPriorityNation->Move(1800, 240, 1335, 375);
+    Frame2 = addItemList(countryList()).frame;
+
+    QObject::connect(optApplNation, &velt::forms::OptionButton::Click, this,
+                     [this] { velt::forms::runUserHandler([this] { optApplNation_Click(); }); });
+    QObject::connect(optPriorityNation, &velt::forms::OptionButton::Click, this,
+                     [this] { velt::forms::runUserHandler([this] { optPriorityNation_Click(); }); });
+}
+
+void frmChart005Condition::setCaptions() {
+    Frame1->setCaption(LoadResString(1010));
+    optApplNation->setCaption(LoadResString(1011));
+    optPriorityNation->setCaption(LoadResString(1012));
+}
+
+void frmChart005Condition::restoreOptions() {
+    const velt::db::Variant kind = readValue("SELECT sel1 FROM CHT005Sum WHERE subject_id = ?", {lngSubjectId});
+    if (kind.isEmpty() || kind.isNull() || kind.toString() == kApplicationCountry)
+        optApplNation->setValue(true);
+    else
+        optPriorityNation->setValue(true);
+}
+
+void frmChart005Condition::rebuildWorkTables() {
+    BuildSubjectAppl(lngSubjectId, 4);
+}
+
+void frmChart005Condition::fillItems() {
+    ChartItemList& list = itemList(0);
+    list.clear(true);
+    std::string sql;
+    velt::db::Params params;
+    if (optApplNation->Value()) {
+        rebuildOnDemand(gintTable1Built, [this] { BuildApplInfo(lngSubjectId, 5); });
+        sql = kApplicationCountries;
+        params = {lngSubjectId, lngSubjectId};
+    } else if (optPriorityNation->Value()) {
+        rebuildOnDemand(gintTable2Built, [this] { BuildApplPriority(lngSubjectId, 5); });
+        const velt::db::Variant patents =
+            readValue("SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1", {lngSubjectId});
+        sql = kPriorityCountries;
+        params = {lngSubjectId, patents, lngSubjectId};
+    } else {
+        return;
+    }
+    readRows(sql, params, [&](const velt::db::Recordset& rs) {
+        const std::string code = rs.field(0).toString();
+        const std::string name = rs.field(1).isNull() ? std::string() : rs.field(1).toString();
+        const std::string count = rs.field(2).toString();
+        if (rs.field(3).toInt64() == 2)
+            list.addItem(code, name, count, name);
+        else
+            list.addItem(code, name + "(" + code + ")", count, code + "(" + name + ")");
+    });
+    list.restoreTicks(sumTable(), lngSubjectId);
+    list.addTopNChoices();
+}
+
+void frmChart005Condition::optApplNation_Click() {
+    if (intLoading == 1) return;
+    InitializeFormData();
+    intLoading = 0;
+}
+
+void frmChart005Condition::optPriorityNation_Click() {
+    if (intLoading == 1) return;
+    InitializeFormData();
+    intLoading = 0;
+}
+
+void frmChart005Condition::BuildChartTable() {
+    const ChartItemList& list = itemList(0);
+    MakeChart005(lngSubjectId, optApplNation->Value() ? kApplicationCountry : kPriorityCountry, list.items,
+                 list.chosen);
+}
+
+}  // namespace velt::mgr::charts
