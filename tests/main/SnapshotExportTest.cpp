@@ -171,9 +171,9 @@ protected:
         return s;
     }
 
-    void WritePicture(const QString& timestamp, int w = 320, int h = 200) {
+    void WritePicture(const QString& timestamp, int w = 320, int h = 200, QColor color = Qt::blue) {
         QImage image(w, h, QImage::Format_RGB32);
-        image.fill(Qt::blue);
+        image.fill(color);
         ASSERT_TRUE(image.save(
             QDir(QString::fromStdString(m_chartDir.string())).filePath(timestamp + QStringLiteral(".bmp")), "BMP"));
     }
@@ -316,6 +316,33 @@ TEST_F(WorkbookExportTest, ListLayoutWritesLabelAndValuePerCellAsTexts) {
     EXPECT_EQ(c["B4"].text, QString(399, QChar(0xAC00)).toStdString());
     EXPECT_EQ(c["B5"].text, std::string(799, 'x')) << "801 ASCII: 799 kept";
     EXPECT_EQ(c["B6"].text, QString(399, QChar(0xAC00)).toStdString());
+}
+
+// Two chart views opened in the same second each name their picture with
+// MakeTimestamp; the export shows each chart its own picture.
+TEST_F(WorkbookExportTest, TwoViewsOpenedInTheSameSecondKeepTheirOwnPictures) {
+    const QDateTime sameSecond(QDate(2024, 1, 11), QTime(1, 2, 3));
+    const QString first = CChartSnapshot::MakeTimestamp(ChartDir(), sameSecond);
+    WritePicture(first, 320, 200, Qt::red);
+    const QString second = CChartSnapshot::MakeTimestamp(ChartDir(), sameSecond);
+    WritePicture(second, 320, 200, Qt::green);
+    ASSERT_NE(first, second);
+    auto a = Matrix(QStringLiteral("국가분석(랭)(반도체)"), first);
+    auto b = Matrix(QStringLiteral("출원인분석(시)(반도체)"), second);
+    QString error;
+    ASSERT_TRUE(orbinal::WriteSnapshotWorkbook(WorkbookPath("same.xlsx"), {a.get(), b.get()}, true, ChartDir(), &error))
+        << error.toStdString();
+    std::string readError;
+    const auto sheets = velt::test::readWorkbook(WorkbookPath("same.xlsx"), &readError);
+    ASSERT_EQ(sheets.size(), 2u) << readError;
+    const QColor expected[] = {Qt::red, Qt::green};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(sheets[i].pictures.size(), 1u);
+        const std::string png = velt::test::readZipEntry(WorkbookPath("same.xlsx"), sheets[i].pictures[0].media);
+        const QImage image = QImage::fromData(QByteArray::fromStdString(png));
+        ASSERT_FALSE(image.isNull()) << sheets[i].pictures[0].media;
+        EXPECT_EQ(image.pixelColor(10, 10), expected[i]) << sheets[i].name;
+    }
 }
 
 TEST_F(WorkbookExportTest, AMissingPictureFailsTheExport) {
