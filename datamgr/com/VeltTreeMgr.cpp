@@ -18,11 +18,28 @@ namespace {
 
 constexpr const char* kSource = "Velt2Mgr.VeltTreeMgr";
 
-const MethodFrame kInsertSubject{"Succeed in InsertSubject", -1, "Error in InsertSubject", true};
-const MethodFrame kGetJobId{"Succeed in GetJobId", 3, "Error in GetJobId.  !!!", false};
+// The agent's writers of one row wait out another program's long write.
+const MethodFrame kInsertSubject{.successText = "Succeed in InsertSubject",
+                                 .failureStatus = -1,
+                                 .failureHead = "Error in InsertSubject",
+                                 .transaction = true,
+                                 .retryOnBusy = true};
+const MethodFrame kGetJobId{.successText = "Succeed in GetJobId",
+                            .failureStatus = 3,
+                            .failureHead = "Error in GetJobId.  !!!",
+                            .transaction = false,
+                            .retryOnBusy = true};
 const MethodFrame kGetSubjectTitle{"Succeed in GetSubjectTitle", 2, "Error in GetSubjectTitle  !!!", false};
-const MethodFrame kUpdateJobDescription{"UpdateJobDescription Succeed", 2, "UpdateJobDescription  !!!", true};
-const MethodFrame kCancelJob{"Succeed in CancelJob", 2, "Error in CancelJob  !!!", true};
+const MethodFrame kUpdateJobDescription{.successText = "UpdateJobDescription Succeed",
+                                        .failureStatus = 2,
+                                        .failureHead = "UpdateJobDescription  !!!",
+                                        .transaction = true,
+                                        .retryOnBusy = true};
+const MethodFrame kCancelJob{.successText = "Succeed in CancelJob",
+                             .failureStatus = 2,
+                             .failureHead = "Error in CancelJob  !!!",
+                             .transaction = true,
+                             .retryOnBusy = true};
 
 }  // namespace
 

@@ -14,7 +14,16 @@ std::atomic<std::chrono::milliseconds::rep> gLimit{kDefaultBusyRetryLimit.count(
 // another writer made stale) must not turn into a busy loop.
 constexpr std::chrono::milliseconds kPause{20};
 
+std::function<void(int, const DbError&)>& observer() {
+    static std::function<void(int, const DbError&)> f;
+    return f;
+}
+
 }  // namespace
+
+void setBusyRetryObserver(std::function<void(int failedAttempts, const DbError& error)> f) {
+    observer() = std::move(f);
+}
 
 std::chrono::milliseconds busyRetryLimit() {
     return std::chrono::milliseconds(gLimit.load());
@@ -60,6 +69,7 @@ bool BusyRetryLoop::tryAgain(const DbError& error) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= m_deadline) return false;
     if (m_options.onBusy) m_options.onBusy(m_failures, error);
+    if (observer()) observer()(m_failures, error);
     std::this_thread::sleep_for(std::min(
         kPause, std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now())));
     return true;

@@ -32,6 +32,12 @@ struct BusyRetryOptions {
     std::function<void(int failedAttempts, const DbError& error)> onBusy;
 };
 
+// For tests and benchmarks: called on the retrying thread after every busy
+// failure that is tried again, of every retry in the process, after the
+// options' own onBusy. Not thread-safe to set while retries run; pass {} to
+// remove it.
+void setBusyRetryObserver(std::function<void(int failedAttempts, const DbError& error)> observer);
+
 namespace detail {
 
 // The bookkeeping of retryOnBusy(): deadline, the busy timeout of each

@@ -2,10 +2,12 @@
 
 #include "datamgr/core/charts/ChartSchema.h"
 #include "datamgr/core/db/Schema.h"
+#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/intake/IntakeSchema.h"
 #include "datamgr/core/merge/MergeSchema.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/win/Registry.h"
 #include "shared/ValueCriteria.h"
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <string_view>
 #include <system_error>
 
 namespace velt::mgr {
@@ -27,6 +30,21 @@ bool tableAnswers(MgrConnection& conn, velt::db::Recordset& rs, const char* sql)
         return true;
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+// A version test on another file: whether the table answers. Only a missing
+// table means "not this layout"; a file that cannot be read (damaged, cut
+// short, unreadable) is no database of any version, and its error passes on.
+bool sourceTableAnswers(const char* table) {
+    gstrSQL = std::string("SELECT count(*) FROM ") + table;
+    try {
+        sharedConnSource().openRecordset(sharedRsSource(), gstrSQL);
+        sharedRsSource().close();
+        return true;
+    } catch (const velt::db::DbError& e) {
+        if (std::string_view(e.what()).rfind("no such table", 0) == 0) return false;
+        throw;
     }
 }
 
@@ -95,25 +113,36 @@ void FollowDataSource() {
 }
 
 std::optional<std::string> OpenDatabaseFile(const std::string& path) {
+    // No answer may outlive the file it was about: a failed open leaves no
+    // version behind.
+    gstrSourceVersion.clear();
     gRsSource.reset();
     gConnSource = std::make_unique<MgrConnection>();
     try {
-        gConnSource->open(path);
+        // The file is only looked at (its version, its subjects, rows to
+        // merge from): it is opened read-only and left as it was.
+        gConnSource->open(path, velt::db::OpenMode::ReadOnly);
+        // The walks over the file's subject tree keep their steps in the
+        // scratch tables; the connection's private ones stand in for the
+        // file's own, which stay untouched.
+        usePrivateScratchTables(gConnSource->conn());
+        gRsSource = std::make_unique<velt::db::Recordset>();
+        if (sourceTableAnswers("TBJUJE")) {
+            gstrSourceVersion = "V10";
+            return std::nullopt;
+        }
+        DetectSourceVersion();
+        return std::nullopt;
     } catch (const std::exception& e) {
+        gRsSource.reset();
+        gConnSource->close();
+        gstrSourceVersion.clear();
         return std::string(e.what());
     }
-    gRsSource = std::make_unique<velt::db::Recordset>();
-    if (tableAnswers(*gConnSource, *gRsSource, "SELECT count(*) FROM TBJUJE")) {
-        gstrSourceVersion = "V10";
-        return std::nullopt;
-    }
-    DetectSourceVersion();
-    return std::nullopt;
 }
 
 void DetectSourceVersion() {
-    gstrSourceVersion =
-        tableAnswers(sharedConnSource(), sharedRsSource(), "SELECT count(*) FROM ApplMain") ? "V21" : "V20";
+    gstrSourceVersion = sourceTableAnswers("ApplMain") ? "V21" : "V20";
 }
 
 void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups) {
@@ -137,11 +166,22 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
             velt::value::fillEmptyValueGradeTables(conn);
             tx.commit();
             for (const TableGroup& group : groups) group(conn);
+            // Everything goes into the file itself before it gets its name: a
+            // close that cannot fold the WAL in (a disk that fills up now)
+            // would leave the new file without its tables, under a name that
+            // no longer matches its WAL.
+            const velt::db::Variant busy = conn.scalar("PRAGMA wal_checkpoint(TRUNCATE)");
+            if (busy.isNumeric() && busy.toInt64() != 0)
+                throw velt::db::DbError("the new database " + temp.string() + " could not be completed");
         }
         // The connection ran in WAL mode; its side files go with it on close.
         std::filesystem::rename(temp, file);
     } catch (...) {
-        std::filesystem::remove(temp, ec);
+        // A failed close (a full disk) leaves the WAL and its index behind.
+        try {
+            velt::db::removeDatabaseFiles(temp);
+        } catch (const std::exception&) {
+        }
         throw;
     }
 }

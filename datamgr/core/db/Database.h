@@ -34,11 +34,14 @@ inline constexpr const char* kDefaultDatabaseName = "velt21.db";
 // registry is read again only when its file changed.
 void FollowDataSource();
 
-// Opens gConnSource on another database file, creates gRsSource and sets
-// gstrSourceVersion: "V10" when TBJUJE answers, else "V21" when ApplMain
-// answers, else "V20". A file that cannot be opened leaves gstrSourceVersion
-// as it was and gives the reason back; the caller shows it
-// (ShowSourceFileError, Notices.h).
+// Opens gConnSource on another database file, read-only (the file is left
+// as it was), creates gRsSource and sets gstrSourceVersion: "V10" when
+// TBJUJE answers, else "V21" when ApplMain answers, else "V20". The version
+// is cleared first: a file that cannot be opened or read (missing, a folder,
+// not a database, damaged) leaves it empty, closes gConnSource and gives the
+// reason back; the caller shows it (ShowSourceFileError, Notices.h). The
+// walks over the file's subject tree (TreeWalks.h) keep their steps in the
+// connection's private scratch tables (ScratchTables.h), not in the file.
 [[nodiscard]] std::optional<std::string> OpenDatabaseFile(const std::string& path);
 
 // Tells "V21" from "V20" on the open gConnSource; called by OpenDatabaseFile.
@@ -52,9 +55,10 @@ using TableGroup = std::function<void(velt::db::Connection&)>;
 // Creates a new analysis database file with every table of the core, its
 // indexes, row 1 of ArcSubjectTree and the merge_type row of Options, then
 // the given groups in their order. The file is built under a temporary name
-// and renamed into place, so a failure leaves nothing behind. Throws
-// velt::db::DbError when the file exists already or cannot be written, and
-// whatever a group throws.
+// and renamed into place, so a failure leaves nothing behind (neither the
+// temporary file nor its WAL and index). Throws velt::db::DbError when the
+// file exists already or cannot be written ("the disk is full" when that is
+// why), and whatever a group throws.
 void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups = {});
 
 // The password of the legacy Access files that the merge may read: a

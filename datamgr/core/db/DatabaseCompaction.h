@@ -4,14 +4,16 @@
 // before it exits, from a short thread of its own, after the main program
 // has shut down.
 //
-// The file is compacted in place through a verified copy that replaces it by
-// an atomic rename only when it is complete (platform/db/Compaction.h): a
-// failure leaves the original untouched, and a temporary file left by a
-// crashed run is removed first. Compaction needs sole access: the calling
-// thread's own connections to the file (its cached connection and the data
-// manager's shared connections) are closed first, and the shared ones open
-// again on the thread's next call that needs the database. A connection of
-// another thread or program makes the call fail.
+// All three compact the file in place, inside the database (SQLite's
+// VACUUM, platform/db/Compaction.h): the file is rewritten in one write
+// transaction, so a failure leaves it as it was, and other programs and this
+// thread's own connections may keep it open. Their writers wait for the lock
+// and then write into the compacted file: nothing they commit is lost (this
+// thread's connections must not be inside a transaction then). A
+// compaction that does not get the lock within the busy wait (another program
+// writes for longer) fails with a description saying so and changes nothing.
+// A "__" copy that the earlier copy-and-rename compaction left beside the
+// file goes at the next compaction.
 //
 // The password is the connect text of the legacy engine (";pwd=..."): SQLite
 // files have none, so it is accepted and not used, and nothing shows it.

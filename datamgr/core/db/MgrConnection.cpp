@@ -4,10 +4,10 @@
 
 namespace velt::mgr {
 
-void MgrConnection::open(const std::filesystem::path& file) {
+void MgrConnection::open(const std::filesystem::path& file, velt::db::OpenMode mode) {
     m_conn.reset();
     m_file = file;
-    m_conn.emplace(file, velt::db::OpenMode::MustExist);
+    m_conn.emplace(file, mode);
 }
 
 velt::db::Connection& MgrConnection::conn() {

@@ -20,8 +20,10 @@ public:
     MgrConnection() = default;
 
     // Opens the file; throws DbError when it is missing or not a database
-    // (the object then stays closed).
-    void open(const std::filesystem::path& file);
+    // (the object then stays closed). The analysis database in use is opened
+    // for writing (MustExist; read-only on read-only media); a file only
+    // examined is opened ReadOnly and left as it was.
+    void open(const std::filesystem::path& file, velt::db::OpenMode mode = velt::db::OpenMode::MustExist);
     // The file of the last open, also when that failed; empty before one.
     const std::filesystem::path& file() const noexcept { return m_file; }
     void close() noexcept { m_conn.reset(); }

@@ -4,6 +4,11 @@
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Notices.h"
+#include "platform/win/Registry.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
 
 namespace velt::mgr {
 
@@ -18,11 +23,24 @@ void EnsureDatabase() {
     if (!gConn) OpenDatabase();
 }
 
+velt::db::BusyRetryOptions busyRetryOptions() {
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        const std::uint32_t seconds = velt::win::regGetDword(
+            velt::win::kVeltRegistryKey, "BusyRetrySeconds",
+            static_cast<std::uint32_t>(
+                std::chrono::duration_cast<std::chrono::seconds>(velt::db::kDefaultBusyRetryLimit).count()));
+        velt::db::setBusyRetryLimit(std::chrono::seconds(seconds));
+    });
+    return velt::db::BusyRetryOptions{};
+}
+
 std::int16_t runMethodFrame(std::string& appMsg, const MethodFrame& frame, const std::function<std::int16_t()>& work) {
     bool began = false;
     std::string description;
-    try {
-        EnsureDatabase();
+    // One run of the method's unit of work: begin, work, commit.
+    const auto unit = [&]() -> std::int16_t {
+        began = false;
         if (frame.transaction) {
             // A connection that failed to open still exists: BEGIN fails on it,
             // and the rollback below, failing in turn, ends the call. A BEGIN
@@ -39,6 +57,15 @@ std::int16_t runMethodFrame(std::string& appMsg, const MethodFrame& frame, const
             sharedConn().commit();
             began = false;
         }
+        return status;
+    };
+    try {
+        EnsureDatabase();
+        MgrConnection& conn = sharedConn();
+        // A unit held up by another program's lock is rolled back and runs
+        // again (the retry rolls back what the unit began).
+        const std::int16_t status =
+            frame.retryOnBusy && conn.isOpen() ? velt::db::retryOnBusy(conn.conn(), unit, busyRetryOptions()) : unit();
         if (status != kFrameSuccess) return status;
         appMsg = frame.successText;
         return frame.successStatus;

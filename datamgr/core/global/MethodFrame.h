@@ -12,6 +12,8 @@
 // box: they return or raise their errors, and this frame, a dispatcher or the
 // dialog that called them shows the box (Notices.h).
 
+#include "platform/db/BusyRetry.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +29,12 @@ struct MethodFrame {
     // InsertSearchResult's exit leaves the busy state and the record set alone.
     bool endBusyAndCloseRs = true;
     std::int16_t successStatus = 1;
+    // Writers of one row that must not be lost to another program's long
+    // write (a search hit, a job-log entry, a subject): when the database
+    // stays locked past the busy wait, the whole unit (begin, work, commit)
+    // runs again until the busy retry limit has passed (BusyRetryLimit). Only
+    // for work that does nothing but write to the database.
+    bool retryOnBusy = false;
 };
 
 // Runs `work` in the frame and gives the status; `appMsg` receives the
@@ -45,5 +53,10 @@ void OpenDatabase();
 // source velt2 names another one than gConn's (FollowDataSource, Database.h).
 // Every method starts with it.
 void EnsureDatabase();
+
+// The busy retry of the frames with retryOnBusy: the limit is the setting
+// "BusyRetrySeconds" under the VELT key of the registry stand-in, read once
+// per process, 600 (10 minutes) when it is not set.
+velt::db::BusyRetryOptions busyRetryOptions();
 
 }  // namespace velt::mgr

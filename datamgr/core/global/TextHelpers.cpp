@@ -1,6 +1,7 @@
 #include "datamgr/core/global/TextHelpers.h"
 
 #include "platform/text/AsciiCase.h"
+#include "platform/text/Utf8.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -105,10 +106,17 @@ int splitItems(std::vector<std::string>& items, std::string_view text, char sepa
 }
 
 int LastSeparatorPos(std::string_view text) {
-    for (std::size_t p = text.size(); p >= 1; --p) {
-        if (text[p - 1] == ' ' || text[p - 1] == ',') return static_cast<int>(p);
+    // Positions count characters, as every other position of the data
+    // manager does; a malformed run counts as one character.
+    int position = 0;
+    int last = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const velt::text::Utf8Step step = velt::text::readUtf8(text, pos);
+        ++position;
+        if (text[pos] == ' ' || text[pos] == ',') last = position;
+        pos += step.length;
     }
-    return 0;
+    return last;
 }
 
 void TokenizeQuery(std::vector<std::string>& tokens, std::string_view text, int& count) {

@@ -42,7 +42,8 @@ bool readTypedNumber(std::string_view text, double& value);
 // A blank text gives 0 and leaves `items` untouched.
 int splitItems(std::vector<std::string>& items, std::string_view text, char separator);
 
-// 1-based byte position of the last blank or comma, 0 when there is none.
+// 1-based character position of the last blank or comma, 0 when there is
+// none.
 int LastSeparatorPos(std::string_view text);
 
 // Cuts a typed criterion into operands and the operators AND, OR and NOT:

@@ -43,7 +43,8 @@ std::int32_t GetRootId(std::int32_t subjectId);
 void CollectAncestors(std::int32_t subjectId);
 
 // The same in the database file opened by OpenDatabaseFile (gConnSource,
-// gRsSource, and that file's ArcSubjectTree and TempTb1).
+// gRsSource and that file's ArcSubjectTree); the file is only read: the
+// steps go into the connection's private TempTb1.
 std::int32_t GetRootIdInSource(std::int32_t subjectId);
 void CollectAncestorsInSource(std::int32_t subjectId);
 

@@ -85,9 +85,9 @@ std::string NormaliseCountry(std::string_view text) {
     if (contains(kCountryCodes, tail)) return tail;
     if (contains(kStateCodes, tail)) return "US";
 
-    // The separators are ASCII, so the byte position is a character boundary.
+    // The last word: the characters after the last blank or comma.
     const int separator = LastSeparatorPos(trimmed);
-    const std::string lastWord = velt::text::asciiUpper(std::string_view(trimmed).substr(separator));
+    const std::string lastWord = velt::text::asciiUpper(joinCharacters(chars, static_cast<std::size_t>(separator)));
     const std::string_view code = codeOfName(lastWord);
     if (!code.empty()) return std::string(code);
 

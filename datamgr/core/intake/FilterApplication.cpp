@@ -9,7 +9,12 @@
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/WriteScope.h"
 
+#include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/SqlCondition.h"
+
 #include <functional>
+#include <string>
 
 namespace velt::mgr::intake {
 
@@ -42,6 +47,26 @@ void fillQuietly(const std::function<void()>& fill) {
     }
 }
 
+// The subject's rows that pass the stored condition, as a JSON array of
+// rowids. The condition is SQL text taken from the database, so it is only
+// ever evaluated in a query that can do nothing but read (the database layer
+// refuses anything else while it runs), and it must be one expression, so
+// that it cannot reach beyond the subject's rows; the flags are then written
+// by our own statement, restricted to the subject.
+std::string passingRowsOf(std::int32_t subjectId, const std::string& condition) {
+    if (!velt::db::isOneExpression(condition))
+        throw velt::db::DbError("The stored filter condition is not one expression: " + condition);
+    velt::db::Recordset rs;
+    rs.openReadOnlyQuery(connection(), "SELECT rowid FROM ApplMain WHERE subject_id = ? AND (" + condition + ")",
+                         {subjectId});
+    std::string rows = "[";
+    for (; !rs.eof(); rs.moveNext()) {
+        if (rows.size() > 1) rows += ',';
+        rows += std::to_string(rs.field(0).toInt64());
+    }
+    return rows + "]";
+}
+
 }  // namespace
 
 FilterResult ApplyFilter(std::int32_t subjectId) {
@@ -58,12 +83,10 @@ FilterResult ApplyFilter(std::int32_t subjectId) {
         // their mark (the index on subject_id and filter_flag finds the
         // others without reading the rows).
         if (!condition.empty()) {
-            // The stored condition is SQL by design. It cannot add a
-            // statement of its own: exactly one statement is prepared.
-            const std::string passes = "CASE WHEN (" + condition + ") THEN 1 ELSE 0 END";
-            exec("UPDATE ApplMain SET filter_flag = " + passes + " WHERE subject_id = ? AND filter_flag IS NOT " +
-                     passes,
-                 {subjectId});
+            exec(
+                "UPDATE ApplMain SET filter_flag = (rowid IN (SELECT value FROM json_each(?1))) WHERE subject_id = ?2 "
+                "AND filter_flag IS NOT (rowid IN (SELECT value FROM json_each(?1)))",
+                {passingRowsOf(subjectId, condition), subjectId});
         } else {
             exec("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND filter_flag IS NOT 1", {subjectId});
         }

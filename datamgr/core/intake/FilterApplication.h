@@ -26,12 +26,15 @@ struct FilterResult {
 // cnt_filtered and status (0 with records, 2 without) into its
 // ArcSubjectTree row.
 //
-// A condition that the database rejects changes nothing: flags and counts
-// stay as they were and the result carries the reason, for the caller to
-// show. Then the busy state is ended when no caller's transaction is open
-// (the filter dialog's case; inside a batch the batch owns the busy state
-// and must not wait on the main program while it holds the write lock).
-// When the failure has also ended the caller's transaction (the database
+// The stored condition is evaluated only in a query that can do nothing but
+// read, giving the subject's rows that pass; the flags are then written by a
+// statement of ours restricted to the subject, so no condition can change
+// another subject's rows or anything else. A condition that is not one
+// expression (it closes a parenthesis it did not open, holds a comment or a
+// ";"), or that the database rejects, changes nothing: flags and counts stay
+// as they were and the result carries the reason, for the caller to show. Then the busy state is ended when no caller's
+// transaction is open (the filter dialog's case; inside a batch the batch owns the busy state and must not wait on the
+// main program while it holds the write lock). When the failure has also ended the caller's transaction (the database
 // rolled it back), the error is thrown instead, so that the batch fails
 // rather than going on outside any transaction.
 FilterResult ApplyFilter(std::int32_t subjectId);

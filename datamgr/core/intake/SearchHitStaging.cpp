@@ -10,7 +10,15 @@ namespace velt::mgr::intake {
 
 namespace {
 
-const MethodFrame kFrame{"Succeed in InsertSearchResult", 4, "Error in InsertSearchResult", false, '\r', false};
+// A hit must not be lost to another program's long write: the insert waits
+// it out (busy retry).
+const MethodFrame kFrame{.successText = "Succeed in InsertSearchResult",
+                         .failureStatus = 4,
+                         .failureHead = "Error in InsertSearchResult",
+                         .transaction = false,
+                         .separator = '\r',
+                         .endBusyAndCloseRs = false,
+                         .retryOnBusy = true};
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))

@@ -6,6 +6,9 @@
 // raw-hit table AgtSearchResult under its job; nothing is analysed until the
 // job ends (AnalyseRawData). Runs on the caller's thread and its own shared
 // connection; one autocommitted insert, no busy bracket, no window message.
+// While another program holds the write lock longer than the busy wait (a
+// long analysis or merge), the insert is tried again up to the busy retry
+// limit (MethodFrame.h), so that no hit is lost to a busy database.
 
 #include <cstdint>
 #include <string>

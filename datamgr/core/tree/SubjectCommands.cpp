@@ -180,6 +180,10 @@ void GetDatabaseVersion(const std::string& path, std::string& version) {
         }
         version = gstrSourceVersion;
         gintDialogResult = version == "V21" ? 1 : -1;
+        // Only the version was wanted: the file is let go at once, with the
+        // files SQLite made beside it for reading.
+        gRsSource.reset();
+        if (gConnSource) gConnSource->close();
     } catch (const std::exception&) {
         EndBusy();
         closeSharedRsIfOpen();

@@ -34,10 +34,12 @@ void DeleteSubject(std::int32_t subjectId);
 void RenameSubject(std::int32_t subjectId, const std::string& newName);
 
 // OpenDatabaseFile(path), then version := gstrSourceVersion and
-// gintDialogResult := 1 for "V21", else -1. A file that cannot be opened
-// shows the reason (ShowSourceFileError) first and then gives the version
-// last read on this thread, as gstrSourceVersion stays as it was. On an
-// error: EndBusy and gRs closed; gintDialogResult keeps what the caller set.
+// gintDialogResult := 1 for "V21", else -1. A file that cannot be opened or
+// read shows the reason (ShowSourceFileError) first and then gives the
+// empty version and -1: no version of an earlier file is left to answer for
+// it. The file is only looked at: its connection is closed again once the
+// version is known, so nothing stays beside it. On an error: EndBusy and gRs
+// closed; gintDialogResult keeps what the caller set.
 void GetDatabaseVersion(const std::string& path, std::string& version);
 
 // The chart tables that keep rows per subject, in the order the deletion

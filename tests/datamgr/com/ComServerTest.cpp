@@ -1,9 +1,12 @@
 #include "datamgr/core/global/Global.h"
 #include "tests/support/DataManagerTest.h"
 
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Runtime.h"
+#include "platform/db/BusyRetry.h"
 #include "platform/forms/App.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/Screen.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <regex>
 #include <string>
@@ -159,6 +163,68 @@ TEST_F(ComTest, SuccessStatusesAndTexts) {
         EXPECT_EQ(status, c.status) << c.name;
         EXPECT_EQ(msg.toUtf8(), c.text) << c.name;
     }
+}
+
+// The agent's writers of the job log and of subjects, while another program
+// holds the write lock longer than one busy wait: each waits it out.
+TEST_F(ComTest, JobLogAndSubjectWritersWaitOutALongWrite) {
+    const std::int32_t subject = newSubject("반도체");
+    const std::int32_t job = ts::addJob(db(), subject);
+    velt::mgr::EnsureDatabase();
+    (void)velt::mgr::busyRetryOptions();
+    // Each attempt gives up at once, so the test waits for nothing.
+    velt::mgr::sharedConn().conn().setBusyTimeout(std::chrono::milliseconds(0));
+    velt::db::Connection holder(dbPath());
+    velt::db::setBusyRetryObserver([&](int, const velt::db::DbError&) {
+        if (holder.inTransaction()) holder.commit();
+    });
+    using Call = std::function<HRESULT(BStr&, std::int16_t*)>;
+    const struct {
+        const char* name;
+        Call call;
+        const char* check;  // counts 1 once the call has written
+    } cases[] = {
+        {"InsertSubject",
+         [&](BStr& msg, std::int16_t* st) {
+             BStr name = BStr::fromUtf8("메모리");
+             std::int32_t id = 0;
+             std::int32_t parent = subject;
+             return tree()->InsertSubject(msg, id, name, parent, st);
+         },
+         "SELECT count(*) FROM ArcSubjectTree WHERE subject_name = '메모리'"},
+        {"GetJobId",
+         [&](BStr& msg, std::int16_t* st) {
+             std::int32_t id = 0;
+             std::int32_t s = subject;
+             return tree()->GetJobId(msg, id, s, st);
+         },
+         "SELECT count(*) - 1 FROM ArcJobLog"},
+        {"UpdateJobDescription",
+         [&](BStr& msg, std::int16_t* st) {
+             std::int32_t j = job;
+             BStr d = BStr::fromUtf8("desc");
+             return tree()->UpdateJobDescription(msg, j, d, st);
+         },
+         "SELECT count(*) FROM ArcJobLog WHERE job_desc = 'desc'"},
+        {"CancelJob",
+         [&](BStr& msg, std::int16_t* st) {
+             std::int32_t j = job;
+             BStr d = BStr::fromUtf8("user");
+             return tree()->CancelJob(msg, j, d, st);
+         },
+         "SELECT count(*) FROM ArcJobLog WHERE job_desc = 'Cancel:user'"},
+    };
+    for (const auto& c : cases) {
+        holder.begin();
+        holder.execute("UPDATE Options SET opt_value = opt_value WHERE name = 'merge_type'");
+        BStr msg = buffer();
+        std::int16_t status = 0;
+        ASSERT_EQ(c.call(msg, &status), velt::com::S_OK) << c.name;
+        EXPECT_EQ(status, 1) << c.name << ": " << msg.toUtf8();
+        EXPECT_FALSE(holder.inTransaction()) << c.name << " never met the lock";
+        EXPECT_EQ(db().scalar(c.check), Variant(1)) << c.name;
+    }
+    velt::db::setBusyRetryObserver({});
 }
 
 TEST_F(ComTest, FailureStatusesTextsAndTheErrorExit) {

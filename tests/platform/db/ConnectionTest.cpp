@@ -1,9 +1,9 @@
 #include "platform/db/Connection.h"
 
-#include "PrivateMount.h"
 #include "TempFolder.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
+#include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
 
@@ -334,10 +334,10 @@ TEST(ConnectionReadOnly, ReadsWhatAnotherConnectionCommittedAndLeavesItsWalAlone
 
 TEST(ConnectionReadOnly, OnReadOnlyMediaReadsAndRefusesWrites) {
     TempFolder dir;
-    const auto outcome = velt::db::test::runOnPrivateMount(dir.path(), 4 << 20, [&]() -> std::string {
+    const auto outcome = velt::testsupport::runOnPrivateMount(dir.path(), 4 << 20, [&]() -> std::string {
         makeOwnFile(dir / "velt21.db");
         makeOtherProgramsFile(dir / "other.db");
-        if (!velt::db::test::remountReadOnly(dir.path())) return "cannot remount read-only";
+        if (!velt::testsupport::remountReadOnly(dir.path())) return "cannot remount read-only";
         if (!isOnReadOnlyMedia(dir / "velt21.db")) return "read-only media not recognised";
         // Examined, and opened as the database in use.
         for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::MustExist}) {
@@ -367,7 +367,7 @@ TEST(ConnectionReadOnly, OnReadOnlyMediaReadsAndRefusesWrites) {
 
 TEST(ConnectionErrors, AFullDiskIsCalledSo) {
     TempFolder dir;
-    const auto outcome = velt::db::test::runOnPrivateMount(dir.path(), 256 << 10, [&]() -> std::string {
+    const auto outcome = velt::testsupport::runOnPrivateMount(dir.path(), 256 << 10, [&]() -> std::string {
         Connection conn(dir / "velt21.db");
         conn.execute("CREATE TABLE t (body TEXT)");
         try {

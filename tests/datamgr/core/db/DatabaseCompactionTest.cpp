@@ -66,25 +66,25 @@ TEST_P(CompactionTest, ReplacesTheFileWithASmallerOneOfTheSameContent) {
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_P(CompactionTest, RemovesAStaleTemporaryFileFirst) {
+TEST_P(CompactionTest, RemovesACopyThatTheEarlierWayOfCompactingLeft) {
     {
         std::ofstream stale(tempOf(dbPath()), std::ios::binary);
-        stale << "left by a crashed run";
+        stale << "left by an interrupted compaction";
     }
     compact(dbPath().string());
     EXPECT_FALSE(std::filesystem::exists(tempOf(dbPath())));
     EXPECT_EQ(count("SELECT count(*) FROM ApplMain"), 1);
 }
 
-TEST_P(CompactionTest, ReleasesTheThreadsOwnConnectionWhichOpensAgainOnNextUse) {
+TEST_P(CompactionTest, TheThreadsOwnConnectionStaysOpenAndWorksOn) {
     EnsureDatabase();
     ASSERT_TRUE(gConn && gConn->isOpen());
 
     compact(dbPath().string());
 
-    EXPECT_FALSE(gConn);
-    EnsureDatabase();
+    ASSERT_TRUE(gConn && gConn->isOpen());
     EXPECT_EQ(CountSubjectPatents(2), 1);
+    EXPECT_EQ(gConn->execute("INSERT INTO TempTb(col_str) VALUES ('after')"), 1);
 }
 
 TEST_P(CompactionTest, FailureLeavesTheOriginalUntouched) {

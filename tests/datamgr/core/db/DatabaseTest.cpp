@@ -1,11 +1,21 @@
 #include "datamgr/core/global/Global.h"
 #include "tests/support/DataManagerTest.h"
 
+#include "datamgr/core/intake/SearchHitStaging.h"
 #include "datamgr/core/tree/SubjectCommands.h"
+#include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/Registry.h"
+#include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
 
 using velt::db::Variant;
 using namespace velt::mgr;
@@ -95,30 +105,154 @@ INSTANTIATE_TEST_SUITE_P(
                     -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OpenDatabaseTest, UnreadableFileShowsWhyAndKeepsThePreviousVersion) {
-    ts::makeV10File(home().file("v10.db"));
-    ASSERT_FALSE(OpenDatabaseFile(home().file("v10.db").string()));
-    ASSERT_EQ(gstrSourceVersion, "V10");
+// Files that are no database of any version.
+struct BadFileCase {
+    const char* name;
+    void (*make)(const std::filesystem::path&);
+};
 
-    ts::makeNonDatabaseFile(home().file("text.mdb"));
+class FailedOpenTest : public dmtest::DataManagerTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+// A file that cannot be opened or read, checked after a good one, gives no
+// version and the failure outcome: the good file's answer must not stand
+// for it (the main program would switch to the bad file).
+TEST_P(FailedOpenTest, GivesNoVersionAfterAGoodFile) {
+    const auto good = home().file("good.db");
+    CreateAnalysisDatabase(good);
+    const auto bad = home().file("bad.db");
+    if (GetParam().make) GetParam().make(bad);
+
     std::string version;
     gintDialogResult = -1;
-    GetDatabaseVersion(home().file("text.mdb").string(), version);
+    GetDatabaseVersion(good.string(), version);
+    ASSERT_EQ(version, "V21");
+    ASSERT_EQ(gintDialogResult, 1);
+
+    version = "before";
+    gintDialogResult = -1;
+    GetDatabaseVersion(bad.string(), version);
+    EXPECT_EQ(version, "");
+    EXPECT_EQ(gstrSourceVersion, "");
+    EXPECT_EQ(gintDialogResult, -1);
     const auto shown = m_script.messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].prompt.rfind("선택된 데이터베이스 파일에 연결할 수 없습니다 !!!\n", 0), 0u) << shown[0].prompt;
-    EXPECT_GT(shown[0].prompt.size(), std::string("선택된 데이터베이스 파일에 연결할 수 없습니다 !!!\n").size());
+    const std::string head = "선택된 데이터베이스 파일에 연결할 수 없습니다 !!!\n";
+    EXPECT_EQ(shown[0].prompt.rfind(head, 0), 0u) << shown[0].prompt;
+    EXPECT_GT(shown[0].prompt.size(), head.size()) << "the reason follows";
     EXPECT_EQ(shown[0].icon(), velt::forms::vbCritical);
-    EXPECT_EQ(version, "V10");
-    EXPECT_EQ(gintDialogResult, -1);
+    // Nothing was made of a missing path.
+    EXPECT_EQ(std::filesystem::exists(bad), GetParam().make != nullptr);
+}
 
-    // The helper itself shows nothing: it gives the reason to its caller.
-    m_script.clearRecords();
+INSTANTIATE_TEST_SUITE_P(
+    Files, FailedOpenTest,
+    ::testing::Values(BadFileCase{"Missing", nullptr},
+                      BadFileCase{"Text", [](const std::filesystem::path& f) { ts::makeNonDatabaseFile(f); }},
+                      BadFileCase{"Empty", [](const std::filesystem::path& f) { std::ofstream(f).flush(); }},
+                      BadFileCase{"CutShort",
+                                  [](const std::filesystem::path& f) {
+                                      CreateAnalysisDatabase(f);
+                                      std::filesystem::resize_file(f, 4096);
+                                  }},
+                      BadFileCase{"Folder",
+                                  [](const std::filesystem::path& f) { std::filesystem::create_directory(f); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenDatabaseTest, TheHelperGivesTheReasonAndShowsNothing) {
     const std::optional<std::string> reason = OpenDatabaseFile(home().file("nowhere.db").string());
     ASSERT_TRUE(reason);
     EXPECT_FALSE(reason->empty());
+    EXPECT_EQ(gstrSourceVersion, "");
     EXPECT_TRUE(m_script.messages().empty());
     EXPECT_FALSE(std::filesystem::exists(home().file("nowhere.db")));
+}
+
+// A file only looked at, byte for byte as it was, with nothing beside it:
+// one of ours (WAL), another program's (rollback journal), an empty file.
+TEST_F(OpenDatabaseTest, TellingTheVersionLeavesTheFolderAsItWas) {
+    const auto folder = home().file("examined");
+    std::filesystem::create_directory(folder);
+    CreateAnalysisDatabase(folder / "ours.db");
+    ts::makeV20File(folder / "theirs.db");
+    velt::db::Connection(folder / "theirs.db").execute("PRAGMA journal_mode=DELETE");
+    std::ofstream(folder / "empty.db").flush();
+    const auto listing = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            files[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+        }
+        return files;
+    };
+    const auto before = listing();
+    ASSERT_EQ(before.size(), 3u);
+    for (const char* name : {"ours.db", "theirs.db", "empty.db"}) {
+        std::string version;
+        GetDatabaseVersion((folder / name).string(), version);
+        EXPECT_EQ(listing(), before) << name;
+    }
+    EXPECT_EQ(m_script.messages().size(), 1u) << "the empty file is no database";
+}
+
+// The analysis database on read-only media (a CD, a protected stick): it
+// opens for reading, and a write says why it cannot be done.
+TEST_F(OpenDatabaseTest, OnReadOnlyMediaTheDatabaseIsReadAndAWriteSaysWhy) {
+    const auto media = home().file("media");
+    std::filesystem::create_directory(media);
+    const auto outcome = ts::runOnPrivateMount(media, 16 << 20, [&]() -> std::string {
+        const auto file = media / "velt21.db";
+        CreateAnalysisDatabase(file);
+        std::int32_t job = 0;
+        {
+            velt::db::Connection conn(file);
+            job = ts::addJob(conn, ts::addSubject(conn, "주제", 1));
+        }
+        if (!ts::remountReadOnly(media)) return "cannot remount read-only";
+        ts::useAsDataSource(file);
+        resetModuleState();
+        OpenDatabase();
+        if (!gConn || !gConn->isOpen()) return "not opened";
+        if (gblnCurrentDb != -1) return "layout not read";
+        if (gConn->scalar("SELECT count(*) FROM ArcSubjectTree").toInt64() != 2) return "subjects not read";
+        std::string msg;
+        intake::SearchHit hit;
+        hit.applNum = "KR1";
+        if (intake::InsertSearchResult(msg, job, hit) != 4) return "the write was not refused";
+        if (msg.find("read-only media") == std::string::npos) return "unclear message: " + msg;
+        if (!m_script.messages().empty()) return "a box was shown";
+        return "";
+    });
+    if (outcome.skipped) GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.message, "");
+}
+
+// A new database on a full disk: the failure says so, and neither the
+// half-made file nor its WAL and index stay behind.
+TEST_F(OpenDatabaseTest, CreatingOnAFullDiskSaysSoAndLeavesNothing) {
+    const auto media = home().file("full");
+    std::filesystem::create_directory(media);
+    // The disk fills up while the tables are made, or only when they are
+    // written from the WAL into the file.
+    for (const std::size_t size : {std::size_t{96} << 10, std::size_t{2} << 20}) {
+        const auto outcome = ts::runOnPrivateMount(media, size, [&]() -> std::string {
+            try {
+                CreateAnalysisDatabase(media / "velt21.db");
+                return "made on a full disk";
+            } catch (const velt::db::DbError& e) {
+                if (std::string(e.what()).find("disk is full") == std::string::npos)
+                    return std::string("unclear message: ") + e.what();
+            }
+            if (!std::filesystem::is_empty(media)) {
+                std::string left;
+                for (const auto& e : std::filesystem::directory_iterator(media))
+                    left += e.path().filename().string() + " ";
+                return "left behind: " + left;
+            }
+            return "";
+        });
+        if (outcome.skipped) GTEST_SKIP() << outcome.message;
+        EXPECT_EQ(outcome.message, "") << size << " bytes";
+    }
 }
 
 TEST_F(OpenDatabaseTest, DatabasePasswordIsASettingWithTheOriginalDefault) {

@@ -125,6 +125,11 @@ TEST(LastSeparatorPos, FindsTheLastBlankOrComma) {
     EXPECT_EQ(LastSeparatorPos("abc,"), 4);
     EXPECT_EQ(LastSeparatorPos(""), 0);
     EXPECT_EQ(LastSeparatorPos("a,b c"), 4);
+    // Positions count characters, not bytes.
+    EXPECT_EQ(LastSeparatorPos("특허 검색"), 3);
+    EXPECT_EQ(LastSeparatorPos("대한민국, 서울특별시"), 6);
+    EXPECT_EQ(LastSeparatorPos("서울,"), 3);
+    EXPECT_EQ(LastSeparatorPos("\xEA\xB0 x"), 2) << "a broken character counts as one";
 }
 
 struct TokenCase {

@@ -151,15 +151,18 @@ TEST_F(TreeWalksTest, WalksInASourceDatabaseFile) {
     }
     ASSERT_FALSE(OpenDatabaseFile(source.string()));
     ASSERT_EQ(gstrSourceVersion, "V21");
-    velt::db::Connection other(source);
+    // The steps go into the source connection's own scratch table.
+    const auto steps = [] { return sharedConnSource().scalar("SELECT count(*) FROM TempTb1"); };
     EXPECT_EQ(GetRootIdInSource(leaf), top);
-    EXPECT_EQ(other.scalar("SELECT count(*) FROM TempTb1"), Variant(3));
-    // The analysis database's scratch table is not touched.
-    EXPECT_EQ(db().scalar("SELECT count(*) FROM TempTb1"), Variant(0));
+    EXPECT_EQ(steps(), Variant(3));
     EXPECT_EQ(GetRootIdInSource(top), top);
-    EXPECT_EQ(other.scalar("SELECT count(*) FROM TempTb1"), Variant(1));
+    EXPECT_EQ(steps(), Variant(1));
     CollectAncestorsInSource(leaf);
-    EXPECT_EQ(other.scalar("SELECT count(*) FROM TempTb1"), Variant(4));
+    EXPECT_EQ(steps(), Variant(4));
+    // Neither the source file nor the analysis database is written.
+    EXPECT_EQ(velt::db::Connection(source, velt::db::OpenMode::ReadOnly).scalar("SELECT count(*) FROM TempTb1"),
+              Variant(0));
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM TempTb1"), Variant(0));
 }
 
 TEST_F(TreeWalksTest, NamesAndCounts) {

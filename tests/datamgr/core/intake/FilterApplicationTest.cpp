@@ -109,6 +109,39 @@ TEST_F(FilterTest, ConditionCannotAddAStatement) {
     EXPECT_EQ(value("SELECT count(*) FROM ApplMain"), Variant(4));
 }
 
+// Conditions that try to leave the parentheses they are put in, to write or
+// to reach other subjects' rows: refused, nothing changed anywhere.
+TEST_F(FilterTest, ConditionsThatBreakOutAreRefusedAndChangeNothing) {
+    const char* conditions[] = {
+        "1) THEN 1 ELSE 0 END, title='INJECTED' WHERE subject_id <> ?1 --",
+        "1) OR (1",
+        "title = 'cell') OR (subject_id <> 0",
+        "1=1 /* the rest is hidden",
+        "1=1; UPDATE ApplMain SET title = 'INJECTED'",
+        "title = 'x' OR 1 = (SELECT count(*) FROM (UPDATE ApplMain SET title = 'INJECTED'))",
+    };
+    for (const char* condition : conditions) {
+        m_db->execute("DELETE FROM FilterItemInfo");
+        storeFilter(m_tree.child, condition);
+        const std::string before = dumpDatabase();
+        const FilterResult result = ApplyFilter(m_tree.child);
+        EXPECT_FALSE(result.applied) << condition;
+        EXPECT_FALSE(result.error.empty()) << condition;
+        EXPECT_EQ(dumpDatabase(), before) << condition;
+        EXPECT_FALSE(velt::mgr::sharedConn().inTransaction());
+    }
+}
+
+// A plain condition that matches rows of every subject marks the subject's
+// own rows only.
+TEST_F(FilterTest, ConditionMatchingOtherSubjectsMarksTheSubjectsRowsOnly) {
+    storeFilter(m_tree.child, "patent_class = '11' OR subject_id <> 0 AND title LIKE '%battery%'");
+    ASSERT_TRUE(ApplyFilter(m_tree.child).applied);
+    EXPECT_EQ(flags(m_tree.child), (std::vector<Row>{{"KR-1", 1}, {"KR-2", 1}, {"KR-3", 1}}));
+    EXPECT_EQ(flags(m_tree.top), (std::vector<Row>{{"KR-1", 0}}));
+    EXPECT_EQ(counts(m_tree.child), (std::vector<Row>{{3, 3, 0}}));
+}
+
 TEST_F(FilterTest, FillApplMainTempCopiesFilteredRowsWithClassNames) {
     addPatent(m_tree.sibling, m_tree.top, "S-1", {{"patent_class", "21"}, {"title", "t1"}, {"seq", 4}});
     addPatent(m_tree.sibling, m_tree.top, "S-2", {{"patent_class", "99"}, {"title", "t2"}});

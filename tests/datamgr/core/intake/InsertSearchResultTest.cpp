@@ -3,11 +3,16 @@
 #include "tests/datamgr/core/intake/IntakeFixture.h"
 
 #include "datamgr/com/VeltAgentMgr.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/com/ComPtr.h"
+#include "platform/db/BusyRetry.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/Testing.h"
 #include "tests/support/AnalysisDatabase.h"
+
+#include <chrono>
+#include <optional>
 
 using namespace velt::mgr::intake;
 using namespace velt::mgr::intake::test;
@@ -180,6 +185,53 @@ TEST_F(InsertSearchResultTest, MissingDataSourceGivesFour) {
     m_script.answer(velt::forms::vbCancel);  // the connection box: Cancel
     EXPECT_EQ(deliver(job, numbered("KR1"), &msg), 4);
     EXPECT_EQ(msg.rfind("Error in InsertSearchResult\r", 0), 0u) << msg;
+}
+
+// Another program holds the write lock for longer than one busy wait (a long
+// analysis or merge): the hit waits it out and is stored, not lost.
+class BusyDatabaseTest : public InsertSearchResultTest {
+protected:
+    void SetUp() override {
+        InsertSearchResultTest::SetUp();
+        job = addJob(m_tree.grandchild);
+        velt::mgr::EnsureDatabase();
+        (void)velt::mgr::busyRetryOptions();  // the process's limit is read once, here
+        // Each attempt gives up at once, so the test waits for nothing.
+        velt::mgr::sharedConn().conn().setBusyTimeout(std::chrono::milliseconds(0));
+        holder.emplace(m_file);
+        holder->begin();
+        holder->execute("UPDATE ArcJobLog SET job_desc = 'a long job' WHERE job_id = ?", {job});
+    }
+    void TearDown() override {
+        velt::db::setBusyRetryObserver({});
+        velt::db::setBusyRetryLimit(velt::db::kDefaultBusyRetryLimit);
+        holder.reset();
+        InsertSearchResultTest::TearDown();
+    }
+
+    std::int32_t job = 0;
+    std::optional<velt::db::Connection> holder;  // another program
+};
+
+TEST_F(BusyDatabaseTest, AHitWaitsOutAnotherProgramsLongWrite) {
+    int busy = 0;
+    velt::db::setBusyRetryObserver([&](int failed, const velt::db::DbError&) {
+        busy = failed;
+        if (failed == 3) holder->commit();  // the long job ends
+    });
+    std::string msg;
+    EXPECT_EQ(deliver(job, numbered("KR1"), &msg), 1) << msg;
+    EXPECT_EQ(busy, 3);
+    EXPECT_EQ(value("SELECT appl_num FROM AgtSearchResult WHERE job_id = ?", {job}), Variant("KR1"));
+}
+
+TEST_F(BusyDatabaseTest, AfterTheRetryLimitTheFailureIsReported) {
+    velt::db::setBusyRetryLimit(std::chrono::milliseconds(0));
+    std::string msg;
+    EXPECT_EQ(deliver(job, numbered("KR1"), &msg), 4);
+    EXPECT_EQ(msg, "Error in InsertSearchResult\rdatabase is locked");
+    holder->rollback();
+    EXPECT_EQ(value("SELECT count(*) FROM AgtSearchResult"), Variant(0));
 }
 
 }  // namespace

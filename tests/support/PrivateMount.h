@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-namespace velt::db::test {
+namespace velt::testsupport {
 
 struct ChildOutcome {
     bool skipped = false;
@@ -109,4 +109,4 @@ inline bool remountReadOnly(const std::filesystem::path& folder) {
     return ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-}  // namespace velt::db::test
+}  // namespace velt::testsupport
