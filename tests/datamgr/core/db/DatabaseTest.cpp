@@ -111,7 +111,7 @@ struct BadFileCase {
     void (*make)(const std::filesystem::path&);
 };
 
-class FailedOpenTest : public dmtest::DataManagerTest, public ::testing::WithParamInterface<BadFileCase> {};
+class FailedOpenTest : public velt::testsupport::DataManagerTest, public ::testing::WithParamInterface<BadFileCase> {};
 
 // A file that cannot be opened or read, checked after a good one, gives no
 // version and the failure outcome: the good file's answer must not stand

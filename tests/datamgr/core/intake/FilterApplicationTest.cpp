@@ -121,7 +121,7 @@ TEST_F(FilterTest, ConditionsThatBreakOutAreRefusedAndChangeNothing) {
         "title = 'x' OR 1 = (SELECT count(*) FROM (UPDATE ApplMain SET title = 'INJECTED'))",
     };
     for (const char* condition : conditions) {
-        m_db->execute("DELETE FROM FilterItemInfo");
+        db().execute("DELETE FROM FilterItemInfo");
         storeFilter(m_tree.child, condition);
         const std::string before = dumpDatabase();
         const FilterResult result = ApplyFilter(m_tree.child);

@@ -198,7 +198,7 @@ protected:
         (void)velt::mgr::busyRetryOptions();  // the process's limit is read once, here
         // Each attempt gives up at once, so the test waits for nothing.
         velt::mgr::sharedConn().conn().setBusyTimeout(std::chrono::milliseconds(0));
-        holder.emplace(m_file);
+        holder.emplace(dbPath());
         holder->begin();
         holder->execute("UPDATE ArcJobLog SET job_desc = 'a long job' WHERE job_id = ?", {job});
     }
