@@ -40,26 +40,15 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
             auto* analysis = m_wndLeftPane ? m_wndLeftPane->GetView<CAnalysisView>() : nullptr;
             if (!analysis) return 0;
             const auto number = static_cast<std::intptr_t>(wParam);
-            QString request;
-            if (number == velt::catalogue::kValueChartNumber) {
-                request = QString::fromLatin1(velt::catalogue::kValueChartId);
-            } else if (number >= 0 && number < velt::catalogue::kAnalysisCount) {
+            if (number >= 0 && number < velt::catalogue::kAnalysisCount) {
                 analysis->m_strSelText = m_astrChartName[size_t(number)];
                 m_strChartName = analysis->m_strSelText;
                 analysis->m_bUseCurrentSubject = false;
                 m_nShowSubjectId = static_cast<std::int16_t>(lParam);
-                request = m_strChartName;
-            } else {
-                return 0;  // neither an analysis nor the value chart
             }
-            // Until the analysis tree makes chart requests, the request is noted.
-            // The request itself opens the data manager's dialogs: it must run
-            // through RunAfterMessage, never inside this handler.
-            if (auto* history = m_wndMessagePane ? qobject_cast<CErrorMesView*>(m_wndMessagePane->GetView(1)) : nullptr)
-                history->AppendText(QStringLiteral("WM_VELT_MAIN_SHOW_ANALYSIS %1 (%2), %3")
-                                        .arg(number)
-                                        .arg(request)
-                                        .arg(static_cast<std::int16_t>(lParam)));
+            // The chart request itself (the value chart for 100) opens the data
+            // manager's dialogs: it runs through RunAfterMessage, never inside
+            // this handler.
             return 0;
         }
         case velt::WM_VELT_MAIN_BUSY:

@@ -20,11 +20,11 @@ void RegisterShellStrings() {
                 {IDS_CANNOT_WRITE_WORKBOOK, "Excel 파일을 쓸 수 없습니다.\n%1"},
                 {IDS_CANNOT_OPEN_WORKBOOK, "Excel 파일을 열 수 없습니다.\n%1"},
                 {IDS_CANNOT_WRITE_FILE, "파일을 쓸 수 없습니다.\n%1"},
-                {IDS_CANNOT_READ_FILE, "파일을 읽을 수 없습니다.\n%1"},
                 {IDS_WINDOW_NOT_REGISTERED,
                  "다른 프로그램이 이 창을 찾을 수 없습니다.\n검색 Agent의 작업 완료와 데이터 관리자의 메시지가 "
                  "이 창에 전달되지 않습니다."},
                 {IDS_CANNOT_CREATE_DATABASE, "데이터베이스 파일을 만들 수 없습니다.\n%1"},
+                {IDS_CANNOT_READ_CHART_DATA, "차트 자료를 읽을 수 없습니다."},
             });
     });
 }

@@ -15,9 +15,9 @@ enum ShellStringId {
     IDS_CANNOT_WRITE_WORKBOOK,         // %1: the workbook file
     IDS_CANNOT_OPEN_WORKBOOK,          // %1: the workbook file
     IDS_CANNOT_WRITE_FILE,             // %1: a file of the working folder
-    IDS_CANNOT_READ_FILE,              // %1: a file of the working folder
     IDS_WINDOW_NOT_REGISTERED,         // no argument
     IDS_CANNOT_CREATE_DATABASE,        // %1: the database file
+    IDS_CANNOT_READ_CHART_DATA,        // no argument
 };
 
 // Module name of the table in the forms runtime.

@@ -2,6 +2,7 @@
 
 #include "main/shell/CChartRecordset.h"
 #include "main/shell/CChartSnapshot.h"
+#include "main/shell/ShellStrings.h"
 #include "main/views/ViewContext.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -47,7 +48,11 @@ CChartRowsView::CChartRowsView(orbinal::views::ViewContext& frame, int nIndex, c
     form->addRow(frame.TextAt(kMessageText + 18), filter);
     form->addRow(frame.TextAt(kMessageText + 19), condition);
     layout->addLayout(form);
-    if (!m_strLoadError.isEmpty()) layout->addWidget(new QLabel(m_strLoadError, this));
+    if (!m_strLoadError.isEmpty()) {
+        // The user reads a sentence; the database's own words go to the log.
+        qWarning("chart rows of %s: %s", qUtf8Printable(viewClass), qUtf8Printable(m_strLoadError));
+        layout->addWidget(new QLabel(orbinal::ShellString(orbinal::IDS_CANNOT_READ_CHART_DATA), this));
+    }
     m_list = new QTableWidget(this);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_list, 1);

@@ -116,16 +116,15 @@ TEST_F(FrameMessagesTest, ShowAnalysisNamesTheChartAndTheSubjectForOneRequest) {
     EXPECT_FALSE(analysis->m_bUseCurrentSubject);
     EXPECT_EQ(Frame().m_nShowSubjectId, 12);
     EXPECT_EQ(Frame().m_nSubjectId, 1) << "the selected subject stays";
-    EXPECT_TRUE(Pane(1)->m_strText.contains(QStringLiteral("국가분석(랭)")));
 
     // Neither an analysis index nor the value chart: nothing happens.
-    const QString before = Pane(1)->m_strText;
     Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 46, 3);
     EXPECT_EQ(Frame().m_nShowSubjectId, 12);
-    EXPECT_EQ(Pane(1)->m_strText, before);
     Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 3);
     EXPECT_EQ(Frame().m_strChartName, QStringLiteral("국가분석(랭)")) << "the value chart changes no title";
-    EXPECT_TRUE(Pane(1)->m_strText.contains(QStringLiteral("CHT100")));
+    // No developer line in the message panes.
+    EXPECT_TRUE(Pane(0)->m_strText.isEmpty());
+    EXPECT_TRUE(Pane(1)->m_strText.isEmpty());
 }
 
 TEST_F(FrameMessagesTest, OtherMessagesAreAnsweredWithZeroAndChangeNothing) {

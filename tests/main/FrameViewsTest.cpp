@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -192,6 +193,20 @@ TEST_F(FrameViewsTest, ExcelExportOfAViewWithoutASnapshotExportsNoOtherViewsResu
     EXPECT_TRUE(m_launches->requests.empty()) << "a workbook of another analysis was written";
     ASSERT_EQ(m_script->messages().size(), 1u);
     EXPECT_EQ(m_script->messages()[0].prompt, "기존차트가 존재하지 않습니다.");
+}
+
+TEST_F(FrameViewsTest, AViewWhoseTableCannotBeReadSaysSoInKorean) {
+    {
+        velt::db::Connection db(m_home.file("charts.db"));
+        db.execute("DROP TABLE CHT029");
+    }
+    CChartRowsView* view = Open(28);  // reads CHT029 itself
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->m_strLoadError.isEmpty());
+    QStringList texts;
+    for (QLabel* label : view->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("차트 자료를 읽을 수 없습니다."))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(view->m_strLoadError)) << "the database's own words stay in the log";
 }
 
 TEST_F(FrameViewsTest, ViewCommandsAreOffWithoutAnAnalysisWindow) {
