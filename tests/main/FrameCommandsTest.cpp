@@ -128,6 +128,65 @@ TEST_F(FrameCommandsTest, ADatabaseOfAnotherVersionChangesNothing) {
     EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
 }
 
+// Files that are no analysis database of the current version. Each is tried
+// right after a good database was opened, whose check must not speak for it.
+struct BadFile {
+    const char* why;
+    fs::path (*make)(const fs::path& folder, const fs::path& good);
+};
+const BadFile kBadFiles[] = {
+    {"a text file",
+     [](const fs::path& folder, const fs::path&) {
+         WriteFile(folder / "notes.db", "이것은 데이터베이스가 아닙니다.\n");
+         return folder / "notes.db";
+     }},
+    {"a missing file", [](const fs::path& folder, const fs::path&) { return folder / "gone.db"; }},
+    {"a truncated database",
+     [](const fs::path& folder, const fs::path& good) {
+         WriteFile(folder / "cut.db", ReadFile(good).substr(0, 1500));
+         return folder / "cut.db";
+     }},
+    {"a folder",
+     [](const fs::path& folder, const fs::path&) {
+         fs::create_directories(folder / "folder.db");
+         return folder / "folder.db";
+     }},
+    {"an empty file",
+     [](const fs::path& folder, const fs::path&) {
+         WriteFile(folder / "empty.db", "");
+         return folder / "empty.db";
+     }},
+};
+
+TEST_F(FrameCommandsTest, AFileThatIsNoCurrentDatabaseIsRefusedAfterAGoodOneAndChangesNothing) {
+    const fs::path data = m_home.path() / "data";
+    fs::create_directories(data);
+    const fs::path good[] = {data / "good1.db", data / "good2.db"};
+    for (const fs::path& g : good) velt::mgr::CreateAnalysisDatabase(g);
+    int turn = 0;
+    for (const BadFile& bad : kBadFiles) {
+        SCOPED_TRACE(bad.why);
+        const fs::path& current = good[turn++ % 2];
+        m_script->chooseFile(current.string());
+        Frame().OnOpenDatabase();
+        ASSERT_EQ(velt::db::findDataSource("velt2"), current) << "the good file is taken";
+        const orbinal::test::DatabaseRecord before = CurrentDatabaseRecord();
+        const std::string bytesBefore = ReadFile(current);
+
+        const fs::path file = bad.make(data, current);
+        m_script->clearRecords();
+        m_script->chooseFile(file.string());
+        Frame().OnOpenDatabase();
+        ASSERT_FALSE(m_script->messages().empty());
+        EXPECT_EQ(m_script->messages().back().prompt,
+                  "MDB 버전이 맞지 않습니다.\n주제병합->기존DB 메뉴를 선택하여 현재 DB로 병합하십시요.\n");
+        for (const auto& m : m_script->messages())
+            EXPECT_NE(m.prompt, "데이터베이스 파일이 바뀌었습니다.\n 주제탐색기를 다시 구성합니다.");
+        EXPECT_EQ(CurrentDatabaseRecord(), before);
+        EXPECT_EQ(ReadFile(current), bytesBefore);
+    }
+}
+
 TEST_F(FrameCommandsTest, ASwitchThatCannotBeRecordedWhollyLeavesEverythingAsItWas) {
     const fs::path other = m_home.path() / "patents.db";
     velt::mgr::CreateAnalysisDatabase(other);

@@ -224,6 +224,49 @@ TEST_F(FrameStartTest, ChoosingADatabaseAtStartRecordsItWithoutRebuildingTheTree
     EXPECT_EQ(frame.m_wndLeftPane->GetView<CSubjectView>()->m_strSelText, QStringLiteral("a.b"));
 }
 
+TEST_F(FrameStartTest, AFileChosenAtStartThatIsNoCurrentDatabaseIsRefusedAfterAGoodOne) {
+    const fs::path data = m_home.path() / "data";
+    fs::create_directories(data);
+    const fs::path good = data / "good.db";
+    velt::mgr::CreateAnalysisDatabase(good);
+    struct Case {
+        const char* why;
+        fs::path file;
+    } cases[] = {
+        {"a text file", data / "notes.db"},
+        {"a missing file", data / "gone.db"},
+        {"a truncated database", data / "cut.db"},
+        {"a folder", data / "folder.db"},
+    };
+    WriteFile(cases[0].file, "이것은 데이터베이스가 아닙니다.\n");
+    WriteFile(cases[2].file, ReadFile(good).substr(0, 1500));
+    fs::create_directories(cases[3].file);
+    const std::string missing = (m_home.path() / "moved-away.db").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        // A start whose recorded database is gone takes the good file.
+        WriteFile(m_home.file("Veltpath.dat"), missing);
+        m_script->chooseFile(good.string());
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(velt::db::findDataSource("velt2"), good);
+        Close();
+        // The next such start is offered the bad file.
+        WriteFile(m_home.file("Veltpath.dat"), missing);
+        const orbinal::test::DatabaseRecord before = CurrentDatabaseRecord();
+        m_script->clearRecords();
+        m_script->chooseFile(c.file.string());
+        ASSERT_TRUE(Start());
+        ASSERT_GE(m_script->messages().size(), 2u);
+        EXPECT_EQ(m_script->messages().front().prompt,
+                  "기존 데이터베이스 위치에 파일이 존재하지 않습니다.\n 새로운 데이터베이스를 선택하여 주십시오.");
+        EXPECT_EQ(m_script->messages().back().prompt,
+                  "MDB 버전이 맞지 않습니다.\n주제병합->기존DB 메뉴를 선택하여 현재 DB로 병합하십시요.\n");
+        EXPECT_EQ(CurrentDatabaseRecord(), before) << "files, data source and name as they were";
+        EXPECT_NE(Frame().m_wndLeftPane, nullptr) << "the start goes on";
+        Close();
+    }
+}
+
 TEST_F(FrameStartTest, AMissingRecordWithAValidPathRegistersTheDefaultDatabaseAgain) {
     ASSERT_TRUE(Start());
     Close();
