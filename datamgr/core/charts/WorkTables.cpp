@@ -68,14 +68,26 @@ private:
     ProgressSink& m_progress;
 };
 
-void runWholeRowBuilder(const char* table, const std::string& insertSelect, std::int32_t subjectId, std::int16_t steps,
-                        ProgressSink& progress) {
+// The subject's rows are first read into a table private to the connection
+// (a TEMP table, which takes no lock of the shared file), so that the write
+// transaction that replaces the working table only copies them: other
+// programs' writers are not held up while ApplMain is read.
+void runWholeRowBuilder(const char* table, const std::string& columns, const std::string& select,
+                        std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     velt::db::Connection& conn = sharedConn().conn();
-    WorkScope scope(conn);
-    conn.execute(std::string("DELETE FROM ") + table);
-    for (int i = 0; i < steps; ++i) progress.step();
-    conn.execute(insertSelect, {subjectId});
-    scope.commit();
+    conn.execute("DROP TABLE IF EXISTS temp.WorkTableRows");
+    conn.execute("CREATE TEMP TABLE WorkTableRows AS " + select, {subjectId});
+    try {
+        WorkScope scope(conn);
+        conn.execute(std::string("DELETE FROM ") + table);
+        for (int i = 0; i < steps; ++i) progress.step();
+        conn.execute(std::string("INSERT INTO ") + table + " (" + columns + ") SELECT * FROM temp.WorkTableRows");
+        scope.commit();
+    } catch (...) {
+        conn.execute("DROP TABLE IF EXISTS temp.WorkTableRows");
+        throw;
+    }
+    conn.execute("DROP TABLE temp.WorkTableRows");
 }
 
 enum class ListKind {
@@ -95,14 +107,16 @@ struct ListTable {
 void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     velt::db::Connection& conn = sharedConn().conn();
     velt::db::Recordset& rs = sharedRs();
-    WorkScope scope(conn);
-    conn.execute(std::string("DELETE FROM ") + t.table);
-
+    // The subject's rows are read before the write transaction begins (the
+    // record set holds them), so that other programs' writers are not held
+    // up while ApplMain is read.
     std::string select = std::string("SELECT appl_num, ") + t.firstList;
     if (t.secondList) select += std::string(", ") + t.secondList;
     select += std::string(" ") + kSubjectRows;
     sharedConn().openRecordset(rs, select, {subjectId});
     try {
+        WorkScope scope(conn);
+        conn.execute(std::string("DELETE FROM ") + t.table);
         const std::int64_t rows = rs.recordCount();
         StepPlan plan(rows, steps, progress);
         RowInserter inserter(conn, t.table, t.columns);
@@ -140,11 +154,11 @@ void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t ste
         }
         rs.close();
         inserter.flush();
+        scope.commit();
     } catch (...) {
         rs.close();
         throw;
     }
-    scope.commit();
 }
 
 const ListTable kPriority{"ApplPriority",
@@ -179,8 +193,8 @@ ProgressSink& sharedProgress() {
 
 void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runWholeRowBuilder("SubjectAppl",
-                       "INSERT INTO SubjectAppl (root_id, subject_id, appl_num, code_value, code_importance, "
-                       "code_subject, code_tech, review_comment, rv1, filter_flag) "
+                       "root_id, subject_id, appl_num, code_value, code_importance, code_subject, code_tech, "
+                       "review_comment, rv1, filter_flag",
                        "SELECT root_id, subject_id, appl_num, code_value, code_importance, code_subject, code_tech, "
                        "review_comment, rv1, filter_flag " +
                            std::string(kSubjectRows),
@@ -190,9 +204,9 @@ void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps, ProgressSink& 
 void BuildApplInfo(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runWholeRowBuilder(
         "ApplInfo",
-        "INSERT INTO ApplInfo (appl_num, appl_country, appl_yr, appl_date, patent_class, title, public_num, "
-        "public_country, public_yr, public_date, anno_num, anno_country, anno_yr, anno_date, reg_num, reg_country, "
-        "reg_yr, reg_date, abstract, claim_scope, url, keyword, valid_thru, drawing_file) "
+        "appl_num, appl_country, appl_yr, appl_date, patent_class, title, public_num, public_country, public_yr, "
+        "public_date, anno_num, anno_country, anno_yr, anno_date, reg_num, reg_country, reg_yr, reg_date, abstract, "
+        "claim_scope, url, keyword, valid_thru, drawing_file",
         "SELECT appl_num, appl_country, substr(appl_date, 1, 4), appl_date, patent_class, title, public_num, "
         "public_country, substr(public_date, 1, 4), public_date, anno_num, anno_country, substr(anno_date, 1, 4), "
         "anno_date, reg_num, reg_country, substr(reg_date, 1, 4), reg_date, abstract, claim_scope, url, keyword, "

@@ -17,9 +17,11 @@
 //
 // The builders run on the calling thread's shared connection, which must be
 // open, and read through the shared record set gRs (a caller must not hold
-// a read open on gRs across a call). Each rebuild is one unit of work (its
-// own transaction, or a savepoint inside the caller's): an error leaves the
-// table as it was and reaches the caller as an exception.
+// a read open on gRs across a call). Each rebuild reads the subject's rows
+// first and then replaces the table in one unit of work (its own
+// transaction, or a savepoint inside the caller's), so that the write lock is
+// not held while ApplMain is read: an error leaves the table as it was and
+// reaches the caller as an exception.
 //
 // Progress: a builder takes up to `steps` progress steps spread evenly over
 // the subject's rows, one at the start; the shared progress bar moves when

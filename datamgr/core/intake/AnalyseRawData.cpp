@@ -12,7 +12,10 @@
 #include "datamgr/core/intake/StagedRowPass.h"
 #include "datamgr/core/intake/StoreRows.h"
 
+#include "datamgr/core/db/Schema.h"
+#include "datamgr/core/db/ScratchTables.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 namespace velt::mgr::intake {
 
@@ -51,40 +54,115 @@ constexpr const char* kStage =
 
 }  // namespace
 
+namespace {
+
+struct JobSubject {
+    std::int32_t subjectId = 0;
+    std::int32_t rootId = 0;
+    std::string name;
+};
+
+// The job's subject and the root of its tree. Raised when the job's row or
+// its subject is gone.
+JobSubject subjectOfJob(std::int32_t jobId) {
+    JobSubject s;
+    bool found = false;
+    {
+        velt::db::Recordset rs;
+        openRows(rs,
+                 "SELECT a.subject_id, b.subject_name FROM ArcJobLog a, ArcSubjectTree b"
+                 " WHERE a.job_id = ? AND a.subject_id = b.subject_id",
+                 {jobId});
+        for (; !rs.eof(); rs.moveNext()) {
+            if (rs.field(0).isNull()) continue;
+            s.subjectId = rs.field(0).toInt32();
+            s.name = textOf(rs.field(1));
+            found = true;
+        }
+    }
+    if (!found)
+        throw VbError(kErrNoSubject,
+                      "The subject of job " + std::to_string(jobId) + " no longer exists; its hits are kept.");
+    s.rootId = GetRootId(s.subjectId);
+    return s;
+}
+
+// The staging table of the agent's batches as a private table of the
+// connection (a TEMP table of the same name and columns, which unqualified
+// statements of this connection find first): staging and normalising the
+// job's hits then writes nothing of the shared file and holds no lock that
+// other programs wait for.
+void usePrivateAgentStaging(velt::db::Connection& conn) {
+    if (conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'ApplMainAgt'")
+            .toInt64() > 0)
+        return;
+    std::string sql = "CREATE TEMP TABLE ApplMainAgt (";
+    bool first = true;
+    for (const schema::Column& column : schema::applMainColumns()) {
+        sql += (first ? "" : ", ") + column.name + " " + schema::columnDeclaration(column);
+        first = false;
+    }
+    conn.execute(sql + ")");
+    conn.execute("CREATE INDEX temp.ix_ApplMainAgt_seq ON ApplMainAgt (seq)");
+    conn.execute("CREATE INDEX temp.ix_ApplMainAgt_appl ON ApplMainAgt (appl_num)");
+}
+
+// The file's staging table holds the last job's staged rows, in the states
+// the store steps left, as it always has.
+void keepStagedRowsInFile() {
+    exec("DELETE FROM main.ApplMainAgt");
+    exec("INSERT INTO main.ApplMainAgt SELECT * FROM temp.ApplMainAgt ORDER BY rowid");
+}
+
+}  // namespace
+
 std::int16_t AnalyseJob(std::int32_t jobId) {
     EnsureDatabase();
+    velt::db::Connection& conn = connection();
+    usePrivateScratchTables(conn);
+    usePrivateAgentStaging(conn);
+
+    // First the work that concerns the job's hits alone, without the write
+    // lock, so that another program's writers (the agent storing the next
+    // job's hits) are not held up by it: the hits are read in one snapshot,
+    // staged and normalised in the private staging table. The largest rowid
+    // staged bounds the raw hits deleted later, so a hit that arrives
+    // meanwhile is kept for a later analysis instead of being dropped.
+    JobSubject staged;
+    velt::db::Variant lastStaged;
+    conn.execute("BEGIN");
+    try {
+        staged = subjectOfJob(jobId);
+        exec("DELETE FROM ApplMainAgt");
+        exec(kStage, {staged.rootId, staged.subjectId, jobId});
+        lastStaged = scalar("SELECT max(rowid) FROM AgtSearchResult WHERE job_id = ?", {jobId});
+        conn.execute("COMMIT");
+    } catch (...) {
+        if (conn.inTransaction()) conn.rollback();
+        throw;
+    }
+    NormaliseStagedRows();
+
+    // Then everything that reads or writes the shared tables, in one write
+    // transaction.
     BatchCounts counts;
     {
-        velt::db::Transaction tx(connection());
+        velt::db::Transaction tx(conn);
+        // The subject may have been moved or deleted in between.
+        const JobSubject job = subjectOfJob(jobId);
+        const std::int32_t subjectId = job.subjectId;
+        const std::int32_t rootId = job.rootId;
+        const std::string& name = job.name;
+        if (subjectId != staged.subjectId || rootId != staged.rootId)
+            exec("UPDATE ApplMainAgt SET root_id = ?, subject_id = ?", {rootId, subjectId});
 
-        std::int32_t subjectId = 0;
-        std::string name;
-        bool found = false;
-        {
-            velt::db::Recordset rs;
-            openRows(rs,
-                     "SELECT a.subject_id, b.subject_name FROM ArcJobLog a, ArcSubjectTree b"
-                     " WHERE a.job_id = ? AND a.subject_id = b.subject_id",
-                     {jobId});
-            for (; !rs.eof(); rs.moveNext()) {
-                if (rs.field(0).isNull()) continue;
-                subjectId = rs.field(0).toInt32();
-                name = textOf(rs.field(1));
-                found = true;
-            }
-        }
-        if (!found)
-            throw VbError(kErrNoSubject,
-                          "The subject of job " + std::to_string(jobId) + " no longer exists; its hits are kept.");
-        const std::int32_t rootId = GetRootId(subjectId);
-
-        exec("DELETE FROM ApplMainAgt");
-        exec(kStage, {rootId, subjectId, jobId});
-        exec("DELETE FROM AgtSearchResult WHERE job_id = ?", {jobId});
+        if (!lastStaged.isNull())
+            exec("DELETE FROM AgtSearchResult WHERE job_id = ? AND rowid <= ?", {jobId, lastStaged});
         exec("DELETE FROM AgtSearchResult WHERE job_id < ?", {jobId - kRawHitsKeptBelow});
 
         counts = MarkStagedBatch(StagingTable::Agent, subjectId, rootId, name);
         if (counts.collected == 0) {
+            keepStagedRowsInFile();
             tx.commit();
             return -1;
         }
@@ -93,10 +171,10 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
             "invalid_qty = ? WHERE job_id = ?",
             {counts.newToSubject, counts.collected, counts.selfDuplicates, counts.alreadyHeld, counts.invalid, jobId});
 
-        NormaliseStagedRows();
         ApplyDuplicatePolicy(StagingTable::Agent, rootId);
         StoreAgentRowsInRoot(subjectId);
         FinishAgentMerge(subjectId, "Agent", counts.collected, counts.selfDuplicates, counts.invalid);
+        keepStagedRowsInFile();
         tx.commit();
     }
     if (counts.duplicatesReported) {

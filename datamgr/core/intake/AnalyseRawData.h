@@ -1,17 +1,24 @@
 #pragma once
 // The end of the road of one search job: the job's raw hits become patents
-// of its subject. They are staged in ApplMainAgt, cleaned and marked (rows
+// of its subject. They are staged in ApplMainAgt (the connection's private
+// one), cleaned and marked (rows
 // without number and in-batch duplicates go; duplicates are reported to the
 // main program's Error pane), counted into the job's ArcJobLog row,
 // normalised and given their expiry years, resolved against the stored
 // records by the duplicate policy, written over every copy in the subject's
 // tree and into the subject and its ancestors with their job-log entries.
 //
-// The analysis is all or nothing: it runs in one write transaction, so a
-// reader in another program or thread sees the job either not stored or
-// stored whole, and the raw hits are deleted only with the job's success.
-// A failure leaves the database as it was, so the job can be analysed
-// again. Runs on the caller's thread and its own shared connection.
+// The work on the job's hits alone (reading them in one snapshot, staging
+// and normalising them) happens first, in a staging table private to the
+// connection and without the write lock, so that other programs' writers
+// (the agent storing its next job's hits) are not held up by it. Everything
+// that reads or writes the shared tables is then all or nothing, in one
+// write transaction: a reader in another program or thread sees the job
+// either not stored or stored whole, and the raw hits that were staged are
+// deleted only with the job's success (a hit that arrived after the
+// snapshot stays for a later analysis). A failure leaves the database as it
+// was, so the job can be analysed again. Runs on the caller's thread and its
+// own shared connection.
 
 #include <cstdint>
 #include <string>

@@ -22,7 +22,7 @@ void NormaliseStagedRows() {
         velt::db::Recordset rs;
         openRows(rs,
                  "SELECT appl_num,appl_date,patent_class,assignees,assignees_country,ipc,"
-                 "anno_date,reg_date,citations_us,citations_other FROM ApplMainAgt");
+                 "anno_date,reg_date,citations_us,citations_other,rowid FROM ApplMainAgt");
         updates.reserve(static_cast<std::size_t>(rs.recordCount()));
         for (; !rs.eof(); rs.moveNext()) {
             const std::string applNum = textOf(rs.field(0));
@@ -34,13 +34,13 @@ void NormaliseStagedRows() {
                 ExpiryYear(applNum, textOf(rs.field(2)), applDate, textOf(rs.field(6)), textOf(rs.field(7)));
             updates.push_back({SqlQuote(rs.field(3)), SqlQuote(NormaliseCountryList(textOf(rs.field(4)))),
                                SqlQuote(normalIpc), SqlQuote(expiryYearText(year)),
-                               SqlQuote(joinedCitations(textOf(rs.field(8)), textOf(rs.field(9)))), SqlQuote(applNum)});
+                               SqlQuote(joinedCitations(textOf(rs.field(8)), textOf(rs.field(9)))), rs.field(10)});
         }
     }
     for (const velt::db::Params& values : updates)
         exec(
             "UPDATE ApplMainAgt SET assignees = ?,assignees_country = ?,ipc = ?,valid_thru = ?,citations = ? "
-            "WHERE appl_num = ?",
+            "WHERE rowid = ?",
             values);
 }
 

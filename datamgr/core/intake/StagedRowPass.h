@@ -16,7 +16,8 @@ namespace velt::mgr::intake {
 std::string joinedCitations(const std::string& citationsUs, const std::string& citationsOther);
 
 // Reads every staged row, then writes its normalised values (each trimmed,
-// a blank one NULL), matched by its application number.
+// a blank one NULL) into that row. Each row gets the values of its own
+// fields, also before the batch's duplicates are removed.
 void NormaliseStagedRows();
 
 }  // namespace velt::mgr::intake
