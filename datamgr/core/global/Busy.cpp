@@ -62,8 +62,12 @@ void NotifyMainMessage(std::int16_t messageId) {
     sendTo(velt::kMainWindowClass, velt::WM_VELT_MAIN_OUTPUT_TEXT, messageId);
 }
 
-void StartAgentJob(std::int32_t jobId) {
-    sendTo(velt::kAgentWindowClass, velt::WM_VELT_AGENT_START_JOB, jobId);
+bool StartAgentJob(std::int32_t jobId) {
+    const velt::win::HWND window = velt::win::FindWindow(velt::kAgentWindowClass);
+    if (!window) return false;
+    return velt::win::SendMessageTimeout(window, velt::WM_VELT_AGENT_START_JOB, widened(jobId), kNoParam,
+                                         velt::win::defaultSendTimeout())
+        .ok();
 }
 
 }  // namespace velt::mgr

@@ -35,6 +35,8 @@ void EndBusy();
 void NotifyMainMessage(std::int16_t messageId);
 
 // WM_VELT_AGENT_START_JOB: the agent opens its search window for the job.
-void StartAgentJob(std::int32_t jobId);
+// True when a running agent took the message; false when no agent window
+// exists or the message was not answered (the caller tells the user).
+bool StartAgentJob(std::int32_t jobId);
 
 }  // namespace velt::mgr

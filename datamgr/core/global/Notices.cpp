@@ -30,6 +30,18 @@ void ShowDuplicateSubject() {
                         velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
 }
 
+void ShowActionFailed(const std::string& reason) {
+    velt::forms::MsgBox("작업을 마치지 못했습니다. 아무것도 바뀌지 않았습니다.\n" + reason,
+                        velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
+}
+
+void ShowAgentNotRunning() {
+    velt::forms::MsgBox(
+        "작업을 등록했지만 실행 중인 검색 에이전트가 없어 작업을 전달하지 못했습니다.\n"
+        "검색 에이전트를 실행한 뒤 다시 요청해 주십시요.",
+        velt::forms::vbExclamation + velt::forms::vbOKOnly, kMessageTitle);
+}
+
 velt::db::Variant CheckNumberInput(const velt::db::Variant& value, const velt::db::Variant& defaultValue) {
     const NumberInput input = ReadNumberInput(value, defaultValue);
     if (input.refusal != 0) {

@@ -24,6 +24,14 @@ void ShowOldVersionMessage();
 // Strings 1283 and 1284: a subject of that name exists already.
 void ShowDuplicateSubject();
 
+// A user's action whose writes were undone because a statement failed:
+// "the action could not be completed, nothing was changed" and the reason.
+void ShowActionFailed(const std::string& reason);
+
+// A job was recorded for the search agent, but no agent took it: the job
+// stays recorded and the agent is to be started.
+void ShowAgentNotRunning();
+
 // A number typed into a dialog (ReadNumberInput, SqlHelpers.h): its value,
 // or Empty after the box of its refusal (string 1339 or 1340).
 velt::db::Variant CheckNumberInput(const velt::db::Variant& value, const velt::db::Variant& defaultValue);

@@ -109,6 +109,11 @@ ProgressBarControl* currentProgressBar() {
     return gPbr.get();
 }
 
+ProgressBarControl& replaceProgressBar() {
+    gPbr = std::make_unique<ProgressBarControl>();
+    return *gPbr;
+}
+
 void discardProgress() {
     gPbr.reset();
 }

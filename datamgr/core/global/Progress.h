@@ -32,6 +32,11 @@ void CloseProgress();
 // The thread's bar (gPbr), or null.
 ProgressBarControl* currentProgressBar();
 
+// Makes a new bar object, without a control yet, the thread's bar; the
+// previous one is released and its control goes with it. The caller
+// creates the control (ProgressBarControl::Create).
+ProgressBarControl& replaceProgressBar();
+
 // Drops the thread's bar without the closing steps (module state reset).
 void discardProgress();
 

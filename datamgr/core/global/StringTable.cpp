@@ -18,6 +18,8 @@ struct Entry {
 // The data manager's numbered texts (UTF-8), sorted by id. The dialogs take
 // their captions, list entries and messages from here by number.
 constexpr Entry kStrings[] = {
+    {1000, "^    작업일자    |^작업주체|^수집건수|^삽입건수|^자체중복|^기존중복|^부적합|<       작업내용"},
+    {1001, "작업일자"},
     {1009, "조건지정"},
     {1010, "국가종류"},
     {1011, "출원국가"},
@@ -135,11 +137,14 @@ constexpr Entry kStrings[] = {
     {1170, "기술분류"},
     {1171, "특성코드"},
     {1172, "중요도"},
+    {1173, "국가이름(한글)"},
+    {1174, "국가이름(영문)"},
     {1175, "기술코드"},
     {1176, "대분류명"},
     {1177, "중분류명"},
     {1178, "소분류명"},
     {1179, "세부기술명"},
+    {1181, "중요도 내용"},
     {1182, "저장"},
     {1183, "삭제"},
     {1184, "코드복사"},

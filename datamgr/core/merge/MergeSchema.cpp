@@ -20,12 +20,17 @@ Column I(const char* name) {
 Column T(const char* name) {
     return {name, Kind::Text};
 }
+Column L(const char* name) {
+    return {name, Kind::LongText};
+}
 
 std::vector<Table> makeTables() {
     return {
         {"CodeValue", {I("root_id"), T("code"), T("code_name")}},
         {"CodeImportance", {I("root_id"), T("code"), T("code_name")}},
         {"CodeTech", {I("root_id"), T("code"), T("class1_name"), T("class2_name"), T("class3_name"), T("class4_name")}},
+        {"CodeT", {I("root_id"), T("code"), L("alias")}},
+        {"CodeSubject", {I("root_id"), T("code")}},
         {"RefAssignee", {I("root_id"), T("ref_name"), T("real_name")}},
         {"RefInventor", {I("root_id"), T("ref_name"), T("real_name")}},
         {"TempEdit", {T("appl_num"), I("seq_total"), I("seq_filter"), I("state")}},
@@ -45,7 +50,7 @@ std::vector<Index> makeIndexes() {
 
 // A code is defined once per top-level subject; the text columns compare
 // without regard to case, so 'a1' and 'A1' are one code as they were before.
-const char* const kCodeTables[] = {"CodeValue", "CodeImportance", "CodeTech"};
+const char* const kCodeTables[] = {"CodeValue", "CodeImportance", "CodeTech", "CodeT", "CodeSubject"};
 
 }  // namespace
 

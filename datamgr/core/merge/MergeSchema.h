@@ -9,11 +9,14 @@
 
 namespace velt::mgr {
 
-// Creates CodeValue, CodeImportance, CodeTech (unique key root_id, code;
-// rows of root_id -1 are the merge's scratch definitions), RefAssignee,
-// RefInventor (root_id, ref_name, real_name), TempEdit (appl_num,
-// seq_total, seq_filter, state) and Country (country_code, unique;
-// country_name, country_name_en) with their indexes, where they are missing,
+// Creates the code tables CodeValue, CodeImportance, CodeTech, CodeT
+// (root_id, code, alias: the term and its synonyms joined by ",") and
+// CodeSubject (root_id, code), each with the unique key root_id, code (rows
+// of root_id -1 are the merge's scratch definitions), the country list
+// Country (country_code, country_name, country_name_en; unique key
+// country_code) shared by every subject, RefAssignee,
+// RefInventor (root_id, ref_name, real_name) and TempEdit (appl_num,
+// seq_total, seq_filter, state) with their indexes, where they are missing,
 // so that it runs on a new database and on one made before. The caller owns
 // the transaction; throws velt::db::DbError.
 void createMergeTables(velt::db::Connection& conn);
