@@ -53,10 +53,14 @@ frmRep::frmRep() {
     Frame4 = new Frame(this);
     Frame4->Move(4800, 4560, 3735, 2865);
     Label* labels[4] = {};
+    // The first text runs over four lines, the others over two.
+    const int tops[4] = {240, 1230, 1770, 2310};
+    const int heights[4] = {930, 480, 480, 480};
     for (int i = 0; i < 4; ++i) {
         labels[i] = new Label(Frame4);
-        labels[i]->Move(120, 240 + i * 645, 3495, 615);
+        labels[i]->Move(120, tops[i], 3495, heights[i]);
         labels[i]->setWordWrap(true);
+        static_cast<QLabel*>(labels[i])->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
     Label1 = labels[0];
     Label2 = labels[1];
