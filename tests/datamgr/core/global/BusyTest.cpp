@@ -91,7 +91,7 @@ TEST_F(BusyTest, MessagesReachTheMainProgramInAnotherProcess) {
 TEST_F(BusyTest, AgencyJobReachesTheAgent) {
     Receiver agent(velt::kAgentWindowClass);
     ASSERT_TRUE(agent.ready());
-    StartAgentJob(70000);  // job ids are 32-bit
+    EXPECT_TRUE(StartAgentJob(70000));  // job ids are 32-bit
     BeginBusy();           // goes nowhere: no main program
     EndBusy();
     EXPECT_EQ(agent.take(1), (Received{{velt::WM_VELT_AGENT_START_JOB, 70000}}));
@@ -102,7 +102,7 @@ TEST_F(BusyTest, WithoutReceiversNothingFails) {
     EXPECT_NO_THROW({
         BeginBusy();
         NotifyMainMessage(3);
-        StartAgentJob(12);
+        EXPECT_FALSE(StartAgentJob(12));
         EndBusy();
     });
     EXPECT_EQ(velt::forms::Screen.MousePointer(), velt::forms::vbDefault);
