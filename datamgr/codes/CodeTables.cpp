@@ -116,9 +116,9 @@ void deleteCode(std::int16_t tab, std::int32_t rootId, const std::string& code) 
         // Patents lose exactly this code; a code that differs in letter case
         // or a longer code beginning with it stays.
         const std::string column(t.patentColumn);
-        sharedConn().execute("UPDATE ApplMain SET " + column + " = NULL WHERE root_id = ? AND " + column +
-                                 " = ? COLLATE BINARY",
-                             {rootId, code});
+        sharedConn().execute(
+            "UPDATE ApplMain SET " + column + " = NULL WHERE root_id = ? AND " + column + " = ? COLLATE BINARY",
+            {rootId, code});
     }
 }
 

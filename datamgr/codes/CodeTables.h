@@ -29,7 +29,6 @@ enum CodeTab : std::int16_t {
     kTabTerm = 5,        // CodeT
 };
 
-
 // Save of one code: `names` are the tab's name fields in column order
 // (Country: country_name, country_name_en; CodeTech: class1..4_name;
 // CodeValue: none; CodeImportance: code_name; CodeT: alias). When the key

@@ -41,14 +41,16 @@ bool listNameLess(std::string_view a, std::string_view b) {
 }
 
 bool SortedNameList::contains(std::string_view name) const {
-    const auto it = std::lower_bound(m_items.begin(), m_items.end(), name,
-                                     [](const std::string& item, std::string_view key) { return listNameLess(item, key); });
+    const auto it =
+        std::lower_bound(m_items.begin(), m_items.end(), name,
+                         [](const std::string& item, std::string_view key) { return listNameLess(item, key); });
     return it != m_items.end() && *it == name;
 }
 
 void SortedNameList::add(std::string name) {
-    const auto it = std::upper_bound(m_items.begin(), m_items.end(), name,
-                                     [](const std::string& key, const std::string& item) { return listNameLess(key, item); });
+    const auto it =
+        std::upper_bound(m_items.begin(), m_items.end(), name,
+                         [](const std::string& key, const std::string& item) { return listNameLess(key, item); });
     m_items.insert(it, std::move(name));
 }
 
@@ -57,8 +59,9 @@ void SortedNameList::addUnlessListed(std::string name) {
 }
 
 bool SortedNameList::removeFirst(std::string_view name) {
-    const auto it = std::lower_bound(m_items.begin(), m_items.end(), name,
-                                     [](const std::string& item, std::string_view key) { return listNameLess(item, key); });
+    const auto it =
+        std::lower_bound(m_items.begin(), m_items.end(), name,
+                         [](const std::string& item, std::string_view key) { return listNameLess(item, key); });
     if (it == m_items.end() || *it != name) return false;
     m_items.erase(it);
     return true;

@@ -45,7 +45,7 @@ bool passesSearch(std::string_view item, std::string_view searchText);
 
 // Reads of RefAssignee and ApplAssignee for the top-level subject rootId,
 // through gRs on the shared connection; each raises the database's error.
-std::vector<std::string> representativesOf(std::int32_t rootId);                // sorted as listed
+std::vector<std::string> representativesOf(std::int32_t rootId);                              // sorted as listed
 std::vector<std::string> variantsOf(std::int32_t rootId, const std::string& representative);  // by real_name
 std::vector<std::string> allVariantsOf(std::int32_t rootId);
 // The applicant names of the working table that belong to no representative.

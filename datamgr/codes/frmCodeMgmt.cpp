@@ -402,8 +402,9 @@ void frmCodeMgmt::setFieldsAfterLoad(std::int16_t tab) {
                 return;
             }
             // The entry of the code the field holds now, exactly as typed.
-            velt::forms::TextBox* codeField =
-                tab == kTabCountry ? txtCountryCode : tab == kTabValue ? txtValueCode : txtImpCode;
+            velt::forms::TextBox* codeField = tab == kTabCountry ? txtCountryCode
+                                              : tab == kTabValue ? txtValueCode
+                                                                 : txtImpCode;
             const std::string typed = codeField->Text();
             velt::forms::ListBox* list = tab == kTabCountry ? lstCountry : tab == kTabValue ? lstValue : lstImp;
             for (int i = 0; i < count; ++i) {

@@ -152,8 +152,8 @@ void frmTest::Command12_Click() {
 void frmTest::newSharedBar() {
     ProgressBarControl& bar = replaceProgressBar();
     const QRect rect = frameGeometry();
-    const BarStatus status = bar.Create(windowHandleOf(this), (rect.width() - 400) / 2, (rect.height() - 30) / 2, 400,
-                                        30, 0, 1000, -1, 0);
+    const BarStatus status =
+        bar.Create(windowHandleOf(this), (rect.width() - 400) / 2, (rect.height() - 30) / 2, 400, 30, 0, 1000, -1, 0);
     if (status.failed()) throw VbError(status.code, status.description, kPbrErrorSource);
 }
 

@@ -7,8 +7,8 @@
 // by the tree-menu dispatcher (menu index 100), without a subject; nothing
 // of the system depends on it. GUI thread.
 
-#include "datamgr/core/tree/TreeMenuDialog.h"
 #include "datamgr/core/global/frmProgress.h"
+#include "datamgr/core/tree/TreeMenuDialog.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Label.h"

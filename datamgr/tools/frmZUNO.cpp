@@ -30,8 +30,7 @@ frmZUNO::frmZUNO() {
     cmdClose->Move(3495, 7260, 1200, 375);
 
     QObject::connect(cmdOk, &CommandButton::Click, this, [this] { runUserHandler([this] { cmdOk_Click(); }); });
-    QObject::connect(lst1Item, &ListBox::DblClick, this,
-                     [this] { runUserHandler([this] { lst1Item_DblClick(); }); });
+    QObject::connect(lst1Item, &ListBox::DblClick, this, [this] { runUserHandler([this] { lst1Item_DblClick(); }); });
     QObject::connect(cmdClose, &CommandButton::Click, this, [this] { runUserHandler([this] { cmdClose_Click(); }); });
 }
 
