@@ -155,10 +155,10 @@ std::string joinSynonymLines(const std::string& text) {
 
 std::optional<std::array<std::string, 4>> lookupTechNames(std::int32_t rootId, const std::string& prefix) {
     velt::db::Recordset& rs = sharedRs();
-    gstrSQL =
+    const std::string sql =
         "SELECT class1_name, class2_name, class3_name, class4_name FROM CodeTech "
         "WHERE root_id = ? AND substr(code, 1, length(?)) = ? COLLATE NOCASE ORDER BY code LIMIT 1";
-    sharedConn().openRecordset(rs, gstrSQL, {rootId, prefix, prefix});
+    sharedConn().openRecordset(rs, sql, {rootId, prefix, prefix});
     std::optional<std::array<std::string, 4>> names;
     if (!rs.eof()) {
         names.emplace();

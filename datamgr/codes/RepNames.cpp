@@ -15,8 +15,7 @@ char foldAscii(char c) {
 
 std::vector<std::string> readNames(const std::string& sql, const velt::db::Params& params) {
     velt::db::Recordset& rs = sharedRs();
-    gstrSQL = sql;
-    sharedConn().openRecordset(rs, gstrSQL, params);
+    sharedConn().openRecordset(rs, sql, params);
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(rs.recordCount()));
     for (; !rs.eof(); rs.moveNext()) {

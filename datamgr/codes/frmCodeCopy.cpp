@@ -82,10 +82,10 @@ void frmCodeCopy::Form_Load() {
 void frmCodeCopy::FillSourceSubjects() {
     EnsureDatabase();
     velt::db::Recordset& rs = sharedRs();
-    gstrSQL =
+    const std::string sql =
         "SELECT subject_id as root_id, subject_name FROM ArcSubjectTree "
         "WHERE parent = 1 AND subject_id <> ? ORDER BY subject_name";
-    sharedConn().openRecordset(rs, gstrSQL, {lngRootId});
+    sharedConn().openRecordset(rs, sql, {lngRootId});
     subjectIds.clear();
     cboSubject->Clear();
     for (; !rs.eof(); rs.moveNext()) {
@@ -140,8 +140,7 @@ void frmCodeCopy::cboSubject_Click() {
     try {
         EnsureDatabase();
         velt::db::Recordset& rs = sharedRs();
-        gstrSQL = sql;
-        sharedConn().openRecordset(rs, gstrSQL, {sourceRootId});
+        sharedConn().openRecordset(rs, sql, {sourceRootId});
         lstCodeCopy->setUpdatesEnabled(false);
         for (; !rs.eof(); rs.moveNext()) {
             CopiedRow row;

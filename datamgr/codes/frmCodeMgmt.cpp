@@ -287,28 +287,29 @@ void frmCodeMgmt::LoadCodeTab(std::int16_t tab) {
 void frmCodeMgmt::fillTab(std::int16_t tab) {
     velt::db::Recordset& rs = sharedRs();
     const velt::db::Params root{lngRootId};
+    std::string sql;
     switch (tab) {
         case kTabCountry:
-            gstrSQL = "SELECT country_code, country_name, country_name_en FROM Country ORDER BY country_code";
-            sharedConn().openRecordset(rs, gstrSQL);
+            sql = "SELECT country_code, country_name, country_name_en FROM Country ORDER BY country_code";
+            sharedConn().openRecordset(rs, sql);
             break;
         case kTabTech:
-            gstrSQL =
+            sql =
                 "SELECT code, class1_name, class2_name, class3_name, class4_name FROM CodeTech "
                 "WHERE root_id = ? ORDER BY code";
-            sharedConn().openRecordset(rs, gstrSQL, root);
+            sharedConn().openRecordset(rs, sql, root);
             break;
         case kTabValue:
-            gstrSQL = "SELECT code FROM CodeValue WHERE root_id = ? ORDER BY code";
-            sharedConn().openRecordset(rs, gstrSQL, root);
+            sql = "SELECT code FROM CodeValue WHERE root_id = ? ORDER BY code";
+            sharedConn().openRecordset(rs, sql, root);
             break;
         case kTabImportance:
-            gstrSQL = "SELECT code, code_name FROM CodeImportance WHERE root_id = ? ORDER BY code";
-            sharedConn().openRecordset(rs, gstrSQL, root);
+            sql = "SELECT code, code_name FROM CodeImportance WHERE root_id = ? ORDER BY code";
+            sharedConn().openRecordset(rs, sql, root);
             break;
         case kTabTerm:
-            gstrSQL = "SELECT code, alias FROM CodeT WHERE root_id = ? ORDER BY code";
-            sharedConn().openRecordset(rs, gstrSQL, root);
+            sql = "SELECT code, alias FROM CodeT WHERE root_id = ? ORDER BY code";
+            sharedConn().openRecordset(rs, sql, root);
             break;
     }
     const int n = static_cast<int>(rs.recordCount());

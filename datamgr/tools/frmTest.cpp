@@ -129,10 +129,10 @@ void frmTest::Command10_Click() {
         EnsureDatabase();
         roundsCounted = 0;
         velt::db::Recordset& rs = sharedRs();
-        gstrSQL = "select count(*) from cht001";
+        const std::string sql = "select count(*) from cht001";
         for (int round = 0; round < kCountRounds; ++round) {
             closeSharedRsIfOpen();
-            sharedConn().openRecordset(rs, gstrSQL);
+            sharedConn().openRecordset(rs, sql);
             lastCount = rs.field(0).toInt32();
             rs.close();
             ++roundsCounted;

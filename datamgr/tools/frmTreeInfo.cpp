@@ -85,8 +85,8 @@ void frmTreeInfo::Form_Load() {
         std::string owner;
         std::string comment;
         velt::db::Recordset& rs = sharedRs();
-        gstrSQL = "SELECT subject_name,owner,comment FROM ArcSubjectTree WHERE subject_id = ?";
-        sharedConn().openRecordset(rs, gstrSQL, {lngSubjectId});
+        const std::string sql = "SELECT subject_name,owner,comment FROM ArcSubjectTree WHERE subject_id = ?";
+        sharedConn().openRecordset(rs, sql, {lngSubjectId});
         for (; !rs.eof(); rs.moveNext()) {
             strSubjectName = NVL(rs.field(0), velt::db::Variant("")).toString();
             owner = NVL(rs.field(1), velt::db::Variant("")).toString();
@@ -125,11 +125,11 @@ void frmTreeInfo::FillJobHistory() {
         velt::db::Recordset& rs = sharedRs();
         // The date is formatted from its stored text; rows of the same
         // second come newest first too.
-        gstrSQL =
+        const std::string sql =
             "SELECT reg_date, job_type, collected_qty, inserted_qty, dup_qty_self, dup_qty_prev, invalid_qty, "
             "job_desc FROM ArcJobLog WHERE subject_id = ? AND job_type <> 'ZUNO' "
             "AND (inserted_qty > 0 OR collected_qty > 0 OR inserted_qty < 0) ORDER BY reg_date DESC, job_id DESC";
-        sharedConn().openRecordset(rs, gstrSQL, {lngSubjectId});
+        sharedConn().openRecordset(rs, sql, {lngSubjectId});
         const int n = static_cast<int>(rs.recordCount());
         msgFG1->setRows(n + 1);
         msgFG1->setColWidth(kHistoryColumns - 1, 4000);

@@ -67,11 +67,11 @@ void frmZUNO::FillPriorityList() {
         lst1Item->Clear();
         priorityNums.clear();
         velt::db::Recordset& rs = sharedRs();
-        gstrSQL =
+        const std::string sql =
             "SELECT a.appl_num, b.priority_num FROM SubjectAppl a, ApplPriority b "
             "WHERE a.subject_id = ? AND a.rv1 = '1' AND a.appl_num = b.appl_num "
             "ORDER BY a.appl_num, b.priority_num";
-        sharedConn().openRecordset(rs, gstrSQL, {lngSubjectId});
+        sharedConn().openRecordset(rs, sql, {lngSubjectId});
         for (; !rs.eof(); rs.moveNext()) {
             const std::string applNum = NVL(rs.field(0), velt::db::Variant("")).toString();
             const std::string priority = NVL(rs.field(1), velt::db::Variant("")).toString();
