@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace velt::html {
 namespace {
 
 using text::Encoding;
 
+// A field of a case: name and value as UTF-8.
+struct Field {
+    const char* name;
+    const char* value;
+};
+
 struct BodyCase {
     const char* name;
-    std::vector<FormEntry> entries;
+    std::vector<Field> entries;
     Encoding encoding;
     const char* expected;
 };
@@ -18,7 +26,9 @@ class EncodeFormBody : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(EncodeFormBody, WritesTheBodyAsBrowsersPostIt) {
     const BodyCase& c = GetParam();
-    EXPECT_EQ(encodeFormBody(c.entries, c.encoding).toStdString(), c.expected);
+    std::vector<FormEntry> entries;
+    for (const Field& f : c.entries) entries.push_back({QString::fromUtf8(f.name), QString::fromUtf8(f.value)});
+    EXPECT_EQ(encodeFormBody(entries, c.encoding).toStdString(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct EncodingCase {
     const char* name;
-    QStringList acceptCharsets;
+    std::vector<const char*> acceptCharsets;
     const char* documentCharset;
     Encoding expected;
 };
@@ -55,7 +65,9 @@ class FormEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(FormEncoding, ChoosesTheCharacterSetOfTheSubmission) {
     const EncodingCase& c = GetParam();
-    EXPECT_EQ(formEncoding(c.acceptCharsets, QString::fromUtf8(c.documentCharset)), c.expected);
+    QStringList accepted;
+    for (const char* label : c.acceptCharsets) accepted << QString::fromUtf8(label);
+    EXPECT_EQ(formEncoding(accepted, QString::fromUtf8(c.documentCharset)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -85,36 +85,36 @@ FormReport report(const char* url, const char* body) {
 TEST(PostPairing, FormSubmissionTakesTheReportToItsAddressOnce) {
     PostPairing pairing;
     pairing.addReport(report("http://127.0.0.1/login?x=1", "user=a"));
-    EXPECT_EQ(pairing.takeBody(QUrl("http://127.0.0.1/login?x=1"), true), QByteArray("user=a"));
-    EXPECT_EQ(pairing.takeBody(QUrl("http://127.0.0.1/login?x=1"), true), std::nullopt);
+    EXPECT_EQ(pairing.takeBody(QUrl(QStringLiteral("http://127.0.0.1/login?x=1")), true), QByteArray("user=a"));
+    EXPECT_EQ(pairing.takeBody(QUrl(QStringLiteral("http://127.0.0.1/login?x=1")), true), std::nullopt);
 }
 
 TEST(PostPairing, FragmentDoesNotMatter) {
     PostPairing pairing;
     pairing.addReport(report("http://127.0.0.1/login", "a=1"));
-    EXPECT_EQ(pairing.takeBody(QUrl("http://127.0.0.1/login#top"), true), QByteArray("a=1"));
+    EXPECT_EQ(pairing.takeBody(QUrl(QStringLiteral("http://127.0.0.1/login#top")), true), QByteArray("a=1"));
 }
 
 TEST(PostPairing, OtherNavigationsLeaveTheReport) {
     PostPairing pairing;
     pairing.addReport(report("http://127.0.0.1/login", "a=1"));
-    EXPECT_EQ(pairing.takeBody(QUrl("http://127.0.0.1/login"), false), std::nullopt);
-    EXPECT_EQ(pairing.takeBody(QUrl("http://127.0.0.1/login"), true), QByteArray("a=1"));
+    EXPECT_EQ(pairing.takeBody(QUrl(QStringLiteral("http://127.0.0.1/login")), false), std::nullopt);
+    EXPECT_EQ(pairing.takeBody(QUrl(QStringLiteral("http://127.0.0.1/login")), true), QByteArray("a=1"));
 }
 
 TEST(PostPairing, CancelledSubmissionIsReplacedByTheLaterOne) {
     PostPairing pairing;
     pairing.addReport(report("http://127.0.0.1/login", "try=1"));
     pairing.addReport(report("http://127.0.0.1/login", "try=2"));
-    EXPECT_EQ(pairing.takeBody(QUrl("http://127.0.0.1/login"), true), QByteArray("try=2"));
+    EXPECT_EQ(pairing.takeBody(QUrl(QStringLiteral("http://127.0.0.1/login")), true), QByteArray("try=2"));
 }
 
 TEST(PostPairing, SubmissionElsewhereDropsUnmatchedReports) {
     PostPairing pairing;
     pairing.addReport(report("http://127.0.0.1/cancelled", "a=1"));
     // A GET form (no report) or a form posting elsewhere.
-    EXPECT_EQ(pairing.takeBody(QUrl("http://127.0.0.1/search?q=x"), true), std::nullopt);
-    EXPECT_EQ(pairing.takeBody(QUrl("http://127.0.0.1/cancelled"), true), std::nullopt);
+    EXPECT_EQ(pairing.takeBody(QUrl(QStringLiteral("http://127.0.0.1/search?q=x")), true), std::nullopt);
+    EXPECT_EQ(pairing.takeBody(QUrl(QStringLiteral("http://127.0.0.1/cancelled")), true), std::nullopt);
 }
 
 }  // namespace
