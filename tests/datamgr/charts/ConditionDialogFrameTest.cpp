@@ -460,11 +460,11 @@ TEST_F(FrameTest, TechnologyRankingDialogIsLaidOutAsTheFormSays) {
         EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(label->Caption())), label->width())
             << label->Caption();
     }
-    EXPECT_EQ(QFontInfo(dialog->font()).family().contains("Nanum"), true);
+    EXPECT_EQ(QFontInfo(dialog->font()).family().contains(QLatin1String("Nanum")), true);
     const QImage picture = dialog->grab().toImage();
     EXPECT_EQ(picture.width(), 296);
     EXPECT_EQ(picture.height(), 471);
-    picture.save("/tmp/velt-frmChart004Condition.png");
+    picture.save(QStringLiteral("/tmp/velt-frmChart004Condition.png"));
 }
 
 }  // namespace

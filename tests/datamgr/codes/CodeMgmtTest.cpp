@@ -497,7 +497,7 @@ TEST_F(CodeMgmtTest, RendersTheTechnologyTab) {
     EXPECT_EQ(picture.width(), 6915 / 15);
     EXPECT_EQ(picture.height(), 8025 / 15);
     if (const char* folder = std::getenv("VELT_PICTURE_DIR"))
-        EXPECT_TRUE(picture.save(QString::fromUtf8(folder) + "/frmCodeMgmt_tech.png"));
+        EXPECT_TRUE(picture.save(QString::fromUtf8(folder) + QLatin1String("/frmCodeMgmt_tech.png")));
     f->Unload();
 }
 

@@ -24,7 +24,7 @@ inline QImage renderForm(velt::forms::Form& form, const char* name) {
     form.Show();
     const QImage picture = form.grab().toImage();
     if (const char* folder = std::getenv("VELT_PICTURE_DIR"))
-        picture.save(QString::fromUtf8(folder) + "/" + name + ".png");
+        picture.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) + QLatin1String(".png"));
     return picture;
 }
 
