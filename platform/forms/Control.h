@@ -31,12 +31,15 @@
 #include <QKeyEvent>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace velt::forms {
 
@@ -62,6 +65,14 @@ public:
     explicit Control(QWidget* parent = nullptr) : W(parent) {}
     // For widgets with an orientation (scroll bars).
     Control(Qt::Orientation orientation, QWidget* parent) : W(orientation, parent) {}
+    // The inner widgets outlive this part of the control (the widget base
+    // destroys them later, and a focused one then loses the focus): their
+    // events must no longer reach the control's handlers.
+    ~Control() override {
+        for (const QPointer<InputRelay>& relay : m_relays) delete relay.data();
+    }
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
 
     // Place and size in twips, relative to the container. A value set from
     // code reads back exactly as long as the widget keeps the pixels it
@@ -163,7 +174,10 @@ protected:
     // the control's place) through the same rules.
     void relayInputOf(QWidget* inner) {
         m_inputFromInner = true;
-        inner->installEventFilter(new InputRelay(inner, [this](QEvent* e) { return translateInput(e); }));
+        auto* relay = new InputRelay(inner, [this](QEvent* e) { return translateInput(e); });
+        inner->installEventFilter(relay);
+        m_relays.erase(std::remove(m_relays.begin(), m_relays.end(), nullptr), m_relays.end());
+        m_relays.emplace_back(relay);
     }
 
     // Returns true when the event is consumed (a key dropped or replaced).
@@ -210,6 +224,7 @@ protected:
 
 private:
     bool m_inputFromInner = false;
+    std::vector<QPointer<InputRelay>> m_relays;  // an inner widget deleted earlier takes its relay along
     QRect m_twips;
     QRect m_pixels;
     bool m_twipsValid = false;

@@ -310,6 +310,38 @@ TEST_F(FocusOnAShownForm, ComboBoxReportsFocusAndEachKeyOnce) {
     EXPECT_EQ(events, (Log{"GotFocus", "KeyPress 55", "Change 7", "LostFocus"}));
 }
 
+// A focused text box destroyed while its window stays open (a control
+// removed at run time, a page of a panel rebuilt): the focus leaves the
+// dying box without running its LostFocus handler, which would reach a
+// half-destroyed control.
+class FocusedBoxDestroyed : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FocusedBoxDestroyed, RunsNoHandlerOfTheDyingBox) {
+    QWidget window;
+    window.resize(400, 200);
+    TextBox other(&window);
+    other.Move(0, 600, 3000, 300);
+    auto* box = new TextBox(&window);
+    box->setMultiLine(GetParam());
+    box->Move(0, 0, 3000, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Log log;
+    QObject::connect(box, &TextBox::LostFocus, [&] { log.push_back("LostFocus " + box->Text()); });
+    QObject::connect(box, &TextBox::GotFocus, [&] { log.push_back("GotFocus"); });
+    box->SetFocus();
+    ASSERT_TRUE(box->editor()->hasFocus());
+    delete box;
+    EXPECT_EQ(log, (Log{"GotFocus"}));
+    // The window goes on taking the focus.
+    other.SetFocus();
+    EXPECT_TRUE(other.editor()->hasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(TextBox, FocusedBoxDestroyed, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "MultiLine" : "SingleLine"; });
+
 // --- Errors escaping handlers ---------------------------------------------------
 
 TEST(HandlerErrors, FromCodeTheyReachTheCaller) {
