@@ -2,7 +2,7 @@
 
 #include "datamgr/codes/DialogLook.h"
 #include "datamgr/codes/frmCodeMgmt.h"
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Global.h"
 #include "platform/forms/MsgBox.h"
 
@@ -179,7 +179,7 @@ void frmCodeCopy::cmdOk_Click() {
     }
     try {
         EnsureDatabase();
-        charts::WorkScope scope(sharedConn().conn());
+        WorkScope scope(sharedConn().conn());
         for (const CopiedRow* row : ticked) replaceCode(intTabIndex, lngRootId, *row);
         scope.commit();
     } catch (const std::exception& e) {

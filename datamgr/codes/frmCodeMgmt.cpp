@@ -2,7 +2,7 @@
 
 #include "datamgr/codes/DialogLook.h"
 #include "datamgr/codes/frmCodeCopy.h"
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Global.h"
 #include "platform/forms/MsgBox.h"
 
@@ -588,7 +588,7 @@ void frmCodeMgmt::cmdSave_Click() {
     // the blanks around it) and adds the code otherwise.
     try {
         EnsureDatabase();
-        charts::WorkScope scope(sharedConn().conn());
+        WorkScope scope(sharedConn().conn());
         saveCode(tab, lngRootId, code, names);
         scope.commit();
     } catch (const std::exception& e) {
@@ -643,7 +643,7 @@ void frmCodeMgmt::cmdDelete_Click() {
 
     try {
         EnsureDatabase();
-        charts::WorkScope scope(sharedConn().conn());
+        WorkScope scope(sharedConn().conn());
         for (const std::string& code : codes) deleteCode(tab, lngRootId, code);
         scope.commit();
     } catch (const std::exception& e) {

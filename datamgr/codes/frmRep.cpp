@@ -1,7 +1,7 @@
 #include "datamgr/codes/frmRep.h"
 
 #include "datamgr/codes/DialogLook.h"
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/Global.h"
 #include "platform/forms/MsgBox.h"
@@ -297,7 +297,7 @@ void frmRep::cmdOk_Click() {
     std::vector<std::string> variants;
     try {
         EnsureDatabase();
-        charts::WorkScope scope(sharedConn().conn());
+        WorkScope scope(sharedConn().conn());
         former = variantsOf(lngRootId, representative);
         writeRepresentative(lngRootId, representative, chosen);
         representatives = representativesOf(lngRootId);
@@ -341,7 +341,7 @@ void frmRep::cmdDelete_Click() {
     std::vector<std::string> itsVariants;
     try {
         EnsureDatabase();
-        charts::WorkScope scope(sharedConn().conn());
+        WorkScope scope(sharedConn().conn());
         variants = allVariantsOf(lngRootId);
         itsVariants = variantsOf(lngRootId, representative);
         deleteRepresentative(lngRootId, representative);

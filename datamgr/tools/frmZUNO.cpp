@@ -1,7 +1,7 @@
 #include "datamgr/tools/frmZUNO.h"
 
 #include "datamgr/codes/DialogLook.h"
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/Global.h"
 #include "platform/forms/MsgBox.h"
@@ -100,7 +100,7 @@ void frmZUNO::cmdOk_Click() {
         std::int32_t jobId = 0;
         try {
             EnsureDatabase();
-            charts::WorkScope scope(sharedConn().conn());
+            WorkScope scope(sharedConn().conn());
             sharedConn().execute(
                 "INSERT INTO ArcJobLog(subject_id, job_type, job_desc, reg_date) VALUES(?, 'ZUNO', ?, ?)",
                 {lngSubjectId, priority, nowText()});

@@ -2,7 +2,7 @@
 
 #include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/charts/ChartStore.h"
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"

@@ -3,7 +3,7 @@
 #include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/charts/CitationTemp.h"
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/charts/YearFilter.h"
 

@@ -2,7 +2,7 @@
 
 #include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/charts/RowInserter.h"
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "platform/db/DbError.h"
 

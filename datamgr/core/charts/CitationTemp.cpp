@@ -1,6 +1,6 @@
 #include "datamgr/core/charts/CitationTemp.h"
 
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/Busy.h"

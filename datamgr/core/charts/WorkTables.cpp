@@ -1,7 +1,7 @@
 #include "datamgr/core/charts/WorkTables.h"
 
 #include "datamgr/core/charts/RowInserter.h"
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"

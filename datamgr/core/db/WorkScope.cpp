@@ -1,14 +1,14 @@
-#include "datamgr/core/charts/WorkScope.h"
+#include "datamgr/core/db/WorkScope.h"
 
 #include <atomic>
 
-namespace velt::mgr::charts {
+namespace velt::mgr {
 
 namespace {
 
 std::string nextSavepointName() {
     static std::atomic<unsigned long> counter{0};
-    return "chart_work_" + std::to_string(++counter);
+    return "work_scope_" + std::to_string(++counter);
 }
 
 }  // namespace
@@ -45,4 +45,4 @@ void WorkScope::commit() {
     m_open = false;
 }
 
-}  // namespace velt::mgr::charts
+}  // namespace velt::mgr

@@ -7,7 +7,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -38,7 +38,7 @@ void fillQuietly(const std::function<void()>& fill) {
     bool nested = false;
     try {
         EnsureDatabase();
-        WriteScope scope(connection());
+        WorkScope scope(connection());
         nested = scope.nested();
         fill();
         scope.commit();
@@ -74,7 +74,7 @@ FilterResult ApplyFilter(std::int32_t subjectId) {
     try {
         velt::db::Connection& conn = connection();
         nested = conn.inTransaction();
-        WriteScope scope(conn);
+        WorkScope scope(conn);
         const std::int32_t total = count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subjectId});
         const std::string condition =
             textOf(scalar("SELECT where_syntax FROM FilterItemInfo WHERE subject_id = ? ORDER BY rowid", {subjectId}));

@@ -12,7 +12,7 @@
 #include "datamgr/core/intake/FinishBatch.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StoreRows.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/CodeTableMerge.h"
 
 namespace velt::mgr {
@@ -24,7 +24,7 @@ MergeOutcome MergeTempIntoSubject(const std::string& kind, std::int32_t targetId
         EnsureDatabase();
         bool duplicatesReported = false;
         {
-            intake::WriteScope tx(intake::connection());
+            WorkScope tx(intake::connection());
             // A subject renamed to a blank name has a NULL name; it is still
             // merged into, and named by the empty text.
             const std::string name = intake::subjectNameForLog(targetId);

@@ -8,7 +8,7 @@
 #include "datamgr/core/intake/FinishBatch.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StoreRows.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/CodeTableMerge.h"
 
 namespace velt::mgr {
@@ -19,7 +19,7 @@ using intake::exec;
 
 void copySubject(std::int32_t subjectId, bool filteredOnly) {
     EnsureDatabase();
-    intake::WriteScope tx(intake::connection());
+    WorkScope tx(intake::connection());
     exec("DELETE FROM ApplMainTemp");
     exec(filteredOnly ? "INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ? AND filter_flag = 1"
                       : "INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ?",
@@ -59,7 +59,7 @@ void CopyFilteredSubjectToTemp(std::int32_t subjectId) {
 
 void SaveGridEdits(std::int32_t subjectId, const std::string& jobType) {
     EnsureDatabase();
-    intake::WriteScope tx(intake::connection());
+    WorkScope tx(intake::connection());
 
     stageEdited(kEdited);
     StepProgress();
@@ -78,7 +78,7 @@ void SaveGridEdits(std::int32_t subjectId, const std::string& jobType) {
 
 void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType) {
     EnsureDatabase();
-    intake::WriteScope tx(intake::connection());
+    WorkScope tx(intake::connection());
 
     stageEdited(kEditedOrHeld);
     StepProgress();

@@ -10,7 +10,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TreeWalks.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "platform/forms/MsgBox.h"
 
 #include <cstdio>
@@ -140,7 +140,7 @@ void DeleteSubject(std::int32_t subjectId) {
         EnsureDatabase();
         // No pending window messages run while the transaction is open: a
         // command started from them would work inside it.
-        intake::WriteScope tx(sharedConn().conn());
+        WorkScope tx(sharedConn().conn());
         const bool deleted = deleteSubjectTree(subjectId);
         tx.commit();
         if (deleted) gintDialogResult = 1;

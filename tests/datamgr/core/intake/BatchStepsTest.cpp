@@ -10,7 +10,7 @@
 #include "datamgr/core/intake/FinishBatch.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StoreRows.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 
 using namespace velt::mgr::intake;
 using velt::db::Variant;
@@ -58,7 +58,7 @@ TEST_F(BatchStepsTest, GeneralBatchKeepsFirstCopyAndClassesRows) {
 
     BatchCounts c;
     {
-        WriteScope scope(connection());
+        WorkScope scope(connection());
         c = MarkStagedBatch(StagingTable::Temp, m_tree.child, m_tree.top, "Child");
         scope.commit();
     }
@@ -83,7 +83,7 @@ TEST_F(BatchStepsTest, KeptCopyIsTheOneWithTheSmallestSeq) {
         " ('KR-1', 'seq 7', 7), ('KR-1', 'seq 2', 2), ('KR-1', 'seq 5', 5), ('KR-2', 'alone', 1)");
     BatchCounts c;
     {
-        WriteScope scope(connection());
+        WorkScope scope(connection());
         c = MarkStagedBatch(StagingTable::Temp, m_tree.child, m_tree.top, "Child");
         scope.commit();
     }
@@ -164,7 +164,7 @@ TEST_F(BatchStepsTest, RemovedRowsWriteParentEntriesForDescendantsThatShrank) {
 TEST_F(BatchStepsTest, GeneralBatchFromAnotherTreeTakesTheTargetsRoot) {
     stageTemp("KR-9", "from the other tree");
     {
-        WriteScope scope(connection());
+        WorkScope scope(connection());
         const BatchCounts c = MarkStagedBatch(StagingTable::Temp, m_tree.child, m_tree.top, "Child");
         StoreTempRowsInRoot(m_tree.child);
         FinishTempMerge(m_tree.child, "Merge", c.collected, c.selfDuplicates, c.invalid);
