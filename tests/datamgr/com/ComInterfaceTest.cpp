@@ -2,6 +2,7 @@
 // way the programs reach them: classes made by id, methods called through
 // their interfaces, on one thread that keeps its module state between calls.
 #include "tests/datamgr/core/merge/MergeFixture.h"
+#include "tests/support/ComCalls.h"
 
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/tree/TreeMenus.h"
@@ -19,6 +20,7 @@
 using velt::com::BStr;
 using velt::com::ComPtr;
 using velt::com::HRESULT;
+namespace ts = velt::testsupport;
 
 namespace velt::mgr::test {
 namespace {
@@ -27,33 +29,7 @@ class ComInterfaceTest : public MergeTest {
 protected:
     static void SetUpTestSuite() { Velt2Mgr_Register(); }
 
-    ComPtr<_VeltTreeMgr> tree() {
-        ComPtr<_VeltTreeMgr> p;
-        EXPECT_EQ(velt::com::CoCreateInstance(CLSID_VeltTreeMgr, IID__VeltTreeMgr, p.put()), velt::com::S_OK);
-        return p;
-    }
-    ComPtr<_VeltAgentMgr> agent() {
-        ComPtr<_VeltAgentMgr> p;
-        EXPECT_EQ(velt::com::CoCreateInstance(CLSID_VeltAgentMgr, IID__VeltAgentMgr, p.put()), velt::com::S_OK);
-        return p;
-    }
-
-    struct MenuResult {
-        HRESULT hr;
-        std::int16_t status;
-        std::string appMsg;
-        std::int32_t subjectId;
-    };
-    MenuResult menu(std::int16_t index, std::int32_t subjectId, const std::string& msg1 = "",
-                    const std::string& msg2 = "", const std::string& retMsg1 = "") {
-        BStr appMsg = BStr::fromUtf8("untouched");
-        BStr m1 = BStr::fromUtf8(msg1);
-        BStr m2 = BStr::fromUtf8(msg2);
-        BStr r1 = BStr::fromUtf8(retMsg1);
-        std::int16_t status = 99;
-        const HRESULT hr = tree()->VeltTreeMgrMenus(appMsg, subjectId, index, m1, m2, r1, &status);
-        return {hr, status, appMsg.toUtf8(), subjectId};
-    }
+    ComPtr<_VeltAgentMgr> agent() { return ts::createObject<_VeltAgentMgr>(CLSID_VeltAgentMgr, IID__VeltAgentMgr); }
 
     velt::com::ScopedCoInitialize m_com;
 };
@@ -62,7 +38,7 @@ TEST_F(ComInterfaceTest, TreeMenuCreatesRenamesAndDeletesASubject) {
     const std::int32_t top = addSubject("상위 주제", 1, 1);
     addPatentWithAncestors(top, "KR-1");
 
-    const MenuResult created = menu(7, top, "O'Neil 주제", "설명", "홍길동");
+    const ts::TreeMenuResult created = ts::callTreeMenu(7, top, "O'Neil 주제", "설명", "홍길동");
     ASSERT_EQ(created.hr, velt::com::S_OK);
     EXPECT_EQ(created.status, 1);
     EXPECT_EQ(created.appMsg, "succeed");
@@ -72,13 +48,13 @@ TEST_F(ComInterfaceTest, TreeMenuCreatesRenamesAndDeletesASubject) {
     addPatent(child, top, "KR-1");
     db().execute("INSERT INTO ArcJobLog(subject_id, job_type, reg_date) VALUES (?, 'Merge', '2024-01-01')", {child});
 
-    const MenuResult renamed = menu(9, child, "  새 이름  ");
+    const ts::TreeMenuResult renamed = ts::callTreeMenu(9, child, "  새 이름  ");
     ASSERT_EQ(renamed.hr, velt::com::S_OK);
     EXPECT_EQ(renamed.status, 1);
     EXPECT_EQ(renamed.appMsg, "succeed");
     EXPECT_EQ(value("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = ?", {child}).toString(), "새 이름");
 
-    const MenuResult deleted = menu(8, child);
+    const ts::TreeMenuResult deleted = ts::callTreeMenu(8, child);
     ASSERT_EQ(deleted.hr, velt::com::S_OK);
     EXPECT_EQ(deleted.status, 1);
     EXPECT_EQ(deleted.appMsg, "succeed");
@@ -88,7 +64,7 @@ TEST_F(ComInterfaceTest, TreeMenuCreatesRenamesAndDeletesASubject) {
     EXPECT_EQ(numbersOf(top), (std::vector<std::string>{"KR-1"}));
 
     // Deleting it again: nothing there, nothing done.
-    const MenuResult again = menu(8, child);
+    const ts::TreeMenuResult again = ts::callTreeMenu(8, child);
     ASSERT_EQ(again.hr, velt::com::S_OK);
     EXPECT_EQ(again.status, -1);
     EXPECT_EQ(again.appMsg, "succeed");
@@ -97,7 +73,7 @@ TEST_F(ComInterfaceTest, TreeMenuCreatesRenamesAndDeletesASubject) {
 
 TEST_F(ComInterfaceTest, TreeMenuDialogThatIsNotBuiltAnswersNothingDone) {
     const std::int32_t s = addSubject("주제", 1);
-    const MenuResult r = menu(1, s);
+    const ts::TreeMenuResult r = ts::callTreeMenu(1, s);
     ASSERT_EQ(r.hr, velt::com::S_OK);
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(r.appMsg, "succeed");
@@ -115,7 +91,7 @@ TEST_F(ComInterfaceTest, CompactDBAfterOtherCallsOfTheThreadReplacesTheFile) {
     for (int i = 0; i < 200; ++i) addPatent(s, s, "KR-" + std::to_string(i), {{"abstract", filler}});
     db().execute("DELETE FROM ApplMain WHERE appl_num <> 'KR-7'");
     closeTestConnection();
-    ASSERT_EQ(menu(9, s, "압축 전").status, 1);
+    ASSERT_EQ(ts::callTreeMenu(9, s, "압축 전").status, 1);
     ASSERT_TRUE(velt::mgr::gConn && velt::mgr::gConn->isOpen());
     const auto sizeBefore = std::filesystem::file_size(dbPath());
 
@@ -131,7 +107,7 @@ TEST_F(ComInterfaceTest, CompactDBAfterOtherCallsOfTheThreadReplacesTheFile) {
     EXPECT_EQ(value("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = ?", {s}).toString(), "압축 전");
     closeTestConnection();
     // The thread's next call opens the compacted file.
-    EXPECT_EQ(menu(9, s, "압축 후").status, 1);
+    EXPECT_EQ(ts::callTreeMenu(9, s, "압축 후").status, 1);
     EXPECT_EQ(value("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = ?", {s}).toString(), "압축 후");
     EXPECT_TRUE(m_script.messages().empty());
 }

@@ -1,4 +1,5 @@
 #include "datamgr/core/global/Global.h"
+#include "tests/support/ComCalls.h"
 #include "tests/support/DataManagerTest.h"
 
 #include "datamgr/core/global/MethodFrame.h"
@@ -36,40 +37,17 @@ class ComTest : public velt::testsupport::DataManagerTest {
 protected:
     static void SetUpTestSuite() { Velt2Mgr_Register(); }
 
-    template <class I>
-    ComPtr<I> create(const GUID& clsid, const GUID& iid) {
-        ComPtr<I> p;
-        EXPECT_EQ(velt::com::CoCreateInstance(clsid, iid, p.put()), velt::com::S_OK);
-        return p;
+    ComPtr<_VeltTreeMgr> tree() { return ts::createObject<_VeltTreeMgr>(CLSID_VeltTreeMgr, IID__VeltTreeMgr); }
+    ComPtr<_VeltAgentMgr> agent() {
+        return ts::createObject<_VeltAgentMgr>(CLSID_VeltAgentMgr, IID_VeltAgentMgr___v0);
     }
-    ComPtr<_VeltTreeMgr> tree() { return create<_VeltTreeMgr>(CLSID_VeltTreeMgr, IID__VeltTreeMgr); }
-    ComPtr<_VeltAgentMgr> agent() { return create<_VeltAgentMgr>(CLSID_VeltAgentMgr, IID_VeltAgentMgr___v0); }
-    ComPtr<_VeltChartMgr> chart() { return create<_VeltChartMgr>(CLSID_VeltChartMgr, IID__VeltChartMgr); }
+    ComPtr<_VeltChartMgr> chart() { return ts::createObject<_VeltChartMgr>(CLSID_VeltChartMgr, IID__VeltChartMgr); }
 
     // The main program's message buffer.
     static BStr buffer() { return BStr::allocLength(10000); }
 
     std::int32_t newSubject(const std::string& name, std::int32_t parent = 1) {
         return ts::addSubject(db(), name, parent);
-    }
-
-    // Tree menu call with the main program's buffers.
-    struct MenuResult {
-        HRESULT hr;
-        std::int16_t status;
-        std::string appMsg;
-        std::int32_t subjectId;
-        std::string retMsg1;
-    };
-    MenuResult menu(std::int16_t index, std::int32_t subjectId, const std::string& msg1 = "",
-                    const std::string& msg2 = "", const std::string& retMsg1 = "") {
-        BStr appMsg = BStr::fromUtf8("untouched");
-        BStr m1 = BStr::fromUtf8(msg1);
-        BStr m2 = BStr::fromUtf8(msg2);
-        BStr r1 = BStr::fromUtf8(retMsg1);
-        std::int16_t status = 99;
-        const HRESULT hr = tree()->VeltTreeMgrMenus(appMsg, subjectId, index, m1, m2, r1, &status);
-        return {hr, status, appMsg.toUtf8(), subjectId, r1.toUtf8()};
     }
 
     velt::com::ScopedCoInitialize m_com;
@@ -478,7 +456,7 @@ TEST_F(ComTest, CreateSubjectRefusesADuplicateNameAnywhereInTheTree) {
     } duplicates[] = {{"DRAM", tree.battery}, {"dram", tree.semiconductor}, {" 메모리 ", 1}};
     for (const auto& d : duplicates) {
         m_script.clearRecords();
-        const MenuResult r = menu(7, d.parent, d.name, "comment", "owner");
+        const ts::TreeMenuResult r = ts::callTreeMenu(7, d.parent, d.name, "comment", "owner");
         ASSERT_EQ(r.hr, velt::com::S_OK) << d.name;
         EXPECT_EQ(r.status, -1) << d.name;
         EXPECT_EQ(r.subjectId, -1) << d.name;
@@ -495,7 +473,7 @@ TEST_F(ComTest, CreateSubjectRefusesADuplicateNameAnywhereInTheTree) {
 
 TEST_F(ComTest, CreateSubjectStoresNameCommentAndOwnerAsTyped) {
     const std::int32_t parent = newSubject("반도체");
-    const MenuResult r = menu(7, parent, " Kim's DRAM ", "it's new", "O'Brien");
+    const ts::TreeMenuResult r = ts::callTreeMenu(7, parent, " Kim's DRAM ", "it's new", "O'Brien");
     ASSERT_EQ(r.hr, velt::com::S_OK);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.appMsg, "succeed");
@@ -510,8 +488,8 @@ TEST_F(ComTest, CreateSubjectStoresNameCommentAndOwnerAsTyped) {
     EXPECT_EQ(rs["status"], Variant(2));
 
     // A blank name is stored as NULL and never counts as a duplicate.
-    EXPECT_EQ(menu(7, parent, "  ").status, 1);
-    EXPECT_EQ(menu(7, parent, "").status, 1);
+    EXPECT_EQ(ts::callTreeMenu(7, parent, "  ").status, 1);
+    EXPECT_EQ(ts::callTreeMenu(7, parent, "").status, 1);
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_name IS NULL"), Variant(2));
 }
 
@@ -536,7 +514,7 @@ TEST_F(ComTest, TreeMenuVersionOfAnotherFile) {
         std::int16_t outcome;
     } cases[] = {{"v21.db", "V21", 1}, {"v20.db", "V20", -1}, {"v10.db", "V10", -1}};
     for (const auto& c : cases) {
-        const MenuResult r = menu(601, 2, home().file(c.file).string());
+        const ts::TreeMenuResult r = ts::callTreeMenu(601, 2, home().file(c.file).string());
         ASSERT_EQ(r.hr, velt::com::S_OK) << c.file;
         EXPECT_EQ(r.status, c.outcome) << c.file;
         EXPECT_EQ(r.retMsg1, c.version) << c.file;
@@ -553,7 +531,7 @@ TEST_F(ComTest, TreeMenuOnAnOlderDatabaseRefusesAllButTheVersionTest) {
         "주제병합->기존DB 메뉴를 선택하여 현재 DB로 병합하십시요";
     for (std::int16_t index : {7, 2, 1}) {
         m_script.clearRecords();
-        const MenuResult r = menu(index, 1, "새 주제");
+        const ts::TreeMenuResult r = ts::callTreeMenu(index, 1, "새 주제");
         ASSERT_EQ(r.hr, velt::com::S_OK) << index;
         EXPECT_EQ(r.status, -1) << index;
         EXPECT_EQ(r.appMsg, "untouched") << index;
@@ -565,7 +543,7 @@ TEST_F(ComTest, TreeMenuOnAnOlderDatabaseRefusesAllButTheVersionTest) {
     }
     ts::makeV10File(home().file("v10.db"));
     m_script.clearRecords();
-    const MenuResult r = menu(601, 1, home().file("v10.db").string());
+    const ts::TreeMenuResult r = ts::callTreeMenu(601, 1, home().file("v10.db").string());
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(r.retMsg1, "V10");
     EXPECT_TRUE(m_script.messages().empty());
@@ -573,7 +551,7 @@ TEST_F(ComTest, TreeMenuOnAnOlderDatabaseRefusesAllButTheVersionTest) {
 
 TEST_F(ComTest, TreeMenuUnknownIndexesDoNothing) {
     for (std::int16_t index : {2, 11, 12, 0, -5}) {
-        const MenuResult r = menu(index, 1);
+        const ts::TreeMenuResult r = ts::callTreeMenu(index, 1);
         ASSERT_EQ(r.hr, velt::com::S_OK) << index;
         EXPECT_EQ(r.status, -1) << index;
         EXPECT_EQ(r.appMsg, "succeed") << index;
