@@ -1,5 +1,13 @@
 #include "datamgr/charts/ChartDialogList.h"
 
+#include "datamgr/charts/MakeChart028.h"
+#include "datamgr/charts/MakeChart029.h"
+#include "datamgr/charts/MakeChart036.h"
+#include "datamgr/charts/MakeChart037.h"
+#include "datamgr/charts/MakeChart039.h"
+#include "datamgr/charts/MakeChart040.h"
+#include "datamgr/charts/MakeChart043.h"
+#include "datamgr/charts/MakeChart044.h"
 #include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/charts/frmChart004Condition.h"
 #include "datamgr/charts/frmChart005Condition.h"
@@ -19,6 +27,14 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT005", [] { return std::make_unique<frmChart005Condition>(); });
     registry.addDialog("CHT007", [] { return std::make_unique<frmChart007Condition>(); });
     registry.addDialog("CHT009", [] { return std::make_unique<frmChart009Condition>(); });
+    registry.addBuilder("CHT029", MakeChart029);
+    registry.addBuilder("CHT036", MakeChart036);
+    registry.addBuilder("CHT037", MakeChart037);
+    registry.addBuilder("CHT039", MakeChart039);
+    registry.addBuilder("CHT040", MakeChart040);
+    registry.addBuilder("CHT043", MakeChart043);
+    registry.addBuilder("CHT044", MakeChart044);
+    registry.setCitationBuilder(MakeChart028);
     registry.setMapTypeQuestion(AskMapType);
 }
 

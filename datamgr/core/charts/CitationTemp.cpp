@@ -28,6 +28,17 @@ void writeAssignees(velt::db::Connection& conn, const std::string& applNum, cons
 std::int16_t FillCitationTemp(std::int32_t subjectId, std::string& applNum, std::string& regNum) {
     try {
         EnsureDatabase();
+        RebuildCitationTemp(subjectId, applNum, regNum);
+        return 1;
+    } catch (const std::exception&) {
+        EndBusy();
+        closeSharedRsIfOpen();
+        return -1;
+    }
+}
+
+void RebuildCitationTemp(std::int32_t subjectId, std::string& applNum, std::string& regNum) {
+    {
         velt::db::Connection& conn = sharedConn().conn();
         WorkScope scope(conn);
         conn.execute("DELETE FROM CHT028Temp");
@@ -90,11 +101,6 @@ std::int16_t FillCitationTemp(std::int32_t subjectId, std::string& applNum, std:
         if (any) writeAssignees(conn, group, names);
         rs.close();
         scope.commit();
-        return 1;
-    } catch (const std::exception&) {
-        EndBusy();
-        closeSharedRsIfOpen();
-        return -1;
     }
 }
 

@@ -30,6 +30,13 @@ namespace velt::mgr::charts {
 // the working tables as they were, so that the caller builds nothing.
 std::int16_t FillCitationTemp(std::int32_t subjectId, std::string& applNum, std::string& regNum);
 
+// The same rebuild for a caller whose own unit of work it joins (the
+// citation chart's builders): on the shared connection, which must be open;
+// an error undoes the rebuild and is raised (velt::db::DbError), and the
+// busy state and gRs are the caller's. A read left open on gRs is closed by
+// the caller.
+void RebuildCitationTemp(std::int32_t subjectId, std::string& applNum, std::string& regNum);
+
 TableDef citationTempDefinition();
 
 }  // namespace velt::mgr::charts

@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 
 #include <string>
+#include <string_view>
 
 namespace velt::mgr {
 
@@ -34,6 +35,45 @@ void usePrivateScratchTables(velt::db::Connection& conn) {
     }
     conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb_col_str ON TempTb (col_str)");
     conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb2_col_str ON TempTb2 (col_str)");
+}
+
+PrivateTableCopies::PrivateTableCopies(velt::db::Connection& conn, const std::vector<std::string>& tables)
+    : m_conn(conn) {
+    try {
+        for (const std::string& name : tables) {
+            const std::int64_t present =
+                conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                            {name})
+                    .toInt64();
+            if (present > 0) continue;
+            const std::string sql =
+                conn.scalar("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                            {name})
+                    .toString();
+            constexpr std::string_view kCreate = "CREATE TABLE";
+            if (sql.size() < kCreate.size() || sql.compare(0, kCreate.size(), kCreate) != 0)
+                throw velt::db::DbError("no such table: " + name);
+            conn.execute("CREATE TEMP TABLE" + sql.substr(kCreate.size()));
+            m_made.push_back(name);
+        }
+    } catch (...) {
+        dropMade();
+        throw;
+    }
+}
+
+PrivateTableCopies::~PrivateTableCopies() {
+    dropMade();
+}
+
+void PrivateTableCopies::dropMade() noexcept {
+    for (const std::string& name : m_made) {
+        try {
+            m_conn.execute("DROP TABLE IF EXISTS temp." + name);
+        } catch (...) {
+        }
+    }
+    m_made.clear();
 }
 
 bool hasPrivateScratchTables(velt::db::Connection& conn) {

@@ -19,6 +19,9 @@
 
 #include "platform/db/Connection.h"
 
+#include <string>
+#include <vector>
+
 namespace velt::mgr {
 
 // Creates the private scratch tables on the connection when missing.
@@ -27,5 +30,29 @@ void usePrivateScratchTables(velt::db::Connection& conn);
 
 // True when the connection has its private scratch tables.
 bool hasPrivateScratchTables(velt::db::Connection& conn);
+
+// Private TEMP copies of working tables of the shared file for as long as
+// the object lives: the work of a chart builder on ApplMainTemp or
+// CHT028Temp sees only its own rows. Each copy is made from the file
+// table's own definition (columns, types, defaults) and starts empty; it is
+// dropped again when the object goes, so that the connection's later
+// statements (a merge staging its batch in ApplMainTemp, with the file's
+// numbering of seq) find the shared table again. A table that already has
+// a TEMP table of its name is left as it is and not dropped. Make it
+// outside a transaction and let it go after the work's transaction ended
+// and its record sets were closed. Throws velt::db::DbError.
+class PrivateTableCopies {
+public:
+    PrivateTableCopies(velt::db::Connection& conn, const std::vector<std::string>& tables);
+    ~PrivateTableCopies();  // never throws
+    PrivateTableCopies(const PrivateTableCopies&) = delete;
+    PrivateTableCopies& operator=(const PrivateTableCopies&) = delete;
+
+private:
+    void dropMade() noexcept;
+
+    velt::db::Connection& m_conn;
+    std::vector<std::string> m_made;
+};
 
 }  // namespace velt::mgr

@@ -106,7 +106,12 @@ FilterResult ApplyFilter(std::int32_t subjectId) {
 }
 
 void FillApplMainTemp(std::int32_t subjectId) {
-    fillQuietly([subjectId] {
+    fillQuietly([subjectId] { RefillApplMainTemp(subjectId); });
+}
+
+void RefillApplMainTemp(std::int32_t subjectId) {
+    WorkScope scope(connection());
+    {
         exec("DELETE FROM ApplMainTemp");
         exec(
             "INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 "
@@ -115,7 +120,8 @@ void FillApplMainTemp(std::int32_t subjectId) {
         for (const auto& entry : kClassNames)
             exec("UPDATE ApplMainTemp SET patent_class = ? WHERE patent_class = ?",
                  {SqlQuote(LoadResString(entry.nameId)), entry.code});
-    });
+    }
+    scope.commit();
 }
 
 void FillApplMainTempKeys(std::int32_t subjectId) {

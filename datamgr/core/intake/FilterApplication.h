@@ -45,6 +45,11 @@ FilterResult ApplyFilter(std::int32_t subjectId);
 // ApplMainTemp as it was, ends the busy state and is not reported.
 void FillApplMainTemp(std::int32_t subjectId);
 
+// The same fill for a caller whose own unit of work it joins (the chart
+// builders): the connection must be open; a failure undoes the fill and is
+// raised (velt::db::DbError).
+void RefillApplMainTemp(std::int32_t subjectId);
+
 // ApplMainTemp := root_id, subject_id, appl_num and reg_num of the subject's
 // rows with filter_flag 1; the other columns stay empty. Failures as above.
 void FillApplMainTempKeys(std::int32_t subjectId);
