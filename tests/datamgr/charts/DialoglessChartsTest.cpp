@@ -90,7 +90,7 @@ class EachChart : public DialoglessChartsTest, public ::testing::WithParamInterf
 TEST_P(EachChart, GivesTheRowsInStoredOrder) {
     const ChartCase& c = GetParam();
     ASSERT_EQ(c.build(s), 1);
-    EXPECT_EQ(table(c.name), c.expected) << describe(table(c.name));
+    EXPECT_EQ(table(c.name), c.expected) << velt::testsupport::describe(table(c.name));
     EXPECT_TRUE(m_script.messages().empty());
     EXPECT_EQ(currentProgressBar(), nullptr);
     EXPECT_FALSE(sharedRs().isOpen());
@@ -223,8 +223,27 @@ TEST_F(DialoglessChartsTest, AFailureInTheFillChangesNothingAndSaysWhy) {
     EXPECT_FALSE(sharedRs().isOpen());
     // The builder's private rows went with it: the shared tables are the
     // file's again.
-    EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name IN ('CHT028Temp', 'ApplMainTemp')"),
-              Variant());
+    EXPECT_EQ(sharedConn().conn().scalar(
+                  "SELECT count(*) FROM sqlite_temp_master WHERE name IN ('CHT028Temp', 'ApplMainTemp')"),
+              Variant(0));
+}
+
+// What the builders put in scratch and working-copy tables is the
+// connection's own: another program's rows in the file's tables stay, and
+// none of the builders' rows reach them.
+TEST_F(DialoglessChartsTest, ScratchRowsOfOtherProgramsStayApart) {
+    db().execute("INSERT INTO ApplMainTemp (root_id, subject_id, appl_num) VALUES (9, 9, 'BATCH-1')");
+    db().execute("INSERT INTO TempTb (col_str, col_str1) VALUES ('다른 프로그램', 'x')");
+    std::string centre = "KR-1";
+    std::string second = "R-1";
+    ASSERT_EQ(MakeChart028(s, "CHT028", centre, second), 1);
+    ASSERT_EQ(MakeChart029(s), 1);
+    ASSERT_EQ(MakeChart037(s), 1);
+    ASSERT_EQ(MakeChart039(s), 1);
+    ASSERT_EQ(MakeChart043(s), 1);
+    EXPECT_EQ(rows("SELECT appl_num FROM ApplMainTemp"), (Rows{{"BATCH-1"}}));
+    EXPECT_EQ(rows("SELECT col_str FROM TempTb"), (Rows{{"다른 프로그램"}}));
+    EXPECT_EQ(count("SELECT count(*) FROM CHT028Temp"), 0);
 }
 
 // --- through the chart-menu dispatcher ----------------------------------------
