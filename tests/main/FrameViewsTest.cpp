@@ -4,9 +4,12 @@
 #include "main/shell/CChartRecordset.h"
 #include "main/shell/DataManagerCalls.h"
 #include "main/views/CChartRowsView.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Runtime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "shared/ChartCatalogue.h"
+#include "shared/Velt2MgrInterfaces.h"
 #include "support/FrameFixture.h"
 
 #include <QAction>
@@ -112,6 +115,56 @@ TEST_F(FrameViewsTest, EveryAnalysisButTheEmptyOneOpensItsViewWithItsRows) {
     EXPECT_EQ(Frame().m_nSnapshotCount, 0);
     EXPECT_EQ(Frame().m_nCurSnapshot, 0);
     EXPECT_FALSE(Frame().CommandAction(CMainFrame::ID_CLOSE_ALL)->isEnabled());
+}
+
+// The charts the data manager builds without a dialog, requested as the
+// frame requests charts, open in their windows with the rows it wrote.
+TEST_F(FrameViewsTest, ChartsBuiltWithoutADialogOpenWithTheRowsTheDataManagerWrote) {
+    const std::filesystem::path file = m_home.file("built.db");
+    ASSERT_TRUE(orbinal::CreateNewDatabase(QString::fromStdString(file.string()), nullptr));
+    velt::db::registerDataSource("velt2", file);
+    std::int32_t subject = 0;
+    {
+        velt::db::Connection db(file);
+        db.execute("INSERT INTO ArcSubjectTree (subject_name, parent, status) VALUES ('반도체', 1, 2)");
+        subject = static_cast<std::int32_t>(db.lastInsertId());
+        db.execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국')");
+        db.execute(
+            "INSERT INTO ApplMain (root_id, subject_id, appl_num, reg_num, appl_date, assignees, families, "
+            "claim_scope, citations, patent_class, abstract, filter_flag) VALUES "
+            "(?1, ?1, 'KR-1', 'R-1', '2001-01-01', '갑|을', 'KR-F1|KR-F2', '청구', 'KR-2', '11', '요약', 1), "
+            "(?1, ?1, 'KR-2', 'R-2', '2002-01-01', 'O''Neil', NULL, NULL, 'R-1', '21', NULL, 1)",
+            {subject});
+    }
+    Frame().m_nSubjectId = subject;
+    velt::com::ScopedCoInitialize com;
+    velt::com::ComPtr<_VeltChartMgr> chart;
+    ASSERT_EQ(velt::com::CoCreateInstance(CLSID_VeltChartMgr, IID__VeltChartMgr, chart.put()), velt::com::S_OK);
+    auto request = [&](const char* chartId, std::int16_t menuIndex, const std::string& patent) {
+        velt::com::BStr appMsg = velt::com::BStr::allocLength(10000);
+        std::int32_t subjectId = subject;
+        velt::com::BStr id = velt::com::BStr::fromUtf8(chartId);
+        velt::com::BStr msg1 = velt::com::BStr::fromUtf8(patent);
+        velt::com::BStr retMsg1 = velt::com::BStr::fromUtf8("");
+        velt::com::BStr retMsg2 = velt::com::BStr::fromUtf8("");
+        std::int16_t result = 0;
+        EXPECT_EQ(chart->VeltChartMgrMenu(appMsg, subjectId, menuIndex, id, msg1, retMsg1, retMsg2, &result),
+                  velt::com::S_OK);
+        return result;
+    };
+    for (const char* chartId : {"CHT028", "CHT029", "CHT036", "CHT037", "CHT039", "CHT040", "CHT043", "CHT044"}) {
+        SCOPED_TRACE(chartId);
+        const bool citation = std::string(chartId) == "CHT028";
+        ASSERT_EQ(request(chartId, citation ? 1 : 0, citation ? "KR-1(R-1)" : ""), 1);
+        const std::int64_t written =
+            velt::db::Connection(file).scalar(std::string("SELECT count(*) FROM ") + chartId).toInt64();
+        EXPECT_GT(written, 0);
+        CChartRowsView* view = Open(velt::catalogue::indexOfChartId(chartId));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->m_strLoadError.isEmpty()) << view->m_strLoadError.toStdString();
+        EXPECT_EQ(std::int64_t(view->m_rows.size()), written);
+    }
+    EXPECT_TRUE(m_script->messages().empty());
 }
 
 TEST_F(FrameViewsTest, ClosingAViewRemovesItsOwnSnapshotWhicheverIsCurrent) {
