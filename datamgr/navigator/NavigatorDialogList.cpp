@@ -1,12 +1,12 @@
 #include "datamgr/navigator/NavigatorDialogList.h"
 
+#include "datamgr/navigator/frmFiltering.h"
+
 namespace velt::mgr::navigator {
 
 void registerNavigatorDialogs(TreeDialogRegistry& registry) {
-    // One line per form, with its header above:
-    //   registry.add(kFrmXxx, [] { return std::make_unique<XxxDialog>(); });
-    // No form of this family is built yet.
-    (void)registry;
+    // One line per form, with its header above.
+    registry.add(kFrmFiltering, [] { return std::make_unique<frmFiltering>(); });
 }
 
 }  // namespace velt::mgr::navigator

@@ -28,6 +28,11 @@ public:
     void step() override { StepProgress(); }
 };
 
+class NoProgress : public ProgressSink {
+public:
+    void step() override {}
+};
+
 // The first `count` characters of a UTF-8 text (whole characters only).
 std::string leadingCharacters(const std::string& text, std::size_t count) {
     std::size_t pos = 0;
@@ -104,56 +109,67 @@ struct ListTable {
     ListKind kind;
 };
 
+// The rows of the list table t unpacked from the rows of `rs` (appl_num and
+// the list columns of t, as listSelect reads them) into `inserter`; `plan`
+// is stepped before each row.
+void unpackListRows(const ListTable& t, velt::db::Recordset& rs, RowInserter& inserter, StepPlan& plan) {
+    const std::int64_t rows = rs.recordCount();
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    int count = 0;
+    for (std::int64_t i = 1; i <= rows; ++i) {
+        plan.beforeRow(i);
+        const Variant applNum = SqlQuote(rs.field(0).isNull() ? Variant("") : rs.field(0));
+        if (t.secondList)
+            SplitPairByBar(first, second, rs.field(1), rs.field(2), count);
+        else
+            SplitByBar(first, rs.field(1), count);
+        for (int k = 0; k < count; ++k) {
+            std::string item = vbTrim(first[k]);
+            if (item.empty()) continue;
+            // The item is trimmed and not empty: SqlQuote would give it
+            // back as it is.
+            switch (t.kind) {
+                case ListKind::Single:
+                    inserter.add({applNum, Variant(std::move(item))});
+                    break;
+                case ListKind::Pair:
+                    inserter.add({applNum, Variant(std::move(item)), quotedText(second[k])});
+                    break;
+                case ListKind::Priority: {
+                    const std::string country = leadingCharacters(item, 2);
+                    inserter.add({applNum, Variant(std::move(item)), quotedText(country),
+                                  quotedText(leadingCharacters(second[k], 4)), quotedText(second[k])});
+                    break;
+                }
+            }
+        }
+        rs.moveNext();
+    }
+    inserter.flush();
+}
+
+// "SELECT appl_num, <lists> FROM <source> WHERE ..." for the subject's rows.
+std::string listSelect(const ListTable& t, const std::string& rowsOfSubject) {
+    std::string select = std::string("SELECT appl_num, ") + t.firstList;
+    if (t.secondList) select += std::string(", ") + t.secondList;
+    return select + " " + rowsOfSubject;
+}
+
 void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     velt::db::Connection& conn = sharedConn().conn();
     velt::db::Recordset& rs = sharedRs();
     // The subject's rows are read before the write transaction begins (the
     // record set holds them), so that other programs' writers are not held
     // up while ApplMain is read.
-    std::string select = std::string("SELECT appl_num, ") + t.firstList;
-    if (t.secondList) select += std::string(", ") + t.secondList;
-    select += std::string(" ") + kSubjectRows;
-    sharedConn().openRecordset(rs, select, {subjectId});
+    sharedConn().openRecordset(rs, listSelect(t, kSubjectRows), {subjectId});
     try {
         WorkScope scope(conn);
         conn.execute(std::string("DELETE FROM ") + t.table);
-        const std::int64_t rows = rs.recordCount();
-        StepPlan plan(rows, steps, progress);
+        StepPlan plan(rs.recordCount(), steps, progress);
         RowInserter inserter(conn, t.table, t.columns);
-        std::vector<std::string> first;
-        std::vector<std::string> second;
-        int count = 0;
-        for (std::int64_t i = 1; i <= rows; ++i) {
-            plan.beforeRow(i);
-            const Variant applNum = SqlQuote(NVL(rs.field(0), Variant("")));
-            if (t.secondList)
-                SplitPairByBar(first, second, rs.field(1), rs.field(2), count);
-            else
-                SplitByBar(first, rs.field(1), count);
-            for (int k = 0; k < count; ++k) {
-                std::string item = vbTrim(first[k]);
-                if (item.empty()) continue;
-                // The item is trimmed and not empty: SqlQuote would give it
-                // back as it is.
-                switch (t.kind) {
-                    case ListKind::Single:
-                        inserter.add({applNum, Variant(std::move(item))});
-                        break;
-                    case ListKind::Pair:
-                        inserter.add({applNum, Variant(std::move(item)), quotedText(second[k])});
-                        break;
-                    case ListKind::Priority: {
-                        const std::string country = leadingCharacters(item, 2);
-                        inserter.add({applNum, Variant(std::move(item)), quotedText(country),
-                                      quotedText(leadingCharacters(second[k], 4)), quotedText(second[k])});
-                        break;
-                    }
-                }
-            }
-            rs.moveNext();
-        }
+        unpackListRows(t, rs, inserter, plan);
         rs.close();
-        inserter.flush();
         scope.commit();
     } catch (...) {
         rs.close();
@@ -217,6 +233,20 @@ void BuildApplInfo(std::int32_t subjectId, std::int16_t steps, ProgressSink& pro
 
 void BuildApplPriority(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kPriority, subjectId, steps, progress);
+}
+
+void fillPriorityClaims(velt::db::Connection& conn, const std::string& target, PriorityRows rows,
+                        std::int32_t subjectId) {
+    // The source is one of two fixed names; ApplMainTemp holds a few rows of
+    // one subject and has no index on subject_id.
+    const std::string rowsOfSubject = rows == PriorityRows::Stored
+                                          ? std::string(kSubjectRows)
+                                          : std::string("FROM ApplMainTemp WHERE subject_id = ? ORDER BY rowid");
+    velt::db::Recordset rs(conn, listSelect(kPriority, rowsOfSubject), {subjectId});
+    NoProgress none;
+    StepPlan plan(rs.recordCount(), 0, none);
+    RowInserter inserter(conn, target, kPriority.columns);
+    unpackListRows(kPriority, rs, inserter, plan);
 }
 
 void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {

@@ -28,8 +28,10 @@
 // one is shown (ShowProgress).
 
 #include "datamgr/core/charts/TableDef.h"
+#include "platform/db/Connection.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +57,19 @@ void BuildApplIpc(std::int32_t subjectId, std::int16_t steps, ProgressSink& prog
 void BuildApplUscode(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
 void BuildApplFamily(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
 void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
+
+// Which rows a table of priority claims is unpacked from: the subject's
+// stored patents (ApplMain), or the subject's rows of the working copy
+// ApplMainTemp (records being edited or added before they are stored).
+enum class PriorityRows { Stored, WorkingCopy };
+
+// Inserts into `target` (an existing table with ApplPriority's columns,
+// named by the caller from its own fixed words) the priority claims of the
+// subject's rows, exactly as BuildApplPriority unpacks them; no progress,
+// no transaction of its own, nothing emptied first. Reads through a record
+// set of its own, never gRs. Throws DbError.
+void fillPriorityClaims(velt::db::Connection& conn, const std::string& target, PriorityRows rows,
+                        std::int32_t subjectId);
 
 // Number of rows of a table (all rows), read through gRs. The name must be
 // a plain table name (letters, digits, underscores); anything else raises

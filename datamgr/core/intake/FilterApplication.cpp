@@ -1,5 +1,6 @@
 #include "datamgr/core/intake/FilterApplication.h"
 
+#include "datamgr/core/charts/SubjectPriorities.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -74,27 +75,33 @@ FilterResult ApplyFilter(std::int32_t subjectId) {
     try {
         velt::db::Connection& conn = connection();
         nested = conn.inTransaction();
-        WorkScope scope(conn);
-        const std::int32_t total = count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subjectId});
         const std::string condition =
             textOf(scalar("SELECT where_syntax FROM FilterItemInfo WHERE subject_id = ? ORDER BY rowid", {subjectId}));
-        // Only rows whose mark changes are written: a batch re-applies the
-        // filters of every subject it touched, and most of their rows keep
-        // their mark (the index on subject_id and filter_flag finds the
-        // others without reading the rows).
-        if (!condition.empty()) {
-            exec(
-                "UPDATE ApplMain SET filter_flag = (rowid IN (SELECT value FROM json_each(?1))) WHERE subject_id = ?2 "
-                "AND filter_flag IS NOT (rowid IN (SELECT value FROM json_each(?1)))",
-                {passingRowsOf(subjectId, condition), subjectId});
-        } else {
-            exec("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND filter_flag IS NOT 1", {subjectId});
-        }
-        const std::int32_t filtered =
-            count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND filter_flag = 1", {subjectId});
-        exec("UPDATE ArcSubjectTree SET cnt_total = ?,cnt_filtered = ?,status = ? WHERE subject_id = ?",
-             {total, filtered, total > 0 ? 0 : 2, subjectId});
-        scope.commit();
+        // A condition on priority dates reads ApplPriority: it gets the
+        // subject's own claims, private to this evaluation, built before the
+        // write transaction begins (or inside the caller's).
+        charts::withSubjectApplPriority(subjectId, condition, [&] {
+            WorkScope scope(conn);
+            const std::int32_t total = count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subjectId});
+            // Only rows whose mark changes are written: a batch re-applies the
+            // filters of every subject it touched, and most of their rows keep
+            // their mark (the index on subject_id and filter_flag finds the
+            // others without reading the rows).
+            if (!condition.empty()) {
+                exec(
+                    "UPDATE ApplMain SET filter_flag = (rowid IN (SELECT value FROM json_each(?1))) WHERE subject_id "
+                    "= ?2 AND filter_flag IS NOT (rowid IN (SELECT value FROM json_each(?1)))",
+                    {passingRowsOf(subjectId, condition), subjectId});
+            } else {
+                exec("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND filter_flag IS NOT 1",
+                     {subjectId});
+            }
+            const std::int32_t filtered =
+                count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND filter_flag = 1", {subjectId});
+            exec("UPDATE ArcSubjectTree SET cnt_total = ?,cnt_filtered = ?,status = ? WHERE subject_id = ?",
+                 {total, filtered, total > 0 ? 0 : 2, subjectId});
+            scope.commit();
+        });
         return {};
     } catch (const std::exception& e) {
         // The scope has undone the flags. A failure that also ended the

@@ -32,7 +32,11 @@ struct FilterResult {
 // another subject's rows or anything else. A condition that is not one
 // expression (it closes a parenthesis it did not open, holds a comment or a
 // ";"), or that the database rejects, changes nothing: flags and counts stay
-// as they were and the result carries the reason, for the caller to show. Then the busy state is ended when no caller's
+// as they were and the result carries the reason, for the caller to show.
+// A condition that tests priority dates (a sub-select on ApplPriority) is
+// evaluated against the subject's own priority claims, never against
+// whatever subject the shared working table holds
+// (withSubjectApplPriority, core/charts/SubjectPriorities.h). Then the busy state is ended when no caller's
 // transaction is open (the filter dialog's case; inside a batch the batch owns the busy state and must not wait on the
 // main program while it holds the write lock). When the failure has also ended the caller's transaction (the database
 // rolled it back), the error is thrown instead, so that the batch fails

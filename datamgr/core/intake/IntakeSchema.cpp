@@ -2,12 +2,34 @@
 
 namespace velt::mgr::intake {
 
+namespace {
+
+std::vector<schema::Column> filterInfoColumns() {
+    std::vector<schema::Column> columns = {{"subject_id", schema::Kind::Integer},
+                                           {"class", schema::Kind::Integer},
+                                           {"kind", schema::Kind::Integer}};
+    for (const char* name :
+         {"title", "abstract", "claim_scope", "appl_num", "public_num", "anno_num", "reg_num", "priority_nums",
+          "appl_date", "public_date", "anno_date", "reg_date", "priority_dates", "assignees", "inventors",
+          "valid_thru", "appl_country", "priority_countries", "assignees_country", "code_tech", "code_importance",
+          "code_value", "ipc", "uscodes", "fis"})
+        columns.push_back({name, schema::Kind::LongText});
+    return columns;
+}
+
+}  // namespace
+
 const std::vector<schema::Table>& intakeTables() {
     static const std::vector<schema::Table> kTables = {
         {"FilterItemInfo",
          {{"subject_id", schema::Kind::Integer},
           {"where_readable", schema::Kind::LongText},
           {"where_syntax", schema::Kind::LongText}}},
+        // The filter dialog's criteria as typed, one row per subject: the
+        // class boxes (bits 1 and 2), the state option (1, 2 or 4), then a
+        // text per criterion; of the five number and the five date columns
+        // only the one the dialog's list names holds the text.
+        {"FilterInfo", filterInfoColumns()},
     };
     return kTables;
 }
@@ -15,6 +37,7 @@ const std::vector<schema::Table>& intakeTables() {
 const std::vector<schema::Index>& intakeIndexes() {
     static const std::vector<schema::Index> kIndexes = {
         {"ix_FilterItemInfo_subject", "FilterItemInfo", {"subject_id"}},
+        {"ix_FilterInfo_subject", "FilterInfo", {"subject_id"}},
         // The filter re-applied after a batch looks for the rows whose mark
         // changes, and counts the filtered rows, by this index alone.
         {"ix_ApplMain_subject_flag", "ApplMain", {"subject_id", "filter_flag"}},

@@ -1,9 +1,9 @@
 #pragma once
 // The tables and indexes that the intake and the filter need beyond the
-// frame's schema: FilterItemInfo (a subject's stored filter, written by the
-// filter dialog) and the indexes by which the per-number statements of a
-// batch find a staged row (without them every such statement scans the
-// staging table).
+// frame's schema: FilterItemInfo and FilterInfo (a subject's stored filter and
+// its criteria, written by the filter dialog) and the indexes by which the
+// per-number statements of a batch find a staged row (without them every such
+// statement scans the staging table).
 
 #include "datamgr/core/db/Schema.h"
 #include "platform/db/Connection.h"
