@@ -1,12 +1,13 @@
 #include "datamgr/navigator/NavigatorDialogList.h"
 
+#include "datamgr/core/tree/ModalFormDialog.h"
 #include "datamgr/navigator/frmFiltering.h"
 
 namespace velt::mgr::navigator {
 
 void registerNavigatorDialogs(TreeDialogRegistry& registry) {
     // One line per form, with its header above.
-    registry.add(kFrmFiltering, [] { return std::make_unique<frmFiltering>(); });
+    registry.add(kFrmFiltering, [] { return std::make_unique<ModalFormDialog<frmFiltering>>(); });
 }
 
 }  // namespace velt::mgr::navigator

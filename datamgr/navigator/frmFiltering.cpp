@@ -39,18 +39,18 @@ constexpr const char* kRestoreFailed =
 
 // Design, twips. Rows of the criteria, top to bottom; the count boxes stand
 // beside their rows in the frame at the right.
-constexpr int kFormWidth = 9060;
+constexpr int kFormWidth = 9780;
 constexpr int kFormHeight = 9495;
 constexpr int kLabelLeft = 360;
 constexpr int kLabelWidth = 1560;
 constexpr int kInputLeft = 2040;
-constexpr int kInputWidth = 4320;
-constexpr int kNationWidth = 2580;
-constexpr int kNationListLeft = 4680;
-constexpr int kNationListWidth = 1680;
+constexpr int kInputWidth = 5040;
+constexpr int kNationWidth = 3180;
+constexpr int kNationListLeft = 5280;
+constexpr int kNationListWidth = 1800;
 constexpr int kBoxHeight = 300;
 constexpr int kLabelHeight = 240;
-constexpr int kCountFrameLeft = 6540;
+constexpr int kCountFrameLeft = 7260;
 constexpr int kCountFrameTop = 480;
 constexpr int kCountFrameWidth = 2160;
 constexpr int kCountLeft = 300;
@@ -61,17 +61,17 @@ constexpr int kRowKind = 1080;
 constexpr int kRowTitle = 1440;
 constexpr int kRowAbstract = 1800;
 constexpr int kRowClaimscope = 2160;
-constexpr int kExClaimscope = 2490;
+constexpr int kExClaimscope = 2505;
 constexpr int kRowNum = 2820;
-constexpr int kExNum = 3150;
+constexpr int kExNum = 3165;
 constexpr int kRowDate = 3480;
-constexpr int kExDate = 3810;
+constexpr int kExDate = 3825;
 constexpr int kRowAssignee = 4140;
 constexpr int kRowInventor = 4500;
 constexpr int kRowAssNation = 4860;
 constexpr int kRowPriNation = 5220;
 constexpr int kRowAssigneeNation = 5580;
-constexpr int kExNation = 5910;
+constexpr int kExNation = 5925;
 constexpr int kRowCodeTech = 6240;
 constexpr int kRowCodeImportance = 6600;
 constexpr int kRowCodeValue = 6960;
@@ -113,8 +113,8 @@ frmFiltering::frmFiltering() {
     setHeight(kFormHeight);
 
     TabStrip1 = new velt::forms::TabStrip(this);
-    TabStrip1->Move(120, 120, 8820, 8760);
-    TabStrip1->Tabs().Add();
+    TabStrip1->Move(120, 120, kFormWidth - 240, 8760);
+    if (TabStrip1->Tabs().Count() < 1) TabStrip1->Tabs().Add();
 
     const auto label = [this](int top, int left = kLabelLeft, int width = kLabelWidth) {
         auto* l = new velt::forms::Label(this);
@@ -169,7 +169,7 @@ frmFiltering::frmFiltering() {
     txtInventor = box(kRowInventor);
     lblValid = label(kRowValid);
     txtValid = box(kRowValid);
-    lblValidEx = example(kRowValid + kBoxHeight);
+    lblValidEx = example(kRowValid + kBoxHeight + 15);
     lblAssNation = label(kRowAssNation);
     txtAssNation = box(kRowAssNation, kNationWidth);
     cboAssNation = list(kNationListLeft, kRowAssNation, kNationListWidth);
@@ -232,9 +232,9 @@ frmFiltering::frmFiltering() {
         return b;
     };
     cmdHelp = button(240);
-    cmdApply = button(4860);
-    cmdOk = button(6180);
-    cmdClose = button(7500);
+    cmdApply = button(kFormWidth - 4200);
+    cmdOk = button(kFormWidth - 2880);
+    cmdClose = button(kFormWidth - 1560);
 
     m_inputs = {txtTitle,     txtAbstract,       txtClaimscope,  txtNum,       txtDate, txtAssignee,
                 txtInventor,  txtValid,          txtAssNation,   txtPriNation, txtAssigneeNation,
@@ -271,9 +271,6 @@ void frmFiltering::Form_Terminate() {
 
 void frmFiltering::Form_Load() {
     BeginBusy();
-    // One form object serves every opening: each opening rebuilds
-    // ApplPriority for its own subject at its first Apply.
-    gintPriorityBuilt = 0;
     cmdOk->setEnabled(true);
     try {
         ShowProgress(0);

@@ -11,9 +11,9 @@
 // transaction, then closes with the outcome 1. Close leaves everything as
 // it was (-1).
 //
-// The tree-menu dispatcher (menu index 4) sets lngSubjectId and shows the
-// form modally; the outcome goes to gintDialogResult. The registry keeps
-// one form object, which every opening loads afresh.
+// The tree-menu dispatcher (menu index 4) opens it through
+// ModalFormDialog: a fresh form per opening, lngSubjectId set, shown
+// modally; the outcome goes to gintDialogResult.
 //
 // The translation of the criteria is FilterTranslation.h, the database work
 // FilterQueries.h; this form reads and fills its controls and shows the
@@ -25,7 +25,6 @@
 // The handlers are public member functions named after their control and
 // event, so that tests drive them. GUI thread only.
 
-#include "datamgr/core/tree/TreeMenuDialog.h"
 #include "datamgr/navigator/FilterTranslation.h"
 #include "platform/forms/Form.h"
 
@@ -47,7 +46,7 @@ class TextBox;
 
 namespace velt::mgr::navigator {
 
-class frmFiltering : public velt::forms::Form, public TreeMenuDialog {
+class frmFiltering : public velt::forms::Form {
 public:
     frmFiltering();
     ~frmFiltering() override;
@@ -65,10 +64,6 @@ public:
     std::string strWhereSyntax;
     // The country code of each entry of the three country lists.
     std::vector<std::string> strNationCode;
-
-    // TreeMenuDialog: the dispatcher's way in.
-    void setSubjectId(std::int32_t subjectId) override { lngSubjectId = subjectId; }
-    void show(int modal) override { Show(modal); }
 
     // Controls -----------------------------------------------------------
     velt::forms::TabStrip* TabStrip1 = nullptr;

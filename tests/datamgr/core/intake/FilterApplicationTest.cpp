@@ -7,6 +7,8 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/intake/FilterApplication.h"
+#include "datamgr/core/charts/SubjectPriorities.h"
+#include "platform/db/Recordset.h"
 
 using namespace velt::mgr::intake;
 using velt::db::Variant;
@@ -140,6 +142,67 @@ TEST_F(FilterTest, ConditionMatchingOtherSubjectsMarksTheSubjectsRowsOnly) {
     EXPECT_EQ(flags(m_tree.child), (std::vector<Row>{{"KR-1", 1}, {"KR-2", 1}, {"KR-3", 1}}));
     EXPECT_EQ(flags(m_tree.top), (std::vector<Row>{{"KR-1", 0}}));
     EXPECT_EQ(counts(m_tree.child), (std::vector<Row>{{3, 3, 0}}));
+}
+
+// A condition on priority dates is judged by the subject's own claims,
+// whatever subject the shared working table holds, also inside a caller's
+// transaction; the shared table and a private one of the connection stay.
+TEST_F(FilterTest, PriorityDatesAreTheSubjectsOwn) {
+    db().execute("UPDATE ApplMain SET priority_nums = 'US1|JP2', priority_dates = '1990-01-01|1997-02-03' "
+                 "WHERE subject_id = ? AND appl_num = 'KR-2'",
+                 {m_tree.child});
+    db().execute("UPDATE ApplMain SET priority_nums = 'US9', priority_dates = '1997-09-09' "
+                 "WHERE subject_id = ? AND appl_num = 'KR-1'",
+                 {m_tree.top});
+    storeFilter(m_tree.child,
+                "(appl_num IN (SELECT appl_num FROM ApplPriority WHERE priority_date like '%1997%' )) AND "
+                "(patent_class like '%' OR patent_class is null)");
+    // The shared table holds the other subject's claims (KR-1 of 1997).
+    db().execute("INSERT INTO ApplPriority(appl_num, priority_num, priority_country, priority_yr, priority_date) "
+                 "VALUES ('KR-1', 'US9', 'US', '1997', '1997-09-09')");
+    const auto shared = rows("SELECT * FROM ApplPriority");
+    const std::vector<Row> expected{{"KR-1", 0}, {"KR-2", 1}, {"KR-3", 0}};
+
+    ASSERT_TRUE(ApplyFilter(m_tree.child).applied);
+    EXPECT_EQ(flags(m_tree.child), expected);
+    EXPECT_EQ(counts(m_tree.child), (std::vector<Row>{{3, 1, 0}}));
+
+    db().execute("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ?", {m_tree.child});
+    velt::db::Connection& conn = velt::mgr::sharedConn().conn();
+    conn.execute("CREATE TEMP TABLE ApplPriority(appl_num TEXT, priority_date TEXT)");
+    conn.execute("INSERT INTO temp.ApplPriority VALUES ('mine', 'x')");
+    velt::mgr::sharedConn().begin();
+    ASSERT_TRUE(ApplyFilter(m_tree.child).applied);
+    ASSERT_TRUE(velt::mgr::sharedConn().inTransaction());
+    velt::mgr::sharedConn().commit();
+    EXPECT_EQ(flags(m_tree.child), expected);
+    EXPECT_EQ(rows("SELECT * FROM main.ApplPriority"), shared);
+    EXPECT_EQ(conn.scalar("SELECT appl_num FROM temp.ApplPriority").toString(), "mine");
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'ApplPriority%'").toInt64(), 1);
+}
+
+// The working copy's claims (a patent being added) when the caller asks
+// for them; nothing is built for a condition without priority dates.
+TEST_F(FilterTest, PriorityClaimsOfTheWorkingCopy) {
+    db().execute("INSERT INTO ApplMainTemp(subject_id, appl_num, priority_nums, priority_dates) "
+                 "VALUES (?, 'NEW-1', 'KR7', '2001-01-01')",
+                 {m_tree.child});
+    std::vector<Row> seen;
+    velt::mgr::charts::withSubjectApplPriority(
+        m_tree.child, "appl_num IN (SELECT appl_num FROM applpriority WHERE 1)",
+        [&] {
+            velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
+                                   "SELECT appl_num, priority_num, priority_country, priority_yr FROM ApplPriority");
+            for (; !rs.eof(); rs.moveNext()) seen.push_back({rs.field(0), rs.field(1), rs.field(2), rs.field(3)});
+        },
+        velt::mgr::charts::PriorityRows::WorkingCopy);
+    EXPECT_EQ(seen, (std::vector<Row>{{"NEW-1", "KR7", "KR", "2001"}}));
+    bool ran = false;
+    velt::mgr::charts::withSubjectApplPriority(m_tree.child, "title like '%a%'", [&] {
+        ran = true;
+        EXPECT_EQ(velt::mgr::sharedConn().conn().scalar("SELECT count(*) FROM sqlite_temp_master").toInt64(), 0);
+    });
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(FilterTest, FillApplMainTempCopiesFilteredRowsWithClassNames) {
