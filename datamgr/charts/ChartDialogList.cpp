@@ -11,8 +11,11 @@
 #include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/charts/frmChart004Condition.h"
 #include "datamgr/charts/frmChart005Condition.h"
+#include "datamgr/charts/frmChart006Condition.h"
 #include "datamgr/charts/frmChart007Condition.h"
 #include "datamgr/charts/frmChart009Condition.h"
+#include "datamgr/charts/frmChart025Condition.h"
+#include "datamgr/charts/frmChart046Condition.h"
 #include "datamgr/charts/frmChartTypeCondition.h"
 
 namespace velt::mgr::charts {
@@ -25,8 +28,11 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT003", [] { return std::make_unique<frmChart003Condition>(); });
     registry.addDialog("CHT004", [] { return std::make_unique<frmChart004Condition>(); });
     registry.addDialog("CHT005", [] { return std::make_unique<frmChart005Condition>(); });
+    registry.addDialog("CHT006", [] { return std::make_unique<frmChart006Condition>(); });
     registry.addDialog("CHT007", [] { return std::make_unique<frmChart007Condition>(); });
     registry.addDialog("CHT009", [] { return std::make_unique<frmChart009Condition>(); });
+    registry.addDialog("CHT025", [] { return std::make_unique<frmChart025Condition>(); });
+    registry.addDialog("CHT046", [] { return std::make_unique<frmChart046Condition>(); });
     registry.addBuilder("CHT029", MakeChart029);
     registry.addBuilder("CHT036", MakeChart036);
     registry.addBuilder("CHT037", MakeChart037);
