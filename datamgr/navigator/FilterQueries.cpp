@@ -7,6 +7,9 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlCondition.h"
 
+#include <array>
+#include <vector>
+
 namespace velt::mgr::navigator {
 
 namespace {
@@ -131,10 +134,13 @@ std::string StoredDateText(std::int32_t subjectId, int entry) {
     return storedListText(subjectId, kDateColumns, entry);
 }
 
-FilterCounts CountFilter(const CountRequest& request) {
+namespace {
+
+// One count per statement; the failing one raises CountError with its index.
+FilterCounts countOneByOne(const CountRequest& request, std::int32_t total) {
     FilterCounts counts;
     const std::int32_t subject = request.subjectId;
-    counts.total = conn().scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}).toInt32();
+    counts.total = total;
     for (int i = 0; i < kCriteria; ++i) {
         const std::string condition = CountCondition(request.strCondition, i, request.dateEntry);
         counts.criteria[static_cast<std::size_t>(i)] =
@@ -145,6 +151,57 @@ FilterCounts CountFilter(const CountRequest& request) {
     const std::string byState = stateCondition(request.state);
     counts.kindCount = byState.empty() ? counts.total : countPassing(subject, byState);
     counts.filtered = countCriterion(subject, CountError::kWholeFilter, request.whereSyntax);
+    return counts;
+}
+
+}  // namespace
+
+FilterCounts CountFilter(const CountRequest& request) {
+    const std::int32_t subject = request.subjectId;
+    const std::int32_t total =
+        conn().scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}).toInt32();
+    // Every count in one pass over the subject's rows, so that a long text
+    // column is read once, not once per criterion. Each slot is -1 (the
+    // total), -2 (none pass) or the position of its sum in the statement.
+    std::vector<std::string> sums;
+    const auto slotOf = [&](const std::string& condition) -> int {
+        if (condition.empty()) return -1;
+        if (condition == "0") return -2;
+        if (!velt::db::isOneExpression(condition)) return -3;
+        sums.push_back("coalesce(sum(CASE WHEN (" + condition + ") THEN 1 ELSE 0 END), 0)");
+        return static_cast<int>(sums.size()) - 1;
+    };
+    std::array<int, kCriteria> criteria{};
+    bool formed = true;
+    for (int i = 0; i < kCriteria; ++i) {
+        criteria[static_cast<std::size_t>(i)] = slotOf(CountCondition(request.strCondition, i, request.dateEntry));
+        formed = formed && criteria[static_cast<std::size_t>(i)] != -3;
+    }
+    const int byClass = slotOf(classCondition(request.patentClass, request.utilityClass));
+    const int byState = slotOf(stateCondition(request.state));
+    const int whole = slotOf(request.whereSyntax);
+    formed = formed && whole != -3;
+    // A condition that is not one expression, or a statement that the
+    // database refuses: counted one by one, which names the failing count.
+    if (!formed || sums.empty()) return countOneByOne(request, total);
+    std::string select = "SELECT ";
+    for (std::size_t k = 0; k < sums.size(); ++k) select += (k ? ", " : "") + sums[k];
+    std::vector<std::int32_t> values;
+    try {
+        velt::db::Recordset rs;
+        rs.openReadOnlyQuery(conn(), select + " FROM ApplMain WHERE subject_id = ?", {subject});
+        for (std::size_t k = 0; k < sums.size(); ++k) values.push_back(rs.field(static_cast<int>(k)).toInt32());
+    } catch (const std::exception&) {
+        return countOneByOne(request, total);
+    }
+    const auto valueOf = [&](int slot) { return slot == -1 ? total : slot == -2 ? 0 : values[static_cast<std::size_t>(slot)]; };
+    FilterCounts counts;
+    counts.total = total;
+    for (int i = 0; i < kCriteria; ++i)
+        counts.criteria[static_cast<std::size_t>(i)] = valueOf(criteria[static_cast<std::size_t>(i)]);
+    counts.classCount = valueOf(byClass);
+    counts.kindCount = valueOf(byState);
+    counts.filtered = valueOf(whole);
     return counts;
 }
 
