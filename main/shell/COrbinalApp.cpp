@@ -1,6 +1,10 @@
 #include "main/shell/COrbinalApp.h"
 
 #include "main/shell/MainFrame.h"
+#include "main/shell/UpdateCheck.h"
+#include "platform/base/WorkingFolder.h"
+#include "platform/win/Messages.h"
+#include "shared/WindowMessages.h"
 #include "shared/ChartCatalogue.h"
 
 #include <QGuiApplication>
@@ -38,6 +42,16 @@ void COrbinalApp::RegisterDocTemplates(const ViewClassTable& views) {
 }
 
 bool COrbinalApp::InitInstance(const ViewClassTable& views, bool show) {
+    // Only while no agent runs (no other part of the system uses the files
+    // an updater replaces), before any window exists.
+    if (!velt::win::FindWindow(velt::kAgentWindowClass)) {
+        QString workDir;
+        try {
+            workDir = QString::fromStdString(velt::workingFolder().string());
+        } catch (const std::exception&) {
+        }
+        if (!workDir.isEmpty() && orbinal::CheckForUpdate(workDir)) return false;
+    }
     RegisterDocTemplates(views);
     m_pMainWnd = std::make_unique<CMainFrame>();
     if (!m_pMainWnd->LoadFrame()) {

@@ -47,8 +47,10 @@ public:
     // The application object of this process, or null.
     static COrbinalApp* Current();
 
-    // Registers the templates, creates and shows the main frame maximised.
-    // False when the frame cannot be made (the program ends).
+    // Checks for an update (UpdateCheck.h) when no agent runs, registers the
+    // templates, creates and shows the main frame maximised. False when an
+    // updater was started or the frame cannot be made (the program ends
+    // with exit code 0).
     bool InitInstance(const ViewClassTable& views, bool show = true);
 
     // One template per analysis index, in index order; index 37 gets none.

@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -114,7 +115,11 @@ public:
     QString m_strConditionText = QStringLiteral("No Connection....");
     std::vector<std::unique_ptr<CChartSnapshot>> m_arrSnapshots;  // opening order
     int m_nDbState = kFirstStart;
-    std::int16_t m_nShowSubjectId = 0;
+    std::int32_t m_nShowSubjectId = 0;
+    // The subject of the chart request whose view is being created (the one
+    // named by another program's request, else m_nSubjectId); set only while
+    // the view is created.
+    std::optional<std::int32_t> m_nOpeningSubjectId;
     bool m_bLibraryWindow = false;
     QString m_strDbName;
     bool m_bBusy = false;
@@ -195,6 +200,9 @@ public:
     std::size_t PendingAfterMessage() const { return m_afterMessage.size(); }
     // The cursor that the frame and the windows inside it show.
     void OnSetCursor();
+    // A request to the data manager has returned: the busy state ends, also
+    // when the data manager left before telling it.
+    void EndBusyCursor();
 
     // ---- snapshots and Excel (MainFrameSnapshots.cpp) ----
     // Appends a view's snapshot and makes it current.
@@ -239,7 +247,7 @@ public:
 
     // ---- what the views read (orbinal::views::ViewContext) ----
     QString ChartName() const override { return m_strChartName; }
-    std::int32_t SubjectId() const override { return m_nSubjectId; }
+    std::int32_t SubjectId() const override { return m_nOpeningSubjectId.value_or(m_nSubjectId); }
     QString SubjectName() const override { return m_strSubjectName; }
     QString ReviewText() const override { return m_strReviewText; }
     QString FilterText() const override { return m_strFilterText; }

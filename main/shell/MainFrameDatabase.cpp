@@ -276,7 +276,12 @@ void CMainFrame::OnOpenDatabase() {
     if (!subjects) return;
     activateWindow();
     orbinal::MessageBox(TextAt(95), QStringLiteral("VELT 2"));
+    subjects->ReopenTreeSet();
     subjects->m_nRevealRow = subjects->m_nSelRow;
     subjects->Reload();
-    subjects->update();
+    if (subjects->m_hRoot) {
+        subjects->setCurrentItem(subjects->m_hRoot);
+        subjects->m_hRoot->setExpanded(true);
+    }
+    subjects->viewport()->update();
 }

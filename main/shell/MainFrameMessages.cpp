@@ -34,21 +34,36 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
             return 0;
         }
         case velt::WM_VELT_MAIN_SHOW_ANALYSIS: {
+            const auto number = static_cast<std::intptr_t>(wParam);
+            const bool valueChart = number == velt::catalogue::kValueChartNumber;
+            // Only an analysis with a chart: 37 and 40 are both "Nothing
+            // Chart", which names no chart and no view.
+            const bool analysis = number >= 0 && number < velt::catalogue::kAnalysisCount &&
+                                  number != velt::catalogue::kNoAnalysisIndex &&
+                                  number != velt::catalogue::kValueChartIndex;
+            if (!valueChart && !analysis) return 0;
             showNormal();
             raise();
             activateWindow();
-            auto* analysis = m_wndLeftPane ? m_wndLeftPane->GetView<CAnalysisView>() : nullptr;
-            if (!analysis) return 0;
-            const auto number = static_cast<std::intptr_t>(wParam);
-            if (number >= 0 && number < velt::catalogue::kAnalysisCount) {
-                analysis->m_strSelText = m_astrChartName[size_t(number)];
-                m_strChartName = analysis->m_strSelText;
-                analysis->m_bUseCurrentSubject = false;
-                m_nShowSubjectId = static_cast<std::int16_t>(lParam);
-            }
-            // The chart request itself (the value chart for 100) opens the data
-            // manager's dialogs: it runs through RunAfterMessage, never inside
-            // this handler.
+            if (!m_wndLeftPane || !m_wndLeftPane->GetView<CAnalysisView>()) return 0;
+            const auto subjectId = static_cast<std::int32_t>(lParam);
+            // The chart request opens the data manager's dialogs: it runs
+            // after this handler has returned, never inside it.
+            RunAfterMessage([this, valueChart, number, subjectId] {
+                auto* view = m_wndLeftPane ? m_wndLeftPane->GetView<CAnalysisView>() : nullptr;
+                if (!view) return;
+                if (valueChart) {
+                    view->OpenValueChart();
+                    return;
+                }
+                view->m_strSelText = m_astrChartName[size_t(number)];
+                m_strChartName = view->m_strSelText;
+                view->m_bUseCurrentSubject = false;
+                m_nShowSubjectId = subjectId;
+                view->OnPmAnalysis();
+                // The other program's subject serves this one request only.
+                view->m_bUseCurrentSubject = true;
+            });
             return 0;
         }
         case velt::WM_VELT_MAIN_BUSY:
@@ -100,6 +115,11 @@ void CMainFrame::RunQueuedAfterMessage() {
         work();
     }
     m_bRunningAfterMessage = false;
+}
+
+void CMainFrame::EndBusyCursor() {
+    m_bBusy = false;
+    OnSetCursor();
 }
 
 void CMainFrame::OnSetCursor() {

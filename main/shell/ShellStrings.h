@@ -18,6 +18,9 @@ enum ShellStringId {
     IDS_WINDOW_NOT_REGISTERED,         // no argument
     IDS_CANNOT_CREATE_DATABASE,        // %1: the database file
     IDS_CANNOT_READ_CHART_DATA,        // no argument
+    IDS_CANNOT_READ_SUBJECTS,          // %1: the reason
+    IDS_AGENT_NOT_STARTED,             // no argument
+    IDS_NO_ANALYSIS_VIEW,              // %1: the analysis
 };
 
 // Module name of the table in the forms runtime.

@@ -161,3 +161,12 @@ void CChartRowsView::OnSaveExcel() {
 void CChartRowsView::OnSaveAllExcel() {
     if (auto* frame = context()) frame->ExportAllToExcel();
 }
+
+void CChartRowsView::OnSaveReview() {
+    orbinal::views::ViewContext* frame = context();
+    if (!frame) return;
+    const QString chartId = m_nIndex == velt::catalogue::kValueChartIndex
+                                ? QString::fromLatin1(velt::catalogue::kValueChartId)
+                                : QString::fromStdString(velt::catalogue::chartIdOfIndex(m_nIndex));
+    frame->SaveReviewComment(m_editReview->text(), chartId);
+}

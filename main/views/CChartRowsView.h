@@ -39,6 +39,8 @@ public:
 public slots:
     void OnSaveExcel();
     void OnSaveAllExcel();
+    // The review edit's text is saved as the comment of this view's chart.
+    void OnSaveReview();
 
 protected:
     // The window closes: the snapshot goes back to the frame.

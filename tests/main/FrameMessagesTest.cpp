@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QMdiArea>
 #include <QProcess>
 
 #include <algorithm>
@@ -108,20 +109,17 @@ TEST_F(FrameMessagesTest, ACancelledJobIsToldInAMessageBox) {
     EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
 }
 
-TEST_F(FrameMessagesTest, ShowAnalysisNamesTheChartAndTheSubjectForOneRequest) {
-    auto* analysis = Frame().m_wndLeftPane->GetView<CAnalysisView>();
-    Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 0, 12);
-    EXPECT_EQ(Frame().m_strChartName, QStringLiteral("국가분석(랭)"));
-    EXPECT_EQ(analysis->m_strSelText, QStringLiteral("국가분석(랭)"));
-    EXPECT_FALSE(analysis->m_bUseCurrentSubject);
-    EXPECT_EQ(Frame().m_nShowSubjectId, 12);
-    EXPECT_EQ(Frame().m_nSubjectId, 1) << "the selected subject stays";
-
-    // Neither an analysis index nor the value chart: nothing happens.
-    Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 46, 3);
-    EXPECT_EQ(Frame().m_nShowSubjectId, 12);
+// The request itself (tests/main/ChartRequestTest.cpp) opens the data
+// manager's dialogs: it runs after the handler, never inside it.
+TEST_F(FrameMessagesTest, ShowAnalysisRunsItsRequestAfterTheHandlerReturned) {
+    for (int number : {46, 37, 40, 101, -1}) Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, velt::win::WPARAM(number), 3);
+    EXPECT_EQ(Frame().PendingAfterMessage(), 0u) << "no request for a number without a chart";
     Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 3);
-    EXPECT_EQ(Frame().m_strChartName, QStringLiteral("국가분석(랭)")) << "the value chart changes no title";
+    EXPECT_EQ(Frame().PendingAfterMessage(), 1u);
+    EXPECT_TRUE(Frame().m_pMdiClient->subWindowList().isEmpty());
+    ShowQueuedBoxes();
+    EXPECT_EQ(Frame().m_pMdiClient->subWindowList().size(), 1) << "the value chart";
+    EXPECT_EQ(Frame().m_nSubjectId, 1) << "the selected subject stays";
     // No developer line in the message panes.
     EXPECT_TRUE(Pane(0)->m_strText.isEmpty());
     EXPECT_TRUE(Pane(1)->m_strText.isEmpty());

@@ -1,0 +1,333 @@
+// The subject tree's commands: the data manager's dialogs and subject
+// commands by tree-menu index, adding, deleting and renaming subjects, and
+// the requests to the search agent.
+#include "main/shell/CSubjectDlg.h"
+#include "main/shell/CSubjectInfoDlg.h"
+#include "main/shell/CSubjectView.h"
+#include "main/shell/COdbcQuery.h"
+#include "main/shell/DataManagerCalls.h"
+#include "main/shell/MainFrame.h"
+#include "main/shell/Programs.h"
+#include "main/shell/ShellDialogs.h"
+#include "main/shell/ShellStrings.h"
+#include "platform/forms/Constants.h"
+#include "platform/win/Messages.h"
+#include "shared/WindowMessages.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+// What a command does after the data manager reported a change.
+enum class After {
+    Nothing,     // the result is not looked at
+    Reload,      // read the tree again
+    ReloadRoot,  // read the tree again, then select and expand the root
+};
+
+struct TreeCommand {
+    int id;
+    std::int16_t index;
+    bool subjectFromRow;  // the selected row's subject, else the frame's
+    bool revealSelected;  // reveal the selected row before the call
+    After after;
+    bool failureBox;  // "VeltMGR Dll ERROR!" when the call fails
+};
+
+// The data manager's dialogs by command. Adding and deleting a subject have
+// handlers of their own.
+constexpr std::array<TreeCommand, 15> kTreeCommands{{
+    {CSubjectView::ID_BATCH_EDIT, 1, true, true, After::Reload, true},
+    {CSubjectView::ID_RECORD_EDIT, 30, true, true, After::Reload, true},
+    {CSubjectView::ID_FILTERING, 4, true, true, After::ReloadRoot, true},
+    {CSubjectView::ID_MERGE_SUBJECT, 3, true, true, After::ReloadRoot, true},
+    {CSubjectView::ID_MERGE_FILE, 33, true, true, After::ReloadRoot, true},
+    {CSubjectView::ID_MERGE_FILE2, 33, true, true, After::ReloadRoot, true},
+    {CSubjectView::ID_CODES, 5, true, false, After::Nothing, true},
+    {CSubjectView::ID_REP_NAMES, 6, true, false, After::Reload, true},
+    {CSubjectView::ID_EXCEL_IMPORT, 202, true, false, After::Reload, true},
+    {CSubjectView::ID_EXCEL_EXPORT, 201, true, false, After::Nothing, true},
+    {CSubjectView::ID_OPTIONS, 501, true, false, After::Nothing, true},
+    {CSubjectView::ID_SUBJECT_INFO, 10, false, false, After::Nothing, false},
+    {CSubjectView::ID_ZUNO_JOB, 301, false, false, After::Nothing, false},
+    {CSubjectView::ID_DM_HELP, 11, false, false, After::Nothing, true},
+    {CSubjectView::ID_DM_HELP2, 11, false, false, After::Nothing, true},
+}};
+
+const TreeCommand* FindTreeCommand(int id) {
+    for (const TreeCommand& c : kTreeCommands)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+const QString kCaption21 = QStringLiteral("VELT 2.1");
+
+int RunDialog(CSubjectView& view, QDialog& dialog) {
+    return view.m_execDialog ? view.m_execDialog(dialog) : dialog.exec();
+}
+
+// The agent's window, looked for every 200 ms while the window events keep
+// running, until the limit.
+velt::win::HWND WaitForAgentWindow(std::chrono::milliseconds limit) {
+    QDeadlineTimer deadline(limit);
+    for (;;) {
+        if (velt::win::HWND agent = velt::win::FindWindow(velt::kAgentWindowClass)) return agent;
+        if (deadline.hasExpired()) return nullptr;
+        QEventLoop loop;
+        QTimer::singleShot(std::min<qint64>(200, std::max<qint64>(deadline.remainingTime(), 1)), &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+}  // namespace
+
+std::chrono::milliseconds CSubjectView::s_agentStartWait{10000};
+
+void CSubjectView::OnCommand(int id) {
+    if (!IsCommandEnabled(id)) return;
+    switch (id) {
+        case ID_SUBJECT_ADD:
+            OnAddSubject();
+            return;
+        case ID_SUBJECT_DELETE:
+            OnDeleteSubject();
+            return;
+        case ID_SUBJECT_CHANGE:
+            OnChangeSubject();
+            return;
+        case ID_FREE_SITE:
+        case ID_PAID_SITE:
+        case ID_FILE_IMPORT:
+        case ID_ZUNO_IMPORT:
+            RequestAgent(id);
+            return;
+        case ID_OPEN_DATABASE:
+            OnOpenDatabase();
+            return;
+        case ID_VALUE_PROGRAM:
+            if (m_pMainFrame) m_pMainFrame->OnValueProgram();
+            return;
+        case ID_ZAFI:
+            if (m_pMainFrame) m_pMainFrame->OnZafi();
+            return;
+        default:
+            if (FindTreeCommand(id)) RunTreeMenu(id);
+            return;
+    }
+}
+
+void CSubjectView::RunTreeMenu(int id) {
+    const TreeCommand* command = FindTreeCommand(id);
+    if (!command || !m_pMainFrame) return;
+    viewport()->update();
+    if (command->subjectFromRow && (m_nSelRow < 1 || m_nSelRow > m_nRowCount)) return;
+
+    orbinal::TreeMenuCall call;
+    call.menuIndex = command->index;
+    call.subjectId = command->subjectFromRow ? m_pRows[size_t(m_nSelRow)].subject_id : m_pMainFrame->m_nSubjectId;
+    call.msg1 = m_strSelText;
+    if (command->revealSelected) m_nRevealRow = m_nSelRow;
+    orbinal::CallTreeMenu(call);
+    m_pMainFrame->EndBusyCursor();
+    switch (call.stage) {
+        case orbinal::CallStage::ComFailed:
+            return;
+        case orbinal::CallStage::CreateFailed:
+            orbinal::MessageBox(QStringLiteral("CoCreateInstance Failed."), orbinal::kAppTitle);
+            return;
+        case orbinal::CallStage::CallFailed:
+            if (command->failureBox) orbinal::MessageBox(QStringLiteral("VeltMGR Dll ERROR!"), kCaption21);
+            return;
+        case orbinal::CallStage::Returned:
+            break;
+    }
+    if (call.result <= 0 || command->after == After::Nothing) return;
+    Reload();
+    if (command->after == After::ReloadRoot && m_hRoot) {
+        setCurrentItem(m_hRoot);
+        m_hRoot->setExpanded(true);
+    }
+}
+
+void CSubjectView::OnAddSubject() {
+    viewport()->update();
+    if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
+    CSubjectDlg dialog(this);
+    for (;;) {
+        if (RunDialog(*this, dialog) != QDialog::Accepted) return;
+        if (!dialog.m_strSubject.isEmpty()) break;
+        orbinal::MessageBox(m_pMainFrame->TextAt(97), QStringLiteral("Velt 2.1"));
+        // The dialog opens again with what was typed.
+        dialog.m_editSubject->setText(dialog.m_strSubject);
+        dialog.m_editComment->setText(dialog.m_strComment);
+        dialog.m_editOwner->setText(dialog.m_strOwner);
+    }
+    orbinal::TreeMenuCall call;
+    call.menuIndex = 7;
+    call.subjectId = m_pRows[size_t(m_nSelRow)].subject_id;  // the parent
+    call.msg1 = dialog.m_strSubject;
+    call.msg2 = dialog.m_strComment;
+    call.retMsg1 = dialog.m_strOwner;
+    m_nRevealRow = m_nSelRow;
+    orbinal::CallTreeMenu(call);
+    m_pMainFrame->EndBusyCursor();
+    switch (call.stage) {
+        case orbinal::CallStage::ComFailed:
+        case orbinal::CallStage::CallFailed:
+            orbinal::MessageBox(QStringLiteral("VeltMGR Dll ERROR!"), QStringLiteral("Velt 2.1"));
+            return;
+        case orbinal::CallStage::CreateFailed:
+            orbinal::MessageBox(QStringLiteral("CoCreateInstance Failed."), QStringLiteral("Velt2.0"));
+            return;
+        case orbinal::CallStage::Returned:
+            break;
+    }
+    if (call.result > 0) Reload();
+}
+
+void CSubjectView::OnDeleteSubject() {
+    viewport()->update();
+    if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
+    if (orbinal::MessageBox(m_pMainFrame->TextAt(120), kCaption21, velt::forms::vbYesNo) != velt::forms::vbYes) return;
+    const SubjectRow row = m_pRows[size_t(m_nSelRow)];
+    orbinal::TreeMenuCall call;
+    call.menuIndex = 8;
+    call.subjectId = row.subject_id;
+    call.msg1 = m_strSelText;
+    orbinal::CallTreeMenu(call);
+    m_pMainFrame->EndBusyCursor();
+    switch (call.stage) {
+        case orbinal::CallStage::ComFailed:
+            return;
+        case orbinal::CallStage::CreateFailed:
+            orbinal::MessageBox(QStringLiteral("CoCreateInstance Failed."), orbinal::kAppTitle);
+            return;
+        case orbinal::CallStage::CallFailed:
+            orbinal::MessageBox(QStringLiteral("VeltMGR Dll ERROR!"), kCaption21);
+            return;
+        case orbinal::CallStage::Returned:
+            break;
+    }
+    // The parent comes before the subject in the rows, so its row is the same
+    // after the reload.
+    m_nRevealRow = FindRowBySubjectId(row.parent);
+    if (call.result <= 0) return;
+    Reload();
+    if (m_hRoot) {
+        setCurrentItem(m_hRoot);
+        m_hRoot->setExpanded(true);
+    }
+}
+
+void CSubjectView::OnChangeSubject() {
+    if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
+    const std::int32_t subjectId = m_pRows[size_t(m_nSelRow)].subject_id;
+    const QString dsn = QString::fromLatin1(COdbcQuery::kDataSource);
+    const QString user = QString::fromLatin1(COdbcQuery::kUser);
+    const QString password = QString::fromLatin1(COdbcQuery::kPassword);
+
+    COdbcQuery read(dsn, user, password);
+    if (read.Execute("select subject_name, owner, comment from ArcSubjectTree where subject_id = ?", {subjectId}) !=
+        COdbcQuery::SQL_SUCCESS) {
+        orbinal::MessageBox(QStringLiteral("Query Error."), kCaption21);
+        return;
+    }
+    CSubjectInfoDlg dialog(this);
+    while (read.Fetch() == COdbcQuery::SQL_SUCCESS) {
+        dialog.m_strSubject = read.GetColumn(1);
+        dialog.m_strOwner = read.GetColumn(2);
+        dialog.m_strComment = read.GetColumn(3);
+    }
+    read.ResetStatement();
+
+    for (;;) {
+        if (RunDialog(*this, dialog) != QDialog::Accepted) return;
+        if (!dialog.m_strSubject.isEmpty()) break;
+        orbinal::MessageBox(m_pMainFrame->TextAt(97), kCaption21);
+    }
+    // The texts are bound, never spliced into the statement: quotes are
+    // stored as typed and no text can reach other columns. An empty owner or
+    // comment is stored as NULL.
+    const auto orNull = [](const QString& text) {
+        return text.isEmpty() ? velt::db::Variant::null() : velt::db::Variant(text.toStdString());
+    };
+    COdbcQuery write(dsn, user, password);
+    if (write.Execute("update ArcSubjectTree set subject_name = ?, owner = ?, comment = ? where subject_id = ?",
+                      {velt::db::Variant(dialog.m_strSubject.toStdString()), orNull(dialog.m_strOwner),
+                       orNull(dialog.m_strComment), subjectId}) != COdbcQuery::SQL_SUCCESS) {
+        orbinal::MessageBox(QStringLiteral("Query Error."), kCaption21);
+        return;
+    }
+    m_nRevealRow = m_nSelRow;
+    Reload();
+    write.ResetStatement();
+}
+
+void CSubjectView::RequestAgent(int id) {
+    if (!m_pMainFrame) return;
+    velt::win::UINT message = 0;
+    QString failure = QStringLiteral("Error GetJobId");
+    bool repaintBefore = true;
+    switch (id) {
+        case ID_FREE_SITE:
+            message = velt::WM_VELT_AGENT_FREE_SEARCH;
+            failure = QStringLiteral("Error Get Job Id");
+            repaintBefore = false;
+            break;
+        case ID_PAID_SITE:
+            message = velt::WM_VELT_AGENT_PAID_SEARCH;
+            repaintBefore = false;
+            break;
+        case ID_FILE_IMPORT:
+            message = velt::WM_VELT_AGENT_FILE_IMPORT;
+            break;
+        case ID_ZUNO_IMPORT:
+            message = velt::WM_VELT_AGENT_ZUNO_IMPORT;
+            break;
+        default:
+            return;
+    }
+    if (repaintBefore) viewport()->update();
+    const std::int32_t subjectId = m_pMainFrame->m_nSubjectId;
+    std::int32_t jobId = 0;
+    bool createFailed = false;
+    const bool gotJob = orbinal::GetNewJobId(subjectId, &jobId, &createFailed);
+    m_pMainFrame->EndBusyCursor();
+    if (!gotJob) {
+        // A request without a job would make the agent work under no job:
+        // nothing is sent.
+        if (createFailed)
+            orbinal::MessageBox(QStringLiteral("CoCreateInstance Failed."), orbinal::kAppTitle);
+        else
+            orbinal::MessageBox(failure, orbinal::kAppTitle);
+        return;
+    }
+    velt::win::HWND agent = velt::win::FindWindow(velt::kAgentWindowClass);
+    if (!agent) {
+        orbinal::StartSystemProgram(QStringLiteral("veltagent"), QStringLiteral("agent"), m_pMainFrame->m_strWorkDir);
+        agent = WaitForAgentWindow(s_agentStartWait);
+    }
+    if (!agent) {
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_AGENT_NOT_STARTED), orbinal::kAppTitle);
+    } else {
+        velt::win::SendMessage(agent, message, velt::win::WPARAM(jobId), velt::win::LPARAM(subjectId));
+    }
+    if (!repaintBefore) viewport()->update();
+}
+
+void CSubjectView::OnFiltering() {
+    RunTreeMenu(ID_FILTERING);
+}
+
+void CSubjectView::OnOpenDatabase() {
+    if (!m_pMainFrame) return;
+    m_pMainFrame->OnOpenDatabase();
+    if (m_hRoot) m_hRoot->setExpanded(true);
+    viewport()->update();
+}

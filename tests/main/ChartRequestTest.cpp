@@ -1,0 +1,234 @@
+// Chart requests from the analysis tree through the real data manager, with
+// a stand-in condition dialog registered for one chart: a view opens only for
+// a chart done, the returned texts reach the frame whatever the result, the
+// previous chart, the value chart and the requests of another program.
+#include "datamgr/core/charts/ChartRegistry.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "main/shell/CAnalysisView.h"
+#include "main/shell/CSizingTabCtrlBar.h"
+#include "main/views/CChartRowsView.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSourceRegistry.h"
+#include "shared/WindowMessages.h"
+#include "support/FrameFixture.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orbinal::test {
+namespace {
+
+constexpr int kIndex = 12;  // CHT013, the chart the stand-in dialog answers for
+
+struct DialogLog {
+    std::vector<std::int32_t> subjects;  // one per showing
+    std::int16_t outcome = 1;
+    std::filesystem::path database;
+};
+
+// Stores conditions and a comment for the subject as a real dialog's OK does
+// (through its own connection), and leaves the scripted outcome.
+class StandInChartDialog : public velt::mgr::charts::ChartConditionDialog {
+public:
+    explicit StandInChartDialog(DialogLog& log) : m_log(log) {}
+    void showFor(std::int32_t subjectId, const std::string& chartId) override {
+        m_log.subjects.push_back(subjectId);
+        velt::db::Connection db(m_log.database);
+        db.execute("DELETE FROM " + chartId + "Sum WHERE subject_id = ?", {subjectId});
+        db.execute("INSERT INTO " + chartId + "Sum (subject_id, sel_conditions, comments) VALUES (?, ?, ?)",
+                   {subjectId, std::string("삼성|LG"), std::string("검토|의견")});
+        velt::mgr::gintChartResult = m_log.outcome;
+    }
+
+private:
+    DialogLog& m_log;
+};
+
+class ChartRequestTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        ASSERT_TRUE(Start());
+        m_log.database = m_home.file("velt21.db");
+        m_saved = velt::mgr::charts::chartRegistry();
+        velt::mgr::charts::chartRegistry().clear();
+        velt::mgr::charts::chartRegistry().addDialog(
+            "CHT013", [this] { return std::make_unique<StandInChartDialog>(m_log); });
+        Frame().m_nSubjectId = 5;
+        Frame().m_strSubjectLabel = QStringLiteral("반도체(12/40)");
+        Frame().m_strSubjectName = QStringLiteral("반도체");
+    }
+    void TearDown() override {
+        velt::mgr::charts::chartRegistry() = m_saved;
+        FrameFixture::TearDown();
+    }
+    CAnalysisView& Tree() { return *Frame().m_wndLeftPane->GetView<CAnalysisView>(); }
+    void Select(const QString& title) {
+        const QList<QTreeWidgetItem*> items = Tree().findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << title.toStdString();
+        Tree().setCurrentItem(items[0]);
+    }
+    void SelectAnalysis(int index) { Select(Frame().m_astrChartName[size_t(index)]); }
+    int Windows() { return int(Frame().m_pMdiClient->subWindowList().size()); }
+    CChartRowsView* ActiveView() { return qobject_cast<CChartRowsView*>(Frame().ActiveAnalysisView()); }
+
+    velt::mgr::charts::ChartRegistry m_saved;
+    DialogLog m_log;
+};
+
+TEST_F(ChartRequestTest, ADoneChartOpensItsViewWithTheReturnedTexts) {
+    SelectAnalysis(kIndex);
+    Tree().OnDblClick();
+    ASSERT_EQ(m_log.subjects, std::vector<std::int32_t>{5});
+    ASSERT_EQ(Windows(), 1);
+    CChartRowsView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_nIndex, kIndex);
+    EXPECT_EQ(view->windowTitle(), Frame().m_astrChartName[kIndex]);
+    EXPECT_EQ(Frame().m_strConditionText.contains(QStringLiteral("삼성,LG")), true)
+        << Frame().m_strConditionText.toStdString();
+    EXPECT_EQ(Frame().m_strReviewText, QStringLiteral("검토,의견"));
+    EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("edit1025"))->text(), QStringLiteral("검토,의견"));
+    EXPECT_EQ(Frame().m_strTableSel, QStringLiteral("반도체(12/40)")) << "the label sent comes back";
+    EXPECT_FALSE(Frame().m_bBusy);
+    EXPECT_TRUE(m_script->messages().empty());
+
+    // The view's review command saves its text for the chart.
+    view->findChild<QLineEdit*>(QStringLiteral("edit1025"))->setText(QStringLiteral("새 의견"));
+    view->OnSaveReview();
+    velt::db::Connection db(m_home.file("velt21.db"));
+    EXPECT_EQ(db.scalar("SELECT comments FROM CHT013Sum WHERE subject_id = 5").toString(), "새 의견");
+}
+
+TEST_F(ChartRequestTest, AClosedDialogOpensNothingButItsTextsAreKept) {
+    m_log.outcome = -1;
+    Frame().m_strFilterText = Frame().m_strConditionText = QStringLiteral("이전 값");
+    SelectAnalysis(kIndex);
+    Tree().OnPmAnalysis();
+    EXPECT_EQ(m_log.subjects.size(), 1u);
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_FALSE(Tree().m_bRequestOk);
+    EXPECT_EQ(Frame().m_strReviewText, QStringLiteral("검토,의견"));
+    EXPECT_TRUE(Frame().m_strFilterText.isEmpty()) << "what came back, also when nothing did";
+    EXPECT_TRUE(Frame().m_strConditionText.isEmpty());
+    EXPECT_FALSE(Frame().m_bBusy);
+}
+
+TEST_F(ChartRequestTest, AChartWithoutItsDialogShowsTheDataManagersMessage) {
+    SelectAnalysis(2);  // CHT003: its dialog is not registered here
+    Tree().OnPmAnalysis();
+    EXPECT_EQ(Windows(), 0);
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_NE(m_script->messages()[0].prompt.find("CHT003"), std::string::npos);
+    EXPECT_TRUE(m_log.subjects.empty());
+}
+
+TEST_F(ChartRequestTest, TheRootAndCategoriesRequestNothing) {
+    Tree().setCurrentItem(Tree().m_hRoot);
+    Tree().OnDblClick();
+    Select(Frame().m_astrCategory[3]);
+    Tree().OnPmAnalysis();
+    EXPECT_TRUE(m_log.subjects.empty());
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_FALSE(Tree().OnUpdatePrevChart());
+    SelectAnalysis(kIndex);
+    EXPECT_TRUE(Tree().OnUpdatePrevChart());
+}
+
+TEST_F(ChartRequestTest, NoPreviousChartOpensNothing) {
+    SelectAnalysis(kIndex);
+    Tree().OnPrevChart();
+    EXPECT_EQ(Windows(), 0);
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt.rfind("이전 차트 데이터가 없습니다", 0), 0u);
+}
+
+TEST_F(ChartRequestTest, ThePreviousChartOpensWhenTheSubjectHasOne) {
+    SelectAnalysis(kIndex);
+    Tree().OnPmAnalysis();
+    Tree().OnPmAnalysis();
+    ASSERT_EQ(Windows(), 2) << "each request opens its own window";
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("INSERT INTO CHT013Old (subject_id) VALUES (5)");
+    }
+    Tree().OnPrevChart();
+    EXPECT_EQ(Windows(), 3);
+    EXPECT_TRUE(m_script->messages().empty());
+}
+
+TEST_F(ChartRequestTest, TheItemPopupsFollowTheItem) {
+    CAnalysisView& tree = Tree();
+    tree.BuildTree();  // the root takes the subject's label, as when the tab is chosen
+    Frame().show();
+    tree.resize(300, 600);
+    QString shown;
+    bool enabled = false;
+    tree.m_trackPopup = [&](QMenu& menu, const QPoint&) -> QAction* {
+        shown = menu.objectName();
+        enabled = menu.actions().at(0)->isEnabled();
+        return nullptr;
+    };
+    tree.expandAll();
+    tree.OnRClick(tree.visualItemRect(tree.m_hRoot).center());
+    EXPECT_EQ(shown, QStringLiteral("menu132_4"));
+    EXPECT_TRUE(enabled);
+    const QList<QTreeWidgetItem*> category =
+        tree.findItems(Frame().m_astrCategory[0], Qt::MatchExactly | Qt::MatchRecursive);
+    tree.OnRClick(tree.visualItemRect(category[0]).center());
+    EXPECT_EQ(shown, QStringLiteral("menu132_3"));
+    EXPECT_FALSE(enabled) << "no previous chart of a category";
+    const QList<QTreeWidgetItem*> leaf =
+        tree.findItems(Frame().m_astrChartName[kIndex], Qt::MatchExactly | Qt::MatchRecursive);
+    tree.OnRClick(tree.visualItemRect(leaf[0]).center());
+    EXPECT_EQ(shown, QStringLiteral("menu132_3"));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(tree.m_strSelText, Frame().m_astrChartName[kIndex]);
+}
+
+TEST_F(ChartRequestTest, AnotherProgramsRequestRunsOnceForItsSubject) {
+    QProcess probe;
+    probe.setProgram(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_message_probe"));
+    // An index without a chart, one beyond the catalogue and "Nothing Chart"
+    // twice do nothing; then analysis 12 for subject 12.
+    probe.setArguments({QStringLiteral("2344:37:3"), QStringLiteral("2344:40:3"), QStringLiteral("2344:46:3"),
+                        QStringLiteral("2344:-1:3"), QStringLiteral("2344:12:12")});
+    QEventLoop loop;
+    QObject::connect(&probe, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&probe, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    probe.start();
+    loop.exec();
+    ASSERT_EQ(probe.exitCode(), 0);
+    // The request runs after the handler has answered.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_log.subjects, std::vector<std::int32_t>{12});
+    EXPECT_EQ(Windows(), 1);
+    EXPECT_EQ(Frame().m_nSubjectId, 5) << "the selected subject stays";
+    EXPECT_TRUE(Tree().m_bUseCurrentSubject);
+
+    // The next request from the tree is for the selected subject again.
+    SelectAnalysis(kIndex);
+    Tree().OnPmAnalysis();
+    EXPECT_EQ(m_log.subjects, (std::vector<std::int32_t>{12, 5}));
+}
+
+TEST_F(ChartRequestTest, TheValueProgramsChartOpensWithoutARecordSet) {
+    Frame().WindowProc(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 3);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Windows(), 1);
+    ASSERT_NE(ActiveView(), nullptr);
+    EXPECT_EQ(ActiveView()->m_nIndex, 40);
+    EXPECT_TRUE(m_log.subjects.empty());
+}
+
+}  // namespace
+}  // namespace orbinal::test

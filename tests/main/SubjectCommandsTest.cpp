@@ -1,0 +1,333 @@
+// The subject tree's commands through the real data manager: the dialog each
+// command opens (stand-in dialogs record the subject they were given), the
+// reload and root selection afterwards, adding, deleting and renaming a
+// subject, and the requests to the search agent.
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/tree/TreeMenuDialog.h"
+#include "main/shell/CSizingTabCtrlBar.h"
+#include "main/shell/CSubjectDlg.h"
+#include "main/shell/CSubjectInfoDlg.h"
+#include "main/shell/CSubjectView.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Constants.h"
+#include "support/FrameFixture.h"
+
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace orbinal::test {
+namespace {
+
+// What the stand-in dialogs saw, and the outcome they leave.
+struct DialogLog {
+    std::vector<std::pair<std::string, std::int32_t>> opened;  // form, subject
+    std::int16_t outcome = 1;
+};
+
+class RecordingDialog : public velt::mgr::TreeMenuDialog {
+public:
+    RecordingDialog(std::string form, DialogLog& log) : m_form(std::move(form)), m_log(log) {}
+    void setSubjectId(std::int32_t id) override { m_subject = id; }
+    void show(int) override {
+        m_log.opened.emplace_back(m_form, m_subject);
+        velt::mgr::gintDialogResult = m_log.outcome;
+    }
+
+private:
+    std::string m_form;
+    DialogLog& m_log;
+    std::int32_t m_subject = -999;
+};
+
+class SubjectCommandsTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        ASSERT_TRUE(Start());
+        {
+            velt::db::Connection db(m_home.file("velt21.db"));
+            db.execute(
+                "INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status, cnt_total, cnt_filtered, "
+                "owner, comment) VALUES (5, '반도체', 1, 0, 40, 12, '김', '메모'), (9, '메모리', 5, 0, 7, 7, NULL, "
+                "NULL)");
+        }
+        // Stand-ins for every dialog of the tree menu.
+        m_saved = std::move(velt::mgr::treeMenuDialogs());
+        velt::mgr::treeMenuDialogs() = velt::mgr::TreeDialogRegistry{};
+        for (const char* form :
+             {velt::mgr::kFrmNavigator, velt::mgr::kFrmMerge, velt::mgr::kFrmFiltering, velt::mgr::kFrmCodeMgmt,
+              velt::mgr::kFrmRep, velt::mgr::kFrmTreeInfo, velt::mgr::kFrmEdit, velt::mgr::kFrmMergeMDBFile,
+              velt::mgr::kFrmExcelExport, velt::mgr::kFrmExcelImport, velt::mgr::kFrmZUNO, velt::mgr::kFrmOptions})
+            velt::mgr::treeMenuDialogs().add(form, [this, name = std::string(form)] {
+                return std::make_unique<RecordingDialog>(name, m_log);
+            });
+        Frame().show();
+        View().resize(300, 400);
+        View().Reload();
+        Select(9);
+        Frame().m_nSubjectId = 5;  // the frame's subject differs from the row's: which one goes is seen
+    }
+    void TearDown() override {
+        velt::mgr::treeMenuDialogs() = std::move(m_saved);
+        FrameFixture::TearDown();
+    }
+    CSubjectView& View() { return *Frame().m_wndLeftPane->GetView<CSubjectView>(); }
+    QTreeWidgetItem* ItemOf(int subjectId) { return View().ItemOfRow(View().FindRowBySubjectId(subjectId)); }
+    void Select(int subjectId) {
+        View().expandAll();
+        View().setCurrentItem(ItemOf(subjectId));
+    }
+    std::string Names() {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        return db.scalar("SELECT group_concat(subject_name, ',') FROM (SELECT subject_name FROM ArcSubjectTree "
+                         "WHERE subject_id <> 1 ORDER BY subject_id)")
+            .toString();
+    }
+    // Runs the command's dialogs with the given texts (one entry per showing;
+    // an empty optional cancels).
+    void AnswerDialogs(std::vector<std::optional<std::array<QString, 3>>> answers) {
+        auto queue = std::make_shared<decltype(answers)>(std::move(answers));
+        View().m_execDialog = [queue, this](QDialog& dialog) {
+            m_dialogTexts.push_back({});
+            QLineEdit* edits[3] = {dialog.findChild<QLineEdit*>(QStringLiteral("edit1025")),
+                                   dialog.findChild<QLineEdit*>(QStringLiteral("edit1026")),
+                                   dialog.findChild<QLineEdit*>(QStringLiteral("edit1027"))};
+            if (auto* info = qobject_cast<CSubjectInfoDlg*>(&dialog)) info->OnInitDialog();
+            for (QLineEdit* e : edits) m_dialogTexts.back() << (e ? e->text() : QStringLiteral("?"));
+            if (queue->empty() || !queue->front()) {
+                if (!queue->empty()) queue->erase(queue->begin());
+                return int(QDialog::Rejected);
+            }
+            const std::array<QString, 3> texts = *queue->front();
+            queue->erase(queue->begin());
+            for (int i = 0; i < 3; ++i) edits[i]->setText(texts[size_t(i)]);
+            if (auto* add = qobject_cast<CSubjectDlg*>(&dialog)) add->OnOK();
+            if (auto* info = qobject_cast<CSubjectInfoDlg*>(&dialog)) info->OnOK();
+            return int(QDialog::Accepted);
+        };
+    }
+
+    velt::mgr::TreeDialogRegistry m_saved;
+    DialogLog m_log;
+    std::vector<QStringList> m_dialogTexts;
+};
+
+struct CommandCase {
+    int id;
+    const char* form;      // "" when no dialog opens
+    std::int32_t subject;  // the subject the dialog is given: 9 the row, 5 the frame
+    bool reloads;
+    bool rootSelected;
+};
+
+TEST_F(SubjectCommandsTest, EachCommandOpensItsDialogForItsSubjectAndReloadsAsItSays) {
+    const CommandCase cases[] = {
+        {CSubjectView::ID_BATCH_EDIT, velt::mgr::kFrmNavigator, 9, true, false},
+        {CSubjectView::ID_RECORD_EDIT, velt::mgr::kFrmEdit, 9, true, false},
+        {CSubjectView::ID_FILTERING, velt::mgr::kFrmFiltering, 9, true, true},
+        {CSubjectView::ID_MERGE_SUBJECT, velt::mgr::kFrmMerge, 9, true, true},
+        {CSubjectView::ID_MERGE_FILE, velt::mgr::kFrmMergeMDBFile, 9, true, true},
+        {CSubjectView::ID_MERGE_FILE2, velt::mgr::kFrmMergeMDBFile, 9, true, true},
+        {CSubjectView::ID_CODES, velt::mgr::kFrmCodeMgmt, 9, false, false},
+        {CSubjectView::ID_REP_NAMES, velt::mgr::kFrmRep, 9, true, false},
+        {CSubjectView::ID_EXCEL_IMPORT, velt::mgr::kFrmExcelImport, 9, true, false},
+        {CSubjectView::ID_EXCEL_EXPORT, velt::mgr::kFrmExcelExport, 9, false, false},
+        {CSubjectView::ID_OPTIONS, velt::mgr::kFrmOptions, 9, false, false},
+        {CSubjectView::ID_SUBJECT_INFO, velt::mgr::kFrmTreeInfo, 5, false, false},
+        {CSubjectView::ID_ZUNO_JOB, velt::mgr::kFrmZUNO, 5, false, false},
+        {CSubjectView::ID_DM_HELP, "", 0, false, false},
+    };
+    for (const CommandCase& c : cases) {
+        for (std::int16_t outcome : {std::int16_t(1), std::int16_t(-1)}) {
+            SCOPED_TRACE(testing::Message() << "command " << c.id << " outcome " << outcome);
+            Select(9);
+            Frame().m_nSubjectId = 5;
+            m_log = {};
+            m_log.outcome = outcome;
+            // A reload rebuilds every item: the mark goes with the old one.
+            ItemOf(9)->setData(0, Qt::UserRole, 42);
+            View().RunTreeMenu(c.id);
+            if (*c.form) {
+                ASSERT_EQ(m_log.opened.size(), 1u);
+                EXPECT_EQ(m_log.opened[0].first, c.form);
+                EXPECT_EQ(m_log.opened[0].second, c.subject);
+            } else {
+                EXPECT_TRUE(m_log.opened.empty());
+            }
+            const bool reloaded = !ItemOf(9)->data(0, Qt::UserRole).isValid();
+            EXPECT_EQ(reloaded, c.reloads && outcome > 0);
+            EXPECT_EQ(View().currentItem() == View().m_hRoot, c.rootSelected && outcome > 0);
+            EXPECT_FALSE(Frame().m_bBusy);
+        }
+    }
+    EXPECT_TRUE(m_script->messages().empty());
+}
+
+TEST_F(SubjectCommandsTest, NoSelectedRowNoCall) {
+    View().setCurrentItem(nullptr);
+    ASSERT_EQ(View().m_nSelRow, -1);
+    View().RunTreeMenu(CSubjectView::ID_BATCH_EDIT);
+    View().OnDeleteSubject();
+    View().OnAddSubject();
+    EXPECT_TRUE(m_log.opened.empty());
+    EXPECT_TRUE(m_script->messages().empty());
+}
+
+TEST_F(SubjectCommandsTest, AddAsksAgainForAnEmptyNameAndShowsTheNewSubjectUnderItsParent) {
+    Select(5);
+    AnswerDialogs({std::array<QString, 3>{QString(), QStringLiteral("설명"), QStringLiteral("저자")},
+                   std::array<QString, 3>{QStringLiteral("O'Neil (칩)"), QStringLiteral("설명"), QStringLiteral("저자")}});
+    View().OnAddSubject();
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt, "주제 이름은 꼭 입력하여야 합니다.\n 다시 시도하십시오.");
+    EXPECT_EQ(m_script->messages()[0].title, "Velt 2.1");
+    ASSERT_EQ(m_dialogTexts.size(), 2u);
+    EXPECT_EQ(m_dialogTexts[1], (QStringList{QString(), QStringLiteral("설명"), QStringLiteral("저자")}))
+        << "the dialog comes back with what was typed";
+    EXPECT_EQ(Names(), "반도체,메모리,O'Neil (칩)");
+    QTreeWidgetItem* parent = ItemOf(5);
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->childCount(), 2);
+    EXPECT_EQ(parent->child(1)->text(0), QStringLiteral("O'Neil (칩)(0/0)"));
+    EXPECT_TRUE(parent->isExpanded()) << "the parent is revealed";
+    velt::db::Connection db(m_home.file("velt21.db"));
+    EXPECT_EQ(db.scalar("SELECT owner || '|' || comment FROM ArcSubjectTree WHERE subject_name = 'O''Neil (칩)'")
+                  .toString(),
+              "저자|설명");
+}
+
+TEST_F(SubjectCommandsTest, AddCancelledAfterTheMessageCallsNothing) {
+    AnswerDialogs({std::array<QString, 3>{}, std::nullopt});
+    View().OnAddSubject();
+    EXPECT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(Names(), "반도체,메모리");
+}
+
+TEST_F(SubjectCommandsTest, DeleteAsksAndAnsweredYesRemovesTheSubjectAndSelectsTheRoot) {
+    m_script->answers({velt::forms::vbNo, velt::forms::vbYes});
+    View().OnDeleteSubject();
+    EXPECT_EQ(Names(), "반도체,메모리") << "No keeps it";
+    View().OnDeleteSubject();
+    ASSERT_EQ(m_script->messages().size(), 2u);
+    EXPECT_EQ(m_script->messages()[1].prompt, "선택하신 주제를\n삭제하시겠습니까?");
+    EXPECT_EQ(m_script->messages()[1].title, "VELT 2.1");
+    EXPECT_EQ(Names(), "반도체");
+    EXPECT_EQ(ItemOf(5)->childCount(), 0);
+    EXPECT_TRUE(ItemOf(5)->isExpanded()) << "the former parent is revealed";
+    EXPECT_EQ(View().currentItem(), View().m_hRoot);
+}
+
+TEST_F(SubjectCommandsTest, RenameBindsTheTextsAndStoresEmptyOwnerAndCommentAsNull) {
+    Select(5);
+    AnswerDialogs({std::array<QString, 3>{QString(), QString(), QString()},
+                   std::array<QString, 3>{QStringLiteral("x', owner = 'hacked"), QString(), QString()}});
+    View().OnChangeSubject();
+    ASSERT_EQ(m_dialogTexts.size(), 2u);
+    EXPECT_EQ(m_dialogTexts[0], (QStringList{QStringLiteral("반도체"), QStringLiteral("메모"), QStringLiteral("김")}))
+        << "the stored name, comment and owner";
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].title, "VELT 2.1");
+    velt::db::Connection db(m_home.file("velt21.db"));
+    EXPECT_EQ(db.scalar("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = 5").toString(),
+              "x', owner = 'hacked");
+    EXPECT_TRUE(db.scalar("SELECT owner FROM ArcSubjectTree WHERE subject_id = 5").isNull());
+    EXPECT_TRUE(db.scalar("SELECT comment FROM ArcSubjectTree WHERE subject_id = 5").isNull());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM ArcSubjectTree WHERE owner = 'hacked'").toInt32(), 0);
+    EXPECT_EQ(ItemOf(5)->text(0), QStringLiteral("x', owner = 'hacked(12/40)"));
+}
+
+TEST_F(SubjectCommandsTest, RenameCancelledChangesNothing) {
+    AnswerDialogs({std::nullopt});
+    ItemOf(9)->setData(0, Qt::UserRole, 42);
+    View().OnChangeSubject();
+    EXPECT_EQ(Names(), "반도체,메모리");
+    EXPECT_TRUE(ItemOf(9)->data(0, Qt::UserRole).isValid()) << "no reload";
+}
+
+// The agent's stand-in, started by the test or by the request itself.
+class AgentRequestTest : public SubjectCommandsTest {
+protected:
+    void StartFakeAgent(QProcess& agent) {
+        agent.setProgram(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_fake_agent"));
+        agent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        agent.start();
+        ASSERT_TRUE(agent.waitForStarted());
+        ASSERT_TRUE(agent.waitForReadyRead(30000));
+        ASSERT_EQ(agent.readLine().trimmed(), "ready");
+    }
+    std::string Received(QProcess& agent) {
+        agent.waitForFinished(30000);
+        return agent.readAll().trimmed().toStdString();
+    }
+    std::int32_t LastJobId() {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        return db.scalar("SELECT ifnull(max(job_id), 0) FROM ArcJobLog").toInt32();
+    }
+};
+
+TEST_F(AgentRequestTest, ARunningAgentGetsTheNewJobAndTheFramesSubject) {
+    QProcess agent;
+    StartFakeAgent(agent);
+    const size_t launchesBefore = m_launches->requests.size();
+    View().RequestAgent(CSubjectView::ID_FILE_IMPORT);
+    const std::int32_t job = LastJobId();
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(Received(agent), "2144 " + std::to_string(job) + " 5");
+    EXPECT_EQ(m_launches->requests.size(), launchesBefore) << "no second agent";
+    EXPECT_TRUE(m_script->messages().empty());
+}
+
+TEST_F(AgentRequestTest, AMissingAgentIsStartedAndLookedForAgain) {
+    QProcess agent;
+    m_launches.reset();
+    velt::win::LaunchHook previous = velt::win::setLaunchHook([&](const velt::win::LaunchRequest& r) {
+        if (r.program.find("veltagent") == std::string::npos) return false;
+        agent.setProgram(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_fake_agent"));
+        agent.start();
+        return agent.waitForStarted();
+    });
+    View().RequestAgent(CSubjectView::ID_FREE_SITE);
+    velt::win::setLaunchHook(previous);
+    ASSERT_EQ(agent.state(), QProcess::Running) << "the request started the agent";
+    agent.waitForFinished(30000);
+    const QList<QByteArray> lines = agent.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].toStdString(), "2124 " + std::to_string(LastJobId()) + " 5");
+    EXPECT_TRUE(m_script->messages().empty());
+}
+
+TEST_F(AgentRequestTest, AnAgentThatNeverAppearsIsToldAndNothingIsSent) {
+    const size_t launchesBefore = m_launches->requests.size();
+    CSubjectView::s_agentStartWait = std::chrono::milliseconds(0);
+    View().RequestAgent(CSubjectView::ID_PAID_SITE);
+    CSubjectView::s_agentStartWait = std::chrono::milliseconds(10000);
+    ASSERT_EQ(m_launches->requests.size(), launchesBefore + 1);
+    EXPECT_NE(m_launches->requests.back().program.find("veltagent"), std::string::npos);
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_NE(m_script->messages()[0].prompt.find("Agent"), std::string::npos);
+}
+
+TEST_F(AgentRequestTest, NoJobIdNoRequest) {
+    QProcess agent;
+    StartFakeAgent(agent);
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("DROP TABLE ArcJobLog");
+    }
+    View().RequestAgent(CSubjectView::ID_FREE_SITE);
+    ASSERT_FALSE(m_script->messages().empty());
+    EXPECT_EQ(m_script->messages().back().prompt, "Error Get Job Id");
+    // Nothing reached the agent: it is still waiting.
+    EXPECT_EQ(agent.state(), QProcess::Running);
+    agent.kill();
+    agent.waitForFinished();
+    EXPECT_TRUE(agent.readAll().isEmpty());
+}
+
+}  // namespace
+}  // namespace orbinal::test
