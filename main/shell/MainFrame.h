@@ -37,6 +37,7 @@
 
 class QAction;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QToolBar;
 class CChartRecordset;
@@ -268,6 +269,7 @@ private:
     bool OnCreate();
     void CreateWorkFolders();
     void CreateMenusAndToolBar();
+    QMenu* CreateSubjectMenu();
     void CreatePanes();
     void StartAgent();
     // Closing steps: tell the agent, then delete the chart-picture folder.

@@ -1,6 +1,7 @@
 // Menus, the toolbar and the commands that the frame handles itself.
 #include "main/shell/CAboutDlg.h"
 #include "main/shell/CSizingTabCtrlBar.h"
+#include "main/shell/CSubjectView.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/Programs.h"
 #include "main/shell/ShellDialogs.h"
@@ -135,12 +136,67 @@ void CMainFrame::CreateMenusAndToolBar() {
     help->addAction(m_pAnalysisHelpItem);
     help->addAction(helpFile);
 
+    QMenu* subjects = CreateSubjectMenu();
+    menuBar()->insertMenu(analysis->menuAction(), subjects);
+
     for (QMenu* menu : {file, view, analysis, help}) {
         connect(menu, &QMenu::aboutToShow, this, [this] {
             OnInitMenu();
             UpdateCommandUI();
         });
     }
+}
+
+QMenu* CMainFrame::CreateSubjectMenu() {
+    // The subject tree's commands; they act on the subject selected there and
+    // are enabled as the tree says.
+    auto* menu = new QMenu(QStringLiteral("주제(&J)"), this);
+    menu->setObjectName(QStringLiteral("subjectMenu"));
+    auto item = [this](QMenu* m, const QString& text, int id) {
+        QAction* a = m->addAction(text);
+        a->setObjectName(QStringLiteral("subjectCommand%1").arg(id));
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] {
+            if (CSubjectView* v = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr) v->OnCommand(id);
+        });
+    };
+    QMenu* add = menu->addMenu(QStringLiteral("데이터추가"));
+    item(add, QStringLiteral("무료사이트(&N)"), CSubjectView::ID_FREE_SITE);
+    item(add, QStringLiteral("유료사이트(&P)"), CSubjectView::ID_PAID_SITE);
+    item(add, QStringLiteral("파일(&F)"), CSubjectView::ID_FILE_IMPORT);
+    menu->addSeparator();
+    item(menu, QStringLiteral("일괄편집(&E)"), CSubjectView::ID_BATCH_EDIT);
+    item(menu, QStringLiteral("개별편집(&I)"), CSubjectView::ID_RECORD_EDIT);
+    item(menu, QStringLiteral("필터링(&F)"), CSubjectView::ID_FILTERING);
+    menu->addSeparator();
+    item(menu, QStringLiteral("주제추가(&A)"), CSubjectView::ID_SUBJECT_ADD);
+    item(menu, QStringLiteral("주제삭제(&D)"), CSubjectView::ID_SUBJECT_DELETE);
+    item(menu, QStringLiteral("주제변경(&R)"), CSubjectView::ID_SUBJECT_CHANGE);
+    item(menu, QStringLiteral("주제정보(&I)"), CSubjectView::ID_SUBJECT_INFO);
+    QMenu* merge = menu->addMenu(QStringLiteral("주제병합"));
+    item(merge, QStringLiteral("현재 DB"), CSubjectView::ID_MERGE_SUBJECT);
+    item(merge, QStringLiteral("기존 DB"), CSubjectView::ID_MERGE_FILE);
+    menu->addSeparator();
+    item(menu, QStringLiteral("코드관리(&C)"), CSubjectView::ID_CODES);
+    item(menu, QStringLiteral("대표명화(&N)"), CSubjectView::ID_REP_NAMES);
+    menu->addSeparator();
+    item(menu, QStringLiteral("Excel 보내기(&E)"), CSubjectView::ID_EXCEL_EXPORT);
+    item(menu, QStringLiteral("Excel 불러오기(&I)"), CSubjectView::ID_EXCEL_IMPORT);
+    menu->addSeparator();
+    item(menu, QStringLiteral("사용자환경설정"), CSubjectView::ID_OPTIONS);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        CSubjectView* v = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr;
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a->data().isValid()) a->setEnabled(v && v->IsCommandEnabled(a->data().toInt()));
+    });
+    for (QMenu* sub : menu->findChildren<QMenu*>()) {
+        connect(sub, &QMenu::aboutToShow, this, [this, sub] {
+            CSubjectView* v = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr;
+            for (QAction* a : sub->actions())
+                if (a->data().isValid()) a->setEnabled(v && v->IsCommandEnabled(a->data().toInt()));
+        });
+    }
+    return menu;
 }
 
 void CMainFrame::UpdateCommandUI() {
