@@ -1,5 +1,6 @@
 #include "main/shell/CAnalysisView.h"
 
+#include "main/shell/CEVPropertySheet.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
 #include "main/shell/DataManagerCalls.h"
@@ -21,6 +22,14 @@ CAnalysisView::CAnalysisView(QWidget* parent) : QTreeWidget(parent), m_pMainFram
     connect(this, &QTreeWidget::currentItemChanged, this, &CAnalysisView::OnSelChanged);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { OnDblClick(); });
     BuildTree();
+}
+
+CAnalysisView::~CAnalysisView() = default;
+
+void CAnalysisView::OpenWizard() {
+    m_pWizard.reset();
+    m_pWizard = std::make_unique<CEVPropertySheet>(this);
+    m_pWizard->show();
 }
 
 void CAnalysisView::BuildTree() {
@@ -237,6 +246,9 @@ void CAnalysisView::OnCommand(int id) {
             return;
         case ID_FILTER:
             OnFilter();
+            return;
+        case ID_WIZARD:
+            if (m_pMainFrame && m_pMainFrame->OnUpdateSubjectOnly()) OpenWizard();
             return;
         case ID_OPEN_DATABASE:
             OnOpenDatabase();

@@ -10,7 +10,9 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
+class CEVPropertySheet;
 class CMainFrame;
 class QMenu;
 
@@ -28,6 +30,7 @@ public:
     };
 
     explicit CAnalysisView(QWidget* parent = nullptr);
+    ~CAnalysisView() override;
 
     // Rebuilds the whole tree; the root takes the frame's subject label.
     void BuildTree();
@@ -52,6 +55,9 @@ public:
     void OnFilter();
     void OnOpenDatabase();
     void OnDblClick();
+    // Replaces the wizard (if any) by a new one on its first page, shown
+    // modeless.
+    void OpenWizard();
 
     // A right click at a point in viewport coordinates: selects the item
     // there; on an item, sub-menu 4 ("필 터 링") for the root, else sub-menu 3
@@ -67,6 +73,7 @@ public:
     bool m_bUseCurrentSubject = true;
     bool m_bRequestOk = false;
     QTreeWidgetItem* m_hRoot = nullptr;
+    std::unique_ptr<CEVPropertySheet> m_pWizard;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

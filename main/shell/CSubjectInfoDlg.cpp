@@ -1,29 +1,11 @@
 #include "main/shell/CSubjectInfoDlg.h"
 
-#include <QFontMetrics>
+#include "main/shell/DialogUnits.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-// Dialog units of a font: a quarter of its average character width across,
-// an eighth of its height down.
-struct DialogUnits {
-    explicit DialogUnits(const QFont& font) {
-        const QFontMetrics m(font);
-        const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-        baseX = double(m.horizontalAdvance(sample)) / (2.0 * 26.0);
-        baseY = m.height();
-    }
-    QRect rect(int x, int y, int w, int h) const {
-        return QRect(px(x), py(y), px(w), py(h));
-    }
-    int px(int x) const { return int(x * baseX / 4.0 + 0.5); }
-    int py(int y) const { return int(y * baseY / 8.0 + 0.5); }
-    double baseX = 6;
-    double baseY = 13;
-};
-}  // namespace
 
 CSubjectInfoDlg::CSubjectInfoDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dialog133"));
@@ -31,7 +13,7 @@ CSubjectInfoDlg::CSubjectInfoDlg(QWidget* parent) : QDialog(parent) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(9);
     setFont(font);
-    const DialogUnits du(font);
+    const orbinal::DialogUnits du(font);
     setFixedSize(du.px(174), du.py(93));
 
     auto* ok = new QPushButton(QStringLiteral("확인"), this);

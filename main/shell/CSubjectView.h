@@ -133,6 +133,12 @@ public:
     void RequestAgent(int id);
     void OnFiltering();
     void OnOpenDatabase();
+    // Saves the current database under another name (SaveDatabaseAs.cpp):
+    // a verified copy that becomes the current database; the display name
+    // stays.
+    void OnSaveAs();
+    // The analysis tree's wizard, opened afresh.
+    void OpenWizard();
     // How long a request waits for a started agent's window.
     static std::chrono::milliseconds s_agentStartWait;
 

@@ -2,6 +2,7 @@
 
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CChartRecordset.h"
+#include "main/shell/CMdiClientTabWnd.h"
 #include "main/shell/CMessagePaneViews.h"
 #include "main/shell/CProgressStatusBar.h"
 #include "main/shell/CSizingTabCtrlBar.h"
@@ -100,7 +101,8 @@ bool CMainFrame::OnCreate() {
     // The client area of the analysis windows.
     m_pMdiClient = new QMdiArea(this);
     m_pMdiClient->setObjectName(QStringLiteral("mdiClient"));
-    setCentralWidget(m_pMdiClient);
+    m_wndMdiTabs = new CMdiClientTabWnd(m_pMdiClient, this);
+    setCentralWidget(m_wndMdiTabs);
     connect(m_pMdiClient, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
 
     CreateMenusAndToolBar();

@@ -41,6 +41,7 @@ class QMenu;
 class QMdiSubWindow;
 class QToolBar;
 class CChartRecordset;
+class CMdiClientTabWnd;
 class CProgressStatusBar;
 class CSizingTabCtrlBar;
 
@@ -67,6 +68,7 @@ public:
         ID_MESSAGE_WINDOW = 32813,
         ID_CLOSE_ALL = 32817,
         ID_SAVE_DATABASE_AS = 32826,
+        ID_WIZARD = 32832,
         ID_VALUE_PROGRAM = 32833,
         ID_LIBRARY_WINDOW = 32836,
         ID_APP_ABOUT = 32838,
@@ -132,6 +134,8 @@ public:
 
     // ---- parts of the window ----
     QMdiArea* m_pMdiClient = nullptr;
+    // The client area with the tab strip of the analysis windows below it.
+    CMdiClientTabWnd* m_wndMdiTabs = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     CProgressStatusBar* m_wndStatusBar = nullptr;
     CSizingTabCtrlBar* m_wndLeftPane = nullptr;

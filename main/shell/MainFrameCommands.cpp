@@ -63,6 +63,13 @@ void CMainFrame::CreateMenusAndToolBar() {
     QAction* open = command(ID_OPEN_DATABASE, QStringLiteral("DB 열기(&O)"), &CMainFrame::OnOpenDatabase);
     // Saving the database under another name is the subject tree's command.
     QAction* saveAs = command(ID_SAVE_DATABASE_AS, QStringLiteral("다른이름으로 저장(&S)"), nullptr);
+    connect(saveAs, &QAction::triggered, this, [this] {
+        if (CSubjectView* v = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr) v->OnSaveAs();
+    });
+    QAction* wizard = command(ID_WIZARD, QStringLiteral("분석마법사"), nullptr);
+    connect(wizard, &QAction::triggered, this, [this] {
+        if (CSubjectView* v = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr) v->OpenWizard();
+    });
     QAction* saveExcel = routed(ID_SAVE_EXCEL, QStringLiteral("Excel로 저장(&E)"));
     QAction* saveHtml = routed(ID_SAVE_HTML, QStringLiteral("HTML로 저장(&H)"));
     QAction* saveAllExcel = routed(ID_SAVE_ALL_EXCEL, QStringLiteral("전체 Excel 저장(&T)"));
@@ -119,6 +126,7 @@ void CMainFrame::CreateMenusAndToolBar() {
     view->addAction(closeAll);
 
     QMenu* analysis = menuBar()->addMenu(QStringLiteral("자료분석(&A)"));
+    analysis->addAction(wizard);
     analysis->addAction(value);
     analysis->addSeparator();
     analysis->addAction(saveExcel);
@@ -206,7 +214,8 @@ void CMainFrame::UpdateCommandUI() {
         const bool handled = activeView && activeView->metaObject()->indexOfMethod(ViewHandler(id)) >= 0;
         CommandAction(id)->setEnabled(handled);
     }
-    CommandAction(ID_SAVE_DATABASE_AS)->setEnabled(false);
+    CommandAction(ID_SAVE_DATABASE_AS)->setEnabled(m_wndLeftPane && m_wndLeftPane->GetView<CSubjectView>());
+    CommandAction(ID_WIZARD)->setEnabled(OnUpdateSubjectOnly());
     CommandAction(ID_MESSAGE_WINDOW)->setChecked(m_bMessagePane);
     CommandAction(ID_CLOSE_ALL)->setEnabled(m_nSnapshotCount != 0);
     CommandAction(ID_LIBRARY_WINDOW)->setChecked(m_bLibraryWindow);

@@ -18,4 +18,13 @@ std::optional<QString> AskOpenFileName(const QString& filter, const QString& tit
     return QString::fromStdString(dialog.FileName());
 }
 
+std::optional<QString> AskSaveFileName(const QString& filter, const QString& defaultExt, const QString& folder) {
+    velt::forms::CommonDialog dialog;
+    dialog.setFilter(filter.toStdString());
+    dialog.setDefaultExt(defaultExt.toStdString());
+    dialog.setInitDir(folder.toStdString());
+    if (!dialog.ShowSave()) return std::nullopt;
+    return QString::fromStdString(dialog.FileName());
+}
+
 }  // namespace orbinal

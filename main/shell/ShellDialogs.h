@@ -19,4 +19,8 @@ int MessageBox(const QString& text, const QString& caption, int buttons = 0);
 // cancels.
 std::optional<QString> AskOpenFileName(const QString& filter, const QString& title = {}, const QString& folder = {});
 
+// The save dialog for one kind of file, with the default extension added to
+// a name typed without one. It does not ask about replacing a file.
+std::optional<QString> AskSaveFileName(const QString& filter, const QString& defaultExt, const QString& folder = {});
+
 }  // namespace orbinal

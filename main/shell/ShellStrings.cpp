@@ -28,6 +28,7 @@ void RegisterShellStrings() {
                 {IDS_CANNOT_READ_SUBJECTS, "주제 목록을 읽을 수 없습니다.\n%1"},
                 {IDS_AGENT_NOT_STARTED, "검색 Agent를 시작할 수 없습니다.\n요청을 보내지 못했습니다."},
                 {IDS_NO_ANALYSIS_VIEW, "이 분석의 창을 열 수 없습니다.\n%1"},
+                {IDS_CANNOT_COPY_DATABASE, "데이터베이스를 복사할 수 없습니다.\n%1"},
             });
     });
 }

@@ -21,6 +21,7 @@ enum ShellStringId {
     IDS_CANNOT_READ_SUBJECTS,          // %1: the reason
     IDS_AGENT_NOT_STARTED,             // no argument
     IDS_NO_ANALYSIS_VIEW,              // %1: the analysis
+    IDS_CANNOT_COPY_DATABASE,          // %1: the reason
 };
 
 // Module name of the table in the forms runtime.

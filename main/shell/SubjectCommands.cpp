@@ -1,6 +1,8 @@
 // The subject tree's commands: the data manager's dialogs and subject
 // commands by tree-menu index, adding, deleting and renaming subjects, and
 // the requests to the search agent.
+#include "main/shell/CAnalysisView.h"
+#include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectDlg.h"
 #include "main/shell/CSubjectInfoDlg.h"
 #include "main/shell/CSubjectView.h"
@@ -109,6 +111,12 @@ void CSubjectView::OnCommand(int id) {
             return;
         case ID_OPEN_DATABASE:
             OnOpenDatabase();
+            return;
+        case ID_SAVE_DATABASE_AS:
+            OnSaveAs();
+            return;
+        case ID_WIZARD:
+            OpenWizard();
             return;
         case ID_VALUE_PROGRAM:
             if (m_pMainFrame) m_pMainFrame->OnValueProgram();
@@ -319,6 +327,12 @@ void CSubjectView::RequestAgent(int id) {
         velt::win::SendMessage(agent, message, velt::win::WPARAM(jobId), velt::win::LPARAM(subjectId));
     }
     if (!repaintBefore) viewport()->update();
+}
+
+void CSubjectView::OpenWizard() {
+    CAnalysisView* analysis =
+        m_pMainFrame && m_pMainFrame->m_wndLeftPane ? m_pMainFrame->m_wndLeftPane->GetView<CAnalysisView>() : nullptr;
+    if (analysis) analysis->OpenWizard();
 }
 
 void CSubjectView::OnFiltering() {

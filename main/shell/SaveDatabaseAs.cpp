@@ -1,0 +1,56 @@
+// Saving the current database under another name: a verified copy of the
+// live file, which then becomes the current database of the whole system.
+// The display name (the tree's root, DBN.dat) stays that of the database
+// that was open.
+#include "main/shell/CSubjectView.h"
+#include "main/shell/MainFrame.h"
+#include "main/shell/ShellDialogs.h"
+#include "main/shell/ShellStrings.h"
+#include "platform/db/Compaction.h"
+#include "platform/db/DbError.h"
+#include "platform/forms/Constants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void CSubjectView::OnSaveAs() {
+    if (!m_pMainFrame) return;
+    QString destination;
+    for (;;) {
+        const std::optional<QString> chosen =
+            orbinal::AskSaveFileName(QStringLiteral("db File(*.db)|*.db"), QStringLiteral("db"), m_pMainFrame->m_strWorkDir);
+        if (!chosen) return;
+        destination = QFileInfo(*chosen).absoluteFilePath();
+        if (!QFileInfo::exists(destination)) break;
+        orbinal::MessageBox(m_pMainFrame->TextAt(122), QStringLiteral("VELT 2.1"), velt::forms::vbCritical);
+    }
+
+    // The current database as the working folder records it.
+    QString source;
+    {
+        QFile file(QDir(m_pMainFrame->m_strWorkDir).filePath(QStringLiteral("Veltpath.dat")));
+        if (file.open(QIODevice::ReadWrite)) {
+            if (file.size() < 2) return;
+            source = QString::fromUtf8(file.readAll());
+        }
+    }
+    // A consistent copy of the live file (other programs may be writing),
+    // checked before it takes its name; a failed copy leaves no file.
+    try {
+        if (source.isEmpty()) throw velt::db::DbError("The current database is not recorded.");
+        velt::db::compactDatabaseTo(source.toStdString(), destination.toStdString());
+    } catch (const std::exception& e) {
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_COPY_DATABASE, QString::fromStdString(e.what())),
+                            QStringLiteral("VELT 2.1"));
+        return;
+    }
+    // Registers velt2 for the copy, then writes Veltpath.dat and dsn.dat
+    // together (DBN.dat and the display name stay); on a failure all of them
+    // stay as they were and the copy is left for the user.
+    if (!m_pMainFrame->SwitchDatabase(destination, nullptr)) return;
+    activateWindow();
+    ReopenTreeSet();
+    m_nRevealRow = m_nSelRow;
+    Reload();
+}
