@@ -75,6 +75,18 @@ ChartDialogFrame::ChartDialogFrame(const FormSpec& spec) : m_spec(spec) {
 
 ChartDialogFrame::~ChartDialogFrame() = default;
 
+YearRangePicker& ChartDialogFrame::addYearRange(const YearRangeSpec& spec) {
+    if (m_years) throw std::logic_error("a condition dialog has at most one year range");
+    m_years = std::make_unique<YearRangePicker>(this, spec);
+    years = m_years.get();
+    QObject::connect(years->Combo1, &velt::forms::ComboBox::Click, this,
+                     [this] { velt::forms::runUserHandler([this] { yearKind_Click(); }); });
+    if (spec.lastYearRefillsLists)
+        QObject::connect(years->Combo3, &velt::forms::ComboBox::Click, this,
+                         [this] { velt::forms::runUserHandler([this] { lastYear_Click(); }); });
+    return *m_years;
+}
+
 ChartItemList& ChartDialogFrame::addItemList(const ItemListSpec& spec) {
     if (m_lists.size() >= 2) throw std::logic_error("a condition dialog has at most two item lists");
     m_lists.push_back(std::make_unique<ChartItemList>(this, spec));
@@ -123,9 +135,11 @@ void ChartDialogFrame::Form_Load() {
         cmdOk->setCaption(LoadResString(1250));
         cmdClose->setCaption(LoadResString(1251));
         for (const auto& list : m_lists) list->setCaptions();
+        if (years) years->setCaptions();
         setCaptions();
         restoreOptions();
         rebuildWorkTables();
+        if (years) years->restore(sumTable(), lngSubjectId);
         fillItems();
     } catch (const std::exception& e) {
         fillFailed(e.what());
@@ -173,6 +187,13 @@ void ChartDialogFrame::rebuildOnDemand(std::int16_t& flag, const std::function<v
 
 void ChartDialogFrame::cmdOk_Click() {
     BeginBusy();
+    if (years) {
+        if (const std::optional<std::string> problem = years->rangeProblem()) {
+            ShowMessage(*problem);
+            EndBusy();
+            return;
+        }
+    }
     if (!checkOptions()) {
         EndBusy();
         return;
@@ -205,6 +226,30 @@ void ChartDialogFrame::cmdOk_Click() {
 void ChartDialogFrame::cmdClose_Click() {
     gintChartResult = -1;
     Unload();
+}
+
+void ChartDialogFrame::yearKind_Click() {
+    if (!years || intLoading == 1) return;
+    try {
+        EnsureDatabase();
+        years->FillYearRange(lngSubjectId);
+    } catch (const std::exception& e) {
+        fillFailed(e.what());
+        return;
+    }
+    // The lists wait for a new last year.
+    for (const auto& list : m_lists) list->clear(false);
+    cmdOk->setEnabled(true);
+    intLoading = 0;
+}
+
+void ChartDialogFrame::lastYear_Click() {
+    if (!years || intLoading == 1) return;
+    if (const std::optional<std::string> problem = years->lastYearProblem()) {
+        ShowMessage(*problem);
+        return;
+    }
+    InitializeFormData();
 }
 
 void ChartDialogFrame::topN(int list) {

@@ -11,15 +11,17 @@
 //                          strSubjectName (and lngRootId when the dialog
 //                          unifies names); caption "VELT 2.1 - " + subject
 //                          name; font 굴림체 9; centred on the screen;
-//                          captions of the tab strip, buttons and lists;
-//                          then the dialog's hooks setCaptions,
-//                          restoreOptions, rebuildWorkTables, fillItems,
-//                          all with intLoading = 1; then EndBusy (the
+//                          captions of the tab strip, buttons, lists and
+//                          year range; then the dialog's hooks
+//                          setCaptions, restoreOptions, rebuildWorkTables,
+//                          the year range's saved choice, fillItems, all
+//                          with intLoading = 1; then EndBusy (the
 //                          dispatcher began it), intLoading = 0,
 //                          CloseProgress.
 //   InitializeFormData     fillItems again (handlers of the dialog's
 //                          options call it).
-//   OK (cmdOk_Click)       BeginBusy; the dialog's checkOptions; each list
+//   OK (cmdOk_Click)       BeginBusy; the year range's checks (1203 with
+//                          1197, 1205); the dialog's checkOptions; each list
 //                          collects its ticked items in list order and, when
 //                          none is ticked, shows its selection message; then
 //                          BuildChartTable (the dialog calls its builder);
@@ -29,6 +31,12 @@
 //                          list 1 is lst1Item / cbo1Item / chk1Item /
 //                          Label1, list 2 lst2Item / cbo2Item / chk2Item /
 //                          Label2Item; the frame connects their handlers.
+//   year range             addYearRange declares it (YearRangePicker.h):
+//                          Combo1 chooses the kind (yearKind_Click: the
+//                          years refilled, the lists emptied), Combo3 the
+//                          last year (lastYear_Click, when the dialog asks:
+//                          the checks 1203 with 1204 and 1205, then
+//                          InitializeFormData).
 //
 // Failures. The load and the list filling catch every error: they end the
 // busy state, close gRs, close the progress bar, set intLoading to 0, show
@@ -49,6 +57,7 @@
 
 #include "datamgr/charts/ChartConditionForm.h"
 #include "datamgr/charts/ChartItemList.h"
+#include "datamgr/charts/YearRangePicker.h"
 
 #include <cstdint>
 #include <functional>
@@ -89,6 +98,8 @@ public:
     velt::forms::ComboBox* cbo2Item = nullptr;
     velt::forms::CheckBox* chk2Item = nullptr;
     velt::forms::Label* Label2Item = nullptr;
+    // The year range, when the dialog declared one (null otherwise).
+    YearRangePicker* years = nullptr;
 
     // The handlers of the frame's controls.
     void cmdOk_Click();
@@ -99,6 +110,10 @@ public:
     void cbo2Item_Change() { topN(1); }
     void cbo2Item_Click() { topN(1); }
     void chk2Item_Click() { all(1); }
+    // The Click of the year range's kind box (Combo1) and last-year box
+    // (Combo3); nothing while intLoading is 1.
+    void yearKind_Click();
+    void lastYear_Click();
 
     // Fills the lists afresh (fillItems) with the failure handling above;
     // false when it failed.
@@ -132,6 +147,8 @@ protected:
 
     // Declares a list; the first declared is list 1. Call in the constructor.
     ChartItemList& addItemList(const ItemListSpec& spec);
+    // Declares the year range. Call in the constructor.
+    YearRangePicker& addYearRange(const YearRangeSpec& spec);
 
     // Rebuilds a working table on demand, at most once per opening: when
     // `flag` is 0, the progress bar over this dialog, `rebuild`, flag -1,
@@ -171,6 +188,7 @@ private:
 
     FormSpec m_spec;
     std::vector<std::unique_ptr<ChartItemList>> m_lists;
+    std::unique_ptr<YearRangePicker> m_years;
 };
 
 }  // namespace velt::mgr::charts

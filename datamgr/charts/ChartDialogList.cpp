@@ -14,6 +14,12 @@
 #include "datamgr/charts/frmChart006Condition.h"
 #include "datamgr/charts/frmChart007Condition.h"
 #include "datamgr/charts/frmChart009Condition.h"
+#include "datamgr/charts/frmChart013Condition.h"
+#include "datamgr/charts/frmChart015Condition.h"
+#include "datamgr/charts/frmChart017Condition.h"
+#include "datamgr/charts/frmChart019Condition.h"
+#include "datamgr/charts/frmChart020Condition.h"
+#include "datamgr/charts/frmChart021Condition.h"
 #include "datamgr/charts/frmChart025Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
 #include "datamgr/charts/frmChartTypeCondition.h"
@@ -31,6 +37,12 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT006", [] { return std::make_unique<frmChart006Condition>(); });
     registry.addDialog("CHT007", [] { return std::make_unique<frmChart007Condition>(); });
     registry.addDialog("CHT009", [] { return std::make_unique<frmChart009Condition>(); });
+    registry.addDialog("CHT013", [] { return std::make_unique<frmChart013Condition>(); });
+    registry.addDialog("CHT015", [] { return std::make_unique<frmChart015Condition>(); });
+    registry.addDialog("CHT017", [] { return std::make_unique<frmChart017Condition>(); });
+    registry.addDialog("CHT019", [] { return std::make_unique<frmChart019Condition>(); });
+    registry.addDialog("CHT020", [] { return std::make_unique<frmChart020Condition>(); });
+    registry.addDialog("CHT021", [] { return std::make_unique<frmChart021Condition>(); });
     registry.addDialog("CHT025", [] { return std::make_unique<frmChart025Condition>(); });
     registry.addDialog("CHT046", [] { return std::make_unique<frmChart046Condition>(); });
     registry.addBuilder("CHT029", MakeChart029);

@@ -38,7 +38,7 @@ ChartItemList::ChartItemList(QWidget* form, const ItemListSpec& spec) : m_spec(s
     place(topNLabel, spec.topNLabel);
     topN = new velt::forms::ComboBox(frame);
     place(topN, spec.topN);
-    allBox = new velt::forms::CheckBox(form);
+    allBox = new velt::forms::CheckBox(spec.allBoxInFrame ? static_cast<QWidget*>(frame) : form);
     place(allBox, spec.allBox);
 }
 

@@ -56,8 +56,10 @@ struct ItemListSpec {
     TwipsRect list;
     TwipsRect topNLabel;
     TwipsRect topN;
-    // The all box (1147 "전체"), on the form.
+    // The all box (1147 "전체"), on the form, or inside the frame when
+    // `allBoxInFrame`.
     TwipsRect allBox;
+    bool allBoxInFrame = false;
     // The column of the conditions row that keeps this list's choice.
     enum class SavedIn { SelConditions, SelConditions1 } savedIn = SavedIn::SelConditions;
     // The message when OK finds nothing ticked: string 1190 with its "%s"

@@ -1,5 +1,7 @@
 #include "datamgr/charts/ChartQueries.h"
 
+#include "datamgr/core/charts/RowInserter.h"
+#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 
 namespace velt::mgr::charts {
@@ -31,6 +33,16 @@ velt::db::Variant readValue(const std::string& sql, const velt::db::Params& para
 void runStatement(const std::string& sql, const velt::db::Params& params) {
     gstrSQL = sql;
     sharedConn().execute(gstrSQL, params);
+}
+
+void stageKeys(KeyTable table, const std::vector<std::string>& keys) {
+    velt::db::Connection& conn = sharedConn().conn();
+    usePrivateScratchTables(conn);
+    const std::string name = table == KeyTable::TempTb ? "TempTb" : "TempTb1";
+    runStatement("DELETE FROM " + name);
+    RowInserter inserter(conn, name, {"col_str"});
+    for (const std::string& key : keys) inserter.add({velt::db::Variant(key)});
+    inserter.flush();
 }
 
 std::string leadingChars(const char* column, int length) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace velt::mgr::charts {
 
@@ -24,6 +25,14 @@ velt::db::Variant readValue(const std::string& sql, const velt::db::Params& para
 
 // Runs a statement that returns no rows on the shared connection.
 void runStatement(const std::string& sql, const velt::db::Params& params = {});
+
+// The scratch tables in which a builder stages the chosen codes that its
+// statements join (one row per code, in col_str).
+enum class KeyTable { TempTb, TempTb1 };
+
+// Empties the calling connection's private scratch table (made first when
+// missing, ScratchTables.h) and writes one row per key, in order, as given.
+void stageKeys(KeyTable table, const std::vector<std::string>& keys);
 
 // "substr(column, 1, length)": the first characters of a column, as the
 // statements write Left (a join keyword in SQLite). The column is a fixed

@@ -37,4 +37,24 @@ bool techSchemeHasLevels(TechScheme scheme) {
     return scheme == TechScheme::Ipc || scheme == TechScheme::TechCode || scheme == TechScheme::UsClass;
 }
 
+std::vector<std::string> codeLevelTexts(TechScheme scheme) {
+    switch (scheme) {
+        case TechScheme::Ipc:
+            return {"Section", "Class", "SubClass", "MainGroup", "SubGroup"};
+        case TechScheme::TechCode:
+            return {LoadResString(1176), LoadResString(1177), LoadResString(1178), LoadResString(1179)};
+        case TechScheme::UsClass:
+            return {"Class", "SubClass"};
+        default:
+            return {};
+    }
+}
+
+int codeLevelOfText(TechScheme scheme, const std::string& levelText) {
+    const std::vector<std::string> texts = codeLevelTexts(scheme);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (texts[i] == levelText) return static_cast<int>(i);
+    return -1;
+}
+
 }  // namespace velt::mgr::charts

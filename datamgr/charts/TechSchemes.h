@@ -26,4 +26,16 @@ std::optional<TechScheme> techSchemeOfIndex(int index);
 
 bool techSchemeHasLevels(TechScheme scheme);
 
+// The levels at which the code charts (the technology ranking and the
+// technology entry map) cut the codes of a classification, in the level
+// box's order: IPC "Section", "Class", "SubClass", "MainGroup", "SubGroup"
+// (the first 1, 3, 4, 8 characters or the whole symbol); technology code
+// strings 1176-1179 (the first 1 to 4 characters); US class "Class" (up to
+// the first "/") and "SubClass" (the whole code). Empty for the codes
+// without levels.
+std::vector<std::string> codeLevelTexts(TechScheme scheme);
+
+// The index of `levelText` among codeLevelTexts(scheme); -1 for none.
+int codeLevelOfText(TechScheme scheme, const std::string& levelText);
+
 }  // namespace velt::mgr::charts

@@ -22,6 +22,8 @@ class frmChart004Condition : public ChartTechDialogFrame {
 public:
     frmChart004Condition();
 
+    velt::forms::Frame* Frame1 = nullptr;  // the classification frame (techFrame)
+
 private:
     std::vector<std::string> levelTexts(TechScheme scheme) const override;
     void rebuildWorkTables() override;

@@ -24,7 +24,9 @@ std::string classesOf(const std::string& expression, const char* table) {
 }  // namespace
 
 frmChart009Condition::frmChart009Condition()
-    : ChartTechDialogFrame("CHT009", {2040, 4095, 495, 255}, {2520, 4050, 855, 300}, 1) {}
+    : ChartTechDialogFrame("CHT009", {2040, 4095, 495, 255}, {2520, 4050, 855, 300}, 1) {
+    Frame1 = techFrame;
+}
 
 std::vector<std::string> frmChart009Condition::levelTexts(TechScheme scheme) const {
     switch (scheme) {

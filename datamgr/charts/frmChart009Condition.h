@@ -20,6 +20,8 @@ class frmChart009Condition : public ChartTechDialogFrame {
 public:
     frmChart009Condition();
 
+    velt::forms::Frame* Frame1 = nullptr;  // the classification frame (techFrame)
+
 private:
     std::vector<std::string> levelTexts(TechScheme scheme) const override;
     void rebuildWorkTables() override;

@@ -118,18 +118,17 @@ void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable
     if (ref.family->valueChart) throw velt::db::DbError(ref.name + " keeps no previous chart");
     const std::string old = ref.previousTable();
     WorkScope scope(conn);
-    if (chartTableOwner(conn, ref.name) == subjectId) {
-        if (ref.mapType != 0)
-            conn.execute("DELETE FROM " + old);
-        else
-            conn.execute("DELETE FROM " + old + " WHERE subject_id = ?", {subjectId});
+    // An entry map's previous-data table keeps the map built last with its
+    // type, of one subject only.
+    if (ref.mapType != 0)
+        conn.execute("DELETE FROM " + old);
+    else
+        conn.execute("DELETE FROM " + old + " WHERE subject_id = ?", {subjectId});
+    // When the subject's last chart was replaced by another subject's, what
+    // its previous rows held is no longer the chart before the new one.
+    if (chartTableOwner(conn, ref.name) == subjectId)
         conn.execute("INSERT INTO " + old + " SELECT ? AS subject_id, * FROM " + ref.name + " ORDER BY rowid",
                      {subjectId});
-    } else {
-        // The subject's last chart was replaced by another subject's: what
-        // its previous rows hold is no longer the chart before the new one.
-        conn.execute("DELETE FROM " + old + " WHERE subject_id = ?", {subjectId});
-    }
     conn.execute("DELETE FROM " + ref.name);
     setChartTableOwner(conn, ref.name, subjectId);
     scope.commit();

@@ -55,12 +55,12 @@ void saveChartConditions(velt::db::Connection& conn, std::string_view chartId, s
 
 // Keeps the current chart as the subject's previous chart and empties the
 // current table, which from then on holds the subject's chart (its owner is
-// recorded). When the table holds the subject's chart, the subject's rows
-// of the previous-data table go (for an entry map, CHTnnnA or CHTnnnB, the
-// whole previous-data table) and the current rows are copied there with
-// the subject in front; when it holds another subject's chart or its owner
-// is unknown, only the subject's previous rows go. Run it inside a unit of
-// work with the writing of the new rows (storeChart does).
+// recorded). The subject's rows of the previous-data table go (for an entry
+// map, CHTnnnA or CHTnnnB, the whole previous-data table, which keeps one
+// map only); then, when the table holds the subject's chart, the current
+// rows are copied there with the subject in front; another subject's chart,
+// or one whose owner is unknown, is not. Run it inside a unit of work with
+// the writing of the new rows (storeChart does).
 void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId);
 
 // The subject whose chart a current table holds; nullopt when no owner is

@@ -1,0 +1,55 @@
+#include "datamgr/charts/ApplicantYears.h"
+
+#include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/YearMatrix.h"
+#include "datamgr/core/charts/ChartStore.h"
+#include "datamgr/core/global/ModuleState.h"
+
+#include <stdexcept>
+
+namespace velt::mgr::charts {
+
+using velt::db::Variant;
+
+void readApplicantCounts(const std::string& yearColumn, const std::string& first, const std::string& last,
+                         const std::function<void(const std::string& name, const std::string& count)>& row) {
+    // TempTb holds only the subject's filtered patents, and ApplInfo the
+    // subject's patents.
+    readRows("SELECT c.col_str, count(*) FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 AND " +
+                 yearOf("b." + yearColumn) + " BETWEEN ? AND ? GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
+             {first, last}, [&](const velt::db::Recordset& rs) {
+                 if (rs.field(0).isNull()) return;
+                 row(rs.field(0).toString(), rs.field(1).toString());
+             });
+}
+
+void storeApplicantYearMatrix(const char* chartId, std::int32_t subjectId, const YearRange& range,
+                              const ChartChoice& choice, bool everyYear) {
+    if (choice.intSelCount() == 0) throw std::invalid_argument(std::string(chartId) + ": nothing chosen");
+    const std::optional<std::string> column = yearColumnOfKind(range.kind);
+    if (column && (!isYear(range.first) || !isYear(range.last) || range.first > range.last))
+        throw std::invalid_argument(std::string(chartId) + ": no year range \"" + range.first + "\"-\"" +
+                                    range.last + "\"");
+    ChartConditions conditions;
+    conditions.selConditions = Variant(choice.conditionList());
+    conditions.sel1 = Variant(range.kind);
+    conditions.sel2 = Variant(range.first);
+    conditions.sel3 = Variant(range.last);
+    storeChart(sharedConn().conn(), chartId, subjectId, &conditions, [&](velt::db::Connection& conn) {
+        if (!column) return;
+        stageKeys(KeyTable::TempTb1, choice.strSelCode);
+        // The staged name, so that each count comes back under the chosen
+        // code itself.
+        const std::vector<YearCount> counts =
+            readYearCounts("SELECT " + yearOf("b." + *column) +
+                               " AS y, d.col_str, count(*) FROM TempTb1 d, TempTb c, ApplInfo b "
+                               "WHERE c.col_str = d.col_str AND b.appl_num = c.col_str1 AND y BETWEEN ? AND ? "
+                               "GROUP BY y, d.col_str",
+                           {range.first, range.last});
+        const std::vector<std::string> years =
+            everyYear ? yearsBetween(std::stoi(range.first), std::stoi(range.last)) : yearsWithCounts(counts);
+        insertCells(conn, chartId, yearMatrixCells(choice, years, counts));
+    });
+}
+
+}  // namespace velt::mgr::charts

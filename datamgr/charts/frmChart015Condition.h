@@ -1,0 +1,22 @@
+#pragma once
+// The condition dialog of the new applicants per year CHT015: only a year
+// range (YearRangePicker.h), no list. SubjectAppl and ApplInfo are rebuilt
+// at every opening; OK checks the range, rebuilds ApplAssignee with the
+// progress bar over the dialog and has the builder count the new applicants
+// of every year of the range (MakeChart015). GUI thread only.
+
+#include "datamgr/charts/ChartDialogFrame.h"
+
+namespace velt::mgr::charts {
+
+class frmChart015Condition : public ChartDialogFrame {
+public:
+    frmChart015Condition();
+
+private:
+    void rebuildWorkTables() override;
+    void fillItems() override {}
+    void BuildChartTable() override;
+};
+
+}  // namespace velt::mgr::charts
