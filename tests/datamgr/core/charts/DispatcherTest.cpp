@@ -194,16 +194,16 @@ TEST_F(DispatcherTest, CellCountComesBackWhenBuilt) {
     }
 }
 
-// Without a registered dialog the library's own list answers; it holds no
-// chart yet, so the request says what is missing.
+// Without a registered dialog the library's own list answers; a chart it
+// does not hold yet makes the request say what is missing.
 TEST_F(DispatcherTest, LibraryRegistryAnswersThroughItsList) {
     velt::mgr::installFamilyLists();
     ChartMenuTexts texts;
-    texts.chartId = "CHT013";
+    texts.chartId = "CHT026";
     EXPECT_EQ(VeltChartMgrMenu(s, 0, texts), -1);
     EXPECT_EQ(texts.appMsg, "look,here");
     ASSERT_EQ(messageTexts().size(), 1u);
-    EXPECT_NE(messageTexts()[0].find("frmChart013Condition"), std::string::npos);
+    EXPECT_NE(messageTexts()[0].find("frmChart026Condition"), std::string::npos);
 }
 
 TEST_F(DispatcherTest, BuilderResultIsTheOutcome) {
