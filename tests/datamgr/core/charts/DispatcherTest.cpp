@@ -78,7 +78,8 @@ protected:
             });
         db().execute("INSERT INTO FilterItemInfo (subject_id, where_readable) VALUES (?, '국가 = KR')", {s});
         for (const char* sum :
-             {"CHT013Sum", "CHT017Sum", "CHT018Sum", "CHT019Sum", "CHT020Sum", "CHT028Sum", "CHT029Sum"})
+             {"CHT013Sum", "CHT017Sum", "CHT018Sum", "CHT019Sum", "CHT020Sum", "CHT026Sum", "CHT028Sum",
+              "CHT029Sum"})
             db().execute(std::string("INSERT INTO ") + sum +
                              " (subject_id, sel_conditions, comments) VALUES (?, 'A|B', 'look|here')",
                          {s});
