@@ -217,7 +217,9 @@ public:
     void RemoveSnapshotOf(const void* owner) override;
     // Makes the snapshot of a view current; false when it has none.
     bool SelectSnapshotOf(const void* owner);
+    const CChartSnapshot* SnapshotOf(const void* owner) const override;
     void ExportToExcel(int nUnused) override;
+    void ExportSnapshotToExcel(const void* owner) override;
     void ExportAllToExcel() override;
     static bool IsDbcsBoundary(const QString& strText);
     static bool IsNumericText(const QString& strText);
@@ -245,10 +247,11 @@ public:
     // The view of the active analysis window, or null.
     QWidget* ActiveAnalysisView() const;
     // Saves m_strReviewText (first set to reviewText) as the comment of the
-    // chart for m_nSubjectId (the data manager's chart menu, index 2).
-    // "CoCreateInstance Failed." or "VeltMgrDll Failed." when the data
+    // chart for the subject (the data manager's chart menu, index 2): the
+    // subject the view was opened for, which need not be the one selected
+    // now. "CoCreateInstance Failed." or "VeltMgrDll Failed." when the data
     // manager cannot be reached; nothing is shown on success.
-    void SaveReviewComment(const QString& reviewText, const QString& chartId) override;
+    void SaveReviewComment(const QString& reviewText, const QString& chartId, std::int32_t subjectId) override;
 
     // ---- what the views read (orbinal::views::ViewContext) ----
     QString ChartName() const override { return m_strChartName; }
@@ -260,6 +263,7 @@ public:
     CChartRecordset* ChartSet(int nIndex) const override {
         return m_nOpenChartIndex == nIndex ? m_pChartSet.get() : nullptr;
     }
+    QString TableSel() const override { return m_strTableSel; }
     QString ChartDir() const override { return m_strChartDir; }
     QString DatabaseName() const override { return m_strDbName; }
     QObject* Alive() override { return this; }

@@ -71,6 +71,13 @@ bool CMainFrame::SelectSnapshotOf(const void* owner) {
     return false;
 }
 
+const CChartSnapshot* CMainFrame::SnapshotOf(const void* owner) const {
+    if (!owner) return nullptr;
+    for (const auto& snapshot : m_arrSnapshots)
+        if (snapshot->m_pOwner == owner) return snapshot.get();
+    return nullptr;
+}
+
 void CMainFrame::RemoveSnapshotOf(const void* owner) {
     // While the frame is destroyed it drops every snapshot itself.
     if (m_bTearingDown || !SelectSnapshotOf(owner)) return;
@@ -92,6 +99,17 @@ void CMainFrame::ExportToExcel(int /*nUnused*/) {
         return;
     }
     ExportSnapshots({m_arrSnapshots[size_t(m_nCurSnapshot)].get()}, false, m_strChartDir);
+}
+
+void CMainFrame::ExportSnapshotToExcel(const void* owner) {
+    // The view's own result, whichever window is active and whichever
+    // snapshot is current.
+    const CChartSnapshot* snapshot = SnapshotOf(owner);
+    if (!snapshot) {
+        orbinal::MessageBox(TextAt(96), QStringLiteral("Velt2"));
+        return;
+    }
+    ExportSnapshots({snapshot}, false, m_strChartDir);
 }
 
 void CMainFrame::ExportAllToExcel() {

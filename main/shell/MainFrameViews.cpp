@@ -47,7 +47,7 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     UpdateCommandUI();
 }
 
-void CMainFrame::SaveReviewComment(const QString& reviewText, const QString& chartId) {
+void CMainFrame::SaveReviewComment(const QString& reviewText, const QString& chartId, std::int32_t nSubjectId) {
     m_strReviewText = reviewText;
     velt::com::ScopedCoInitialize com;
     if (velt::com::FAILED(com.result())) return;
@@ -58,7 +58,7 @@ void CMainFrame::SaveReviewComment(const QString& reviewText, const QString& cha
     }
     repaint();
     velt::com::BStr appMsg = velt::com::BStr::allocLength(10000);
-    std::int32_t subjectId = m_nSubjectId;
+    std::int32_t subjectId = nSubjectId;
     std::int16_t menuIndex = 2;
     velt::com::BStr id = velt::com::BStr::fromUtf8(chartId.toStdString());
     velt::com::BStr msg1 = velt::com::BStr::fromUtf8(m_strReviewText.toStdString());

@@ -29,6 +29,9 @@ void RegisterShellStrings() {
                 {IDS_AGENT_NOT_STARTED, "검색 Agent를 시작할 수 없습니다.\n요청을 보내지 못했습니다."},
                 {IDS_NO_ANALYSIS_VIEW, "이 분석의 창을 열 수 없습니다.\n%1"},
                 {IDS_CANNOT_COPY_DATABASE, "데이터베이스를 복사할 수 없습니다.\n%1"},
+                {IDS_CANNOT_WRITE_REPORT, "HTML 보고서를 저장할 수 없습니다.\n%1"},
+                {IDS_CANNOT_COPY_REPORT_PICTURE, "보고서는 저장했지만 차트 그림을 보고서 옆에 저장할 수 없습니다.\n%1"},
+                {IDS_CANNOT_WRITE_CHART_PICTURE, "차트 그림을 저장할 수 없습니다.\n%1"},
             });
     });
 }

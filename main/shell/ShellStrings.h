@@ -22,6 +22,9 @@ enum ShellStringId {
     IDS_AGENT_NOT_STARTED,             // no argument
     IDS_NO_ANALYSIS_VIEW,              // %1: the analysis
     IDS_CANNOT_COPY_DATABASE,          // %1: the reason
+    IDS_CANNOT_WRITE_REPORT,           // %1: the report page and the reason
+    IDS_CANNOT_COPY_REPORT_PICTURE,    // %1: the picture beside the page and the reason
+    IDS_CANNOT_WRITE_CHART_PICTURE,    // %1: the chart picture and the reason
 };
 
 // Module name of the table in the forms runtime.

@@ -155,7 +155,7 @@ void CChartRowsView::FillList() {
 }
 
 void CChartRowsView::OnSaveExcel() {
-    if (auto* frame = context()) frame->ExportToExcel(0);
+    if (auto* frame = context()) frame->ExportSnapshotToExcel(this);
 }
 
 void CChartRowsView::OnSaveAllExcel() {

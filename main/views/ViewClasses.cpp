@@ -1,8 +1,16 @@
 #include "main/views/ViewClasses.h"
 
+#include "main/views/CAppYearView.h"
+#include "main/views/CCApplyView.h"
+#include "main/views/CCInvetorView.h"
+#include "main/views/CCTechView.h"
 #include "main/views/CChartRowsView.h"
+#include "main/views/CCoreTechView.h"
+#include "main/views/CTechAppView.h"
+#include "main/views/CTechYearView.h"
 #include "shared/ChartCatalogue.h"
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -10,17 +18,30 @@ namespace orbinal::views {
 
 namespace {
 
+// Creates the view; a view of the chart and grid frame then runs its opening
+// steps (reading, snapshot, filling, picture) before its window is shown.
 template <class View>
 QWidget* createView(ViewContext& context, int nIndex, QWidget* parent) {
-    return new View(context, nIndex, parent);
+    if constexpr (std::is_base_of_v<CChartFormView, View>)
+        return CreateChartView<View>(context, nIndex, parent);
+    else
+        return new View(context, nIndex, parent);
 }
 
 // The one list of the analysis views that are built: the view class named by
 // the chart catalogue and the factory of its class (one class per file in
 // main/views/). A built view adds one line, with its header above:
-//   {QStringLiteral("CCHT013View"), &createView<CCHT013View>},
+//   {QStringLiteral("CTimeAAView"), &createView<CTimeAAView>},
 const std::vector<std::pair<QString, ViewFactory>>& builtViews() {
-    static const std::vector<std::pair<QString, ViewFactory>> views = {};
+    static const std::vector<std::pair<QString, ViewFactory>> views = {
+        {QStringLiteral("CCInvetorView"), &createView<CCInvetorView>},
+        {QStringLiteral("CCApplyView"), &createView<CCApplyView>},
+        {QStringLiteral("CCTechView"), &createView<CCTechView>},
+        {QStringLiteral("CCoreTechView"), &createView<CCoreTechView>},
+        {QStringLiteral("CTechYearView"), &createView<CTechYearView>},
+        {QStringLiteral("CTechAppView"), &createView<CTechAppView>},
+        {QStringLiteral("CAppYearView"), &createView<CAppYearView>},
+    };
     return views;
 }
 

@@ -39,6 +39,10 @@ public:
     virtual QString ConditionText() const = 0;
     // The record set the request opened for this analysis index, or null.
     virtual CChartRecordset* ChartSet(int nIndex) const = 0;
+    // The text the chart request gave back with the chart ("A" or another
+    // map type for the entry maps, the number of heading columns for the
+    // matrices with patent lists).
+    virtual QString TableSel() const = 0;
 
     // ---- the program ----
     // The folder of the chart pictures ("Ch" in the working folder).
@@ -53,13 +57,18 @@ public:
     virtual void AddSnapshot(std::unique_ptr<CChartSnapshot> snapshot, const void* owner) = 0;
     // Removes the view's snapshot (the view closes).
     virtual void RemoveSnapshotOf(const void* owner) = 0;
+    // The view's own snapshot, or null when it kept none.
+    virtual const CChartSnapshot* SnapshotOf(const void* owner) const = 0;
 
     // ---- frame commands the views forward ----
     virtual void ExportToExcel(int nUnused) = 0;
+    // Exports the view's own snapshot (with its picture) to a new workbook;
+    // "기존차트가 존재하지 않습니다." when the view kept none.
+    virtual void ExportSnapshotToExcel(const void* owner) = 0;
     virtual void ExportAllToExcel() = 0;
     // The view's review text becomes the current one and is saved as the
-    // comment of its chart.
-    virtual void SaveReviewComment(const QString& reviewText, const QString& chartId) = 0;
+    // comment of its chart for the subject the view was opened for.
+    virtual void SaveReviewComment(const QString& reviewText, const QString& chartId, std::int32_t subjectId) = 0;
     // Shows or hides the frame's message pane.
     virtual void OnMessageWindow() = 0;
 

@@ -1,12 +1,11 @@
 #include "platform/chart/Chart.h"
 
 #include "platform/chart/ChartPainter.h"
+#include "platform/chart/PictureFile.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -234,22 +233,8 @@ ChartStatus Chart::ExportPicture(long format, const ChartText& pathText) {
         return fail(ChartStatus::BadArgument, QStringLiteral("ExportPicture: format %1 is not 1 (bitmap)").arg(format));
     const QString& path = pathText.text();
     if (path.trimmed().isEmpty()) return fail(ChartStatus::BadArgument, QStringLiteral("ExportPicture: no file path"));
-    const bool png = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
-    const QImage image = renderChart(m_state, m_exportSize);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(ChartStatus::WriteFailed,
-                    QStringLiteral("ExportPicture: cannot write %1: %2").arg(path, file.errorString()));
-    QImageWriter writer(&file, png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp"));
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return fail(ChartStatus::WriteFailed,
-                    QStringLiteral("ExportPicture: cannot write %1: %2").arg(path, writer.errorString()));
-    }
-    if (!file.commit())
-        return fail(ChartStatus::WriteFailed,
-                    QStringLiteral("ExportPicture: cannot write %1: %2").arg(path, file.errorString()));
+    const QString error = WritePictureFile(renderChart(m_state, m_exportSize), path);
+    if (!error.isEmpty()) return fail(ChartStatus::WriteFailed, QStringLiteral("ExportPicture: ") + error);
     return ok();
 }
 

@@ -35,32 +35,35 @@ protected:
         velt::db::registerDataSource("velt2", m_home.file("charts.db"));
     }
     // What the analysis tree does once the data manager has prepared a chart.
-    CChartRowsView* Open(int index) {
+    QWidget* OpenView(int index) {
         CMainFrame& f = Frame();
         f.m_strChartName = f.m_astrChartName[size_t(index)];
         f.m_strSubjectName = QStringLiteral("반도체");
         if (!f.OpenChartRecordset(index)) return nullptr;
         QWidget* view = f.OpenAnalysisView(index);
         f.CloseChartRecordsets();
-        return qobject_cast<CChartRowsView*>(view);
+        return view;
     }
+    CChartRowsView* Open(int index) { return qobject_cast<CChartRowsView*>(OpenView(index)); }
     int OpenWindows() { return int(Frame().m_pMdiClient->subWindowList().size()); }
 };
 
 // A view's review-save command: its text becomes the frame's and the data
-// manager stores it as the chart's comment for the current subject.
+// manager stores it as the chart's comment for the subject the view was
+// opened for, whichever subject is selected now.
 TEST_F(FrameViewsTest, ReviewCommentIsSavedAsTheChartsComment) {
     const std::filesystem::path file = m_home.file("review.db");
     QString error;
     ASSERT_TRUE(orbinal::CreateNewDatabase(QString::fromStdString(file.string()), &error)) << error.toStdString();
     velt::db::registerDataSource("velt2", file);
     orbinal::views::ViewContext& context = Frame();
-    context.SaveReviewComment(QStringLiteral("  성장기 진입  "), QStringLiteral("CHT013"));
+    ASSERT_NE(Frame().m_nSubjectId, 5);
+    context.SaveReviewComment(QStringLiteral("  성장기 진입  "), QStringLiteral("CHT013"), 5);
     EXPECT_EQ(Frame().m_strReviewText, QStringLiteral("  성장기 진입  "));
     EXPECT_TRUE(m_script->messages().empty());
     velt::db::Connection db(file);
-    EXPECT_EQ(db.scalar("SELECT comments FROM CHT013Sum WHERE subject_id = ?", {Frame().m_nSubjectId}).toString(),
-              "성장기 진입");
+    EXPECT_EQ(db.scalar("SELECT comments FROM CHT013Sum WHERE subject_id = ?", {5}).toString(), "성장기 진입");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM CHT013Sum WHERE subject_id = ?", {Frame().m_nSubjectId}).toInt64(), 0);
 }
 
 // A new database made through the data manager's entry point; an existing
@@ -78,15 +81,26 @@ TEST_F(FrameViewsTest, EveryAnalysisButTheEmptyOneOpensItsViewWithItsRows) {
     int opened = 0;
     for (int index = 0; index < velt::catalogue::kAnalysisCount; ++index) {
         SCOPED_TRACE(index);
-        CChartRowsView* view = Open(index);
+        QWidget* widget = OpenView(index);
         if (index == velt::catalogue::kNoAnalysisIndex) {
-            EXPECT_EQ(view, nullptr);
+            EXPECT_EQ(widget, nullptr);
             continue;
         }
-        ASSERT_NE(view, nullptr);
+        ASSERT_NE(widget, nullptr);
         ++opened;
-        EXPECT_EQ(view->m_strViewClass.toStdString(), velt::catalogue::analyses()[size_t(index)].viewClass);
-        EXPECT_EQ(view->windowTitle(), Frame().m_astrChartName[size_t(index)]);
+        auto* view = qobject_cast<CChartRowsView*>(widget);
+        // The analysis's own view where it is built, else the row list.
+        const QString viewClass = view ? view->m_strViewClass : QString::fromLatin1(widget->metaObject()->className());
+        EXPECT_EQ(viewClass.toStdString(), velt::catalogue::analyses()[size_t(index)].viewClass);
+        EXPECT_EQ(widget->windowTitle(), Frame().m_astrChartName[size_t(index)]);
+        // Its snapshot was appended and is the current one.
+        EXPECT_EQ(Frame().m_nSnapshotCount, opened);
+        EXPECT_EQ(Frame().m_nCurSnapshot, opened - 1);
+        const CChartSnapshot& snap = *Frame().m_arrSnapshots.back();
+        EXPECT_EQ(snap.m_pOwner, widget);
+        EXPECT_EQ(snap.m_strTitle, Frame().m_astrChartName[size_t(index)] + QStringLiteral("(반도체)"));
+        EXPECT_EQ(Frame().GetOpenChartSet(), nullptr) << "the set is gone after the view was made";
+        if (!view) continue;
         EXPECT_TRUE(view->m_strLoadError.isEmpty()) << view->m_strLoadError.toStdString();
         const int expectedRows = (index == 27 || index == 40) ? 1 : 2;
         EXPECT_EQ(int(view->m_rows.size()), expectedRows);
@@ -96,13 +110,7 @@ TEST_F(FrameViewsTest, EveryAnalysisButTheEmptyOneOpensItsViewWithItsRows) {
         if (index >= 16 && index <= 19) table += u'A';
         for (const QStringList& row : view->m_rows)
             EXPECT_TRUE(row.join(u'|').contains(table + u' ')) << row.join(u'|').toStdString();
-        // Its snapshot was appended and is the current one.
-        EXPECT_EQ(Frame().m_nSnapshotCount, opened);
-        EXPECT_EQ(Frame().m_nCurSnapshot, opened - 1);
-        const CChartSnapshot& snap = *Frame().m_arrSnapshots.back();
-        EXPECT_EQ(snap.m_strTitle, Frame().m_astrChartName[size_t(index)] + QStringLiteral("(반도체)"));
         EXPECT_EQ(snap.GetRowCount(), expectedRows + 1);
-        EXPECT_EQ(Frame().GetOpenChartSet(), nullptr) << "the set is gone after the view was made";
     }
     EXPECT_EQ(opened, 45);
     EXPECT_EQ(OpenWindows(), 45);

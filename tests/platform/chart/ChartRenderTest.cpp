@@ -6,6 +6,7 @@
 #include "platform/chart/Chart.h"
 #include "platform/chart/ChartLayout.h"
 #include "platform/chart/ChartPainter.h"
+#include "platform/chart/PictureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +240,47 @@ TEST(ChartRender, AreasAndStackedSegmentsArePaintedInTheirColours) {
             EXPECT_TRUE(near(image.pixel(at(b.rect.center())), seriesColor(b.series))) << b.series;
         EXPECT_NEAR(L.bars[0].rect.height(), L.plotRect.height() / 2, 1e-6);
     }
+}
+
+// Every picture, whatever the image's own format, is a bitmap of 24 bits per
+// pixel without a colour table: the file header, the information header and
+// the pixel rows from offset 54, bottom row first.
+TEST(PictureFile, EveryImageBecomesA24BitBitmapWithRowsAtOffset54) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage rgb(7, 3, QImage::Format_RGB32);
+    rgb.fill(Qt::white);
+    rgb.setPixel(0, 0, qRgb(255, 0, 0));  // top left
+    QImage indexed = rgb.convertToFormat(QImage::Format_Indexed8);
+    QImage alpha = rgb.convertToFormat(QImage::Format_ARGB32);
+    alpha.setPixel(6, 2, qRgba(0, 0, 255, 40));
+    const std::pair<const char*, QImage> cases[] = {{"rgb", rgb}, {"indexed", indexed}, {"alpha", alpha}};
+    for (const auto& [name, image] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".bmp"));
+        ASSERT_EQ(WritePictureFile(image, path), QString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bmp = file.readAll();
+        auto u32 = [&](int at) {
+            return quint32(quint8(bmp[at])) | quint32(quint8(bmp[at + 1])) << 8 | quint32(quint8(bmp[at + 2])) << 16 |
+                   quint32(quint8(bmp[at + 3])) << 24;
+        };
+        const int rowBytes = (7 * 3 + 3) / 4 * 4;  // 21 bytes padded to 24
+        ASSERT_EQ(bmp.size(), 54 + rowBytes * 3);
+        EXPECT_EQ(bmp.left(2), QByteArray("BM"));
+        EXPECT_EQ(u32(2), quint32(bmp.size()));
+        EXPECT_EQ(u32(10), 54u);
+        EXPECT_EQ(u32(14), 40u);
+        EXPECT_EQ(u32(18), 7u);
+        EXPECT_EQ(u32(22), 3u);
+        EXPECT_EQ(quint8(bmp[28]), 24);
+        EXPECT_EQ(u32(30), 0u);
+        // The top-left red pixel is in the last row of the file (blue, green, red).
+        const int topRow = 54 + rowBytes * 2;
+        EXPECT_EQ(quint8(bmp[topRow]), 0);
+        EXPECT_EQ(quint8(bmp[topRow + 2]), 255);
+    }
+    EXPECT_FALSE(WritePictureFile(QImage(), dir.filePath(QStringLiteral("none.bmp"))).isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.bmp"))));
 }

@@ -1,0 +1,284 @@
+#include "main/views/CChartFormView.h"
+
+#include "main/shell/CChartRecordset.h"
+#include "main/shell/CChartSnapshot.h"
+#include "main/shell/ShellDialogs.h"
+#include "main/shell/ShellStrings.h"
+#include "main/views/ViewContext.h"
+#include "main/views/ViewTexts.h"
+#include "platform/chart/PictureFile.h"
+#include "platform/db/DbError.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/Constants.h"
+#include "platform/forms/FormsRuntime.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+
+#include <climits>
+#include <utility>
+
+namespace orbinal::views {
+
+namespace {
+
+// The save dialog's filter, as the form code writes it.
+constexpr const char* kReportFilter = "HTML파일(*.HTML)|*.html||";
+
+QPlainTextEdit* NewTextEdit(QWidget* parent, bool readOnly) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setReadOnly(readOnly);
+    edit->setTabChangesFocus(true);
+    return edit;
+}
+
+}  // namespace
+
+CChartFormView::CChartFormView(ViewContext& context, int nIndex, ChartViewSpec spec, QWidget* parent)
+    : QScrollArea(parent),
+      m_context(&context),
+      m_alive(context.Alive()),
+      m_nIndex(nIndex),
+      m_spec(std::move(spec)),
+      m_strChartName(context.ChartName()),
+      m_nSubjectId(context.SubjectId()),
+      m_strSubjectName(context.SubjectName()),
+      m_strReviewText(context.ReviewText()),
+      m_strFilterText(context.FilterText()),
+      m_strConditionText(context.ConditionText()),
+      m_strTableSel(context.TableSel()) {
+    setObjectName(m_spec.chartId.isEmpty() ? QStringLiteral("CChartFormView") : m_spec.chartId);
+    setWidgetResizable(false);
+    setFrameShape(QFrame::NoFrame);
+    m_form = new QWidget;
+    m_form->setObjectName(QStringLiteral("form"));
+    m_form->setFont(velt::forms::defaultFormFont());
+    m_form->setFixedSize(DialogUnitsToPixels(m_spec.form.size));
+    m_form->setAutoFillBackground(true);
+    setWidget(m_form);
+    CreateStandardControls();
+}
+
+CChartFormView::~CChartFormView() {
+    ReturnSnapshot();
+}
+
+void CChartFormView::closeEvent(QCloseEvent* event) {
+    ReturnSnapshot();
+    QScrollArea::closeEvent(event);
+}
+
+void CChartFormView::ReturnSnapshot() {
+    if (ViewContext* frame = Context()) frame->RemoveSnapshotOf(Owner());
+}
+
+void CChartFormView::Place(QWidget* control, const QRect& units, int id) {
+    control->setParent(m_form);
+    control->setGeometry(DialogUnitsToPixels(units));
+    control->setObjectName(QString::number(id));
+    control->setVisible(!units.isEmpty());
+}
+
+void CChartFormView::CreateStandardControls() {
+    const FormLayout& form = m_spec.form;
+    m_caption = new QLabel(form.caption);
+    m_caption->setAlignment(Qt::AlignCenter);
+    Place(m_caption, form.captionRect, kIdCaption);
+    m_labelReview = new QLabel;
+    Place(m_labelReview, form.reviewLabel, kIdReviewLabel);
+    m_editReview = NewTextEdit(m_form, false);
+    // Return starts a new line; long lines scroll sideways.
+    m_editReview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Place(m_editReview, form.review, kIdReview);
+    m_labelFilter = new QLabel;
+    Place(m_labelFilter, form.filterLabel, kIdFilterLabel);
+    m_labelCondition = new QLabel;
+    Place(m_labelCondition, form.conditionLabel, kIdConditionLabel);
+    m_editFilter = NewTextEdit(m_form, true);
+    Place(m_editFilter, form.filter, form.filterId);
+    m_editCondition = NewTextEdit(m_form, true);
+    Place(m_editCondition, form.condition, kIdCondition);
+}
+
+QString CChartFormView::Text(int position) const {
+    ViewContext* frame = Context();
+    return frame ? frame->TextAt(position) : QString();
+}
+
+void CChartFormView::OnInitialUpdate() {
+    if (m_bInitialized) return;
+    m_bInitialized = true;
+    setWindowTitle(m_strChartName);
+    m_editReview->setPlainText(m_strReviewText);
+    PrepareView();
+    LoadChartData();
+    FillView();
+    m_caption->setText(m_strChartName);
+    m_labelReview->setText(Text(text::kReviewLabel));
+    m_labelFilter->setText(Text(text::kFilterLabel));
+    m_labelCondition->setText(Text(text::kConditionLabel));
+    m_editFilter->setPlainText(m_strFilterText);
+    m_editCondition->setPlainText(m_strConditionText);
+    // The picture is written once, as the chart is first drawn.
+    if (!m_strPicturePath.isEmpty()) WriteChartPicture();
+}
+
+const CChartSnapshot* CChartFormView::Snapshot() const {
+    ViewContext* frame = Context();
+    return frame ? frame->SnapshotOf(Owner()) : nullptr;
+}
+
+QString CChartFormView::ReviewText() const {
+    return m_editReview->toPlainText();
+}
+
+std::unique_ptr<CChartSnapshot> CChartFormView::NewSnapshot(int nRows, int nCols, int nExtra) const {
+    QString timestamp;
+    if (m_spec.report == CReportPage::kWithPicture) {
+        ViewContext* frame = Context();
+        timestamp = CChartSnapshot::MakeTimestamp(frame ? frame->ChartDir() : QString());
+    }
+    auto snapshot = std::make_unique<CChartSnapshot>(nRows, nCols, nExtra,
+                                                     m_strChartName + u'(' + m_strSubjectName + u')', timestamp);
+    snapshot->m_nKind = CChartSnapshot::kMatrix;
+    snapshot->m_strFilterInfo = m_strFilterText;
+    snapshot->m_strConditionInfo = m_strConditionText;
+    return snapshot;
+}
+
+void CChartFormView::KeepSnapshot(std::unique_ptr<CChartSnapshot> snapshot) {
+    ViewContext* frame = Context();
+    if (!frame || !snapshot) return;
+    m_strPicturePath = snapshot->m_strTimestamp.isEmpty()
+                           ? QString()
+                           : QDir(frame->ChartDir()).filePath(snapshot->m_strTimestamp + QStringLiteral(".bmp"));
+    frame->RemoveSnapshotOf(Owner());
+    frame->AddSnapshot(std::move(snapshot), Owner());
+}
+
+bool CChartFormView::ReadChartCells(ChartCells& out) {
+    out = ChartCells();
+    ViewContext* frame = Context();
+    auto* set = frame ? dynamic_cast<CCellSet*>(frame->ChartSet(m_nIndex)) : nullptr;
+    if (!set) return true;
+    try {
+        set->Requery();
+        for (; !set->IsEOF(); set->MoveNext()) {
+            if (set->m_row < 0 || set->m_col < 0 || set->m_row > INT_MAX || set->m_col > INT_MAX) continue;
+            const int row = int(set->m_row);
+            const int col = int(set->m_col);
+            out.cells.push_back({row, col, set->m_val});
+            if (row > out.maxRow) out.maxRow = row;
+            if (col > out.maxCol) out.maxCol = col;
+        }
+    } catch (const velt::db::DbError& e) {
+        out = ChartCells();
+        // The user reads a sentence; the database's own words go to the log.
+        qWarning("chart cells of %s: %s", qUtf8Printable(m_spec.chartId), e.what());
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_READ_CHART_DATA), orbinal::kAppTitle);
+        return false;
+    }
+    return true;
+}
+
+void CChartFormView::PutCells(CChartSnapshot& snapshot, const ChartCells& cells) {
+    for (const ChartCells::Cell& cell : cells.cells)
+        if (cell.row < snapshot.m_nRows && cell.col < snapshot.m_nCols)
+            snapshot.m_ppCells[size_t(cell.row)][size_t(cell.col)] = cell.val;
+}
+
+QImage CChartFormView::ChartPicture() {
+    if (!m_chartArea) return {};
+    return m_chartArea->grab().toImage();
+}
+
+bool CChartFormView::WriteChartPicture() {
+    if (m_strPicturePath.isEmpty()) return false;
+    const QString error = velt::chart::WritePictureFile(ChartPicture(), m_strPicturePath);
+    if (error.isEmpty()) return true;
+    orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_CHART_PICTURE, error), orbinal::kAppTitle);
+    return false;
+}
+
+bool CChartFormView::WriteReportPicture(const QString& target, QString* reason) {
+    // Saving the page into the chart folder: the picture is there already.
+    if (QFileInfo(target) == QFileInfo(m_strPicturePath)) return true;
+    QFile source(m_strPicturePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *reason = m_strPicturePath + QStringLiteral(": ") + source.errorString();
+        return false;
+    }
+    const QByteArray bytes = source.readAll();
+    QSaveFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
+        *reason = target + QStringLiteral(": ") + copy.errorString();
+        copy.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+QByteArray CChartFormView::BuildReportPage(const CChartSnapshot& snapshot, const QString& review) {
+    const CReportPage::Sections sections{Text(text::kChartSection), Text(text::kFilterSection),
+                                         Text(text::kConditionSection), Text(text::kReviewSection)};
+    return CReportPage::OfSnapshot(snapshot, review, m_spec.report, sections);
+}
+
+void CChartFormView::OnSaveExcel() {
+    if (ViewContext* frame = Context()) frame->ExportSnapshotToExcel(Owner());
+}
+
+void CChartFormView::OnSaveAllExcel() {
+    if (ViewContext* frame = Context()) frame->ExportAllToExcel();
+}
+
+void CChartFormView::OnMessageWindow() {
+    if (ViewContext* frame = Context()) frame->OnMessageWindow();
+}
+
+void CChartFormView::OnSaveReview() {
+    m_strReview = ReviewText();
+    if (ViewContext* frame = Context()) frame->SaveReviewComment(m_strReview, m_spec.chartId, m_nSubjectId);
+}
+
+void CChartFormView::OnSaveHtml() {
+    const CChartSnapshot* snapshot = Snapshot();
+    if (!snapshot) {
+        orbinal::MessageBox(Text(text::kNoSnapshot), QStringLiteral("Velt2"));
+        return;
+    }
+    // Taken before the dialog: the page shows the view as it was asked for.
+    const QString timestamp = snapshot->m_strTimestamp;
+    velt::forms::CommonDialog dialog;
+    dialog.setFilter(kReportFilter);
+    dialog.setDefaultExt("html");
+    // The dialog has no read-only box to hide; it asks before replacing a file.
+    dialog.setFlags(velt::forms::cdlOFNOverwritePrompt);
+    if (!dialog.ShowSave()) return;
+    const QString path = QString::fromStdString(dialog.FileName());
+    m_strReview = ReviewText();
+
+    // The view may have been closed meanwhile with its snapshot.
+    snapshot = Snapshot();
+    if (!snapshot) return;
+    const QString failure = CReportPage::WriteFile(path, BuildReportPage(*snapshot, m_strReview));
+    if (!failure.isEmpty()) {
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_REPORT, path + u'\n' + failure),
+                            orbinal::kAppTitle);
+        return;
+    }
+    if (m_spec.report != CReportPage::kWithPicture || timestamp.isEmpty()) return;
+    const QString target = QFileInfo(path).dir().filePath(timestamp + QStringLiteral(".bmp"));
+    QString reason;
+    if (!WriteReportPicture(target, &reason))
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_COPY_REPORT_PICTURE, reason), orbinal::kAppTitle);
+}
+
+}  // namespace orbinal::views

@@ -1,0 +1,104 @@
+// Writes a picture of each analysis view built on the chart and grid frame,
+// and of their small widgets, filled from the fixture tables, for a developer
+// to look at: view_gallery [folder] (default: view-gallery in the build
+// folder).
+#include "main/views/CAppYearView.h"
+#include "main/views/CCApplyView.h"
+#include "main/views/CCInvetorView.h"
+#include "main/views/CCTechView.h"
+#include "main/views/CColorListBox.h"
+#include "main/views/CCoreTechView.h"
+#include "main/views/CPartnerListDlg.h"
+#include "main/views/CTechAppView.h"
+#include "main/views/CTechYearView.h"
+#include "platform/db/DataSourceRegistry.h"
+#include "platform/grid/FlexGrid.h"
+#include "support/MainTestSupport.h"
+#include "support/TestViewContext.h"
+#include "support/ViewFixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include <cstdio>
+
+namespace {
+
+using namespace orbinal::views;
+using orbinal::test::TestViewContext;
+
+bool Write(QWidget& widget, const QString& folder, const char* name) {
+    const QString path = folder + u'/' + QLatin1String(name);
+    const bool ok = widget.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+template <class View>
+bool WriteView(TestViewContext& context, const std::filesystem::path& db, int index, const char* chartName,
+               const QString& tableSel, const QString& folder, const char* name) {
+    context.chartName = QString::fromUtf8(chartName);
+    context.tableSel = tableSel;
+    context.OpenSet(index, db);
+    std::unique_ptr<View> view(CreateChartView<View>(context, index));
+    context.CloseSet();
+    view->resize(view->FormWidget()->size());
+    return Write(*view, folder, name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELT_BINARY_DIR "/view-gallery");
+    QDir().mkpath(folder);
+    orbinal::test::TempVeltHome home;
+    const std::filesystem::path db = home.file("charts.db");
+    orbinal::test::CreateViewFixture(db);
+    velt::db::registerDataSource("velt2", db);
+
+    TestViewContext context;
+    context.subjectName = QStringLiteral("반도체 소자");
+    context.review = QStringLiteral("2000년 이후 출원이 늘었다.");
+    context.filter = QStringLiteral("출원년도 >= 1995 AND 국가 = KR");
+    context.condition = QStringLiteral("삼성전자주식회사,엘지전자 주식회사,한국전자통신연구원");
+    context.chartDir = QString::fromStdString(home.file("Ch").string());
+    bool ok = true;
+    ok &= WriteView<CCInvetorView>(context, db, 24, "발명자상관맵", {}, folder, "cht025-inventors.png");
+    ok &= WriteView<CCApplyView>(context, db, 25, "출원인상관맵", {}, folder, "cht026-applicants.png");
+    ok &= WriteView<CCTechView>(context, db, 26, "기술상관맵", {}, folder, "cht027-technology.png");
+    ok &= WriteView<CCoreTechView>(context, db, 28, "핵심특허분석", {}, folder, "cht029-core-patents.png");
+    ok &=
+        WriteView<CTechYearView>(context, db, 32, "기술_연도(매)", QStringLiteral("2"), folder, "cht033-tech-year.png");
+    ok &= WriteView<CTechAppView>(context, db, 33, "기술_출원인(매)", QStringLiteral("1"), folder,
+                                  "cht034-tech-applicant.png");
+    ok &= WriteView<CAppYearView>(context, db, 34, "출원인_연도(매)", QStringLiteral("1"), folder,
+                                  "cht035-applicant-year.png");
+
+    // The partner list of the first inventor's column.
+    const orbinal::test::TextMatrix matrix = orbinal::test::InventorMap();
+    CPartnerListDlg dlg;
+    dlg.m_ppMatrix = &matrix;
+    dlg.m_nValueCol = 1;
+    dlg.m_strColumnTitle = QStringLiteral("발명자");
+    dlg.m_nMatrixRows = int(matrix.size());
+    dlg.m_strTitle = matrix[0][1] + QStringLiteral("의 공동발명자 리스트");
+    dlg.Show();
+    ok &= Write(dlg, folder, "partner-list.png");
+    dlg.Unload();
+
+    CColorListBox list;
+    list.resize(260, 90);
+    list.AddItem(QStringLiteral("KR10-2001-0001234 (상태 0)"), 255);
+    list.AddItem(QStringLiteral("KR10-2002-0005678 삼성전자"), 0);
+    list.AddItem(QStringLiteral("KR10-2003-0009999 엘지전자"), 0);
+    ok &= Write(list, folder, "colour-list.png");
+    list.setCurrentRow(0);
+    ok &= Write(list, folder, "colour-list-red-selected.png");
+    list.setCurrentRow(1);
+    ok &= Write(list, folder, "colour-list-plain-selected.png");
+    list.setEnabled(false);
+    ok &= Write(list, folder, "colour-list-disabled.png");
+    return ok ? 0 : 1;
+}
