@@ -169,7 +169,12 @@ bool CChartFormView::ReadChartCells(ChartCells& out) {
     auto* set = frame ? dynamic_cast<CCellSet*>(frame->ChartSet(m_nIndex)) : nullptr;
     if (!set) return true;
     try {
-        set->Requery();
+        // The frame opened the set after the chart was computed, so its rows
+        // are the chart's: read them from the first (a closed set is opened).
+        if (set->IsOpen())
+            set->MoveFirst();
+        else
+            set->Open();
         for (; !set->IsEOF(); set->MoveNext()) {
             if (set->m_row < 0 || set->m_col < 0 || set->m_row > INT_MAX || set->m_col > INT_MAX) continue;
             const int row = int(set->m_row);

@@ -41,8 +41,9 @@ void CCoreTechView::LoadChartData() {
 
 void CCoreTechView::FillGrid() {
     velt::grid::FlexGrid& grid = *m_grid;
-    grid.setRows(m_nPatentCount > 0 ? m_nPatentCount + 1 : 2);
+    // Columns first: a new column count moves every row the grid holds.
     grid.setCols(4);
+    grid.setRows(m_nPatentCount > 0 ? m_nPatentCount + 1 : 2);
     const int widths[4] = {700, 2000, 2000, 5000};
     for (int c = 0; c < 4; ++c) {
         grid.setColAlignment(c, velt::grid::flexAlignLeftBottom);

@@ -32,8 +32,9 @@ void CCorrelationView::LoadChartData() {
 void CCorrelationView::FillGrid() {
     velt::grid::FlexGrid& grid = *m_grid;
     const int n = std::max(m_nSize, 2);
-    grid.setRows(n);
+    // Columns first: a new column count moves every row the grid holds.
     grid.setCols(n);
+    grid.setRows(n);
     for (int c = 0; c < n; ++c) {
         grid.setColAlignment(c, velt::grid::flexAlignLeftBottom);
         grid.setColWidth(c, 1000);

@@ -23,12 +23,15 @@ void CMatrixView::LoadChartData() {
     ReadChartCells(cells);
     m_nRowCount = 1 + std::max(0, cells.maxRow);
     m_nColCount = 1 + std::max(0, cells.maxCol);
-    m_ppMatrix.assign(size_t(m_nRowCount), std::vector<QString>(size_t(m_nColCount)));
-    for (const ChartCells::Cell& cell : cells.cells) m_ppMatrix[size_t(cell.row)][size_t(cell.col)] = cell.val;
-
     std::unique_ptr<CChartSnapshot> snapshot = NewSnapshot(m_nRowCount, m_nColCount);
-    snapshot->m_ppCells = m_ppMatrix;
+    PutCells(*snapshot, cells);
     KeepSnapshot(std::move(snapshot));
+}
+
+const std::vector<std::vector<QString>>& CMatrixView::Matrix() const {
+    static const std::vector<std::vector<QString>> none;
+    const CChartSnapshot* snapshot = Snapshot();
+    return snapshot ? snapshot->m_ppCells : none;
 }
 
 void CMatrixView::FillGrid() {
@@ -36,14 +39,15 @@ void CMatrixView::FillGrid() {
     const int heads = std::min(m_nHeadCols, m_nColCount);
     const int rows = std::max(m_nRowCount, 2);
     const int cols = std::max(m_nColCount, heads + 1);
-    grid.setRows(rows);
+    // Columns first: a new column count moves every row the grid holds.
     grid.setCols(cols);
+    grid.setRows(rows);
     grid.setFixedCols(heads);
     grid.setFixedRows(1);
     grid.setScrollBars(velt::grid::flexScrollBarBoth);
     grid.setScrollTrack(true);
     for (int c = 0; c < cols; ++c) grid.setColWidth(c, c < heads ? m_nHeadingWidth : m_nOtherWidth);
-    PutTexts(m_ppMatrix);
+    PutTexts(Matrix());
     grid.setMergeCells(velt::grid::flexMergeFree);
     for (int r = 0; r < rows; ++r) grid.setMergeRow(r, true);
     for (int c = 0; c < heads; ++c) grid.setMergeCol(c, true);

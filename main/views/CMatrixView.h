@@ -21,9 +21,10 @@ public:
     int m_nRowCount = 0;  // 1 + the largest row (the head row included)
     int m_nColCount = 0;  // 1 + the largest column
     int m_nHeadCols = 0;  // k
-    // m_nRowCount x m_nColCount texts [row][col]; the corner keeps what the
-    // table holds.
-    std::vector<std::vector<QString>> m_ppMatrix;
+    // The m_nRowCount x m_nColCount texts [row][col] (the corner keeps what
+    // the table holds) are the cells of the view's own snapshot: a matrix of
+    // one row per patent is kept once, not once more beside the snapshot.
+    const std::vector<std::vector<QString>>& Matrix() const;
 
 protected:
     // Widths in twips of the heading columns and of the others.

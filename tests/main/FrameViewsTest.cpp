@@ -259,9 +259,9 @@ TEST_F(FrameViewsTest, ExcelExportOfAViewWithoutASnapshotExportsNoOtherViewsResu
 TEST_F(FrameViewsTest, AViewWhoseTableCannotBeReadSaysSoInKorean) {
     {
         velt::db::Connection db(m_home.file("charts.db"));
-        db.execute("DROP TABLE CHT029");
+        db.execute("DROP TABLE CHT040");
     }
-    CChartRowsView* view = Open(28);  // reads CHT029 itself
+    CChartRowsView* view = Open(39);  // reads CHT040 itself
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->m_strLoadError.isEmpty());
     QStringList texts;

@@ -12,12 +12,14 @@
 #include "main/views/CTechYearView.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/forms/ListView.h"
 #include "platform/forms/Testing.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/MainTestSupport.h"
 #include "support/TestViewContext.h"
 #include "support/ViewFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTreeWidget>
 
@@ -332,7 +334,9 @@ TEST_F(GridViewsTest, TheHeadingCountComesFromTheRequestsText) {
         EXPECT_EQ(view->m_grid->FixedCols(), c.fixedCols);
         EXPECT_EQ(view->m_grid->Cols(), c.gridCols);
         EXPECT_EQ(view->Snapshot()->m_nCols, 4);
-        if (c.fixedCols == 0) EXPECT_EQ(view->m_grid->model().mergedRange(2, 0), (CellRange{2, 0, 2, 0}));
+        if (c.fixedCols == 0) {
+            EXPECT_EQ(view->m_grid->model().mergedRange(2, 0), (CellRange{2, 0, 2, 0}));
+        }
     }
     // An empty table: the head row alone, one scrolling row kept.
     velt::db::Connection(m_database).execute("DELETE FROM CHT035");
