@@ -3,16 +3,19 @@
 #include "XlsxReadBack.h"
 #include "main/shell/CChartRecordset.h"
 #include "main/shell/DataManagerCalls.h"
+#include "main/views/CAppYearView.h"
 #include "main/views/CChartRowsView.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/grid/FlexGrid.h"
 #include "shared/ChartCatalogue.h"
 #include "shared/Velt2MgrInterfaces.h"
 #include "support/FrameFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -238,6 +241,40 @@ TEST_F(FrameViewsTest, ExcelExportOfAViewWritesTheActiveViewsResult) {
     EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(반도체)");
     // 25 bytes as code page 949 counts them (2 per Hangul syllable): whole.
     EXPECT_EQ(sheets[1].name, "2. 출원인분석(시)(반도체)");
+}
+
+// A grid analysis opened by the frame: its own window shows the table, and
+// the workbook and the report page of that window carry its cells.
+TEST_F(FrameViewsTest, AGridAnalysisShowsItsTableAndItsExportsCarryIt) {
+    Frame().m_strTableSel = QStringLiteral("1");
+    auto* view = qobject_cast<CAppYearView*>(OpenView(34));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_grid->TextMatrix(0, 1), "CHT035 r0 c1");
+    EXPECT_EQ(view->m_grid->TextMatrix(1, 0), "CHT035 r1 c0");
+    EXPECT_EQ(view->m_grid->FixedCols(), 1);
+
+    m_launches->requests.clear();
+    Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->trigger();
+    ASSERT_EQ(m_launches->requests.size(), 1u);
+    const QString book = QUrl(QString::fromStdString(m_launches->requests[0].url)).toLocalFile();
+    std::string error;
+    auto sheets = velt::test::readWorkbook(book.toStdString(), &error);
+    QFile::remove(book);
+    ASSERT_EQ(sheets.size(), 1u) << error;
+    EXPECT_EQ(sheets[0].cells["B1"].text, "CHT035 r0 c1") << "a grid's data starts at A1";
+    EXPECT_EQ(sheets[0].cells["A2"].text, "CHT035 r1 c0");
+
+    const QString page = QDir(QString::fromStdString(m_home.path().string())).filePath(QStringLiteral("출원인.html"));
+    m_script->chooseFile(page.toStdString());
+    Frame().CommandAction(CMainFrame::ID_SAVE_HTML)->trigger();
+    EXPECT_TRUE(m_script->messages().empty());
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    EXPECT_TRUE(html.contains("<p>CHT035 r0 c1</p>"));
+    EXPECT_TRUE(html.contains("<p>CHT035 r1 c0</p>"));
+    EXPECT_TRUE(html.contains("<p>&nbsp;</p>")) << "the matrices mark their empty cells";
+    EXPECT_FALSE(html.contains("<img"));
 }
 
 TEST_F(FrameViewsTest, ExcelExportOfAViewWithoutASnapshotExportsNoOtherViewsResult) {
