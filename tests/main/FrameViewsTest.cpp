@@ -5,6 +5,7 @@
 #include "main/shell/DataManagerCalls.h"
 #include "main/views/CAppYearView.h"
 #include "main/views/CChartRowsView.h"
+#include "main/views/CCoreTechView.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
 #include "platform/db/Connection.h"
@@ -170,7 +171,17 @@ TEST_F(FrameViewsTest, ChartsBuiltWithoutADialogOpenWithTheRowsTheDataManagerWro
         const std::int64_t written =
             velt::db::Connection(file).scalar(std::string("SELECT count(*) FROM ") + chartId).toInt64();
         EXPECT_GT(written, 0);
-        CChartRowsView* view = Open(velt::catalogue::indexOfChartId(chartId));
+        QWidget* widget = OpenView(velt::catalogue::indexOfChartId(chartId));
+        ASSERT_NE(widget, nullptr);
+        // The core patents in their grid: a numbered row per row written.
+        if (auto* core = qobject_cast<CCoreTechView*>(widget)) {
+            EXPECT_EQ(core->m_nPatentCount, written);
+            EXPECT_EQ(core->m_grid->Rows(), written + 1);
+            EXPECT_EQ(core->Snapshot()->m_nRows, written + 1);
+            EXPECT_EQ(QString::fromStdString(core->m_grid->TextMatrix(1, 1)), core->m_ppRows[0][0]);
+            continue;
+        }
+        auto* view = qobject_cast<CChartRowsView*>(widget);
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->m_strLoadError.isEmpty()) << view->m_strLoadError.toStdString();
         EXPECT_EQ(std::int64_t(view->m_rows.size()), written);
