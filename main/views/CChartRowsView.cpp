@@ -26,7 +26,7 @@ constexpr int kMessageText = 81;
 
 CChartRowsView::CChartRowsView(orbinal::views::ViewContext& frame, int nIndex, const QString& viewClass,
                                QWidget* parent)
-    : QWidget(parent), m_nIndex(nIndex), m_strViewClass(viewClass), m_context(&frame), m_alive(frame.Alive()) {
+    : QWidget(parent), m_nIndex(nIndex), m_nSubjectId(frame.SubjectId()), m_strViewClass(viewClass), m_context(&frame), m_alive(frame.Alive()) {
     setObjectName(viewClass);
     setWindowTitle(frame.ChartName());
     LoadChartData();
@@ -168,5 +168,5 @@ void CChartRowsView::OnSaveReview() {
     const QString chartId = m_nIndex == velt::catalogue::kValueChartIndex
                                 ? QString::fromLatin1(velt::catalogue::kValueChartId)
                                 : QString::fromStdString(velt::catalogue::chartIdOfIndex(m_nIndex));
-    frame->SaveReviewComment(m_editReview->text(), chartId);
+    frame->SaveReviewComment(m_editReview->text(), chartId, m_nSubjectId);
 }

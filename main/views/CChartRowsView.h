@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // A plain stand-in for an analysis view whose own drawing is not built yet:
 // it shows the analysis texts and lists the rows of the chart's table as read
 // (through the frame's record set, or from the table itself for the analyses
@@ -31,6 +32,7 @@ public:
     static QString OwnTableOf(int nIndex);
 
     int m_nIndex;
+    std::int32_t m_nSubjectId;  // the subject the view was opened for
     QString m_strViewClass;
     QStringList m_columns;
     std::vector<QStringList> m_rows;
