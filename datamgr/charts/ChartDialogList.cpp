@@ -8,6 +8,8 @@
 #include "datamgr/charts/MakeChart040.h"
 #include "datamgr/charts/MakeChart043.h"
 #include "datamgr/charts/MakeChart044.h"
+#include "datamgr/charts/frmChart001Condition.h"
+#include "datamgr/charts/frmChart002Condition.h"
 #include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/charts/frmChart004Condition.h"
 #include "datamgr/charts/frmChart005Condition.h"
@@ -20,7 +22,10 @@
 #include "datamgr/charts/frmChart019Condition.h"
 #include "datamgr/charts/frmChart020Condition.h"
 #include "datamgr/charts/frmChart021Condition.h"
+#include "datamgr/charts/frmChart018Condition.h"
 #include "datamgr/charts/frmChart025Condition.h"
+#include "datamgr/charts/frmChart028Condition.h"
+#include "datamgr/charts/frmChart045Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
 #include "datamgr/charts/frmChartTypeCondition.h"
 
@@ -31,6 +36,8 @@ void registerChartDialogs(ChartRegistry& registry) {
     //   registry.addDialog("CHTnnn", [] { return std::make_unique<frmChartNNNCondition>(); });
     //   registry.addBuilder("CHTnnn", MakeChartNNN);
     //   registry.setCitationBuilder(MakeChart028);
+    registry.addDialog("CHT001", [] { return std::make_unique<frmChart001Condition>(); });
+    registry.addDialog("CHT002", [] { return std::make_unique<frmChart002Condition>(); });
     registry.addDialog("CHT003", [] { return std::make_unique<frmChart003Condition>(); });
     registry.addDialog("CHT004", [] { return std::make_unique<frmChart004Condition>(); });
     registry.addDialog("CHT005", [] { return std::make_unique<frmChart005Condition>(); });
@@ -43,7 +50,10 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT019", [] { return std::make_unique<frmChart019Condition>(); });
     registry.addDialog("CHT020", [] { return std::make_unique<frmChart020Condition>(); });
     registry.addDialog("CHT021", [] { return std::make_unique<frmChart021Condition>(); });
+    registry.addDialog("CHT018", [] { return std::make_unique<frmChart018Condition>(); });
     registry.addDialog("CHT025", [] { return std::make_unique<frmChart025Condition>(); });
+    registry.addDialog("CHT028", [] { return std::make_unique<frmChart028Condition>(); });
+    registry.addDialog("CHT045", [] { return std::make_unique<frmChart045Condition>(); });
     registry.addDialog("CHT046", [] { return std::make_unique<frmChart046Condition>(); });
     registry.addBuilder("CHT029", MakeChart029);
     registry.addBuilder("CHT036", MakeChart036);

@@ -1,6 +1,7 @@
 #include "datamgr/charts/frmChart005Condition.h"
 
 #include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/CountryQueries.h"
 #include "datamgr/charts/MakeChart005.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -23,33 +24,6 @@ ItemListSpec countryList() {
     spec.selectionMessageId = 1109;  // "분석하고자 하는 국가를 선택해 주십시요"
     return spec;
 }
-
-// The countries of Country met among the filtered patents, by count, then
-// the filtered patents without a country of the kind. Equal counts are
-// ordered by name and code.
-constexpr const char* kApplicationCountries =
-    "SELECT country_code, country_name, cnt_sub, type FROM "
-    "(SELECT c.country_code, c.country_name, count(*) AS cnt_sub, 1 AS type "
-    "FROM SubjectAppl a, ApplInfo b, Country c "
-    "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND b.appl_country = c.country_code "
-    "GROUP BY c.country_code, c.country_name "
-    "UNION ALL SELECT 'UnKnown', 'UnKnown', count(*) AS cnt_sub, 2 AS type FROM SubjectAppl a, ApplInfo b "
-    "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND b.appl_country IS NULL) "
-    "ORDER BY type ASC, cnt_sub DESC, country_name, country_code";
-
-// A country counts priorities (two of one country count twice); "UnKnown"
-// the filtered patents without any priority.
-constexpr const char* kPriorityCountries =
-    "SELECT country_code, country_name, cnt_sub, type FROM "
-    "(SELECT c.country_code, c.country_name, count(*) AS cnt_sub, 1 AS type "
-    "FROM SubjectAppl a, ApplPriority b, Country c "
-    "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num "
-    "AND b.priority_country = c.country_code "
-    "GROUP BY c.country_code, c.country_name "
-    "UNION ALL SELECT 'UnKnown', 'UnKnown', ? - count(*) AS cnt_sub, 2 AS type "
-    "FROM (SELECT DISTINCT a.appl_num FROM SubjectAppl a, ApplPriority b "
-    "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num)) "
-    "ORDER BY type ASC, cnt_sub DESC, country_name, country_code";
 
 }  // namespace
 
