@@ -28,7 +28,8 @@ void MakeChart045(std::int32_t subjectId, const ChartChoice& choice) {
         const auto& label = choice.strSelLabel[static_cast<std::size_t>(
             std::find(choice.strSelCode.begin(), choice.strSelCode.end(), field->column) - choice.strSelCode.begin())];
         rows.push_back({velt::db::Variant(field->column), velt::db::Variant(label)});
-        list += (list.empty() ? "" : "|") + std::string(field->column);
+        if (!list.empty()) list += '|';
+        list += field->column;
     }
     ChartConditions conditions;
     conditions.selConditions = velt::db::Variant(list);

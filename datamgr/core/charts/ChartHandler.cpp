@@ -9,6 +9,7 @@
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/intake/FilterApplication.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/MsgBox.h"
 
@@ -237,6 +238,10 @@ std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartI
         if (family.exchangesSelConditions) exchange(conn, sum, "sel_conditions", subjectId);
         if (family.exchangesSelConditions1) exchange(conn, sum, "sel_conditions1", subjectId);
         if (family.exchangesCellNum) exchange(conn, sum, "cell_num", subjectId);
+        // The field list keeps no patent rows: its view reads ApplMainTemp,
+        // which other features refill, so the previous list is shown on the
+        // subject's own filtered patents again.
+        if (family.chartId == "CHT045") intake::RefillApplMainTemp(subjectId);
         scope.commit();
         return 1;
     } catch (const std::exception&) {

@@ -14,9 +14,11 @@
 #include "datamgr/charts/frmChart045Condition.h"
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartDispatcher.h"
+#include "datamgr/core/charts/ChartHandler.h"
 #include "datamgr/core/global/Progress.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
+#include "platform/forms/Frame.h"
 #include "platform/forms/OptionButton.h"
 
 #include <QPixmap>
@@ -376,6 +378,16 @@ TEST_F(RankingDialogsTest, FieldListWritesTheFieldsInTableOrderAndRefillsTheList
     all->cmdOk_Click();
     EXPECT_EQ(count("SELECT count(*) FROM CHT045"), 27);
     EXPECT_EQ(value("SELECT A FROM CHT045 ORDER BY rowid LIMIT 1 OFFSET 26"), Variant("drawing_file"));
+
+    // Swapping back to the previous list shows it on the subject's own
+    // filtered patents, whatever ApplMainTemp held meanwhile.
+    db().execute("DELETE FROM ApplMainTemp");
+    db().execute("INSERT INTO ApplMainTemp (root_id, subject_id, appl_num) VALUES (?, ?, 'O-1')", {other, other});
+    std::string mapType;
+    ASSERT_EQ(SwapPreviousChart(s, "CHT045", mapType, nullptr), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM CHT045"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMainTemp"), 40);
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMainTemp WHERE subject_id <> ?", {s}), 0);
 }
 
 // The relation around P01: P03 cites it, it cites P02 (of the subject,
@@ -483,9 +495,7 @@ TEST_F(RankingDialogsTest, FailedCitationOkChangesNothing) {
     const std::string before = tablesOf(tables);
     auto dialog = open<frmChart028Condition>(s, "CHT028");
     dialog->lst1Item->setListIndex(1);
-    // The citation rows cannot be gathered: nothing is written from a
-    // half-filled neighbourhood.
-    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON CHT028Temp BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON CHT028 BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     takeMessages();
     dialog->cmdOk_Click();
     EXPECT_EQ(gintChartResult, -1);
@@ -553,7 +563,10 @@ TEST_F(RankingDialogsTest, TopNOverTheRankings) {
         for (const auto& c : cases) {
             takeMessages();
             dialog->cbo1Item->setText(c.text);
-            EXPECT_EQ(ticked(*dialog), c.ticks) << chart << " " << c.text;
+            if (std::string(c.text) == "999")
+                EXPECT_EQ(static_cast<int>(ticked(*dialog).size()), dialog->lst1Item->ListCount());
+            else
+                EXPECT_EQ(ticked(*dialog), c.ticks) << chart << " " << c.text;
             EXPECT_EQ(takeMessages(), c.messages) << chart << " " << c.text;
         }
     }
