@@ -69,10 +69,14 @@ void Recordset::run(Connection& conn, std::string_view sql, const Params& params
     detail::bindAll(db, stmt.get(), params);
     int cols = sqlite3_column_count(stmt.get());
     std::vector<std::string> names;
+    std::vector<std::string> tables;
     names.reserve(cols);
+    tables.reserve(cols);
     for (int c = 0; c < cols; ++c) {
         const char* n = sqlite3_column_name(stmt.get(), c);
         names.emplace_back(n ? n : "");
+        const char* t = sqlite3_column_table_name(stmt.get(), c);
+        tables.emplace_back(t ? t : "");
     }
     std::vector<Variant> cells;
     std::int64_t rows = 0;
@@ -83,6 +87,7 @@ void Recordset::run(Connection& conn, std::string_view sql, const Params& params
     }
     if (rc != SQLITE_DONE) detail::throwSqlite(db);
     m_names = std::move(names);
+    m_tables = std::move(tables);
     m_cells = std::move(cells);
     m_rowCount = rows;
     m_pos = 0;
@@ -92,6 +97,7 @@ void Recordset::run(Connection& conn, std::string_view sql, const Params& params
 void Recordset::close() noexcept {
     m_open = false;
     m_names.clear();
+    m_tables.clear();
     m_cells.clear();
     m_rowCount = 0;
     m_pos = 0;
@@ -127,6 +133,12 @@ const std::string& Recordset::fieldName(int index) const {
     requireOpen();
     if (index < 0 || index >= fieldCount()) throw DbError(kItemNotFound);
     return m_names[index];
+}
+
+const std::string& Recordset::fieldTableName(int index) const {
+    requireOpen();
+    if (index < 0 || index >= fieldCount()) throw DbError(kItemNotFound);
+    return m_tables[index];
 }
 
 std::optional<int> Recordset::fieldIndex(std::string_view name) const noexcept {

@@ -57,6 +57,9 @@ public:
     int fieldCount() const noexcept { return static_cast<int>(m_names.size()); }
     const std::string& fieldName(int index) const;
     const std::vector<std::string>& fieldNames() const noexcept { return m_names; }
+    // The table a field's value comes from, as the query names it (an alias
+    // resolved to the table); empty for an expression or a constant.
+    const std::string& fieldTableName(int index) const;
     std::optional<int> fieldIndex(std::string_view name) const noexcept;
 
     // The current row's value of a field, by position (0-based) or by name.
@@ -73,6 +76,7 @@ private:
 
     bool m_open = false;
     std::vector<std::string> m_names;
+    std::vector<std::string> m_tables;  // per field: its source table, or empty
     std::vector<Variant> m_cells;  // row-major
     std::int64_t m_rowCount = 0;
     std::int64_t m_pos = 0;

@@ -3,6 +3,8 @@
 #include "platform/forms/Constants.h"
 #include "platform/forms/MsgBox.h"
 
+#include <QDialog>
+
 #include <algorithm>
 #include <deque>
 #include <mutex>
@@ -16,9 +18,11 @@ struct Script::State {
     std::deque<std::optional<std::string>> files;
     std::deque<std::function<void(Form&)>> modalActions;
     std::function<void(const ShownMessage&)> whileBoxOpen;
+    std::deque<std::function<void(QDialog&)>> dialogActions;
     std::vector<ShownMessage> messages;
     std::vector<ShownFileDialog> fileDialogs;
     std::vector<std::string> modalShows;
+    std::vector<std::string> dialogRuns;
     std::vector<std::string> handlerErrors;
     std::vector<std::string> problems;
 };
@@ -100,6 +104,17 @@ std::vector<std::string> Script::modalShows() const {
     return m_state->modalShows;
 }
 
+Script& Script::onDialogRun(std::function<void(QDialog&)> action) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->dialogActions.push_back(std::move(action));
+    return *this;
+}
+
+std::vector<std::string> Script::dialogRuns() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->dialogRuns;
+}
+
 std::vector<std::string> Script::handlerErrors() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->handlerErrors;
@@ -115,6 +130,7 @@ void Script::clearRecords() {
     m_state->messages.clear();
     m_state->fileDialogs.clear();
     m_state->modalShows.clear();
+    m_state->dialogRuns.clear();
     m_state->handlerErrors.clear();
     m_state->problems.clear();
 }
@@ -186,6 +202,22 @@ bool scriptedModalShow(Form& form, const std::string& caption) {
         }
     }
     if (action) action(form);
+    return true;
+}
+
+bool scriptedDialogRun(QDialog& dialog) {
+    auto state = active();
+    if (!state) return false;
+    std::function<void(QDialog&)> action;
+    {
+        std::lock_guard lock(state->mutex);
+        state->dialogRuns.push_back(dialog.windowTitle().toStdString());
+        if (!state->dialogActions.empty()) {
+            action = std::move(state->dialogActions.front());
+            state->dialogActions.pop_front();
+        }
+    }
+    if (action) action(dialog);
     return true;
 }
 

@@ -15,6 +15,9 @@
 //    next action queued with onModalShow() (if any) and returns. Without an
 //    action the form stays loaded, and the test drives its handlers (plain
 //    member functions such as cmdOk_Click()) and reads its members.
+//  - RunModal(dialog) never blocks either: it shows the dialog, runs the next
+//    action queued with onDialogRun() (if any) and returns the dialog's
+//    result code.
 //  - Errors that escape handlers run by simulated user actions are kept.
 // One Script at a time per process; it may be used from any thread.
 
@@ -25,6 +28,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class QDialog;
 
 namespace velt::forms {
 class Form;
@@ -79,6 +84,12 @@ public:
     // Captions of the forms shown modally, in order.
     std::vector<std::string> modalShows() const;
 
+    // Dialogs run with RunModal: the next run calls this action with the
+    // dialog (which may press its buttons or call its handlers).
+    Script& onDialogRun(std::function<void(QDialog&)> action);
+    // Window titles of the dialogs run, in order.
+    std::vector<std::string> dialogRuns() const;
+
     // Errors that escaped handlers of user actions.
     std::vector<std::string> handlerErrors() const;
 
@@ -104,6 +115,8 @@ std::optional<int> scriptedMessageBox(const std::string& prompt, int buttons, co
 std::optional<std::optional<std::string>> scriptedFileDialog(ShownFileDialog request);
 // True when a script handled the modal show (the caller must not block).
 bool scriptedModalShow(Form& form, const std::string& caption);
+// True when a script handled the dialog's run (the caller must not block).
+bool scriptedDialogRun(QDialog& dialog);
 bool recordHandlerError(const std::string& what);
 // The answer the box's default button gives.
 int defaultAnswer(int buttons);

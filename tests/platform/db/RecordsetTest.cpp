@@ -86,6 +86,20 @@ TEST_F(RecordsetTest, FieldsByNameIgnoreAsciiCaseAndFirstDuplicateWins) {
     EXPECT_EQ(errorOf([&] { rs.field(4); }), kItemNotFound);
 }
 
+TEST_F(RecordsetTest, FieldsKnowTheTableTheyComeFrom) {
+    conn.execute("CREATE TABLE Other (appl_num TEXT)");
+    conn.execute("INSERT INTO Other VALUES ('KR1')");
+    Recordset rs(conn,
+                 "SELECT o.appl_num, a.appl_num, upper(a.title), 7 FROM Other o, ApplMain a "
+                 "WHERE o.appl_num = a.appl_num");
+    ASSERT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(rs.fieldTableName(0), "Other") << "an alias reads as its table";
+    EXPECT_EQ(rs.fieldTableName(1), "ApplMain");
+    EXPECT_EQ(rs.fieldTableName(2), "") << "an expression has no table";
+    EXPECT_EQ(rs.fieldTableName(3), "");
+    EXPECT_EQ(errorOf([&] { rs.fieldTableName(4); }), kItemNotFound);
+}
+
 TEST_F(RecordsetTest, NullFieldNeedsNzToReadAsText) {
     Recordset rs(conn, "SELECT title FROM ApplMain WHERE appl_num = 'KR2'");
     EXPECT_TRUE(rs["title"].isNull());

@@ -1,8 +1,11 @@
 #include "TestForms.h"
 
+#include "platform/forms/FormsError.h"
+#include "platform/forms/ModalDialog.h"
 #include "platform/forms/Testing.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -302,3 +305,44 @@ TEST(FormModeless, SelfDeletingFormGoesAwayAfterUnload) {
 }
 
 }  // namespace
+
+// --- Dialogs written on Qt Widgets run through the same seam ------------------
+
+TEST(DialogRun, UnderAScriptTheActionEndsTheDialogAndItsCodeComesBack) {
+    ft::Script script;
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("예약 설정"));
+    script.onDialogRun([](QDialog& d) {
+        EXPECT_TRUE(d.isVisible());
+        d.done(7);
+    });
+    EXPECT_EQ(RunModal(dialog), 7);
+    EXPECT_EQ(script.dialogRuns(), std::vector<std::string>{"예약 설정"});
+    // Without an action the dialog is shown, hidden again and reads as rejected.
+    EXPECT_EQ(RunModal(dialog), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(script.dialogRuns().size(), 2u);
+}
+
+TEST(DialogRun, WithoutAScriptTheRunWaitsForTheDialogToEnd) {
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.done(3);
+    });
+    EXPECT_EQ(RunModal(dialog), 3);
+}
+
+TEST(DialogRun, FromAWorkerThreadItIsRefused) {
+    QDialog dialog;
+    std::string error;
+    std::thread worker([&] {
+        try {
+            RunModal(dialog);
+        } catch (const FormsError& e) {
+            error = e.what();
+        }
+    });
+    worker.join();
+    EXPECT_NE(error.find("GUI thread"), std::string::npos) << error;
+}
