@@ -161,6 +161,8 @@ public:
     CHttpFetchWnd& GetListFetch() { return *m_pListFetch; }
     CHttpFetchWnd& GetDetailFetch() { return *m_pDetailFetch; }
     const std::string& GetIpdlText(int index) const;  // 0, 1 or 2
+    // The IPDL service host (kIpdlHostSetting) put before its frame addresses.
+    const std::string& GetIpdlHost() const { return m_ipdlHost; }
 
 private:
     static const CSearchSite* FindSite(std::string_view site);

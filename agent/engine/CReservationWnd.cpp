@@ -1,0 +1,280 @@
+#include "agent/engine/CReservationWnd.h"
+
+#include "agent/engine/AgentClock.h"
+#include "agent/engine/AgentStrings.h"
+#include "agent/engine/CJobMangerWnd.h"
+#include "agent/engine/CPatentDBAdapter.h"
+#include "agent/engine/ReservationFile.h"
+#include "platform/base/WorkingFolder.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/text/Replace.h"
+
+#include <QTimer>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velt::agent {
+
+namespace {
+
+// Reservation numbers of this run, reservations read from the file included.
+std::atomic<std::int32_t> g_nNextReservationId{0};
+
+// Writes the whole file under a new name, then gives it the real one, so that
+// a failure never leaves half a file; the file is its owner's only.
+bool WriteFileWhole(const std::filesystem::path& path, const std::string& bytes) {
+    const std::filesystem::path temp = path.string() + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string FillTime(std::string text, std::time_t time) {
+    std::tm tm{};
+    localtime_r(&time, &tm);
+    velt::text::replaceAll(text, "%%month%%", std::to_string(tm.tm_mon + 1));
+    velt::text::replaceAll(text, "%%day%%", std::to_string(tm.tm_mday));
+    velt::text::replaceAll(text, "%%hour%%", std::to_string(tm.tm_hour));
+    velt::text::replaceAll(text, "%%min%%", std::to_string(tm.tm_min));
+    return text;
+}
+
+}  // namespace
+
+CReservationWnd::CReservationWnd() = default;
+
+CReservationWnd::~CReservationWnd() {
+    m_timer.reset();
+    SaveReservations();
+    RemoveAll();
+}
+
+void CReservationWnd::SetFolder(std::filesystem::path folder) {
+    std::lock_guard lock(m_lock);
+    m_folder = std::move(folder);
+}
+
+std::filesystem::path CReservationWnd::GetFilePath() const {
+    std::filesystem::path folder;
+    {
+        std::lock_guard lock(m_lock);
+        folder = m_folder;
+    }
+    if (folder.empty()) folder = velt::workingFolder();
+    return folder / kFileName;
+}
+
+void CReservationWnd::SetJobManager(CJobMangerWnd* pJobManager) {
+    std::lock_guard lock(m_lock);
+    m_pJobManager = pJobManager;
+}
+
+void CReservationWnd::OnCreate() {
+    LoadReservations();
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(kCheckIntervalMs);
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { OnTimer(kCheckTimerId); });
+    m_timer->start();
+}
+
+void CReservationWnd::OnTimer(int nTimerId) {
+    if (nTimerId == kCheckTimerId) CheckDue();
+}
+
+bool CReservationWnd::AddReservation(std::time_t timeFrom, std::time_t timeTo, std::int32_t nJobId,
+                                     std::int32_t nSubjectId, const std::vector<std::string>& siteNames,
+                                     const std::vector<std::string>& urlTemplates,
+                                     const std::vector<CDownloadRequest>& requests) {
+    if (nJobId < 1) {
+        velt::forms::MsgBox(CJobMangerWnd::kNoJobIdText);
+        return false;
+    }
+    if (siteNames.size() != requests.size() || urlTemplates.size() != requests.size()) return false;
+    auto reservation = std::make_unique<CReservation>();
+    reservation->m_timeFrom = timeFrom;
+    reservation->m_timeTo = timeTo;
+    reservation->m_nJobId = nJobId;
+    reservation->m_nSubjectId = nSubjectId;
+    reservation->m_nSiteCount = static_cast<std::int32_t>(requests.size());
+    reservation->m_pSiteNames = siteNames;
+    reservation->m_pUrlTemplates = urlTemplates;
+    reservation->m_pRequests = requests;
+    return Insert(std::move(reservation));
+}
+
+bool CReservationWnd::Insert(std::unique_ptr<CReservation> reservation) {
+    std::lock_guard lock(m_lock);
+    reservation->m_nId = g_nNextReservationId++;
+    auto it = m_list.begin();
+    while (it != m_list.end() && (*it)->m_timeFrom <= reservation->m_timeFrom) ++it;
+    m_list.insert(it, std::move(reservation));
+    return true;
+}
+
+void CReservationWnd::RemoveReservation(std::int32_t nNumber) {
+    std::list<std::unique_ptr<CReservation>> removed;
+    std::lock_guard lock(m_lock);
+    for (auto it = m_list.begin(); it != m_list.end();) {
+        auto next = std::next(it);
+        if ((*it)->m_nId == nNumber) removed.splice(removed.end(), m_list, it);
+        it = next;
+    }
+}
+
+void CReservationWnd::SetReservationTime(std::int32_t nNumber, std::time_t timeFrom, std::time_t timeTo) {
+    std::lock_guard lock(m_lock);
+    for (auto& reservation : m_list) {
+        if (reservation->m_nId == nNumber) {
+            reservation->m_timeFrom = timeFrom;
+            reservation->m_timeTo = timeTo;
+            return;
+        }
+    }
+}
+
+int CReservationWnd::GetCount() const {
+    std::lock_guard lock(m_lock);
+    return static_cast<int>(m_list.size());
+}
+
+std::int32_t CReservationWnd::CountPatents(const std::vector<CDownloadRequest>& requests) {
+    std::int32_t total = 0;
+    for (const CDownloadRequest& request : requests) {
+        if (request.m_nDownloadType == CDownloadRequest::kDownloadAll ||
+            request.m_nDownloadType == CDownloadRequest::kDownloadRange)
+            total += request.m_nToIndex - request.m_nFromIndex + 1;
+        else
+            total += static_cast<std::int32_t>(request.m_pIndexes.size());
+    }
+    return total;
+}
+
+std::string CReservationWnd::FormatTimeText(std::time_t time) {
+    return FillTime(LoadResString(201), time);
+}
+
+bool CReservationWnd::GetReservationText(int nPosition, std::int32_t& nNumber, std::time_t& timeFrom,
+                                         std::string& strSummary, std::string& strDetail) const {
+    CReservation copy;
+    {
+        std::lock_guard lock(m_lock);
+        if (nPosition < 0 || static_cast<std::size_t>(nPosition) >= m_list.size()) return false;
+        const CReservation& r = **std::next(m_list.begin(), nPosition);
+        copy.m_nId = r.m_nId;
+        copy.m_timeFrom = r.m_timeFrom;
+        copy.m_nJobId = r.m_nJobId;
+        copy.m_pRequests = r.m_pRequests;
+    }
+    nNumber = copy.m_nId;
+    timeFrom = copy.m_timeFrom;
+    std::string summary = LoadResString(196);
+    velt::text::replaceAll(summary, "%%subject%%", g_dbAdapter.GetSubjectName(copy.m_nJobId));
+    velt::text::replaceAll(summary, "%%count%%", std::to_string(CountPatents(copy.m_pRequests)));
+    std::string detail = LoadResString(203);
+    velt::text::replaceAll(detail, "%%time%%", FormatTimeText(copy.m_timeFrom));
+    velt::text::replaceAll(detail, "%%abs%%", summary);
+    for (const CDownloadRequest& request : copy.m_pRequests) detail += "\r\n" + request.GetSummaryText();
+    strSummary = std::move(summary);
+    strDetail = std::move(detail);
+    return true;
+}
+
+void CReservationWnd::CheckDue() {
+    const std::time_t now = AgentNow();
+    std::list<std::unique_ptr<CReservation>> due;
+    CJobMangerWnd* manager = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        manager = m_pJobManager;
+        if (!manager) return;
+        for (auto it = m_list.begin(); it != m_list.end();) {
+            auto next = std::next(it);
+            if ((*it)->m_timeFrom <= now) due.splice(due.end(), m_list, it);
+            it = next;
+        }
+    }
+    for (auto& r : due) {
+        const std::string login = r->m_pRequests.empty() ? std::string() : r->m_pRequests.front().m_strLoginQuery;
+        const bool queued =
+            login.empty()
+                ? manager->AddDownloadJob(r->m_nJobId, r->m_nSubjectId, r->m_pSiteNames, r->m_pUrlTemplates,
+                                          r->m_pRequests)
+                : manager->AddReservedJob(r->m_nJobId, r->m_nSubjectId, r->m_pSiteNames, r->m_pUrlTemplates,
+                                          r->m_pRequests, login);
+        // A queue that has stopped takes nothing: the reservation stays and is
+        // saved with the others.
+        if (!queued) Insert(std::move(r));
+    }
+}
+
+void CReservationWnd::SaveReservations() const {
+    std::string bytes;
+    {
+        std::lock_guard lock(m_lock);
+        std::vector<const CReservation*> all;
+        for (const auto& r : m_list) all.push_back(r.get());
+        bytes = FormatReservations(all);
+    }
+    try {
+        WriteFileWhole(GetFilePath(), bytes);
+    } catch (const std::exception&) {
+        // No working folder: nothing can be written, and nothing is said.
+    }
+}
+
+void CReservationWnd::LoadReservations() {
+    RemoveAll();
+    std::filesystem::path path;
+    try {
+        path = GetFilePath();
+    } catch (const std::exception&) {
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (bytes.empty()) return;
+    ReservationFileContent content = ParseReservations(bytes);
+    for (CReservation& r : content.reservations) Insert(std::make_unique<CReservation>(std::move(r)));
+    if (content.damaged()) {
+        std::filesystem::path kept = path.parent_path() / kDamagedFileName;
+        std::error_code ec;
+        std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing, ec);
+        if (!ec) std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+        std::string text = kDamagedFileText;
+        velt::text::replaceAll(text, "%s", kept.string());
+        velt::forms::MsgBox(text);
+    }
+}
+
+void CReservationWnd::RemoveAll() {
+    std::list<std::unique_ptr<CReservation>> removed;
+    std::lock_guard lock(m_lock);
+    removed.swap(m_list);
+}
+
+}  // namespace velt::agent

@@ -1,0 +1,116 @@
+#pragma once
+// The pending reservations: kept in order of their start times, started when
+// due, and kept across runs in reservation.sav.
+
+#include "agent/engine/CReservation.h"
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace velt::agent {
+
+class CJobMangerWnd;
+
+// One instance lives as long as the agent (g_ReservationWnd of the agent's
+// main window). Its creation (OnCreate, when the main window is made) reads
+// reservation.sav and starts the 5-second check, which hands every due
+// reservation to the job manager; its destruction writes the file.
+//
+// Reservations are numbered from a counter of the process (reservations read
+// from the file included), so numbers are unique within one run; the
+// reservation dialog names them by number.
+//
+// Threading: every operation takes the list's lock, so the user-interface
+// thread (the check, the reservation dialog, the shut-down test) and the job
+// worker (a reservation of failed hits) may use it at once. No call holds
+// the lock while it reads the database or calls the job manager. Times come
+// from AgentNow().
+class CReservationWnd {
+public:
+    static constexpr int kCheckTimerId = 10000;
+    static constexpr int kCheckIntervalMs = 5000;
+    static constexpr const char* kFileName = "reservation.sav";
+    static constexpr const char* kDamagedFileName = "reservation.sav.bad";
+    // Shown when reservation.sav held blocks that could not be read ("%s":
+    // the path the file was kept under).
+    static constexpr const char* kDamagedFileText =
+        "예약 파일의 일부를 읽지 못해 그 예약은 등록하지 않았습니다.\n읽은 그대로의 파일은 \"%s\"에 남겨 "
+        "두었습니다.";
+
+    CReservationWnd();
+    // SaveReservations, then RemoveAll.
+    ~CReservationWnd();
+    CReservationWnd(const CReservationWnd&) = delete;
+    CReservationWnd& operator=(const CReservationWnd&) = delete;
+
+    // The folder of reservation.sav (the working folder unless set).
+    void SetFolder(std::filesystem::path folder);
+    std::filesystem::path GetFilePath() const;
+    // The job manager that receives due reservations.
+    void SetJobManager(CJobMangerWnd* pJobManager);
+
+    // The window's creation (user-interface thread, event loop running):
+    // LoadReservations, then the check every 5 seconds.
+    void OnCreate();
+    // Timer kCheckTimerId runs CheckDue; other ids do nothing.
+    void OnTimer(int nTimerId);
+
+    // Makes a reservation from copies of the arrays and inserts it by start
+    // time (after those with the same start time). False, with the user told,
+    // when the job id is below 1 or the arrays do not hold one entry per site.
+    bool AddReservation(std::time_t timeFrom, std::time_t timeTo, std::int32_t nJobId, std::int32_t nSubjectId,
+                        const std::vector<std::string>& siteNames, const std::vector<std::string>& urlTemplates,
+                        const std::vector<CDownloadRequest>& requests);
+    // Removes every reservation with that number.
+    void RemoveReservation(std::int32_t nNumber);
+    // Sets both times of the first reservation with that number; the list
+    // keeps its order.
+    void SetReservationTime(std::int32_t nNumber, std::time_t timeFrom, std::time_t timeTo);
+    int GetCount() const;
+    // The reservation at a position (from 0): its number, start time, summary
+    // ("주제어 "..."에서 n건") and detail (time, summary, one block per site);
+    // false when there is none.
+    bool GetReservationText(int nPosition, std::int32_t& nNumber, std::time_t& timeFrom, std::string& strSummary,
+                            std::string& strDetail) const;
+    // Patents a reservation is to bring: per site the range's size (download
+    // types 2 and 3) or the number of chosen hits.
+    static std::int32_t CountPatents(const std::vector<CDownloadRequest>& requests);
+
+    // Hands every reservation whose start time has come to the job manager (a
+    // reserved job when its first request has a log-in address) and removes
+    // it. The file is not written.
+    void CheckDue();
+
+    // Writes reservation.sav whole (UTF-8, readable by its owner only: a
+    // paid site's log-in address carries its password). Nothing is reported
+    // when it cannot be written.
+    void SaveReservations() const;
+    // Drops every reservation and reads reservation.sav. Blocks that cannot
+    // be read are passed over; the user is told and the file kept as
+    // reservation.sav.bad.
+    void LoadReservations();
+    void RemoveAll();
+
+    // The start time of the formatted reservation text "%%month%%월..."
+    // (string 201) of a time.
+    static std::string FormatTimeText(std::time_t time);
+
+private:
+    bool Insert(std::unique_ptr<CReservation> reservation);
+
+    mutable std::mutex m_lock;
+    std::list<std::unique_ptr<CReservation>> m_list;
+    std::filesystem::path m_folder;
+    CJobMangerWnd* m_pJobManager = nullptr;
+    std::unique_ptr<QTimer> m_timer;
+};
+
+}  // namespace velt::agent

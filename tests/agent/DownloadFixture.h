@@ -1,0 +1,247 @@
+#pragma once
+// A download job's whole world for the engine's tests: sites whose pages a
+// test server on 127.0.0.1 serves, the test plug-in under each site's DB_ID,
+// a fresh analysis database with a subject, the real data manager, a job
+// manager with recording windows and scripted dialogs, the reservations, and
+// a main-program window that records what it is told.
+//
+// Sites (all with the detail rule AppNum [출원번호]...[/], Title [명칭]...[/]):
+// - A and B: result lists of 10 hits per page reached by patent number
+//   (LINK_NUM_TYPE PN). A search of A has 25 hits, numbered "A001" to
+//   "A025"; of B 4 hits "B001" to "B004".
+// - SEQ: detail pages by hit number (LINK_NUM_TYPE SEQ).
+// A detail page of number N reads "[출원번호]N[/][명칭]title N[/]"; a test
+// may make any page fail (the connection dropped) or stall.
+
+#include "agent/engine/AgentSiteList.h"
+#include "agent/engine/CDownloadRequest.h"
+#include "agent/engine/CJobMangerWnd.h"
+#include "agent/engine/CReservationWnd.h"
+#include "agent/engine/CSearchEngine.h"
+#include "agent/engine/CSearchSiteList.h"
+#include "agent/engine/CSiteQuery.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/Testing.h"
+#include "platform/win/Registry.h"
+#include "shared/Velt2MgrInterfaces.h"
+#include "tests/agent/JobDoubles.h"
+#include "tests/agent/SiteFolder.h"
+#include "tests/support/AnalysisDatabase.h"
+
+#include "TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velt::agent::test {
+
+inline std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+class DownloadFixture : public ::testing::Test {
+protected:
+    DownloadFixture()
+        : m_server([this](const velt::test::HttpRequest& request, velt::test::HttpExchange& ex) { Serve(request, ex); }) {
+        // The data manager keeps a connection per thread: the test's thread
+        // starts on this test's database (the worker is new with the queue).
+        velt::mgr::resetModuleState();
+        Velt2Mgr_Register();
+        const std::string host = Host();
+        m_folder.Write("search_url.cfg",
+                       "#\nDB_ID:A\nHOME_PAGE_URL:" + host + "/a/home\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host +
+                           "/a/quick\nVAR_LIST:PAGE:page;QUERY:q;\n"
+                           "#\nDB_ID:A\nSEARCH_TYPE:ADVANCED\nURL_TEMPLATE:" + host +
+                           "/a/advanced\nVAR_LIST:PAGE:page;QUERY:f1;TITLE:v1;\n"
+                           "#\nDB_ID:A\nSEARCH_TYPE:NUMBER\nURL_TEMPLATE:" + host +
+                           "/a/number\nVAR_LIST:PAGE:page;QUERY:pn;\n"
+                           "#\nDB_ID:B\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host +
+                           "/b/quick\nVAR_LIST:PAGE:page;QUERY:q;\n"
+                           "#\nDB_ID:SEQ\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host +
+                           "/seq/quick\nVAR_LIST:PAGE:page;QUERY:q;\n#\n");
+        const std::string list = "LIST_TYPE:TABLE;REMOVE_TAG:NO;TOTAL_NUM_PRE:총 ;TOTAL_NUM_POST:건;"
+                                 "LIST_POS_PRE:[목록];LIST_POS_POST:[끝];LIST_SEP:|;FILED_SEP:/;"
+                                 "FIELDS:PN_POS:0&TITLE_POS:1&;NUM_PER_PAGE:10;";
+        m_folder.Write("patent_list.cfg", "#\nDB_ID:A;" + list + "LINK_NUM_TYPE:PN;\n#\nDB_ID:B;" + list +
+                                              "LINK_NUM_TYPE:PN;\n#\nDB_ID:SEQ;" + list + "LINK_NUM_TYPE:SEQ;\n#\n");
+        const std::string rule = "%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]&Title|[명칭]$[/]%\n";
+        m_folder.Write("detail_patent.cfg", "#\nDB_ID:A%DESCRIPTION:A" + rule + "#\nDB_ID:B%DESCRIPTION:B" + rule +
+                                                "#\nDB_ID:SEQ%DESCRIPTION:SEQ" + rule + "#\n");
+        for (const char* id : {"A", "B", "SEQ"}) m_folder.AddPlugin(id, SEARCH_PLUGIN);
+        m_list = m_folder.Load();
+        SetAgentSiteList(m_list.get());
+
+        m_dbPath = m_folder.ConfigFolder() / "velt21.db";
+        velt::testsupport::newAnalysisDatabase(m_dbPath);
+        m_db.emplace(m_dbPath);
+        m_subjectId = velt::testsupport::addSubject(*m_db, "레이저", 1);
+
+        m_engine.CreateFetchWindows();
+        m_manager.SetEngine(&m_engine);
+        m_manager.OnCreate(&m_state);
+        m_manager.SetJobDialogs(&m_dialogs);
+        m_manager.SetReservationWnd(&m_reservations);
+        m_reservations.SetFolder(m_folder.ConfigFolder());
+        m_reservations.SetJobManager(&m_manager);
+    }
+
+    ~DownloadFixture() override {
+        m_manager.m_queue.Stop();
+        SetAgentSiteList(nullptr);
+        velt::mgr::resetModuleState();
+    }
+
+    std::string Host() const {
+        std::string url = m_server.url("/");
+        url.pop_back();
+        return url;
+    }
+
+    // A request of site A, B or SEQ for the general search "laser printer"
+    // (B: "optic"), its query as the search window leaves it.
+    CDownloadRequest Request(const std::string& site, std::int32_t type, std::int32_t from, std::int32_t to,
+                             std::vector<std::int32_t> chosen = {}) const {
+        CDownloadRequest request;
+        request.m_nDownloadType = type;
+        request.m_nDetailNumType =
+            site == "SEQ" ? CDownloadRequest::kDetailByOrdinal : CDownloadRequest::kDetailByList;
+        request.m_nFromIndex = from;
+        request.m_nToIndex = to;
+        request.m_pIndexes = std::move(chosen);
+        request.m_pSiteQuery = std::make_unique<CSiteQuery>(10);
+        request.m_pSiteQuery->m_strCurDbName = site;
+        request.m_pSiteQuery->m_strCurQuery = site == "B" ? "optic" : "laser%20printer";
+        request.m_pSiteQuery->m_nSearchType = 0;
+        return request;
+    }
+    std::string Template(const std::string& site) const {
+        return Host() + (site == "SEQ" ? "/seq/detail?n=%%PatentNum%%" : "/" + Lower(site) + "/detail?pn=%%PatentNum%%");
+    }
+
+    // A new job id from the data manager.
+    std::int32_t NewJob() {
+        const std::int32_t id = CJobMangerWnd::GetJobID(m_subjectId);
+        EXPECT_GT(id, 0);
+        return id;
+    }
+
+    // Queues a one-site job and waits until it has ended.
+    std::int32_t RunJob(const std::vector<CDownloadRequest>& requests) {
+        const std::int32_t jobId = NewJob();
+        std::vector<std::string> names, templates;
+        for (const CDownloadRequest& r : requests) {
+            names.push_back(r.m_pSiteQuery->m_strCurDbName);
+            templates.push_back(Template(r.m_pSiteQuery->m_strCurDbName));
+        }
+        EXPECT_TRUE(m_manager.AddDownloadJob(jobId, m_subjectId, names, templates, requests));
+        WaitDone(jobId);
+        return jobId;
+    }
+    void WaitDone(std::int32_t jobId) {
+        EXPECT_TRUE(PumpUntil([&] { return m_state.IsDone(jobId) && m_manager.m_queue.GetRunningJobId() != jobId; }));
+        // The notice to the main program was posted before the job ended.
+        QCoreApplication::processEvents();
+    }
+
+    // Detail pages of these numbers (or hit numbers of SEQ) drop the
+    // connection: the fetch fails.
+    void FailDetails(std::set<std::string> numbers) {
+        std::lock_guard lock(m_mutex);
+        m_failing = std::move(numbers);
+    }
+    void StallDetails(std::set<std::string> numbers) {
+        std::lock_guard lock(m_mutex);
+        m_stalling = std::move(numbers);
+    }
+    // Result-list pages of site A that drop the connection.
+    void FailListPages(std::set<int> pages) {
+        std::lock_guard lock(m_mutex);
+        m_failingPages = std::move(pages);
+    }
+
+    // Paths and queries of the requests, in order; with a prefix only those.
+    std::vector<std::string> Targets(const std::string& prefix = {}) const {
+        std::vector<std::string> out;
+        for (const auto& request : m_server.requests())
+            if (request.target.rfind(prefix, 0) == 0) out.push_back(request.target);
+        return out;
+    }
+
+    std::int64_t Count(const std::string& sql, const velt::db::Params& params = {}) {
+        return m_db->scalar(sql, params).toInt64();
+    }
+
+    SiteFolder m_folder;  // first: the working folder the rest uses
+    velt::forms::testing::Script m_script;
+    std::mutex m_mutex;
+    std::set<std::string> m_failing;
+    std::set<std::string> m_stalling;
+    std::set<int> m_failingPages;
+    velt::test::TestHttpServer m_server;
+    std::unique_ptr<CSearchSiteList> m_list;
+    std::filesystem::path m_dbPath;
+    std::optional<velt::db::Connection> m_db;
+    std::int32_t m_subjectId = 0;
+    MainWindowProbe m_main;
+    RecordingStateWnd m_state;
+    ScriptedJobDialogs m_dialogs;
+    CSearchEngine m_engine;
+    CReservationWnd m_reservations;
+    CJobMangerWnd m_manager;
+
+private:
+    void Serve(const velt::test::HttpRequest& request, velt::test::HttpExchange& ex) {
+        const std::string& target = request.target;
+        const auto query = [&](const std::string& key) {
+            const std::size_t at = target.find(key + "=");
+            if (at == std::string::npos) return std::string();
+            const std::size_t end = target.find('&', at);
+            return target.substr(at + key.size() + 1, end == std::string::npos ? end : end - at - key.size() - 1);
+        };
+        const std::string path = target.substr(0, target.find('?'));
+        if (path == "/a/quick" || path == "/b/quick") {
+            const int page = std::atoi(query("page").c_str());
+            {
+                std::lock_guard lock(m_mutex);
+                if (path == "/a/quick" && m_failingPages.count(page)) return;  // dropped
+            }
+            const bool a = path == "/a/quick";
+            const int total = a ? 25 : 4;
+            std::string body = "<p>총 " + std::to_string(total) + "건</p>[목록]";
+            for (int hit = (page - 1) * 10 + 1; hit <= std::min(page * 10, total); ++hit) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%s%03d", a ? "A" : "B", hit);
+                body += std::string(number) + "/title " + number + "|";
+            }
+            body += "[끝]";
+            ex.reply(200, body, {{"Content-Type", "text/html; charset=utf-8"}});
+            return;
+        }
+        if (path == "/a/detail" || path == "/b/detail" || path == "/seq/detail") {
+            const std::string number = query(path == "/seq/detail" ? "n" : "pn");
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_failing.count(number)) return;  // dropped: the fetch fails
+                if (m_stalling.count(number)) {
+                    ex.stall();
+                    return;
+                }
+            }
+            ex.reply(200, "[출원번호]" + number + "[/][명칭]title " + number + "[/]",
+                     {{"Content-Type", "text/html; charset=utf-8"}});
+            return;
+        }
+        ex.reply(404, "no page");
+    }
+};
+
+}  // namespace velt::agent::test

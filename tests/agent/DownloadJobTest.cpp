@@ -1,0 +1,296 @@
+// Download jobs end to end: the test server's sites, the test plug-in, the
+// real data manager on a fresh database and the job queue's worker; what is
+// fetched, what is stored and analysed, what the job-state window and the
+// main program are told, and what becomes of failed hits.
+
+#include "agent/engine/AgentClock.h"
+#include "agent/engine/AgentStrings.h"
+#include "agent/engine/CDownloadJob.h"
+#include "agent/engine/ReservationFile.h"
+#include "tests/agent/DownloadFixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+using namespace velt::agent;
+using velt::agent::test::DownloadFixture;
+using velt::agent::test::PumpUntil;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+Strings Details(const std::string& site, int from, int to) {
+    Strings out;
+    for (int i = from; i <= to; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%s%03d", site.c_str(), i);
+        out.push_back(std::string("/").append(velt::agent::test::Lower(site)).append("/detail?pn=").append(number));
+    }
+    return out;
+}
+
+std::string ListPage(const std::string& site, int page) {
+    return "/" + velt::agent::test::Lower(site) + "/quick?page=" + std::to_string(page) + "&q=" +
+           (site == "B" ? "optic" : "laser%20printer");
+}
+
+class DownloadJobTest : public DownloadFixture {};
+
+TEST_F(DownloadJobTest, ARangeFetchesTheListPagesThatHoldItAndEachHitOnce) {
+    const std::int32_t job = RunJob({Request("A", CDownloadRequest::kDownloadRange, 11, 25)});
+
+    EXPECT_EQ(Targets("/a/quick"), (Strings{ListPage("A", 2), ListPage("A", 3)}));
+    EXPECT_EQ(Targets("/a/detail"), Details("A", 11, 25));
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 15)
+        << "the hits are analysed into the subject";
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), 0);
+    EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {job}).toString(),
+              "A(laser printer)");
+
+    const Strings texts = m_state.TextsOf(job);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "1/15 다운로드 준비중(특허번호 수집후 특허를 내려받습니다.)");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "1/15 다운로드중(A)"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "15/15 다운로드중(A)"), texts.end());
+    EXPECT_EQ(texts.back(), "분석중..");
+    EXPECT_TRUE(m_state.Rows().empty()) << "the row goes when the job is done";
+    EXPECT_TRUE(m_dialogs.Errors().empty()) << "nothing failed: no question";
+
+    ASSERT_EQ(m_main.Received().size(), 1u);
+    EXPECT_EQ(m_main.Received()[0].msg, velt::WM_VELT_MAIN_JOB_DONE);
+    EXPECT_EQ(m_main.Received()[0].wParam, 1u);
+    EXPECT_EQ(m_main.Received()[0].lParam, 0);
+}
+
+TEST_F(DownloadJobTest, ChosenHitsVisitTheirPagesAndFetchOnlyThemselves) {
+    RunJob({Request("A", CDownloadRequest::kDownloadChosen, 3, 12, {3, 12})});
+    EXPECT_EQ(Targets("/a/quick"), (Strings{ListPage("A", 1), ListPage("A", 2)}));
+    EXPECT_EQ(Targets("/a/detail"), (Strings{"/a/detail?pn=A003", "/a/detail?pn=A012"}));
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 2);
+}
+
+TEST_F(DownloadJobTest, ChosenHitsWithoutARangeStillDownloadThem) {
+    // As a request read back from an older reservations file: no range.
+    RunJob({Request("A", CDownloadRequest::kDownloadChosen, 0, 0, {5, 6})});
+    EXPECT_EQ(Targets("/a/detail"), (Strings{"/a/detail?pn=A005", "/a/detail?pn=A006"}));
+}
+
+TEST_F(DownloadJobTest, HitsByNumberNeedNoResultList) {
+    RunJob({Request("SEQ", CDownloadRequest::kDownloadRange, 5, 7),
+            Request("SEQ", CDownloadRequest::kDownloadChosen, 9, 9, {9})});
+    EXPECT_TRUE(Targets("/seq/quick").empty());
+    EXPECT_EQ(Targets("/seq/detail"),
+              (Strings{"/seq/detail?n=5", "/seq/detail?n=6", "/seq/detail?n=7", "/seq/detail?n=9"}));
+}
+
+TEST_F(DownloadJobTest, TwoSitesGiveADescriptionOfBothQueries) {
+    const std::int32_t job =
+        RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 2), Request("B", CDownloadRequest::kDownloadAll, 1, 4)});
+    EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {job}).toString(),
+              "A(laser printer)B(optic)");
+    EXPECT_EQ(Targets("/b/detail"), Details("B", 1, 4));
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 6);
+    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE}));
+}
+
+TEST_F(DownloadJobTest, ACancelledJobIsNotAnalysedAsksNothingAndEndsAsCancelled) {
+    StallDetails({"A002"});
+    const std::int32_t job = NewJob();
+    ASSERT_TRUE(m_manager.AddDownloadJob(job, m_subjectId, {"A"}, {Template("A")},
+                                         {Request("A", CDownloadRequest::kDownloadRange, 1, 5)}));
+    ASSERT_TRUE(PumpUntil([&] { return Targets("/a/detail").size() == 2; }));
+    // The user cancels the running job's row.
+    m_state.RemoveRowOf(job);
+    EXPECT_TRUE(m_manager.OnCommand(velt::ID_JOB_CANCEL, job));
+    WaitDone(job);
+
+    EXPECT_EQ(Targets("/a/detail"), (Strings{"/a/detail?pn=A001", "/a/detail?pn=A002"}));
+    EXPECT_EQ(m_state.TextsOf(job).back(), "분석중..");
+    EXPECT_TRUE(m_dialogs.Errors().empty());
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 0) << "no analysis";
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), 1);
+    EXPECT_TRUE(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {job}).isNull());
+    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED}));
+}
+
+TEST_F(DownloadJobTest, AResultListPageThatFailsGivesFailedHitsAndNoEmptyNumberIsFetched) {
+    FailListPages({2});
+    m_dialogs.Answer(IJobDialogs::kIgnore);
+    RunJob({Request("A", CDownloadRequest::kDownloadRange, 11, 25)});
+    EXPECT_EQ(Targets("/a/detail"), Details("A", 21, 25));
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_EQ(m_dialogs.Errors()[0].subject, "레이저");
+    EXPECT_EQ(m_dialogs.Errors()[0].total, 15);
+    EXPECT_EQ(m_dialogs.Errors()[0].failed, 10);
+    for (const std::string& target : Targets()) EXPECT_EQ(target.find("pn=&"), std::string::npos) << target;
+}
+
+TEST_F(DownloadJobTest, AHitTheDataManagerDoesNotStoreCountsAsFailed) {
+    m_db->execute("DROP TABLE AgtSearchResult");
+    RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_EQ(m_dialogs.Errors()[0].failed, 3);
+}
+
+TEST_F(DownloadJobTest, ADetailIsTriedTwiceBeforeItFails) {
+    FailDetails({"A002"});
+    RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
+    EXPECT_EQ(Targets("/a/detail"),
+              (Strings{"/a/detail?pn=A001", "/a/detail?pn=A002", "/a/detail?pn=A002", "/a/detail?pn=A003"}));
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_EQ(m_dialogs.Errors()[0].failed, 1);
+}
+
+TEST_F(DownloadJobTest, APaidSiteJobLogsInOnItsOwnSessionFirst) {
+    const std::int32_t job = NewJob();
+    ASSERT_TRUE(m_manager.AddReservedJob(job, m_subjectId, {"A"}, {Template("A")},
+                                         {Request("A", CDownloadRequest::kDownloadRange, 1, 2)},
+                                         Host() + "/login?id=u&pw=p"));
+    WaitDone(job);
+    const Strings targets = Targets();
+    ASSERT_FALSE(targets.empty());
+    EXPECT_EQ(targets.front(), "/login?id=u&pw=p");
+    EXPECT_EQ(Targets("/a/detail"), Details("A", 1, 2));
+}
+
+// --- failed hits: the four answers of the download-error dialog ---------------
+
+class FailedHitsTest : public DownloadFixture {
+protected:
+    void SetUp() override {
+        SetAgentClock([] { return std::time_t(1700000000); });
+        FailDetails({"A003", "A007"});
+    }
+    void TearDown() override { SetAgentClock({}); }
+
+    std::int64_t Jobs() { return Count("SELECT count(*) FROM ArcJobLog"); }
+};
+
+TEST_F(FailedHitsTest, IgnoringMakesNothing) {
+    m_dialogs.Answer(IJobDialogs::kIgnore);
+    RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 10)});
+    EXPECT_EQ(Jobs(), 1);
+    EXPECT_EQ(m_reservations.GetCount(), 0);
+    EXPECT_TRUE(m_dialogs.Reservations().empty());
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_EQ(m_dialogs.Errors()[0].total, 10);
+    EXPECT_EQ(m_dialogs.Errors()[0].failed, 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 8);
+    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE}));
+}
+
+TEST_F(FailedHitsTest, RetryingQueuesExactlyTheFailedHitsToRunNext) {
+    m_dialogs.Answer(IJobDialogs::kRetry);
+    const std::int32_t first = RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 10)});
+    ASSERT_EQ(Jobs(), 2);
+    const std::int32_t retry = static_cast<std::int32_t>(m_db->scalar("SELECT max(job_id) FROM ArcJobLog").toInt64());
+    EXPECT_NE(retry, first);
+    EXPECT_EQ(m_state.TopInserts(), (std::vector<std::int32_t>{retry})) << "its row at the top";
+    WaitDone(retry);
+    // The retry walks page 1 again and fetches hits 3 and 7 only (twice each,
+    // since they fail again).
+    Strings details = Targets("/a/detail");
+    details.erase(details.begin(), details.begin() + 12);  // the first job's 8 + 2 x 2 fetches
+    EXPECT_EQ(details,
+              (Strings{"/a/detail?pn=A003", "/a/detail?pn=A003", "/a/detail?pn=A007", "/a/detail?pn=A007"}));
+    EXPECT_EQ(m_dialogs.Errors().size(), 2u) << "the retry asks again";
+    EXPECT_EQ(m_main.Messages(),
+              (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE, velt::WM_VELT_MAIN_JOB_DONE}));
+}
+
+TEST_F(FailedHitsTest, ReservingOpensTheReservationDialogForTheFailedHits) {
+    m_dialogs.Answer(IJobDialogs::kReserve);
+    RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 10)});
+    ASSERT_EQ(m_dialogs.Reservations().size(), 1u);
+    const auto asked = m_dialogs.Reservations()[0];
+    EXPECT_EQ(asked.jobId, m_db->scalar("SELECT max(job_id) FROM ArcJobLog").toInt32());
+    EXPECT_EQ(asked.subjectId, m_subjectId);
+    EXPECT_EQ(asked.siteNames, Strings{"A"});
+    ASSERT_EQ(asked.requests.size(), 1u);
+    const CDownloadRequest& r = asked.requests[0];
+    EXPECT_EQ(r.m_nDownloadType, CDownloadRequest::kDownloadChosen);
+    EXPECT_EQ(r.m_pIndexes, (std::vector<std::int32_t>{3, 7}));
+    EXPECT_EQ(r.m_nFromIndex, 3);
+    EXPECT_EQ(r.m_nToIndex, 7);
+    EXPECT_EQ(r.m_nDetailNumType, CDownloadRequest::kDetailByList);
+    EXPECT_EQ(r.m_pSiteQuery->m_strCurQuery, "laser%20printer");
+    EXPECT_EQ(m_reservations.GetCount(), 0) << "the dialog makes the reservation, if the user wants one";
+}
+
+TEST_F(FailedHitsTest, NoAnswerReservesTheFailedHitsAnHourLater) {
+    m_dialogs.Answer(IJobDialogs::kTimedOut);
+    RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 10)});
+    ASSERT_EQ(m_reservations.GetCount(), 1);
+    std::int32_t number = -1;
+    std::time_t start = 0;
+    std::string summary, detail;
+    ASSERT_TRUE(m_reservations.GetReservationText(0, number, start, summary, detail));
+    EXPECT_EQ(start, 1700000000 + 3600);
+    EXPECT_EQ(summary, "주제어 \"레이저\"에서 2건");
+    m_reservations.SaveReservations();
+    std::ifstream in(m_reservations.GetFilePath(), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(file.find("JOB_ID : " + std::to_string(m_db->scalar("SELECT max(job_id) FROM ArcJobLog").toInt32())),
+              std::string::npos);
+    EXPECT_NE(file.find("_INDEX : 3,7\r\n"), std::string::npos) << file;
+    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE}));
+}
+
+TEST_F(FailedHitsTest, WithoutANewJobIdNothingIsMadeAndTheUserIsTold) {
+    m_dialogs.Answer(IJobDialogs::kTimedOut);
+    // The job log cannot take a new row once the first job has its id.
+    const std::int32_t job = NewJob();
+    m_db->execute("CREATE TRIGGER no_more_jobs BEFORE INSERT ON ArcJobLog BEGIN SELECT RAISE(ABORT, 'full'); END");
+    ASSERT_TRUE(m_manager.AddDownloadJob(job, m_subjectId, {"A"}, {Template("A")},
+                                         {Request("A", CDownloadRequest::kDownloadRange, 1, 10)}));
+    WaitDone(job);
+    EXPECT_EQ(m_reservations.GetCount(), 0);
+    bool told = false;
+    for (const auto& shown : m_script.messages()) told = told || shown.prompt == CJobMangerWnd::kNoJobIdText;
+    EXPECT_TRUE(told);
+}
+
+// --- a job's own arithmetic ----------------------------------------------------
+
+TEST(DownloadJobCounts, TheEstimateAddsChosenHitsAndRangesWithAnEnd) {
+    auto request = [](std::int32_t type, std::int32_t from, std::int32_t to, std::vector<std::int32_t> chosen) {
+        CDownloadRequest r;
+        r.m_nDownloadType = type;
+        r.m_nFromIndex = from;
+        r.m_nToIndex = to;
+        r.m_pIndexes = std::move(chosen);
+        return r;
+    };
+    CDownloadJob job(nullptr, 1, 1, {"A", "B", "C", "D", "E"}, {"", "", "", "", ""},
+                     {request(3, 11, 25, {}), request(1, 3, 12, {3, 12}), request(2, 1, 4, {}),
+                      request(3, 5, 0, {}), request(9, 1, 9, {})});
+    EXPECT_EQ(job.EstimateCount(), 15 + 2 + 4);
+}
+
+TEST(DownloadJobCounts, RetryRequestsChooseExactlyEachSitesFailedHits) {
+    CDownloadRequest range;
+    range.m_nDownloadType = CDownloadRequest::kDownloadRange;
+    range.m_nDetailNumType = CDownloadRequest::kDetailByList;
+    range.m_nFromIndex = 1;
+    range.m_nToIndex = 10;
+    range.m_pSiteQuery = std::make_unique<CSiteQuery>(10);
+    range.m_pSiteQuery->m_strCurDbName = "A";
+    CDownloadJob job(nullptr, 1, 1, {"A", "B"}, {"", ""}, {range, range}, "http://paid/login");
+    job.m_pFailCounts = {2, 0};
+    job.m_pFailLists = {"3,7,", ""};
+    const std::vector<CDownloadRequest> retry = job.BuildRetryRequests();
+    ASSERT_EQ(retry.size(), 2u);
+    EXPECT_EQ(retry[0].m_nDownloadType, CDownloadRequest::kDownloadChosen);
+    EXPECT_EQ(retry[0].m_pIndexes, (std::vector<std::int32_t>{3, 7}));
+    EXPECT_EQ(retry[0].m_nFromIndex, 3);
+    EXPECT_EQ(retry[0].m_nToIndex, 7);
+    EXPECT_EQ(retry[0].m_strLoginQuery, "http://paid/login");
+    EXPECT_EQ(retry[0].m_nDetailNumType, CDownloadRequest::kDetailByList);
+    EXPECT_EQ(retry[0].m_pSiteQuery->m_strCurDbName, "A");
+    // A site without failures: chosen hits with none chosen, which download nothing.
+    EXPECT_EQ(retry[1].m_nDownloadType, CDownloadRequest::kDownloadChosen);
+    EXPECT_TRUE(retry[1].m_pIndexes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The database adapter against the real data manager on a fresh database:
+// the field mapping of a staged hit, the Japanese sites' one-byte digits, the
+// statuses, the analysis, the description, the job-log reads, the messages
+// when the data manager cannot be created, and compaction while another
+// connection works.
+
+#include "agent/engine/CPatentDBAdapter.h"
+#include "agent/engine/CPatentFields.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "platform/com/Runtime.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/forms/Testing.h"
+#include "shared/Velt2MgrInterfaces.h"
+#include "tests/support/AnalysisDatabase.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+using namespace velt::agent;
+
+namespace {
+
+class PatentAdapterTest : public ::testing::Test {
+protected:
+    // The data manager keeps a connection per thread: each test starts it on
+    // the test's own database.
+    void SetUp() override {
+        velt::mgr::resetModuleState();
+        Velt2Mgr_Register();
+        m_dbPath = m_home.file("velt21.db");
+        velt::testsupport::newAnalysisDatabase(m_dbPath);
+        m_db.emplace(m_dbPath);
+        m_subject = velt::testsupport::addSubject(*m_db, "레이저 프린터", 1);
+        m_job = velt::testsupport::addJob(*m_db, m_subject);
+    }
+    void TearDown() override { velt::mgr::resetModuleState(); }
+
+    velt::db::Variant Staged(const std::string& column) {
+        return m_db->scalar("SELECT " + column + " FROM AgtSearchResult WHERE job_id = ?", {m_job});
+    }
+
+    velt::testsupport::TestHome m_home;
+    velt::forms::testing::Script m_script;
+    std::filesystem::path m_dbPath;
+    std::optional<velt::db::Connection> m_db;
+    std::int32_t m_subject = 0;
+    std::int32_t m_job = 0;
+    CPatentDBAdapter m_adapter;
+};
+
+TEST_F(PatentAdapterTest, APatentsTextsLandInTheirColumnsAndThreeAreNotPassed) {
+    CPatentFields fields;
+    for (int i = 0; i < CPatentFields::kCount; ++i) fields.SetText(i, std::string("f").append(std::to_string(i)));
+    EXPECT_EQ(m_adapter.InsertPatent("USPTO", m_job, fields, "1"), 1);
+
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"appl_num", "f0"},        {"appl_date", "f1"},          {"priority_nums", "f2"},
+        {"priority_dates", "f3"},  {"patent_class", "f5"},       {"title", "f6"},
+        {"inventors", "f7"},       {"assignees", "f8"},          {"ipc", "f9"},
+        {"public_num", "f11"},     {"public_date", "f12"},       {"anno_num", "f13"},
+        {"anno_date", "f14"},      {"reg_num", "f15"},           {"reg_date", "f16"},
+        {"families", "f18"},       {"abstract", "f19"},          {"citations_us", "f20"},
+        {"claim_scope", "f21"},    {"uscodes", "f22"},           {"citations_other", "f23"},
+        {"inventors_country", "f24"}, {"assignees_country", "f25"}, {"fi", "f26"},
+        {"rv1", "1"},
+    };
+    for (const auto& [column, value] : expected) EXPECT_EQ(Staged(column).toString(), value) << column;
+    EXPECT_TRUE(velt::db::nz(Staged("url")).toString().empty());
+    EXPECT_TRUE(velt::db::nz(Staged("rv2")).toString().empty());
+    // CountryCode, TechCode and Importance have no column to go to.
+    velt::db::Recordset row(*m_db, "SELECT * FROM AgtSearchResult WHERE job_id = ?", {m_job});
+    for (int c = 0; c < row.fieldCount(); ++c) {
+        const std::string text = velt::db::nz(row.field(c)).toString();
+        EXPECT_NE(text, "f4");
+        EXPECT_NE(text, "f10");
+        EXPECT_NE(text, "f17");
+    }
+}
+
+TEST_F(PatentAdapterTest, JapaneseSitesGetOneByteDigitsInNumbersDatesAndCodesOnly) {
+    for (const std::string site : {"IPDL", "JPO_TEXT", "USPTO"}) {
+        m_db->execute("DELETE FROM AgtSearchResult");
+        CPatentFields fields;
+        fields.SetText(0, "特願２００３－１２３４５６");
+        fields.SetText(6, "ＡＢＣ装置");
+        fields.SetText(9, "Ｇ０６Ｆ");
+        EXPECT_EQ(m_adapter.InsertPatent(site, m_job, fields, ""), 1);
+        const bool japanese = site != "USPTO";
+        EXPECT_EQ(Staged("appl_num").toString(), japanese ? "特願2003－123456" : "特願２００３－１２３４５６") << site;
+        EXPECT_EQ(Staged("ipc").toString(), japanese ? "G06F" : "Ｇ０６Ｆ") << site;
+        EXPECT_EQ(Staged("title").toString(), "ＡＢＣ装置") << "a title is passed unchanged";
+        // The caller's buffers hold the converted texts.
+        EXPECT_EQ(fields.Text(0), japanese ? "特願2003－123456" : "特願２００３－１２３４５６");
+    }
+}
+
+TEST_F(PatentAdapterTest, NoHitIsStagedUnderAJobIdBelowOne) {
+    CPatentFields fields;
+    fields.SetText(0, "KR1");
+    EXPECT_EQ(m_adapter.InsertPatent("USPTO", 0, fields, ""), 0);
+    EXPECT_EQ(m_adapter.InsertPatent("USPTO", -3, fields, ""), 0);
+    EXPECT_EQ(m_db->scalar("SELECT count(*) FROM AgtSearchResult").toInt64(), 0);
+}
+
+TEST_F(PatentAdapterTest, ADatabaseErrorComesBackAsItsStatus) {
+    m_db->execute("DROP TABLE AgtSearchResult");
+    CPatentFields fields;
+    fields.SetText(0, "KR1");
+    EXPECT_EQ(m_adapter.InsertPatent("USPTO", m_job, fields, ""), 4);
+    EXPECT_TRUE(m_script.messages().empty()) << "the data manager's own text is not shown";
+}
+
+TEST_F(PatentAdapterTest, AnalysisTurnsStagedHitsIntoPatentsAndDescriptionsKeepTheirQuotes) {
+    EXPECT_EQ(m_adapter.AnalyseRawData(m_job, 1, 1, ""), -1) << "nothing staged yet";
+    CPatentFields fields;
+    fields.SetText(0, "KR1020030012345");
+    fields.SetText(6, "레이저 프린터");
+    ASSERT_EQ(m_adapter.InsertPatent("USPTO", m_job, fields, ""), 1);
+    EXPECT_EQ(m_adapter.AnalyseRawData(m_job, 1, 1, ""), 1);
+    EXPECT_EQ(m_db->scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subject}).toInt64(), 1);
+
+    EXPECT_EQ(m_adapter.UpdateJobDesc(m_job, "USPTO(it's)"), 1);
+    EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {m_job}).toString(), "USPTO(it's)");
+    EXPECT_EQ(m_adapter.UpdateJobDesc(999999, "x"), 1) << "a failure is not reported";
+}
+
+TEST_F(PatentAdapterTest, TheJobLogGivesTheSubjectAndDescriptionOfAJob) {
+    m_db->execute("UPDATE ArcJobLog SET job_desc = ? WHERE job_id = ?", {"A(laser)", m_job});
+    EXPECT_EQ(m_adapter.GetSubjectName(m_job), "레이저 프린터");
+    std::int32_t subject = -1;
+    std::string description = "unchanged";
+    EXPECT_TRUE(m_adapter.GetJobInfo(m_job, subject, description));
+    EXPECT_EQ(subject, m_subject);
+    EXPECT_EQ(description, "A(laser)");
+
+    // A job without a row: no name, false, the outputs as they were.
+    subject = -1;
+    description = "unchanged";
+    EXPECT_EQ(m_adapter.GetSubjectName(m_job + 100), "");
+    EXPECT_FALSE(m_adapter.GetJobInfo(m_job + 100, subject, description));
+    EXPECT_EQ(subject, -1);
+    EXPECT_EQ(description, "unchanged");
+    EXPECT_TRUE(m_script.messages().empty());
+}
+
+TEST_F(PatentAdapterTest, WithoutADataSourceReadsGiveNothingAndShowNothing) {
+    velt::testsupport::useAsDataSource(m_home.file("missing.db"));
+    std::int32_t subject = 7;
+    std::string description;
+    EXPECT_EQ(m_adapter.GetSubjectName(m_job), "");
+    EXPECT_FALSE(m_adapter.GetJobInfo(m_job, subject, description));
+    EXPECT_EQ(subject, 7);
+    EXPECT_TRUE(m_script.messages().empty());
+}
+
+TEST_F(PatentAdapterTest, WithoutTheDataManagerEachCallSaysWhichOperationFailed) {
+    velt::com::unregisterServer("Velt2Mgr");
+    CPatentFields fields;
+    EXPECT_EQ(m_adapter.InsertPatent("USPTO", m_job, fields, ""), 0);
+    EXPECT_EQ(m_adapter.AnalyseRawData(m_job, 1, 1, ""), 0);
+    EXPECT_EQ(m_adapter.UpdateJobDesc(m_job, "x"), 1);
+    m_adapter.CompactDB(m_dbPath.string(), ";pwd=tarvoqe!");
+    Velt2Mgr_Register();
+    std::vector<std::string> texts;
+    for (const auto& shown : m_script.messages()) texts.push_back(shown.prompt);
+    EXPECT_EQ(texts, (std::vector<std::string>{"CoCreateInstance() fail! - in CPatentDBAdapter::InsertPatent()",
+                                               "CoCreateInstance() fail! - in CPatentDBAdapter::AnalyseRawData()",
+                                               "CoCreateInstance() fail! - CPatentDBAdapter::UpdateJobDesc()",
+                                               "CoCreateInstance() fail! - in CPatentDBAdapter::CompactDB()"}));
+}
+
+TEST_F(PatentAdapterTest, CompactionInPlaceLosesNothingAnotherConnectionWrites) {
+    m_db->execute("CREATE TABLE Probe (n INTEGER)");
+    m_db->execute("CREATE TABLE Bulk (t TEXT)");
+    for (int i = 0; i < 200; ++i) m_db->execute("INSERT INTO Bulk VALUES (?)", {std::string(2000, 'x')});
+    m_db->execute("DELETE FROM Bulk");
+
+    // A second program reads and writes all the while.
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread other([&] {
+        velt::db::Connection conn(m_dbPath);
+        while (!stop) {
+            conn.execute("INSERT INTO Probe VALUES (?)", {written.load() + 1});
+            ++written;
+            conn.scalar("SELECT count(*) FROM Probe");
+        }
+    });
+    while (written < 20) std::this_thread::yield();
+    m_adapter.CompactDB(m_dbPath.string(), ";pwd=tarvoqe!");
+    const int before = written;
+    while (written < before + 20) std::this_thread::yield();
+    stop = true;
+    other.join();
+
+    EXPECT_EQ(m_db->scalar("SELECT count(*) FROM Probe").toInt64(), written.load()) << "no row is lost";
+    EXPECT_EQ(m_db->scalar("PRAGMA integrity_check").toString(), "ok");
+    EXPECT_TRUE(m_script.messages().empty());
+}
+
+}  // namespace
