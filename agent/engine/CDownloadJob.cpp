@@ -286,7 +286,9 @@ bool CDownloadJob::DownloadIpdlHit(int j, std::int32_t nHit, const std::string& 
         static constexpr std::string_view kFrameMarker = "<FRAME NAME=\"tjitemcnt\" SRC=\"";
         const std::size_t start = page.find(kFrameMarker);
         const std::size_t from = start == std::string::npos ? start : start + kFrameMarker.size();
-        const std::size_t end = from == std::string::npos ? from : page.find('>', from);
+        // The address ends at its closing quote (or, unquoted, at the tag's
+        // end): the quote is no part of it.
+        const std::size_t end = from == std::string::npos ? from : page.find_first_of("\">", from);
         if (end != std::string::npos) {
             const std::string frameUrl = Engine().GetIpdlHost() + page.substr(from, end - from);
             std::string frame;

@@ -10,6 +10,8 @@
 //   (LINK_NUM_TYPE PN). A search of A has 25 hits, numbered "A001" to
 //   "A025"; of B 4 hits "B001" to "B004".
 // - SEQ: detail pages by hit number (LINK_NUM_TYPE SEQ).
+// - IPDL: hits by the links of its search, each a page whose frame
+//   "tjitemcnt" holds the patent in EUC-JP ([AN]...[/], [TI]...[/]).
 // A detail page of number N reads "[출원번호]N[/][명칭]title N[/]"; a test
 // may make any page fail (the connection dropped) or stall.
 
@@ -23,6 +25,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/Testing.h"
+#include "platform/text/Convert.h"
 #include "platform/win/Registry.h"
 #include "shared/Velt2MgrInterfaces.h"
 #include "tests/agent/JobDoubles.h"
@@ -67,16 +70,22 @@ protected:
                            "#\nDB_ID:B\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host +
                            "/b/quick\nVAR_LIST:PAGE:page;QUERY:q;\n"
                            "#\nDB_ID:SEQ\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host +
-                           "/seq/quick\nVAR_LIST:PAGE:page;QUERY:q;\n#\n");
+                           "/seq/quick\nVAR_LIST:PAGE:page;QUERY:q;\n"
+                           "#\nDB_ID:IPDL\nSEARCH_TYPE:ADVANCED\nURL_TEMPLATE:" + host +
+                           "/ipdl/search\nVAR_LIST:PAGE:p;\n#\n");
         const std::string list = "LIST_TYPE:TABLE;REMOVE_TAG:NO;TOTAL_NUM_PRE:총 ;TOTAL_NUM_POST:건;"
                                  "LIST_POS_PRE:[목록];LIST_POS_POST:[끝];LIST_SEP:|;FILED_SEP:/;"
                                  "FIELDS:PN_POS:0&TITLE_POS:1&;NUM_PER_PAGE:10;";
         m_folder.Write("patent_list.cfg", "#\nDB_ID:A;" + list + "LINK_NUM_TYPE:PN;\n#\nDB_ID:B;" + list +
-                                              "LINK_NUM_TYPE:PN;\n#\nDB_ID:SEQ;" + list + "LINK_NUM_TYPE:SEQ;\n#\n");
+                                              "LINK_NUM_TYPE:PN;\n#\nDB_ID:SEQ;" + list + "LINK_NUM_TYPE:SEQ;\n"
+                                              "#\nDB_ID:IPDL;" + list + "LINK_NUM_TYPE:SEQ;\n#\n");
         const std::string rule = "%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]&Title|[명칭]$[/]%\n";
         m_folder.Write("detail_patent.cfg", "#\nDB_ID:A%DESCRIPTION:A" + rule + "#\nDB_ID:B%DESCRIPTION:B" + rule +
-                                                "#\nDB_ID:SEQ%DESCRIPTION:SEQ" + rule + "#\n");
-        for (const char* id : {"A", "B", "SEQ"}) m_folder.AddPlugin(id, SEARCH_PLUGIN);
+                                                "#\nDB_ID:SEQ%DESCRIPTION:SEQ" + rule +
+                                                "#\nDB_ID:IPDL%DESCRIPTION:IPDL%REMOVE_TAG:NO%"
+                                                "PATENT_RULE:AppNum|[AN]$[/]&Title|[TI]$[/]%\n#\n");
+        for (const char* id : {"A", "B", "SEQ", "IPDL"}) m_folder.AddPlugin(id, SEARCH_PLUGIN);
+        velt::win::regSetString(velt::win::kVeltRegistryKey, CSearchEngine::kIpdlHostSetting, host);
         m_list = m_folder.Load();
         SetAgentSiteList(m_list.get());
 
@@ -113,7 +122,7 @@ protected:
         CDownloadRequest request;
         request.m_nDownloadType = type;
         request.m_nDetailNumType =
-            site == "SEQ" ? CDownloadRequest::kDetailByOrdinal : CDownloadRequest::kDetailByList;
+            site == "SEQ" || site == "IPDL" ? CDownloadRequest::kDetailByOrdinal : CDownloadRequest::kDetailByList;
         request.m_nFromIndex = from;
         request.m_nToIndex = to;
         request.m_pIndexes = std::move(chosen);
@@ -124,6 +133,7 @@ protected:
         return request;
     }
     std::string Template(const std::string& site) const {
+        if (site == "IPDL") return Host() + "/ipdl/unused?n=%%PatentNum%%";
         return Host() + (site == "SEQ" ? "/seq/detail?n=%%PatentNum%%" : "/" + Lower(site) + "/detail?pn=%%PatentNum%%");
     }
 
@@ -224,6 +234,22 @@ private:
             }
             body += "[끝]";
             ex.reply(200, body, {{"Content-Type", "text/html; charset=utf-8"}});
+            return;
+        }
+        if (path == "/ipdl/hit") {
+            const std::string n = query("n");
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_failing.count("IPDL" + n)) return;
+            }
+            ex.reply(200, "<HTML><FRAMESET><FRAME NAME=\"tjitemcnt\" SRC=\"/ipdl/frame?n=" + n + "\"></FRAMESET>");
+            return;
+        }
+        if (path == "/ipdl/frame") {
+            const std::string n = query("n");
+            // EUC-JP without a charset: full-width digits, a run of blanks.
+            ex.reply(200, velt::text::fromUtf8("[AN]特願２００３－" + n + "[/][TI]装置    " + n + "[/]",
+                                               velt::text::Encoding::EucJp));
             return;
         }
         if (path == "/a/detail" || path == "/b/detail" || path == "/seq/detail") {

@@ -84,6 +84,28 @@ TEST_F(DownloadJobTest, HitsByNumberNeedNoResultList) {
               (Strings{"/seq/detail?n=5", "/seq/detail?n=6", "/seq/detail?n=7", "/seq/detail?n=9"}));
 }
 
+TEST_F(DownloadJobTest, IpdlHitsComeThroughTheirLinksAndFrames) {
+    CDownloadRequest request = Request("IPDL", CDownloadRequest::kDownloadRange, 2, 3);
+    for (int n = 1; n <= 3; ++n) request.m_pSiteQuery->m_pLinks.push_back(Host() + "/ipdl/hit?n=" + std::to_string(n));
+    const std::int32_t job = RunJob({std::move(request)});
+    EXPECT_EQ(Targets("/ipdl"),
+              (Strings{"/ipdl/hit?n=2", "/ipdl/frame?n=2", "/ipdl/hit?n=3", "/ipdl/frame?n=3"}));
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 2);
+    // The frame page was EUC-JP; its runs of four blanks are one blank.
+    EXPECT_EQ(m_db->scalar("SELECT title FROM ApplMain WHERE subject_id = ? ORDER BY title", {m_subjectId}).toString(),
+              "装置 2");
+    EXPECT_TRUE(m_dialogs.Errors().empty());
+    EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {job}).toString(), "IPDL(laser printer)");
+}
+
+TEST_F(DownloadJobTest, AnIpdlRangeWithoutLinksFailsInsteadOfFetchingEmptyAddresses) {
+    // As a request read back from reservation.sav: the links are not kept.
+    RunJob({Request("IPDL", CDownloadRequest::kDownloadRange, 1, 2)});
+    EXPECT_TRUE(Targets("/ipdl").empty());
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_EQ(m_dialogs.Errors()[0].failed, 2);
+}
+
 TEST_F(DownloadJobTest, TwoSitesGiveADescriptionOfBothQueries) {
     const std::int32_t job =
         RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 2), Request("B", CDownloadRequest::kDownloadAll, 1, 4)});
