@@ -3,7 +3,7 @@
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/MsgBox.h"
-#include "platform/text/Utf8.h"
+#include "platform/text/Cp949Width.h"
 
 #include <cctype>
 #include <filesystem>
@@ -36,7 +36,7 @@ void COdbcQuery::Init() {
 }
 
 void COdbcQuery::SetError(const std::string& text) {
-    m_pszError = std::string(velt::text::truncateUtf8(text, kErrorBufferBytes - 1));
+    m_pszError = velt::text::cutToCp949Width(text, kErrorBufferBytes - 1);
 }
 
 int COdbcQuery::Connect(const char* dataSource, const char* /*user*/, const char* /*password*/) {
@@ -101,9 +101,9 @@ QString COdbcQuery::GetColumn(int nColumn) {
     }
     // The value arrives in a buffer of 8192 bytes and reads up to its first NUL.
     text = text.substr(0, text.find('\0'));
-    text = std::string(velt::text::truncateUtf8(text, kValueBufferBytes - 1));
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    const QString value = QString::fromStdString(text);
+    std::string_view kept = velt::text::cutToCp949Width(text, kValueBufferBytes - 1);
+    while (!kept.empty() && std::isspace(static_cast<unsigned char>(kept.back()))) kept.remove_suffix(1);
+    const QString value = QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
     AddColumnCache(nColumn, value);
     return value;
 }

@@ -60,7 +60,8 @@ public:
     // shows the error text (titled with the program's title) unless quiet.
     int Fetch();
     // Column nColumn (from 1) of the current row as text: NULL as "", at most
-    // 8191 bytes (cut at a character), trailing white space removed. Read once
+    // 8191 bytes as code page 949 counts them (cut at a character), trailing
+    // white space removed. Read once
     // per row and then served from the cache. A column that does not exist,
     // or a read without a current row, gives "".
     QString GetColumn(int nColumn);
