@@ -209,12 +209,16 @@ bool CDownloadJob::DownloadHit(int j, std::int32_t nHit, const Fetch& first, con
     bool stored = false;
     std::string page;
     bool fetched = false;
+    // A cancel between two fetches is seen before the next one starts (a
+    // fetch window forgets a cancel that came before its fetch began).
+    if (m_bCancel) return false;
     if (first) {
         page = first();
         if (m_bCancel) return false;
         fetched = !IsFailure(page);
     }
     if (!fetched && second) {
+        if (m_bCancel) return false;
         page = second();
         if (m_bCancel) return false;
         fetched = !IsFailure(page);
@@ -270,6 +274,10 @@ bool CDownloadJob::DownloadIpdlHit(int j, std::int32_t nHit, const std::string& 
     bool cancelled = false;
     auto fetchTwice = [&](const std::string& url, std::string& page) {
         for (int attempt = 0; attempt < 2; ++attempt) {
+            if (m_bCancel) {
+                cancelled = true;
+                return false;
+            }
             page = Engine().FetchUrl(url, nullptr, velt::text::Encoding::EucJp);
             if (m_bCancel) {
                 cancelled = true;
@@ -372,6 +380,7 @@ void CDownloadJob::DownloadByList(int j, std::int32_t from, std::int32_t to,
         velt::text::replaceAll(text, "%%curcount%%", std::to_string(m_nCurCount));
         velt::text::replaceAll(text, "%%dbcount%%", std::to_string(m_nEstimated));
         SendState(text);
+        if (m_bCancel) return;
         const int count = FetchListPage(page, q);
         if (m_bCancel) return;
 

@@ -1,7 +1,7 @@
 // The window messages that the other programs send to the frame.
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CMessagePaneViews.h"
-#include "main/shell/COdbcQuery.h"
+#include "shared/COdbcQuery.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
 #include "main/shell/MainFrame.h"

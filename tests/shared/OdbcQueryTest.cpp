@@ -1,5 +1,5 @@
-// The ad-hoc query helper over the data source "velt2": reading columns by
-// name.
+// The ad-hoc query helper over the data source "velt2": rows as texts, the
+// column cache, failures, and columns read by name.
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/forms/Testing.h"
@@ -9,6 +9,126 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+class OdbcQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto file = m_home.file("q.db");
+        velt::db::Connection db(file);
+        db.execute("CREATE TABLE T (id INTEGER, a TEXT, b TEXT, n REAL)");
+        db.execute("INSERT INTO T VALUES (1, '  lead and trail  ', NULL, 2.5)");
+        db.execute("INSERT INTO T VALUES (2, ?, 'second', 7)", {std::string(10000, 'm')});
+        db.execute("INSERT INTO T VALUES (3, ?, 'tab\t\n', NULL)", {Korean(5000)});
+        velt::db::registerDataSource("velt2", file);
+    }
+    // n Korean characters: 2n bytes in code page 949.
+    static std::string Korean(int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "가";
+        return s;
+    }
+
+    velt::testsupport::TestHome m_home;
+    velt::forms::testing::Script m_script;
+};
+
+TEST_F(OdbcQueryTest, ReadsRowsAsTextsWithTheirTrailingBlanksRemoved) {
+    COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+    ASSERT_TRUE(q.IsConnected());
+    ASSERT_EQ(q.Execute("SELECT id, a, b, n FROM T WHERE id = ?", {1}), 0);
+    ASSERT_EQ(q.Fetch(), 0);
+    EXPECT_EQ(q.GetColumn(1), QStringLiteral("1"));
+    EXPECT_EQ(q.GetColumn(2), QStringLiteral("  lead and trail"));
+    EXPECT_EQ(q.GetColumn(3), QString()) << "NULL arrives as the empty text";
+    EXPECT_EQ(q.GetColumn(4), QStringLiteral("2.5"));
+    EXPECT_EQ(q.Fetch(), COdbcQuery::SQL_NO_DATA_FOUND);
+    EXPECT_TRUE(m_script.messages().empty());
+}
+
+TEST_F(OdbcQueryTest, LongValuesArriveCutToTheBufferOnACharacter) {
+    COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+    ASSERT_EQ(q.Execute("SELECT a, b FROM T WHERE id >= 2 ORDER BY id"), 0);
+    ASSERT_EQ(q.Fetch(), 0);
+    EXPECT_EQ(q.GetColumn(1).toUtf8().size(), 8191) << "8191 ASCII characters";
+    ASSERT_EQ(q.Fetch(), 0);
+    // A Hangul syllable counts two bytes as code page 949 holds it: 8191 would
+    // end inside the 4096th, so 4095 whole ones arrive.
+    EXPECT_EQ(q.GetColumn(1).toStdString(), Korean(4095));
+    EXPECT_EQ(q.GetColumn(2), QStringLiteral("tab")) << "tabs and line ends are white space too";
+}
+
+TEST_F(OdbcQueryTest, AValueIsReadOncePerRowAndAfreshAfterTheNextFetch) {
+    COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+    ASSERT_EQ(q.Execute("SELECT id, b FROM T ORDER BY id"), 0);
+    ASSERT_EQ(q.Fetch(), 0);
+    EXPECT_EQ(q.GetColumn(2), QString());
+    EXPECT_EQ(q.FindColumnCache(2), 0);
+    EXPECT_EQ(q.GetColumn(2), QString());
+    EXPECT_EQ(q.GetColumn(1), QStringLiteral("1"));
+    EXPECT_EQ(q.FindColumnCache(1), 1);
+    ASSERT_EQ(q.Fetch(), 0);
+    EXPECT_EQ(q.FindColumnCache(2), -1) << "the fetch empties the cache";
+    EXPECT_EQ(q.GetColumn(2), QStringLiteral("second"));
+    // A second Execute runs on a fresh statement without the old cache.
+    ASSERT_EQ(q.Execute("SELECT b FROM T WHERE id = ?", {3}), 0);
+    EXPECT_EQ(q.FindColumnCache(1), -1);
+    ASSERT_EQ(q.Fetch(), 0);
+    EXPECT_EQ(q.GetColumn(1), QStringLiteral("tab"));
+}
+
+TEST_F(OdbcQueryTest, AQueryWithoutRowsEndsAtOnceWithoutAMessage) {
+    COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+    ASSERT_EQ(q.Execute("SELECT a FROM T WHERE id = ?", {99}), 0);
+    EXPECT_EQ(q.Fetch(), COdbcQuery::SQL_NO_DATA_FOUND);
+    EXPECT_TRUE(m_script.messages().empty());
+}
+
+TEST_F(OdbcQueryTest, AMissingDataSourceShowsNothingAndFailsEveryCall) {
+    COdbcQuery q(QStringLiteral("nosuch"), QStringLiteral("Admin"), QString());
+    EXPECT_FALSE(q.IsConnected());
+    EXPECT_EQ(q.Execute("SELECT 1"), COdbcQuery::SQL_INVALID_HANDLE);
+    EXPECT_NE(q.Fetch(), 0);
+    EXPECT_EQ(q.GetColumn(1), QString());
+    EXPECT_TRUE(m_script.messages().empty());
+}
+
+TEST_F(OdbcQueryTest, FailuresReportTheDatabaseText) {
+    COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+    EXPECT_EQ(q.Execute("SELECT x FROM NoTable"), COdbcQuery::SQL_ERROR);
+    EXPECT_TRUE(q.GetErrorText().contains(QStringLiteral("NoTable"))) << q.GetErrorText().toStdString();
+    EXPECT_TRUE(m_script.messages().empty()) << "Execute shows nothing itself";
+    // Fetching without a result is an error that Fetch shows, unless quiet.
+    EXPECT_EQ(q.Fetch(), COdbcQuery::SQL_ERROR);
+    EXPECT_EQ(m_script.messages().size(), 1u);
+    q.m_bQuiet = true;
+    EXPECT_EQ(q.Fetch(), COdbcQuery::SQL_ERROR);
+    EXPECT_EQ(m_script.messages().size(), 1u);
+}
+
+TEST_F(OdbcQueryTest, StatementsWithoutRowsChangeTheDatabase) {
+    COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+    ASSERT_EQ(q.Execute("UPDATE T SET b = ? WHERE id = ?", {"renamed", 1}), 0);
+    ASSERT_EQ(q.Execute("SELECT b FROM T WHERE id = ?", {1}), 0);
+    ASSERT_EQ(q.Fetch(), 0);
+    EXPECT_EQ(q.GetColumn(1), QStringLiteral("renamed"));
+}
+
+TEST_F(OdbcQueryTest, ValuesTravelAsParametersNotAsText) {
+    COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+    ASSERT_EQ(q.Execute("SELECT count(*) FROM T WHERE b = ?", {"x' OR '1'='1"}), 0);
+    ASSERT_EQ(q.Fetch(), 0);
+    EXPECT_EQ(q.GetColumn(1), QStringLiteral("0"));
+}
+
+TEST_F(OdbcQueryTest, TheErrorTextKeepsWhatFitsItsBuffer) {
+    COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+    const std::string table = "Missing" + std::string(2000, 't');
+    EXPECT_EQ(q.Execute(("SELECT x FROM " + table).c_str()), COdbcQuery::SQL_ERROR);
+    const QByteArray text = q.GetErrorText().toUtf8();
+    // 511 bytes with the terminating NUL: 510 bytes of text (all ASCII here).
+    EXPECT_EQ(text.size(), COdbcQuery::kErrorBufferBytes - 1);
+    EXPECT_TRUE(text.contains("Missingttt")) << text.toStdString();
+}
 
 class OdbcQueryByNameTest : public ::testing::Test {
 protected:
