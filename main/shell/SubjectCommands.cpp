@@ -6,7 +6,7 @@
 #include "main/shell/CSubjectDlg.h"
 #include "main/shell/CSubjectInfoDlg.h"
 #include "main/shell/CSubjectView.h"
-#include "main/shell/COdbcQuery.h"
+#include "shared/COdbcQuery.h"
 #include "main/shell/DataManagerCalls.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/Programs.h"
