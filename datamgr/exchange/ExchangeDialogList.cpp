@@ -1,12 +1,16 @@
 #include "datamgr/exchange/ExchangeDialogList.h"
 
+#include "datamgr/exchange/frmExcelExport.h"
+#include "datamgr/exchange/frmExcelImport.h"
+#include "datamgr/exchange/frmOptions.h"
+
 namespace velt::mgr::exchange {
 
 void registerExchangeDialogs(TreeDialogRegistry& registry) {
-    // One line per form, with its header above:
-    //   registry.add(kFrmXxx, [] { return std::make_unique<XxxDialog>(); });
-    // No form of this family is built yet.
-    (void)registry;
+    // One line per form, with its header above.
+    registry.add(kFrmExcelExport, [] { return std::make_unique<frmExcelExport>(); });
+    registry.add(kFrmExcelImport, [] { return std::make_unique<frmExcelImport>(); });
+    registry.add(kFrmOptions, [] { return std::make_unique<frmOptions>(); });
 }
 
 }  // namespace velt::mgr::exchange

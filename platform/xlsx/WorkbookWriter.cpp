@@ -7,8 +7,10 @@
 
 namespace velt::xlsx {
 
-WorkbookWriter::WorkbookWriter(const std::string& path) {
-    m_workbook = workbook_new(path.c_str());
+WorkbookWriter::WorkbookWriter(const std::string& path, WriterOptions options) {
+    lxw_workbook_options lxwOptions{};
+    lxwOptions.constant_memory = options.streamRows ? LXW_TRUE : LXW_FALSE;
+    m_workbook = workbook_new_opt(path.c_str(), &lxwOptions);
     if (!m_workbook) m_lastError = "cannot start the workbook " + path;
 }
 
@@ -37,10 +39,28 @@ SheetHandle WorkbookWriter::addSheet(const std::string& name) {
     return SheetHandle(sheet);
 }
 
-bool WorkbookWriter::writeString(SheetHandle sheet, int row, int col, const std::string& text) {
+FormatHandle WorkbookWriter::addFormat(const CellFormat& format) {
+    if (!m_workbook) return {};
+    lxw_format* f = workbook_add_format(m_workbook);
+    if (!f) {
+        m_lastError = "cannot add a cell format";
+        return {};
+    }
+    if (format.fontColor != CellFormat::kAutomatic) format_set_font_color(f, format.fontColor);
+    if (format.solidFill != CellFormat::kAutomatic) {
+        // For a solid pattern the spreadsheet paints the pattern's foreground,
+        // which libxlsxwriter takes from the background colour.
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, format.solidFill);
+    }
+    if (format.centred) format_set_align(f, LXW_ALIGN_CENTER);
+    return FormatHandle(f);
+}
+
+bool WorkbookWriter::writeString(SheetHandle sheet, int row, int col, const std::string& text, FormatHandle format) {
     if (!sheet.valid()) return false;
     lxw_error err = worksheet_write_string(sheet.m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
-                                           text.c_str(), nullptr);
+                                           text.c_str(), format.m_format);
     return err == LXW_NO_ERROR || fail("cell text", err);
 }
 
@@ -49,6 +69,26 @@ bool WorkbookWriter::writeNumber(SheetHandle sheet, int row, int col, double val
     lxw_error err =
         worksheet_write_number(sheet.m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, nullptr);
     return err == LXW_NO_ERROR || fail("cell number", err);
+}
+
+bool WorkbookWriter::setColumnWidth(SheetHandle sheet, int firstCol, int lastCol, double width) {
+    if (!sheet.valid()) return false;
+    lxw_error err = worksheet_set_column(sheet.m_sheet, static_cast<lxw_col_t>(firstCol),
+                                         static_cast<lxw_col_t>(lastCol), width, nullptr);
+    return err == LXW_NO_ERROR || fail("column width", err);
+}
+
+bool WorkbookWriter::setRow(SheetHandle sheet, int row, double heightPoints, FormatHandle format) {
+    if (!sheet.valid()) return false;
+    lxw_error err = worksheet_set_row(sheet.m_sheet, static_cast<lxw_row_t>(row), heightPoints, format.m_format);
+    return err == LXW_NO_ERROR || fail("row height", err);
+}
+
+bool WorkbookWriter::writeNote(SheetHandle sheet, int row, int col, const std::string& text) {
+    if (!sheet.valid()) return false;
+    lxw_error err =
+        worksheet_write_comment(sheet.m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), text.c_str());
+    return err == LXW_NO_ERROR || fail("note", err);
 }
 
 bool WorkbookWriter::insertPictureOverCells(SheetHandle sheet, int firstRow, int firstCol, int lastRow, int lastCol,

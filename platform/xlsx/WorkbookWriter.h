@@ -1,13 +1,16 @@
 #pragma once
-// Writes a new .xlsx workbook: sheets with string and number cells and
-// pictures placed over a block of cells. A thin owner of libxlsxwriter's
-// workbook; nothing is formatted (fonts, widths and number formats stay the
-// spreadsheet's defaults).
+// Writes a new .xlsx workbook: sheets with string and number cells, pictures
+// placed over a block of cells, column widths, row heights, simple cell
+// formats (font colour, solid fill, centred) and notes on cells. A thin owner
+// of libxlsxwriter's workbook; what is not set stays the spreadsheet's
+// default (fonts, number formats).
 //
 // Texts are UTF-8. Not thread-safe: one writer per thread. Errors are return
 // values; lastError() says what failed. The file is complete only after a
 // successful close().
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +18,7 @@
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
 
 namespace velt::xlsx {
 
@@ -30,6 +34,36 @@ private:
     lxw_worksheet* m_sheet = nullptr;
 };
 
+// A cell format of a workbook being written; valid while its writer lives.
+// The default handle is no format.
+class FormatHandle {
+public:
+    FormatHandle() = default;
+    bool valid() const { return m_format != nullptr; }
+
+private:
+    friend class WorkbookWriter;
+    explicit FormatHandle(lxw_format* format) : m_format(format) {}
+    lxw_format* m_format = nullptr;
+};
+
+// What a format sets. Colours are 0xRRGGBB; kAutomatic leaves the
+// spreadsheet's own.
+struct CellFormat {
+    static constexpr std::uint32_t kAutomatic = 0xFFFFFFFFu;
+    std::uint32_t fontColor = kAutomatic;
+    std::uint32_t solidFill = kAutomatic;  // a solid fill of this colour
+    bool centred = false;                  // centred horizontally
+};
+
+struct WriterOptions {
+    // Rows go to a temporary file as soon as a later row is begun, so that a
+    // sheet of any length takes little memory. Rows must then be written in
+    // ascending order (a cell of a row left behind is refused), and strings
+    // are stored in their cells rather than in a shared table.
+    bool streamRows = false;
+};
+
 class WorkbookWriter {
 public:
     // Cell sizes of a sheet whose rows and columns keep their default size,
@@ -39,8 +73,14 @@ public:
     // Longest sheet name a workbook accepts, in characters.
     static constexpr int kMaxSheetNameChars = 31;
 
+    // The longest text a cell holds, in UTF-16 code units as spreadsheets
+    // count; writeString refuses a longer one.
+    static constexpr std::size_t kMaxCellChars = 32767;
+    // Rows of a sheet.
+    static constexpr int kMaxRows = 1048576;
+
     // Starts a workbook that close() writes to the path (replacing a file there).
-    explicit WorkbookWriter(const std::string& path);
+    explicit WorkbookWriter(const std::string& path, WriterOptions options = {});
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
@@ -49,9 +89,22 @@ public:
     // safeSheetName); an invalid or repeated name gives an invalid handle.
     SheetHandle addSheet(const std::string& name);
 
-    // Cells are counted from 0 (row 0, column 0 is A1).
-    bool writeString(SheetHandle sheet, int row, int col, const std::string& text);
+    // A format for cells and rows; an invalid handle when it cannot be made.
+    FormatHandle addFormat(const CellFormat& format);
+
+    // Cells are counted from 0 (row 0, column 0 is A1). A string cell is
+    // always a text, whatever it holds ("=1+1", "-1" and "@x" stay texts).
+    bool writeString(SheetHandle sheet, int row, int col, const std::string& text, FormatHandle format = {});
     bool writeNumber(SheetHandle sheet, int row, int col, double value);
+
+    // Width of columns firstCol..lastCol in characters of the standard font,
+    // as spreadsheets give column widths.
+    bool setColumnWidth(SheetHandle sheet, int firstCol, int lastCol, double width);
+    // Height of a row in points, and the format of the whole row (cells of
+    // the row written without a format of their own take it).
+    bool setRow(SheetHandle sheet, int row, double heightPoints, FormatHandle format = {});
+    // A note (a cell comment, shown when the pointer rests on the cell).
+    bool writeNote(SheetHandle sheet, int row, int col, const std::string& text);
 
     // Places a PNG picture scaled so that it covers exactly the cells from
     // (firstRow, firstCol) to (lastRow, lastCol), both included, of default

@@ -22,7 +22,7 @@ MergeOutcome MergeTempIntoSubject(const std::string& kind, std::int32_t targetId
     MergeOutcome outcome;
     try {
         EnsureDatabase();
-        bool duplicatesReported = false;
+        bool tellMainProgram = false;
         {
             WorkScope tx(intake::connection());
             // A subject renamed to a blank name has a NULL name; it is still
@@ -53,10 +53,11 @@ MergeOutcome MergeTempIntoSubject(const std::string& kind, std::int32_t targetId
             intake::StoreTempRowsInRoot(targetId);
             intake::FinishTempMerge(targetId, jobType, counts.collected, counts.selfDuplicates, counts.invalid);
             tx.commit();
-            duplicatesReported = counts.duplicatesReported;
+            outcome.duplicatesReported = counts.duplicatesReported;
+            tellMainProgram = counts.duplicatesReported && !tx.nested();
         }
         // Only now can the main program read the report on its connection.
-        if (duplicatesReported) NotifyMainMessage(0);
+        if (tellMainProgram) NotifyMainMessage(0);
         return outcome;
     } catch (const std::exception& e) {
         outcome.merged = false;

@@ -12,6 +12,10 @@ struct MergeOutcome {
     bool merged = true;          // false: the merge failed and changed nothing
     std::string error;           // the reason of a failure, for the caller to show
     std::int32_t collected = 0;  // rows staged when the merge began (0: nothing to do)
+    // Numbers staged more than once were written to MessageTable for the
+    // main program's Error pane. A merge inside a caller's transaction leaves
+    // telling the main program to the caller, after its commit.
+    bool duplicatesReported = false;
     explicit operator bool() const { return merged; }
 };
 
@@ -30,7 +34,10 @@ struct MergeOutcome {
 // An empty batch changes nothing and writes no job-log row. The whole merge
 // is one transaction (a savepoint inside the caller's when one is open): on
 // a failure nothing is left of it, the busy state is ended and the outcome
-// carries the reason; the caller tells the user. It neither opens nor closes
+// carries the reason; the caller tells the user. The main program is told of
+// the duplicate report once the report is committed: by the merge when it
+// ran in a transaction of its own, else by the caller after its commit
+// (NotifyMainMessage(0) when duplicatesReported). It neither opens nor closes
 // the progress bar, which it advances; the caller owns the bar.
 MergeOutcome MergeTempIntoSubject(const std::string& kind, std::int32_t targetId, std::int32_t sourceId,
                                   const std::string& jobType, const std::string& jobDescription);
