@@ -99,6 +99,80 @@ TEST_F(WorkbookWriterTest, PictureCoversTheCellBlockExactly) {
     }
 }
 
+TEST_F(WorkbookWriterTest, WidthsHeightsFormatsAndNotes) {
+    for (const bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "rows streamed" : "rows kept");
+        const std::string file = path(stream ? "format-stream.xlsx" : "format.xlsx");
+        velt::xlsx::WriterOptions options;
+        options.streamRows = stream;
+        WorkbookWriter w(file, options);
+        auto sheet = w.addSheet("Sheet1");
+        velt::xlsx::CellFormat red;
+        red.fontColor = 0xFF0000;
+        red.solidFill = 0xC0C0C0;
+        red.centred = true;
+        const auto caption = w.addFormat(red);
+        ASSERT_TRUE(caption.valid());
+        EXPECT_TRUE(w.setColumnWidth(sheet, 0, 0, 5));
+        EXPECT_TRUE(w.setColumnWidth(sheet, 1, 2, 20));
+        EXPECT_TRUE(w.setRow(sheet, 0, 15, caption));
+        EXPECT_TRUE(w.writeString(sheet, 0, 0, "No", caption));
+        EXPECT_TRUE(w.writeNote(sheet, 0, 0, "칼럼 이름을 고치지 마십시요"));
+        EXPECT_TRUE(w.setRow(sheet, 1, 13.5));
+        // Texts that a spreadsheet would otherwise take for a formula or a
+        // number stay texts.
+        EXPECT_TRUE(w.writeString(sheet, 1, 0, "=1+1"));
+        EXPECT_TRUE(w.writeString(sheet, 1, 1, "-1"));
+        EXPECT_TRUE(w.writeString(sheet, 1, 2, " @SUM(A1)"));
+        ASSERT_TRUE(w.close()) << w.lastError();
+
+        std::string error;
+        auto sheets = velt::test::readWorkbook(file, &error);
+        ASSERT_EQ(sheets.size(), 1u) << error;
+        const auto& s = sheets[0];
+        EXPECT_DOUBLE_EQ(velt::test::shownColumnWidth(s.columnWidths.at(0)), 5);
+        EXPECT_DOUBLE_EQ(velt::test::shownColumnWidth(s.columnWidths.at(1)), 20);
+        EXPECT_DOUBLE_EQ(velt::test::shownColumnWidth(s.columnWidths.at(2)), 20);
+        EXPECT_FALSE(s.columnWidths.count(3));
+        // 15 points is the sheet's default height, so row 1 carries none.
+        EXPECT_EQ(s.rows.at(0).height.value_or(s.defaultRowHeight.value_or(0)), 15);
+        EXPECT_EQ(s.rows.at(1).height, 13.5);
+        const auto styles = velt::test::readStyles(file);
+        const auto& rowStyle = styles.at(std::size_t(s.rows.at(0).style));
+        EXPECT_EQ(rowStyle.fontColor, "FFFF0000");
+        EXPECT_EQ(rowStyle.fillPattern, "solid");
+        EXPECT_EQ(rowStyle.fillColor, "FFC0C0C0");
+        EXPECT_EQ(rowStyle.horizontal, "center");
+        EXPECT_EQ(s.cells.at("A1").style, s.rows.at(0).style);
+        EXPECT_EQ(s.cells.at("A2").style, 0);
+        ASSERT_EQ(s.notes.size(), 1u);
+        EXPECT_EQ(s.notes.at("A1"), "칼럼 이름을 고치지 마십시요");
+        for (const char* ref : {"A2", "B2", "C2"}) EXPECT_TRUE(s.cells.at(ref).isString) << ref;
+        EXPECT_EQ(s.cells.at("A2").text, "=1+1");
+        EXPECT_EQ(s.cells.at("B2").text, "-1");
+        EXPECT_EQ(s.cells.at("C2").text, " @SUM(A1)");
+    }
+}
+
+TEST_F(WorkbookWriterTest, StreamedRowsGoInOrder) {
+    velt::xlsx::WriterOptions options;
+    options.streamRows = true;
+    WorkbookWriter w(path("order.xlsx"), options);
+    auto sheet = w.addSheet("S");
+    EXPECT_TRUE(w.writeString(sheet, 0, 0, "first"));
+    EXPECT_TRUE(w.writeString(sheet, 5, 0, "later"));
+    // A row left behind cannot be written any more.
+    EXPECT_FALSE(w.writeString(sheet, 0, 1, "too late"));
+    EXPECT_FALSE(w.lastError().empty());
+    ASSERT_TRUE(w.close());
+    std::string error;
+    auto sheets = velt::test::readWorkbook(path("order.xlsx"), &error);
+    ASSERT_EQ(sheets.size(), 1u) << error;
+    ASSERT_EQ(sheets[0].cells.size(), 2u);
+    EXPECT_EQ(sheets[0].cells.at("A1").text, "first");
+    EXPECT_EQ(sheets[0].cells.at("A6").text, "later");
+}
+
 TEST_F(WorkbookWriterTest, RefusesNamesThatWorkbooksRefuse) {
     WorkbookWriter w(path("names.xlsx"));
     ASSERT_TRUE(w.addSheet("Same").valid());

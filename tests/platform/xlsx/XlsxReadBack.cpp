@@ -4,6 +4,8 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 namespace velt::test {
 
 std::string readZipEntry(const std::string& path, const std::string& entry) {
@@ -156,6 +158,7 @@ std::vector<ReadSheet> readWorkbook(const std::string& path, std::string* error)
                 const std::string ref = attr(xml, "r").toStdString();
                 const QString type = attr(xml, "t");
                 ReadCell cell;
+                cell.style = attr(xml, "s").toInt();
                 QString value;
                 while (!(xml.readNext() == QXmlStreamReader::EndElement && xml.name() == u"c") && !xml.atEnd()) {
                     if (xml.isStartElement() && (xml.name() == u"v" || xml.name() == u"t"))
@@ -176,16 +179,95 @@ std::vector<ReadSheet> readWorkbook(const std::string& path, std::string* error)
                 sheet.cells[ref] = cell;
             } else if (xml.name() == u"drawing") {
                 drawingRid = xml.attributes().value(QStringLiteral("r:id")).toString().toStdString();
+            } else if (xml.name() == u"col") {
+                for (int c = attr(xml, "min").toInt(); c <= attr(xml, "max").toInt(); ++c)
+                    sheet.columnWidths[c - 1] = attr(xml, "width").toDouble();
+            } else if (xml.name() == u"row") {
+                ReadRow row;
+                if (!attr(xml, "ht").isEmpty()) row.height = attr(xml, "ht").toDouble();
+                if (attr(xml, "customFormat") == u"1") row.style = attr(xml, "s").toInt();
+                sheet.rows[attr(xml, "r").toInt() - 1] = row;
+            } else if (xml.name() == u"sheetFormatPr") {
+                if (!attr(xml, "defaultRowHeight").isEmpty())
+                    sheet.defaultRowHeight = attr(xml, "defaultRowHeight").toDouble();
             }
         }
-        if (!drawingRid.empty()) {
-            const std::string file = part.substr(part.rfind('/') + 1);
-            auto rels = readRels(readZipEntry(path, "xl/worksheets/_rels/" + file + ".rels"));
-            readPictures(path, resolve("xl/worksheets/", rels[drawingRid]), sheet);
+        const std::string file = part.substr(part.rfind('/') + 1);
+        auto rels = readRels(readZipEntry(path, "xl/worksheets/_rels/" + file + ".rels"));
+        if (!drawingRid.empty()) readPictures(path, resolve("xl/worksheets/", rels[drawingRid]), sheet);
+        for (const auto& [id, target] : rels) {
+            if (target.find("comments") == std::string::npos) continue;
+            QXmlStreamReader notes(QByteArray::fromStdString(readZipEntry(path, resolve("xl/worksheets/", target))));
+            std::string ref;
+            QString text;
+            while (!notes.atEnd()) {
+                const auto t = notes.readNext();
+                if (t == QXmlStreamReader::StartElement && notes.name() == u"comment") {
+                    ref = attr(notes, "ref").toStdString();
+                    text.clear();
+                } else if (t == QXmlStreamReader::StartElement && notes.name() == u"t") {
+                    text += notes.readElementText();
+                } else if (t == QXmlStreamReader::EndElement && notes.name() == u"comment") {
+                    sheet.notes[ref] = text.toStdString();
+                }
+            }
         }
         sheets.push_back(std::move(sheet));
     }
     return sheets;
+}
+
+double shownColumnWidth(double written) {
+    // Widths carry 5 pixels of padding at 7 pixels per character of the
+    // standard font.
+    return std::round((written * 7 - 5) / 7 * 100) / 100;
+}
+
+std::vector<ReadStyle> readStyles(const std::string& path) {
+    struct Fill {
+        std::string pattern, color;
+    };
+    std::vector<std::string> fontColors;
+    std::vector<Fill> fills;
+    std::vector<ReadStyle> styles;
+    QXmlStreamReader xml(QByteArray::fromStdString(readZipEntry(path, "xl/styles.xml")));
+    enum { None, Fonts, Fills, CellXfs } section = None;
+    while (!xml.atEnd()) {
+        const auto t = xml.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            const auto n = xml.name();
+            if (n == u"fonts")
+                section = Fonts;
+            else if (n == u"fills")
+                section = Fills;
+            else if (n == u"cellXfs")
+                section = CellXfs;
+            else if (n == u"cellStyleXfs" || n == u"borders" || n == u"cellStyles")
+                section = None;
+            else if (section == Fonts && n == u"font")
+                fontColors.emplace_back();
+            else if (section == Fonts && n == u"color" && !fontColors.empty())
+                fontColors.back() = attr(xml, "rgb").toStdString();
+            else if (section == Fills && n == u"patternFill")
+                fills.push_back({attr(xml, "patternType").toStdString(), {}});
+            else if (section == Fills && n == u"fgColor" && !fills.empty())
+                fills.back().color = attr(xml, "rgb").toStdString();
+            else if (section == CellXfs && n == u"xf") {
+                ReadStyle style;
+                const auto font = std::size_t(attr(xml, "fontId").toInt());
+                const auto fill = std::size_t(attr(xml, "fillId").toInt());
+                if (font < fontColors.size()) style.fontColor = fontColors[font];
+                if (fill < fills.size()) {
+                    style.fillPattern = fills[fill].pattern;
+                    style.fillColor = fills[fill].color;
+                }
+                styles.push_back(style);
+            } else if (section == CellXfs && n == u"alignment" && !styles.empty()) {
+                styles.back().horizontal = attr(xml, "horizontal").toStdString();
+            }
+        }
+    }
+    return styles;
 }
 
 }  // namespace velt::test
