@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <map>
 
-namespace exchangetest {
+namespace velt::mgr::exchange::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -318,4 +318,4 @@ TEST_F(ExcelExportTest, NothingToOpenItWithGivesThePath) {
 }
 
 }  // namespace
-}  // namespace exchangetest
+}  // namespace velt::mgr::exchange::test

@@ -19,7 +19,7 @@
 #include <fstream>
 #include <functional>
 
-namespace exchangetest {
+namespace velt::mgr::exchange::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,6 +28,20 @@ using velt::mgr::exchange::frmExcelImport;
 
 Variant T(const char* text) {
     return Variant(std::string(text));
+}
+
+// A zip file of the given entries, deflated.
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    zipFile out = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(out, nullptr);
+    for (const auto& [name, bytes] : entries) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip(out, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(out, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(out), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(out, nullptr), ZIP_OK);
 }
 
 // Rewrites a zip file entry by entry; `change` gets each entry's name and
@@ -46,20 +60,10 @@ void rewriteZip(const std::string& path, const std::function<std::string(const s
         int n;
         while ((n = unzReadCurrentFile(in, buf, sizeof buf)) > 0) data.append(buf, std::size_t(n));
         unzCloseCurrentFile(in);
-        entries.emplace_back(name, std::move(data));
+        entries.emplace_back(name, change(name, std::move(data)));
     }
     unzClose(in);
-    zipFile out = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(out, nullptr);
-    for (auto& [name, data] : entries) {
-        const std::string bytes = change(name, std::move(data));
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip(out, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(out, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(out), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(out, nullptr), ZIP_OK);
+    writeZip(path, entries);
 }
 
 // A sheet part with the given content of <sheetData>.
@@ -388,6 +392,25 @@ TEST_F(ExcelImportTest, BadInputIsReportedAndNothingIsStaged) {
          sheetPart("tall.xlsx", sheetXml("<row r=\"1\">" + inlineCell("A1", "출원번호") + "</row><row r=\"1048577\">" +
                                          inlineCell("A1048577", "KR1") + "</row>")),
          kOpening + "시트의 행이 파일 형식의 한도를 넘습니다.", velt::forms::vbCritical},
+        {"a binary workbook",
+         [this] {
+             const std::string path = workFile("binary.xlsb");
+             writeZip(
+                 path,
+                 {{"_rels/.rels",
+                   R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.bin"/></Relationships>)"},
+                  {"xl/workbook.bin", std::string(64, '\0')}});
+             return path;
+         },
+         kOpening + "이 형식의 파일은 읽을 수 없습니다.", velt::forms::vbCritical},
+        {"an OpenDocument spreadsheet",
+         [this] {
+             const std::string source = workFile("for-ods.xlsx");
+             writeWorkbook(source, {{"출원번호"}, {"KR1"}});
+             const std::string path = workFile("sheet.ods");
+             return ssconvert(source, path) ? path : std::string();
+         },
+         kOpening + "이 형식의 파일은 읽을 수 없습니다.", velt::forms::vbCritical},
         {"no sheet Sheet1", cells("data.xlsx", {{"출원번호"}, {"KR1"}}, "Data"), kSheet, velt::forms::vbCritical},
         {"no caption 출원번호", cells("nonumber.xlsx", {{"제목", "초록"}, {"x", "y"}}),
          "출원번호칼럼을 찾을 수 없습니다.", velt::forms::vbInformation},
@@ -402,6 +425,7 @@ TEST_F(ExcelImportTest, BadInputIsReportedAndNothingIsStaged) {
         SCOPED_TRACE(c.name);
         db().execute("UPDATE Options SET opt_value = 'CUR' WHERE name = 'merge_type'");
         const std::string path = c.make();
+        if (path.empty()) continue;  // no spreadsheet program here to make the file
         const std::string before = workingCopy();
         m_script.clearRecords();
         frmExcelImport form;
@@ -548,4 +572,4 @@ TEST_F(ExcelImportTest, DispatcherAnswersDoneOnlyWhenRowsWereMerged) {
 }
 
 }  // namespace
-}  // namespace exchangetest
+}  // namespace velt::mgr::exchange::test

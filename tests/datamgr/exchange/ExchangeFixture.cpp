@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <sstream>
 
-namespace exchangetest {
+namespace velt::mgr::exchange::test {
 
 namespace fs = std::filesystem;
 using velt::db::Variant;
@@ -181,4 +181,4 @@ std::string ExchangeTest::workingCopy() {
     return velt::testsupport::describe(rows("SELECT * FROM ApplMainTemp ORDER BY rowid"));
 }
 
-}  // namespace exchangetest
+}  // namespace velt::mgr::exchange::test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace exchangetest {
+namespace velt::mgr::exchange::test {
 
 using velt::testsupport::Fields;
 using velt::testsupport::N;
@@ -81,4 +81,4 @@ private:
     std::optional<std::string> m_oldTmpDir;
 };
 
-}  // namespace exchangetest
+}  // namespace velt::mgr::exchange::test

@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
-namespace exchangetest {
+namespace velt::mgr::exchange::test {
 namespace {
 
 using namespace velt::forms;
@@ -103,4 +103,4 @@ TEST_F(ExchangePictureTest, ImportDialog) {
 }
 
 }  // namespace
-}  // namespace exchangetest
+}  // namespace velt::mgr::exchange::test

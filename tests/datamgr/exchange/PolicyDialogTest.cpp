@@ -9,7 +9,7 @@
 #include "platform/forms/Constants.h"
 #include "tests/datamgr/exchange/ExchangeFixture.h"
 
-namespace exchangetest {
+namespace velt::mgr::exchange::test {
 namespace {
 
 using velt::db::Variant;
@@ -142,4 +142,4 @@ TEST_F(PolicyDialogTest, AFailedStoreKeepsTheDialogOpenAndThePolicy) {
 }
 
 }  // namespace
-}  // namespace exchangetest
+}  // namespace velt::mgr::exchange::test

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+namespace velt::mgr::test {
 namespace {
 
 using velt::db::Variant;
@@ -50,3 +51,4 @@ TEST_F(StagingColumnsTest, StagedRowsLeaveTheOtherColumnsEmptyAndAreNumbered) {
 }
 
 }  // namespace
+}  // namespace velt::mgr::test
