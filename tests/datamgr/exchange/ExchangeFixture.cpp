@@ -157,9 +157,13 @@ void ExchangeTest::writeWorkbook(const std::string& path, const Cells& cells, co
     velt::xlsx::WorkbookWriter writer(path);
     const auto sheet = writer.addSheet(sheetName);
     ASSERT_TRUE(sheet.valid()) << writer.lastError();
-    for (std::size_t r = 0; r < cells.size(); ++r)
-        for (std::size_t c = 0; c < cells[r].size(); ++c)
-            if (!cells[r][c].empty()) ASSERT_TRUE(writer.writeString(sheet, int(r), int(c), cells[r][c]));
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            if (!cells[r][c].empty()) {
+                ASSERT_TRUE(writer.writeString(sheet, int(r), int(c), cells[r][c]));
+            }
+        }
+    }
     ASSERT_TRUE(writer.close()) << writer.lastError();
 }
 
