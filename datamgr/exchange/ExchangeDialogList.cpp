@@ -1,5 +1,6 @@
 #include "datamgr/exchange/ExchangeDialogList.h"
 
+#include "datamgr/core/tree/ModalFormDialog.h"
 #include "datamgr/exchange/frmExcelExport.h"
 #include "datamgr/exchange/frmExcelImport.h"
 #include "datamgr/exchange/frmOptions.h"
@@ -8,9 +9,9 @@ namespace velt::mgr::exchange {
 
 void registerExchangeDialogs(TreeDialogRegistry& registry) {
     // One line per form, with its header above.
-    registry.add(kFrmExcelExport, [] { return std::make_unique<frmExcelExport>(); });
-    registry.add(kFrmExcelImport, [] { return std::make_unique<frmExcelImport>(); });
-    registry.add(kFrmOptions, [] { return std::make_unique<frmOptions>(); });
+    registry.add(kFrmExcelExport, [] { return std::make_unique<ModalFormDialog<frmExcelExport>>(); });
+    registry.add(kFrmExcelImport, [] { return std::make_unique<ModalFormDialog<frmExcelImport>>(); });
+    registry.add(kFrmOptions, [] { return std::make_unique<ModalFormDialog<frmOptions>>(); });
 }
 
 }  // namespace velt::mgr::exchange

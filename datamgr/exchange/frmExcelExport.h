@@ -12,7 +12,6 @@
 //
 // GUI thread only.
 
-#include "datamgr/core/tree/TreeMenuDialog.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Frame.h"
@@ -24,15 +23,12 @@
 
 namespace velt::mgr::exchange {
 
-class frmExcelExport : public velt::forms::Form, public TreeMenuDialog {
+class frmExcelExport : public velt::forms::Form {
 public:
     frmExcelExport();
 
     // Set before Show: the subject to export.
     std::int32_t lngSubjectId = 0;
-
-    void setSubjectId(std::int32_t subjectId) override { lngSubjectId = subjectId; }
-    void show(int modal) override { Show(modal); }
 
     // Read by the load: the subject's name and its stored counts (0 when
     // never stored).

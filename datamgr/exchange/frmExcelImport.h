@@ -15,7 +15,6 @@
 // The handlers are public member functions named after their control and
 // event, so that tests drive them directly. GUI thread only.
 
-#include "datamgr/core/tree/TreeMenuDialog.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Form.h"
@@ -30,15 +29,12 @@
 
 namespace velt::mgr::exchange {
 
-class frmExcelImport : public velt::forms::Form, public TreeMenuDialog {
+class frmExcelImport : public velt::forms::Form {
 public:
     frmExcelImport();
 
     // Set before Show: the subject that receives the patents.
     std::int32_t lngSubjectId = 0;
-
-    void setSubjectId(std::int32_t subjectId) override { lngSubjectId = subjectId; }
-    void show(int modal) override { Show(modal); }
 
     // Read by the load.
     std::string strSubjectName;

@@ -14,7 +14,6 @@
 // The handlers are public member functions named after their control and
 // event, so that tests drive them directly. GUI thread only.
 
-#include "datamgr/core/tree/TreeMenuDialog.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Frame.h"
@@ -26,15 +25,12 @@
 
 namespace velt::mgr::exchange {
 
-class frmOptions : public velt::forms::Form, public TreeMenuDialog {
+class frmOptions : public velt::forms::Form {
 public:
     frmOptions();
 
     // Set by the dispatcher; the dialog does not use it.
     std::int32_t lngSubjectId = 0;
-
-    void setSubjectId(std::int32_t subjectId) override { lngSubjectId = subjectId; }
-    void show(int modal) override { Show(modal); }
 
     velt::forms::TabStrip* TabStrip1 = nullptr;
     velt::forms::Frame* Frame2 = nullptr;
