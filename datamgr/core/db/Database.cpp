@@ -6,6 +6,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/intake/IntakeSchema.h"
 #include "datamgr/core/merge/MergeSchema.h"
+#include "platform/db/AccessFile.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
@@ -117,11 +118,34 @@ std::optional<std::string> OpenDatabaseFile(const std::string& path) {
     // version behind.
     gstrSourceVersion.clear();
     gRsSource.reset();
+    if (gConnSource) gConnSource->close();
     gConnSource = std::make_unique<MgrConnection>();
     try {
         // The file is only looked at (its version, its subjects, rows to
         // merge from): it is opened read-only and left as it was.
-        gConnSource->open(path, velt::db::OpenMode::ReadOnly);
+        switch (velt::db::databaseFileKind(path)) {
+            case velt::db::DatabaseFileKind::Sqlite:
+                gConnSource->open(path, velt::db::OpenMode::ReadOnly);
+                break;
+            case velt::db::DatabaseFileKind::Jet3:
+            case velt::db::DatabaseFileKind::Jet4: {
+                velt::db::AccessOptions options;
+                options.jet3CodePage = jet3CodePage();
+                auto access = std::make_unique<velt::db::AccessFile>(path, options);
+                std::vector<std::string> wanted;
+                for (const std::string& table : sourceTablesToCopy())
+                    if (access->findTable(table)) wanted.push_back(table);
+                access->copyTables(wanted);
+                gConnSource->openAccessCopy(std::move(access));
+                break;
+            }
+            case velt::db::DatabaseFileKind::Ace:
+                throw velt::db::DbError("The file is an Access 2007 or later database (.accdb), which cannot be read: " +
+                                        path);
+            case velt::db::DatabaseFileKind::Other:
+                throw velt::db::DbError("The file is neither a database of this system nor an Access database: " +
+                                        path);
+        }
         // The walks over the file's subject tree keep their steps in the
         // scratch tables; the connection's private ones stand in for the
         // file's own, which stay untouched.
@@ -139,6 +163,25 @@ std::optional<std::string> OpenDatabaseFile(const std::string& path) {
         gstrSourceVersion.clear();
         return std::string(e.what());
     }
+}
+
+const std::vector<std::string>& sourceTablesToCopy() {
+    static const std::vector<std::string> tables = {
+        // V21 and V20: the subject tree and the code tables.
+        "ArcSubjectTree", "CodeValue", "CodeImportance", "CodeTech",
+        // V21
+        "ApplMain",
+        // V20
+        "SubjectAppl", "ApplInfo", "ApplAssignee", "ApplInventor", "ApplIpc", "ApplFamily", "ApplCitation",
+        "ApplUscode", "ApplFI", "ApplPriority",
+        // V10
+        "TBJUJE", "TBPAMMAIN", "TBDATE", "TBDRAWING", "TBABS", "TBEC", "TBGUMTO", "TBKW", "TBRCI", "TBIV", "TBPA",
+        "TBIPC", "TBANPR", "TBCITE"};
+    return tables;
+}
+
+std::string jet3CodePage() {
+    return velt::win::regGetString(velt::win::kVeltRegistryKey, "Jet3CodePage", velt::db::kDefaultJet3CodePage);
 }
 
 void DetectSourceVersion() {

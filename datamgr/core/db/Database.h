@@ -36,13 +36,29 @@ void FollowDataSource();
 
 // Opens gConnSource on another database file, read-only (the file is left
 // as it was), creates gRsSource and sets gstrSourceVersion: "V10" when
-// TBJUJE answers, else "V21" when ApplMain answers, else "V20". The version
+// TBJUJE answers, else "V21" when ApplMain answers, else "V20". The file is
+// told by its header: an SQLite file is opened itself; a legacy Access file
+// (Jet 3 or Jet 4) is read through libmdb, and the tables that the readers
+// and the code-table merge use (sourceTablesToCopy) are copied into a
+// private SQLite file on which gConnSource runs the same statements; the
+// copy goes when gConnSource closes or opens another file. The version
 // is cleared first: a file that cannot be opened or read (missing, a folder,
 // not a database, damaged) leaves it empty, closes gConnSource and gives the
 // reason back; the caller shows it (ShowSourceFileError, Notices.h). The
 // walks over the file's subject tree (TreeWalks.h) keep their steps in the
 // connection's private scratch tables (ScratchTables.h), not in the file.
 [[nodiscard]] std::optional<std::string> OpenDatabaseFile(const std::string& path);
+
+// The tables of the three layouts that a merge from another file reads
+// (subject lists, patents, code tables), as they are copied out of an Access
+// file when it has them.
+const std::vector<std::string>& sourceTablesToCopy();
+
+// The code page of the texts of Jet 3 (Access 97) files: the code page of
+// the Windows that wrote them. A setting of the registry stand-in
+// ("Jet3CodePage" under the program key, an iconv name), CP949 by default as
+// the old system's files were written on Korean Windows.
+std::string jet3CodePage();
 
 // Tells "V21" from "V20" on the open gConnSource; called by OpenDatabaseFile.
 void DetectSourceVersion();

@@ -1,13 +1,30 @@
 #include "datamgr/core/db/MgrConnection.h"
 
 #include "datamgr/core/global/VbError.h"
+#include "platform/db/AccessFile.h"
 
 namespace velt::mgr {
 
-void MgrConnection::open(const std::filesystem::path& file, velt::db::OpenMode mode) {
+MgrConnection::~MgrConnection() {
+    close();
+}
+
+void MgrConnection::close() noexcept {
     m_conn.reset();
+    m_access.reset();
+}
+
+void MgrConnection::open(const std::filesystem::path& file, velt::db::OpenMode mode) {
+    close();
     m_file = file;
     m_conn.emplace(file, mode);
+}
+
+void MgrConnection::openAccessCopy(std::unique_ptr<velt::db::AccessFile> access) {
+    close();
+    m_file = access->path();
+    m_conn.emplace(access->copyPath(), velt::db::OpenMode::ReadOnly);
+    m_access = std::move(access);
 }
 
 velt::db::Connection& MgrConnection::conn() {

@@ -10,8 +10,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
+
+namespace velt::db {
+class AccessFile;
+}
 
 namespace velt::mgr {
 
@@ -24,9 +29,15 @@ public:
     // for writing (MustExist; read-only on read-only media); a file only
     // examined is opened ReadOnly and left as it was.
     void open(const std::filesystem::path& file, velt::db::OpenMode mode = velt::db::OpenMode::MustExist);
+    // Opens the private SQLite copy of a legacy Access file read-only and
+    // keeps the file object, whose copy lives as long as this connection
+    // (closing or opening again removes it). file() names the Access file.
+    void openAccessCopy(std::unique_ptr<velt::db::AccessFile> access);
+    // The Access file behind the connection; null for an SQLite file.
+    velt::db::AccessFile* accessFile() const noexcept { return m_access.get(); }
     // The file of the last open, also when that failed; empty before one.
     const std::filesystem::path& file() const noexcept { return m_file; }
-    void close() noexcept { m_conn.reset(); }
+    void close() noexcept;
     bool isOpen() const noexcept { return m_conn.has_value(); }
 
     // The open connection; throws VbError (closed object) when not open.
@@ -43,7 +54,14 @@ public:
     // Opens the record set on a query of this connection (static, read-only).
     void openRecordset(velt::db::Recordset& rs, std::string_view sql, const velt::db::Params& params = {});
 
+    MgrConnection(const MgrConnection&) = delete;
+    MgrConnection& operator=(const MgrConnection&) = delete;
+    ~MgrConnection();
+
 private:
+    // Declared before the connection, so that the connection to the copy
+    // closes before the copy is removed.
+    std::unique_ptr<velt::db::AccessFile> m_access;
     std::optional<velt::db::Connection> m_conn;
     std::filesystem::path m_file;
 };
