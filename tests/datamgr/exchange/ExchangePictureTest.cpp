@@ -4,6 +4,9 @@
 // inside the form and not overlapping their neighbours.
 #include "datamgr/exchange/frmExcelExport.h"
 #include "datamgr/exchange/frmExcelImport.h"
+#include "datamgr/exchange/frmMerge.h"
+#include "datamgr/exchange/frmMergeInfo.h"
+#include "datamgr/exchange/frmMergeMDBFile.h"
 #include "datamgr/exchange/frmOptions.h"
 #include "platform/forms/Constants.h"
 #include "tests/datamgr/exchange/ExchangeFixture.h"
@@ -100,6 +103,45 @@ TEST_F(ExchangePictureTest, ImportDialog) {
     save(form, "exchange_import.png");
     expectLayoutHolds(form);
     form.Unload();
+}
+
+TEST_F(ExchangePictureTest, MergeDialogs) {
+    const std::int32_t other = addSubject("양극재 및 음극재 표면 처리", subject);
+    storeCounts(other, 4321, 1234);
+    velt::mgr::exchange::frmMerge merge;
+    merge.lngSubjectId = subject;
+    merge.Show(vbModeless);
+    merge.cboSubject->setListIndex(0);
+    EXPECT_EQ(merge.width(), 6855 / 15);
+    EXPECT_EQ(merge.height(), 3135 / 15);
+    save(merge, "exchange_merge.png");
+    expectLayoutHolds(merge);
+    merge.Unload();
+
+    velt::mgr::exchange::frmMergeInfo info;
+    info.lngSubjectId = subject;
+    info.strSubjectName = "차세대 반도체 메모리 소자";
+    info.lngSubjectIdTarget = other;
+    info.strSubjectNameTarget = "양극재 및 음극재 표면 처리";
+    info.intOptFilter = 2;
+    info.Show(vbModeless);
+    EXPECT_EQ(info.width(), 6030 / 15);
+    EXPECT_EQ(info.height(), 4695 / 15);
+    save(info, "exchange_merge_info.png");
+    expectLayoutHolds(info);
+    info.Unload();
+
+    velt::mgr::exchange::frmMergeMDBFile file;
+    file.lngSubjectId = subject;
+    file.Show(vbModeless);
+    file.txtFileName->setText("/home/analyst/옛 자료/Velt20_반도체.mdb");
+    file.cboSubject->AddItem("2003년 메모리 특허");
+    file.cboSubject->setListIndex(0);
+    EXPECT_EQ(file.width(), 6855 / 15);
+    EXPECT_EQ(file.height(), 4080 / 15);
+    save(file, "exchange_merge_file.png");
+    expectLayoutHolds(file);
+    file.Unload();
 }
 
 }  // namespace
