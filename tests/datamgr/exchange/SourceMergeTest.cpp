@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 namespace velt::mgr::exchange::test {
 namespace {
@@ -509,7 +510,7 @@ TEST_F(SourceMergeTest, AccessFilesAreReadThroughAPrivateCopyInTheCodePageOfTheS
     const fs::path cut = workFile("cut.mdb");
     {
         std::ofstream out(cut, std::ios::binary);
-        out << datesBytes.substr(0, 4096 * 3) << std::string(4096 * 2, '\xff');
+        out << datesBytes.substr(0, datesBytes.size() / 2 + 123);
     }
     const auto reason = OpenDatabaseFile(cut.string());
     ASSERT_TRUE(reason);
