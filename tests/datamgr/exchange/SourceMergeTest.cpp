@@ -266,6 +266,14 @@ TEST_F(SourceMergeTest, V20ListsAreBuiltInStepInATableOfTheConnection) {
     ASSERT_EQ(batch.rows.size(), 1u);
     EXPECT_EQ(batch.rows[0][stagingColumnIndex("appl_num")], T("KR1"));
 
+    // Through the dialog: the subject's patents arrive with their lists.
+    auto form = openFileDialog(file);
+    EXPECT_EQ(mergeFrom(*form, "옛 주제"), 1);
+    EXPECT_EQ(rows("SELECT appl_num, assignees, assignees_country, code_value FROM ApplMain WHERE subject_id = ? "
+                   "ORDER BY appl_num",
+                   {target}),
+              (Rows{{T("KR1"), T("A|B"), T("KR|"), T("V1")}, {T("KR2"), T("O'Brien"), T("US"), N}}));
+
     // The file's own AllSubjectAppl and everything else stay as they were.
     gConnSource->close();
     EXPECT_EQ(fileBytes(file), before);
