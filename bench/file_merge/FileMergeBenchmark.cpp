@@ -69,7 +69,7 @@ std::string abstractOf(int n) {
     return text;
 }
 
-void makeV20(const fs::path& file, Connection& analysis) {
+void makeV20(const fs::path& file) {
     Connection conn(file);
     conn.executeScript(
         "CREATE TABLE ArcSubjectTree (subject_id INTEGER PRIMARY KEY, subject_name TEXT, parent INTEGER,"
@@ -88,9 +88,11 @@ void makeV20(const fs::path& file, Connection& analysis) {
         "CREATE TABLE ApplUscode (appl_num TEXT, uscode TEXT);"
         "CREATE TABLE ApplFI (appl_num TEXT, fi TEXT);"
         "CREATE TABLE ApplPriority (appl_num TEXT, priority_num TEXT, priority_date TEXT);"
+        "CREATE TABLE CodeValue (subject_id INTEGER, code TEXT, code_name TEXT);"
+        "CREATE TABLE CodeImportance (subject_id INTEGER, code TEXT, code_name TEXT);"
+        "CREATE TABLE CodeTech (subject_id INTEGER, code TEXT, class1_name TEXT, class2_name TEXT,"
+        " class3_name TEXT, class4_name TEXT);"
         "INSERT INTO ArcSubjectTree VALUES (1, 'root', 0, NULL, NULL);");
-    for (const char* table : {"CodeValue", "CodeImportance", "CodeTech"})
-        conn.execute(analysis.scalar("SELECT sql FROM sqlite_master WHERE name = ?", {std::string(table)}).toString());
     velt::db::Transaction tx(conn);
     for (int s = 0; s < kSubjects; ++s) {
         conn.execute("INSERT INTO ArcSubjectTree VALUES (?, ?, 1, ?, ?)",
@@ -236,8 +238,8 @@ int main(int argc, char** argv) {
                          "'저장된 제목', 1)",
                          {target, target, number(kChosen - 2, i * 10)});
         tx.commit();
-        makeV20(v20, conn);
     }
+    makeV20(v20);
     makeV21(v21);
     velt::db::compactDatabaseTo(analysis, folder / "a20.db");
     velt::db::compactDatabaseTo(analysis, folder / "a21.db");

@@ -208,7 +208,7 @@ ReadOutcome BuildAllSubjectAppl(const std::string& dataKind, std::int32_t source
         int done = 0;
         for (const ItemQuery& q : kItemQueries) {
             velt::db::Recordset& rs = sharedRsSource();
-            openSource(rs, std::string(q.head) + "WHERE a.subject_id = ? AND a.appl_num = b.appl_num ORDER BY a.appl_num",
+            openSource(rs, std::string(q.head) + "WHERE a.subject_id = ? AND a.appl_num = b.appl_num ORDER BY a.appl_num, b.rowid",
                        {sourceId});
             std::string current, first, second;
             bool any = false;
@@ -403,7 +403,7 @@ ReadOutcome CreateAllApplMainFromVer1(std::int32_t code, SourceBatch& batch) {
 
         // Lists, one pass each over the subject's rows sorted by number.
         for (const Ver1List& l : kVer1Lists) {
-            openSource(rs, std::string(l.query) + " WHERE jujecode = ? ORDER BY ANMP", {codeText});
+            openSource(rs, std::string(l.query) + " WHERE jujecode = ? ORDER BY ANMP, rowid", {codeText});
             std::string current, first, second;
             bool any = false;
             auto write = [&] {

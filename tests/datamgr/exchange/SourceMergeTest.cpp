@@ -46,12 +46,6 @@ protected:
         target = addSubject("대상", root);
     }
 
-    // The code tables of a source, as this database defines them.
-    void addCodeTables(velt::db::Connection& conn) {
-        for (const char* table : {"CodeValue", "CodeImportance", "CodeTech"})
-            conn.execute(value("SELECT sql FROM sqlite_master WHERE name = ?", {std::string(table)}).toString());
-    }
-
     // A V21 source: a database of this system.
     fs::path makeV21(std::int32_t& sourceSubject) {
         const fs::path file = workFile("v21.db");
@@ -93,6 +87,11 @@ protected:
             "CREATE TABLE ApplUscode (appl_num TEXT, uscode TEXT);"
             "CREATE TABLE ApplFI (appl_num TEXT, fi TEXT);"
             "CREATE TABLE ApplPriority (appl_num TEXT, priority_num TEXT, priority_date TEXT);"
+            "CREATE TABLE CodeValue (subject_id INTEGER, code TEXT, code_name TEXT);"
+            "CREATE TABLE CodeImportance (subject_id INTEGER, code TEXT, code_name TEXT);"
+            "CREATE TABLE CodeTech (subject_id INTEGER, code TEXT, class1_name TEXT, class2_name TEXT,"
+            " class3_name TEXT, class4_name TEXT);"
+            "INSERT INTO CodeValue VALUES (5, 'V1', '가치 높음');"
             "CREATE TABLE AllSubjectAppl (subject_id INTEGER, appl_num TEXT, title TEXT);"
             "INSERT INTO ArcSubjectTree VALUES (1, 'root', 0, NULL, NULL);"
             "INSERT INTO ArcSubjectTree VALUES (5, '옛 주제', 1, 3, 1);"
@@ -117,7 +116,6 @@ protected:
             "INSERT INTO ApplPriority VALUES ('KR1', 'JP1', '2000-01-01');"
             "INSERT INTO ApplPriority VALUES ('KR1', 'JP2', NULL);"
             "INSERT INTO ApplCitation VALUES ('KR9', 'C9');");
-        addCodeTables(conn);
         return file;
     }
 
@@ -184,6 +182,13 @@ protected:
         return velt::mgr::gintDialogResult;
     }
 
+    // The prompts shown so far, for failure messages.
+    std::string prompts() const {
+        std::string all;
+        for (const auto& m : m_script.messages()) all += m.prompt + "\n";
+        return all;
+    }
+
     std::int32_t root = 0;
     std::int32_t target = 0;
 };
@@ -241,7 +246,7 @@ TEST_F(SourceMergeTest, V20ListsAreBuiltInStepInATableOfTheConnection) {
     } cases[] = {
         {"KR1", "assignees", T("A|B")},
         {"KR1", "assignees_country", T("KR|")},
-        {"KR1", "inventors", T("I1 | I2")},
+        {"KR1", "inventors", T("I1 | I2")},  // in the order the file keeps them
         {"KR1", "inventors_country", T("KR|JP")},
         {"KR1", "ipc", N},
         {"KR1", "families", T("F1|F1")},
@@ -268,11 +273,13 @@ TEST_F(SourceMergeTest, V20ListsAreBuiltInStepInATableOfTheConnection) {
 
     // Through the dialog: the subject's patents arrive with their lists.
     auto form = openFileDialog(file);
-    EXPECT_EQ(mergeFrom(*form, "옛 주제"), 1);
+    EXPECT_EQ(mergeFrom(*form, "옛 주제"), 1) << prompts();
     EXPECT_EQ(rows("SELECT appl_num, assignees, assignees_country, code_value FROM ApplMain WHERE subject_id = ? "
                    "ORDER BY appl_num",
                    {target}),
               (Rows{{T("KR1"), T("A|B"), T("KR|"), T("V1")}, {T("KR2"), T("O'Brien"), T("US"), N}}));
+    // The code's name comes from the source subject's definitions.
+    EXPECT_EQ(value("SELECT code_name FROM CodeValue WHERE root_id = ? AND code = 'V1'", {root}), T("가치 높음"));
 
     // The file's own AllSubjectAppl and everything else stay as they were.
     gConnSource->close();
