@@ -25,7 +25,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagedBatchMerge.h"
 #include "datamgr/core/merge/StagingColumns.h"
 #include "datamgr/exchange/ExcelHandler.h"
@@ -294,7 +294,7 @@ std::string importPhase(const fs::path& workbook, std::int32_t subject) {
     const long startKb = statusKilobytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     {
-        velt::mgr::intake::WriteScope tx(velt::mgr::intake::connection());
+        velt::mgr::WorkScope tx(velt::mgr::intake::connection());
         const auto staged = velt::mgr::exchange::ImportExcelSheet(subject, workbook.string());
         if (staged.result <= 0) return "FAILED import: " + staged.detail;
         const auto merged = velt::mgr::MergeTempIntoSubject("EXCEL", subject, -1, "Merge", workbook.string());
@@ -339,7 +339,7 @@ std::string baselinePhase(std::int32_t root, std::int32_t subject) {
     const long startKb = statusKilobytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     {
-        velt::mgr::intake::WriteScope tx(velt::mgr::intake::connection());
+        velt::mgr::WorkScope tx(velt::mgr::intake::connection());
         velt::mgr::intake::exec("DELETE FROM ApplMainTemp");
         for (const Params& row : rows) velt::mgr::intake::exec(velt::mgr::stagingInsertSql(), row);
         const auto merged = velt::mgr::MergeTempIntoSubject("EXCEL", subject, -1, "Merge", "baseline");

@@ -19,7 +19,7 @@
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagedBatchMerge.h"
 #include "datamgr/exchange/SourceReaders.h"
 #include "datamgr/exchange/frmMergeInfoFile.h"
@@ -180,7 +180,7 @@ Timing runMerge(const fs::path& analysisCopy, const fs::path& source, std::int32
         return t;
     }
     {
-        velt::mgr::intake::WriteScope tx(velt::mgr::intake::connection());
+        velt::mgr::WorkScope tx(velt::mgr::intake::connection());
         velt::mgr::exchange::StageSourceBatch(target, batch);
         const auto merged = velt::mgr::MergeTempIntoSubject("OUTER", target, kChosen, "Merge", source.string());
         if (!merged) {

@@ -7,7 +7,7 @@
 #include "datamgr/core/global/TreeWalks.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/IpcNormalisation.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagingColumns.h"
 #include "datamgr/exchange/ExchangeSheet.h"
 #include "platform/db/Recordset.h"
@@ -433,7 +433,7 @@ ExcelImport ImportExcelSheet(std::int32_t subjectId, const std::string& path) {
     std::int32_t staged = 0;
     try {
         EnsureDatabase();
-        intake::WriteScope scope(intake::connection());
+        WorkScope scope(intake::connection());
         const bool read =
             reader.readSheet(kExchangeSheetName, [&](const velt::xlsx::SheetRow& row) { return stager.onRow(row); });
         if (!read) {

@@ -2,7 +2,7 @@
 
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 
 #include <stdexcept>
 
@@ -18,7 +18,7 @@ void StoreMergeType(int option) {
     if (option < 1 || option > 3) throw std::invalid_argument("no duplicate policy option " + std::to_string(option));
     const std::string code = kPolicyCodes[static_cast<std::size_t>(option - 1)];
     EnsureDatabase();
-    intake::WriteScope tx(intake::connection());
+    WorkScope tx(intake::connection());
     if (intake::exec("UPDATE Options SET opt_value = ? WHERE name = 'merge_type'", {code}) == 0)
         intake::exec("INSERT INTO Options(name,opt_value) VALUES('merge_type',?)", {code});
     tx.commit();

@@ -7,7 +7,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/exchange/ExcelHandler.h"
 #include "platform/db/Recordset.h"
@@ -98,7 +98,7 @@ void frmExcelExport::cmdOk_Click() {
         EnsureDatabase();
         // Staging and reading are one unit, so that no other program's use
         // of the working copy can come between them.
-        intake::WriteScope tx(intake::connection());
+        WorkScope tx(intake::connection());
         if (all)
             CopySubjectToTemp(lngSubjectId);
         else

@@ -9,7 +9,7 @@
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/DuplicatePolicy.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagedBatchMerge.h"
 #include "datamgr/exchange/ExcelHandler.h"
 #include "datamgr/exchange/MergePolicy.h"
@@ -160,7 +160,7 @@ void frmExcelImport::cmdOk_Click() {
     bool duplicatesReported = false;
     try {
         EnsureDatabase();
-        intake::WriteScope tx(intake::connection());
+        WorkScope tx(intake::connection());
         result = ImportExcelSheet(lngSubjectId, strFileName);
         if (result.result > 0) {
             const MergeOutcome merged = MergeTempIntoSubject("EXCEL", lngSubjectId, -1, "Merge", strFileName);

@@ -10,7 +10,7 @@
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagedBatchMerge.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/exchange/frmMergeInfo.h"
@@ -140,7 +140,7 @@ void frmMerge::cmdOk_Click() {
         EnsureDatabase();
         // Staging and merging are one unit: no other program's staging can
         // come between them, and a failure leaves everything as it was.
-        intake::WriteScope tx(intake::connection());
+        WorkScope tx(intake::connection());
         if (strDataKind == "All")
             CopySubjectToTemp(lngMergeSubjectId);
         else

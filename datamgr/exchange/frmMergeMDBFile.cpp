@@ -12,7 +12,7 @@
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagedBatchMerge.h"
 #include "datamgr/exchange/SourceReaders.h"
 #include "datamgr/exchange/frmMergeInfoFile.h"
@@ -282,7 +282,7 @@ void frmMergeMDBFile::cmdOk_Click() {
     bool duplicatesReported = false;
     try {
         EnsureDatabase();
-        intake::WriteScope tx(intake::connection());
+        WorkScope tx(intake::connection());
         StageSourceBatch(lngSubjectId, batch);
         const MergeOutcome merged = MergeTempIntoSubject("OUTER", lngSubjectId, lngMergeSubjectId, "Merge",
                                                          gstrSourceFile + "(" + gstrSourceVersion + ")");
