@@ -54,8 +54,18 @@ const char* const kCodeTables[] = {"CodeValue", "CodeImportance", "CodeTech", "C
 
 }  // namespace
 
+const std::vector<schema::Table>& mergeTables() {
+    static const std::vector<Table> kTables = makeTables();
+    return kTables;
+}
+
+const std::vector<schema::Index>& mergeIndexes() {
+    static const std::vector<Index> kIndexes = makeIndexes();
+    return kIndexes;
+}
+
 void createMergeTables(velt::db::Connection& conn) {
-    for (const Table& table : makeTables()) {
+    for (const Table& table : mergeTables()) {
         std::string sql = "CREATE TABLE IF NOT EXISTS " + table.name + " (";
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
             if (i > 0) sql += ", ";
@@ -64,7 +74,7 @@ void createMergeTables(velt::db::Connection& conn) {
         sql += ")";
         conn.execute(sql);
     }
-    for (const Index& index : makeIndexes()) {
+    for (const Index& index : mergeIndexes()) {
         std::string sql = "CREATE INDEX IF NOT EXISTS " + index.name + " ON " + index.table + " (";
         for (std::size_t i = 0; i < index.columns.size(); ++i) {
             if (i > 0) sql += ", ";

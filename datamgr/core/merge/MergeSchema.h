@@ -5,7 +5,10 @@
 // record editor's edit list. A new analysis database gets them with the
 // frame's tables.
 
+#include "datamgr/core/db/Schema.h"
 #include "platform/db/Connection.h"
+
+#include <vector>
 
 namespace velt::mgr {
 
@@ -20,5 +23,10 @@ namespace velt::mgr {
 // so that it runs on a new database and on one made before. The caller owns
 // the transaction; throws velt::db::DbError.
 void createMergeTables(velt::db::Connection& conn);
+
+// The definitions createMergeTables makes (the private working copies build
+// their TempEdit from them).
+const std::vector<schema::Table>& mergeTables();
+const std::vector<schema::Index>& mergeIndexes();
 
 }  // namespace velt::mgr

@@ -1,5 +1,6 @@
 #include "datamgr/core/merge/WorkingCopies.h"
 
+#include "datamgr/core/db/Schema.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
@@ -17,14 +18,27 @@ namespace {
 
 using intake::exec;
 
+// "INSERT INTO ApplMainTemp SELECT * FROM ApplMain" with state 0 put in on
+// the way, which spares rewriting every copied row afterwards.
+const std::string& copyWithStateZero() {
+    static const std::string kSql = [] {
+        std::string columns;
+        std::string values;
+        for (const schema::Column& column : schema::applMainColumns()) {
+            columns += (columns.empty() ? "" : ",") + column.name;
+            values += (values.empty() ? "" : ",") + (column.name == "state" ? std::string("0") : column.name);
+        }
+        return "INSERT INTO ApplMainTemp(" + columns + ") SELECT " + values + " FROM ApplMain WHERE subject_id = ?";
+    }();
+    return kSql;
+}
+
 void copySubject(std::int32_t subjectId, bool filteredOnly) {
     EnsureDatabase();
     WorkScope tx(intake::connection());
     exec("DELETE FROM ApplMainTemp");
-    exec(filteredOnly ? "INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ? AND filter_flag = 1"
-                      : "INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ?",
-         {subjectId});
-    exec("UPDATE ApplMainTemp SET state = 0");
+    const velt::db::Params subject{velt::db::Variant(subjectId)};
+    exec(filteredOnly ? copyWithStateZero() + " AND filter_flag = 1" : copyWithStateZero(), subject);
     tx.commit();
 }
 
@@ -44,7 +58,9 @@ constexpr const char* kDeleted = "state < 0";
 // is marked.
 void settleWorkingCopy() {
     exec("DELETE FROM ApplMainTemp WHERE state < 0");
-    exec("UPDATE ApplMainTemp SET state = 0");
+    // Only the marked rows are rewritten (a row is rewritten whole, long
+    // texts and all).
+    exec("UPDATE ApplMainTemp SET state = 0 WHERE state > 0 OR state IS NULL");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // Working copies of a subject's records and the saving of their edits:
 // procedures of module DataMerge for the dialogs that browse, edit, export or
 // merge a subject's patents. Those dialogs work on a copy of the subject's
-// rows in ApplMainTemp, one copy at a time for the whole database, and hand
-// the finished edits back here. While a copy is edited its `state` column
+// rows in ApplMainTemp and hand the finished edits back here. The file's
+// ApplMainTemp is one table for every program; a dialog that must not meet
+// another program's refill opens a PrivateWorkingCopy (PrivateWorkingCopy.h)
+// first, and these procedures then work on its tables unchanged. While a copy is edited its `state` column
 // says what happened to each row: 0 unchanged, 1 edited, 3 inserted with a
 // number new to the subject's tree, 2 inserted with a number the tree holds,
 // -1 deleted.

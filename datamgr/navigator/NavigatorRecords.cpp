@@ -1,0 +1,172 @@
+#include "datamgr/navigator/NavigatorRecords.h"
+
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/SqlHelpers.h"
+#include "datamgr/core/global/StringTable.h"
+#include "datamgr/core/global/TextHelpers.h"
+#include "datamgr/core/global/VbError.h"
+#include "platform/db/Recordset.h"
+#include "platform/text/Utf8.h"
+#include "shared/PatentFields.h"
+
+#include <array>
+
+namespace velt::mgr::navigator {
+
+namespace {
+
+using velt::fields::kPatentFields;
+using velt::fields::patentField;
+
+constexpr int kKindField = 5;
+// Fields from this one on show their value behind one blank.
+constexpr int kFirstIndentedField = 10;
+
+velt::db::Connection& conn() {
+    return sharedConn().conn();
+}
+
+std::int64_t exec(const std::string& sql, const velt::db::Params& params = {}) {
+    gstrSQL = sql;
+    return conn().execute(gstrSQL, params);
+}
+
+// The first `count` characters of a UTF-8 text (a bad byte counts as one).
+std::string leftChars(const std::string& text, std::size_t count) {
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < count && pos < text.size(); ++n) pos += velt::text::readUtf8(text, pos).length;
+    return text.substr(0, pos);
+}
+
+const char* countryColumnOf(int field) {
+    for (const auto& entry : velt::fields::kNumberCountries)
+        if (entry.number == field) return entry.countryColumn;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string viewQuery(View view, bool unmarkedOnly, int sortField, const std::string& direction) {
+    const velt::fields::PatentField* sortBy = patentField(sortField);
+    if (!sortBy) sortBy = patentField(1);
+    std::string sql = "SELECT ";
+    for (const auto& field : kPatentFields) sql += std::string(field.number > 1 ? "," : "") + field.column;
+    sql += " FROM ApplMainTemp";
+    if (unmarkedOnly)
+        sql += view == View::All ? " WHERE state >= 0" : " WHERE state >= 0 AND filter_flag = 1";
+    else if (view == View::Filtered)
+        sql += " WHERE filter_flag = 1";
+    sql += std::string(" ORDER BY ") + sortBy->column + (direction == kDescending ? " DESC" : " ASC") + ",rowid";
+    return sql;
+}
+
+std::string cellText(int field, const velt::db::Variant& value) {
+    if (value.isNull() || value.isEmpty()) return {};
+    const std::string text = value.toString();
+    if (text.empty()) return text;
+    if (field == kKindField) {
+        for (const auto& kind : velt::fields::kPatentKinds)
+            if (text == kind.code) return LoadResString(kind.nameId);
+        return text;
+    }
+    return field >= kFirstIndentedField ? " " + text : text;
+}
+
+std::string normaliseBreaks(const std::string& text) {
+    std::string cr;  // CR LF and LF become CR
+    cr.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            cr += '\r';
+            ++i;
+        } else {
+            cr += text[i] == '\n' ? '\r' : text[i];
+        }
+    }
+    std::string single;  // CR CR becomes CR, pairs taken left to right
+    single.reserve(cr.size());
+    for (std::size_t i = 0; i < cr.size(); ++i) {
+        single += cr[i];
+        if (cr[i] == '\r' && i + 1 < cr.size() && cr[i + 1] == '\r') ++i;
+    }
+    std::string out;  // CR becomes CR LF
+    out.reserve(single.size() + single.size() / 8);
+    for (char c : single) {
+        out += c;
+        if (c == '\r') out += '\n';
+    }
+    return out;
+}
+
+CellWrite cellWrite(int field, const std::string& applNum, const std::string& text) {
+    const velt::fields::PatentField* target = patentField(field);
+    if (!target || field == 1) return {};
+    const velt::db::Variant key = applNum.empty() ? velt::db::Variant::null() : velt::db::Variant(applNum);
+    if (field == kKindField) {
+        for (const auto& kind : velt::fields::kPatentKinds)
+            if (text == LoadResString(kind.nameId))
+                return {"UPDATE ApplMainTemp SET state = 1, patent_class = ? WHERE appl_num = ?", {kind.code, key}};
+        return {"UPDATE ApplMainTemp SET state = 1, patent_class = ? WHERE appl_num = ?", {SqlQuote(text), key}};
+    }
+    if (const char* country = countryColumnOf(field)) {
+        return {std::string("UPDATE ApplMainTemp SET state = 1, ") + country + " = ?, " + target->column +
+                    " = ? WHERE appl_num = ?",
+                {SqlQuote(leftChars(vbTrim(text), 2)), SqlQuote(text), key}};
+    }
+    return {std::string("UPDATE ApplMainTemp SET state = 1, ") + target->column + " = ? WHERE appl_num = ?",
+            {SqlQuote(text), key}};
+}
+
+void writeCell(int field, const std::string& applNum, const std::string& text) {
+    const CellWrite write = cellWrite(field, applNum, text);
+    if (write.sql.empty()) return;
+    if (exec(write.sql, write.params) == 0)
+        throw VbError(5, "출원번호 \"" + applNum + "\"의 데이터를 찾지 못해 저장하지 못했습니다.");
+}
+
+void markRecordDeleted(const std::string& applNum) {
+    exec("UPDATE ApplMainTemp SET state = -1 WHERE appl_num = ?",
+         {applNum.empty() ? velt::db::Variant::null() : velt::db::Variant(applNum)});
+}
+
+void markShownDeleted(View view) {
+    exec(view == View::All ? "UPDATE ApplMainTemp SET state = -1 WHERE state >= 0"
+                           : "UPDATE ApplMainTemp SET state = -1 WHERE state >= 0 AND filter_flag = 1");
+}
+
+std::vector<std::string> codesOf(std::int32_t rootId, int kind) {
+    static constexpr std::array<const char*, 3> kTables = {"CodeImportance", "CodeTech", "CodeValue"};
+    std::vector<std::string> codes;
+    if (kind < 0 || kind >= static_cast<int>(kTables.size())) return codes;
+    gstrSQL = std::string("SELECT code FROM ") + kTables[static_cast<std::size_t>(kind)] +
+              " WHERE root_id = ? ORDER BY rowid";
+    velt::db::Recordset rs(conn(), gstrSQL, {rootId});
+    for (; !rs.eof(); rs.moveNext()) codes.push_back(rs.field(0).isNull() ? std::string() : rs.field(0).toString());
+    return codes;
+}
+
+namespace {
+constexpr const char* kSavepoint = "navigator_edit";
+}
+
+EditUnit::EditUnit() : m_conn(conn()) {
+    m_conn.execute(std::string("SAVEPOINT ") + kSavepoint);
+}
+
+EditUnit::~EditUnit() {
+    if (!m_open) return;
+    try {
+        if (m_conn.inTransaction()) {
+            m_conn.execute(std::string("ROLLBACK TO ") + kSavepoint);
+            m_conn.execute(std::string("RELEASE ") + kSavepoint);
+        }
+    } catch (...) {
+    }
+}
+
+void EditUnit::commit() {
+    m_conn.execute(std::string("RELEASE ") + kSavepoint);
+    m_open = false;
+}
+
+}  // namespace velt::mgr::navigator

@@ -1,0 +1,97 @@
+#pragma once
+// The patent data navigator's work on its working copy, without widgets:
+// which records a view shows and in what order, how a stored value shows in a
+// grid cell, how a typed cell text is written back, the marks of deleted
+// records, and the normalising of line breaks for the long-text box.
+//
+// Writes run on the calling thread's shared connection (gConn), where the
+// dialog keeps its private working copy (PrivateWorkingCopy.h), so
+// "ApplMainTemp" below is that copy. Every value is bound; the column names
+// come from the field table (shared/PatentFields.h) and the sort direction
+// is one of two fixed words. Failures throw (DbError, VbError) to the
+// dialog, which shows them.
+
+#include "platform/db/Connection.h"
+#include "platform/db/Variant.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velt::mgr::navigator {
+
+// The two views of the dialog: the records that pass the subject's stored
+// filter (filter_flag 1), or all of them.
+enum class View { Filtered, All };
+
+// "ASC" or "DESC".
+inline constexpr const char* kAscending = "ASC";
+inline constexpr const char* kDescending = "DESC";
+
+// The query that fills the grid: the 27 fields of the working copy's
+// records in the view, ordered by field `sortField` (1 .. 27) in the
+// direction (anything but "DESC" sorts ascending), equal values in the order
+// the records were copied. `unmarkedOnly` leaves out the records marked
+// deleted (state < 0), as every refresh does; the load after a fresh copy
+// has none.
+std::string viewQuery(View view, bool unmarkedOnly, int sortField, const std::string& direction);
+
+// How a stored value shows in grid column `field` (1 .. 27): Null as an
+// empty cell; in fields 10 to 27 a non-empty value behind one blank; a
+// patent-kind code in field 5 as the kind's name (other values as stored).
+std::string cellText(int field, const velt::db::Variant& value);
+
+// The text of the long-text box for a cell's text: CR LF and LF become CR,
+// each pair CR CR (left to right, without overlap) becomes one CR, and every
+// CR becomes CR LF.
+std::string normaliseBreaks(const std::string& text);
+
+// The statement that writes the typed text of grid column `field` into the
+// record keyed `applNum` and marks it edited (state 1), by field:
+//   5         a kind name (compared exactly, untrimmed) stores its code;
+//             any other text is stored as the kind itself
+//   3, 6, 8   the number and its country: the first two characters of the
+//             trimmed text (registration, publication, announcement)
+//   2, 4, 7, 9 .. 27   the value
+// Values are trimmed of blanks; an empty or blank text stores NULL. Field 1
+// (the key) and numbers outside 2 .. 27 give no statement (`sql` empty).
+struct CellWrite {
+    std::string sql;
+    velt::db::Params params;
+};
+CellWrite cellWrite(int field, const std::string& applNum, const std::string& text);
+
+// Runs cellWrite's statement on gConn. Throws VbError when no record of the
+// working copy has the key (the edit would be lost otherwise).
+void writeCell(int field, const std::string& applNum, const std::string& text);
+
+// Marks the record keyed `applNum` deleted (state -1).
+void markRecordDeleted(const std::string& applNum);
+
+// Marks every record the view shows deleted: those not yet marked, and in
+// the filtered view only those that pass the filter, so that a deletion
+// never reaches a record the analyst could not see.
+void markShownDeleted(View view);
+
+// The codes of code table `kind` (0 importance, 1 technology, 2
+// characteristic; anything else none) of the root, in the order they were
+// stored.
+std::vector<std::string> codesOf(std::int32_t rootId, int kind);
+
+// One user action's writes into the working copy: all of them or none.
+// A savepoint on gConn; destroyed without commit() it rolls back. Only the
+// private TEMP tables are written, so it takes no lock of the database file.
+class EditUnit {
+public:
+    EditUnit();
+    ~EditUnit();
+    EditUnit(const EditUnit&) = delete;
+    EditUnit& operator=(const EditUnit&) = delete;
+    void commit();
+
+private:
+    velt::db::Connection& m_conn;
+    bool m_open = true;
+};
+
+}  // namespace velt::mgr::navigator
