@@ -60,16 +60,24 @@ std::string viewQuery(View view, bool unmarkedOnly, int sortField, const std::st
     return sql;
 }
 
-std::string cellText(int field, const velt::db::Variant& value) {
-    if (value.isNull() || value.isEmpty()) return {};
-    const std::string text = value.toString();
-    if (text.empty()) return text;
+std::string_view cellText(int field, std::string_view stored, std::string& buffer) {
+    if (stored.empty()) return stored;
     if (field == kKindField) {
         for (const auto& kind : velt::fields::kPatentKinds)
-            if (text == kind.code) return LoadResString(kind.nameId);
-        return text;
+            if (stored == kind.code) return buffer = LoadResString(kind.nameId);
+        return stored;
     }
-    return field >= kFirstIndentedField ? " " + text : text;
+    if (field < kFirstIndentedField) return stored;
+    buffer.assign(1, ' ');
+    buffer.append(stored);
+    return buffer;
+}
+
+std::string cellText(int field, const velt::db::Variant& value) {
+    if (value.isNull() || value.isEmpty()) return {};
+    const std::string stored = value.toString();
+    std::string buffer;
+    return std::string(cellText(field, stored, buffer));
 }
 
 std::string normaliseBreaks(const std::string& text) {

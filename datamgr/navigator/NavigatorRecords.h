@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velt::mgr::navigator {
@@ -40,6 +41,10 @@ std::string viewQuery(View view, bool unmarkedOnly, int sortField, const std::st
 // empty cell; in fields 10 to 27 a non-empty value behind one blank; a
 // patent-kind code in field 5 as the kind's name (other values as stored).
 std::string cellText(int field, const velt::db::Variant& value);
+// The same for a stored text (Null as the empty text), without copying a
+// text that shows as stored: gives `stored` itself, or `buffer` filled with
+// what shows. For filling many cells.
+std::string_view cellText(int field, std::string_view stored, std::string& buffer);
 
 // The text of the long-text box for a cell's text: CR LF and LF become CR,
 // each pair CR CR (left to right, without overlap) becomes one CR, and every

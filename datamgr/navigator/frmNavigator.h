@@ -40,9 +40,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velt::mgr {
 class PrivateWorkingCopy;
+}
+namespace velt::db {
+class RowStream;
 }
 
 namespace velt::mgr::navigator {
@@ -147,6 +152,10 @@ private:
     std::string columnCaption(int column) const;
 
     void fillGrid(const std::string& query);
+    void fillRows(velt::db::RowStream& rows, bool haveRow, int& row);
+    void setCell(int row, int col, std::string_view text);
+    // After a failed fill: the heads alone.
+    void showHeadsOnly();
     void wireEvents();
     void setCaptions();
     // Shows a text in txtContent without it counting as the analyst's typing.

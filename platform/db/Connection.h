@@ -120,6 +120,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class RowStream;
     sqlite3* handle() const;
     void openReadWrite(OpenMode mode);
     void openReadOnly(bool readOnlyMedia);

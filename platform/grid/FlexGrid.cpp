@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kTextMarginPx = 3;  // blank between a cell's edge and its text
 
-QString fromUtf8(const std::string& s) {
+QString fromUtf8(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -214,7 +214,7 @@ std::string FlexGrid::TextMatrix(int row, int col) const {
     return toUtf8(m_model.text(row, col));
 }
 
-void FlexGrid::setTextMatrix(int row, int col, const std::string& text) {
+void FlexGrid::setTextMatrix(int row, int col, std::string_view text) {
     m_model.setText(row, col, fromUtf8(text));
     requestRepaint();
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace velt::grid {
 
@@ -100,7 +101,7 @@ public:
 
     // Texts -------------------------------------------------------------
     std::string TextMatrix(int row, int col) const;
-    void setTextMatrix(int row, int col, const std::string& text);
+    void setTextMatrix(int row, int col, std::string_view text);
     // The current cell's text.
     std::string Text() const;
     void setText(const std::string& text);

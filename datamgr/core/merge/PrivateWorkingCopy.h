@@ -22,6 +22,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace velt::mgr {
@@ -55,9 +56,18 @@ public:
     unsigned tables() const noexcept { return m_tables; }
 
 private:
+    // A copy of a large subject is read and written row by row while its
+    // dialog is open: its tables live in memory (SQLite's temp_store), not
+    // in a temporary file, when the connection has no other TEMP object.
+    // Closing the last copy sets the connection back.
+    static constexpr std::int32_t kTempStoreMemory = 2;
+    void keepTempTablesInMemory();
+    void restoreTempStorage() noexcept;
+
     velt::db::Connection& m_conn;
     unsigned m_tables;
     bool m_open = false;
+    std::int32_t m_previousTempStore = -1;  // -1: not changed
 };
 
 // A private copy on the calling thread's shared connection (gConn), which is
