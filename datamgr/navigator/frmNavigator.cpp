@@ -204,9 +204,12 @@ void frmNavigator::Form_Resize() {
     txtContent->setTop(atLeast0(height - txtContent->Height() - 400));
     TabStrip1->setHeight(atLeast0(height - txtContent->Height() - 600));
     TabStrip1->setWidth(atLeast0(width - 400));
+    // The grid keeps whole pixels: the places beside it come from the width
+    // computed here, not from the one read back.
+    const int gridWidth = atLeast0(TabStrip1->Width() - fraCode->Width() - 400);
     msgGrid->setHeight(atLeast0(TabStrip1->Height() - 500));
-    msgGrid->setWidth(atLeast0(TabStrip1->Width() - fraCode->Width() - 400));
-    const int right = msgGrid->Left() + msgGrid->Width() + 100;
+    msgGrid->setWidth(gridWidth);
+    const int right = msgGrid->Left() + gridWidth + 100;
     fraCode->setLeft(right);
     fraView->setLeft(right);
     for (velt::forms::CommandButton* b : {cmdOk, cmdApply, cmdClose, cmdDelete, cmdCancel, cmdHelp}) b->setLeft(right);

@@ -17,9 +17,12 @@ RowStream::~RowStream() {
 }
 
 bool RowStream::next() {
+    // Stepping a finished statement would start it over.
+    if (m_done) return false;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return m_onRow = true;
     m_onRow = false;
+    m_done = true;
     if (rc != SQLITE_DONE) detail::throwSqlite(m_conn.handle());
     return false;
 }

@@ -25,7 +25,8 @@ public:
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;
 
-    // Steps to the next row: true while there is one.
+    // Steps to the next row: true while there is one; false for good once
+    // the rows are done (or a step failed, which throws).
     bool next();
 
     int columnCount() const noexcept { return m_columns; }
@@ -44,6 +45,7 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     int m_columns = 0;
     bool m_onRow = false;
+    bool m_done = false;
 };
 
 }  // namespace velt::db

@@ -1,7 +1,11 @@
 #include "platform/forms/TextBox.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -38,6 +42,58 @@ QString displayOf(const QString& text) {
     return shown;
 }
 
+// The multi-line editor: plain text only, and lines spaced so that no
+// glyph reaches into the next line. Some fonts (NanumGothicCoding, which
+// stands in for 굴림체) draw Hangul above their declared ascent; with the
+// font's own line spacing the lines of a long text would overlap.
+class MultiLineEditor : public QTextEdit {
+public:
+    explicit MultiLineEditor(QWidget* parent) : QTextEdit(parent) {
+        setAcceptRichText(false);
+        connect(this, &QTextEdit::textChanged, this, [this] { spaceNewLines(); });
+    }
+
+    void spaceLines() {
+        const QFontMetrics metrics(font());
+        const int ink = metrics.tightBoundingRect(QStringLiteral("한글Ágjy|")).height();
+        m_extra = std::max(0, ink - metrics.lineSpacing());
+        spaceNewLines(true);
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange) spaceLines();
+    }
+
+private:
+    static bool spaced(const QTextBlock& block, int extra) {
+        const QTextBlockFormat format = block.blockFormat();
+        return format.lineHeightType() == QTextBlockFormat::LineDistanceHeight && format.lineHeight() == extra;
+    }
+
+    // A block split from another keeps its spacing; a text set from code
+    // (which drops every format) or pasted gets it here, in the edit step
+    // that brought it, so that an undo takes both.
+    void spaceNewLines(bool force = false) {
+        if (m_spacing || (m_extra <= 0 && !force)) return;
+        QTextDocument* doc = document();
+        if (!force && spaced(doc->firstBlock(), m_extra) && spaced(doc->lastBlock(), m_extra)) return;
+        m_spacing = true;
+        QTextCursor cursor(doc);
+        cursor.joinPreviousEditBlock();
+        cursor.select(QTextCursor::Document);
+        QTextBlockFormat format;
+        format.setLineHeight(m_extra, QTextBlockFormat::LineDistanceHeight);
+        cursor.mergeBlockFormat(format);
+        cursor.endEditBlock();
+        m_spacing = false;
+    }
+
+    int m_extra = 0;
+    bool m_spacing = false;
+};
+
 QString textOfDisplay(const QString& shown) {
     QString text = shown;
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -69,9 +125,11 @@ void TextBox::buildEditor(bool multiLine) {
     m_multi = nullptr;
     QWidget* editorWidget = nullptr;
     if (multiLine) {
-        m_multi = new QPlainTextEdit(this);
+        auto* multi = new MultiLineEditor(this);
+        m_multi = multi;
         m_multi->setTabChangesFocus(true);
-        connect(m_multi, &QPlainTextEdit::textChanged, this, [this] {
+        multi->spaceLines();
+        connect(m_multi, &QTextEdit::textChanged, this, [this] {
             if (!m_showing) runUserHandler([this] { takeEditorText(); });
         });
         editorWidget = m_multi;
@@ -119,7 +177,7 @@ void TextBox::applyScrollBars() {
     const bool horizontal = m_scrollBars == vbHorizontal || m_scrollBars == vbBoth;
     m_multi->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_multi->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    m_multi->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    m_multi->setLineWrapMode(horizontal ? QTextEdit::NoWrap : QTextEdit::WidgetWidth);
 }
 
 void TextBox::setAlignment(int alignment) {

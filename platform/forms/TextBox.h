@@ -4,7 +4,7 @@
 #include <QString>
 
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 
 namespace velt::forms {
 
@@ -89,7 +89,7 @@ private:
     int fromDisplay(int position) const;
 
     QLineEdit* m_line = nullptr;
-    QPlainTextEdit* m_multi = nullptr;
+    QTextEdit* m_multi = nullptr;  // plain text only
     QString m_text;
     bool m_showing = false;
     bool m_locked = false;

@@ -106,7 +106,7 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 void FollowDataSource() {
-    if (!gConn || gConn->inTransaction()) return;
+    if (!gConn || gConn->inTransaction() || gConn->heldByWorkingCopy()) return;
     const std::optional<std::filesystem::path> registered = registeredDatabase();
     if (!registered || sameFile(*registered, gConn->file())) return;
     gRs.reset();

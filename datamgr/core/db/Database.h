@@ -29,8 +29,9 @@ inline constexpr const char* kDefaultDatabaseName = "velt21.db";
 // the data source velt2 at it ("DB 열기", saving under another name). Drops
 // gConn and gRs when velt2 now names another file than the one gConn was
 // opened on, so that the next open takes the new file. Never while gConn holds
-// a transaction (a call nested in another through an event loop), and never
-// when the data source cannot be read. Cheap when nothing changed: the
+// a transaction (a call nested in another through an event loop) or a
+// dialog's private working copy (the switch waits until the dialog closes),
+// and never when the data source cannot be read. Cheap when nothing changed: the
 // registry is read again only when its file changed.
 void FollowDataSource();
 

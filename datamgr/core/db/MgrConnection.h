@@ -57,6 +57,15 @@ public:
     MgrConnection(const MgrConnection&) = delete;
     MgrConnection& operator=(const MgrConnection&) = delete;
     ~MgrConnection();
+    // Dialogs' private working copies living on this connection
+    // (PrivateWorkingCopy.h). While one lives, the connection is kept: it is
+    // not dropped to follow the data source, which would take the copy with
+    // it.
+    void holdForWorkingCopy() noexcept { ++m_workingCopies; }
+    void releaseWorkingCopy() noexcept {
+        if (m_workingCopies > 0) --m_workingCopies;
+    }
+    bool heldByWorkingCopy() const noexcept { return m_workingCopies > 0; }
 
 private:
     // Declared before the connection, so that the connection to the copy
@@ -64,6 +73,7 @@ private:
     std::unique_ptr<velt::db::AccessFile> m_access;
     std::optional<velt::db::Connection> m_conn;
     std::filesystem::path m_file;
+    int m_workingCopies = 0;
 };
 
 }  // namespace velt::mgr

@@ -115,6 +115,11 @@ PrivateWorkingCopy::PrivateWorkingCopy(velt::db::Connection& conn, unsigned tabl
     }
 }
 
+PrivateWorkingCopy::PrivateWorkingCopy(MgrConnection& conn, unsigned tables) : PrivateWorkingCopy(conn.conn(), tables) {
+    m_holder = &conn;
+    m_holder->holdForWorkingCopy();
+}
+
 PrivateWorkingCopy::~PrivateWorkingCopy() {
     close();
 }
@@ -131,6 +136,8 @@ void PrivateWorkingCopy::close() noexcept {
         }
     }
     restoreTempStorage();
+    if (m_holder) m_holder->releaseWorkingCopy();
+    m_holder = nullptr;
     std::lock_guard<std::mutex> lock(g_ownedMutex);
     for (const std::string& name : tableNames(m_tables)) g_owned.erase({&m_conn, name});
 }
@@ -167,7 +174,7 @@ void PrivateWorkingCopy::restoreTempStorage() noexcept {
 
 std::unique_ptr<PrivateWorkingCopy> OpenPrivateWorkingCopy(unsigned tables) {
     EnsureDatabase();
-    return std::make_unique<PrivateWorkingCopy>(sharedConn().conn(), tables);
+    return std::make_unique<PrivateWorkingCopy>(sharedConn(), tables);
 }
 
 }  // namespace velt::mgr

@@ -18,8 +18,10 @@
 // its procedures write into the working copy meanwhile stays private.
 //
 // Threads: a copy belongs to the thread of its connection. The connection
-// must outlive the copy.
+// must outlive the copy (a data-manager connection that a copy holds is not
+// dropped to follow the data source).
 
+#include "datamgr/core/db/MgrConnection.h"
 #include "platform/db/Connection.h"
 
 #include <cstdint>
@@ -43,6 +45,9 @@ public:
     // (two dialogs sharing one private copy would mix their rows again), and
     // DbError when the database refuses; nothing is left behind then.
     PrivateWorkingCopy(velt::db::Connection& conn, unsigned tables);
+    // The same on a data-manager connection, which the copy holds: it is not
+    // dropped to follow the data source while the copy lives.
+    PrivateWorkingCopy(MgrConnection& conn, unsigned tables);
     // Closes the copy.
     ~PrivateWorkingCopy();
     PrivateWorkingCopy(const PrivateWorkingCopy&) = delete;
@@ -65,14 +70,16 @@ private:
     void restoreTempStorage() noexcept;
 
     velt::db::Connection& m_conn;
+    MgrConnection* m_holder = nullptr;
     unsigned m_tables;
     bool m_open = false;
     std::int32_t m_previousTempStore = -1;  // -1: not changed
 };
 
 // A private copy on the calling thread's shared connection (gConn), which is
-// opened first when it does not exist. Throws as the constructor, and the
-// closed-object error when the connection cannot be opened.
+// opened first when it does not exist and is held while the copy lives.
+// Throws as the constructor, and the closed-object error when the connection
+// cannot be opened.
 std::unique_ptr<PrivateWorkingCopy> OpenPrivateWorkingCopy(unsigned tables = PrivateWorkingCopy::kRecords);
 
 // True when the connection has a TEMP table of that name.

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTest>
 #include <QTextDocument>
 
@@ -166,7 +166,7 @@ TEST_P(MultiLineText, ReadsBackAsSet) {
     box.setMultiLine(true);
     box.setText(GetParam().text);
     EXPECT_EQ(box.Text(), GetParam().text);
-    auto* editor = qobject_cast<QPlainTextEdit*>(box.editor());
+    auto* editor = qobject_cast<QTextEdit*>(box.editor());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->toPlainText().toStdString(), GetParam().shown);
 }
@@ -203,7 +203,7 @@ TEST(TextBoxMultiLine, SwitchingToMultiLineKeepsTextAndState) {
     t.box.setMultiLine(true);
     EXPECT_EQ(t.box.Text(), "검토의견");
     EXPECT_TRUE(t.box.Locked());
-    EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(t.box.editor())->isReadOnly());
+    EXPECT_TRUE(qobject_cast<QTextEdit*>(t.box.editor())->isReadOnly());
     EXPECT_EQ(t.box.editor()->palette().color(QPalette::Base), QColor(255, 255, 0));
 }
 
@@ -228,7 +228,7 @@ TEST(TextBoxAlignment, PlacesTheTextAndSurvivesASwitchToMultiLine) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(box.editor())->alignment(), Qt::AlignRight | Qt::AlignVCenter);
     box.setMultiLine(true);
     EXPECT_EQ(box.Alignment(), vbRightJustify);
-    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(box.editor())->document()->defaultTextOption().alignment(), Qt::AlignRight);
+    EXPECT_EQ(qobject_cast<QTextEdit*>(box.editor())->document()->defaultTextOption().alignment(), Qt::AlignRight);
 }
 
 TEST(TextBoxSize, ASingleLineEditorFillsTheBoxWhateverItsHeight) {

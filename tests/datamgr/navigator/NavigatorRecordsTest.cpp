@@ -1,0 +1,210 @@
+// The navigator's record work without its window: how stored values show,
+// the long-text breaks, what a typed cell stores, the marks of deletion, and
+// the one field table the grids share.
+
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/StringTable.h"
+#include "datamgr/core/global/VbError.h"
+#include "datamgr/core/merge/PrivateWorkingCopy.h"
+#include "datamgr/core/merge/WorkingCopies.h"
+#include "datamgr/navigator/NavigatorRecords.h"
+#include "shared/PatentFields.h"
+#include "tests/datamgr/navigator/NavigatorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace velt::mgr::navigator::test {
+namespace {
+
+using velt::db::Variant;
+
+TEST(PatentFieldsTest, TwentySevenDistinctColumnsWithCaptionsInTheStringTable) {
+    std::set<std::string> columns;
+    for (int n = 1; n <= velt::fields::kPatentFieldCount; ++n) {
+        const velt::fields::PatentField* field = velt::fields::patentField(n);
+        ASSERT_NE(field, nullptr) << n;
+        EXPECT_EQ(field->number, n);
+        EXPECT_TRUE(columns.insert(field->column).second) << field->column;
+        EXPECT_NE(dataManagerString(field->captionId), nullptr) << field->column;
+        EXPECT_EQ(velt::fields::patentFieldOfColumn(field->column), field);
+    }
+    EXPECT_EQ(velt::fields::patentField(0), nullptr);
+    EXPECT_EQ(velt::fields::patentField(28), nullptr);
+    EXPECT_EQ(LoadResString(velt::fields::patentField(1)->captionId), "출원번호");
+    EXPECT_EQ(LoadResString(velt::fields::patentField(27)->captionId), "대표도면");
+    for (const auto& kind : velt::fields::kPatentKinds) EXPECT_NE(dataManagerString(kind.nameId), nullptr) << kind.code;
+}
+
+TEST(CellTextTest, ShowsStoredValuesAsTheGridDoes) {
+    struct Case {
+        const char* name;
+        int field;
+        Variant value;
+        const char* shown;
+    } cases[] = {
+        {"Null", 17, Variant::null(), ""},
+        {"Empty", 17, Variant(), ""},
+        {"empty text, indented field", 17, "", ""},
+        {"title behind one blank", 17, "abc", " abc"},
+        {"application date bare", 2, "abc", "abc"},
+        {"field 9 bare", 9, "2001-01-01", "2001-01-01"},
+        {"field 10 indented", 10, "JP1|JP2", " JP1|JP2"},
+        {"last field indented", 27, "a.bmp", " a.bmp"},
+        {"kind 11", 5, "11", "공개특허"},
+        {"kind 12", 5, "12", "공개실용"},
+        {"kind 21", 5, "21", "등록특허"},
+        {"kind 22", 5, "22", "등록실용"},
+        {"kind 31", 5, "31", "공고특허"},
+        {"kind 32", 5, "32", "공고실용"},
+        {"kind as a number", 5, 21, "등록특허"},
+        {"other kind as stored", 5, "99", "99"},
+        {"kind name stored as a name", 5, "공개특허", "공개특허"},
+        {"Korean text", 12, "삼성전자", " 삼성전자"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cellText(c.field, c.value), c.shown) << c.name;
+}
+
+TEST(NormaliseBreaksTest, OneBreakForTwoAndCrLfEverywhere) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"no break", "abc", "abc"},
+        {"CR LF", "a\r\nb", "a\r\nb"},
+        {"single LF", "a\nb", "a\r\nb"},
+        {"single CR", "a\rb", "a\r\nb"},
+        {"two breaks become one", "a\r\n\r\nb", "a\r\nb"},
+        {"three become two", "a\n\n\nb", "a\r\n\r\nb"},
+        {"four become two", "a\r\n\r\n\r\n\r\nb", "a\r\n\r\nb"},
+        {"mixed", "a\r\n\nb\rc", "a\r\nb\r\nc"},
+        {"trailing", "a\n", "a\r\n"},
+        {"Korean kept", "첫 줄\n\n둘째", "첫 줄\r\n둘째"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(normaliseBreaks(c.text), c.shown) << c.name;
+}
+
+TEST(ViewQueryTest, ReadsTheViewInTheOrderAsked) {
+    EXPECT_EQ(viewQuery(View::All, true, 17, kDescending).find(" FROM ApplMainTemp WHERE state >= 0 ORDER BY title DESC,rowid") !=
+                  std::string::npos,
+              true);
+    EXPECT_NE(viewQuery(View::Filtered, true, 1, kAscending)
+                  .find(" WHERE state >= 0 AND filter_flag = 1 ORDER BY appl_num ASC,rowid"),
+              std::string::npos);
+    EXPECT_NE(viewQuery(View::Filtered, false, 2, "anything").find(" WHERE filter_flag = 1 ORDER BY appl_date ASC"),
+              std::string::npos);
+    // A sort field outside the table sorts by the application number.
+    EXPECT_NE(viewQuery(View::All, false, 99, kAscending).find(" ORDER BY appl_num ASC"), std::string::npos);
+}
+
+// What a typed text stores, column by column, in the dialog's private copy.
+class WriteCellTest : public NavigatorTest {
+protected:
+    void SetUp() override {
+        NavigatorTest::SetUp();
+        EnsureDatabase();
+        m_copy = OpenPrivateWorkingCopy();
+        CopySubjectToTemp(s);
+    }
+    void TearDown() override {
+        m_copy.reset();
+        NavigatorTest::TearDown();
+    }
+    Row stored(const std::string& columns, const std::string& applNum = "KR-4") {
+        Rows found = workingCopy("SELECT " + columns + " FROM ApplMainTemp WHERE appl_num = ?", {applNum});
+        return found.empty() ? Row{} : found[0];
+    }
+    std::unique_ptr<PrivateWorkingCopy> m_copy;
+};
+
+TEST_F(WriteCellTest, StoresTheTypedTextAndMarksTheRecordEdited) {
+    struct Case {
+        const char* name;
+        int field;
+        const char* typed;
+        const char* columns;
+        Row expected;
+    } cases[] = {
+        {"kind name to its code", 5, "공고특허", "patent_class, state", {"31", 1}},
+        {"each kind name", 5, "등록실용", "patent_class", {"22"}},
+        {"kind name with a blank in front is no name", 5, " 공고특허", "patent_class", {"공고특허"}},
+        {"a kind the table lacks", 5, "실용신안", "patent_class", {"실용신안"}},
+        {"empty kind", 5, "", "patent_class", {N}},
+        {"registration number sets its country", 3, " KR10-0001 ", "reg_num, reg_country", {"KR10-0001", "KR"}},
+        {"publication number", 6, "JP2001-1", "public_num, public_country", {"JP2001-1", "JP"}},
+        {"announcement number", 8, "us5", "anno_num, anno_country", {"us5", "us"}},
+        {"a number of one character", 6, "K", "public_num, public_country", {"K", "K"}},
+        {"Korean country letters", 8, "대한민국1", "anno_num, anno_country", {"대한민국1", "대한"}},
+        {"emptied number empties its country", 6, "  ", "public_num, public_country", {N, N}},
+        {"date", 2, "2004-05-06", "appl_date", {"2004-05-06"}},
+        {"title trimmed", 17, "  새 제목  ", "title", {"새 제목"}},
+        {"apostrophe", 21, "it's", "review_comment", {"it's"}},
+        {"quotes, tabs and breaks as typed", 18, "a\t\"b\"\r\nc", "abstract", {"a\t\"b\"\r\nc"}},
+        {"code column takes any text", 24, "없는코드", "code_importance", {"없는코드"}},
+        {"empty text is NULL", 17, "", "title", {N}},
+        {"last field", 27, "fig1.bmp", "drawing_file", {"fig1.bmp"}},
+    };
+    for (const Case& c : cases) {
+        CopySubjectToTemp(s);
+        writeCell(c.field, "KR-4", c.typed);
+        EXPECT_EQ(stored(c.columns), c.expected) << c.name;
+        EXPECT_EQ(stored("state"), (Row{1})) << c.name;
+        EXPECT_EQ(workingCopy("SELECT count(*) FROM ApplMainTemp WHERE state <> 0"), (Rows{{1}})) << c.name;
+    }
+}
+
+TEST_F(WriteCellTest, NeverWritesTheKeyAndRefusesAnUnknownRecord) {
+    writeCell(1, "KR-4", "KR-999");
+    EXPECT_EQ(stored("appl_num, state"), (Row{"KR-4", 0}));
+    // A record whose number holds an apostrophe is found by it.
+    db().execute("UPDATE ApplMain SET appl_num = 'KR''5' WHERE appl_num = 'KR-4'");
+    CopySubjectToTemp(s);
+    writeCell(17, "KR'5", "x");
+    EXPECT_EQ(stored("title, state", "KR'5"), (Row{"x", 1}));
+    // Numbers compare without regard to case, as the stored data expects.
+    writeCell(17, "kr-1", "lower");
+    EXPECT_EQ(stored("title", "KR-1"), (Row{"lower"}));
+    EXPECT_THROW(writeCell(17, "KR-404", "lost"), VbError);
+    EXPECT_THROW(writeCell(17, "", "lost"), VbError);
+}
+
+TEST_F(WriteCellTest, MarksOnlyWhatTheViewShows) {
+    struct Case {
+        const char* name;
+        View view;
+        Rows marked;
+    } cases[] = {
+        {"filtered view leaves the hidden record", View::Filtered, {{"KR-1"}, {"KR-2"}, {"KR-4"}}},
+        {"all records", View::All, {{"KR-1"}, {"KR-2"}, {"KR-3"}, {"KR-4"}}},
+    };
+    for (const Case& c : cases) {
+        CopySubjectToTemp(s);
+        markShownDeleted(c.view);
+        EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1 ORDER BY appl_num"), c.marked)
+            << c.name;
+    }
+    CopySubjectToTemp(s);
+    markRecordDeleted("KR-2");
+    EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1"), (Rows{{"KR-2"}}));
+}
+
+TEST_F(WriteCellTest, AnEditUnitIsAllOrNothing) {
+    {
+        EditUnit unit;
+        writeCell(17, "KR-1", "kept");
+        unit.commit();
+    }
+    {
+        EditUnit unit;
+        writeCell(17, "KR-2", "undone");
+        writeCell(17, "KR-4", "undone");
+    }
+    EXPECT_EQ(workingCopy("SELECT appl_num, title FROM ApplMainTemp WHERE state = 1"), (Rows{{"KR-1", "kept"}}));
+}
+
+}  // namespace
+}  // namespace velt::mgr::navigator::test
