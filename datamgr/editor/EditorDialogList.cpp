@@ -1,12 +1,12 @@
 #include "datamgr/editor/EditorDialogList.h"
 
+#include "datamgr/editor/frmEdit.h"
+
 namespace velt::mgr::editor {
 
 void registerEditorDialogs(TreeDialogRegistry& registry) {
-    // One line per form, with its header above:
-    //   registry.add(kFrmXxx, [] { return std::make_unique<XxxDialog>(); });
-    // No form of this family is built yet.
-    (void)registry;
+    // One line per form, with its header above.
+    registry.add(kFrmEdit, [] { return std::make_unique<frmEdit>(); });
 }
 
 }  // namespace velt::mgr::editor

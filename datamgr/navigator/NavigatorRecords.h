@@ -11,6 +11,7 @@
 // is one of two fixed words. Failures throw (DbError, VbError) to the
 // dialog, which shows them.
 
+#include "datamgr/core/global/LineBreaks.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Variant.h"
 
@@ -46,10 +47,8 @@ std::string cellText(int field, const velt::db::Variant& value);
 // what shows. For filling many cells.
 std::string_view cellText(int field, std::string_view stored, std::string& buffer);
 
-// The text of the long-text box for a cell's text: CR LF and LF become CR,
-// each pair CR CR (left to right, without overlap) becomes one CR, and every
-// CR becomes CR LF.
-std::string normaliseBreaks(const std::string& text);
+// The text of the long-text box for a cell's text: normaliseBreaks
+// (datamgr/core/global/LineBreaks.h).
 
 // The statement that writes the typed text of grid column `field` into the
 // record keyed `applNum` and marks it edited (state 1), by field:

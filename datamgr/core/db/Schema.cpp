@@ -137,6 +137,14 @@ std::vector<Table> makeTables() {
     t.push_back({"ApplMainTemp", applMainWithNumberedSeq()});
     t.push_back({"ApplMainTemp1", kApplMainColumns});
 
+    // The analyst's own notes on a patent (fees, application history,
+    // agent, other remarks), kept by application number for every subject
+    // that holds it; seq keeps the order in which the record editor wrote
+    // them.
+    for (const char* name : {"MyPatentCost", "MyPatentStatus", "MyPatentAgent"})
+        t.push_back({name, {T("appl_num"), T("item1"), T("item2"), A("seq")}});
+    t.push_back({"MyPatentEtc", {T("appl_num"), T("item1"), A("seq")}});
+
     // Texts for the main program's Error pane.
     t.push_back({"MessageTable", {I("id"), I("type"), L("message")}});
 
@@ -172,6 +180,10 @@ std::vector<Index> makeIndexes() {
         {"ix_ApplMainAgt_seq", "ApplMainAgt", {"seq"}},
         {"ix_ApplMainTemp_seq", "ApplMainTemp", {"seq"}},
         {"ix_Options_name", "Options", {"name"}},
+        {"ix_MyPatentCost_appl", "MyPatentCost", {"appl_num"}},
+        {"ix_MyPatentStatus_appl", "MyPatentStatus", {"appl_num"}},
+        {"ix_MyPatentAgent_appl", "MyPatentAgent", {"appl_num"}},
+        {"ix_MyPatentEtc_appl", "MyPatentEtc", {"appl_num"}},
         {"ix_ValueResultSmall_pair", "ValueResultSmall", {"subject_id", "appl_num"}},
         {"ix_ValueResultLarge_pair", "ValueResultLarge", {"subject_id", "appl_num"}},
         {"ix_ValueHistory_pair", "ValueHistory", {"subject_id", "appl_num"}},

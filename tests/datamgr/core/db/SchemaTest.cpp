@@ -36,7 +36,8 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTable) {
     const char* expected[] = {"ArcSubjectTree",   "ArcJobLog",        "AgtSearchResult", "ApplMain",  "ApplMainAgt",
                               "ApplMainTemp",     "ApplMainTemp1",    "MessageTable",    "TempTb",    "TempTb1",
                               "TempTb2",          "TempTb3",          "Options",         "ValueItem", "ValueLargeItem",
-                              "ValueResultSmall", "ValueResultLarge", "ValueHistory"};
+                              "ValueResultSmall", "ValueResultLarge", "ValueHistory", "MyPatentCost",
+                              "MyPatentStatus",   "MyPatentAgent",    "MyPatentEtc"};
     for (const char* table : expected) {
         EXPECT_EQ(db().scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}),
                   Variant(1))
@@ -176,6 +177,8 @@ TEST_F(SchemaTest, SearchedColumnsHaveIndexes) {
         {"ValueResultSmall", {"subject_id", "appl_num"}},
         {"ValueResultLarge", {"subject_id", "appl_num"}},
         {"ValueHistory", {"subject_id", "appl_num"}},
+        {"MyPatentCost", {"appl_num"}},
+        {"MyPatentEtc", {"appl_num"}},
     };
     for (const auto& l : lookups) {
         bool served = false;
