@@ -126,7 +126,9 @@ void frmEdit::buildControls() {
     Label20 = make<Label>(this, 180, 2970, 1700, 240);
     txtYear = make<TextBox>(this, 1900, 2940, 900, kRowHeight);
     Label17 = make<Label>(this, 3000, 2970, 1000, 240);
-    txtDrawing = make<TextBox>(this, 4000, 2940, 5100, kRowHeight);
+    txtDrawing = make<TextBox>(this, 4000, 2940, 4800, kRowHeight);
+    cmdFileSelect = make<velt::forms::CommandButton>(this, 8800, 2940, 300, kRowHeight);
+    cmdFileSelect->setCaption("▼");
 
     optAbstract = make<velt::forms::OptionButton>(this, 180, 3330, 1000, kRowHeight);
     optReview = make<velt::forms::OptionButton>(this, 1300, 3330, 1250, kRowHeight);
@@ -146,11 +148,6 @@ void frmEdit::buildControls() {
     cmdSaveAll = make<CommandButton>(fraCommandAll, 90, 170, 1330, 300);
     cmdCancelAll = make<CommandButton>(fraCommandAll, 1460, 170, 1330, 300);
     cmdHelp = make<CommandButton>(fraCommandAll, 90, 170, 1330, 300);
-    // Adding and deleting records and Save All are not part of this
-    // version of the editor yet: their buttons stay hidden.
-    cmdNew->setVisible(false);
-    cmdDelete->setVisible(false);
-    cmdSaveAll->setVisible(false);
 
     fraList1 = make<velt::forms::Frame>(this, 120, 4720, 9960, 2000);
     fraList2 = make<velt::forms::Frame>(this, 10140, 4720, 2100, 4040);
@@ -292,9 +289,16 @@ void frmEdit::wireEvents() {
     on(txtCell, &velt::forms::TextBox::GotFocus, [this] { txtCell_GotFocus(); });
     on(txtCell, &velt::forms::TextBox::LostFocus, [this] { txtCell_LostFocus(); });
 
+    on(cmdNew, &velt::forms::CommandButton::Click, [this] { cmdNew_Click(); });
     on(cmdChange, &velt::forms::CommandButton::Click, [this] { cmdChange_Click(); });
     on(cmdCancel, &velt::forms::CommandButton::Click, [this] { cmdCancel_Click(); });
+    on(cmdDelete, &velt::forms::CommandButton::Click, [this] { cmdDelete_Click(); });
+    on(cmdSaveAll, &velt::forms::CommandButton::Click, [this] { cmdSaveAll_Click(); });
     on(cmdCancelAll, &velt::forms::CommandButton::Click, [this] { cmdCancelAll_Click(); });
+    on(cmdFileSelect, &velt::forms::CommandButton::Click, [this] { cmdFileSelect_Click(); });
+    on(txtApplNum, &velt::forms::TextBox::Change, [this] { txtApplNum_Change(); });
+    for (velt::forms::TextBox* date : {txtApplDate, txtPublicDate, txtAnnoDate, txtRegDate})
+        on(date, &velt::forms::TextBox::Change, [this, date] { txtDate_Change(date); });
 }
 
 void frmEdit::setCaptions() {
@@ -339,6 +343,9 @@ void frmEdit::Form_Load() {
     m_cellGrid.clear();
     m_cellRow = m_cellCol = 0;
     for (auto& [kind, combo] : m_combos) combo.kept.clear();
+    m_masking = false;
+    cmdNew->setEnabled(true);
+    cmdDelete->setEnabled(true);
     try {
         EnsureDatabase();
         m_copy.reset();

@@ -106,6 +106,7 @@ public:
     velt::forms::TextBox* txtYear = nullptr;
     velt::forms::Label* Label17 = nullptr;  // "대표도면"
     velt::forms::TextBox* txtDrawing = nullptr;
+    velt::forms::CommandButton* cmdFileSelect = nullptr;  // "▼"
 
     velt::forms::Frame* fraList1 = nullptr;
     velt::forms::Frame* fraList2 = nullptr;
@@ -172,9 +173,25 @@ public:
     bool StoreRecord();
 
     // Commands -----------------------------------------------------------
+    void cmdNew_Click();
     void cmdChange_Click();
     void cmdCancel_Click();
+    void cmdDelete_Click();
+    void cmdSaveAll_Click();
     void cmdCancelAll_Click();
+    // What became of a typed record: added, dropped as asked (No), or kept
+    // on screen in New mode (Cancel, a refused check, a failed add).
+    enum class AddOutcome { Added, Dropped, Kept };
+    // The checks of a typed record and the add question.
+    AddOutcome ConfirmAddRecord();
+    // Stores the typed record: true when it was added (all of it), false
+    // when the number is held already or the add failed (nothing stored).
+    bool AddNewRecord();
+
+    // Drawing and masks --------------------------------------------------
+    void cmdFileSelect_Click();
+    void txtApplNum_Change();
+    void txtDate_Change(velt::forms::TextBox* box);
 
 protected:
     void Form_Load() override;
@@ -218,6 +235,8 @@ private:
     // The focused field's pending change, as a move takes it.
     void settlePendingEdit();
     void hideCell();
+    void setEditMode();
+    void showDrawing(const std::string& path);
     void showFailure(const std::string& head, const std::exception& error);
 
     std::unique_ptr<PrivateWorkingCopy> m_copy;
@@ -230,8 +249,15 @@ private:
     int m_cellRow = 0;
     int m_cellCol = 0;
     bool m_settingScroll = false;
+    bool m_masking = false;
     // The slot whose text txtOther shows: a typed text goes back into it.
     std::string* m_shownSlot = nullptr;
 };
+
+// The entry masks of the number and date boxes (shared/EntryMasks.h) with
+// the data manager's messages: a "-" appended where the pattern has one, a
+// refused character told and the position to select from returned.
+int MaskApplNum(velt::forms::TextBox& box, bool& rejected);
+int MaskDate(velt::forms::TextBox& box, bool& rejected);
 
 }  // namespace velt::mgr::editor

@@ -503,6 +503,11 @@ void frmEdit::hsbEdit_Change() {
     if (m_settingScroll || m_loading) return;
     hideCell();
     settlePendingEdit();
+    if (strEditMode == "New") {
+        // A record being typed is added (or not) instead of moving.
+        cmdChange_Click();
+        return;
+    }
     if (intChangeCount > 0) {
         const std::int32_t changes = intChangeCount;
         intChangeCount = 0;
@@ -543,37 +548,6 @@ void frmEdit::optView_Click() {
     txtApplNum->setLocked(true);
     LoadRecord();
     m_loading = false;
-}
-
-// ---------------------------------------------------------------- commands
-
-void frmEdit::cmdChange_Click() {
-    settlePendingEdit();
-    if (intChangeCount > 0) {
-        if (StoreRecord())
-            MsgBox(replaceFirst(LoadResString(1266), "%s", std::to_string(intChangeCount)), velt::forms::vbOKOnly);
-        else
-            return;  // refused or failed: the changes stay counted for another try
-    } else {
-        MsgBox(LoadResString(1267), velt::forms::vbOKOnly);
-    }
-    intChangeCount = 0;
-}
-
-void frmEdit::cmdCancel_Click() {
-    settlePendingEdit();
-    if (intChangeCount <= 0) return;
-    const std::string question =
-        replaceFirst(LoadResString(1281), "%s", std::to_string(intChangeCount)) + "\n취소하시겠습니까?";
-    if (MsgBox(question, velt::forms::vbYesNo + velt::forms::vbQuestion) != velt::forms::vbYes) return;
-    intChangeCount = 0;
-    txtCell->setText("");
-    LoadRecord();
-}
-
-void frmEdit::cmdCancelAll_Click() {
-    gintDialogResult = -1;
-    Unload();
 }
 
 }  // namespace velt::mgr::editor

@@ -1,0 +1,55 @@
+#pragma once
+// The record editor's changes to its edit list and the hand-over to the
+// subject, without widgets: adding a typed record (its row of the working
+// copy, its place in both orders of the edit list, its My Patent lists),
+// deleting a record from the edit list, and Save All.
+//
+// Runs on gConn, where the editor keeps its private working copy. Each
+// operation is one unit: all of it or nothing, and the counts it returns
+// change only when it succeeded. Failures throw (DbError, VbError).
+
+#include "datamgr/editor/EditRecords.h"
+
+#include <cstdint>
+#include <string>
+
+namespace velt::mgr::editor {
+
+// The editor's counts and position.
+struct EditPositions {
+    std::int32_t total = 0;
+    std::int32_t filtered = 0;
+    std::int32_t current = 0;
+};
+
+// True when the working copy holds the number (a deleted record included).
+bool workingCopyHolds(const std::string& applNum);
+
+// Gives the new record `applNum` (its TempEdit row present, state 2) its
+// place: the filter test against the subject's stored condition (a priority-
+// date condition is tested on the record's own priority rows), filter_flag,
+// seq_total and seq_filter in application-number order with the records
+// after it moved down by one; the counts grow and the current position
+// moves to the record (in the filtered view only when it passes).
+void PlaceNewRecord(const std::string& applNum, const std::string& filterWhere, bool showAll, EditPositions& at);
+
+// Stores a typed record as a new row of the working copy (root and subject
+// given), a TempEdit row of state 2, its place (PlaceNewRecord) and its My
+// Patent lists, as one unit. `at` changes only when everything was stored.
+void InsertNewRecord(std::int32_t rootId, std::int32_t subjectId, const RecordValues& record,
+                     const MyPatentLists& lists, const std::string& filterWhere, bool showAll, EditPositions& at);
+
+// Takes a record out of the edit list: the present records after it move up
+// by one in each order it had a place in, the counts drop, and its row reads
+// -1, -1, -1. Its row of the working copy stays (Save All removes it).
+void DeleteFromEditList(const std::string& applNum, EditPositions& at);
+
+// Stores a drawing's path in the record's row of the working copy at once.
+void StoreDrawingFile(const std::string& applNum, const std::string& path);
+
+// Save All's hand-over: the working copy's states from the edit list (0;
+// 1 edited; 3 added; 2 added but held elsewhere under the root; -1 deleted)
+// and SaveRecordEdits with the job type "Edit", as one unit.
+void SaveAllIntoSubject(std::int32_t subjectId);
+
+}  // namespace velt::mgr::editor

@@ -1,0 +1,324 @@
+// The record editor's commands: New, Change (store or add), Cancel, Delete,
+// Save All and Cancel All; the checks and the question before an add; the
+// drawing file; the entry masks of the number and date boxes.
+
+#include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Progress.h"
+#include "datamgr/core/global/StringTable.h"
+#include "datamgr/core/global/TextHelpers.h"
+#include "datamgr/core/global/TreeWalks.h"
+#include "datamgr/core/global/WindowHandles.h"
+#include "datamgr/editor/EditListChanges.h"
+#include "datamgr/editor/frmDrawing.h"
+#include "datamgr/editor/frmEdit.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/MsgBox.h"
+#include "shared/EntryMasks.h"
+
+#include <QString>
+
+namespace velt::mgr::editor {
+
+namespace {
+
+using velt::forms::MsgBox;
+
+std::string replaceFirst(std::string text, const std::string& what, const std::string& with) {
+    const std::size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+// The message texts of the table hold LF CR as a line break: one break.
+std::string lines(std::initializer_list<std::string> parts) {
+    std::string out;
+    for (const std::string& part : parts) {
+        if (!out.empty()) out += "\n";
+        out += part;
+    }
+    return out;
+}
+
+std::string upperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+int characterCount(const std::string& text) {
+    return static_cast<int>(QString::fromStdString(text).size());
+}
+
+// Runs a mask over a box: appends the "-" it asks for, shows the refusal
+// and gives the position to select from.
+int runMask(velt::forms::TextBox& box, bool& rejected, const velt::masks::MaskResult& result, int exampleId) {
+    rejected = result.refused;
+    if (result.refused) {
+        MsgBox(lines({LoadResString(1269), LoadResString(exampleId)}), velt::forms::vbInformation + velt::forms::vbOKOnly,
+               kMessageTitle);
+        return result.position;
+    }
+    if (result.appendDash) {
+        box.setText(box.Text() + "-");
+        box.setSelStart(characterCount(box.Text()));
+    }
+    return result.position;
+}
+
+}  // namespace
+
+int MaskApplNum(velt::forms::TextBox& box, bool& rejected) {
+    return runMask(box, rejected, velt::masks::checkApplNum(box.Text()), 1270);
+}
+
+int MaskDate(velt::forms::TextBox& box, bool& rejected) {
+    return runMask(box, rejected, velt::masks::checkDate(box.Text()), 1338);
+}
+
+// ------------------------------------------------------------------ masks
+
+void frmEdit::txtApplNum_Change() {
+    if (strEditMode != "New" || m_masking) return;
+    m_masking = true;
+    bool rejected = false;
+    const int position = MaskApplNum(*txtApplNum, rejected);
+    m_masking = false;
+    if (!rejected) return;
+    txtApplNum->setSelStart(position);
+    txtApplNum->setSelLength(characterCount(txtApplNum->Text()) - position);
+}
+
+void frmEdit::txtDate_Change(velt::forms::TextBox* box) {
+    if (m_masking) return;
+    m_masking = true;
+    bool rejected = false;
+    const int position = std::max(0, MaskDate(*box, rejected));
+    m_masking = false;
+    if (!rejected) return;
+    box->setSelStart(position);
+    box->setSelLength(characterCount(box->Text()) - position);
+}
+
+// --------------------------------------------------------------- commands
+
+void frmEdit::setEditMode() {
+    strEditMode = "Edit";
+    cmdNew->setEnabled(true);
+    cmdDelete->setEnabled(true);
+    txtApplNum->setLocked(true);
+}
+
+void frmEdit::cmdNew_Click() {
+    settlePendingEdit();
+    cmdNew->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    strEditMode = "New";
+    txtApplNum->setLocked(false);
+    txtCell->setText("");
+    intChangeCount = 0;
+    ClearRecord();
+}
+
+bool frmEdit::AddNewRecord() {
+    const std::string key = txtApplNum->Text();
+    try {
+        if (workingCopyHolds(key)) {
+            MsgBox(LoadResString(1279), velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
+            return false;
+        }
+        EditPositions at{intTotalCount, intFilterCount, intCurPos};
+        InsertNewRecord(lngSubjectRootId, lngSubjectId, recordValues(), myPatentLists(), strFilterWhere,
+                        optAll->Value(), at);
+        intTotalCount = at.total;
+        intFilterCount = at.filtered;
+        intCurPos = at.current;
+        return true;
+    } catch (const std::exception& e) {
+        // Nothing was stored: the counts and the position are as before.
+        EndBusy();
+        showFailure("자료를 추가하지 못했습니다.", e);
+        return false;
+    }
+}
+
+frmEdit::AddOutcome frmEdit::ConfirmAddRecord() {
+    auto refuse = [this](const std::string& text, velt::forms::TextBox* box) {
+        MsgBox(text, velt::forms::vbOKOnly);
+        box->SetFocus();
+        return AddOutcome::Kept;
+    };
+    const std::string number = txtApplNum->Text();
+    if (number.empty()) return refuse(replaceFirst(LoadResString(1271), "%s", LoadResString(1083)), txtApplNum);
+    const int length = characterCount(number);
+    if (length != 14 && length != 15) return refuse(lines({LoadResString(1272), LoadResString(1270)}), txtApplNum);
+    m_masking = true;
+    txtApplNum->setText(upperAscii(number));
+    m_masking = false;
+    if (txtTitle->Text().empty()) return refuse(replaceFirst(LoadResString(1271), "%s", LoadResString(1036)), txtTitle);
+    if (txtApplDate->Text().empty())
+        return refuse(replaceFirst(LoadResString(1271), "%s", LoadResString(1088)), txtApplDate);
+    const std::string question = lines({LoadResString(1274), LoadResString(1275), "(" + LoadResString(1276),
+                                        " " + LoadResString(1277), " " + LoadResString(1278) + ")"});
+    const int answer =
+        MsgBox(question, velt::forms::vbYesNoCancel + velt::forms::vbQuestion, LoadResString(1273));
+    if (answer == velt::forms::vbYes) {
+        if (!AddNewRecord()) return AddOutcome::Kept;
+        cmdNew->setEnabled(true);
+        return AddOutcome::Added;
+    }
+    if (answer == velt::forms::vbNo) {
+        setEditMode();
+        LoadRecord();
+        return AddOutcome::Dropped;
+    }
+    return AddOutcome::Kept;
+}
+
+void frmEdit::cmdChange_Click() {
+    settlePendingEdit();
+    if (strEditMode == "New") {
+        if (ConfirmAddRecord() == AddOutcome::Added) {
+            setEditMode();
+            LoadRecord();
+        }
+        intChangeCount = 0;
+        return;
+    }
+    if (intChangeCount > 0) {
+        if (!StoreRecord()) return;  // refused or failed: the changes stay counted for another try
+        MsgBox(replaceFirst(LoadResString(1266), "%s", std::to_string(intChangeCount)), velt::forms::vbOKOnly);
+    } else {
+        MsgBox(LoadResString(1267), velt::forms::vbOKOnly);
+    }
+    intChangeCount = 0;
+}
+
+void frmEdit::cmdCancel_Click() {
+    settlePendingEdit();
+    const bool adding = strEditMode == "New";
+    if (!adding && intChangeCount <= 0) return;
+    if (intChangeCount > 0) {
+        const std::string question =
+            replaceFirst(LoadResString(adding ? 1282 : 1281), "%s", std::to_string(intChangeCount)) +
+            "\n취소하시겠습니까?";
+        if (MsgBox(question, velt::forms::vbYesNo + velt::forms::vbQuestion) != velt::forms::vbYes) return;
+    }
+    intChangeCount = 0;
+    txtCell->setText("");
+    if (adding) {
+        hideCell();
+        setEditMode();
+    }
+    LoadRecord();
+}
+
+void frmEdit::cmdDelete_Click() {
+    settlePendingEdit();
+    if (strEditMode == "New") {
+        // The typed record is dropped.
+        intChangeCount = 0;
+        setEditMode();
+        LoadRecord();
+        return;
+    }
+    try {
+        EditPositions at{intTotalCount, intFilterCount, intCurPos};
+        DeleteFromEditList(txtApplNum->Text(), at);
+        intTotalCount = at.total;
+        intFilterCount = at.filtered;
+    } catch (const std::exception& e) {
+        showFailure("자료를 삭제하지 못했습니다.", e);
+        return;
+    }
+    // The deleted record's pending changes go with it: the next move asks
+    // nothing about the record shown now.
+    intChangeCount = 0;
+    LoadRecord();
+}
+
+void frmEdit::cmdSaveAll_Click() {
+    settlePendingEdit();
+    ShowProgress(windowHandleOf(this));
+    ShowHourglass();
+    if (strEditMode == "New") {
+        const AddOutcome outcome = ConfirmAddRecord();
+        if (outcome == AddOutcome::Kept) {
+            // Cancel, a refused check or a failed add: the typed record
+            // stays on screen and nothing is handed on.
+            ShowDefaultPointer();
+            CloseProgress();
+            return;
+        }
+        if (outcome == AddOutcome::Added) {
+            setEditMode();
+            LoadRecord();
+        }
+    } else if (intChangeCount > 0) {
+        if (!StoreRecord()) {
+            ShowDefaultPointer();
+            CloseProgress();
+            return;
+        }
+    }
+    intChangeCount = 0;
+    StepProgress();
+    try {
+        lngSubjectRootId = GetRootId(lngSubjectId);
+        SaveAllIntoSubject(lngSubjectId);
+    } catch (const std::exception& e) {
+        // Nothing reached the subject; the editor stays open with its work.
+        showFailure("전체 저장을 하지 못했습니다. 주제의 자료는 바뀌지 않았습니다.", e);
+        return;
+    }
+    gintDialogResult = 1;
+    ShowDefaultPointer();
+    CloseProgress();
+    Unload();
+}
+
+void frmEdit::cmdCancelAll_Click() {
+    gintDialogResult = -1;
+    Unload();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void frmEdit::cmdFileSelect_Click() {
+    bool retry = true;
+    while (retry) {
+        retry = false;
+        try {
+            if (vbTrim(txtDrawing->Text()).empty()) {
+                velt::forms::CommonDialog dialog;
+                dialog.setCancelError(false);
+                if (!dialog.ShowOpen() || dialog.FileName().empty()) return;
+                const std::string path = dialog.FileName();
+                showDrawing(path);
+                // Shown: a picture. Its path is stored at once.
+                txtDrawing->setText(path);
+                StoreDrawingFile(txtApplNum->Text(), path);
+                ++intChangeCount;
+            } else {
+                showDrawing(txtDrawing->Text());
+            }
+        } catch (const std::exception&) {
+            const int answer =
+                MsgBox(LoadResString(1259) + "\n" + LoadResString(1260), velt::forms::vbYesNo + velt::forms::vbQuestion,
+                       LoadResString(1258));
+            txtDrawing->setText("");
+            if (answer != velt::forms::vbYes) return;
+            // Another choice: the file dialog comes up again.
+            retry = true;
+        }
+    }
+}
+
+void frmEdit::showDrawing(const std::string& path) {
+    frmDrawing viewer;
+    viewer.lngSubjectId = lngSubjectId;
+    viewer.strSelFileName = path;
+    viewer.Show(velt::forms::vbModal, this);
+}
+
+}  // namespace velt::mgr::editor
