@@ -29,6 +29,12 @@ constexpr int kFormWidth = 11490;
 constexpr int kFormHeight = 8715;
 constexpr int kButtonWidth = 1890;
 constexpr int kButtonHeight = 375;
+// The Resize arithmetic counts the window's outer size, caption and borders
+// included, as the window it was made for did; Width and Height here are the
+// client area. Without these the long-text box would end 400 twips above the
+// window's bottom and rise into the buttons.
+constexpr int kFrameWidth = 120;
+constexpr int kFrameHeight = 400;
 
 }  // namespace
 
@@ -199,8 +205,8 @@ void frmNavigator::Form_Load() {
 void frmNavigator::Form_Resize() {
     // Below the smallest size that the arithmetic allows, sizes stop at 0.
     const auto atLeast0 = [](int v) { return std::max(0, v); };
-    const int width = Width();
-    const int height = Height();
+    const int width = Width() + kFrameWidth;
+    const int height = Height() + kFrameHeight;
     txtContent->setTop(atLeast0(height - txtContent->Height() - 400));
     TabStrip1->setHeight(atLeast0(height - txtContent->Height() - 600));
     TabStrip1->setWidth(atLeast0(width - 400));

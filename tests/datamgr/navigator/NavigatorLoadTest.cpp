@@ -210,16 +210,20 @@ TEST_F(NavigatorTest, ResizeFollowsTheFormAndNeverGoesNegative) {
     f.setWidth(11490);
     f.setHeight(8715);
     velt::forms::DoEvents();
-    // The grid keeps its size in whole pixels (15 twips).
-    EXPECT_EQ(f.TabStrip1->Width(), 11090);
-    EXPECT_NEAR(f.msgGrid->Width(), 8800, 15);
-    EXPECT_EQ(f.fraCode->Left(), 9185);
-    EXPECT_EQ(f.fraView->Left(), 9185);
-    EXPECT_EQ(f.cmdClose->Left(), 9185);
-    EXPECT_EQ(f.txtContent->Width(), 11090);
-    EXPECT_EQ(f.txtContent->Top(), 8715 - 1575 - 400);
-    EXPECT_EQ(f.TabStrip1->Height(), 8715 - 1575 - 600);
-    EXPECT_NEAR(f.msgGrid->Height(), 8715 - 1575 - 600 - 500, 15);
+    // The arithmetic counts the outer window (the client area and 120 by 400
+    // twips of borders and caption); the grid keeps whole pixels (15 twips).
+    EXPECT_EQ(f.TabStrip1->Width(), 11210);
+    EXPECT_NEAR(f.msgGrid->Width(), 8920, 15);
+    EXPECT_EQ(f.fraCode->Left(), 9305);
+    EXPECT_EQ(f.fraView->Left(), 9305);
+    EXPECT_EQ(f.cmdClose->Left(), 9305);
+    EXPECT_EQ(f.txtContent->Width(), 11210);
+    EXPECT_EQ(f.txtContent->Top(), 9115 - 1575 - 400);
+    EXPECT_EQ(f.TabStrip1->Height(), 9115 - 1575 - 600);
+    EXPECT_NEAR(f.msgGrid->Height(), 9115 - 1575 - 600 - 500, 15);
+    // The long-text box ends at the window's bottom, below the buttons.
+    EXPECT_EQ(f.txtContent->Top() + f.txtContent->Height(), 8715);
+    EXPECT_LT(f.cmdClose->Top() + f.cmdClose->Height(), f.TabStrip1->Top() + f.TabStrip1->Height());
 
     f.setWidth(1500);
     f.setHeight(1200);
