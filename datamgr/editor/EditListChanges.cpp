@@ -5,7 +5,7 @@
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/global/TreeWalks.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlCondition.h"
@@ -136,7 +136,7 @@ void InsertNewRecord(std::int32_t rootId, std::int32_t subjectId, const RecordVa
         params.push_back(SqlQuote(velt::db::Variant(record.values[i])));
     }
     EditPositions next = at;
-    intake::WriteScope unit(conn());
+    WorkScope unit(conn());
     exec("INSERT INTO ApplMainTemp(" + columns + ") VALUES(" + marks + ")", params);
     exec("INSERT INTO TempEdit(appl_num,state) VALUES(?,2)", {record.applNum});
     PlaceNewRecord(record.applNum, filterWhere, showAll, next);
@@ -147,7 +147,7 @@ void InsertNewRecord(std::int32_t rootId, std::int32_t subjectId, const RecordVa
 
 void DeleteFromEditList(const std::string& applNum, EditPositions& at) {
     EditPositions next = at;
-    intake::WriteScope unit(conn());
+    WorkScope unit(conn());
     {
         gstrSQL = "SELECT seq_total, seq_filter FROM TempEdit WHERE appl_num = ?";
         velt::db::Recordset rs(conn(), gstrSQL, {applNum});
@@ -175,7 +175,7 @@ void StoreDrawingFile(const std::string& applNum, const std::string& path) {
 
 void SaveAllIntoSubject(std::int32_t subjectId) {
     const std::int32_t rootId = GetRootId(subjectId);
-    intake::WriteScope unit(conn());
+    WorkScope unit(conn());
     exec("UPDATE ApplMainTemp SET state = 0");
     exec("UPDATE ApplMainTemp SET state = 1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = 1)");
     exec("UPDATE ApplMainTemp SET state = 3 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = 2)");

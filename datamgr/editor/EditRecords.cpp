@@ -4,7 +4,7 @@
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/TextHelpers.h"
-#include "datamgr/core/intake/WriteScope.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "platform/db/Recordset.h"
 
 namespace velt::mgr::editor {
@@ -120,7 +120,7 @@ void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists) {
     sql += " WHERE appl_num = ?";
     params.push_back(velt::db::Variant(record.applNum));
 
-    intake::WriteScope unit(conn());
+    WorkScope unit(conn());
     exec(sql, params);
     exec("UPDATE TempEdit SET state = 1 WHERE appl_num = ?", {record.applNum});
     SaveMyPatentLists(record.applNum, lists);
@@ -128,7 +128,7 @@ void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists) {
 }
 
 void SaveMyPatentLists(const std::string& applNum, const MyPatentLists& lists) {
-    intake::WriteScope unit(conn());
+    WorkScope unit(conn());
     const GridRows* twoItemLists[] = {&lists.cost, &lists.status, &lists.agent};
     int i = 0;
     for (const SideTable& table : kSideTables) {
