@@ -73,14 +73,14 @@ TEST_F(ComInterfaceTest, TreeMenuCreatesRenamesAndDeletesASubject) {
 
 TEST_F(ComInterfaceTest, TreeMenuDialogThatIsNotBuiltAnswersNothingDone) {
     const std::int32_t s = addSubject("주제", 1);
-    const ts::TreeMenuResult r = ts::callTreeMenu(4, s);
+    const ts::TreeMenuResult r = ts::callTreeMenu(3, s);
     ASSERT_EQ(r.hr, velt::com::S_OK);
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(r.appMsg, "succeed");
     EXPECT_EQ(r.subjectId, s);
     const auto shown = m_script.messages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].prompt, velt::mgr::tree::dialogNotAvailableText("frmFiltering"));
+    EXPECT_EQ(shown[0].prompt, velt::mgr::tree::dialogNotAvailableText("frmMerge"));
 }
 
 // The agent calls other methods on its thread before it compacts, so the
