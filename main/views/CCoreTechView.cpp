@@ -1,7 +1,7 @@
 #include "main/views/CCoreTechView.h"
 
 #include "main/shell/CChartSnapshot.h"
-#include "main/shell/COdbcQuery.h"
+#include "shared/COdbcQuery.h"
 #include "main/shell/ShellDialogs.h"
 #include "main/views/ViewTexts.h"
 #include "platform/grid/FlexGrid.h"
