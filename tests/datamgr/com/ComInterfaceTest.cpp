@@ -5,6 +5,9 @@
 #include "tests/support/ComCalls.h"
 
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/com/FamilyLists.h"
+#include "datamgr/core/tree/TreeDialogList.h"
+#include "datamgr/core/tree/TreeMenuDialog.h"
 #include "datamgr/core/tree/TreeMenus.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
@@ -71,16 +74,18 @@ TEST_F(ComInterfaceTest, TreeMenuCreatesRenamesAndDeletesASubject) {
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_F(ComInterfaceTest, TreeMenuDialogThatIsNotBuiltAnswersNothingDone) {
-    const std::int32_t s = addSubject("주제", 1);
-    const ts::TreeMenuResult r = ts::callTreeMenu(3, s);
-    ASSERT_EQ(r.hr, velt::com::S_OK);
-    EXPECT_EQ(r.status, -1);
-    EXPECT_EQ(r.appMsg, "succeed");
-    EXPECT_EQ(r.subjectId, s);
-    const auto shown = m_script.messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].prompt, velt::mgr::tree::dialogNotAvailableText("frmMerge"));
+// Every form the tree-menu list names is registered by its family once the
+// library is loaded, so no menu of the programs answers "not built".
+TEST_F(ComInterfaceTest, EveryTreeMenuDialogIsRegistered) {
+    velt::mgr::installFamilyLists();
+    int listed = 0;
+    for (int index = 0; index <= 1000; ++index) {
+        const auto* entry = velt::mgr::tree::menuDialogOf(static_cast<std::int16_t>(index));
+        if (!entry) continue;
+        ++listed;
+        EXPECT_TRUE(velt::mgr::treeMenuDialogs().contains(entry->form)) << index << " " << entry->form;
+    }
+    EXPECT_EQ(listed, 13);
 }
 
 // The agent calls other methods on its thread before it compacts, so the
