@@ -23,9 +23,11 @@ function(velt_add_test_run name program)
   add_test(NAME ${name} COMMAND ${program} ${ARGN})
   set(environment "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8")
   if(VELT_SANITIZE)
-    # Inherited by the programs a test starts.
+    # Inherited by the programs a test starts. The browser engine frees some
+    # of its own objects with a sized delete of another type (inside the
+    # engine's library, not our code), so that check is off.
     list(APPEND environment
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=23"
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=23:new_delete_type_mismatch=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/LeakSuppressions.txt:print_suppressions=0")
   endif()

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -135,6 +136,9 @@ TEST_F(FetchTest, FailureTextsAndPagesOfBothModes) {
         {"no charset: CP949", server.url("/plain"), "특허 공보", "특허 공보"},
     };
     for (const FetchCase& c : cases) {
+        // Only the stalls wait for the watchdog; a refusal that is merely slow
+        // (a TLS handshake on a loaded machine) must not be taken for one.
+        UseWatchdog(std::string_view(c.name).starts_with("stall") ? 1000 : 60000);
         const std::string session = Fetch(c.url, false);
         EXPECT_EQ(session.size(), c.session.size()) << c.name << " (session fetch)";
         EXPECT_TRUE(session == c.session) << c.name << " (session fetch): " << session.substr(0, 80);
@@ -143,6 +147,7 @@ TEST_F(FetchTest, FailureTextsAndPagesOfBothModes) {
         EXPECT_TRUE(direct == c.direct) << c.name << " (direct fetch): " << direct.substr(0, 80);
     }
     // The watchdog's mark stays until the next fetch starts.
+    UseWatchdog(1000);
     EXPECT_EQ(Fetch(server.url("/stall"), false), "timeout");
     EXPECT_TRUE(m_fetch.IsTimedOut());
     EXPECT_EQ(Fetch(server.url("/page"), false), "<html>page</html>");
