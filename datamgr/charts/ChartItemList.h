@@ -75,7 +75,7 @@ std::string SelectionMessage(int wordId);
 
 class ChartItemList {
 public:
-    // Makes the controls on `form` (the frame) as the spec places them.
+    // Makes the controls on `form` (the frame) where `spec` places them.
     ChartItemList(QWidget* form, const ItemListSpec& spec);
 
     velt::forms::Frame* frame = nullptr;

@@ -50,7 +50,7 @@ struct YearRangeSpec {
 
 class YearRangePicker {
 public:
-    // Makes the controls on `form` as the spec places them.
+    // Makes the controls on `form` where `spec` places them.
     YearRangePicker(QWidget* form, const YearRangeSpec& spec);
 
     velt::forms::Frame* Frame3 = nullptr;
