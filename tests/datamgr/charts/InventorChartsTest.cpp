@@ -3,6 +3,7 @@
 // one subject, and their failure paths.
 
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
+#include "tests/support/FormPicture.h"
 
 #include "datamgr/charts/frmChart006Condition.h"
 #include "datamgr/charts/frmChart025Condition.h"
@@ -234,8 +235,7 @@ TEST_F(InventorChartsTest, RendersAtTheFormsSize) {
     auto dialog = open<frmChart046Condition>(s, "CHT046");
     dialog->Show();
     const QImage picture = dialog->grab().toImage();
-    if (const char* folder = std::getenv("VELT_PICTURE_DIR"))
-        picture.save(QString::fromUtf8(folder) + QStringLiteral("/frmChart046Condition.png"));
+    velt::testsupport::savePicture(picture, "frmChart046Condition");
     EXPECT_EQ(picture.width(), dialog->width());
     EXPECT_EQ(dialog->lst1Item->ListCount(), 6);
 }

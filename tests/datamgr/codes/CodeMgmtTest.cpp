@@ -1,4 +1,5 @@
 #include "CodesFixture.h"
+#include "tests/support/FormPicture.h"
 
 #include "datamgr/codes/frmCodeMgmt.h"
 #include "datamgr/com/FamilyLists.h"
@@ -496,8 +497,7 @@ TEST_F(CodeMgmtTest, RendersTheTechnologyTab) {
     const QImage picture = f->grab().toImage();
     EXPECT_EQ(picture.width(), 6915 / 15);
     EXPECT_EQ(picture.height(), 8025 / 15);
-    if (const char* folder = std::getenv("VELT_PICTURE_DIR"))
-        EXPECT_TRUE(picture.save(QString::fromUtf8(folder) + QLatin1String("/frmCodeMgmt_tech.png")));
+    EXPECT_TRUE(velt::testsupport::savePicture(picture, "frmCodeMgmt_tech"));
     f->Unload();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/forms/Testing.h"
 #include "tests/support/DataManagerTest.h"
+#include "tests/support/FormPicture.h"
 
 #include "platform/forms/Form.h"
 
@@ -16,15 +17,7 @@
 
 namespace velt::mgr::codes::test {
 
-// Renders the form as shown; with VELT_PICTURE_DIR set the picture is kept
-// there to be looked at.
-inline QImage renderForm(velt::forms::Form& form, const char* name) {
-    form.Show();
-    const QImage picture = form.grab().toImage();
-    if (const char* folder = std::getenv("VELT_PICTURE_DIR"))
-        picture.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) + QLatin1String(".png"));
-    return picture;
-}
+using velt::testsupport::renderForm;
 
 class CodesTest : public velt::testsupport::DataManagerTest {
 protected:

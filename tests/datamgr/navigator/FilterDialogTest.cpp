@@ -22,6 +22,7 @@
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TextBox.h"
 #include "tests/support/DataManagerTest.h"
+#include "tests/support/FormPicture.h"
 
 #include <QImage>
 
@@ -471,8 +472,7 @@ TEST_F(FilterDialogTest, RendersWholeAtTheFormsSize) {
     f->cmdApply_Click();
     f->Show();
     const QImage picture = f->grab().toImage();
-    if (const char* folder = std::getenv("VELT_PICTURE_DIR"))
-        picture.save(QString::fromUtf8(folder) + QStringLiteral("/frmFiltering.png"));
+    velt::testsupport::savePicture(picture, "frmFiltering");
     EXPECT_EQ(picture.width(), f->width());
     EXPECT_EQ(f->txtTitleR->Text(), "0");
     // The rows lie inside the tab and above the result frame; the buttons

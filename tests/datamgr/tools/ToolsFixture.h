@@ -6,6 +6,7 @@
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 #include "tests/support/DataManagerTest.h"
+#include "tests/support/FormPicture.h"
 
 #include "platform/forms/Form.h"
 
@@ -18,15 +19,7 @@
 
 namespace velt::mgr::tools::test {
 
-// Renders the form as shown; with VELT_PICTURE_DIR set the picture is kept
-// there to be looked at.
-inline QImage renderForm(velt::forms::Form& form, const char* name) {
-    form.Show();
-    const QImage picture = form.grab().toImage();
-    if (const char* folder = std::getenv("VELT_PICTURE_DIR"))
-        picture.save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) + QLatin1String(".png"));
-    return picture;
-}
+using velt::testsupport::renderForm;
 
 class ToolsTest : public velt::testsupport::DataManagerTest {
 protected:
