@@ -47,6 +47,12 @@ std::vector<schema::Index> indexesOf(const std::string& table) {
     // the private copy, whose every row is a subject's record, finds them
     // without reading the long texts of the others.
     if (table == "ApplMainTemp") out.push_back({"ix_ApplMainTemp_state", table, {"state"}});
+    // The record editor finds the shown record by its position in the whole
+    // list or in the filtered one, at every step of its scroll bar.
+    if (table == "TempEdit") {
+        out.push_back({"ix_TempEdit_total", table, {"seq_total"}});
+        out.push_back({"ix_TempEdit_filter", table, {"seq_filter"}});
+    }
     return out;
 }
 
