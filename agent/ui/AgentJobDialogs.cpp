@@ -1,0 +1,33 @@
+#include "agent/ui/AgentJobDialogs.h"
+
+#include "agent/ui/CDownloadErrorDlg.h"
+#include "agent/ui/CReservationDlg.h"
+#include "platform/forms/FormsRuntime.h"
+#include "platform/forms/ModalDialog.h"
+
+namespace velt::agent::ui {
+
+AgentJobDialogs::AgentJobDialogs(CReservationWnd& reservations, QWidget* pOwner)
+    : m_reservations(reservations), m_pOwner(pOwner) {}
+
+int AgentJobDialogs::AskDownloadError(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed) {
+    int answer = kIgnore;
+    velt::forms::runOnGuiThread([&] {
+        CDownloadErrorDlg dialog(strSubject, nTotal, nFailed, m_pOwner);
+        velt::forms::RunModal(dialog);
+        answer = dialog.GetResult();
+    });
+    return answer;
+}
+
+void AgentJobDialogs::AskReservation(std::int32_t nJobId, std::int32_t nSubjectId,
+                                     const std::vector<std::string>& siteNames,
+                                     const std::vector<std::string>& urlTemplates,
+                                     const std::vector<CDownloadRequest>& requests) {
+    velt::forms::runOnGuiThread([&] {
+        CReservationDlg dialog(m_reservations, nJobId, nSubjectId, siteNames, urlTemplates, requests);
+        velt::forms::RunModal(dialog);
+    });
+}
+
+}  // namespace velt::agent::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The questions a download job asks about its failed hits, as the agent's
+// dialogs: the worker waits while each runs modally on the user-interface
+// thread.
+
+#include "agent/engine/IJobDialogs.h"
+
+class QWidget;
+
+namespace velt::agent {
+class CReservationWnd;
+}
+
+namespace velt::agent::ui {
+
+class AgentJobDialogs : public IJobDialogs {
+public:
+    // `pOwner`: the job-state window that owns the download-error dialog.
+    AgentJobDialogs(CReservationWnd& reservations, QWidget* pOwner);
+
+    int AskDownloadError(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed) override;
+    void AskReservation(std::int32_t nJobId, std::int32_t nSubjectId, const std::vector<std::string>& siteNames,
+                        const std::vector<std::string>& urlTemplates,
+                        const std::vector<CDownloadRequest>& requests) override;
+
+private:
+    CReservationWnd& m_reservations;
+    QWidget* m_pOwner;
+};
+
+}  // namespace velt::agent::ui

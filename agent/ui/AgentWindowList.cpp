@@ -1,0 +1,32 @@
+#include "agent/ui/AgentWindows.h"
+
+namespace velt::agent::ui {
+
+namespace {
+
+// One line per window kind built:
+//   makers.searchWnd = [] { return std::make_unique<CSearchWnd>(); };
+void RegisterAgentWindows(AgentWindowMakers& makers) {
+    (void)makers;
+}
+
+AgentWindowMakers& Makers() {
+    static AgentWindowMakers makers = [] {
+        AgentWindowMakers built;
+        RegisterAgentWindows(built);
+        return built;
+    }();
+    return makers;
+}
+
+}  // namespace
+
+const AgentWindowMakers& AgentWindows() {
+    return Makers();
+}
+
+void SetAgentWindows(AgentWindowMakers makers) {
+    Makers() = std::move(makers);
+}
+
+}  // namespace velt::agent::ui

@@ -1,0 +1,102 @@
+#pragma once
+// The reservation dialog: in new mode it makes one reservation of a prepared
+// download; in list mode it shows, re-times and deletes the pending ones.
+
+#include "agent/engine/CDownloadRequest.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+class QCalendarWidget;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTimeEdit;
+
+namespace velt::agent {
+class CReservationWnd;
+}
+
+namespace velt::agent::ui {
+
+class CHoverListCtrl;
+
+class CReservationDlg : public QDialog {
+public:
+    static constexpr int IDC_HEADER = 1094;
+    static constexpr int IDC_CALENDAR = 1087;
+    static constexpr int IDC_TIME = 1089;
+    static constexpr int IDC_LIST = 1092;
+    static constexpr int IDC_RESERVE = 1037;
+    static constexpr int IDC_MODIFY = 1038;
+    static constexpr int IDC_DELETE = 1036;
+
+    // List mode.
+    explicit CReservationDlg(CReservationWnd& reservations, QWidget* parent = nullptr);
+    // New mode, for a download that has its job id already.
+    CReservationDlg(CReservationWnd& reservations, std::int32_t nJobId, std::int32_t nSubjectId,
+                    std::vector<std::string> siteNames, std::vector<std::string> urlTemplates,
+                    std::vector<CDownloadRequest> requests, QWidget* parent = nullptr);
+
+    bool IsNewMode() const { return m_bNewMode; }
+
+    // Refills the list from the reservations: per row the reservation's
+    // number (hidden), its time (string 201) and its summary.
+    void FillList();
+    // The calendar's day with the picker's time, when it lies after now.
+    bool GetChosenTime(std::time_t& time) const;
+    // The patents the prepared download is to bring.
+    std::int32_t CountPatents() const;
+
+    // "예약": a time in the past is refused with 206; in new mode the one
+    // reservation is made and the dialog goes to list mode.
+    void OnReserve();
+    // "삭제": every selected row's reservation goes.
+    void OnDelete();
+    // "수정": the first selected row's reservation gets the chosen time.
+    void OnModify();
+    // A double-click on a row shows its detail.
+    void OnDoubleClick(int nRow);
+    // Any change of the selection: "수정" is enabled exactly with one row.
+    void OnItemChanged();
+    // "닫기" and the close box save the reservations and close; Escape
+    // closes without saving.
+    void OnClose();
+
+    // The chosen moment, for tests and for the opening (the present).
+    void SetChosenTime(std::time_t time);
+
+    QLabel* m_staticHeader = nullptr;
+    QCalendarWidget* m_calendar = nullptr;
+    QTimeEdit* m_timePicker = nullptr;
+    CHoverListCtrl* m_list = nullptr;
+    QPushButton* m_btnReserve = nullptr;
+    QPushButton* m_btnModify = nullptr;
+    QPushButton* m_btnDelete = nullptr;
+    QPushButton* m_btnClose = nullptr;
+    // The detail text of each listed row.
+    std::vector<std::string> m_astrDetail;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build();
+    void OnInitDialog();
+    void ShowTimeRefused();
+
+    CReservationWnd& m_reservations;
+    bool m_bNewMode = false;
+    std::int32_t m_nJobId = 0;
+    std::int32_t m_nSubjectId = 0;
+    std::vector<std::string> m_siteNames;
+    std::vector<std::string> m_urlTemplates;
+    std::vector<CDownloadRequest> m_requests;
+    bool m_bClosing = false;
+};
+
+}  // namespace velt::agent::ui
