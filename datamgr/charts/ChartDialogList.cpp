@@ -27,6 +27,12 @@
 #include "datamgr/charts/frmChart028Condition.h"
 #include "datamgr/charts/frmChart045Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
+#include "datamgr/charts/frmChart010Condition.h"
+#include "datamgr/charts/frmChart011Condition.h"
+#include "datamgr/charts/frmChart012Condition.h"
+#include "datamgr/charts/frmChart016Condition.h"
+#include "datamgr/charts/frmChart026Condition.h"
+#include "datamgr/charts/frmChart030Condition.h"
 #include "datamgr/charts/frmChartTypeCondition.h"
 
 namespace velt::mgr::charts {
@@ -55,6 +61,12 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT028", [] { return std::make_unique<frmChart028Condition>(); });
     registry.addDialog("CHT045", [] { return std::make_unique<frmChart045Condition>(); });
     registry.addDialog("CHT046", [] { return std::make_unique<frmChart046Condition>(); });
+    registry.addDialog("CHT010", [] { return std::make_unique<frmChart010Condition>(); });
+    registry.addDialog("CHT011", [] { return std::make_unique<frmChart011Condition>(); });
+    registry.addDialog("CHT012", [] { return std::make_unique<frmChart012Condition>(); });
+    registry.addDialog("CHT016", [] { return std::make_unique<frmChart016Condition>(); });
+    registry.addDialog("CHT026", [] { return std::make_unique<frmChart026Condition>(); });
+    registry.addDialog("CHT030", [] { return std::make_unique<frmChart030Condition>(); });
     registry.addBuilder("CHT029", MakeChart029);
     registry.addBuilder("CHT036", MakeChart036);
     registry.addBuilder("CHT037", MakeChart037);

@@ -60,6 +60,13 @@ void ChartItemList::addItem(const std::string& code, const std::string& label, c
     list->AddItem("[" + count + "]" + text);
 }
 
+void ChartItemList::addCountry(const std::string& code, const std::string& name, const std::string& count) {
+    if (name == "UnKnown")
+        addItem(code, name, count, name);
+    else
+        addItem(code, name + "(" + code + ")", count, code + "(" + name + ")");
+}
+
 void ChartItemList::addTopNChoices() {
     for (const char* n : {"3", "5", "7", "10", "15"}) topN->AddItem(n);
 }

@@ -104,6 +104,9 @@ public:
     void addItem(const std::string& code, const std::string& label, const std::string& count) {
         addItem(code, label, count, label);
     }
+    // Adds a country of the Country table: label "name(code)", line
+    // "[n]code(name)"; the country named "UnKnown" is "UnKnown" in both.
+    void addCountry(const std::string& code, const std::string& name, const std::string& count);
     // Adds "3", "5", "7", "10", "15" to the top-N box (nothing is chosen).
     void addTopNChoices();
     // Ticks the items of the saved choice: the list's column of the

@@ -1,11 +1,11 @@
 #include "datamgr/charts/MakeChart013.h"
 
-#include "datamgr/charts/ApplicantYears.h"
+#include "datamgr/charts/NameYears.h"
 
 namespace velt::mgr::charts {
 
 void MakeChart013(std::int32_t subjectId, const YearRange& range, const ChartChoice& choice) {
-    storeApplicantYearMatrix("CHT013", subjectId, range, choice, false);
+    storeNameYearMatrix("CHT013", subjectId, range, choice, false);
 }
 
 }  // namespace velt::mgr::charts

@@ -3,7 +3,7 @@
 // (row heads, in list order) by year of the chosen kind within the range,
 // a column for each year of the range in which a chosen applicant has a
 // counted patent, ascending. Every cell counts the applicant rows of the
-// name in that year (ApplicantYears.h). Reads the unified names the dialog
+// name in that year (NameYears.h). Reads the unified names the dialog
 // loaded into the calling connection's private TempTb (loadUnifiedNames)
 // and the working table ApplInfo of the subject.
 //

@@ -1,5 +1,5 @@
 #pragma once
-// The builder of the co-inventor matrix CHT025 for m chosen inventors
+// The builder of the co-inventor matrix CHT025 (CoNames.h) for m chosen inventors
 // numbered 1 .. m in list order: (0, j) and (i, 0) their names, (i, j) the
 // number of inventor lines of inventor j on the patents of inventor i ("0"
 // when they share none), (i, i) the text "NULL". It reads the (inventor,

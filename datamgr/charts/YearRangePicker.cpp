@@ -57,6 +57,11 @@ YearRangePicker::YearRangePicker(QWidget* form, const YearRangeSpec& spec) : m_s
     place(Label4, spec.tildeLabel);
     Combo3 = new velt::forms::ComboBox(Frame3, velt::forms::vbComboDropdownList);
     Combo3->Move(2400, 660, 735, 300);
+    // The year boxes are as narrow as the form makes them (735 twips): a
+    // slimmer padding and arrow leave room for the four digits of a year.
+    for (velt::forms::ComboBox* box : {Combo2, Combo3})
+        box->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 3px; } "
+                                          "QComboBox::drop-down { width: 13px; }"));
 }
 
 void YearRangePicker::setCaptions() {

@@ -7,14 +7,7 @@
 
 namespace velt::mgr::charts {
 
-frmChart015Condition::frmChart015Condition()
-    : ChartDialogFrame(
-          {"CHT015", 4065, 2625, {120, 240, 3855, 1815}, {720, 2160, 1575, 375}, {2400, 2160, 1575, 375}, true, false}) {
-    YearRangeSpec spec;
-    spec.frame = {360, 720, 3375, 1095};
-    spec.tildeLabel = {2040, 720, 255, 135};
-    addYearRange(spec);
-}
+frmChart015Condition::frmChart015Condition() : frmChart010Condition("CHT015", true) {}
 
 void frmChart015Condition::rebuildWorkTables() {
     BuildSubjectAppl(lngSubjectId, 3);

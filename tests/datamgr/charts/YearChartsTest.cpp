@@ -5,7 +5,7 @@
 
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
 
-#include "datamgr/charts/ApplicantYears.h"
+#include "datamgr/charts/NameYears.h"
 #include "datamgr/charts/MakeChart015.h"
 #include "datamgr/charts/YearKinds.h"
 #include "datamgr/charts/frmChart013Condition.h"
@@ -232,20 +232,20 @@ TEST_F(YearChartsTest, BuildersOnTheirEdges) {
     auto dialog = open<frmChart013Condition>(s, "CHT013");  // rebuilds and loads TempTb
     ChartChoice lg;
     lg.add("LG", "LG", "1");
-    storeApplicantYearMatrix("CHT013", s, {"출원년도", "2002", "2003"}, lg, false);
+    storeNameYearMatrix("CHT013", s, {"출원년도", "2002", "2003"}, lg, false);
     EXPECT_EQ(rows(cells("CHT013")), (Rows{{1, 0, "LG"}}));
-    storeApplicantYearMatrix("CHT021", s, {"출원년도", "2002", "2003"}, lg, true);
+    storeNameYearMatrix("CHT021", s, {"출원년도", "2002", "2003"}, lg, true);
     EXPECT_EQ(rows(cells("CHT021")), (Rows{{0, 1, "2002"}, {0, 2, "2003"}, {1, 0, "LG"}, {1, 1, "0"}, {1, 2, "0"}}));
 
-    storeApplicantYearMatrix("CHT013", s, {"아무년도", "2001", "2004"}, lg, false);
+    storeNameYearMatrix("CHT013", s, {"아무년도", "2001", "2004"}, lg, false);
     EXPECT_EQ(count("SELECT count(*) FROM CHT013"), 0);
     EXPECT_EQ(value("SELECT sel1 FROM CHT013Sum WHERE subject_id = ?", {s}), Variant("아무년도"));
 
     const std::string before = dumpDatabase();
     for (const YearRange& bad : {YearRange{"출원년도", "2004", "2001"}, YearRange{"출원년도", "", "2001"},
                                  YearRange{"출원년도", "1700", "2001"}})
-        EXPECT_THROW(storeApplicantYearMatrix("CHT021", s, bad, lg, true), std::invalid_argument) << bad.first;
-    EXPECT_THROW(storeApplicantYearMatrix("CHT013", s, {"출원년도", "2001", "2004"}, ChartChoice{}, false),
+        EXPECT_THROW(storeNameYearMatrix("CHT021", s, bad, lg, true), std::invalid_argument) << bad.first;
+    EXPECT_THROW(storeNameYearMatrix("CHT013", s, {"출원년도", "2001", "2004"}, ChartChoice{}, false),
                  std::invalid_argument);
     EXPECT_EQ(dumpDatabase(), before);
 }

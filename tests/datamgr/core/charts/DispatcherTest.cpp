@@ -200,11 +200,11 @@ TEST_F(DispatcherTest, CellCountComesBackWhenBuilt) {
 TEST_F(DispatcherTest, LibraryRegistryAnswersThroughItsList) {
     velt::mgr::installFamilyLists();
     ChartMenuTexts texts;
-    texts.chartId = "CHT026";
+    texts.chartId = "CHT042";
     EXPECT_EQ(VeltChartMgrMenu(s, 0, texts), -1);
     EXPECT_EQ(texts.appMsg, "look,here");
     ASSERT_EQ(messageTexts().size(), 1u);
-    EXPECT_NE(messageTexts()[0].find("frmChart026Condition"), std::string::npos);
+    EXPECT_NE(messageTexts()[0].find("frmChart042Condition"), std::string::npos);
 }
 
 TEST_F(DispatcherTest, BuilderResultIsTheOutcome) {

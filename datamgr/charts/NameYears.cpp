@@ -1,4 +1,4 @@
-#include "datamgr/charts/ApplicantYears.h"
+#include "datamgr/charts/NameYears.h"
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/YearMatrix.h"
@@ -11,8 +11,8 @@ namespace velt::mgr::charts {
 
 using velt::db::Variant;
 
-void readApplicantCounts(const std::string& yearColumn, const std::string& first, const std::string& last,
-                         const std::function<void(const std::string& name, const std::string& count)>& row) {
+void readNameCounts(const std::string& yearColumn, const std::string& first, const std::string& last,
+                    const std::function<void(const std::string& name, const std::string& count)>& row) {
     // TempTb holds only the subject's filtered patents, and ApplInfo the
     // subject's patents.
     readRows("SELECT c.col_str, count(*) FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 AND " +
@@ -23,8 +23,8 @@ void readApplicantCounts(const std::string& yearColumn, const std::string& first
              });
 }
 
-void storeApplicantYearMatrix(const char* chartId, std::int32_t subjectId, const YearRange& range,
-                              const ChartChoice& choice, bool everyYear) {
+void storeNameYearMatrix(const char* chartId, std::int32_t subjectId, const YearRange& range,
+                         const ChartChoice& choice, bool everyYear) {
     if (choice.intSelCount() == 0) throw std::invalid_argument(std::string(chartId) + ": nothing chosen");
     const std::optional<std::string> column = yearColumnOfKind(range.kind);
     if (column && (!isYear(range.first) || !isYear(range.last) || range.first > range.last))
