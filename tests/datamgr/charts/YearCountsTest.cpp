@@ -119,6 +119,18 @@ TEST_F(YearCountsTest, PatentsPerYear) {
     EXPECT_EQ(rows("SELECT subject_id, row, col, val FROM CHT010Old WHERE col = 0 ORDER BY row"),
               (Rows{{s, 0, 0, "1996"}, {s, 1, 0, "3"}}));
 
+    // A saved year that no longer occurs leaves its box empty; OK asks for
+    // the range and writes nothing.
+    db().execute("UPDATE CHT010Sum SET sel2 = '1990'");
+    auto gone = open<frmChart010Condition>(s, "CHT010");
+    EXPECT_EQ(gone->years->Combo2->ListIndex(), -1);
+    EXPECT_EQ(gone->years->Combo3->Text(), "1998");
+    const std::string before = dumpDatabase();
+    takeMessages();
+    gone->cmdOk_Click();
+    EXPECT_EQ(takeMessages(), Lines{kChooseRange});
+    EXPECT_EQ(dumpDatabase(), before);
+
     // A kind typed into the box that is none of the four: conditions saved,
     // the chart empty.
     auto typed = open<frmChart010Condition>(s, "CHT010");
@@ -129,7 +141,8 @@ TEST_F(YearCountsTest, PatentsPerYear) {
     EXPECT_EQ(value("SELECT sel1 FROM CHT010Sum"), Variant("아무년도"));
 }
 
-// The Part's example of the year boxes: patents of 1994, 1997 and 1999.
+// The year boxes list every year between the first and the last: patents of
+// 1994, 1997 and 1999.
 TEST_F(YearCountsTest, YearBoxesListEveryYearBetween) {
     const std::int32_t s = addSubject("연도 상자");
     for (const char* date : {"1997-01-01", "1994-01-01", "1999-01-01"})
@@ -141,7 +154,8 @@ TEST_F(YearCountsTest, YearBoxesListEveryYearBetween) {
     EXPECT_EQ(dialog->years->Combo3->Text(), "1999");
 }
 
-// New inventors per year: the Part's examples, a unified variant, the kind.
+// New inventors per year over two ranges (2,1,0,1 and 2,0,2), with a unified
+// variant.
 TEST_F(YearCountsTest, NewInventorsPerYear) {
     const std::int32_t s = addSubject("신규 발명인");
     int n = 0;
