@@ -162,6 +162,8 @@ TEST_F(YearCountsTest, NewInventorsPerYear) {
     for (const auto& [date, names] : std::vector<std::pair<const char*, const char*>>{
              {"1999-01-01", "Lee|Choi"}, {"1996-01-01", "Kim|Lee"}, {"1997-01-01", "kim2|Park"}})
         addPatent(s, s, "I-" + std::to_string(++n), {{"appl_date", date}, {"inventors", names}});
+    // A date that is no year counts nowhere and widens no range.
+    addPatent(s, s, "I-x", {{"appl_date", "19X1-01-01"}, {"inventors", "Ghost"}});
     db().execute("INSERT INTO RefInventor (root_id, ref_name, real_name) VALUES (?, 'Kim', 'kim2')", {s});
     struct Case {
         const char* first;
@@ -175,6 +177,7 @@ TEST_F(YearCountsTest, NewInventorsPerYear) {
     };
     for (const Case& c : cases) {
         auto dialog = open<frmChart016Condition>(s, "CHT016");
+        EXPECT_EQ(entries(dialog->years->Combo2), (Lines{"1996", "1997", "1998", "1999"}));
         choose(dialog->years->Combo2, c.first);
         choose(dialog->years->Combo3, c.last);
         dialog->cmdOk_Click();
