@@ -14,6 +14,7 @@
 #include "datamgr/charts/frmChart016Condition.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/Database.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
