@@ -3,6 +3,7 @@
 // its dialog, with their messages, restores and failure paths.
 
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
+#include "tests/support/FormPicture.h"
 
 #include "datamgr/charts/frmChart026Condition.h"
 #include "datamgr/charts/frmChart030Condition.h"
@@ -279,12 +280,6 @@ TEST_F(CoMatricesTest, DialogsAreLaidOutAsTheFormsSay) {
         for (int& t : twips) t = (t + 7) / 15 * 15;
         return twips;
     };
-    const auto save = [](QWidget& dialog, const char* name) {
-        dialog.show();
-        const QImage picture = dialog.grab().toImage();
-        if (const char* folder = std::getenv("VELT_PICTURE_DIR"))
-            picture.save(QString::fromUtf8(folder) + QStringLiteral("/") + QString::fromUtf8(name));
-    };
     auto two = open<frmChart030Condition>(s, "CHT030");
     EXPECT_EQ(two->Width(), 6540);
     EXPECT_EQ(two->Height(), 5865);
@@ -298,11 +293,11 @@ TEST_F(CoMatricesTest, DialogsAreLaidOutAsTheFormsSay) {
     EXPECT_EQ(two->chk2Item->parentWidget(), two.get());
     EXPECT_EQ(two->Frame2->Caption(), "출원인 상위/임의지정");
     EXPECT_EQ(two->Frame3->Caption(), "발명자 상위/임의지정");
-    save(*two, "frmChart030Condition.png");
+    velt::testsupport::renderForm(*two, "frmChart030Condition");
     auto co = open<frmChart026Condition>(s, "CHT026");
     EXPECT_EQ(co->Height(), 5865);
     EXPECT_EQ(rect(co->Frame2), pixels({360, 720, 3375, 4455}));
-    save(*co, "frmChart026Condition.png");
+    velt::testsupport::renderForm(*co, "frmChart026Condition");
 }
 
 }  // namespace

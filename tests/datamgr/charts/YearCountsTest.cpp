@@ -3,6 +3,7 @@
 // inventors per year (CHT016), through their dialogs and builders.
 
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
+#include "tests/support/FormPicture.h"
 
 #include "datamgr/charts/frmChart010Condition.h"
 #include "datamgr/charts/frmChart011Condition.h"
@@ -24,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 namespace velt::mgr::charts::test {
@@ -347,12 +347,6 @@ TEST_F(YearCountsTest, DialogsAreLaidOutAsTheFormsSay) {
         for (int& t : twips) t = (t + 7) / 15 * 15;
         return twips;
     };
-    const auto save = [](QWidget& dialog, const char* name) {
-        dialog.show();
-        const QImage picture = dialog.grab().toImage();
-        if (const char* folder = std::getenv("VELT_PICTURE_DIR"))
-            picture.save(QString::fromUtf8(folder) + QStringLiteral("/") + QString::fromUtf8(name));
-    };
     {
         auto dialog = open<frmChart011Condition>(s, "CHT011");
         EXPECT_EQ(rect(dialog->Frame1), pixels({360, 720, 3375, 735}));
@@ -363,25 +357,25 @@ TEST_F(YearCountsTest, DialogsAreLaidOutAsTheFormsSay) {
         EXPECT_EQ(rect(dialog->chk1Item), pixels({840, 5880, 735, 255}));
         EXPECT_EQ(rect(dialog->cmdClose), pixels({2400, 6480, 1575, 375}));
         EXPECT_EQ(dialog->Height(), 6945);
-        save(*dialog, "frmChart011Condition.png");
+        velt::testsupport::renderForm(*dialog, "frmChart011Condition");
     }
     {
         auto dialog = open<frmChart016Condition>(s, "CHT016");
         EXPECT_EQ(dialog->Caption(), "VELT 2.1 - 반도체 메모리 연도");
-        save(*dialog, "frmChart016Condition.png");
+        velt::testsupport::renderForm(*dialog, "frmChart016Condition");
     }
     {
         auto dialog = open<frmChart010Condition>(s, "CHT010");
         EXPECT_EQ(rect(dialog->years->Frame3), pixels({360, 720, 3375, 1095}));
         EXPECT_EQ(rect(dialog->years->Label4), pixels({2040, 720, 255, 135}));
         EXPECT_EQ(dialog->Height(), 2625);
-        save(*dialog, "frmChart010Condition.png");
+        velt::testsupport::renderForm(*dialog, "frmChart010Condition");
     }
     {
         auto dialog = open<frmChart012Condition>(s, "CHT012");
         EXPECT_EQ(rect(dialog->lst1Item), pixels({120, 240, 3135, 2790}));
         EXPECT_EQ(dialog->Height(), 6135);
-        save(*dialog, "frmChart012Condition.png");
+        velt::testsupport::renderForm(*dialog, "frmChart012Condition");
     }
 }
 
