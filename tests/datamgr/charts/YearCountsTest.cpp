@@ -133,6 +133,7 @@ TEST_F(YearCountsTest, PatentsPerYear) {
 
     // A kind typed into the box that is none of the four: conditions saved,
     // the chart empty.
+    db().execute("UPDATE CHT010Sum SET sel2 = '1998'");
     auto typed = open<frmChart010Condition>(s, "CHT010");
     typed->years->Combo1->setText("아무년도");
     typed->cmdOk_Click();

@@ -621,7 +621,7 @@ TEST_F(ComTest, SearchJobAndChartRequestReachTheirWorkThroughTheInterface) {
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}), Variant(2));
     EXPECT_EQ(db().scalar("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), Variant(0));
 
-    BStr chartId = BStr::fromUtf8("CHT042");
+    BStr chartId = BStr::fromUtf8("CHT022");
     BStr m1 = BStr::allocLength(255), r1 = BStr::allocLength(255), r2 = BStr::allocLength(255);
     std::int16_t index = 0;
     msg = buffer();

@@ -78,7 +78,7 @@ protected:
             });
         db().execute("INSERT INTO FilterItemInfo (subject_id, where_readable) VALUES (?, '국가 = KR')", {s});
         for (const char* sum :
-             {"CHT013Sum", "CHT017Sum", "CHT018Sum", "CHT019Sum", "CHT020Sum", "CHT026Sum", "CHT028Sum",
+             {"CHT013Sum", "CHT017Sum", "CHT018Sum", "CHT019Sum", "CHT020Sum", "CHT022Sum", "CHT028Sum",
               "CHT029Sum"})
             db().execute(std::string("INSERT INTO ") + sum +
                              " (subject_id, sel_conditions, comments) VALUES (?, 'A|B', 'look|here')",
@@ -200,11 +200,11 @@ TEST_F(DispatcherTest, CellCountComesBackWhenBuilt) {
 TEST_F(DispatcherTest, LibraryRegistryAnswersThroughItsList) {
     velt::mgr::installFamilyLists();
     ChartMenuTexts texts;
-    texts.chartId = "CHT042";
+    texts.chartId = "CHT022";
     EXPECT_EQ(VeltChartMgrMenu(s, 0, texts), -1);
     EXPECT_EQ(texts.appMsg, "look,here");
     ASSERT_EQ(messageTexts().size(), 1u);
-    EXPECT_NE(messageTexts()[0].find("frmChart042Condition"), std::string::npos);
+    EXPECT_NE(messageTexts()[0].find("frmChart022Condition"), std::string::npos);
 }
 
 TEST_F(DispatcherTest, BuilderResultIsTheOutcome) {
