@@ -14,6 +14,7 @@ namespace velt::agent {
 class CDownloadRequest;
 class CReservationWnd;
 class CSearchEngine;
+class IImportProgress;
 class IJobDialogs;
 class IJobStateWnd;
 class ISearchTargetWnd;
@@ -60,6 +61,16 @@ public:
                         const std::string& strLoginQuery);
     bool AddJob(std::int32_t nJobId, std::int32_t nSubjectId, const std::vector<std::string>& siteNames,
                 const std::vector<std::string>& urlTemplates, const std::vector<CDownloadRequest>& requests);
+
+    // Imports the chosen files and folders (the pattern applied inside the
+    // folders) as the saved form of the site into the subject, under a new
+    // job id; returns when the import has ended (the job id, 0 when none
+    // could be had). Not queued: no row, no cancel of the job-state window.
+    // On the user-interface thread the import reads on a thread of its own
+    // while this thread keeps running its events.
+    static std::int32_t AddFileImportJob(std::int32_t nJobId, std::int32_t nSubjectId, const std::string& strDbName,
+                                         const std::vector<std::string>& files, const std::string& strPattern,
+                                         IImportProgress* pProgress);
 
     void ShowJobState(bool bShow);
     // A download is queued or running (the job-state list has a row).

@@ -21,6 +21,7 @@ class Session;
 
 namespace velt::agent {
 
+class CPatentFields;
 class CSearchSite;
 class IFetchStatusWnd;
 
@@ -151,6 +152,33 @@ public:
     // (sent as a GET address); empty when the page holds no such form.
     std::string BuildIpdlFormUrl(std::string_view page) const;
 
+    // Saved-file import (files saved from another patent service). Imports
+    // one file for the job as the site's saved form: the number of records
+    // parsed and stored (at least 1); 0 when the file cannot be read or
+    // nothing was stored (after the message "파일에서 파싱된 데이터가
+    // 없습니다."); -1 when the file is not of the site's kind (a failed
+    // content check, after its message, or a WIPS file whose kind line names
+    // no WIPS form). The file is decoded by the service's code page
+    // (SavedFileCodePage); bytes that are no character of it are read as
+    // U+FFFD and one message names the file.
+    // The import job passes bShowKindMessage false: it asks about a file of
+    // another kind itself, once.
+    int ImportFile(std::int32_t nJobId, const std::string& site, const std::string& path,
+                   bool bShowKindMessage = true);
+    // Cuts the decoded text into records by the site's record marker, parses
+    // each with the site's ParseDetailPatent and stores it; the number stored,
+    // or 0 after the no-data message.
+    int ParseSavedRecords(std::int32_t nJobId, const std::string& site, std::string text);
+    // The content check of PELDOM, KISTI and ZUNO files; false after showing
+    // string 186 for the file.
+    bool CheckSavedFileKind(const std::string& text, const std::string& site, const std::string& path,
+                            bool bShowMessage = true);
+    // The code page of a service's saved files: EUC-JP for "JPO_TEXT", UTF-8
+    // for "KISTI", CP932 for "PATOLIS", CP949 for every other.
+    static text::Encoding SavedFileCodePage(std::string_view site);
+    // The WIPS form a WIPS file's kind line chooses; empty for none.
+    static std::string ChooseWipsSite(std::string_view kind);
+
     // The status window of the result-list window (user-interface thread).
     void SetStatusWnd(IFetchStatusWnd* pStatusWnd);
     // Ends the running fetch of the result-list or the detail window.
@@ -166,6 +194,10 @@ public:
 
 private:
     static const CSearchSite* FindSite(std::string_view site);
+    // One record of a saved file: parsed into the fields, tidied and stored;
+    // true when the data manager stored it.
+    bool StoreSavedRecord(std::int32_t nJobId, const CSearchSite& site, const std::string& siteName,
+                          std::string_view record, CPatentFields& fields);
     int SearchResult(const std::string& site, const std::string& pageText, int& total, Texts& numbers, Texts& titles,
                      Texts& links);
 

@@ -14,6 +14,8 @@
  *   page it received into the Abstract buffer; otherwise each named field
  *   between the start and end marks of its first item.
  * - GetBooleanField: three Korean field names.
+ * Built a second time with SAVED_FILE_PLUGIN, without ParsePatentList, as
+ * the plug-in of a form of saved files (which searches nothing).
  * At most m_nNumPerPage entries are written; every text stays within its
  * buffer.
  */
@@ -114,6 +116,7 @@ VELT_PLUGIN_EXPORT int GenerateSearchURL(const VeltSearchUrlRule* pRule, const c
     return 1;
 }
 
+#ifndef SAVED_FILE_PLUGIN
 VELT_PLUGIN_EXPORT int ParsePatentList(const VeltPatentListRule* pRule, const char* pPage, size_t nPageLength,
                                        char* const* apszNumbers, char* const* apszTitles, int32_t nNumberSize,
                                        int32_t nTitleSize, int32_t* pnTotal, int32_t* pnCount) {
@@ -142,6 +145,8 @@ VELT_PLUGIN_EXPORT int ParsePatentList(const VeltPatentListRule* pRule, const ch
     *pnCount = count;
     return 1;
 }
+
+#endif
 
 VELT_PLUGIN_EXPORT int ParsePatentLinks(const VeltPatentListRule* pRule, const char* pPage, size_t nPageLength,
                                         char* const* apszLinks, int32_t nLinkSize, int32_t* pnCount) {

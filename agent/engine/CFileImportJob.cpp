@@ -1,0 +1,116 @@
+#include "agent/engine/CFileImportJob.h"
+
+#include "agent/engine/AgentStrings.h"
+#include "agent/engine/CFileList.h"
+#include "agent/engine/CJobMangerWnd.h"
+#include "agent/engine/CPatentDBAdapter.h"
+#include "agent/engine/CSearchEngine.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/text/Replace.h"
+#include "platform/win/Messages.h"
+#include "shared/WindowMessages.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <filesystem>
+#include <thread>
+
+namespace velt::agent {
+
+CFileImportJob::CFileImportJob(std::int32_t nJobId, std::int32_t nSubjectId, std::string strSiteName,
+                               std::vector<std::string> files, std::string strPattern, IImportProgress* pProgress,
+                               CSearchEngine& engine)
+    : CAgentJob(nJobId, kFileImport, nSubjectId),
+      m_pFiles(std::move(files)),
+      m_strSiteName(std::move(strSiteName)),
+      m_strFilePattern(std::move(strPattern)),
+      m_pProgress(pProgress),
+      m_engine(engine) {}
+
+std::vector<std::string> CFileImportJob::CollectFiles(const std::vector<std::string>& paths,
+                                                      const std::string& pattern, const std::atomic<bool>* pStop) {
+    CFileList list;
+    for (const std::string& path : paths) {
+        if (pStop && pStop->load()) break;
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::exists(status)) continue;
+        if (std::filesystem::is_directory(status)) {
+            std::string folder = path;
+            if (folder.empty() || folder.back() != '/') folder += '/';
+            list.AddFolder(folder, pattern, true, CFileList::kSizeAscending, false, pStop);
+        } else {
+            list.AddFile(path, CFileList::kAppend);
+        }
+    }
+    std::vector<std::string> files;
+    files.reserve(static_cast<std::size_t>(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i) files.push_back(list.GetAt(i).m_strPath);
+    return files;
+}
+
+void CFileImportJob::Run() {
+    m_nPatentCount = 0;
+    m_nFilesRead = 0;
+    m_nImportJobId = CJobMangerWnd::GetJobID(m_nSubjectId);
+    // Without a job id nothing may be staged: the user has been told.
+    if (m_nImportJobId > 0) {
+        const std::vector<std::string> files = CollectFiles(m_pFiles, m_strFilePattern, &m_bStop);
+        const int total = static_cast<int>(files.size());
+        bool asked = false;
+        for (int j = 0; j < total; ++j) {
+            if (m_bStop || (m_pProgress && m_pProgress->IsCancelled())) break;
+            const std::string& path = files[static_cast<std::size_t>(j)];
+            if (m_pProgress) m_pProgress->ShowProgress(total, j + 1, path);
+            // The job asks about a file of another kind itself, once.
+            const int result = m_engine.ImportFile(m_nImportJobId, m_strSiteName, path, false);
+            ++m_nFilesRead;
+            if (result == -1) {
+                if (asked) continue;
+                asked = true;
+                std::string message = LoadResString(186);
+                velt::text::replaceAll(message, "%%filename%%", path);
+                velt::text::replaceAll(message, "%%dbname%%", m_strSiteName);
+                velt::forms::MsgBox(message);
+                if (velt::forms::MsgBox(LoadResString(187), velt::forms::vbYesNo) != velt::forms::vbYes) break;
+                continue;
+            }
+            m_nPatentCount += result;
+        }
+        if (m_pProgress) m_pProgress->ShowAnalysing();
+        if (g_dbAdapter.AnalyseRawData(m_nImportJobId, m_nPatentCount, m_nPatentCount, std::string()) == 1)
+            g_dbAdapter.UpdateJobDesc(m_nImportJobId, m_strSiteName);
+    }
+    if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
+        velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
+}
+
+std::int32_t CJobMangerWnd::AddFileImportJob(std::int32_t nJobId, std::int32_t nSubjectId,
+                                             const std::string& strDbName, const std::vector<std::string>& files,
+                                             const std::string& strPattern, IImportProgress* pProgress) {
+    CFileImportJob job(nJobId, nSubjectId, strDbName, files, strPattern, pProgress, g_engineSearch);
+    // The import reads on a thread of its own while this thread keeps
+    // painting (the progress dialog) and answering the import's questions;
+    // the caller returns when the import has ended.
+    const bool onGuiThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (!onGuiThread) {
+        job.Run();
+        return job.m_nImportJobId;
+    }
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        job.Run();
+        done = true;
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    if (!done) loop.exec();
+    worker.join();
+    return job.m_nImportJobId;
+}
+
+}  // namespace velt::agent
