@@ -1,4 +1,5 @@
 #include "agent/ui/AgentWindows.h"
+#include "agent/ui/CSiteSelectDlg.h"
 
 namespace velt::agent::ui {
 
@@ -7,7 +8,7 @@ namespace {
 // One line per window kind built:
 //   makers.searchWnd = [] { return std::make_unique<CSearchWnd>(); };
 void RegisterAgentWindows(AgentWindowMakers& makers) {
-    (void)makers;
+    makers.siteSelectDlg = [](int nMode) { return std::make_unique<CSiteSelectDlg>(nMode); };
 }
 
 AgentWindowMakers& Makers() {

@@ -149,6 +149,20 @@ void CMainFrame::ShowMissingWindow(const char* name) {
 
 velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT msg, velt::win::WPARAM wParam, velt::win::LPARAM lParam) {
     const auto id32 = [](auto v) { return static_cast<std::int32_t>(v); };
+    if (m_nImportDepth > 0) {
+        switch (msg) {
+        case velt::WM_VELT_AGENT_FREE_SEARCH:
+        case velt::WM_VELT_AGENT_PAID_SEARCH:
+        case velt::WM_VELT_AGENT_FILE_IMPORT:
+        case velt::WM_VELT_AGENT_ZUNO_IMPORT:
+        case velt::WM_VELT_AGENT_SHUTDOWN:
+        case velt::WM_VELT_AGENT_START_JOB:
+            m_heldMessages.push_back({msg, wParam, lParam});
+            return 0;
+        default:
+            break;
+        }
+    }
     velt::forms::runUserHandler([&] {
         switch (msg) {
         case WM_SYSCOMMAND:
@@ -328,6 +342,20 @@ void CMainFrame::OnClose() {
     WriteFileImportFolderPath(g_strFileImportFolderPath);
     if (m_pJobStateHost) m_pJobStateHost->hide();
     if (m_onClosed) m_onClosed();
+}
+
+void CMainFrame::BeginImport() {
+    if (m_nImportDepth++ == 0 && m_pJobStateHost) m_pJobStateHost->setEnabled(false);
+}
+
+void CMainFrame::EndImport() {
+    if (m_nImportDepth == 0 || --m_nImportDepth > 0) return;
+    if (m_pJobStateHost) m_pJobStateHost->setEnabled(true);
+    // The held requests run in their order once this handler has returned.
+    std::vector<HeldMessage> held;
+    held.swap(m_heldMessages);
+    for (const HeldMessage& m : held)
+        QMetaObject::invokeMethod(this, [this, m] { WindowProc(m.msg, m.wParam, m.lParam); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

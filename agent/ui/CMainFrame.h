@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace velt::agent {
 class CHttpFetchWnd;
@@ -98,6 +99,13 @@ public:
     // Writes the folder setting and ends the agent.
     void OnClose();
 
+    // While an import runs the main program's requests (searches, imports,
+    // the shutdown) wait: they run, in their order, when it has ended. The
+    // job-state window is disabled meanwhile.
+    void BeginImport();
+    void EndImport();
+    bool IsImportRunning() const { return m_nImportDepth > 0; }
+
     // What ends the agent (the program quits its event loop).
     void SetClosedHandler(std::function<void()> handler) { m_onClosed = std::move(handler); }
     // Tests: the wait before compaction and the compaction itself.
@@ -151,6 +159,13 @@ private:
     std::atomic<bool> m_bCompacting{false};
     std::thread m_compactThread;
     bool m_bClosed = false;
+    struct HeldMessage {
+        velt::win::UINT msg;
+        velt::win::WPARAM wParam;
+        velt::win::LPARAM lParam;
+    };
+    int m_nImportDepth = 0;
+    std::vector<HeldMessage> m_heldMessages;
 };
 
 }  // namespace velt::agent::ui

@@ -1,6 +1,8 @@
 #include "agent/ui/CVELTNOLKView.h"
 
 #include "agent/engine/CHttpFetchWnd.h"
+#include "agent/engine/CJobMangerWnd.h"
+#include "agent/engine/CSearchEngine.h"
 #include "agent/engine/CMultiLangConv.h"
 #include "agent/engine/CSearchSite.h"
 #include "agent/engine/CSearchSiteList.h"
@@ -72,6 +74,9 @@ bool CVELTNOLKView::OnCommand(int nId) {
     case ID_TEST_AUTHUSER:
         OnTestAuthUser();
         return true;
+    case ID_TEST_FILE_CONVERT:
+        OnTestFileConvert();
+        return true;
     case ID_LIST_CODE_PAGES:
         OnListCodePages();
         return true;
@@ -136,6 +141,12 @@ void CVELTNOLKView::OnTestAuthUser() {
 
 void CVELTNOLKView::OnListCodePages() {
     velt::forms::MsgBox(CMultiLangConv::ListCodePages());
+}
+
+int CVELTNOLKView::OnTestFileConvert() {
+    const std::int32_t job = CJobMangerWnd::GetJobID(kConvertSubject);
+    if (job < 1) return 0;
+    return g_engineSearch.ImportFile(job, kConvertSite, (velt::workingFolder() / kConvertSource).string());
 }
 
 }  // namespace velt::agent::ui

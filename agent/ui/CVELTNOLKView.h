@@ -3,6 +3,7 @@
 // a plug-in on fixed files of the working folder. The agent's main window is
 // never shown, so only tests reach them. The view draws nothing.
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -17,6 +18,7 @@ public:
     static constexpr int ID_TEST_DETAIL_PATENT = 32775;
     static constexpr int ID_TEST_SEARCH = 32776;
     static constexpr int ID_TEST_AUTHUSER = 32781;
+    static constexpr int ID_TEST_FILE_CONVERT = 32782;
     static constexpr int ID_LIST_CODE_PAGES = 32785;
 
     // Fixed files, in the working folder.
@@ -26,6 +28,9 @@ public:
     static constexpr const char* kDetailSource = "uspto_detail.txt";
     static constexpr const char* kDetailSite = "USPTO";
     static constexpr const char* kTestPlugin = "NOLK";
+    static constexpr const char* kConvertSource = "wips_EP_prir_3.TXT";
+    static constexpr const char* kConvertSite = "WIPS_EPA";
+    static constexpr std::int32_t kConvertSubject = 35;
 
     // Runs a command; false for an id that is not one of these.
     bool OnCommand(int nId);
@@ -44,6 +49,9 @@ public:
     bool OnTestDetailPatent();
     // "atuhuser TEST": the paid-site browser for subject 0.
     void OnTestAuthUser();
+    // "파일 변환 TEST": wips_EP_prir_3.TXT imported as "WIPS_EPA" for a new job
+    // of subject 35; what the import returns (0 without a job id).
+    int OnTestFileConvert();
     // The converter's code pages in a message box.
     void OnListCodePages();
 

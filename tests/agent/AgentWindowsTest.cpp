@@ -591,10 +591,10 @@ TEST_F(MainFrameTest, RequestsForWindowsOfThisBuildThatAreMissingSayWhich) {
     m_frame.WindowProc(velt::WM_VELT_AGENT_PAID_SEARCH, 0, 1);
     m_frame.WindowProc(velt::WM_VELT_AGENT_FILE_IMPORT, 0, 1);
     const auto messages = m_script.messages();
-    ASSERT_EQ(messages.size(), 3u);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].prompt, "\"특허정보 인터넷 검색\" 창은 이 버전의 에이전트에 아직 없습니다.");
     EXPECT_EQ(messages[1].prompt, "\"유료 사이트 검색\" 창은 이 버전의 에이전트에 아직 없습니다.");
-    EXPECT_EQ(messages[2].prompt, "\"파일 가져오기 사이트 선택\" 창은 이 버전의 에이전트에 아직 없습니다.");
+    EXPECT_NE(m_frame.m_pFileImportDlg, nullptr) << "the site selection is built";
     EXPECT_EQ(m_frame.m_nCurrentJobId, 3);
     EXPECT_TRUE(m_frame.m_bNoSearchYet);
 }
@@ -628,6 +628,7 @@ TEST(MainFrameWindows, RegisteredWindowsAnswerTheRequestsAndTheTrayDoubleClickWa
     velt::testsupport::TestHome home;
     velt::forms::testing::Script script;
     std::vector<std::string> log;
+    const AgentWindowMakers built = AgentWindows();  // put back at the end
     SetAgentWindows({[&] { return std::make_unique<FakeSearch>(log); }, {},
                      [&](int mode) { return std::make_unique<FakeSelect>(mode, log); }});
     {
@@ -646,7 +647,7 @@ TEST(MainFrameWindows, RegisteredWindowsAnswerTheRequestsAndTheTrayDoubleClickWa
         frame.OnCommand(CMainFrame::ID_SHOW_SEARCH_PAGES);
         frame.WindowProc(velt::WM_VELT_AGENT_START_JOB, 77, 0);  // no such job: only shown
     }
-    SetAgentWindows({});
+    SetAgentWindows(built);
     EXPECT_EQ(log, (Strings{"make 0", "target 0 0 11", "target 0 0 12", "destroy 0", "make 1", "target 1 0 13",
                             "view 1 -1", "foreground", "view 2 -1", "view 1 -1", "view 1 -1", "destroy 1"}));
     EXPECT_TRUE(script.messages().empty());

@@ -60,7 +60,10 @@ protected:
         rules += "DB_ID:A%DESCRIPTION:A%REMOVE_TAG:NO%PATENT_RULE:" + common + "%\n#\n";
         m_folder.WriteCp949("detail_patent.cfg", rules);
         m_folder.Write("search_url.cfg", "");
-        m_folder.Write("patent_list.cfg", "");
+        m_folder.Write("patent_list.cfg",
+                       "#\nDB_ID:A;LIST_TYPE:TABLE;REMOVE_TAG:NO;TOTAL_NUM_PRE:총 ;TOTAL_NUM_POST:건;"
+                       "LIST_POS_PRE:[목록];LIST_POS_POST:[끝];LIST_SEP:|;FILED_SEP:/;FIELDS:PN_POS:0&TITLE_POS:1&;"
+                       "NUM_PER_PAGE:10;LINK_NUM_TYPE:PN;\n#\n");
         SetAgentSiteList(nullptr);
         m_list = m_folder.Load();
         SetAgentSiteList(m_list.get());
