@@ -67,6 +67,11 @@ public:
         ID_SAVE_REVIEW = 32812,
         ID_MESSAGE_WINDOW = 32813,
         ID_CLOSE_ALL = 32817,
+        ID_SITE_AGENCY = 32818,  // to ID_SITE_DELPHION: the "홈페이지(&H)" menu
+        ID_SITE_DELPHION = 32824,
+        ID_FILE_PRINT = 57607,  // the print commands of the views that print
+        ID_FILE_PRINT_DIRECT = 57608,
+        ID_FILE_PRINT_PREVIEW = 57609,
         ID_SAVE_DATABASE_AS = 32826,
         ID_WIZARD = 32832,
         ID_VALUE_PROGRAM = 32833,

@@ -5,11 +5,13 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/Programs.h"
 #include "main/shell/ShellDialogs.h"
+#include "main/shell/SiteCommands.h"
 #include "platform/win/Shell.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -32,6 +34,12 @@ const char* ViewHandler(int id) {
             return "OnSaveAllExcel()";
         case CMainFrame::ID_SAVE_REVIEW:
             return "OnSaveReview()";
+        case CMainFrame::ID_FILE_PRINT:
+            return "OnFilePrint()";
+        case CMainFrame::ID_FILE_PRINT_DIRECT:
+            return "OnFilePrintDirect()";
+        case CMainFrame::ID_FILE_PRINT_PREVIEW:
+            return "OnFilePrintPreview()";
         default:
             return nullptr;
     }
@@ -74,6 +82,11 @@ void CMainFrame::CreateMenusAndToolBar() {
     QAction* saveHtml = routed(ID_SAVE_HTML, QStringLiteral("HTML로 저장(&H)"));
     QAction* saveAllExcel = routed(ID_SAVE_ALL_EXCEL, QStringLiteral("전체 Excel 저장(&T)"));
     QAction* saveReview = routed(ID_SAVE_REVIEW, QStringLiteral("검토의견저장(&S)"));
+    // Only the views that print handle these; the others leave them off.
+    QAction* print = routed(ID_FILE_PRINT, QStringLiteral("인쇄(&P)..."));
+    print->setShortcut(QKeySequence::Print);
+    QAction* printDirect = routed(ID_FILE_PRINT_DIRECT, QStringLiteral("바로 인쇄(&D)"));
+    QAction* printPreview = routed(ID_FILE_PRINT_PREVIEW, QStringLiteral("인쇄 미리 보기(&V)"));
     QAction* messagePane =
         command(ID_MESSAGE_WINDOW, QStringLiteral("메세지창(&M)"), &CMainFrame::OnMessageWindow, true);
     QAction* closeAll = command(ID_CLOSE_ALL, QStringLiteral("모든창닫기"), &CMainFrame::OnCloseAll);
@@ -110,6 +123,10 @@ void CMainFrame::CreateMenusAndToolBar() {
     file->addAction(open);
     file->addAction(saveAs);
     file->addSeparator();
+    file->addAction(print);
+    file->addAction(printDirect);
+    file->addAction(printPreview);
+    file->addSeparator();
     file->addAction(QStringLiteral("종료(&X)"), this, &QWidget::close);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("보기(&V)"));
@@ -136,6 +153,16 @@ void CMainFrame::CreateMenusAndToolBar() {
 
     // The help menu's first item is the about box while no analysis window is
     // active, and the help file (as the toolbar's last button) while one is.
+    // The patent sites, the same in the frame and in every analysis window.
+    QMenu* sites = menuBar()->addMenu(QStringLiteral("홈페이지(&H)"));
+    sites->setObjectName(QStringLiteral("siteMenu"));
+    for (const orbinal::SiteCommand& site : orbinal::SiteCommands()) {
+        QAction* action = command(site.id, site.menuText, nullptr);
+        connect(action, &QAction::triggered, this, [id = site.id] { orbinal::OpenSite(id); });
+        sites->addAction(action);
+        if (site.separatorAfter) sites->addSeparator();
+    }
+
     QMenu* help = menuBar()->addMenu(QStringLiteral("도움말(&H)"));
     help->addAction(about);
     m_pAnalysisHelpItem = new QAction(toolbarHelp->text(), this);
@@ -210,7 +237,8 @@ QMenu* CMainFrame::CreateSubjectMenu() {
 void CMainFrame::UpdateCommandUI() {
     if (m_commands.empty()) return;
     QWidget* activeView = ActiveAnalysisView();
-    for (int id : {int(ID_SAVE_EXCEL), int(ID_SAVE_HTML), int(ID_SAVE_ALL_EXCEL), int(ID_SAVE_REVIEW)}) {
+    for (int id : {int(ID_SAVE_EXCEL), int(ID_SAVE_HTML), int(ID_SAVE_ALL_EXCEL), int(ID_SAVE_REVIEW),
+                   int(ID_FILE_PRINT), int(ID_FILE_PRINT_DIRECT), int(ID_FILE_PRINT_PREVIEW)}) {
         const bool handled = activeView && activeView->metaObject()->indexOfMethod(ViewHandler(id)) >= 0;
         CommandAction(id)->setEnabled(handled);
     }

@@ -32,6 +32,9 @@ void RegisterShellStrings() {
                 {IDS_CANNOT_WRITE_REPORT, "HTML 보고서를 저장할 수 없습니다.\n%1"},
                 {IDS_CANNOT_COPY_REPORT_PICTURE, "보고서는 저장했지만 차트 그림을 보고서 옆에 저장할 수 없습니다.\n%1"},
                 {IDS_CANNOT_WRITE_CHART_PICTURE, "차트 그림을 저장할 수 없습니다.\n%1"},
+                {IDS_NO_SITE_ADDRESS, "%1 사이트의 주소가 설정되어 있지 않습니다."},
+                {IDS_CANNOT_OPEN_SITE, "사이트를 열 수 없습니다.\n%1"},
+                {IDS_CANNOT_PRINT, "인쇄할 수 없습니다.\n%1"},
             });
     });
 }

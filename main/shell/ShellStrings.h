@@ -25,6 +25,9 @@ enum ShellStringId {
     IDS_CANNOT_WRITE_REPORT,           // %1: the report page and the reason
     IDS_CANNOT_COPY_REPORT_PICTURE,    // %1: the picture beside the page and the reason
     IDS_CANNOT_WRITE_CHART_PICTURE,    // %1: the chart picture and the reason
+    IDS_NO_SITE_ADDRESS,               // %1: the site
+    IDS_CANNOT_OPEN_SITE,              // %1: the site and its address
+    IDS_CANNOT_PRINT,                  // %1: the printer or the file printed to
 };
 
 // Module name of the table in the forms runtime.

@@ -4,10 +4,25 @@
 #include "main/views/CCApplyView.h"
 #include "main/views/CCInvetorView.h"
 #include "main/views/CCTechView.h"
+#include "main/views/CCharAnalysis2View.h"
 #include "main/views/CChartRowsView.h"
 #include "main/views/CCoreTechView.h"
+#include "main/views/CEntAAView.h"
+#include "main/views/CEntIAView.h"
+#include "main/views/CEntNAView.h"
+#include "main/views/CEntTAView.h"
+#include "main/views/COrbinalView.h"
+#include "main/views/CRanTAView.h"
 #include "main/views/CTechAppView.h"
 #include "main/views/CTechYearView.h"
+#include "main/views/CTimeAAView.h"
+#include "main/views/CTimeIAView.h"
+#include "main/views/CTimeNAView.h"
+#include "main/views/CTimeNewAAView.h"
+#include "main/views/CTimeNewIAView.h"
+#include "main/views/CTimeNumAView.h"
+#include "main/views/CTimeTAView.h"
+#include "main/views/RanAAView.h"
 #include "shared/ChartCatalogue.h"
 
 #include <type_traits>
@@ -41,6 +56,21 @@ const std::vector<std::pair<QString, ViewFactory>>& builtViews() {
         {QStringLiteral("CTechYearView"), &createView<CTechYearView>},
         {QStringLiteral("CTechAppView"), &createView<CTechAppView>},
         {QStringLiteral("CAppYearView"), &createView<CAppYearView>},
+        {QStringLiteral("COrbinalView"), &createView<COrbinalView>},
+        {QStringLiteral("CCharAnalysis2View"), &createView<CCharAnalysis2View>},
+        {QStringLiteral("RanAAView"), &createView<RanAAView>},
+        {QStringLiteral("CRanTAView"), &createView<CRanTAView>},
+        {QStringLiteral("CTimeNumAView"), &createView<CTimeNumAView>},
+        {QStringLiteral("CTimeNAView"), &createView<CTimeNAView>},
+        {QStringLiteral("CTimeIAView"), &createView<CTimeIAView>},
+        {QStringLiteral("CTimeAAView"), &createView<CTimeAAView>},
+        {QStringLiteral("CTimeTAView"), &createView<CTimeTAView>},
+        {QStringLiteral("CTimeNewAAView"), &createView<CTimeNewAAView>},
+        {QStringLiteral("CTimeNewIAView"), &createView<CTimeNewIAView>},
+        {QStringLiteral("CEntNAView"), &createView<CEntNAView>},
+        {QStringLiteral("CEntIAView"), &createView<CEntIAView>},
+        {QStringLiteral("CEntAAView"), &createView<CEntAAView>},
+        {QStringLiteral("CEntTAView"), &createView<CEntTAView>},
     };
     return views;
 }

@@ -2,15 +2,24 @@
 // a stand-in condition dialog registered for one chart: a view opens only for
 // a chart done, the returned texts reach the frame whatever the result, the
 // previous chart, the value chart and the requests of another program.
+#include "datamgr/charts/ChartDialogFrame.h"
 #include "datamgr/core/charts/ChartRegistry.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CSizingTabCtrlBar.h"
+#include "main/views/CChartFormView.h"
 #include "main/views/CChartRowsView.h"
+#include "main/views/CEntNAView.h"
+#include "main/views/CTimeAAView.h"
+#include "main/views/CTimeNewAAView.h"
+#include "platform/chart/Chart.h"
+#include "platform/forms/ListBox.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
+#include "tests/support/AnalysisDatabase.h"
+#include "tests/support/DataManagerTest.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -18,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 
 #include <memory>
@@ -90,20 +100,21 @@ TEST_F(ChartRequestTest, ADoneChartOpensItsViewWithTheReturnedTexts) {
     Tree().OnDblClick();
     ASSERT_EQ(m_log.subjects, std::vector<std::int32_t>{5});
     ASSERT_EQ(Windows(), 1);
-    CChartRowsView* view = ActiveView();
+    auto* view = qobject_cast<orbinal::views::CChartFormView*>(Frame().ActiveAnalysisView());
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->m_nIndex, kIndex);
+    EXPECT_EQ(view->Index(), kIndex);
     EXPECT_EQ(view->windowTitle(), Frame().m_astrChartName[kIndex]);
     EXPECT_EQ(Frame().m_strConditionText.contains(QStringLiteral("삼성,LG")), true)
         << Frame().m_strConditionText.toStdString();
     EXPECT_EQ(Frame().m_strReviewText, QStringLiteral("검토,의견"));
-    EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("edit1025"))->text(), QStringLiteral("검토,의견"));
+    auto* review = view->Control<QPlainTextEdit>(orbinal::views::kIdReview);
+    EXPECT_EQ(review->toPlainText(), QStringLiteral("검토,의견"));
     EXPECT_EQ(Frame().m_strTableSel, QStringLiteral("반도체(12/40)")) << "the label sent comes back";
     EXPECT_FALSE(Frame().m_bBusy);
     EXPECT_TRUE(m_script->messages().empty());
 
     // The view's review command saves its text for the chart.
-    view->findChild<QLineEdit*>(QStringLiteral("edit1025"))->setText(QStringLiteral("새 의견"));
+    review->setPlainText(QStringLiteral("새 의견"));
     view->OnSaveReview();
     velt::db::Connection db(m_home.file("velt21.db"));
     EXPECT_EQ(db.scalar("SELECT comments FROM CHT013Sum WHERE subject_id = 5").toString(), "새 의견");
@@ -228,6 +239,81 @@ TEST_F(ChartRequestTest, TheValueProgramsChartOpensWithoutARecordSet) {
     ASSERT_NE(ActiveView(), nullptr);
     EXPECT_EQ(ActiveView()->m_nIndex, 40);
     EXPECT_TRUE(m_log.subjects.empty());
+}
+
+}  // namespace
+}  // namespace orbinal::test
+
+// The analysis tree with the data manager's own condition dialogs: the
+// applicant-by-year matrix, the new applicants per year and the radar of
+// applicants by year, each built through its dialog for a subject with
+// patents, open in their chart views with the counts the dialog wrote.
+namespace orbinal::test {
+namespace {
+
+class ChartViewsFromTreeTest : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        ASSERT_TRUE(Start());
+        velt::db::Connection db(m_home.file("velt21.db"));
+        m_subject = velt::testsupport::addSubject(db, "반도체", 1);
+        struct Patent {
+            const char* number;
+            const char* applicants;
+            const char* date;
+        } patents[] = {{"1", "삼성전자", "2001-03-01"}, {"2", "삼성전자|LG", "2002-05-01"},
+                       {"3", "LG", "2002-07-01"},       {"4", "삼성전자", "2003-01-01"}};
+        for (const Patent& p : patents)
+            velt::testsupport::insertPatent(db, m_subject, m_subject, p.number,
+                                            {{"assignees", std::string(p.applicants)},
+                                             {"assignees_country", std::string("KR")},
+                                             {"appl_date", std::string(p.date)}});
+        Frame().m_nSubjectId = m_subject;
+        Frame().m_strSubjectLabel = QStringLiteral("반도체(4/4)");
+        Frame().m_strSubjectName = QStringLiteral("반도체");
+    }
+    // Requests the analysis from the tree; the dialog ticks its first
+    // `ticks` list entries (when it has a list) and presses OK.
+    orbinal::views::CChartFxView* Request(int index, int ticks) {
+        m_script->onModalShow([ticks](velt::forms::Form& form) {
+            auto& dialog = dynamic_cast<velt::mgr::charts::ChartDialogFrame&>(form);
+            if (dialog.lst1Item)
+                for (int i = 0; i < ticks && i < dialog.lst1Item->ListCount(); ++i) dialog.lst1Item->setSelected(i, true);
+            dialog.cmdOk_Click();
+        });
+        CAnalysisView& tree = *Frame().m_wndLeftPane->GetView<CAnalysisView>();
+        const QList<QTreeWidgetItem*> items =
+            tree.findItems(Frame().m_astrChartName[size_t(index)], Qt::MatchExactly | Qt::MatchRecursive);
+        if (items.size() != 1) return nullptr;
+        tree.setCurrentItem(items[0]);
+        tree.OnDblClick();
+        return qobject_cast<orbinal::views::CChartFxView*>(Frame().ActiveAnalysisView());
+    }
+    std::int32_t m_subject = 0;
+};
+
+TEST_F(ChartViewsFromTreeTest, ChartsBuiltThroughTheirDialogsOpenInTheirViews) {
+    using velt::chart::ChartState;
+    auto* matrix = qobject_cast<CTimeAAView*>(Request(12, 2));
+    ASSERT_NE(matrix, nullptr);
+    const ChartState& years = matrix->m_pChart->state();
+    EXPECT_EQ(years.seriesCount, 2);
+    EXPECT_EQ(years.pointLabels, (std::vector<QString>{QStringLiteral("2001"), QStringLiteral("2002"),
+                                                       QStringLiteral("2003")}));
+    EXPECT_EQ(matrix->Snapshot()->m_strTitle, QStringLiteral("출원인분석(시)(반도체)"));
+
+    auto* fresh = qobject_cast<CTimeNewAAView*>(Request(14, 0));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->m_pChart->state().seriesCount, 1);
+    EXPECT_GT(fresh->m_pChart->state().pointCount, 0);
+
+    auto* radar = qobject_cast<CEntNAView*>(Request(20, 2));
+    ASSERT_NE(radar, nullptr);
+    EXPECT_EQ(radar->m_pChart->state().kind, velt::chart::ChartKind::Radar);
+    EXPECT_EQ(radar->m_pChart->state().seriesCount, 2);
+    EXPECT_EQ(Frame().m_nSnapshotCount, 3);
+    EXPECT_TRUE(m_script->messages().empty());
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
+#include "main/shell/SiteCommands.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/win/Registry.h"
 #include "support/FrameFixture.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -262,6 +266,56 @@ TEST_F(FrameCommandsTest, TheAnalysisTabIsRefusedWhileTheDatabaseItselfIsSelecte
     CSizingTabCtrlBar* bottom = Frame().m_wndMessagePane;
     QTest::mouseClick(bottom->GetTabBar(), Qt::LeftButton, {}, bottom->GetTabBar()->tabRect(1).center());
     EXPECT_EQ(bottom->GetActiveTab(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The "홈페이지(&H)" menu: the seven sites in order with their separators;
+// a site opens its address (a setting, or its default) with the desktop's
+// browser; a site without an address, or with one that is no web address,
+// says so and opens nothing.
+TEST_F(FrameCommandsTest, SiteMenuOpensEachSitesAddressOrSaysWhyNot) {
+    QMenu* sites = Frame().menuBar()->findChild<QMenu*>(QStringLiteral("siteMenu"));
+    ASSERT_NE(sites, nullptr);
+    EXPECT_EQ(sites->title(), QStringLiteral("홈페이지(&H)"));
+    QStringList items;
+    for (QAction* a : sites->actions()) items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items.join(u' '), QStringLiteral("할보른 - PELDOM KISTI WIPS - USPTO EPO DELPHION"));
+
+    velt::win::regSetString(orbinal::kSiteKey, "할보른", "https://127.0.0.1/home");
+    velt::win::regSetString(orbinal::kSiteKey, "WIPS", "file:///etc/passwd");
+    velt::win::regSetString(orbinal::kSiteKey, "DELPHION", "calc.exe");
+    struct Case {
+        int id;
+        const char* opened;   // the address opened, or null
+        const char* message;  // the start of the message shown, or null
+    } cases[] = {
+        {CMainFrame::ID_SITE_AGENCY, "https://127.0.0.1/home", nullptr},
+        {CMainFrame::ID_SITE_AGENCY + 2, "https://www.kisti.re.kr", nullptr},
+        {CMainFrame::ID_SITE_AGENCY + 4, "https://www.uspto.gov", nullptr},
+        {CMainFrame::ID_SITE_AGENCY + 1, nullptr, "PELDOM 사이트의 주소가 설정되어 있지 않습니다."},
+        {CMainFrame::ID_SITE_AGENCY + 3, nullptr, "사이트를 열 수 없습니다.\nWIPS\nfile:///etc/passwd"},
+        {CMainFrame::ID_SITE_DELPHION, nullptr, "사이트를 열 수 없습니다.\nDELPHION\ncalc.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        m_launches->requests.clear();
+        m_script->clearRecords();
+        QAction* action = Frame().CommandAction(c.id);
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        if (c.opened) {
+            ASSERT_EQ(m_launches->requests.size(), 1u);
+            EXPECT_EQ(m_launches->requests[0].url, c.opened);
+            EXPECT_TRUE(m_script->messages().empty());
+        } else {
+            EXPECT_TRUE(m_launches->requests.empty());
+            ASSERT_EQ(m_script->messages().size(), 1u);
+            EXPECT_EQ(m_script->messages()[0].prompt, c.message);
+        }
+    }
 }
 
 }  // namespace

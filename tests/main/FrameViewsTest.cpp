@@ -5,6 +5,7 @@
 #include "main/shell/DataManagerCalls.h"
 #include "main/views/CAppYearView.h"
 #include "main/views/CChartRowsView.h"
+#include "main/views/CChartFormView.h"
 #include "main/views/CCoreTechView.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -190,9 +192,9 @@ TEST_F(FrameViewsTest, ChartsBuiltWithoutADialogOpenWithTheRowsTheDataManagerWro
 }
 
 TEST_F(FrameViewsTest, ClosingAViewRemovesItsOwnSnapshotWhicheverIsCurrent) {
-    CChartRowsView* first = Open(0);
-    CChartRowsView* second = Open(12);
-    CChartRowsView* third = Open(44);
+    QWidget* first = OpenView(0);
+    QWidget* second = OpenView(12);
+    QWidget* third = OpenView(44);
     ASSERT_TRUE(first && second && third);
     ASSERT_EQ(Frame().m_nCurSnapshot, 2);
     // Close the first while the third is active.
@@ -225,28 +227,51 @@ TEST_F(FrameViewsTest, DroppingTheFrameWithWindowsOpenGivesEverySnapshotBack) {
     QCoreApplication::processEvents();
 }
 
+// Two chart views opened within one second keep two pictures; the Excel
+// export of each shows its own picture and its own cells.
 TEST_F(FrameViewsTest, ExcelExportOfAViewWritesTheActiveViewsResult) {
-    Open(0);
-    Open(12);
+    auto* first = qobject_cast<orbinal::views::CChartFormView*>(OpenView(0));
+    auto* second = qobject_cast<orbinal::views::CChartFormView*>(OpenView(12));
+    ASSERT_TRUE(first && second);
     ASSERT_EQ(OpenWindows(), 2);
-    // The user brings the first analysis forward and asks for its workbook.
-    Frame().m_pMdiClient->setActiveSubWindow(Frame().m_pMdiClient->subWindowList()[0]);
-    ASSERT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->isEnabled());
-    Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->trigger();
-    ASSERT_EQ(m_launches->requests.size(), 2u);  // the agent at start, then the workbook
-    const QString path = QUrl(QString::fromStdString(m_launches->requests[1].url)).toLocalFile();
-    std::string error;
-    auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
-    QFile::remove(path);
-    ASSERT_EQ(sheets.size(), 1u) << error;
-    EXPECT_EQ(sheets[0].name, "국가분석(랭)(반도체)");
-    EXPECT_EQ(sheets[0].cells["C2"].text, "CHT001 r0 c1");
+    EXPECT_NE(first->PicturePath(), second->PicturePath());
+    EXPECT_TRUE(QFile::exists(first->PicturePath()));
+    EXPECT_TRUE(QFile::exists(second->PicturePath()));
+    // The user brings each analysis forward and asks for its workbook.
+    std::string media[2];
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        Frame().m_pMdiClient->setActiveSubWindow(Frame().m_pMdiClient->subWindowList()[i]);
+        ASSERT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->isEnabled());
+        m_launches->requests.clear();
+        Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->trigger();
+        ASSERT_EQ(m_launches->requests.size(), 1u);
+        const QString path = QUrl(QString::fromStdString(m_launches->requests[0].url)).toLocalFile();
+        std::string error;
+        auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
+        ASSERT_EQ(sheets.size(), 1u) << error;
+        ASSERT_EQ(sheets[0].pictures.size(), 1u);
+        media[i] = velt::test::readZipEntry(path.toStdString(), sheets[0].pictures[0].media);
+        QFile::remove(path);
+        EXPECT_FALSE(media[i].empty());
+        // The cells start under the picture.
+        if (i == 0) {
+            EXPECT_EQ(sheets[0].name, "국가분석(랭)(반도체)");
+            EXPECT_EQ(sheets[0].cells["B22"].text, "CHT001 r0 c1");
+        } else {
+            EXPECT_EQ(sheets[0].name, "출원인분석(시)(반도체)");
+            EXPECT_EQ(sheets[0].cells["B22"].text, "CHT013 r0 c1");
+        }
+    }
+    EXPECT_NE(media[0], media[1]) << "each workbook shows its own view's picture";
 
     // The export of all writes both, in opening order.
+    m_launches->requests.clear();
     Frame().CommandAction(CMainFrame::ID_SAVE_ALL_EXCEL)->trigger();
-    ASSERT_EQ(m_launches->requests.size(), 3u);
-    const QString all = QUrl(QString::fromStdString(m_launches->requests[2].url)).toLocalFile();
-    sheets = velt::test::readWorkbook(all.toStdString(), &error);
+    ASSERT_EQ(m_launches->requests.size(), 1u);
+    const QString all = QUrl(QString::fromStdString(m_launches->requests[0].url)).toLocalFile();
+    std::string error;
+    auto sheets = velt::test::readWorkbook(all.toStdString(), &error);
     QFile::remove(all);
     ASSERT_EQ(sheets.size(), 2u) << error;
     EXPECT_EQ(sheets[0].name, "1. 국가분석(랭)(반도체)");
@@ -289,8 +314,8 @@ TEST_F(FrameViewsTest, AGridAnalysisShowsItsTableAndItsExportsCarryIt) {
 }
 
 TEST_F(FrameViewsTest, ExcelExportOfAViewWithoutASnapshotExportsNoOtherViewsResult) {
-    Open(0);
-    CChartRowsView* second = Open(12);
+    OpenView(0);
+    QWidget* second = OpenView(12);
     ASSERT_NE(second, nullptr);
     // The active analysis keeps no result of its own (as a view whose data
     // could not be read).
@@ -322,11 +347,19 @@ TEST_F(FrameViewsTest, ViewCommandsAreOffWithoutAnAnalysisWindow) {
     for (int id : {CMainFrame::ID_SAVE_EXCEL, CMainFrame::ID_SAVE_ALL_EXCEL, CMainFrame::ID_SAVE_HTML,
                    CMainFrame::ID_SAVE_REVIEW})
         EXPECT_FALSE(Frame().CommandAction(id)->isEnabled()) << id;
-    Open(3);
-    EXPECT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->isEnabled());
-    EXPECT_TRUE(Frame().CommandAction(CMainFrame::ID_SAVE_ALL_EXCEL)->isEnabled());
-    // The list view has no report of its own yet.
-    EXPECT_FALSE(Frame().CommandAction(CMainFrame::ID_SAVE_HTML)->isEnabled());
+    OpenView(3);
+    for (int id : {CMainFrame::ID_SAVE_EXCEL, CMainFrame::ID_SAVE_ALL_EXCEL, CMainFrame::ID_SAVE_HTML,
+                   CMainFrame::ID_SAVE_REVIEW})
+        EXPECT_TRUE(Frame().CommandAction(id)->isEnabled()) << id;
+    // Only the ranking of nations prints.
+    const int printIds[] = {CMainFrame::ID_FILE_PRINT, CMainFrame::ID_FILE_PRINT_DIRECT,
+                            CMainFrame::ID_FILE_PRINT_PREVIEW};
+    Frame().UpdateCommandUI();
+    for (int id : printIds) EXPECT_FALSE(Frame().CommandAction(id)->isEnabled()) << id;
+    OpenView(0);
+    Frame().UpdateCommandUI();
+    for (int id : printIds) EXPECT_TRUE(Frame().CommandAction(id)->isEnabled()) << id;
+    EXPECT_EQ(Frame().CommandAction(CMainFrame::ID_FILE_PRINT)->shortcut(), QKeySequence(QKeySequence::Print));
 }
 
 TEST_F(FrameViewsTest, AnalysisWindowsOpenMaximisedWithoutAMinimiseButton) {

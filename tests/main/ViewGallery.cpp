@@ -8,9 +8,13 @@
 #include "main/views/CCTechView.h"
 #include "main/views/CColorListBox.h"
 #include "main/views/CCoreTechView.h"
+#include "main/views/CEntNAView.h"
+#include "main/views/COrbinalView.h"
 #include "main/views/CPartnerListDlg.h"
 #include "main/views/CTechAppView.h"
 #include "main/views/CTechYearView.h"
+#include "main/views/CTimeAAView.h"
+#include "main/views/CTimeNewAAView.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/MainTestSupport.h"
@@ -19,6 +23,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 #include <cstdio>
@@ -64,6 +70,7 @@ int main(int argc, char** argv) {
     context.filter = QStringLiteral("출원년도 >= 1995 AND 국가 = KR");
     context.condition = QStringLiteral("삼성전자주식회사,엘지전자 주식회사,한국전자통신연구원");
     context.chartDir = QString::fromStdString(home.file("Ch").string());
+    QDir().mkpath(context.chartDir);
     bool ok = true;
     ok &= WriteView<CCInvetorView>(context, db, 24, "발명자상관맵", {}, folder, "cht025-inventors.png");
     ok &= WriteView<CCApplyView>(context, db, 25, "출원인상관맵", {}, folder, "cht026-applicants.png");
@@ -75,6 +82,60 @@ int main(int argc, char** argv) {
                                   "cht034-tech-applicant.png");
     ok &= WriteView<CAppYearView>(context, db, 34, "출원인_연도(매)", QStringLiteral("1"), folder,
                                   "cht035-applicant-year.png");
+
+    // The charting-control views on tables of their own.
+    using orbinal::test::WriteCells;
+    const auto Q = [](const char* s) { return QString::fromUtf8(s); };
+    WriteCells(db, "CHT001", {{Q("KR"), Q("US"), Q("JP"), Q("EP"), Q("CN")}, {Q("12"), Q("7"), Q("3"), Q("5"), Q("1")}});
+    {
+        context.chartName = Q("국가분석(랭)");
+        context.OpenSet(0, db);
+        std::unique_ptr<COrbinalView> view(CreateChartView<COrbinalView>(context, 0));
+        context.CloseSet();
+        view->resize(view->FormWidget()->size());
+        ok &= Write(*view, folder, "cht001-ranking.png");
+        // The printed page (A4 proportions), as the print commands draw it.
+        QImage page(595, 842, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            view->PrintChart(painter, page.rect().adjusted(30, 30, -30, -30));
+        }
+        const QString path = folder + QStringLiteral("/cht001-printed-page.png");
+        ok &= page.save(path);
+        std::printf("wrote %s\n", qPrintable(path));
+    }
+    WriteCells(db, "CHT013",
+               {{{}, Q("1998"), Q("1999"), Q("2000"), Q("2001"), Q("2002")},
+                {Q("삼성전자주식회사"), Q("1"), Q("0"), Q("2"), Q("4"), Q("3")},
+                {Q("엘지전자 주식회사"), Q("7"), Q("3"), Q("5"), Q("5"), Q("0")},
+                {Q("한국전자통신연구원"), Q("0"), Q("2"), Q("1"), Q("0"), Q("4")}});
+    {
+        context.chartName = Q("출원인분석(시)");
+        context.OpenSet(12, db);
+        std::unique_ptr<CTimeAAView> view(CreateChartView<CTimeAAView>(context, 12));
+        context.CloseSet();
+        view->resize(view->FormWidget()->size());
+        ok &= Write(*view, folder, "cht013-time-series.png");
+        view->OnToggleCumulative();
+        ok &= Write(*view, folder, "cht013-time-series-running-totals.png");
+    }
+    WriteCells(db, "CHT015", {{Q("1998"), Q("1999"), Q("2000"), Q("2001")}, {Q("3"), Q("1"), Q("4"), Q("2")}});
+    ok &= WriteView<CTimeNewAAView>(context, db, 14, "신규출원인수분석", {}, folder, "cht015-new-applicants.png");
+    WriteCells(db, "CHT021",
+               {{{}, Q("1998"), Q("1999"), Q("2000"), Q("2001"), Q("2002")},
+                {Q("삼성전자주식회사"), Q("1"), Q("4"), Q("2"), Q("4"), Q("3")},
+                {Q("엘지전자 주식회사"), Q("5"), Q("3"), Q("5"), Q("2"), Q("1")}});
+    {
+        context.chartName = Q("출원인_연도(레)");
+        context.OpenSet(20, db);
+        std::unique_ptr<CEntNAView> view(CreateChartView<CEntNAView>(context, 20));
+        context.CloseSet();
+        view->resize(view->FormWidget()->size());
+        ok &= Write(*view, folder, "cht021-radar.png");
+        view->OnSwapAxes();
+        ok &= Write(*view, folder, "cht021-radar-swapped.png");
+    }
 
     // The partner list of the first inventor's column.
     const orbinal::test::TextMatrix matrix = orbinal::test::InventorMap();

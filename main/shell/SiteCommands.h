@@ -1,0 +1,31 @@
+#pragma once
+// The "홈페이지(&H)" menu: the patent sites that the frame and every analysis
+// window open in the desktop's browser (commands 32818 to 32824). Each site's
+// address is a setting under kSiteKey (a string value named as the menu
+// item); the public offices have defaults, the agency's own sites and the
+// private services none. A site without an address says so.
+
+#include <QString>
+
+#include <vector>
+
+namespace orbinal {
+
+inline constexpr const char* kSiteKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvorn\\VELT\\Sites";
+
+struct SiteCommand {
+    int id;               // 32818 ...
+    QString menuText;     // also the setting's value name
+    bool separatorAfter;  // after 32818 and 32821
+};
+
+// The seven sites in menu order.
+const std::vector<SiteCommand>& SiteCommands();
+// The address set for the site, its default when none is set; empty for an
+// id that names no site.
+QString SiteAddress(int id);
+// Opens the site's address with the desktop's browser (http and https only);
+// a message when none is set or it cannot be opened. False then.
+bool OpenSite(int id);
+
+}  // namespace orbinal
