@@ -4,6 +4,7 @@
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
+#include "platform/db/Savepoint.h"
 
 #include <string>
 #include <utility>
@@ -12,34 +13,6 @@
 namespace velt::mgr::charts {
 
 using velt::db::Variant;
-
-namespace {
-
-// A savepoint outside any transaction begins a deferred one: the load
-// writes only the connection's private tables and never waits for the
-// write lock of the shared file.
-class Savepoint {
-public:
-    explicit Savepoint(velt::db::Connection& conn) : m_conn(conn) { m_conn.execute("SAVEPOINT unify_names"); }
-    ~Savepoint() {
-        if (!m_open) return;
-        try {
-            m_conn.execute("ROLLBACK TO unify_names");
-            m_conn.execute("RELEASE unify_names");
-        } catch (...) {
-        }
-    }
-    void release() {
-        m_conn.execute("RELEASE unify_names");
-        m_open = false;
-    }
-
-private:
-    velt::db::Connection& m_conn;
-    bool m_open = true;
-};
-
-}  // namespace
 
 void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table) {
     velt::db::Connection& conn = sharedConn().conn();
@@ -56,7 +29,10 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
                  if (!ref.isNull() && !real.isNull()) pairs.emplace_back(ref, real);
              });
 
-    Savepoint unit(conn);
+    // Outside any transaction the savepoint begins a deferred one: the load
+    // writes only the connection's private tables and never waits for the
+    // write lock of the shared file.
+    velt::db::Savepoint unit(conn, "unify_names");
     runStatement("DELETE FROM " + scratch);
     runStatement("INSERT INTO " + scratch + "(col_str, col_str1) SELECT " +
                      (applicants ? "b.Assignee, a.appl_num FROM SubjectAppl a, ApplAssignee b"

@@ -8,6 +8,7 @@
 #include "datamgr/com/VeltTreeMgr.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/tree/TreeMenuDialog.h"
+#include "datamgr/editor/ValueRecordEditor.h"
 #include "platform/com/Runtime.h"
 
 #include <array>
@@ -37,6 +38,7 @@ extern "C" void Velt2Mgr_Register() {
 
 extern "C" void Velt2Mgr_Shutdown() {
     velt::mgr::treeMenuDialogs().clearInstances();
+    velt::mgr::editor::destroyValueRecordEditor();
 }
 
 extern "C" velt::com::HRESULT Velt2Mgr_CreateDatabase(const char* pathUtf8) {

@@ -1,7 +1,6 @@
 #include "datamgr/editor/EditRecords.h"
 
 #include "datamgr/core/global/ModuleState.h"
-#include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/db/WorkScope.h"
@@ -48,7 +47,7 @@ const std::array<const char*, kRecordColumnCount> kRecordColumns = {
 
 // ------------------------------------------------------------- edit list
 
-EditCounts BuildEditList() {
+EditCounts BuildEditList(const std::function<void()>& step) {
     EditCounts counts;
     exec("DELETE FROM TempEdit");
     // Positions in application-number order (the column compares without
@@ -64,7 +63,7 @@ EditCounts BuildEditList() {
     counts.filtered = rs[1].toInt32();
     const std::int32_t step = static_cast<std::int32_t>(roundHalfEven(counts.total / 5.0));
     if (step > 0)
-        for (int i = 0; i < 4; ++i) StepProgress();
+        for (int i = 0; i < 4; ++i) step();
     return counts;
 }
 
@@ -110,12 +109,13 @@ int rowWithoutEntry(const GridRows& rows) {
 
 // ------------------------------------------------------------ the record
 
-void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists) {
+void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists, const RecordWrite& how) {
     std::string sql = "UPDATE ApplMainTemp SET ";
     velt::db::Params params;
     for (int i = 0; i < kRecordColumnCount; ++i) {
         sql += std::string(i > 0 ? ", " : "") + kRecordColumns[i] + " = ?";
-        params.push_back(SqlQuote(velt::db::Variant(record.values[i])));
+        const velt::db::Variant value(record.values[i]);
+        params.push_back(how.quote ? how.quote(value) : SqlQuote(value));
     }
     sql += " WHERE appl_num = ?";
     params.push_back(velt::db::Variant(record.applNum));
@@ -123,7 +123,7 @@ void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists) {
     WorkScope unit(conn());
     exec(sql, params);
     exec("UPDATE TempEdit SET state = 1 WHERE appl_num = ?", {record.applNum});
-    SaveMyPatentLists(record.applNum, lists);
+    if (how.myPatentLists) SaveMyPatentLists(record.applNum, lists);
     unit.commit();
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,8 +31,8 @@ struct EditCounts {
 // Empties TempEdit and fills it from the working copy in application-number
 // order: seq_total 1..n, seq_filter 1..k on the patents whose filter_flag is
 // above 0 (NULL on the others), state 0. One statement; the progress bar
-// moves at the first four fifths as before.
-EditCounts BuildEditList();
+// moves at the first four fifths as before (`step` advances it).
+EditCounts BuildEditList(const std::function<void()>& step);
 
 // The subject's stored filter condition (where_syntax), empty when none.
 std::string readFilterWhere(std::int32_t subjectId);
@@ -82,10 +83,18 @@ struct MyPatentLists {
     std::vector<std::string> etc;
 };
 
+// How the shown record is written: the quoting of its values (null: the
+// data manager's, blanks as NULL) and whether the My Patent lists, which
+// have no working copy, are rewritten with it.
+struct RecordWrite {
+    velt::db::Variant (*quote)(const velt::db::Variant&) = nullptr;
+    bool myPatentLists = true;
+};
+
 // Writes the shown record into its row of the working copy, marks it edited
 // in TempEdit (state 1) and rewrites its My Patent lists: all of it or
 // nothing (one transaction).
-void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists);
+void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists, const RecordWrite& how = {});
 
 // Rewrites a patent's rows of the four My Patent tables from the lists:
 // rows with any text (the Etc list: with a text), trimmed, empty as NULL, in

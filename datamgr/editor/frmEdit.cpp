@@ -16,6 +16,7 @@
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
+#include "shared/ValueRecordEditor.h"
 
 namespace velt::mgr::editor {
 
@@ -39,7 +40,7 @@ T* make(QWidget* parent, int left, int top, int width, int height) {
 
 }  // namespace
 
-frmEdit::frmEdit() {
+frmEdit::frmEdit(const VeltValueEditorServices* services) : m_value(services) {
     setFont(velt::forms::vbFont("굴림체", 9));
     setBorderStyle(velt::forms::vbFixedDialog);
     setMinButton(false);
@@ -148,6 +149,11 @@ void frmEdit::buildControls() {
     cmdSaveAll = make<CommandButton>(fraCommandAll, 90, 170, 1330, 300);
     cmdCancelAll = make<CommandButton>(fraCommandAll, 1460, 170, 1330, 300);
     cmdHelp = make<CommandButton>(fraCommandAll, 90, 170, 1330, 300);
+    if (m_value) {
+        // Where the two hidden frames stand, right-aligned with them.
+        cmdCloseValue = make<CommandButton>(this, 10760, 3480, 1330, 300);
+        cmdCloseValue->setCaption("닫기");
+    }
 
     fraList1 = make<velt::forms::Frame>(this, 120, 4720, 9960, 2000);
     fraList2 = make<velt::forms::Frame>(this, 10140, 4720, 2100, 4040);
@@ -295,6 +301,7 @@ void frmEdit::wireEvents() {
     on(cmdDelete, &velt::forms::CommandButton::Click, [this] { cmdDelete_Click(); });
     on(cmdSaveAll, &velt::forms::CommandButton::Click, [this] { cmdSaveAll_Click(); });
     on(cmdCancelAll, &velt::forms::CommandButton::Click, [this] { cmdCancelAll_Click(); });
+    if (cmdCloseValue) on(cmdCloseValue, &velt::forms::CommandButton::Click, [this] { cmdCloseValue_Click(); });
     on(cmdFileSelect, &velt::forms::CommandButton::Click, [this] { cmdFileSelect_Click(); });
     on(txtApplNum, &velt::forms::TextBox::Change, [this] { txtApplNum_Change(); });
     for (velt::forms::TextBox* date : {txtApplDate, txtPublicDate, txtAnnoDate, txtRegDate})
@@ -311,6 +318,8 @@ void frmEdit::setCaptions() {
         {Label11, 1085}, {Label10, 1090}, {Label9, 1236},  {Label13, 1086}, {Label12, 1091}, {Label8, 1237},
         {Label22, 1261}, {Label14, 1100}, {Label15, 1099}, {Label16, 1101}, {Label20, 1307}, {Label17, 1242}};
     for (const auto& [label, id] : labels) label->setCaption(LoadResString(id));
+    // The value program's table reads its own text here.
+    if (m_value && m_value->characteristicLabel) Label16->setCaption(m_value->characteristicLabel);
     Frame1->setCaption(LoadResString(1238));
     Frame2->setCaption(LoadResString(1239));
     fraList3->setCaption(LoadResString(1335));
@@ -333,8 +342,38 @@ bool frmEdit::hasWorkingCopy() const {
     return m_copy && m_copy->isOpen();
 }
 
+void frmEdit::progressShow() {
+    if (m_value)
+        m_value->showProgress();
+    else
+        ShowProgress(-1);
+}
+
+void frmEdit::progressStep() {
+    if (m_value)
+        m_value->stepProgress();
+    else
+        StepProgress();
+}
+
+void frmEdit::progressClose() {
+    if (m_value)
+        m_value->closeProgress();
+    else
+        CloseProgress();
+}
+
+void frmEdit::busyEnd() {
+    // The value program's build only restores the pointer: it never tells
+    // the main program that it is busy or idle.
+    if (m_value)
+        m_value->endBusy();
+    else
+        EndBusy();
+}
+
 void frmEdit::Form_Load() {
-    ShowProgress(-1);
+    progressShow();
     // Every opening starts from a cleared state.
     intCurPos = intTotalCount = intFilterCount = intChangeCount = 0;
     strFocusField.clear();
@@ -364,31 +403,39 @@ void frmEdit::Form_Load() {
         cmdHelp->setVisible(false);
         layoutLists();
         txtCell->setVisible(false);
-        optFilter->setValue(true);
+        if (m_value) {
+            // A viewer: no command buttons, and all patents from the start.
+            fraCommand->setVisible(false);
+            fraCommandAll->setVisible(false);
+            optAll->setValue(true);
+        } else {
+            optFilter->setValue(true);
+        }
         optAbstract->setValue(true);
-        StepProgress();
+        progressStep();
         CopySubjectToTemp(lngSubjectId);
-        const EditCounts counts = BuildEditList();
+        const EditCounts counts = BuildEditList([this] { progressStep(); });
         intTotalCount = counts.total;
         intFilterCount = counts.filtered;
-        StepProgress();
-        intCurPos = intFilterCount >= 1 ? 1 : 0;
+        progressStep();
+        intCurPos = (m_value ? intTotalCount : intFilterCount) >= 1 ? 1 : 0;
         FillNationCombos();
         FillCodeCombos();
         LoadRecord();
-        EndBusy();
+        busyEnd();
         m_loading = false;
         for (QWidget* hidden : std::initializer_list<QWidget*>{Label7, Label8, Label9, cboPublicNation, cboAnnoNation,
                                                                 cboRegNation, msgFi})
             hidden->setVisible(false);
-        CloseProgress();
+        progressClose();
     } catch (const std::exception& e) {
         // The dialog opens with what was set up, so that the analyst can
-        // read why and close it.
-        EndBusy();
+        // read why and close it. The value program's build says nothing.
+        busyEnd();
         if (gRs && gRs->isOpen()) gRs->close();
         m_loading = false;
-        CloseProgress();
+        progressClose();
+        if (m_value) return;
         velt::forms::MsgBox(std::string("frmEdit.Form_Load  !!!\n") + e.what(),
                             velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
     }

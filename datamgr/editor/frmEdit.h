@@ -16,6 +16,15 @@
 // The tree-menu dispatcher (menu index 30) sets lngSubjectId and shows the
 // form modally; the outcome goes to gintDialogResult.
 //
+// The value program's build (made with the program's services,
+// shared/ValueRecordEditor.h) is a viewer shown modeless: its two frames of
+// command buttons are hidden and a close button cmdCloseValue stands in
+// their place, it offers the four patent kinds only, starts on all patents,
+// calls the program's progress, busy, quoting and entry-check procedures
+// instead of the data manager's, shows no message when its Load fails, and
+// stores a changed record only into its working copy (not the My Patent
+// lists, which have none).
+//
 // The handlers are public member functions, named after their control and
 // event, so that tests drive them directly. A failing statement shows its
 // reason and leaves the form usable. GUI thread only.
@@ -40,6 +49,8 @@
 #include <string>
 #include <vector>
 
+struct VeltValueEditorServices;
+
 namespace velt::mgr {
 class PrivateWorkingCopy;
 }
@@ -48,11 +59,16 @@ namespace velt::mgr::editor {
 
 class frmEdit : public velt::forms::Form, public TreeMenuDialog {
 public:
-    frmEdit();
+    // services: the value program's build; null for the data manager's.
+    explicit frmEdit(const VeltValueEditorServices* services = nullptr);
     ~frmEdit() override;
 
     // Set before Show: the subject whose patents are edited.
     std::int32_t lngSubjectId = 0;
+    // The value program's build: the patent chosen in the evaluation window.
+    // Held, not read: the editor starts at the subject's first patent.
+    std::string strApplNum;
+    bool isValueBuild() const { return m_value != nullptr; }
     // The subject's name, read by the Load.
     std::string strSubjectName;
 
@@ -120,6 +136,8 @@ public:
     velt::forms::CommandButton *cmdNew = nullptr, *cmdChange = nullptr, *cmdDelete = nullptr, *cmdCancel = nullptr;
     velt::forms::Frame* fraCommandAll = nullptr;
     velt::forms::CommandButton *cmdSaveAll = nullptr, *cmdCancelAll = nullptr, *cmdHelp = nullptr;
+    // "닫기", the value program's build only (null in the data manager's).
+    velt::forms::CommandButton* cmdCloseValue = nullptr;
 
     // State (read by tests) ----------------------------------------------
     std::int32_t intCurPos = 0;
@@ -179,6 +197,9 @@ public:
     void cmdDelete_Click();
     void cmdSaveAll_Click();
     void cmdCancelAll_Click();
+    // The value program's build: unloads the editor; nothing is saved and
+    // nothing is asked.
+    void cmdCloseValue_Click();
     // What became of a typed record: added, dropped as asked (No), or kept
     // on screen in New mode (Cancel, a refused check, a failed add).
     enum class AddOutcome { Added, Dropped, Kept };
@@ -238,6 +259,13 @@ private:
     void setEditMode();
     void showDrawing(const std::string& path);
     void showFailure(const std::string& head, const std::exception& error);
+    // The build's own progress and busy procedures.
+    void progressShow();
+    void progressStep();
+    void progressClose();
+    void busyEnd();
+
+    const VeltValueEditorServices* m_value = nullptr;
 
     std::unique_ptr<PrivateWorkingCopy> m_copy;
     std::map<std::string, TrackedField> m_fields;

@@ -14,7 +14,8 @@
 #include "datamgr/editor/frmEdit.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/MsgBox.h"
-#include "shared/EntryMasks.h"
+#include "shared/EntryMaskBox.h"
+#include "shared/ValueRecordEditor.h"
 
 #include <QString>
 
@@ -50,30 +51,26 @@ int characterCount(const std::string& text) {
     return static_cast<int>(QString::fromStdString(text).size());
 }
 
-// Runs a mask over a box: appends the "-" it asks for, shows the refusal
+// Runs a mask over a box (the "-" it asks for appended), shows the refusal
 // and gives the position to select from.
-int runMask(velt::forms::TextBox& box, bool& rejected, const velt::masks::MaskResult& result, int exampleId) {
+template <typename Check>
+int runMask(velt::forms::TextBox& box, bool& rejected, Check check, int exampleId) {
+    const velt::masks::MaskResult result = velt::masks::runMaskOnBox(box, check);
     rejected = result.refused;
-    if (result.refused) {
+    if (result.refused)
         MsgBox(lines({LoadResString(1269), LoadResString(exampleId)}), velt::forms::vbInformation + velt::forms::vbOKOnly,
                kMessageTitle);
-        return result.position;
-    }
-    if (result.appendDash) {
-        box.setText(box.Text() + "-");
-        box.setSelStart(characterCount(box.Text()));
-    }
     return result.position;
 }
 
 }  // namespace
 
 int MaskApplNum(velt::forms::TextBox& box, bool& rejected) {
-    return runMask(box, rejected, velt::masks::checkApplNum(box.Text()), 1270);
+    return runMask(box, rejected, velt::masks::checkApplNum, 1270);
 }
 
 int MaskDate(velt::forms::TextBox& box, bool& rejected) {
-    return runMask(box, rejected, velt::masks::checkDate(box.Text()), 1338);
+    return runMask(box, rejected, velt::masks::checkDate, 1338);
 }
 
 // ------------------------------------------------------------------ masks
@@ -82,7 +79,7 @@ void frmEdit::txtApplNum_Change() {
     if (strEditMode != "New" || m_masking) return;
     m_masking = true;
     bool rejected = false;
-    const int position = MaskApplNum(*txtApplNum, rejected);
+    const int position = m_value ? m_value->checkApplNum(*txtApplNum, rejected) : MaskApplNum(*txtApplNum, rejected);
     m_masking = false;
     if (!rejected) return;
     txtApplNum->setSelStart(position);
@@ -93,7 +90,7 @@ void frmEdit::txtDate_Change(velt::forms::TextBox* box) {
     if (m_masking) return;
     m_masking = true;
     bool rejected = false;
-    const int position = std::max(0, MaskDate(*box, rejected));
+    const int position = std::max(0, m_value ? m_value->checkDate(*box, rejected) : MaskDate(*box, rejected));
     m_masking = false;
     if (!rejected) return;
     box->setSelStart(position);
@@ -101,6 +98,10 @@ void frmEdit::txtDate_Change(velt::forms::TextBox* box) {
 }
 
 // --------------------------------------------------------------- commands
+
+void frmEdit::cmdCloseValue_Click() {
+    Unload();
+}
 
 void frmEdit::setEditMode() {
     strEditMode = "Edit";

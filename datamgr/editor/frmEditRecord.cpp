@@ -12,6 +12,7 @@
 #include "datamgr/editor/frmEdit.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/MsgBox.h"
+#include "shared/ValueRecordEditor.h"
 
 #include <QString>
 
@@ -47,7 +48,7 @@ std::string comboKind(const std::string& name) {
 }  // namespace
 
 void frmEdit::showFailure(const std::string& head, const std::exception& error) {
-    CloseProgress();
+    progressClose();
     ShowDefaultPointer();
     MsgBox(head + "\n" + error.what(), velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
 }
@@ -95,7 +96,10 @@ void frmEdit::FillCodeCombos() {
     strClassCodes.clear();
     const std::pair<int, const char*> kinds[] = {{1206, "11"}, {1207, "12"}, {1208, "21"},
                                                  {1209, "22"}, {1343, "31"}, {1344, "32"}};
-    for (const auto& [id, code] : kinds) {
+    // The value program's build knows the first four kinds only.
+    const std::size_t kindCount = m_value ? 4 : std::size(kinds);
+    for (std::size_t i = 0; i < kindCount; ++i) {
+        const auto& [id, code] = kinds[i];
         cboPatentClass->AddItem(LoadResString(id));
         strClassCodes.push_back(code);
     }
@@ -133,9 +137,11 @@ void frmEdit::selectCombo(CodeCombo& combo, const std::string& code) {
     }
     // A code the list lacks (a country or code deleted since, a kind of its
     // own) stays as stored: shown in the combo's text and written back.
+    // The value program's build shows a kind it does not know as an empty
+    // field (the code is still kept).
     if (!code.empty()) {
         combo.kept = code;
-        combo.combo->setText(code);
+        if (!(m_value && combo.combo == cboPatentClass)) combo.combo->setText(code);
     }
 }
 
@@ -394,7 +400,7 @@ void frmEdit::LoadRecord() {
             txtYear->setText(text("valid_thru"));
             txtDrawing->setText(text("drawing_file"));
         }
-        StepProgress();
+        progressStep();
         if (!txtApplNum->Text().empty()) {
             const MyPatentLists notes = readMyPatentLists(txtApplNum->Text());
             fillSideList(msgCost, notes.cost, true);
@@ -407,7 +413,7 @@ void frmEdit::LoadRecord() {
     } catch (const std::exception&) {
         // What was filled stays; the rest stays empty. No message: the
         // callers go on with the labels and the position set above.
-        EndBusy();
+        busyEnd();
         if (gRs && gRs->isOpen()) gRs->close();
     }
 }
@@ -480,7 +486,14 @@ bool frmEdit::StoreRecord() {
     }
     try {
         if (!hasWorkingCopy()) throw std::runtime_error("이 창의 작업 사본이 없습니다.");
-        SaveShownRecord(recordValues(), myPatentLists());
+        // The value program's build writes its own way into the working
+        // copy and nothing beyond it.
+        RecordWrite how;
+        if (m_value) {
+            how.quote = m_value->quote;
+            how.myPatentLists = false;
+        }
+        SaveShownRecord(recordValues(), myPatentLists(), how);
         return true;
     } catch (const std::exception& e) {
         showFailure("자료를 저장하지 못했습니다.", e);

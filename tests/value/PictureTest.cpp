@@ -1,7 +1,10 @@
 // The windows drawn offscreen: the evaluation tab with a scored patent, the
-// comparison tab and the restore dialog are written as pictures for a
+// comparison tab, the restore dialog and the program's record editor are
+// written as pictures for a
 // person to look at, and their layout is checked where a picture would
 // hide a fault (Korean text whole, nothing clipped or overlapping).
+#include "datamgr/editor/ValueRecordEditor.h"
+#include "datamgr/editor/frmEdit.h"
 #include "platform/forms/Constants.h"
 #include "platform/grid/FlexGrid.h"
 #include "tests/value/ValueFixture.h"
@@ -126,6 +129,28 @@ TEST_F(PictureTest, ComparisonTabAndRestoreDialog) {
         r.cmdClose_Click();
     });
     w->cmdRestore_Click();
+}
+
+TEST_F(PictureTest, RecordEditorOfTheProgram) {
+    db().execute(
+        "UPDATE ApplMain SET patent_class = '21', public_num = '10-2001-0012345', reg_num = '10-0345678', "
+        "reg_date = '2003-05-12', inventors = '홍길동|김철수', inventors_country = 'KR|KR', assignees = '한국전자', "
+        "abstract = '다층 구조의 셀을 적층하여 집적도를 높인 비휘발성 메모리' WHERE appl_num = 'KR1999-0012345'");
+    auto w = loadWindow();
+    w->Show(vbModeless);
+    choose(*w, "차세대 반도체 메모리", "KR1999-0012345");
+    w->cmdLink_Click(1, 1);
+    velt::mgr::editor::frmEdit* e = velt::mgr::editor::valueRecordEditor();
+    ASSERT_NE(e, nullptr);
+    save(*e, "value_record_editor.png");
+    expectCaptionsFit(*e);
+    EXPECT_EQ(e->width(), twipsToPixels(12360));
+    EXPECT_EQ(e->height(), twipsToPixels(8865));
+    // The close button stands in the right-hand column, clear of the code
+    // combos above it and of the lists below.
+    EXPECT_GE(e->cmdCloseValue->y(), e->cboValue->y() + e->cboValue->height());
+    EXPECT_LE(e->cmdCloseValue->y() + e->cmdCloseValue->height(), e->fraList2->y());
+    EXPECT_LE(e->cmdCloseValue->x() + e->cmdCloseValue->width(), e->width());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/value/ValueFixture.h"
 
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/editor/ValueRecordEditor.h"
 #include "tests/support/AnalysisDatabase.h"
 #include "value/ui/ValueGlobal.h"
 #include "value/ui/ValueStrings.h"
@@ -20,6 +22,9 @@ void ValueTest::emptyGradeTables() {
 }
 
 void ValueTest::TearDown() {
+    // The record editor a test opened, and the data manager's connection.
+    velt::mgr::editor::destroyValueRecordEditor();
+    velt::mgr::resetModuleState();
     velt::value::CloseValueProgress();
     velt::value::CloseValueDatabase();
     m_db.reset();

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Savepoint.h"
 
 #include <string>
 #include <string_view>
@@ -29,32 +30,13 @@ void makeTempCopyOf(velt::db::Connection& conn, const char* name) {
 }
 
 void refill(velt::db::Connection& conn, const char* table, const std::string& insert, std::int32_t subjectId) {
-    Savepoint unit(conn);
+    velt::db::Savepoint unit(conn, "value_unit");
     conn.execute(std::string("DELETE FROM temp.") + table);
     conn.execute(insert, {subjectId});
     unit.release();
 }
 
 }  // namespace
-
-Savepoint::Savepoint(velt::db::Connection& conn) : m_conn(conn) {
-    m_conn.execute("SAVEPOINT value_unit");
-}
-
-Savepoint::~Savepoint() {
-    if (!m_open) return;
-    try {
-        m_conn.execute("ROLLBACK TO value_unit");
-        m_conn.execute("RELEASE value_unit");
-    } catch (const std::exception&) {
-        // The connection is gone or broken; nothing is left to undo.
-    }
-}
-
-void Savepoint::release() {
-    m_conn.execute("RELEASE value_unit");
-    m_open = false;
-}
 
 std::unique_ptr<velt::db::Connection> openValueConnection() {
     auto conn = std::make_unique<velt::db::Connection>(velt::db::dataSourcePath(kValueDataSource),

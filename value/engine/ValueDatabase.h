@@ -40,20 +40,4 @@ void prepareWorkingTables(velt::db::Connection& conn);
 void FillApplInfo(velt::db::Connection& conn, std::int32_t subjectId);
 void FillSubjectAppl(velt::db::Connection& conn, std::int32_t subjectId);
 
-// A savepoint that is rolled back unless released: a unit of work that nests
-// inside a caller's transaction and, outside one, takes no write lock of the
-// database until it writes a shared table.
-class Savepoint {
-public:
-    explicit Savepoint(velt::db::Connection& conn);
-    ~Savepoint();
-    Savepoint(const Savepoint&) = delete;
-    Savepoint& operator=(const Savepoint&) = delete;
-    void release();
-
-private:
-    velt::db::Connection& m_conn;
-    bool m_open = true;
-};
-
 }  // namespace velt::value

@@ -1,10 +1,11 @@
 #pragma once
 // The value program's string table and the titles of its boxes.
 //
-// The program shows few texts by number: its window caption and, through
-// its build of the record editor, the ids whose texts read differently here
-// than in the data manager's table. Every other id the editor shows comes
-// from the data manager's own table, which the program does not copy.
+// The program shows few texts by number: its window caption, the message of
+// its application-number check (DataHandler.h) and, through its build of the
+// record editor, the ids whose texts read differently here than in the data
+// manager's table. Every other id the editor shows comes from the data
+// manager's own table, which the program does not copy.
 
 #include <string>
 

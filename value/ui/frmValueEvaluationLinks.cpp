@@ -1,6 +1,10 @@
 // The related-analysis buttons beside the criteria and the subject's records.
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/Screen.h"
+#include "shared/ValueRecordEditor.h"
 #include "value/engine/AnalysisLinks.h"
+#include "value/engine/ValueNumbers.h"
+#include "value/ui/DataHandler.h"
 #include "value/ui/ValueGlobal.h"
 #include "value/ui/ValueStrings.h"
 #include "value/ui/frmValueEvaluation.h"
@@ -29,11 +33,33 @@ void frmValueEvaluation::cmdLink_Click(int criterion, int position) {
         ShowMainAnalysis(static_cast<std::int16_t>(link->chartNumber), lngCurrentSubjectId);
 }
 
+namespace {
+
+// What the program's build of the record editor calls of the program.
+const VeltValueEditorServices& editorServices() {
+    static const std::string label = velt::value::LoadResString(1101);
+    static const VeltValueEditorServices services{
+        [] {
+            Screen.setMousePointer(vbHourglass);
+            ShowValueProgress(glngEvalWindow);
+        },
+        [] { StepValueProgress(); },
+        [] { CloseValueProgress(); },
+        [] { EndValueBusy(); },
+        [](const velt::db::Variant& value) { return SqlQuoteValue(value); },
+        [](velt::forms::TextBox& box, bool& flag) { return CheckApplNumInput(box, flag); },
+        [](velt::forms::TextBox& box, bool& flag) { return CheckDateInput(box, flag); },
+        label.c_str(),
+    };
+    return services;
+}
+
+}  // namespace
+
 void frmValueEvaluation::OpenRecordEditor() {
-    // The record editor is the data manager's component; until its build
-    // for this program is linked in, the buttons say so instead of doing
-    // nothing.
-    MsgBox("이 버전의 가치평가 프로그램에는 아직 특허서지사항 보기가 없습니다.", vbInformation, kValueCaption);
+    // Modeless: the evaluation window stays usable. While the editor is open
+    // it only comes to the front, still on the subject it loaded.
+    Velt2Mgr_OpenValueRecordEditor(lngCurrentSubjectId, cboApplNum->Text().c_str(), &editorServices());
 }
 
 }  // namespace velt::value

@@ -1,6 +1,7 @@
 // The value evaluation program.
 #include "platform/forms/FormsError.h"
 #include "platform/forms/QtTranslation.h"
+#include "shared/Velt2MgrInterfaces.h"
 #include "value/ui/ValueGlobal.h"
 #include "value/ui/ValueStrings.h"
 #include "value/ui/frmValueEvaluation.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("VeltValue"));
     velt::forms::loadQtKoreanTranslation();
     velt::value::initialiseValueProgram();
+    // The data manager in this process: the program's build of the record
+    // editor is its editor.
+    Velt2Mgr_Register();
 
     int exitCode = 0;
     {
@@ -22,9 +26,11 @@ int main(int argc, char** argv) {
             // The window ended its own start (no database); it said why.
             return 1;
         }
-        // The program runs while any of its windows is open.
+        // The program runs while any of its windows is open: the record
+        // editor too, after the evaluation window was closed.
         exitCode = QApplication::exec();
     }
+    Velt2Mgr_Shutdown();
     velt::value::CloseValueDatabase();
     return exitCode;
 }

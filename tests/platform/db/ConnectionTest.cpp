@@ -3,6 +3,7 @@
 #include "TempFolder.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Savepoint.h"
 #include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,50 @@ TEST_F(ConnectionTest, TransactionGuardRollsBackOnException) {
         conn.rollback();
     }
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM t"), Variant(1));
+}
+
+TEST_F(ConnectionTest, SavepointUndoesItsUnitOnlyAndWaitsForNoWriterOnTempTables) {
+    conn.execute("CREATE TABLE t (x)");
+    conn.execute("CREATE TEMP TABLE scratch (x)");
+    // Outside a transaction: kept when released, undone when not.
+    {
+        Savepoint unit(conn);
+        conn.execute("INSERT INTO t VALUES (1)");
+        unit.release();
+    }
+    try {
+        Savepoint unit(conn, "named");
+        conn.execute("INSERT INTO t VALUES (2)");
+        throw std::runtime_error("fails halfway");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(conn.inTransaction());
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM t"), Variant(1));
+
+    // Inside a caller's transaction: an undone unit leaves the caller's work
+    // and its transaction in place.
+    {
+        Transaction tx(conn);
+        conn.execute("INSERT INTO t VALUES (3)");
+        {
+            Savepoint unit(conn);
+            conn.execute("INSERT INTO t VALUES (4)");
+        }
+        EXPECT_TRUE(conn.inTransaction());
+        tx.commit();
+    }
+    EXPECT_EQ(conn.scalar("SELECT group_concat(x) FROM (SELECT x FROM t ORDER BY x)"), Variant(std::string("1,3")));
+
+    // A unit on TEMP tables goes on while another connection writes the file.
+    Connection other(dir / "test.db");
+    Transaction writer(other);
+    other.execute("INSERT INTO t VALUES (5)");
+    {
+        Savepoint unit(conn);
+        conn.execute("INSERT INTO scratch VALUES (1)");
+        unit.release();
+    }
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM scratch"), Variant(1));
 }
 
 TEST_F(ConnectionTest, WriteTransactionTakesTheWriteLockAtOnce) {
