@@ -47,7 +47,7 @@ const std::array<const char*, kRecordColumnCount> kRecordColumns = {
 
 // ------------------------------------------------------------- edit list
 
-EditCounts BuildEditList(const std::function<void()>& step) {
+EditCounts BuildEditList(const std::function<void()>& stepProgress) {
     EditCounts counts;
     exec("DELETE FROM TempEdit");
     // Positions in application-number order (the column compares without
@@ -63,7 +63,7 @@ EditCounts BuildEditList(const std::function<void()>& step) {
     counts.filtered = rs[1].toInt32();
     const std::int32_t step = static_cast<std::int32_t>(roundHalfEven(counts.total / 5.0));
     if (step > 0)
-        for (int i = 0; i < 4; ++i) step();
+        for (int i = 0; i < 4; ++i) stepProgress();
     return counts;
 }
 

@@ -31,8 +31,8 @@ struct EditCounts {
 // Empties TempEdit and fills it from the working copy in application-number
 // order: seq_total 1..n, seq_filter 1..k on the patents whose filter_flag is
 // above 0 (NULL on the others), state 0. One statement; the progress bar
-// moves at the first four fifths as before (`step` advances it).
-EditCounts BuildEditList(const std::function<void()>& step);
+// moves at the first four fifths as before (`stepProgress` advances it).
+EditCounts BuildEditList(const std::function<void()>& stepProgress);
 
 // The subject's stored filter condition (where_syntax), empty when none.
 std::string readFilterWhere(std::int32_t subjectId);

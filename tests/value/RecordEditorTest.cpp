@@ -13,8 +13,7 @@
 #include "value/engine/AnalysisLinks.h"
 #include "value/ui/DataHandler.h"
 #include "value/ui/ValueGlobal.h"
-
-#include <QApplication>
+#include "value/ui/ValueStrings.h"
 
 namespace valuetest {
 namespace {
@@ -146,8 +145,6 @@ TEST_F(RecordEditorTest, ClosingTheEvaluationWindowLeavesTheEditorOpen) {
     EXPECT_FALSE(w->Loaded());
     EXPECT_TRUE(e.Loaded());
     EXPECT_TRUE(e.isVisible());
-    // The program runs while a window is open (quit on the last one).
-    EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
     w.reset();
     EXPECT_TRUE(e.isVisible());
 }

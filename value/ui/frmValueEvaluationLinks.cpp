@@ -9,6 +9,8 @@
 #include "value/ui/ValueStrings.h"
 #include "value/ui/frmValueEvaluation.h"
 
+#include <string>
+
 namespace velt::value {
 
 using namespace velt::forms;
