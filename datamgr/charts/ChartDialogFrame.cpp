@@ -174,7 +174,11 @@ void ChartDialogFrame::fillFailed(const std::string& reason) {
     }
     intLoading = 0;
     cmdOk->setEnabled(false);
-    showFailure(kFillFailed, reason);
+    velt::forms::MsgBox(fillFailureText(reason), velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
+}
+
+std::string ChartDialogFrame::fillFailureText(const std::string& reason) const {
+    return std::string(kFillFailed) + "\n" + reason;
 }
 
 void ChartDialogFrame::rebuildOnDemand(std::int16_t& flag, const std::function<void()>& rebuild) {

@@ -123,6 +123,11 @@ public:
     ChartItemList& itemList(int index) { return *m_lists.at(static_cast<std::size_t>(index)); }
     int itemListCount() const { return static_cast<int>(m_lists.size()); }
 
+    // Rebuilds a working table on demand, at most once per opening: when
+    // `flag` is 0, the progress bar over this dialog, `rebuild`, flag -1,
+    // the bar closed.
+    void rebuildOnDemand(std::int16_t& flag, const std::function<void()>& rebuild);
+
     // The chart table this dialog writes ("CHT003") and its conditions
     // table ("CHT003Sum").
     std::string chartTable() const { return m_spec.chartId; }
@@ -150,13 +155,12 @@ protected:
     // Declares the year range. Call in the constructor.
     YearRangePicker& addYearRange(const YearRangeSpec& spec);
 
-    // Rebuilds a working table on demand, at most once per opening: when
-    // `flag` is 0, the progress bar over this dialog, `rebuild`, flag -1,
-    // the bar closed.
-    void rebuildOnDemand(std::int16_t& flag, const std::function<void()>& rebuild);
-
     // A message box of the dialog (information icon, "VELT 2.1").
     static void ShowMessage(const std::string& text);
+
+    // The text of the box that reports a failed filling of the lists, with
+    // the reason; the frame's own words unless a dialog has others.
+    virtual std::string fillFailureText(const std::string& reason) const;
 
     void Form_Initialize() override;
     void Form_Load() override;

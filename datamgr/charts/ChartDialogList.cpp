@@ -17,6 +17,7 @@
 #include "datamgr/charts/frmChart007Condition.h"
 #include "datamgr/charts/frmChart009Condition.h"
 #include "datamgr/charts/frmChart013Condition.h"
+#include "datamgr/charts/frmChart014Condition.h"
 #include "datamgr/charts/frmChart015Condition.h"
 #include "datamgr/charts/frmChart017Condition.h"
 #include "datamgr/charts/frmChart019Condition.h"
@@ -24,7 +25,9 @@
 #include "datamgr/charts/frmChart021Condition.h"
 #include "datamgr/charts/frmChart018Condition.h"
 #include "datamgr/charts/frmChart025Condition.h"
+#include "datamgr/charts/frmChart027Condition.h"
 #include "datamgr/charts/frmChart028Condition.h"
+#include "datamgr/charts/frmChart032Condition.h"
 #include "datamgr/charts/frmChart045Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
 #include "datamgr/charts/frmChart010Condition.h"
@@ -51,6 +54,7 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT007", [] { return std::make_unique<frmChart007Condition>(); });
     registry.addDialog("CHT009", [] { return std::make_unique<frmChart009Condition>(); });
     registry.addDialog("CHT013", [] { return std::make_unique<frmChart013Condition>(); });
+    registry.addDialog("CHT014", [] { return std::make_unique<frmChart014Condition>(); });
     registry.addDialog("CHT015", [] { return std::make_unique<frmChart015Condition>(); });
     registry.addDialog("CHT017", [] { return std::make_unique<frmChart017Condition>(); });
     registry.addDialog("CHT019", [] { return std::make_unique<frmChart019Condition>(); });
@@ -58,7 +62,9 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT021", [] { return std::make_unique<frmChart021Condition>(); });
     registry.addDialog("CHT018", [] { return std::make_unique<frmChart018Condition>(); });
     registry.addDialog("CHT025", [] { return std::make_unique<frmChart025Condition>(); });
+    registry.addDialog("CHT027", [] { return std::make_unique<frmChart027Condition>(); });
     registry.addDialog("CHT028", [] { return std::make_unique<frmChart028Condition>(); });
+    registry.addDialog("CHT032", [] { return std::make_unique<frmChart032Condition>(); });
     registry.addDialog("CHT045", [] { return std::make_unique<frmChart045Condition>(); });
     registry.addDialog("CHT046", [] { return std::make_unique<frmChart046Condition>(); });
     registry.addDialog("CHT010", [] { return std::make_unique<frmChart010Condition>(); });

@@ -35,6 +35,7 @@ void usePrivateScratchTables(velt::db::Connection& conn) {
     }
     conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb_col_str ON TempTb (col_str)");
     conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb2_col_str ON TempTb2 (col_str)");
+    conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb_col_str1 ON TempTb (col_str1)");
 }
 
 PrivateTableCopies::PrivateTableCopies(velt::db::Connection& conn, const std::vector<std::string>& tables)

@@ -15,7 +15,9 @@
 // before their first use (it is cheap when the tables exist already).
 //
 // A scratch column that is searched by value (TempTb.col_str and
-// TempTb2.col_str, matched by name unification and joins) is indexed.
+// TempTb2.col_str, matched by name unification and joins, and
+// TempTb.col_str1, the patent that the name and code charts join on) is
+// indexed.
 
 #include "platform/db/Connection.h"
 

@@ -248,10 +248,10 @@ TEST_F(SchemaTest, PrivateScratchTablesBelongToTheirConnection) {
         EXPECT_EQ(dialog.scalar(std::string("SELECT col_str FROM ") + table), Variant("mine")) << table;
     }
     // Names compare as in the shared tables, without regard to case, and
-    // the searched column has its index.
+    // the searched name and the joined patent have their indexes.
     EXPECT_EQ(dialog.scalar("SELECT count(*) FROM TempTb WHERE col_str = 'MINE'"), Variant(1));
     EXPECT_EQ(dialog.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'index' AND tbl_name = 'TempTb'"),
-              Variant(1));
+              Variant(2));
 
     velt::mgr::OpenDatabase();
     velt::mgr::usePrivateScratchTables(velt::mgr::sharedConn().conn());
