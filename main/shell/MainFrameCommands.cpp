@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaClassInfo>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -43,6 +44,18 @@ const char* ViewHandler(int id) {
         default:
             return nullptr;
     }
+}
+// Whether the view handles the command: it has the slot and does not list it
+// among the commands it leaves off (class info "VeltCommandsOff", slot
+// signatures separated by blanks).
+bool ViewHandles(const QWidget* view, const char* handler) {
+    if (!view || !handler) return false;
+    const QMetaObject* meta = view->metaObject();
+    if (meta->indexOfMethod(handler) < 0) return false;
+    const int info = meta->indexOfClassInfo("VeltCommandsOff");
+    if (info < 0) return true;
+    const QList<QByteArray> off = QByteArray(meta->classInfo(info).value()).split(' ');
+    return !off.contains(QByteArray(handler));
 }
 }  // namespace
 
@@ -239,7 +252,7 @@ void CMainFrame::UpdateCommandUI() {
     QWidget* activeView = ActiveAnalysisView();
     for (int id : {int(ID_SAVE_EXCEL), int(ID_SAVE_HTML), int(ID_SAVE_ALL_EXCEL), int(ID_SAVE_REVIEW),
                    int(ID_FILE_PRINT), int(ID_FILE_PRINT_DIRECT), int(ID_FILE_PRINT_PREVIEW)}) {
-        const bool handled = activeView && activeView->metaObject()->indexOfMethod(ViewHandler(id)) >= 0;
+        const bool handled = ViewHandles(activeView, ViewHandler(id));
         CommandAction(id)->setEnabled(handled);
     }
     CommandAction(ID_SAVE_DATABASE_AS)->setEnabled(m_wndLeftPane && m_wndLeftPane->GetView<CSubjectView>());
@@ -255,7 +268,7 @@ void CMainFrame::UpdateCommandUI() {
 
 bool CMainFrame::RouteToActiveView(const char* handler) {
     QWidget* view = ActiveAnalysisView();
-    if (!view || !handler || view->metaObject()->indexOfMethod(handler) < 0) return false;
+    if (!ViewHandles(view, handler)) return false;
     const QByteArray name = QByteArray(handler).chopped(2);  // without "()"
     return QMetaObject::invokeMethod(view, name.constData());
 }

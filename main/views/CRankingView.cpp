@@ -33,6 +33,15 @@ CRankingView::CRankingView(ViewContext& context, int nIndex, const QString& char
                    chart::ChartDesign{chart::ChartKind::Bar, false, {}}, parent),
       m_nItemWord(itemWord) {}
 
+CRankingView::CRankingView(ViewContext& context, int nIndex, const QString& chartId, const Form& form,
+                           const chart::ChartDesign& design, QWidget* parent)
+    : CChartFxView(context, nIndex,
+                   {chartId, CReportPage::kWithPicture,
+                    ChartForm(form.size, form.chart, form.reviewLabel, form.review, form.filterLabel,
+                              form.conditionLabel, form.filter, form.condition)},
+                   design, parent),
+      m_nItemWord(-1) {}
+
 void CRankingView::LoadChartData() {
     ChartCells cells;
     ReadChartCells(cells);

@@ -30,6 +30,9 @@ protected:
     // itemWord: position of the item word in the frame's text table.
     CRankingView(ViewContext& context, int nIndex, const QString& chartId, const Form& form, int itemWord,
                  QWidget* parent);
+    // A view of the same table drawn in another design (the share pies).
+    CRankingView(ViewContext& context, int nIndex, const QString& chartId, const Form& form,
+                 const velt::chart::ChartDesign& design, QWidget* parent);
 
     void LoadChartData() override;
     void FillChart() override;

@@ -6,13 +6,21 @@
 #include "main/views/CCTechView.h"
 #include "main/views/CCharAnalysis2View.h"
 #include "main/views/CChartRowsView.h"
+#include "main/views/CContacProView.h"
 #include "main/views/CCoreTechView.h"
 #include "main/views/CEntAAView.h"
 #include "main/views/CEntIAView.h"
 #include "main/views/CEntNAView.h"
 #include "main/views/CEntTAView.h"
 #include "main/views/COrbinalView.h"
+#include "main/views/CPosAAView.h"
+#include "main/views/CPosIAView.h"
+#include "main/views/CPosNAView.h"
+#include "main/views/CPosNanoTAView.h"
+#include "main/views/CPosTAView.h"
 #include "main/views/CRanTAView.h"
+#include "main/views/CRelationView.h"
+#include "main/views/CRightView.h"
 #include "main/views/CTechAppView.h"
 #include "main/views/CTechYearView.h"
 #include "main/views/CTimeAAView.h"
@@ -71,6 +79,14 @@ const std::vector<std::pair<QString, ViewFactory>>& builtViews() {
         {QStringLiteral("CEntIAView"), &createView<CEntIAView>},
         {QStringLiteral("CEntAAView"), &createView<CEntAAView>},
         {QStringLiteral("CEntTAView"), &createView<CEntTAView>},
+        {QStringLiteral("CPosNAView"), &createView<CPosNAView>},
+        {QStringLiteral("CPosIAView"), &createView<CPosIAView>},
+        {QStringLiteral("CPosAAView"), &createView<CPosAAView>},
+        {QStringLiteral("CPosTAView"), &createView<CPosTAView>},
+        {QStringLiteral("CPosNanoTAView"), &createView<CPosNanoTAView>},
+        {QStringLiteral("CRightView"), &createView<CRightView>},
+        {QStringLiteral("CContacProView"), &createView<CContacProView>},
+        {QStringLiteral("CRelationView"), &createView<CRelationView>},
     };
     return views;
 }

@@ -236,8 +236,9 @@ TEST_F(ChartRequestTest, TheValueProgramsChartOpensWithoutARecordSet) {
     Frame().WindowProc(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 3);
     QCoreApplication::processEvents();
     ASSERT_EQ(Windows(), 1);
-    ASSERT_NE(ActiveView(), nullptr);
-    EXPECT_EQ(ActiveView()->m_nIndex, 40);
+    auto* view = qobject_cast<orbinal::views::CChartFormView*>(Frame().ActiveAnalysisView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Index(), 40);
     EXPECT_TRUE(m_log.subjects.empty());
 }
 

@@ -6,7 +6,9 @@
 #include "main/views/CAppYearView.h"
 #include "main/views/CChartRowsView.h"
 #include "main/views/CChartFormView.h"
+#include "main/views/CColorListBox.h"
 #include "main/views/CCoreTechView.h"
+#include "main/views/CRelationView.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
 #include "platform/db/Connection.h"
@@ -22,12 +24,14 @@
 #include <QFile>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -98,13 +102,19 @@ TEST_F(FrameViewsTest, EveryAnalysisButTheEmptyOneOpensItsViewWithItsRows) {
         // The analysis's own view where it is built, else the row list.
         const QString viewClass = view ? view->m_strViewClass : QString::fromLatin1(widget->metaObject()->className());
         EXPECT_EQ(viewClass.toStdString(), velt::catalogue::analyses()[size_t(index)].viewClass);
-        EXPECT_EQ(widget->windowTitle(), Frame().m_astrChartName[size_t(index)]);
+        // The value chart has its own title; the detailed technology's
+        // snapshot has no subject.
+        const QString valueTitle = QStringLiteral("가치평가");
+        EXPECT_EQ(widget->windowTitle(), index == 40 ? valueTitle : Frame().m_astrChartName[size_t(index)]);
         // Its snapshot was appended and is the current one.
         EXPECT_EQ(Frame().m_nSnapshotCount, opened);
         EXPECT_EQ(Frame().m_nCurSnapshot, opened - 1);
         const CChartSnapshot& snap = *Frame().m_arrSnapshots.back();
         EXPECT_EQ(snap.m_pOwner, widget);
-        EXPECT_EQ(snap.m_strTitle, Frame().m_astrChartName[size_t(index)] + QStringLiteral("(반도체)"));
+        const QString title = index == 40  ? valueTitle
+                              : index == 8 ? Frame().m_astrChartName[size_t(index)]
+                                           : Frame().m_astrChartName[size_t(index)] + QStringLiteral("(반도체)");
+        EXPECT_EQ(snap.m_strTitle, title);
         EXPECT_EQ(Frame().GetOpenChartSet(), nullptr) << "the set is gone after the view was made";
         if (!view) continue;
         EXPECT_TRUE(view->m_strLoadError.isEmpty()) << view->m_strLoadError.toStdString();
@@ -181,6 +191,28 @@ TEST_F(FrameViewsTest, ChartsBuiltWithoutADialogOpenWithTheRowsTheDataManagerWro
             EXPECT_EQ(core->m_grid->Rows(), written + 1);
             EXPECT_EQ(core->Snapshot()->m_nRows, written + 1);
             EXPECT_EQ(QString::fromStdString(core->m_grid->TextMatrix(1, 1)), core->m_ppRows[0][0]);
+            continue;
+        }
+        // The citation relation as the data manager wrote it; a double click
+        // on a patent of the subject re-centres it for real.
+        if (auto* relation = qobject_cast<CRelationView*>(widget)) {
+            EXPECT_FALSE(relation->Control<QLineEdit>(1083)->text().isEmpty());
+            EXPECT_EQ(relation->Snapshot()->m_nRows, 2 + std::max(relation->m_nCiting, relation->m_nCited));
+            const int snapshots = Frame().m_nSnapshotCount;
+            for (CColorListBox* list : {relation->m_lstCiting, relation->m_lstCited}) {
+                for (int i = 0; i < list->count(); ++i) {
+                    if (list->GetItemData(i) != 0) continue;
+                    const QString patent = list->item(i)->text();
+                    list->item(i)->setSelected(true);
+                    if (list == relation->m_lstCiting)
+                        relation->OnDblclkCitingList();
+                    else
+                        relation->OnDblclkCitedList();
+                    EXPECT_EQ(relation->Control<QLineEdit>(1083)->text(), patent);
+                    EXPECT_EQ(Frame().m_nSnapshotCount, snapshots);
+                    break;
+                }
+            }
             continue;
         }
         auto* view = qobject_cast<CChartRowsView*>(widget);

@@ -7,14 +7,20 @@
 #include "main/views/CCInvetorView.h"
 #include "main/views/CCTechView.h"
 #include "main/views/CColorListBox.h"
+#include "main/views/CContacProView.h"
 #include "main/views/CCoreTechView.h"
 #include "main/views/CEntNAView.h"
 #include "main/views/COrbinalView.h"
 #include "main/views/CPartnerListDlg.h"
+#include "main/views/CPosAAView.h"
+#include "main/views/CPosNanoTAView.h"
+#include "main/views/CRelationView.h"
+#include "main/views/CRightView.h"
 #include "main/views/CTechAppView.h"
 #include "main/views/CTechYearView.h"
 #include "main/views/CTimeAAView.h"
 #include "main/views/CTimeNewAAView.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/MainTestSupport.h"
@@ -46,7 +52,9 @@ bool WriteView(TestViewContext& context, const std::filesystem::path& db, int in
                const QString& tableSel, const QString& folder, const char* name) {
     context.chartName = QString::fromUtf8(chartName);
     context.tableSel = tableSel;
-    context.OpenSet(index, db);
+    // The value chart, the citation relation and the conflict prediction
+    // read their tables themselves.
+    if (index != 27 && index != 40 && index != 41) context.OpenSet(index, db);
     std::unique_ptr<View> view(CreateChartView<View>(context, index));
     context.CloseSet();
     view->resize(view->FormWidget()->size());
@@ -136,6 +144,36 @@ int main(int argc, char** argv) {
         view->OnSwapAxes();
         ok &= Write(*view, folder, "cht021-radar-swapped.png");
     }
+
+    // The share pie, the detailed technology, the conflict prediction, the
+    // value chart and the citation relation.
+    WriteCells(db, "CHT007", {{Q("삼성전자주식회사"), Q("엘지전자 주식회사"), Q("한국전자통신연구원"), Q("기타")},
+                              {Q("12"), Q("7"), Q("3"), Q("5")}});
+    ok &= WriteView<CPosAAView>(context, db, 6, "출원인분석(점)", {}, folder, "cht007-share-pie.png");
+    {
+        velt::db::Connection conn(db);
+        conn.execute("CREATE TABLE IF NOT EXISTS CHT009 (main TEXT, sub TEXT, num INTEGER)");
+        conn.execute("DELETE FROM CHT009");
+        conn.execute("INSERT INTO CHT009 VALUES ('H01', 'H01L', 6), ('H01', 'H01M', 2), ('G06', 'G06F', 5), "
+                     "('G06', 'G06K', 1), ('G06', 'G06T', 3), ('B60', 'B60K', 4)");
+        conn.execute("CREATE TABLE IF NOT EXISTS CHT042 (tech TEXT, num INTEGER)");
+        conn.execute("DELETE FROM CHT042");
+        conn.execute("INSERT INTO CHT042 VALUES (' 0%  ~  20%', 3), ('21% ~  40%', 5), ('41% ~  60%', 8), "
+                     "('61% ~  80%', 2), ('81% ~ 100%', 1)");
+        conn.execute("CREATE TABLE IF NOT EXISTS CHT028 (row INTEGER, col INTEGER, val TEXT, state TEXT)");
+        conn.execute("DELETE FROM CHT028");
+        conn.execute("INSERT INTO CHT028 VALUES (0, 0, '10-1999-0012345(20-0234567)', '1'), (0, 1, '삼성전자', '1'), "
+                     "(1, 0, 'US 5,123,456', '0'), (1, 1, 'IBM', '0'), (2, 0, '10-2000-0054321', '1'), "
+                     "(0, 3, '10-2001-0001234(20-0345678)', '1'), (0, 4, '삼성전자', '1'), (0, 5, 'H01L', '1'), "
+                     "(0, 6, '10-1995-0003333', '1'), (1, 6, 'JP 1995-123456', '0')");
+    }
+    ok &= WriteView<CPosNanoTAView>(context, db, 8, "세부기술분석(점)", {}, folder, "cht009-detailed-shares.png");
+    ok &= WriteView<CContacProView>(context, db, 41, "저촉가능성예측", {}, folder, "cht042-conflict.png");
+    WriteCells(db, "CHT100", {{{}, Q("권리성"), Q("기술성"), Q("시장성"), Q("사업성"), Q("경제성")},
+                              {Q("10-2001-0001234"), Q("4"), Q("3"), Q("5"), Q("2"), Q("4")},
+                              {Q("10-2002-0005678"), Q("2"), Q("4"), Q("3"), Q("5"), Q("1")}});
+    ok &= WriteView<CRightView>(context, db, 40, "Nothing Chart", {}, folder, "cht100-value-chart.png");
+    ok &= WriteView<CRelationView>(context, db, 27, "인용관계분석", {}, folder, "cht028-citation.png");
 
     // The partner list of the first inventor's column.
     const orbinal::test::TextMatrix matrix = orbinal::test::InventorMap();
