@@ -137,6 +137,25 @@ void CMainFrame::CreateWorkFolders() {
     }
 }
 
+QString CMainFrame::ReportDir(orbinal::views::ReportFolder folder) const {
+    using orbinal::views::ReportFolder;
+    switch (folder) {
+        case ReportFolder::Pfm:
+            return m_strPfmDir;
+        case ReportFolder::Cpm:
+            return m_strCpmDir;
+        case ReportFolder::Pal:
+            return m_strPalDir;
+        case ReportFolder::Am:
+            return m_strAmDir;
+        case ReportFolder::Fal:
+            return m_strFalDir;
+        case ReportFolder::Iml:
+            return m_strImlDir;
+    }
+    return {};
+}
+
 void CMainFrame::CreatePanes() {
     m_wndMessagePane = new CSizingTabCtrlBar(this);
     m_wndMessagePane->Create(this, QSize(250, 100), 111111);

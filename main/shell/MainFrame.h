@@ -270,6 +270,7 @@ public:
     }
     QString TableSel() const override { return m_strTableSel; }
     QString ChartDir() const override { return m_strChartDir; }
+    QString ReportDir(orbinal::views::ReportFolder folder) const override;
     QString DatabaseName() const override { return m_strDbName; }
     QObject* Alive() override { return this; }
 

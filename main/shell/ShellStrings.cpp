@@ -35,6 +35,9 @@ void RegisterShellStrings() {
                 {IDS_NO_SITE_ADDRESS, "%1 사이트의 주소가 설정되어 있지 않습니다."},
                 {IDS_CANNOT_OPEN_SITE, "사이트를 열 수 없습니다.\n%1"},
                 {IDS_CANNOT_PRINT, "인쇄할 수 없습니다.\n%1"},
+                {IDS_NO_REPORT_ROWS, "해당자료가 없습니다."},
+                {IDS_NO_FIELDS_CHOSEN, "필드지정리스트에 선택된 필드가 없습니다."},
+                {IDS_FIELD_NOT_LISTED, "필드지정리스트에 보여줄 수 없는 필드가 있습니다.\n%1"},
             });
     });
 }

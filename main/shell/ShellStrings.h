@@ -28,6 +28,9 @@ enum ShellStringId {
     IDS_NO_SITE_ADDRESS,               // %1: the site
     IDS_CANNOT_OPEN_SITE,              // %1: the site and its address
     IDS_CANNOT_PRINT,                  // %1: the printer or the file printed to
+    IDS_NO_REPORT_ROWS,                // no argument
+    IDS_NO_FIELDS_CHOSEN,              // no argument
+    IDS_FIELD_NOT_LISTED,              // %1: the column names refused
 };
 
 // Module name of the table in the forms runtime.

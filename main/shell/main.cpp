@@ -5,6 +5,7 @@
 #include "platform/forms/App.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/QtTranslation.h"
+#include "platform/html/Engine.h"
 #include "shared/Velt2MgrInterfaces.h"
 
 #include <QApplication>
@@ -45,6 +46,8 @@ void CloseOnTerminationSignals(CMainFrame* frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The report pages' browser engine is readied before the application exists.
+    velt::html::prepareEngine();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbinal"));
     velt::forms::loadQtKoreanTranslation();

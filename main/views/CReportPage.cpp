@@ -8,18 +8,12 @@
 
 namespace orbinal::views {
 
-namespace {
-
-// A value as the page shows it: escaped, and with line feeds only (a text
-// typed or stored elsewhere may end its lines with carriage returns).
 QString PageValue(const QString& text) {
     QString value = HtmlEscape(text);
     value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     value.replace(u'\r', u'\n');
     return value;
 }
-
-}  // namespace
 
 QString HtmlEscape(const QString& text, bool attribute) {
     QString out;

@@ -26,6 +26,9 @@ namespace orbinal::views {
 // Escapes "&", "<" and ">" (and, with `attribute`, the double quote), so the
 // text shows as written and never runs as markup.
 QString HtmlEscape(const QString& text, bool attribute = false);
+// A value as a page shows it: escaped, and with line feeds only (a text typed
+// or stored elsewhere may end its lines with carriage returns).
+QString PageValue(const QString& text);
 
 class CReportPage {
 public:

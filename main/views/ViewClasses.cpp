@@ -1,8 +1,10 @@
 #include "main/views/ViewClasses.h"
 
+#include "main/views/CAbstract2View.h"
 #include "main/views/CAppYearView.h"
 #include "main/views/CCApplyView.h"
 #include "main/views/CCInvetorView.h"
+#include "main/views/CCPM2View.h"
 #include "main/views/CCTechView.h"
 #include "main/views/CCharAnalysis2View.h"
 #include "main/views/CChartRowsView.h"
@@ -21,6 +23,10 @@
 #include "main/views/CRanTAView.h"
 #include "main/views/CRelationView.h"
 #include "main/views/CRightView.h"
+#include "main/views/CField2View.h"
+#include "main/views/CInvMove2View.h"
+#include "main/views/CPFM2View.h"
+#include "main/views/CPatentAbs2View.h"
 #include "main/views/CTechAppView.h"
 #include "main/views/CTechYearView.h"
 #include "main/views/CTimeAAView.h"
@@ -47,6 +53,8 @@ template <class View>
 QWidget* createView(ViewContext& context, int nIndex, QWidget* parent) {
     if constexpr (std::is_base_of_v<CChartFormView, View>)
         return CreateChartView<View>(context, nIndex, parent);
+    else if constexpr (std::is_base_of_v<CReportHtmlView, View>)
+        return CreateReportView<View>(context, nIndex, parent);
     else
         return new View(context, nIndex, parent);
 }
@@ -87,6 +95,12 @@ const std::vector<std::pair<QString, ViewFactory>>& builtViews() {
         {QStringLiteral("CRightView"), &createView<CRightView>},
         {QStringLiteral("CContacProView"), &createView<CContacProView>},
         {QStringLiteral("CRelationView"), &createView<CRelationView>},
+        {QStringLiteral("CPFM2View"), &createView<CPFM2View>},
+        {QStringLiteral("CCPM2View"), &createView<CCPM2View>},
+        {QStringLiteral("CPatentAbs2View"), &createView<CPatentAbs2View>},
+        {QStringLiteral("CAbstract2View"), &createView<CAbstract2View>},
+        {QStringLiteral("CField2View"), &createView<CField2View>},
+        {QStringLiteral("CInvMove2View"), &createView<CInvMove2View>},
     };
     return views;
 }

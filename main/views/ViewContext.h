@@ -22,6 +22,10 @@ class CChartSnapshot;
 
 namespace orbinal::views {
 
+// The report folders of the analyses shown as report pages ("PFM", "CPM",
+// "PAL", "AM", "FAL", "IML" in the working folder).
+enum class ReportFolder { Pfm, Cpm, Pal, Am, Fal, Iml };
+
 class ViewContext {
 public:
     virtual ~ViewContext() = default;
@@ -47,6 +51,8 @@ public:
     // ---- the program ----
     // The folder of the chart pictures ("Ch" in the working folder).
     virtual QString ChartDir() const = 0;
+    // The folder of one kind of report page, made when the program started.
+    virtual QString ReportDir(ReportFolder folder) const = 0;
     // The analysis database's file name as the frame shows it.
     virtual QString DatabaseName() const = 0;
     // Entry `position` (0 to 169) of the frame's text table.

@@ -9,6 +9,7 @@
 #include "main/views/CColorListBox.h"
 #include "main/views/CCoreTechView.h"
 #include "main/views/CRelationView.h"
+#include "main/views/CReportHtmlView.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
 #include "platform/db/Connection.h"
@@ -43,6 +44,12 @@ protected:
         ASSERT_TRUE(Start());
         orbinal::test::CreateChartFixture(m_home.file("charts.db"));
         velt::db::registerDataSource("velt2", m_home.file("charts.db"));
+        // The report pages are checked without starting the browser.
+        orbinal::views::CReportHtmlView::SetBrowserlessForTesting(true);
+    }
+    void TearDown() override {
+        orbinal::views::CReportHtmlView::SetBrowserlessForTesting(false);
+        FrameFixture::TearDown();
     }
     // What the analysis tree does once the data manager has prepared a chart.
     QWidget* OpenView(int index) {

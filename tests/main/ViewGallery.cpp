@@ -1,7 +1,7 @@
 // Writes a picture of each analysis view built on the chart and grid frame,
-// and of their small widgets, filled from the fixture tables, for a developer
-// to look at: view_gallery [folder] (default: view-gallery in the build
-// folder).
+// of their small widgets and of two report pages in the browser (family map,
+// a gist page), filled from fixture tables, for a developer to look at:
+// view_gallery [folder] (default: view-gallery in the build folder).
 #include "main/views/CAppYearView.h"
 #include "main/views/CCApplyView.h"
 #include "main/views/CCInvetorView.h"
@@ -11,11 +11,13 @@
 #include "main/views/CCoreTechView.h"
 #include "main/views/CEntNAView.h"
 #include "main/views/COrbinalView.h"
+#include "main/views/CPFM2View.h"
 #include "main/views/CPartnerListDlg.h"
 #include "main/views/CPosAAView.h"
 #include "main/views/CPosNanoTAView.h"
 #include "main/views/CRelationView.h"
 #include "main/views/CRightView.h"
+#include "main/views/CPatentAbs2View.h"
 #include "main/views/CTechAppView.h"
 #include "main/views/CTechYearView.h"
 #include "main/views/CTimeAAView.h"
@@ -23,14 +25,19 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/html/Engine.h"
+#include "platform/html/HtmlPage.h"
 #include "support/MainTestSupport.h"
 #include "support/TestViewContext.h"
 #include "support/ViewFixtures.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QTimer>
 #include <QPixmap>
 
 #include <cstdio>
@@ -61,9 +68,66 @@ bool WriteView(TestViewContext& context, const std::filesystem::path& db, int in
     return Write(*view, folder, name);
 }
 
+// Waits (at most a minute) until the report view has loaded its page and
+// drawn some text, then writes its picture.
+bool WriteReportView(CReportHtmlView& view, const QString& folder, const char* name) {
+    view.resize(900, 700);
+    view.show();
+    bool loaded = false;
+    QObject::connect(&view.Page(), &velt::html::HtmlPage::loadFinished, &view,
+                     [&loaded](const velt::html::LoadResult& r) { loaded = r.ok; });
+    QDeadlineTimer deadline(60000);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (deadline.hasExpired()) loop.quit();
+        if (!loaded) return;
+        const QImage image = view.grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); y += 3)
+            for (int x = 0; x < image.width(); x += 3)
+                if (qGray(image.pixel(x, y)) < 128) ++dark;
+        if (dark > 200) loop.quit();
+    });
+    check.start(50);
+    loop.exec();
+    return Write(view, folder, name);
+}
+
+bool WriteReportViews(TestViewContext& context, const std::filesystem::path& db, const QString& folder) {
+    {
+        velt::db::Connection c(db);
+        c.executeScript(
+            "CREATE TABLE IF NOT EXISTS CHT039 (An TEXT, Bn TEXT, Cn TEXT, Dn TEXT);"
+            "INSERT INTO CHT039 VALUES ('1019990012345', '삼성전자 주식회사', 'US6123456, JP2000-123456', 'US(1), JP(1)');"
+            "INSERT INTO CHT039 VALUES ('1020000054321', '', 'EP1234567', 'EP(1)');"
+            "INSERT INTO CHT039 VALUES ('1020010099999', '<b>한국전자통신연구원</b> & 엘지', 'US7000001', 'US(1)');"
+            "CREATE TABLE IF NOT EXISTS CHT043 (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT, f TEXT, g TEXT, h TEXT,"
+            " i TEXT, j TEXT, k TEXT, l TEXT, m TEXT, n TEXT, o TEXT, p TEXT, q TEXT, r TEXT);"
+            "INSERT INTO CHT043 VALUES ('반도체 소자 및 그 제조 방법', '공개특허', '삼성전자 주식회사', '홍길동; 김철수',"
+            " '1020010012345(20010305)', '1020020067890(20020910)', '', '', 'H01L 21/00', 'A01', 'A',"
+            " 'US 09/123,456', NULL, 'US6123456', '핵심 특허로 검토 필요', '본 발명은 반도체 소자에 관한 것으로, "
+            "<script>alert(1)</script> 누설 전류를 줄이는 구조를 제공한다.', '1. 기판; 상기 기판 위의 게이트 절연막을 "
+            "포함하는 반도체 소자.', NULL);"
+            "INSERT INTO CHT043 (a, e) VALUES ('메모리 셀', '1020020000001(20020101)');");
+    }
+    bool ok = true;
+    for (const char* f : {"PFM", "CPM", "PAL", "AM", "FAL", "IML"}) QDir().mkpath(context.reportRoot + u'/' + QLatin1String(f));
+    context.chartName = QStringLiteral("Patent Family Map");
+    context.OpenSet(38, db);
+    std::unique_ptr<CPFM2View> family(CreateReportView<CPFM2View>(context, 38));
+    context.CloseSet();
+    ok &= WriteReportView(*family, folder, "cht039-family-map.png");
+    context.chartName = QStringLiteral("특허요지리스트");
+    std::unique_ptr<CPatentAbs2View> gist(CreateReportView<CPatentAbs2View>(context, 42));
+    ok &= WriteReportView(*gist, folder, "cht043-gist-page.png");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    velt::html::prepareEngine();
     QApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELT_BINARY_DIR "/view-gallery");
     QDir().mkpath(folder);
@@ -79,7 +143,9 @@ int main(int argc, char** argv) {
     context.condition = QStringLiteral("삼성전자주식회사,엘지전자 주식회사,한국전자통신연구원");
     context.chartDir = QString::fromStdString(home.file("Ch").string());
     QDir().mkpath(context.chartDir);
+    context.reportRoot = QString::fromStdString(home.path().string());
     bool ok = true;
+    ok &= WriteReportViews(context, db, folder);
     ok &= WriteView<CCInvetorView>(context, db, 24, "발명자상관맵", {}, folder, "cht025-inventors.png");
     ok &= WriteView<CCApplyView>(context, db, 25, "출원인상관맵", {}, folder, "cht026-applicants.png");
     ok &= WriteView<CCTechView>(context, db, 26, "기술상관맵", {}, folder, "cht027-technology.png");

@@ -100,8 +100,12 @@ void CreateChartFixture(const fs::path& file) {
     db.execute("INSERT INTO CHT039 VALUES ('CHT039 a', 'CHT039 b', 'CHT039 c', 'CHT039 d')");
     db.execute("INSERT INTO CHT039 VALUES ('CHT039 a2', 'CHT039 b2', 'CHT039 c2', 'CHT039 d2')");
     db.execute("CREATE TABLE CHT045 (A TEXT, B TEXT)");
-    db.execute("INSERT INTO CHT045 VALUES ('CHT045 a', 'CHT045 b')");
-    db.execute("INSERT INTO CHT045 VALUES ('CHT045 a2', 'CHT045 b2')");
+    // The field list names columns of the working copy.
+    db.execute("INSERT INTO CHT045 VALUES ('appl_num', 'CHT045 b')");
+    db.execute("INSERT INTO CHT045 VALUES ('title', 'CHT045 b2')");
+    db.execute("CREATE TABLE ApplMainTemp (appl_num TEXT, title TEXT, filter_flag INTEGER)");
+    db.execute("INSERT INTO ApplMainTemp VALUES ('ApplMainTemp a', 'ApplMainTemp b', 1)");
+    db.execute("INSERT INTO ApplMainTemp VALUES ('ApplMainTemp a2', 'ApplMainTemp b2', 1)");
     db.execute("CREATE TABLE CHT046 (A TEXT, B TEXT, C TEXT, D TEXT)");
     db.execute("INSERT INTO CHT046 VALUES ('CHT046 a', 'CHT046 b', 'CHT046 c', 'CHT046 d')");
     db.execute("INSERT INTO CHT046 VALUES ('CHT046 a2', 'CHT046 b2', 'CHT046 c2', 'CHT046 d2')");

@@ -7,6 +7,12 @@
 
 namespace orbinal::test {
 
+QString TestViewContext::ReportDir(orbinal::views::ReportFolder folder) const {
+    using orbinal::views::ReportFolder;
+    static const char* const kNames[] = {"PFM", "CPM", "PAL", "AM", "FAL", "IML"};
+    return reportRoot + u'/' + QLatin1String(kNames[int(folder)]);
+}
+
 TestViewContext::TestViewContext() : m_alive(std::make_unique<QObject>()) {
     EnsureQApplication();
     m_texts = std::make_unique<CMainFrame>();

@@ -39,6 +39,8 @@ public:
     QString condition;
     QString tableSel = QStringLiteral("A");
     QString chartDir;
+    // The report folders are its subfolders "PFM", "CPM", ... (made by the test).
+    QString reportRoot;
     QString databaseName = QStringLiteral("velt21");
 
     // Opens the record set the frame opens for `index` (tableSel decides the
@@ -75,6 +77,7 @@ public:
     CChartRecordset* ChartSet(int nIndex) const override;
     QString TableSel() const override { return tableSel; }
     QString ChartDir() const override { return chartDir; }
+    QString ReportDir(orbinal::views::ReportFolder folder) const override;
     QString DatabaseName() const override { return databaseName; }
     const QString& TextAt(int position) const override;
     void AddSnapshot(std::unique_ptr<CChartSnapshot> snapshot, const void* owner) override;
