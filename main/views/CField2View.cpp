@@ -55,9 +55,13 @@ void CField2View::LoadAndWritePages() {
     const QStringList refused = RefusedColumns(m_columns);
     if (fields == 0)
         orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_NO_FIELDS_CHOSEN), QStringLiteral("VELT 2.1"));
-    else if (!refused.isEmpty())
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_FIELD_NOT_LISTED, refused.join(u'\n')),
+    else if (!refused.isEmpty()) {
+        // Each name in quotes, so that an empty or blank one shows too.
+        QStringList names;
+        for (const QString& name : refused) names << u'"' + name + u'"';
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_FIELD_NOT_LISTED, names.join(u'\n')),
                             QStringLiteral("VELT 2.1"));
+    }
     else {
         const QString sql = SelectStatement(m_columns);
         rows = ReadByQuery(sql, sql, fields);

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -222,6 +223,13 @@ TEST_F(FrameViewsTest, ChartsBuiltWithoutADialogOpenWithTheRowsTheDataManagerWro
             }
             continue;
         }
+        // The report pages: a snapshot row and a page for each row written.
+        if (auto* report = qobject_cast<orbinal::views::CReportHtmlView*>(widget)) {
+            ASSERT_NE(report->Snapshot(), nullptr);
+            EXPECT_EQ(report->Snapshot()->m_nRows, written + 1);
+            EXPECT_TRUE(QFile::exists(report->PagePath())) << report->PagePath().toStdString();
+            continue;
+        }
         auto* view = qobject_cast<CChartRowsView*>(widget);
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->m_strLoadError.isEmpty()) << view->m_strLoadError.toStdString();
@@ -373,8 +381,10 @@ TEST_F(FrameViewsTest, AViewWhoseTableCannotBeReadSaysSoInKorean) {
         velt::db::Connection db(m_home.file("charts.db"));
         db.execute("DROP TABLE CHT040");
     }
-    CChartRowsView* view = Open(39);  // reads CHT040 itself
-    ASSERT_NE(view, nullptr);
+    // The plain row list reads CHT040 itself (the claim point map's own view
+    // has its own failure box).
+    auto owned = std::make_unique<CChartRowsView>(Frame(), 39, QStringLiteral("CCPM2View"));
+    CChartRowsView* view = owned.get();
     EXPECT_FALSE(view->m_strLoadError.isEmpty());
     QStringList texts;
     for (QLabel* label : view->findChildren<QLabel*>()) texts << label->text();

@@ -43,7 +43,7 @@ bool WaitUntil(const std::function<bool()>& done) {
     return done();
 }
 
-QVariant Run(velt::html::HtmlPage& page, const QString& script) {
+QVariant RunScript(velt::html::HtmlPage& page, const QString& script) {
     QVariant result;
     bool answered = false;
     page.runScript(script, [&](const QVariant& value) {
@@ -83,19 +83,19 @@ TEST(ReportEngineTest, AGistPageLoadsItsNextPageThroughItsLinkAndShowsMarkupAsTe
     ASSERT_TRUE(WaitUntil([&] { return !loads.empty() && loads.back().url == first; }));
     EXPECT_TRUE(loads.back().ok);
 
-    const QString text = Run(page, QStringLiteral("document.body.innerText")).toString();
+    const QString text = RunScript(page, QStringLiteral("document.body.innerText")).toString();
     EXPECT_TRUE(text.contains(QStringLiteral("반도체 <b>소자</b>"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<script>document.title=\"run\"</script>"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1/2")));
-    EXPECT_EQ(Run(page, QStringLiteral("document.scripts.length")).toInt(), 0);
+    EXPECT_EQ(RunScript(page, QStringLiteral("document.scripts.length")).toInt(), 0);
     EXPECT_EQ(page.title(), QStringLiteral("특허요지리스트"));
 
     // ">" is the first link of the first page.
-    Run(page, QStringLiteral("document.links[0].click(); true"));
+    RunScript(page, QStringLiteral("document.links[0].click(); true"));
     const QUrl second = QUrl::fromLocalFile(view->ShownPath(QStringLiteral("pal1.html")));
     ASSERT_TRUE(WaitUntil([&] { return loads.back().url == second; })) << loads.back().url.toString().toStdString();
     EXPECT_TRUE(loads.back().ok);
-    const QString next = Run(page, QStringLiteral("document.body.innerText")).toString();
+    const QString next = RunScript(page, QStringLiteral("document.body.innerText")).toString();
     EXPECT_TRUE(next.contains(QStringLiteral("2/2"))) << next.toStdString();
     EXPECT_TRUE(next.contains(QStringLiteral("메모리 & 셀")));
 }

@@ -509,7 +509,7 @@ TEST_F(ReportViewsTest, OnlyPatentFieldColumnsAreReadAndOthersAreRefusedWithAMes
         if (*cases[i].message)
             EXPECT_EQ(messages[0].prompt, cases[i].message);
         else
-            EXPECT_EQ(messages[0].prompt, notListed + cases[i].fields.back()[0].toStdString());
+            EXPECT_EQ(messages[0].prompt, notListed + '"' + cases[i].fields.back()[0].toStdString() + '"');
         EXPECT_EQ(view->Snapshot()->m_nRows, 1);
         EXPECT_FALSE(ReadAll(Report("FAL/fal.html")).contains("<table"));
         EXPECT_TRUE(ReadAll(Report("FAL/fal.html")).endsWith("<br><hr></b></font></p><p align=left>&nbsp;</p></body></html>"));

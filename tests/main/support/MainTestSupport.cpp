@@ -71,7 +71,7 @@ void CreateChartFixture(const fs::path& file) {
     std::vector<std::string> cellTables;
     for (int n = 1; n <= 46; ++n) {
         if (n == 9 || n == 17 || n == 18 || n == 19 || n == 20 || n == 28 || n == 37 || n == 39 || n == 45 || n == 46 ||
-            n == 38 || n == 41)
+            n == 38 || n == 41 || n == 40 || n == 43 || n == 44)
             continue;
         char id[8];
         std::snprintf(id, sizeof id, "CHT%03d", n);
@@ -99,6 +99,16 @@ void CreateChartFixture(const fs::path& file) {
     db.execute("CREATE TABLE CHT039 (An TEXT, Bn TEXT, Cn TEXT, Dn TEXT)");
     db.execute("INSERT INTO CHT039 VALUES ('CHT039 a', 'CHT039 b', 'CHT039 c', 'CHT039 d')");
     db.execute("INSERT INTO CHT039 VALUES ('CHT039 a2', 'CHT039 b2', 'CHT039 c2', 'CHT039 d2')");
+    // The report pages read these by position.
+    db.execute("CREATE TABLE CHT040 (An TEXT, Bn TEXT, Cn TEXT, Dn TEXT, En TEXT)");
+    db.execute("CREATE TABLE CHT043 (A TEXT, B TEXT, C TEXT, D TEXT, E TEXT, F TEXT, G TEXT, H TEXT, I TEXT, J TEXT, "
+               "K TEXT, L TEXT, M TEXT, N TEXT, O TEXT, P TEXT, Q TEXT, R TEXT)");
+    db.execute("CREATE TABLE CHT044 (A TEXT, B TEXT, C TEXT)");
+    for (const char* n : {" a", " a2"}) {
+        db.execute("INSERT INTO CHT040 (An) VALUES (?)", {std::string("CHT040") + n});
+        db.execute("INSERT INTO CHT043 (A, E) VALUES (?, ?)", {std::string("CHT043") + n, std::string(n)});
+        db.execute("INSERT INTO CHT044 (A) VALUES (?)", {std::string("CHT044") + n});
+    }
     db.execute("CREATE TABLE CHT045 (A TEXT, B TEXT)");
     // The field list names columns of the working copy.
     db.execute("INSERT INTO CHT045 VALUES ('appl_num', 'CHT045 b')");
