@@ -193,6 +193,24 @@ bool CChartFormView::ReadChartCells(ChartCells& out) {
     return true;
 }
 
+bool CChartFormView::ReadChartRows(const std::function<void(CChartRecordset&)>& row) {
+    ViewContext* frame = Context();
+    CChartRecordset* set = frame ? frame->ChartSet(m_nIndex) : nullptr;
+    if (!set) return true;
+    try {
+        if (set->IsOpen())
+            set->MoveFirst();
+        else
+            set->Open();
+        for (; !set->IsEOF(); set->MoveNext()) row(*set);
+    } catch (const velt::db::DbError& e) {
+        qWarning("chart rows of %s: %s", qUtf8Printable(m_spec.chartId), e.what());
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_READ_CHART_DATA), orbinal::kAppTitle);
+        return false;
+    }
+    return true;
+}
+
 void CChartFormView::PutCells(CChartSnapshot& snapshot, const ChartCells& cells) {
     for (const ChartCells::Cell& cell : cells.cells)
         if (cell.row < snapshot.m_nRows && cell.col < snapshot.m_nCols)

@@ -33,9 +33,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class CChartRecordset;
 class CChartSnapshot;
 class QImage;
 class QLabel;
@@ -166,6 +168,10 @@ protected:
     // user that the chart data cannot be read, when the set cannot be read;
     // without a set nothing is read.
     bool ReadChartCells(ChartCells& out);
+    // Reads every row of the record set the frame opened for this analysis,
+    // from its first, handing each to `row` (the set positioned on it). On a
+    // read failure: the user is told, and false. Without a set nothing is read.
+    bool ReadChartRows(const std::function<void(CChartRecordset&)>& row);
     // Fills a rows x cols snapshot from the cells (cells outside it skipped).
     static void PutCells(CChartSnapshot& snapshot, const ChartCells& cells);
 

@@ -1,6 +1,9 @@
 #include "main/views/ViewClasses.h"
 
 #include "main/views/CAbstract2View.h"
+#include "main/views/CAppCountView.h"
+#include "main/views/CAppGrowView.h"
+#include "main/views/CAppTechView.h"
 #include "main/views/CAppYearView.h"
 #include "main/views/CCApplyView.h"
 #include "main/views/CCInvetorView.h"
@@ -27,6 +30,12 @@
 #include "main/views/CInvMove2View.h"
 #include "main/views/CPFM2View.h"
 #include "main/views/CPatentAbs2View.h"
+#include "main/views/CEntNewAAView.h"
+#include "main/views/CEntNewIAView.h"
+#include "main/views/CEntNewNAView.h"
+#include "main/views/CEntNewTAView.h"
+#include "main/views/CInvAppView.h"
+#include "main/views/CInvTechView.h"
 #include "main/views/CTechAppView.h"
 #include "main/views/CTechYearView.h"
 #include "main/views/CTimeAAView.h"
@@ -101,6 +110,15 @@ const std::vector<std::pair<QString, ViewFactory>>& builtViews() {
         {QStringLiteral("CAbstract2View"), &createView<CAbstract2View>},
         {QStringLiteral("CField2View"), &createView<CField2View>},
         {QStringLiteral("CInvMove2View"), &createView<CInvMove2View>},
+        {QStringLiteral("CAppCountView"), &createView<CAppCountView>},
+        {QStringLiteral("CAppGrowView"), &createView<CAppGrowView>},
+        {QStringLiteral("CEntNewNAView"), &createView<CEntNewNAView>},
+        {QStringLiteral("CEntNewIAView"), &createView<CEntNewIAView>},
+        {QStringLiteral("CEntNewAAView"), &createView<CEntNewAAView>},
+        {QStringLiteral("CEntNewTAView"), &createView<CEntNewTAView>},
+        {QStringLiteral("CInvAppView"), &createView<CInvAppView>},
+        {QStringLiteral("CInvTechView"), &createView<CInvTechView>},
+        {QStringLiteral("CAppTechView"), &createView<CAppTechView>},
     };
     return views;
 }

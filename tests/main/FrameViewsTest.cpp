@@ -3,6 +3,8 @@
 #include "XlsxReadBack.h"
 #include "main/shell/CChartRecordset.h"
 #include "main/shell/DataManagerCalls.h"
+#include "main/views/CAppCountView.h"
+#include "main/views/CAppGrowView.h"
 #include "main/views/CAppYearView.h"
 #include "main/views/CChartRowsView.h"
 #include "main/views/CChartFormView.h"
@@ -228,6 +230,15 @@ TEST_F(FrameViewsTest, ChartsBuiltWithoutADialogOpenWithTheRowsTheDataManagerWro
             ASSERT_NE(report->Snapshot(), nullptr);
             EXPECT_EQ(report->Snapshot()->m_nRows, written + 1);
             EXPECT_TRUE(QFile::exists(report->PagePath())) << report->PagePath().toStdString();
+            continue;
+        }
+        // The life-cycle charts: a year per row, or per row-0 cell.
+        if (auto* counts = qobject_cast<CAppCountView*>(widget)) {
+            EXPECT_EQ(std::int64_t(counts->Data().years.size()), written);
+            continue;
+        }
+        if (auto* growth = qobject_cast<CAppGrowView*>(widget)) {
+            EXPECT_EQ(std::int64_t(growth->Data().years.size()) * 2, written);
             continue;
         }
         auto* view = qobject_cast<CChartRowsView*>(widget);

@@ -1,7 +1,10 @@
 // Writes a picture of each analysis view built on the chart and grid frame,
-// of their small widgets and of two report pages in the browser (family map,
-// a gist page), filled from fixture tables, for a developer to look at:
-// view_gallery [folder] (default: view-gallery in the build folder).
+// of their small widgets, of the views that draw their own charts and of two
+// report pages in the browser (family map, a gist page), filled from fixture
+// tables, for a developer to look at: view_gallery [folder] (default:
+// view-gallery in the build folder).
+#include "main/views/CAppCountView.h"
+#include "main/views/CAppGrowView.h"
 #include "main/views/CAppYearView.h"
 #include "main/views/CCApplyView.h"
 #include "main/views/CCInvetorView.h"
@@ -10,14 +13,16 @@
 #include "main/views/CContacProView.h"
 #include "main/views/CCoreTechView.h"
 #include "main/views/CEntNAView.h"
+#include "main/views/CEntNewIAView.h"
+#include "main/views/CInvAppView.h"
 #include "main/views/COrbinalView.h"
 #include "main/views/CPFM2View.h"
 #include "main/views/CPartnerListDlg.h"
+#include "main/views/CPatentAbs2View.h"
 #include "main/views/CPosAAView.h"
 #include "main/views/CPosNanoTAView.h"
 #include "main/views/CRelationView.h"
 #include "main/views/CRightView.h"
-#include "main/views/CPatentAbs2View.h"
 #include "main/views/CTechAppView.h"
 #include "main/views/CTechYearView.h"
 #include "main/views/CTimeAAView.h"
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
     orbinal::test::TempVeltHome home;
     const std::filesystem::path db = home.file("charts.db");
     orbinal::test::CreateViewFixture(db);
+    orbinal::test::CreateDrawnViewFixture(db);
     velt::db::registerDataSource("velt2", db);
 
     TestViewContext context;
@@ -210,6 +216,13 @@ int main(int argc, char** argv) {
         view->OnSwapAxes();
         ok &= Write(*view, folder, "cht021-radar-swapped.png");
     }
+    ok &= WriteView<CAppCountView>(context, db, 36, "출원인수_출원건수", {}, folder, "cht037-applicant-counts.png");
+    ok &= WriteView<CAppGrowView>(context, db, 35, "출원신장율분석", {}, folder, "cht036-growth.png");
+    ok &= WriteView<CEntNewIAView>(context, db, 17, "발명자별 진입분석", QStringLiteral("A"), folder,
+                                   "cht018a-new-inventors.png");
+    ok &= WriteView<CEntNewIAView>(context, db, 17, "발명자별 진입분석", QStringLiteral("B"), folder,
+                                   "cht018b-inventor-periods.png");
+    ok &= WriteView<CInvAppView>(context, db, 29, "발명자*출원인 매트릭스", {}, folder, "cht030-bubbles.png");
 
     // The share pie, the detailed technology, the conflict prediction, the
     // value chart and the citation relation.

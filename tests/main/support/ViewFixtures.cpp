@@ -90,4 +90,62 @@ void CreateViewFixture(const std::filesystem::path& file) {
                     row[2].isEmpty() ? velt::db::Variant::null() : velt::db::Variant(row[2].toStdString())});
 }
 
+std::vector<std::vector<QString>> ApplicantCounts() {
+    return {{Q("1998"), Q("4"), Q("9")},
+            {Q("1996"), Q("2"), Q("3")},
+            {Q("1997"), Q("3"), Q("6")},
+            {Q("1999"), Q("5"), Q("12")}};
+}
+
+TextMatrix GrowthCounts() {
+    return {{Q("1996"), Q("1997"), Q("1998"), Q("1999")}, {Q("10"), Q("5"), Q("3"), Q("4")}};
+}
+
+TextMatrix NewInventors() {
+    return {{{}, Q("홍길동"), Q("김철수"), Q("이영희"), Q("박민수")},
+            {Q("1998"), Q("0"), Q("1"), Q("0"), Q("0")},
+            {Q("1995"), Q("1"), Q("0"), Q("0"), Q("0")},
+            {Q("2001"), Q("0"), Q("0"), Q("1"), Q("0")},
+            {Q("2004"), Q("0"), Q("0"), Q("0"), Q("1")}};
+}
+
+std::vector<std::vector<QString>> InventorPeriods() {
+    return {{Q("홍길동"), Q("1996")}, {Q("홍길동"), Q("1997")}, {Q("김철수"), Q("1995")},
+            {Q("홍길동"), Q("1999")}, {Q("이영희"), Q("2003")}, {Q("김철수"), Q("1996")},
+            {Q("박민수"), Q("2004")}};
+}
+
+TextMatrix InventorsByApplicant() {
+    return {{{}, Q("홍길동"), Q("김철수"), Q("이영희")},
+            {Q("삼성전자주식회사"), Q("12"), Q("5"), Q("0")},
+            {Q("엘지전자 주식회사"), Q("3"), Q("0"), Q("7")}};
+}
+
+void WriteRows(const std::filesystem::path& file, const char* table, const std::vector<const char*>& columns,
+               const std::vector<std::vector<QString>>& rows) {
+    velt::db::Connection db(file);
+    const std::string name = table;
+    std::string list, marks;
+    for (const char* column : columns) {
+        list += (list.empty() ? "" : ", ") + std::string(column);
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    db.execute("CREATE TABLE IF NOT EXISTS " + name + " (" + list + ")");
+    db.execute("DELETE FROM " + name);
+    for (const auto& row : rows) {
+        std::vector<velt::db::Variant> values;
+        for (const QString& v : row) values.emplace_back(v.toStdString());
+        db.execute("INSERT INTO " + name + " (" + list + ") VALUES (" + marks + ")", values);
+    }
+}
+
+void CreateDrawnViewFixture(const std::filesystem::path& file) {
+    WriteRows(file, "CHT037", {"YearB", "APNum", "AINum"}, ApplicantCounts());
+    WriteCells(file, "CHT036", GrowthCounts());
+    for (const char* table : {"CHT017A", "CHT018A", "CHT019A", "CHT020A"}) WriteCells(file, table, NewInventors());
+    for (const char* table : {"CHT017B", "CHT018B", "CHT019B", "CHT020B"})
+        WriteRows(file, table, {"Item", "YearB"}, InventorPeriods());
+    for (const char* table : {"CHT030", "CHT031", "CHT032"}) WriteCells(file, table, InventorsByApplicant());
+}
+
 }  // namespace orbinal::test

@@ -1,0 +1,139 @@
+#include "main/views/CAppCountView.h"
+
+#include "main/shell/CChartRecordset.h"
+#include "main/shell/CChartSnapshot.h"
+#include "main/views/ChartDrawing.h"
+#include "main/views/ViewTexts.h"
+
+#include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace orbinal::views;
+
+namespace {
+
+FormLayout Form() {
+    FormLayout f;
+    f.size = QSize(363, 381);
+    f.caption = QStringLiteral("기술주기분석 - 출원인수 _ 출원건수");
+    f.captionRect = QRect(7, 18, 349, 11);
+    f.area = QRect(7, 33, 349, 188);
+    f.list = QRect(7, 228, 349, 59);
+    f.reviewLabel = QRect(7, 290, 85, 8);
+    f.review = QRect(7, 298, 349, 36);
+    f.filterLabel = QRect(7, 338, 159, 9);
+    f.conditionLabel = QRect(187, 337, 160, 9);
+    f.filter = QRect(7, 347, 168, 27);
+    f.condition = QRect(185, 347, 168, 27);
+    return f;
+}
+
+struct Row {
+    QString year, applicants, applications;
+};
+
+}  // namespace
+
+CAppCountView::CAppCountView(ViewContext& context, int nIndex, QWidget* parent)
+    : CChartFormView(context, nIndex, {QStringLiteral("CHT037"), CReportPage::kWithPicture, Form()}, parent) {
+    m_wndChartArea = new ChartAreaWidget([this](ChartDrawing& d) { DrawChart(d, m_chart); });
+    Place(m_wndChartArea, Spec().form.area, kIdChartArea);
+    SetChartArea(m_wndChartArea);
+    m_listData = NewDataList();
+    Place(m_listData, Spec().form.list, kIdDataList);
+}
+
+void CAppCountView::LoadChartData() {
+    std::vector<Row> rows;
+    ReadChartRows([&rows](CChartRecordset& set) {
+        if (auto* counts = dynamic_cast<CApplicantCountsSet*>(&set))
+            rows.push_back({counts->m_yearb, counts->m_apnum, counts->m_ainum});
+    });
+    // Read sorted by the year text, ascending.
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.year < b.year; });
+
+    m_chart = Chart();
+    for (const Row& row : rows) {
+        m_chart.years.push_back(row.year);
+        m_chart.applicants.push_back(LeadingInt(row.applicants));
+        m_chart.applications.push_back(LeadingInt(row.applications));
+        m_chart.maxApplications = std::max(m_chart.maxApplications, m_chart.applications.back());
+        m_chart.maxApplicants = std::max(m_chart.maxApplicants, m_chart.applicants.back());
+    }
+
+    auto snapshot = NewSnapshot(int(rows.size()) + 1, 3);
+    snapshot->m_ppCells[0] = {QStringLiteral("Year"), QStringLiteral("Num. of Applicants"),
+                              QStringLiteral("Num. of Appliance")};
+    for (size_t i = 0; i < rows.size(); ++i)
+        snapshot->m_ppCells[i + 1] = {rows[i].year, rows[i].applicants, rows[i].applications};
+    KeepSnapshot(std::move(snapshot));
+}
+
+void CAppCountView::FillView() {
+    const Chart& chart = m_chart;
+    FillDataList(m_listData, {Text(text::kYear), Text(text::kApplicantCount), Text(text::kApplications)},
+                 int(chart.years.size()), [&chart](int row, int column) {
+                     const size_t i = size_t(row);
+                     if (column == 0) return chart.years[i];
+                     return QString::number(column == 1 ? chart.applicants[i] : chart.applications[i]);
+                 });
+}
+
+void CAppCountView::DrawChart(ChartDrawing& d, const Chart& chart) {
+    const int w = d.Size().width(), h = d.Size().height();
+    const int top = 8;
+    d.FrameDevice(0, top, w, h);
+    d.SetMapping(QSize(22000, 20000), QSize(w - 30, top - h + 30), QPoint(30, h - 30));
+
+    d.SetPen(Qt::black, 0);
+    d.SetFont({QStringLiteral("굴림체"), 800, true});
+    d.SetTextOpaque(true);
+    d.Text(QPoint(18000, -300), QStringLiteral("출원건수"));
+    d.TextBox(QPoint(-700, 18000), QPoint(0, 0), QStringLiteral("출원인수"));
+    d.Line(QPoint(0, 0), QPoint(0, 19000));
+    d.Line(QPoint(0, 0), QPoint(21000, 0));
+
+    const QColor blue(0, 0, 255);
+    d.SetBrush(blue);
+    d.SetPen(blue, 1);
+    d.SetTextColor(Qt::black);
+    d.SetTextCentred(true);
+    d.SetTextOpaque(false);
+    d.SetFont({QStringLiteral("Arial"), 1100, true});
+
+    // A largest count of 0 gives the scale 0: every point on the axis.
+    const double sx = chart.maxApplications > 0 ? 20000.0 / chart.maxApplications : 0.0;
+    const double sy = chart.maxApplicants > 0 ? 18000.0 / chart.maxApplicants : 0.0;
+    const size_t n = chart.years.size();
+    std::vector<QPoint> points(n);
+    for (size_t i = 0; i < n; ++i)
+        points[i] = QPoint(TruncToInt(chart.applications[i] * sx), TruncToInt(chart.applicants[i] * sy));
+
+    for (size_t i = 0; i < n; ++i) {
+        const QPoint p = points[i];
+        d.Ellipse(QPoint(p.x() - 400, p.y() + 400), QPoint(p.x() + 400, p.y() - 400));
+        d.Text(QPoint(p.x(), p.y() - 500), chart.years[i]);
+        if (i + 1 >= n) break;
+        const QPoint q = points[i + 1];
+        d.Line(p, q);
+        const double dx = double(q.x()) - p.x(), dy = double(q.y()) - p.y();
+        const double len = std::hypot(dx, dy);
+        if (len == 0.0) continue;  // one spot: no direction, no arrowhead
+        const QPoint tip(q.x() - TruncToInt(400 * dx / len), q.y() - TruncToInt(400 * dy / len));
+        const QPoint base(q.x() - TruncToInt(600 * dx / len), q.y() - TruncToInt(600 * dy / len));
+        double a = std::asin(std::clamp((tip.y() - base.y()) * 0.005, -1.0, 1.0)) * 57.29579143313326;
+        if (dx < 0) a = -a;
+        const auto corner = [&base](double b) {
+            const double rad = b * 0.01745328888888889;
+            return QPoint(TruncToInt(base.x() + 200 * std::cos(rad)), TruncToInt(base.y() + 200 * std::sin(rad)));
+        };
+        d.Polygon({tip, corner(a + 90), corner(a - 90)});
+    }
+
+    d.SetPen(Qt::black, 0);
+    d.SetBrush(QColor(Qt::black));
+    d.Polygon({QPoint(21000, 0), QPoint(20800, 200), QPoint(20800, -200)});
+    d.Polygon({QPoint(0, 19000), QPoint(200, 18800), QPoint(-200, 18800)});
+}

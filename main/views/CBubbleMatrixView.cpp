@@ -1,0 +1,183 @@
+#include "main/views/CBubbleMatrixView.h"
+
+#include "main/shell/CChartSnapshot.h"
+#include "main/views/ChartDrawing.h"
+
+#include <QHash>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace orbinal::views {
+
+FormLayout BubbleMatrixForm(const QString& caption, QSize size, int areaLeft, int areaWidth, int listWidth,
+                            int lowerShift) {
+    FormLayout f;
+    f.size = size;
+    f.caption = caption;
+    f.captionRect = QRect(7, 7, 349, 9);
+    f.area = QRect(areaLeft, 20, areaWidth, 182);
+    f.list = QRect(areaLeft, 208, listWidth, 39);
+    f.review = QRect(7, 260 + lowerShift, 349, 36);
+    f.reviewLabel = QRect(7, 252 + lowerShift, 85, 8);
+    f.filterLabel = QRect(7, 300 + lowerShift, 159, 9);
+    f.conditionLabel = QRect(187, 299 + lowerShift, 160, 9);
+    f.filter = QRect(7, 309 + lowerShift, 168, 27);
+    f.condition = QRect(185, 309 + lowerShift, 168, 27);
+    return f;
+}
+
+CBubbleMatrixView::CBubbleMatrixView(ViewContext& context, int nIndex, Kind kind, FormLayout form, QWidget* parent)
+    : CChartFormView(context, nIndex, {kind.chartId, CReportPage::kWithPicture, std::move(form)}, parent),
+      m_kind(std::move(kind)) {
+    m_wndChartArea = new ChartAreaWidget([this](ChartDrawing& d) { DrawChart(d, m_matrix); });
+    Place(m_wndChartArea, Spec().form.area, kIdChartArea);
+    SetChartArea(m_wndChartArea);
+    m_listData = NewDataList();
+    Place(m_listData, Spec().form.list, kIdDataList);
+}
+
+void CBubbleMatrixView::LoadCells(const ChartCells& cells, Matrix& m) {
+    m = Matrix();
+    // A table without data cells leaves nothing to list or draw.
+    if (cells.maxRow < 1 || cells.maxCol < 1) return;
+    const size_t cols = size_t(cells.maxCol) + 1;
+    std::vector<int> grid((size_t(cells.maxRow) + 1) * cols, -1);
+    for (size_t i = 0; i < cells.cells.size(); ++i)
+        grid[size_t(cells.cells[i].row) * cols + size_t(cells.cells[i].col)] = int(i);
+    const auto text = [&](size_t r, size_t c) {
+        const int i = grid[r * cols + c];
+        return i < 0 ? QString() : cells.cells[size_t(i)].val;
+    };
+    const size_t count = size_t(cells.maxRow) * size_t(cells.maxCol);
+    m.cellColHead.reserve(count);
+    m.cellRowHead.reserve(count);
+    m.cellValue.reserve(count);
+    for (size_t r = 1; r <= size_t(cells.maxRow); ++r) {
+        const QString rowHead = text(r, 0);
+        for (size_t c = 1; c < cols; ++c) {
+            m.cellColHead.push_back(text(0, c));
+            m.cellRowHead.push_back(rowHead);
+            m.cellValue.push_back(LeadingInt(text(r, c)));
+            m.maxValue = std::max(m.maxValue, m.cellValue.back());
+        }
+    }
+}
+
+namespace {
+
+std::vector<QString> DistinctHeads(const std::vector<QString>& texts) {
+    std::vector<QString> heads;
+    QHash<QString, int> seen;
+    for (const QString& t : texts)
+        if (!seen.contains(t)) {
+            seen.insert(t, int(heads.size()));
+            heads.push_back(t);
+        }
+    return heads;
+}
+
+QHash<QString, int> PlacesOf(const std::vector<QString>& heads) {
+    QHash<QString, int> places;
+    for (size_t i = 0; i < heads.size(); ++i) places.insert(heads[i], int(i));
+    return places;
+}
+
+}  // namespace
+
+void CBubbleMatrixView::BuildHeads(Matrix& m) {
+    m.colHeads = DistinctHeads(m.cellColHead);
+    m.rowHeads = DistinctHeads(m.cellRowHead);
+}
+
+void CBubbleMatrixView::BuildMatrix(Matrix& m) {
+    m.counts.assign(m.colHeads.size(), std::vector<int>(m.rowHeads.size(), 0));
+    const QHash<QString, int> cols = PlacesOf(m.colHeads), rows = PlacesOf(m.rowHeads);
+    for (size_t k = 0; k < m.cellValue.size(); ++k)
+        m.counts[size_t(cols.value(m.cellColHead[k]))][size_t(rows.value(m.cellRowHead[k]))] = m.cellValue[k];
+}
+
+void CBubbleMatrixView::LoadChartData() {
+    ChartCells cells;
+    ReadChartCells(cells);
+    LoadCells(cells, m_matrix);
+    BuildHeads(m_matrix);
+    BuildMatrix(m_matrix);
+    auto snapshot = NewSnapshot(std::max(cells.maxRow, 0) + 1, std::max(cells.maxCol, 0) + 1);
+    PutCells(*snapshot, cells);
+    snapshot->m_ppCells[0][0].clear();
+    KeepSnapshot(std::move(snapshot));
+}
+
+void CBubbleMatrixView::FillView() {
+    QStringList captions;
+    for (int position : m_kind.captions) captions << Text(position);
+    const Matrix& m = m_matrix;
+    FillDataList(m_listData, captions, int(m.cellValue.size()), [&m](int row, int column) {
+        const size_t k = size_t(row);
+        if (column == 0) return m.cellColHead[k];
+        if (column == 1) return m.cellRowHead[k];
+        return QString::number(m.cellValue[k]);
+    });
+}
+
+void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<int>* rowHeadPosX,
+                                  std::vector<int>* colHeadPosY) {
+    const int width = d.Size().width(), height = d.Size().height();
+    const int top = 8;
+    d.FrameDevice(0, top, width, height);
+    d.SetMapping(QSize(350, 180), QSize(width - 60, top - height + 30), QPoint(60, height - 30));
+    // Without data cells the area stays empty.
+    if (m.cellValue.empty()) return;
+
+    const long long nRows = (long long)m.rowHeads.size(), nCols = (long long)m.colHeads.size();
+    const int w = int(345 / (nRows + 1)), h = int(170 / (nCols + 1));
+    const int xEnd = 345 - w / 2, yEnd = 170 - h / 2;
+
+    d.SetPen(QColor(0, 0, 255), 0, Qt::DotLine);
+    d.SetTextOpaque(false);
+    std::vector<int> posX(static_cast<size_t>(nRows)), posY(static_cast<size_t>(nCols));
+    for (long long j = 0; j < nRows; ++j) {
+        const int x = TruncToInt(double(w) * double(j + 1));
+        d.Line(QPoint(x, 0), QPoint(x, yEnd));
+        d.Text(QPoint(x - 8, -3), m.rowHeads[size_t(j)]);
+        posX[size_t(j)] = x;
+    }
+    const int left = d.Mapping().ToLogicalX(0);
+    for (long long i = 0; i < nCols; ++i) {
+        const int y = TruncToInt(double(h) * double(i + 1));
+        const size_t head = size_t(nCols - 1 - i);
+        d.Line(QPoint(0, y), QPoint(xEnd, y));
+        d.Text(QPoint(left + 3, y + 4), m.colHeads[head]);
+        posY[head] = y;
+    }
+    d.SetPen(Qt::black, 0);
+
+    d.SetBrush(QColor(255, 255, 0));
+    const int base = w < h ? w / 2 : h / 2;
+    d.SetTextColor(QColor(255, 10, 0));
+    d.SetTextCentred(true);
+    d.SetFont({QStringLiteral("Arial"), 10, true});
+    for (size_t a = 0; a < size_t(nCols); ++a)
+        for (size_t b = 0; b < size_t(nRows); ++b) {
+            const int v = m.counts[a][b];
+            const int x = posX[b], y = posY[a];
+            // All counts 0: no discs, only the numbers.
+            if (m.maxValue > 0) {
+                const int r = TruncToInt(double(base) / double(m.maxValue) * double(v));
+                d.Ellipse(QPoint(x - r, y + r), QPoint(x + r, y - r));
+            }
+            d.Text(QPoint(x, y + 5), QString::number(v));
+        }
+    d.SetTextColor(Qt::black);
+    d.SetTextCentred(false);
+    d.SetFont({});
+    d.SetBrush(QColor(Qt::white));
+
+    d.Line(QPoint(0, 0), QPoint(0, yEnd + 10));
+    d.Line(QPoint(0, 0), QPoint(xEnd + 10, 0));
+    if (rowHeadPosX) *rowHeadPosX = posX;
+    if (colHeadPosY) *colHeadPosY = posY;
+}
+
+}  // namespace orbinal::views

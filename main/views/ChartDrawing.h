@@ -1,0 +1,180 @@
+#pragma once
+// The drawing of the views that draw their charts themselves (life-cycle
+// charts, entry maps, bubble matrices), kept apart from the painting:
+//
+//   ChartDrawing   a chart as a list of shapes and texts in the chart's
+//                  logical units (a fixed window laid over the chart area,
+//                  y growing upward), recorded by the views' DrawChart steps.
+//                  Tests read the recorded coordinates; PaintChart puts them
+//                  on a QPainter.
+//   LogicalMapping the anisotropic mapping: device = origin + logical x
+//                  viewport / window, per axis; font heights scale with the
+//                  y ratio. Text and shapes are painted in device pixels, so
+//                  texts stay upright.
+//   ChartAreaWidget  the chart area (control 1070): paints a drawing made
+//                  afresh on every paint event, offscreen included.
+//   DataListModel  the list of a chart's numbers (control 1071), read from
+//                  the view's arrays without a copy per row.
+//
+// Plus the small number helpers the drawings share: TruncToInt never makes
+// a coordinate of an infinite or undefined value.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QTreeView;
+
+namespace orbinal::views {
+
+// A double cut toward zero; 0 for an infinite or undefined value and the
+// nearest int beyond the int range.
+int TruncToInt(double value);
+// A decimal number at the start of a text as atoi reads it (blanks skipped,
+// an optional sign, digits up to the first other character; 0 without any).
+int LeadingInt(const QString& text);
+
+struct LogicalMapping {
+    QSize window{1, 1};    // logical extent
+    QSize viewport{1, 1};  // device extent (height negative: y upward)
+    QPoint origin;         // device point of logical (0, 0)
+
+    QPoint ToDevice(QPoint logical) const;
+    // The logical x of a device x (as the reverse mapping gives it).
+    int ToLogicalX(int deviceX) const;
+    // Device pixels per logical unit of height, for font heights.
+    double YScale() const;
+};
+
+struct ChartFont {
+    QString face;    // "굴림체", "Arial"; empty: the chart area's own font
+    int height = 0;  // logical units (cell height)
+    bool bold = false;
+    bool operator==(const ChartFont&) const = default;
+};
+
+// One recorded step of a drawing. Shapes take the pen and brush current when
+// they were drawn; texts the font, colour and background mode.
+struct DrawOp {
+    enum Kind {
+        Frame,    // device rectangle (points[0], points[1]): the white area
+        Line,     // points[0] to points[1]
+        Ellipse,  // bounding box corners points[0], points[1]
+        Polygon,  // points, filled
+        Text,     // at points[0]: top-left, or top-centre when centred
+        TextBox,  // wrapped into the box points[0] (left, top) to points[1]
+    };
+    Kind kind;
+    std::vector<QPoint> points;  // logical, except Frame (device)
+    QString text;
+    QColor pen = Qt::black;
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    int penWidth = 0;  // logical units; 0 is one pixel
+    std::optional<QColor> brush;
+    ChartFont font;
+    QColor textColor = Qt::black;
+    bool centred = false;
+    bool opaque = false;  // text drawn on a white background
+};
+
+class ChartDrawing {
+public:
+    // A drawing of a chart area of `size` pixels; its device rectangle is
+    // (0, 0, width, height).
+    explicit ChartDrawing(QSize size) : m_size(size) {}
+
+    QSize Size() const { return m_size; }
+    const LogicalMapping& Mapping() const { return m_mapping; }
+    void SetMapping(QSize window, QSize viewport, QPoint origin) { m_mapping = {window, viewport, origin}; }
+
+    // Current drawing tools.
+    void SetPen(QColor color, int width = 0, Qt::PenStyle style = Qt::SolidLine);
+    void SetBrush(std::optional<QColor> brush) { m_brush = brush; }
+    void SetFont(ChartFont font) { m_font = std::move(font); }
+    void SetTextColor(QColor color) { m_textColor = color; }
+    void SetTextCentred(bool centred) { m_centred = centred; }
+    void SetTextOpaque(bool opaque) { m_opaque = opaque; }
+
+    // The white area from device (left, top) to (right, bottom), outlined
+    // with a one-pixel black pen.
+    void FrameDevice(int left, int top, int right, int bottom);
+    void Line(QPoint from, QPoint to);
+    void Ellipse(QPoint corner1, QPoint corner2);
+    void Polygon(std::vector<QPoint> points);
+    void Text(QPoint at, const QString& text);
+    void TextBox(QPoint topLeft, QPoint bottomRight, const QString& text);
+
+    const std::vector<DrawOp>& Ops() const { return m_ops; }
+    // Recorded steps of one kind, in drawing order.
+    std::vector<const DrawOp*> OpsOf(DrawOp::Kind kind) const;
+
+private:
+    DrawOp Op(DrawOp::Kind kind, std::vector<QPoint> points) const;
+
+    QSize m_size;
+    LogicalMapping m_mapping;
+    QColor m_pen = Qt::black;
+    int m_penWidth = 0;
+    Qt::PenStyle m_penStyle = Qt::SolidLine;
+    std::optional<QColor> m_brush;
+    ChartFont m_font;
+    QColor m_textColor = Qt::black;
+    bool m_centred = false;
+    bool m_opaque = false;
+    std::vector<DrawOp> m_ops;
+};
+
+// Paints a drawing on a painter whose device is the chart area; `plainFont`
+// is the font of texts drawn without a face of their own.
+void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& plainFont);
+
+// The chart area: every paint records the chart afresh with `draw` and
+// paints it.
+class ChartAreaWidget : public QWidget {
+public:
+    using DrawFunction = std::function<void(ChartDrawing&)>;
+    explicit ChartAreaWidget(DrawFunction draw, QWidget* parent = nullptr);
+    // The drawing the next paint makes.
+    ChartDrawing Drawing() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DrawFunction m_draw;
+};
+
+// The rows of a drawn view's list: `cell(row, column)` gives each text.
+class DataListModel : public QAbstractTableModel {
+public:
+    using CellFunction = std::function<QString(int row, int column)>;
+    DataListModel(QStringList captions, int rows, CellFunction cell, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QStringList m_captions;
+    int m_rows;
+    CellFunction m_cell;
+};
+
+// A list control in report style (control 1071) for a drawn view.
+QTreeView* NewDataList();
+// Shows `rows` lines of `captions.size()` columns in the list, each column
+// the list's width divided by the number of columns, left-aligned.
+void FillDataList(QTreeView* list, const QStringList& captions, int rows, DataListModel::CellFunction cell);
+// The text of a list line's column, as shown.
+QString DataListText(const QTreeView* list, int row, int column);
+
+}  // namespace orbinal::views

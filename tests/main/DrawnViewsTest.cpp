@@ -1,0 +1,809 @@
+// The views that draw their charts themselves: the life-cycle charts
+// (CHT036, CHT037), the entry maps (CHT017 to CHT020, map types A and B) and
+// the bubble matrices (CHT030 to CHT032). The drawings are checked on their
+// recorded model (logical coordinates); the views on the fixture tables:
+// lists, snapshots, pictures and a few pixels of them.
+#include "main/shell/CChartSnapshot.h"
+#include "main/views/CAppCountView.h"
+#include "main/views/CAppGrowView.h"
+#include "main/views/CAppTechView.h"
+#include "main/views/CBubbleMatrixView.h"
+#include "main/views/CEntNewAAView.h"
+#include "main/views/CEntNewIAView.h"
+#include "main/views/CEntNewNAView.h"
+#include "main/views/CEntNewTAView.h"
+#include "main/views/CEntryMapView.h"
+#include "main/views/CInvAppView.h"
+#include "main/views/CInvTechView.h"
+#include "main/views/ChartDrawing.h"
+#include "main/views/ViewClasses.h"
+#include "platform/forms/Testing.h"
+#include "support/MainTestSupport.h"
+#include "support/TestViewContext.h"
+#include "support/ViewFixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QImage>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace orbinal::views::test {
+namespace {
+
+using orbinal::test::TempVeltHome;
+using orbinal::test::TestViewContext;
+
+QString Q(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The chart area of the life-cycle forms in pixels is not needed by the
+// model tests: any size gives the same logical coordinates.
+const QSize kArea(698, 376);
+
+std::vector<std::vector<QPoint>> PointsOf(const ChartDrawing& d, DrawOp::Kind kind) {
+    std::vector<std::vector<QPoint>> out;
+    for (const DrawOp* op : d.OpsOf(kind)) out.push_back(op->points);
+    return out;
+}
+
+std::vector<QString> TextsOf(const ChartDrawing& d) {
+    std::vector<QString> out;
+    for (const DrawOp* op : d.OpsOf(DrawOp::Text)) out.push_back(op->text);
+    return out;
+}
+
+using Points = std::vector<QPoint>;
+
+// ---- helpers ----
+
+TEST(ChartDrawingTest, NumbersNeverBecomeCoordinatesOfInfiniteOrUndefinedValues) {
+    EXPECT_EQ(TruncToInt(41.99999), 41);
+    EXPECT_EQ(TruncToInt(-0.5), 0);
+    EXPECT_EQ(TruncToInt(-7.9), -7);
+    EXPECT_EQ(TruncToInt(std::numeric_limits<double>::infinity()), 0);
+    EXPECT_EQ(TruncToInt(std::nan("")), 0);
+    EXPECT_EQ(TruncToInt(1e20), std::numeric_limits<int>::max());
+    EXPECT_EQ(LeadingInt(Q(" 1998")), 1998);
+    EXPECT_EQ(LeadingInt(Q("-12x")), -12);
+    EXPECT_EQ(LeadingInt(Q("년도")), 0);
+
+    // The mapping: y upward, device = origin + logical x viewport / window.
+    ChartDrawing d(QSize(700, 380));
+    d.SetMapping(QSize(350, 180), QSize(640, -342), QPoint(60, 350));
+    EXPECT_EQ(d.Mapping().ToDevice(QPoint(0, 0)), QPoint(60, 350));
+    EXPECT_EQ(d.Mapping().ToDevice(QPoint(350, 180)), QPoint(700, 8));
+    EXPECT_EQ(d.Mapping().ToLogicalX(0), -33);
+}
+
+// ---- application counts (CHT037) ----
+
+CAppCountView::Chart CountChart(std::vector<int> applications, std::vector<int> applicants) {
+    CAppCountView::Chart c;
+    for (size_t i = 0; i < applications.size(); ++i) {
+        c.years.push_back(QString::number(1995 + int(i)));
+        c.applications.push_back(applications[i]);
+        c.applicants.push_back(applicants[i]);
+        c.maxApplications = std::max(c.maxApplications, applications[i]);
+        c.maxApplicants = std::max(c.maxApplicants, applicants[i]);
+    }
+    return c;
+}
+
+TEST(AppCountChartTest, CirclesArrowsAndAxesLieWhereTheScalesPutThem) {
+    const Points xArrow{{21000, 0}, {20800, 200}, {20800, -200}};
+    const Points yArrow{{0, 19000}, {200, 18800}, {-200, 18800}};
+    struct Case {
+        const char* name;
+        CAppCountView::Chart chart;
+        std::vector<Points> circles;
+        std::vector<Points> arrowheads;  // the two axis arrows follow
+        int lines;                       // axes included
+    };
+    const Case cases[] = {
+        {"no rows", CountChart({}, {}), {}, {}, 2},
+        {"one year at the top corner",
+         CountChart({7}, {3}),
+         {{{19600, 18400}, {20400, 17600}}},
+         {},
+         2},
+        // Applications 1 -> 2, applicants 1 -> 1: a level arrow; the
+        // corners come out of the sine and cosine as the formula gives them.
+        {"a level arrow",
+         CountChart({1, 2}, {1, 1}),
+         {{{9600, 18400}, {10400, 17600}}, {{19600, 18400}, {20400, 17600}}},
+         {{{19600, 18000}, {19400, 18199}, {19400, 17800}}},
+         3},
+        {"a falling count runs back", CountChart({4, 2}, {2, 2}),
+         {{{19600, 18400}, {20400, 17600}}, {{9600, 18400}, {10400, 17600}}},
+         {{{10400, 18000}, {10600, 18199}, {10600, 17800}}},
+         3},
+        // Two years on one spot: no direction, so no arrowhead.
+        {"one spot twice", CountChart({5, 5}, {2, 2}), {{{19600, 18400}, {20400, 17600}}, {{19600, 18400}, {20400, 17600}}},
+         {},
+         3},
+        // Every count 0: the scale is 0 and the points sit on the origin.
+        {"all counts zero", CountChart({0, 0}, {0, 0}), {{{-400, 400}, {400, -400}}, {{-400, 400}, {400, -400}}}, {},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartDrawing d(kArea);
+        CAppCountView::DrawChart(d, c.chart);
+        EXPECT_EQ(d.Mapping().window, QSize(22000, 20000));
+        EXPECT_EQ(d.Mapping().origin, QPoint(30, kArea.height() - 30));
+        EXPECT_EQ(d.Mapping().viewport, QSize(kArea.width() - 30, 8 - kArea.height() + 30));
+        EXPECT_EQ(PointsOf(d, DrawOp::Ellipse), c.circles);
+        std::vector<Points> polygons = c.arrowheads;
+        polygons.push_back(xArrow);
+        polygons.push_back(yArrow);
+        EXPECT_EQ(PointsOf(d, DrawOp::Polygon), polygons);
+        EXPECT_EQ(int(d.OpsOf(DrawOp::Line).size()), c.lines);
+        // Captions, then the years below their circles.
+        const std::vector<QString> texts = TextsOf(d);
+        ASSERT_EQ(texts.size(), c.chart.years.size() + 1);
+        EXPECT_EQ(texts[0], Q("출원건수"));
+        EXPECT_EQ(d.OpsOf(DrawOp::TextBox).at(0)->text, Q("출원인수"));
+        for (size_t i = 0; i < c.chart.years.size(); ++i) {
+            const DrawOp* year = d.OpsOf(DrawOp::Text)[i + 1];
+            EXPECT_EQ(year->text, c.chart.years[i]);
+            EXPECT_TRUE(year->centred);
+            EXPECT_EQ(year->points[0], QPoint((c.circles[i][0].x() + c.circles[i][1].x()) / 2, c.circles[i][1].y() - 100));
+        }
+    }
+}
+
+TEST(AppCountChartTest, AxesAndCaptionsHaveTheirPlacesFontsAndColours) {
+    ChartDrawing d(kArea);
+    CAppCountView::DrawChart(d, CountChart({3, 6}, {2, 3}));
+    const auto frame = d.OpsOf(DrawOp::Frame);
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0]->points, (Points{{0, 8}, {kArea.width(), kArea.height()}}));
+    const auto lines = d.OpsOf(DrawOp::Line);
+    EXPECT_EQ(lines[0]->points, (Points{{0, 0}, {0, 19000}}));
+    EXPECT_EQ(lines[1]->points, (Points{{0, 0}, {21000, 0}}));
+    EXPECT_EQ(lines[2]->pen, QColor(0, 0, 255));
+    const DrawOp* caption = d.OpsOf(DrawOp::Text)[0];
+    EXPECT_EQ(caption->points[0], QPoint(18000, -300));
+    EXPECT_EQ(caption->font, (ChartFont{Q("굴림체"), 800, true}));
+    EXPECT_EQ(d.OpsOf(DrawOp::TextBox)[0]->points, (Points{{-700, 18000}, {0, 0}}));
+    EXPECT_EQ(d.OpsOf(DrawOp::Text)[1]->font, (ChartFont{Q("Arial"), 1100, true}));
+    EXPECT_EQ(d.OpsOf(DrawOp::Ellipse)[0]->brush, QColor(0, 0, 255));
+}
+
+// ---- growth (CHT036) ----
+
+TEST(AppGrowChartTest, RatesAreTruncatedAndTheMaximumRoundedUpToHundreds) {
+    struct Case {
+        std::vector<int> counts;
+        std::vector<int> rates;
+        int maxGrowth, zeroLine;
+    };
+    const Case cases[] = {
+        {{}, {}, 100, 8500},
+        {{7}, {100}, 100, 8500},
+        {{10, 5}, {100, -50}, 100, 8500},
+        {{3, 4}, {100, 33}, 100, 8500},
+        {{1, 250}, {100, 24900}, 24900, 68},
+        {{100, 201}, {100, 101}, 200, 5666},
+        // After a year without applications there is nothing to grow from.
+        {{4, 0, 6}, {100, -100, 0}, 100, 8500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.counts));
+        CAppGrowView::Chart chart;
+        chart.applications = c.counts;
+        CAppGrowView::ComputeGrowthRates(chart);
+        EXPECT_EQ(chart.growth, c.rates);
+        EXPECT_EQ(chart.maxGrowth, c.maxGrowth);
+        EXPECT_EQ(CAppGrowView::ZeroLine(chart.maxGrowth), c.zeroLine);
+    }
+    const std::pair<int, std::vector<int>> radii[] = {
+        {4, {500, 1000, 1500, 2000}}, {6, {100, 200}}, {11, {60}}, {21, {40}}, {31, {20}}, {41, {10}}};
+    for (const auto& [n, expected] : radii)
+        for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(CAppGrowView::Radius(int(k), n), expected[k]) << n;
+}
+
+TEST(AppGrowChartTest, YearsAreCirclesJoinedByArrowsFromTheZeroLine) {
+    // No rows: the axes, the zero line at 8500 and the captions.
+    {
+        CAppGrowView::Chart chart;
+        CAppGrowView::ComputeGrowthRates(chart);
+        ChartDrawing d(kArea);
+        CAppGrowView::DrawChart(d, chart);
+        EXPECT_EQ(PointsOf(d, DrawOp::Line),
+                  (std::vector<Points>{{{0, 0}, {0, 17000}}, {{0, 0}, {27000, 0}}, {{0, 8500}, {27000, 8500}}}));
+        EXPECT_EQ(PointsOf(d, DrawOp::Text), (std::vector<Points>{{{150, 8420}}}));
+        EXPECT_EQ(PointsOf(d, DrawOp::TextBox), (std::vector<Points>{{{-1000, 13000}, {0, -1500}}}));
+        EXPECT_TRUE(d.OpsOf(DrawOp::Ellipse).empty());
+        EXPECT_EQ(d.Mapping().origin, QPoint(36, kArea.height() - 6));
+    }
+    // One year: rate 100 at the top, the full count at the right, radius 500,
+    // an arrow from the start of the zero line to the circle's rim.
+    {
+        CAppGrowView::Chart chart;
+        chart.years = {Q("2001")};
+        chart.applications = {7};
+        chart.maxApplications = 7;
+        CAppGrowView::ComputeGrowthRates(chart);
+        ChartDrawing d(kArea);
+        CAppGrowView::DrawChart(d, chart);
+        EXPECT_EQ(PointsOf(d, DrawOp::Ellipse), (std::vector<Points>{{{25500, 16500}, {26500, 15500}}}));
+        EXPECT_EQ(d.OpsOf(DrawOp::Ellipse)[0]->brush, QColor(255, 0, 0));
+        EXPECT_EQ(d.OpsOf(DrawOp::Line).back()->points, (Points{{0, 8500}, {26000, 16000}}));
+        const auto arrows = PointsOf(d, DrawOp::Polygon);
+        ASSERT_EQ(arrows.size(), 1u);
+        // Direction (26000, 7500) / 27060.12...: the tip 500 before the centre.
+        EXPECT_EQ(arrows[0][0], QPoint(26000 - 480, 16000 - 138));
+    }
+    // The same count twice: the second point repeats the first, without an arrowhead.
+    {
+        CAppGrowView::Chart chart;
+        chart.years = {Q("1996"), Q("1997"), Q("1998")};
+        chart.applications = {4, 4, 4};
+        chart.maxApplications = 4;
+        CAppGrowView::ComputeGrowthRates(chart);
+        ChartDrawing d(kArea);
+        CAppGrowView::DrawChart(d, chart);
+        EXPECT_EQ(PointsOf(d, DrawOp::Polygon).size(), 2u);
+        EXPECT_EQ(PointsOf(d, DrawOp::Ellipse).size(), 3u);
+    }
+    // Falling counts fall below the zero line.
+    {
+        CAppGrowView::Chart chart;
+        chart.years = {Q("1996"), Q("1997"), Q("1998")};
+        chart.applications = {10, 5, 5};
+        chart.maxApplications = 10;
+        CAppGrowView::ComputeGrowthRates(chart);
+        ChartDrawing d(kArea);
+        CAppGrowView::DrawChart(d, chart);
+        const auto circles = PointsOf(d, DrawOp::Ellipse);
+        ASSERT_EQ(circles.size(), 3u);
+        // Rate -50 at x 13000: y = -50 x 75 + 8500 = 4750, radius 1000.
+        EXPECT_EQ(circles[1], (Points{{12000, 5750}, {14000, 3750}}));
+        // Rate 0 at the same count: on the zero line, an arrow straight up.
+        EXPECT_EQ(circles[2], (Points{{11500, 10000}, {14500, 7000}}));
+        EXPECT_EQ(PointsOf(d, DrawOp::Polygon).size(), 3u);
+    }
+}
+
+// ---- entry maps (CHT017 to CHT020) ----
+
+CEntryMapView::Periods PeriodsOf(const std::vector<std::pair<const char*, int>>& rows) {
+    CEntryMapView::Periods p;
+    for (const auto& [item, year] : rows) {
+        p.rowItems.push_back(Q(item));
+        p.rowYears.push_back(year);
+        p.minYear = std::min(p.minYear, year);
+        p.maxYear = std::max(p.maxYear, year);
+    }
+    CEntryMapView::CollectItemsB(p);
+    return p;
+}
+
+TEST(EntryMapChartTest, TheWorkedExampleOfBothMapTypes) {
+    // Years 1995 to 2004, five rows, a new entry in 1998 on the second.
+    CEntryMapView::Entries entries;
+    entries.names = {Q("가"), Q("나"), Q("다"), Q("라"), Q("마")};
+    entries.years = {1995, 1998, 2000, 2002, 2004};
+    entries.minYear = 1995;
+    entries.maxYear = 2004;
+    ChartDrawing a(QSize(696, 364));
+    const std::vector<int> posA = CEntryMapView::DrawChartA(a, entries);
+    EXPECT_EQ(posA, (std::vector<int>{140, 112, 84, 56, 28}));
+    const auto lines = PointsOf(a, DrawOp::Line);
+    ASSERT_EQ(lines.size(), 10u + 5u + 2u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(lines[size_t(i)], (Points{{31 * (i + 1), 0}, {31 * (i + 1), 156}}));
+    EXPECT_EQ(lines[10], (Points{{0, 28}, {330, 28}}));  // the last row first
+    EXPECT_EQ(lines[14], (Points{{0, 140}, {330, 140}}));
+    EXPECT_EQ(lines[15], (Points{{0, 0}, {0, 166}}));
+    EXPECT_EQ(lines[16], (Points{{0, 0}, {340, 0}}));
+    EXPECT_EQ(a.OpsOf(DrawOp::Line)[0]->penStyle, Qt::DotLine);
+    const std::vector<QString> texts = TextsOf(a);
+    EXPECT_EQ(texts[0], Q("1995"));
+    EXPECT_EQ(texts[9], Q("2004"));
+    EXPECT_EQ(texts[10], Q("마"));
+    EXPECT_EQ(a.OpsOf(DrawOp::Text)[0]->points[0], QPoint(27, -3));
+    const int left = a.Mapping().ToLogicalX(0);
+    EXPECT_EQ(a.OpsOf(DrawOp::Text)[14]->points[0], QPoint(left + 3, 144));
+    const auto triangles = PointsOf(a, DrawOp::Polygon);
+    ASSERT_EQ(triangles.size(), 6u);
+    EXPECT_EQ(triangles[1], (Points{{130, 112}, {118, 115}, {118, 109}}));
+    EXPECT_EQ(a.OpsOf(DrawOp::Polygon)[1]->brush, QColor(255, 255, 0));
+    EXPECT_EQ(triangles[5], (Points{{340, 0}, {337, 3}, {337, -3}}));
+    EXPECT_EQ(a.OpsOf(DrawOp::Polygon)[5]->brush, QColor(Qt::black));
+
+    // An item with rows for 1996, 1997 and 1999 among others.
+    const CEntryMapView::Periods periods = PeriodsOf(
+        {{"가", 1995}, {"나", 1996}, {"나", 1997}, {"다", 2000}, {"나", 1999}, {"라", 2002}, {"마", 2004}});
+    ChartDrawing b(QSize(696, 364));
+    const std::vector<int> posB = CEntryMapView::DrawChartB(b, periods);
+    EXPECT_EQ(posB, (std::vector<int>{140, 112, 84, 56, 28}));
+    const auto circles = PointsOf(b, DrawOp::Ellipse);
+    ASSERT_EQ(circles.size(), 7u);
+    EXPECT_EQ(circles[1], (Points{{58, 116}, {66, 108}}));
+    EXPECT_EQ(circles[2], (Points{{89, 116}, {97, 108}}));
+    EXPECT_EQ(circles[4], (Points{{151, 116}, {159, 108}}));
+    std::vector<Points> strokes;
+    for (const DrawOp* op : b.OpsOf(DrawOp::Line))
+        if (op->pen == QColor(255, 0, 0)) strokes.push_back(op->points);
+    EXPECT_EQ(strokes, (std::vector<Points>{{{66, 112}, {89, 112}}}));
+}
+
+TEST(EntryMapChartTest, EdgeCasesOfTheScales) {
+    struct Case {
+        const char* name;
+        CEntryMapView::Periods periods;
+        int yearLines, rowStep, xEnd, yEnd;
+    };
+    std::vector<std::pair<const char*, int>> manyItems;
+    static std::vector<std::string> names;
+    names.clear();
+    for (int i = 0; i < 170; ++i) names.push_back("항목" + std::to_string(i));
+    for (const std::string& n : names) manyItems.push_back({n.c_str(), 2000});
+    const Case cases[] = {
+        // No rows: bounds 0 and 1000000, X 0, Y 170.
+        {"no rows", PeriodsOf({}), 0, 170, 345, 85},
+        {"one year", PeriodsOf({{"가", 2001}, {"나", 2001}}), 1, 56, 259, 142},
+        // A year read as 0 beside real years: 2001 year lines, all on the axis.
+        {"a year read as 0", PeriodsOf({{"가", 0}, {"가", 2000}}), 2001, 85, 345, 128},
+        {"170 items", PeriodsOf(manyItems), 1, 0, 259, 170},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartDrawing d(QSize(696, 364));
+        const std::vector<int> pos = CEntryMapView::DrawChartB(d, c.periods);
+        int yearLines = 0;
+        for (const DrawOp* op : d.OpsOf(DrawOp::Line))
+            if (op->penStyle == Qt::DotLine && op->points[0].y() == 0 && op->points[1].x() == op->points[0].x())
+                ++yearLines;
+        EXPECT_EQ(yearLines, c.yearLines);
+        for (size_t k = 0; k < pos.size(); ++k) EXPECT_EQ(pos[k], int(pos.size() - k) * c.rowStep);
+        const auto lines = PointsOf(d, DrawOp::Line);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], (Points{{0, 0}, {0, c.yEnd + 10}}));
+        EXPECT_EQ(lines.back(), (Points{{0, 0}, {c.xEnd + 10, 0}}));
+        if (c.yearLines > 1 && c.rowStep == 85) {
+            // X is 0: every year line and mark on the vertical axis.
+            EXPECT_EQ(lines[1], (Points{{0, 0}, {0, c.yEnd}}));
+            EXPECT_EQ(PointsOf(d, DrawOp::Ellipse)[1], (Points{{-4, 89}, {4, 81}}));
+        }
+    }
+}
+
+TEST(EntryMapChartTest, StrokesJoinEachItemsSuccessiveYearsInTableOrder) {
+    struct Case {
+        const char* name;
+        CEntryMapView::Periods periods;
+        int strokes, circles;
+    };
+    const Case cases[] = {
+        {"spread among other items", PeriodsOf({{"가", 2000}, {"나", 2000}, {"가", 2001}, {"나", 2003}, {"가", 2002}}),
+         2, 5},
+        {"descending years are not joined", PeriodsOf({{"가", 2001}, {"가", 2000}}), 0, 2},
+        {"the same year twice: one circle drawn twice", PeriodsOf({{"가", 2001}, {"가", 2001}}), 0, 2},
+        {"a gap is not joined", PeriodsOf({{"가", 2001}, {"가", 2003}, {"가", 2004}}), 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartDrawing d(QSize(696, 364));
+        CEntryMapView::DrawChartB(d, c.periods);
+        int strokes = 0;
+        for (const DrawOp* op : d.OpsOf(DrawOp::Line)) strokes += op->pen == QColor(255, 0, 0);
+        EXPECT_EQ(strokes, c.strokes);
+        EXPECT_EQ(int(d.OpsOf(DrawOp::Ellipse).size()), c.circles);
+    }
+}
+
+TEST(EntryMapDataTest, ItemsComeByFirstAppearanceComparedExactly) {
+    const CEntryMapView::Periods p =
+        PeriodsOf({{"Kim", 2000}, {"kim", 2000}, {"Kim ", 2001}, {"Kim", 2001}, {"이", 1999}, {"kim", 2002}});
+    EXPECT_EQ(p.items, (std::vector<QString>{Q("Kim"), Q("kim"), Q("Kim "), Q("이")}));
+    EXPECT_EQ(p.rowPlace, (std::vector<int>{0, 1, 2, 0, 3, 1}));
+    EXPECT_TRUE(PeriodsOf({}).items.empty());
+
+    // The new entries: by row number, then column; '1' cells only.
+    ChartCells cells;
+    const orbinal::test::TextMatrix m = {{{}, Q("갑"), Q("을")},
+                                         {Q("2003"), Q("1"), Q("1")},
+                                         {Q("1999"), Q("0"), Q("1")},
+                                         {Q("년도"), Q("1"), Q("x")}};
+    for (size_t r = 0; r < m.size(); ++r)
+        for (size_t c = 0; c < m[r].size(); ++c) {
+            cells.cells.push_back({int(r), int(c), m[r][c]});
+            cells.maxRow = std::max(cells.maxRow, int(r));
+            cells.maxCol = std::max(cells.maxCol, int(c));
+        }
+    const CEntryMapView::Entries e = CEntryMapView::LoadEntries(cells);
+    EXPECT_EQ(e.names, (std::vector<QString>{Q("갑"), Q("을"), Q("을"), Q("갑")}));
+    EXPECT_EQ(e.years, (std::vector<int>{2003, 2003, 1999, 0}));
+    EXPECT_EQ(e.minYear, 0);
+    EXPECT_EQ(e.maxYear, 2003);
+    const CEntryMapView::Entries none = CEntryMapView::LoadEntries(ChartCells());
+    EXPECT_TRUE(none.names.empty());
+    EXPECT_EQ(none.minYear, 1000000);
+    EXPECT_EQ(none.maxYear, 0);
+}
+
+// ---- bubble matrices (CHT030 to CHT032) ----
+
+CBubbleMatrixView::Matrix MatrixOf(const orbinal::test::TextMatrix& m) {
+    ChartCells cells;
+    for (size_t r = 0; r < m.size(); ++r)
+        for (size_t c = 0; c < m[r].size(); ++c) {
+            if (m[r][c].isNull()) continue;
+            cells.cells.push_back({int(r), int(c), m[r][c]});
+            cells.maxRow = std::max(cells.maxRow, int(r));
+            cells.maxCol = std::max(cells.maxCol, int(c));
+        }
+    CBubbleMatrixView::Matrix matrix;
+    CBubbleMatrixView::LoadCells(cells, matrix);
+    CBubbleMatrixView::BuildHeads(matrix);
+    CBubbleMatrixView::BuildMatrix(matrix);
+    return matrix;
+}
+
+TEST(BubbleChartTest, DiscRadiiGrowWithTheCountUpToHalfTheSmallerCellSide) {
+    struct Case {
+        const char* name;
+        orbinal::test::TextMatrix table;
+        QPoint centre;  // of the disc checked
+        int radius;     // -1: no disc at all
+        QString number;
+        int xEnd, yEnd;
+    };
+    const QString e;  // an empty head text
+    const Case cases[] = {
+        {"count 5", {{e, Q("갑")}, {Q("A"), Q("5")}}, {172, 85}, 42, Q("5"), 259, 128},
+        // 42 / 79 x 79 falls just below 42.
+        {"count 79", {{e, Q("갑")}, {Q("A"), Q("79")}}, {172, 85}, 41, Q("79"), 259, 128},
+        // Three row heads, two column heads, 5 of at most 12: 28 / 12 x 5.
+        {"three by two",
+         {{e, Q("갑"), Q("을")}, {Q("A"), Q("5"), Q("12")}, {Q("B"), Q("0"), Q("1")}, {Q("C"), Q("2"), Q("3")}},
+         {86, 112},
+         11,
+         Q("5"),
+         302,
+         142},
+        {"count 0 of a non-zero matrix", {{e, Q("갑"), Q("을")}, {Q("A"), Q("0"), Q("4")}}, {172, 112}, 0, Q("0"), 259, 142},
+        // All counts 0: no discs, only the numbers.
+        {"all zero", {{e, Q("갑")}, {Q("A"), Q("0")}}, {172, 85}, -1, Q("0"), 259, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CBubbleMatrixView::Matrix m = MatrixOf(c.table);
+        ChartDrawing d(QSize(698, 364));
+        std::vector<int> posX, posY;
+        CBubbleMatrixView::DrawChart(d, m, &posX, &posY);
+        const auto discs = PointsOf(d, DrawOp::Ellipse);
+        if (c.radius < 0) {
+            EXPECT_TRUE(discs.empty());
+        } else {
+            ASSERT_FALSE(discs.empty());
+            const Points expected{{c.centre.x() - c.radius, c.centre.y() + c.radius},
+                                  {c.centre.x() + c.radius, c.centre.y() - c.radius}};
+            EXPECT_EQ(discs[0], expected);
+            EXPECT_EQ(d.OpsOf(DrawOp::Ellipse)[0]->brush, QColor(255, 255, 0));
+        }
+        // The first crossing's number, top-centred 5 above it.
+        bool found = false;
+        for (const DrawOp* op : d.OpsOf(DrawOp::Text))
+            if (op->centred && op->points[0] == QPoint(c.centre.x(), c.centre.y() + 5)) {
+                EXPECT_EQ(op->text, c.number);
+                EXPECT_EQ(op->textColor, QColor(255, 10, 0));
+                EXPECT_EQ(op->font, (ChartFont{Q("Arial"), 10, true}));
+                found = true;
+            }
+        EXPECT_TRUE(found);
+        // Every crossing has its number, zeros included.
+        int numbers = 0;
+        for (const DrawOp* op : d.OpsOf(DrawOp::Text)) numbers += op->centred;
+        EXPECT_EQ(numbers, int(m.rowHeads.size() * m.colHeads.size()));
+        const auto lines = PointsOf(d, DrawOp::Line);
+        EXPECT_EQ(lines[lines.size() - 2], (Points{{0, 0}, {0, c.yEnd + 10}}));
+        EXPECT_EQ(lines.back(), (Points{{0, 0}, {c.xEnd + 10, 0}}));
+        EXPECT_EQ(posX.size(), m.rowHeads.size());
+        // Column head 0 is the top line.
+        EXPECT_EQ(posY[0], int(m.colHeads.size()) * (170 / int(m.colHeads.size() + 1)));
+    }
+}
+
+TEST(BubbleChartTest, HeadsAndCountsOfTheTable) {
+    const QString e;
+    // Two columns with one head text, an empty head, a word as a count.
+    const CBubbleMatrixView::Matrix m = MatrixOf({{e, Q("갑"), Q("을"), Q("갑")},
+                                                   {Q("A"), Q("1"), Q("2"), Q("3")},
+                                                   {QString(), Q("4"), Q("다섯"), Q("6")}});
+    EXPECT_EQ(m.colHeads, (std::vector<QString>{Q("갑"), Q("을")}));
+    EXPECT_EQ(m.rowHeads, (std::vector<QString>{Q("A"), QString()}));
+    EXPECT_EQ(m.cellValue, (std::vector<int>{1, 2, 3, 4, 0, 6}));
+    EXPECT_EQ(m.counts, (std::vector<std::vector<int>>{{3, 6}, {2, 0}}));  // the later 갑 column wins
+    EXPECT_EQ(m.maxValue, 6);
+
+    // A table without data cells: nothing to list, an empty chart area.
+    const CBubbleMatrixView::Matrix heads = MatrixOf({{e, Q("갑"), Q("을")}});
+    EXPECT_TRUE(heads.cellValue.empty());
+    EXPECT_TRUE(heads.colHeads.empty());
+    ChartDrawing d(QSize(698, 364));
+    CBubbleMatrixView::DrawChart(d, heads);
+    ASSERT_EQ(d.Ops().size(), 1u);
+    EXPECT_EQ(d.Ops()[0].kind, DrawOp::Frame);
+}
+
+// ---- the views on the fixture tables ----
+
+class DrawnViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_database = m_home.file("charts.db");
+        orbinal::test::CreateDrawnViewFixture(m_database);
+        m_context.chartDir = QString::fromStdString(m_home.file("Ch").string());
+        QDir().mkpath(m_context.chartDir);
+        m_context.subjectName = Q("반도체");
+        m_context.filter = Q("출원년도 >= 1995");
+        m_context.condition = Q("반도체 & 소자");
+    }
+    template <class View>
+    std::unique_ptr<View> Open(int index, const QString& tableSel = {}) {
+        m_context.tableSel = tableSel;
+        m_context.OpenSet(index, m_database);
+        std::unique_ptr<View> view(CreateChartView<View>(m_context, index));
+        m_context.CloseSet();
+        return view;
+    }
+    static std::vector<QStringList> Lines(const QTreeView* list) {
+        std::vector<QStringList> out;
+        const QAbstractItemModel* model = list->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList line;
+            for (int c = 0; c < model->columnCount(); ++c) line << DataListText(list, r, c);
+            out.push_back(line);
+        }
+        return out;
+    }
+    static QStringList Captions(const QTreeView* list) {
+        QStringList out;
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            out << list->model()->headerData(c, Qt::Horizontal).toString();
+        return out;
+    }
+    // The picture file: the chart area's size and its pixels.
+    static QImage Picture(const CChartFormView& view, const ChartAreaWidget& area) {
+        const QImage picture(view.PicturePath());
+        EXPECT_EQ(picture.size(), area.size());
+        EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32),
+                  const_cast<ChartAreaWidget&>(area).grab().toImage().convertToFormat(QImage::Format_RGB32));
+        return picture;
+    }
+    static QRgb At(const QImage& picture, const ChartDrawing& d, QPoint logical, QPoint offset = {}) {
+        const QPoint p = d.Mapping().ToDevice(logical) + offset;
+        return picture.pixel(p) & 0xffffff;
+    }
+
+    TempVeltHome m_home;
+    velt::forms::testing::Script m_script;
+    TestViewContext m_context;
+    std::filesystem::path m_database;
+};
+
+TEST_F(DrawnViewsTest, ApplicationCountsAreReadInYearOrderListedSnapshottedAndPictured) {
+    auto view = Open<CAppCountView>(36);
+    const CAppCountView::Chart& chart = view->Data();
+    EXPECT_EQ(chart.years, (std::vector<QString>{Q("1996"), Q("1997"), Q("1998"), Q("1999")}));
+    EXPECT_EQ(chart.maxApplications, 12);
+    EXPECT_EQ(chart.maxApplicants, 5);
+    EXPECT_EQ(Captions(view->List()), (QStringList{Q("연도"), Q("출원인수"), Q("출원건수")}));
+    EXPECT_EQ(Lines(view->List())[0], (QStringList{Q("1996"), Q("2"), Q("3")}));
+    EXPECT_EQ(view->List()->columnWidth(0), view->List()->width() / 3);
+
+    const CChartSnapshot* snap = view->Snapshot();
+    ASSERT_NE(snap, nullptr);
+    ASSERT_EQ(snap->m_nRows, 5);
+    EXPECT_EQ(snap->m_ppCells[0], (std::vector<QString>{Q("Year"), Q("Num. of Applicants"), Q("Num. of Appliance")}));
+    EXPECT_EQ(snap->m_ppCells[4], (std::vector<QString>{Q("1999"), Q("5"), Q("12")}));
+
+    const QImage picture = Picture(*view, *view->ChartArea());
+    const ChartDrawing d = view->ChartArea()->Drawing();
+    EXPECT_EQ(At(picture, d, QPoint(20000, 18000)), 0x0000ffu);  // the last year's circle
+    EXPECT_EQ(At(picture, d, QPoint(12000, 4000)), 0xffffffu);
+    EXPECT_EQ(At(picture, d, QPoint(0, 10000)), 0x000000u);  // the y axis
+
+    // The review is saved under the chart's id; the report page has the picture.
+    view->OnSaveReview();
+    ASSERT_EQ(m_context.reviews.size(), 1u);
+    EXPECT_EQ(m_context.reviews[0].chartId, Q("CHT037"));
+    const QString page = QString::fromStdString(m_home.file("page.html").string());
+    m_script.chooseFile(page.toStdString());
+    view->OnSaveHtml();
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains((QStringLiteral("<img src=\"") + snap->m_strTimestamp + QStringLiteral(".bmp\"")).toUtf8()));
+    EXPECT_TRUE(QFile::exists(QFileInfo(page).dir().filePath(snap->m_strTimestamp + Q(".bmp"))));
+}
+
+TEST_F(DrawnViewsTest, GrowthRatesAreListedAndTheRedCirclesPictured) {
+    auto view = Open<CAppGrowView>(35);
+    EXPECT_EQ(view->Data().growth, (std::vector<int>{100, -50, -40, 33}));
+    EXPECT_EQ(Captions(view->List()), (QStringList{Q("연도"), Q("건수"), Q("신장율")}));
+    EXPECT_EQ(Lines(view->List())[3], (QStringList{Q("1999"), Q("4"), Q("33%")}));
+    EXPECT_EQ(Lines(view->List())[1], (QStringList{Q("1997"), Q("5"), Q("-50%")}));
+    const CChartSnapshot* snap = view->Snapshot();
+    ASSERT_NE(snap, nullptr);
+    EXPECT_EQ(snap->m_nRows, 2);
+    EXPECT_EQ(snap->m_ppCells[0][3], Q("1999"));
+    EXPECT_EQ(snap->m_ppCells[1][0], Q("10"));
+    const QImage picture = Picture(*view, *view->ChartArea());
+    const ChartDrawing d = view->ChartArea()->Drawing();
+    EXPECT_EQ(At(picture, d, QPoint(26000, 16000)), 0xff0000u);  // the first year's circle
+    m_context.reviews.clear();
+    view->OnSaveReview();
+    EXPECT_EQ(m_context.reviews.at(0).chartId, Q("CHT036"));
+}
+
+TEST_F(DrawnViewsTest, EntryMapsFollowTheMapTypeReturnedWithTheChart) {
+    struct Case {
+        const char* tableSel;
+        bool newEntry;
+    };
+    for (const Case& c : {Case{"A", true}, Case{"B", false}, Case{"", false}, Case{"a", false}}) {
+        SCOPED_TRACE(c.tableSel);
+        auto view = Open<CEntNewIAView>(17, Q(c.tableSel));
+        EXPECT_EQ(view->IsNewEntryMap(), c.newEntry);
+        EXPECT_EQ(Captions(view->List()), (QStringList{Q("발명자"), Q("연도")}));
+        const CChartSnapshot* snap = view->Snapshot();
+        ASSERT_NE(snap, nullptr);
+        if (c.newEntry) {
+            // The entries by row number: the 1998 row comes first.
+            EXPECT_EQ(Lines(view->List()), (std::vector<QStringList>{{Q("김철수"), Q("1998")},
+                                                                     {Q("홍길동"), Q("1995")},
+                                                                     {Q("이영희"), Q("2001")},
+                                                                     {Q("박민수"), Q("2004")}}));
+            // The whole stored matrix, corner blank.
+            EXPECT_EQ(snap->m_nRows, 5);
+            EXPECT_EQ(snap->m_nCols, 5);
+            EXPECT_EQ(snap->m_ppCells[0][0], QString());
+            EXPECT_EQ(snap->m_ppCells[0][2], Q("김철수"));
+            EXPECT_EQ(snap->m_ppCells[1][2], Q("1"));
+        } else {
+            // One line per row of the table.
+            EXPECT_EQ(Lines(view->List()).size(), 7u);
+            EXPECT_EQ(Lines(view->List())[3], (QStringList{Q("홍길동"), Q("1999")}));
+            EXPECT_EQ(view->PeriodData().items.size(), 4u);
+            EXPECT_EQ(snap->m_nRows, 8);
+            EXPECT_EQ(snap->m_ppCells[0], (std::vector<QString>{Q("Inventor"), Q("Year")}));
+            EXPECT_EQ(snap->m_ppCells[7], (std::vector<QString>{Q("박민수"), Q("2004")}));
+        }
+        const QImage picture = Picture(*view, *view->ChartArea());
+        const ChartDrawing d = view->ChartArea()->Drawing();
+        EXPECT_EQ(At(picture, d, QPoint(0, 60)), 0x000000u);  // the vertical axis
+        if (c.newEntry) {
+            // 김철수 (first row, y 136) entered in 1998: X = 345 / 11 = 31.
+            EXPECT_EQ(At(picture, d, QPoint(124, 136)), 0xffff00u);
+        } else {
+            // 홍길동 (first item, y 136): circles at 1996 and 1997 and the stroke between.
+            EXPECT_EQ(At(picture, d, QPoint(62, 136)), 0xffff00u);
+            EXPECT_EQ(At(picture, d, QPoint(77, 136)), 0xff0000u);
+        }
+    }
+}
+
+TEST_F(DrawnViewsTest, EveryEntryMapHasItsCaptionsHeadingAndChartId) {
+    struct Case {
+        int index;
+        const char* caption;
+        const char* heading;
+        const char* chartId;
+        std::function<std::unique_ptr<CEntryMapView>()> open;
+    };
+    const Case cases[] = {
+        {16, "국가", "Nation", "CHT017", [this] { return Open<CEntNewNAView>(16, Q("B")); }},
+        {17, "발명자", "Inventor", "CHT018", [this] { return Open<CEntNewIAView>(17, Q("B")); }},
+        {18, "출원인", "Appliance", "CHT019", [this] { return Open<CEntNewAAView>(18, Q("B")); }},
+        {19, "기술", "Technology", "CHT020", [this] { return Open<CEntNewTAView>(19, Q("B")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chartId);
+        std::unique_ptr<CEntryMapView> view = c.open();
+        EXPECT_EQ(Captions(view->List()).at(0), Q(c.caption));
+        EXPECT_EQ(view->Snapshot()->m_ppCells[0][0], Q(c.heading));
+        m_context.reviews.clear();
+        view->OnSaveReview();
+        EXPECT_EQ(m_context.reviews.at(0).chartId, Q(c.chartId));
+        EXPECT_TRUE(QFile::exists(view->PicturePath()));
+        // The factory of the analysis index makes this view.
+        EXPECT_EQ(ViewClassOfIndex(c.index).name, QString::fromLatin1(view->metaObject()->className()));
+    }
+}
+
+TEST_F(DrawnViewsTest, BubbleMatricesListEveryCellAndPictureTheDiscs) {
+    struct Case {
+        int index;
+        QStringList captions;
+        const char* chartId;
+        std::function<std::unique_ptr<CBubbleMatrixView>()> open;
+    };
+    const Case cases[] = {
+        {29, {Q("발명자"), Q("출원인"), Q("건수")}, "CHT030", [this] { return Open<CInvAppView>(29); }},
+        {30, {Q("발명자"), Q("기술"), Q("건수")}, "CHT031", [this] { return Open<CInvTechView>(30); }},
+        {31, {Q("출원인"), Q("기술"), Q("건수")}, "CHT032", [this] { return Open<CAppTechView>(31); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chartId);
+        std::unique_ptr<CBubbleMatrixView> view = c.open();
+        EXPECT_EQ(Captions(view->List()), c.captions);
+        // R x C lines in row-major order, zeros included.
+        const std::vector<QStringList> lines = Lines(view->List());
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[0], (QStringList{Q("홍길동"), Q("삼성전자주식회사"), Q("12")}));
+        EXPECT_EQ(lines[4], (QStringList{Q("김철수"), Q("엘지전자 주식회사"), Q("0")}));
+        const CChartSnapshot* snap = view->Snapshot();
+        ASSERT_EQ(snap->m_nRows, 3);
+        EXPECT_EQ(snap->m_ppCells[0][1], Q("홍길동"));
+        EXPECT_EQ(snap->m_ppCells[2][3], Q("7"));
+        m_context.reviews.clear();
+        view->OnSaveReview();
+        EXPECT_EQ(m_context.reviews.at(0).chartId, Q(c.chartId));
+        EXPECT_EQ(ViewClassOfIndex(c.index).name, QString::fromLatin1(view->metaObject()->className()));
+
+        // 홍길동 (column head 0, the top line) by 삼성전자 (row head 0): the
+        // largest count, a disc of radius B = 21 (w 115, h 42) at (115, 126).
+        const QImage picture = Picture(*view, *view->ChartArea());
+        const ChartDrawing d = view->ChartArea()->Drawing();
+        EXPECT_EQ(At(picture, d, QPoint(115 - 12, 126 - 3)), 0xffff00u);
+        EXPECT_EQ(At(picture, d, QPoint(0, 60)), 0x000000u);
+        EXPECT_EQ(At(picture, d, QPoint(300, 20)), 0xffffffu);
+    }
+}
+
+TEST_F(DrawnViewsTest, TheInventorByTechnologyMatrixWritesItsPictureAgainBeforeItsExcelExport) {
+    auto inventors = Open<CInvTechView>(30);
+    auto applicants = Open<CInvAppView>(29);
+    ASSERT_TRUE(QFile::remove(inventors->PicturePath()));
+    ASSERT_TRUE(QFile::remove(applicants->PicturePath()));
+    inventors->OnSaveExcel();
+    applicants->OnSaveExcel();
+    EXPECT_TRUE(QFile::exists(inventors->PicturePath()));
+    EXPECT_FALSE(QFile::exists(applicants->PicturePath()));
+    EXPECT_EQ(m_context.excelExports, (std::vector<const void*>{static_cast<const QWidget*>(inventors.get()),
+                                                                static_cast<const QWidget*>(applicants.get())}));
+}
+
+TEST_F(DrawnViewsTest, EmptyTablesOpenEmptyViews) {
+    orbinal::test::WriteRows(m_database, "CHT037", {"YearB", "APNum", "AINum"}, {});
+    orbinal::test::WriteCells(m_database, "CHT036", {});
+    orbinal::test::WriteCells(m_database, "CHT018A", {});
+    orbinal::test::WriteRows(m_database, "CHT017B", {"Item", "YearB"}, {});
+    orbinal::test::WriteCells(m_database, "CHT030", {{{}, Q("홍길동")}});
+
+    auto counts = Open<CAppCountView>(36);
+    EXPECT_EQ(counts->List()->model()->rowCount(), 0);
+    EXPECT_EQ(counts->Snapshot()->m_nRows, 1);
+    auto growth = Open<CAppGrowView>(35);
+    EXPECT_EQ(growth->List()->model()->rowCount(), 0);
+    EXPECT_EQ(growth->Snapshot()->m_nRows, 1);
+    auto newEntries = Open<CEntNewIAView>(17, Q("A"));
+    EXPECT_EQ(newEntries->List()->model()->rowCount(), 0);
+    EXPECT_EQ(newEntries->Snapshot()->m_nRows, 1);
+    EXPECT_EQ(newEntries->Snapshot()->m_ppCells[0][0], QString());
+    auto periods = Open<CEntNewNAView>(16, Q("B"));
+    EXPECT_EQ(periods->Snapshot()->m_nRows, 1);
+    EXPECT_EQ(periods->Snapshot()->m_ppCells[0], (std::vector<QString>{Q("Nation"), Q("Year")}));
+    auto bubbles = Open<CInvAppView>(29);
+    EXPECT_EQ(bubbles->List()->model()->rowCount(), 0);
+    EXPECT_EQ(bubbles->Snapshot()->m_nCols, 2);
+    for (CChartFormView* view : std::initializer_list<CChartFormView*>{counts.get(), growth.get(), newEntries.get(),
+                                                                       periods.get(), bubbles.get()})
+        EXPECT_TRUE(QFile::exists(view->PicturePath())) << view->ChartId().toStdString();
+    EXPECT_TRUE(m_script.messages().empty());
+}
+
+}  // namespace
+}  // namespace orbinal::views::test
