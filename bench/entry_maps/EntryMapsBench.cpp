@@ -15,6 +15,7 @@
 #include "support/TestViewContext.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QString>
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     context.chartName = QStringLiteral("발명자별 진입분석");
     context.tableSel = QStringLiteral("B");
     context.chartDir = QString::fromStdString(home.file("Ch").string());
+    QDir().mkpath(context.chartDir);  // the pictures are written there
 
     double base = 1e300, view = 1e300;
     for (int round = 0; round < 3; ++round) {
