@@ -127,28 +127,6 @@ std::vector<std::string> codesOf(std::int32_t rootId, int kind) {
     return codes;
 }
 
-namespace {
-constexpr const char* kSavepoint = "navigator_edit";
-}
-
-EditUnit::EditUnit() : m_conn(conn()) {
-    m_conn.execute(std::string("SAVEPOINT ") + kSavepoint);
-}
-
-EditUnit::~EditUnit() {
-    if (!m_open) return;
-    try {
-        if (m_conn.inTransaction()) {
-            m_conn.execute(std::string("ROLLBACK TO ") + kSavepoint);
-            m_conn.execute(std::string("RELEASE ") + kSavepoint);
-        }
-    } catch (...) {
-    }
-}
-
-void EditUnit::commit() {
-    m_conn.execute(std::string("RELEASE ") + kSavepoint);
-    m_open = false;
-}
+EditUnit::EditUnit() : velt::db::Savepoint(conn(), "navigator_edit") {}
 
 }  // namespace velt::mgr::navigator

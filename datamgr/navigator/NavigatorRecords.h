@@ -13,6 +13,7 @@
 
 #include "datamgr/core/global/LineBreaks.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Savepoint.h"
 #include "platform/db/Variant.h"
 
 #include <cstdint>
@@ -85,17 +86,10 @@ std::vector<std::string> codesOf(std::int32_t rootId, int kind);
 // One user action's writes into the working copy: all of them or none.
 // A savepoint on gConn; destroyed without commit() it rolls back. Only the
 // private TEMP tables are written, so it takes no lock of the database file.
-class EditUnit {
+class EditUnit : public velt::db::Savepoint {
 public:
     EditUnit();
-    ~EditUnit();
-    EditUnit(const EditUnit&) = delete;
-    EditUnit& operator=(const EditUnit&) = delete;
-    void commit();
-
-private:
-    velt::db::Connection& m_conn;
-    bool m_open = true;
+    void commit() { release(); }
 };
 
 }  // namespace velt::mgr::navigator
