@@ -12,12 +12,6 @@
 
 namespace velt::agent {
 
-namespace {
-
-constexpr int kNameSize = 100;
-
-}  // namespace
-
 CDownloadRequest::CDownloadRequest() = default;
 
 CDownloadRequest::CDownloadRequest(const CDownloadRequest& other) {
@@ -101,19 +95,11 @@ std::string CDownloadRequest::GetFieldSearchText() const {
     const std::vector<std::string>& fields = query->m_pSearchFields;
     if (fields.size() < static_cast<std::size_t>(CSiteQuery::kFieldCount)) return {};
     const CSearchSite* site = sites->FindSite(query->m_strCurDbName);
-    if (site == nullptr || site->GetGetBooleanField() == nullptr) return {};
-
-    std::array<std::array<char, kNameSize>, VELT_BOOLEAN_FIELD_COUNT> names{};
-    std::array<char*, VELT_BOOLEAN_FIELD_COUNT> pointers{};
-    for (std::size_t i = 0; i < names.size(); ++i) pointers[i] = names[i].data();
-    int nameCount = site->GetGetBooleanField()(site->GetRuleDetail().GetView(), pointers.data(), kNameSize);
-    if (nameCount <= 0) return {};
-    nameCount = std::min(nameCount, VELT_BOOLEAN_FIELD_COUNT);
-    // A plug-in that forgot a terminator is read no further than its buffer.
-    auto nameAt = [&](int index) {
-        const std::array<char, kNameSize>& name = names[static_cast<std::size_t>(index)];
-        return std::string(name.data(), strnlen(name.data(), name.size()));
-    };
+    if (site == nullptr) return {};
+    const std::vector<std::string> names = site->GetBooleanFieldNames();
+    if (names.empty()) return {};
+    const int nameCount = static_cast<int>(names.size());
+    auto nameAt = [&](int index) { return names[static_cast<std::size_t>(index)]; };
 
     int filled = 0;
     for (int t = 0; t < 4; ++t)

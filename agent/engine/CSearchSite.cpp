@@ -4,6 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include <system_error>
 
 namespace velt::agent {
@@ -96,6 +100,22 @@ bool CSearchSite::IsUsable() const {
 std::string CSearchSite::GetHomePageUrl() const {
     if (!m_ruleQuick.Values().m_strHomePageUrl.empty()) return m_ruleQuick.Values().m_strHomePageUrl;
     return m_ruleAdvanced.Values().m_strHomePageUrl;
+}
+
+std::vector<std::string> CSearchSite::GetBooleanFieldNames() const {
+    if (m_pfnGetBooleanField == nullptr) return {};
+    constexpr int kNameSize = 100;
+    std::array<std::array<char, kNameSize>, VELT_BOOLEAN_FIELD_COUNT> names{};
+    std::array<char*, VELT_BOOLEAN_FIELD_COUNT> pointers{};
+    for (std::size_t i = 0; i < names.size(); ++i) pointers[i] = names[i].data();
+    const int count = std::min(m_pfnGetBooleanField(m_ruleDetail.GetView(), pointers.data(), kNameSize),
+                               VELT_BOOLEAN_FIELD_COUNT);
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) {
+        const std::array<char, kNameSize>& name = names[static_cast<std::size_t>(i)];
+        out.emplace_back(name.data(), strnlen(name.data(), name.size()));
+    }
+    return out;
 }
 
 }  // namespace velt::agent

@@ -62,6 +62,11 @@ public:
     // advanced slot, else empty.
     std::string GetHomePageUrl() const;
 
+    // The names of the site's search fields from its plug-in's
+    // GetBooleanField (40 buffers of 100 bytes); none when the plug-in lacks
+    // it or gives none. Names are read no further than their buffers.
+    std::vector<std::string> GetBooleanFieldNames() const;
+
     const std::string& GetDbId() const { return m_strDbId; }
     const std::string& GetDescription() const { return m_strDescription; }
     const CSearchUrlRule& GetRuleQuick() const { return m_ruleQuick; }

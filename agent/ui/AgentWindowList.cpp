@@ -1,5 +1,6 @@
 #include "agent/ui/AgentWindows.h"
 #include "agent/ui/CSiteSelectDlg.h"
+#include "agent/ui/SearchPages.h"
 
 namespace velt::agent::ui {
 
@@ -9,6 +10,7 @@ namespace {
 //   makers.searchWnd = [] { return std::make_unique<CSearchWnd>(); };
 void RegisterAgentWindows(AgentWindowMakers& makers) {
     makers.siteSelectDlg = [](int nMode) { return std::make_unique<CSiteSelectDlg>(nMode); };
+    makers.searchWnd = [] { return std::make_unique<CSearchWnd>(); };
 }
 
 AgentWindowMakers& Makers() {

@@ -591,12 +591,13 @@ TEST_F(MainFrameTest, RequestsForWindowsOfThisBuildThatAreMissingSayWhich) {
     m_frame.WindowProc(velt::WM_VELT_AGENT_PAID_SEARCH, 0, 1);
     m_frame.WindowProc(velt::WM_VELT_AGENT_FILE_IMPORT, 0, 1);
     const auto messages = m_script.messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].prompt, "\"특허정보 인터넷 검색\" 창은 이 버전의 에이전트에 아직 없습니다.");
-    EXPECT_EQ(messages[1].prompt, "\"유료 사이트 검색\" 창은 이 버전의 에이전트에 아직 없습니다.");
+    ASSERT_EQ(messages.size(), 1u) << "the search window and the site selection are built";
+    EXPECT_EQ(messages[0].prompt, "\"유료 사이트 검색\" 창은 이 버전의 에이전트에 아직 없습니다.");
     EXPECT_NE(m_frame.m_pFileImportDlg, nullptr) << "the site selection is built";
     EXPECT_EQ(m_frame.m_nCurrentJobId, 3);
-    EXPECT_TRUE(m_frame.m_bNoSearchYet);
+    EXPECT_FALSE(m_frame.m_bNoSearchYet);
+    ASSERT_NE(m_frame.m_pSearchWnd, nullptr);
+    EXPECT_TRUE(dynamic_cast<QWidget*>(m_frame.m_pSearchWnd.get())->isVisible());
 }
 
 namespace {

@@ -131,6 +131,11 @@ std::vector<Table> makeTables() {
                   T("site_from"),
                   T("origin_num")}});
 
+    // The search agent's query histories (general and number search): the
+    // last ten texts searched per subject and site.
+    t.push_back({"AgtQueryHistory", {I("subject_id"), T("db_name"), T("query_expr"), D("reg_date")}});
+    t.push_back({"AgtNumberQueryHistory", {I("subject_id"), T("db_name"), T("query_expr"), D("reg_date")}});
+
     // The patent master table and its three twins.
     t.push_back({"ApplMain", kApplMainColumns});
     t.push_back({"ApplMainAgt", applMainWithNumberedSeq()});

@@ -37,7 +37,7 @@ TEST_F(SchemaTest, NewDatabaseHasEveryTable) {
                               "ApplMainTemp",     "ApplMainTemp1",    "MessageTable",    "TempTb",    "TempTb1",
                               "TempTb2",          "TempTb3",          "Options",         "ValueItem", "ValueLargeItem",
                               "ValueResultSmall", "ValueResultLarge", "ValueHistory", "MyPatentCost",
-                              "MyPatentStatus",   "MyPatentAgent",    "MyPatentEtc"};
+                              "MyPatentStatus",   "MyPatentAgent",    "MyPatentEtc", "AgtQueryHistory", "AgtNumberQueryHistory"};
     for (const char* table : expected) {
         EXPECT_EQ(db().scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}),
                   Variant(1))

@@ -1,0 +1,228 @@
+#include "agent/ui/SearchPages.h"
+
+#include "agent/engine/AgentStrings.h"
+#include "agent/engine/CSearchEngine.h"
+#include "agent/ui/AgentUi.h"
+#include "agent/ui/CMainFrame.h"
+#include "platform/text/Replace.h"
+#include "platform/win/Shell.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
+
+namespace velt::agent::ui {
+
+namespace {
+
+std::function<void(int)>& MainFrameSink() {
+    static std::function<void(int)> sink;
+    return sink;
+}
+
+}  // namespace
+
+void SendToMainFrame(int nCommand) {
+    if (MainFrameSink()) {
+        MainFrameSink()(nCommand);
+        return;
+    }
+    if (g_pMainFrame) g_pMainFrame->OnCommand(static_cast<velt::win::WPARAM>(nCommand));
+}
+
+void SetMainFrameSink(std::function<void(int)> sink) {
+    MainFrameSink() = std::move(sink);
+}
+
+std::string FilledText(int id, std::string_view placeholder, std::string_view value) {
+    std::string text = LoadResString(id);
+    text::replaceAll(text, placeholder, value);
+    return text;
+}
+
+std::string MissingResultsText() {
+    std::string text = kMissingWindowText;
+    text::replaceAll(text, "%s", LoadResString(158));
+    return text;
+}
+
+bool OpenInExternalBrowser(const std::string& url) {
+    const QUrl address(QString::fromStdString(url));
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return false;
+    return velt::win::openWithDefaultProgram(url);
+}
+
+// ---------------------------------------------------------------- list
+
+CEditListCtrl::CEditListCtrl(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    // The page ends a cell edit before the rows move under it.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::actionTriggered, this, [this](int) { emit command(1001); });
+}
+
+std::string CEditListCtrl::GetItemText(int row, int column) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->text(column).toStdString() : std::string();
+}
+
+void CEditListCtrl::SetItemText(int row, int column, const std::string& text) {
+    if (QTreeWidgetItem* item = topLevelItem(row)) item->setText(column, QString::fromStdString(text));
+}
+
+bool CEditListCtrl::GetCheck(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item && item->checkState(0) == Qt::Checked;
+}
+
+void CEditListCtrl::SetCheck(int row, bool bOn) {
+    if (QTreeWidgetItem* item = topLevelItem(row)) item->setCheckState(0, bOn ? Qt::Checked : Qt::Unchecked);
+}
+
+QRect CEditListCtrl::CellRect(int row, int column, QWidget* target) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (!item) return {};
+    const QRect cell = visualItemRect(item);
+    const int left = header()->sectionViewportPosition(column);
+    const QRect inViewport(left, cell.top(), header()->sectionSize(column), cell.height());
+    return QRect(viewport()->mapTo(target, inViewport.topLeft()), inViewport.size());
+}
+
+void CEditListCtrl::mousePressEvent(QMouseEvent* event) {
+    int row = -1, column = -1;
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        row = index.isValid() ? index.row() : -1;
+        column = index.isValid() ? index.column() : -1;
+        m_nClickedRow = row;
+        m_nClickedColumn = column;
+    }
+    QTreeWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) emit clicked(row, column);
+}
+
+void CEditListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_nClickedRow = index.isValid() ? index.row() : -1;
+    m_nClickedColumn = index.isValid() ? index.column() : -1;
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (index.isValid()) emit doubleClicked(index.row(), index.column());
+}
+
+void CEditListCtrl::wheelEvent(QWheelEvent* event) {
+    emit command(1001);
+    QTreeWidget::wheelEvent(event);
+}
+
+// ---------------------------------------------------------------- progress
+
+CSearchProgressDlg::CSearchProgressDlg(const std::string& strText, QWidget* parent, CSearchEngine* engine)
+    : QDialog(parent), m_engine(engine) {
+    setFont(AgentDialogFont());
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(false);
+    const DialogUnits du(font());
+    setFixedSize(du.size(187, 95));
+    setStyleSheet(QStringLiteral("QDialog { border: 2px outset gray; }"));
+    const auto line = [&](const char* id, int y) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QLatin1String(id));
+        label->setAlignment(Qt::AlignCenter);
+        label->setGeometry(du.rect(7, y, 173, 10));
+        return label;
+    };
+    m_top = line("1054", 24);
+    m_state = line("1056", 38);
+    m_seconds = line("1055", 55);
+    m_cancel = new QPushButton(ResText(144), this);
+    m_cancel->setObjectName(QStringLiteral("IDCANCEL"));
+    m_cancel->setGeometry(du.rect(68, 74, 50, 14));
+    connect(m_cancel, &QPushButton::clicked, this, &CSearchProgressDlg::OnCancel);
+
+    m_top->setText(QString::fromStdString(strText));
+    m_nSeconds = 0;
+    m_seconds->setText(QString::fromStdString(FilledText(132, "%%second%%", "0")));
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &CSearchProgressDlg::OnTimer);
+    m_timer->start();
+    m_state->setText(ResText(217));
+}
+
+CSearchProgressDlg::~CSearchProgressDlg() = default;
+
+CSearchEngine& CSearchProgressDlg::Engine() const {
+    return m_engine ? *m_engine : g_engineSearch;
+}
+
+void CSearchProgressDlg::OnFetchStatus(int nStatusCode) {
+    QString text;
+    switch (nStatusCode) {
+    case 30: text = ResText(217); break;
+    case 31: text = QStringLiteral("Request Sent"); break;
+    case 40: text = ResText(218); break;
+    case 41: text = ResText(219); break;
+    case 50: text = QStringLiteral("Closing Connection"); break;
+    case 51: text = QStringLiteral("Connection Closed"); break;
+    case 70: text = ResText(220); break;
+    case 100: text = QStringLiteral("Request Complete"); break;
+    default: return;
+    }
+    m_state->setText(text);
+}
+
+void CSearchProgressDlg::OnTimer() {
+    m_seconds->setText(QString::fromStdString(FilledText(132, "%%second%%", std::to_string(m_nSeconds))));
+    ++m_nSeconds;
+}
+
+void CSearchProgressDlg::Close() {
+    hide();
+    m_timer->stop();
+    done(QDialog::Accepted);
+}
+
+void CSearchProgressDlg::OnCancel() {
+    m_bCancelled = 1;
+    hide();
+    m_timer->stop();
+    done(QDialog::Rejected);
+    Engine().CancelFetch();
+}
+
+std::string CSearchProgressDlg::StateText() const {
+    return m_state->text().toStdString();
+}
+
+std::string CSearchProgressDlg::SecondsText() const {
+    return m_seconds->text().toStdString();
+}
+
+void CSearchProgressDlg::keyPressEvent(QKeyEvent* event) {
+    // Only the button cancels: Escape is swallowed.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CSearchProgressDlg::closeEvent(QCloseEvent* event) {
+    Close();
+    QDialog::closeEvent(event);
+}
+
+}  // namespace velt::agent::ui

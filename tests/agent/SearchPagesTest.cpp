@@ -1,0 +1,506 @@
+// The search window's pages: the general and number searches with their
+// histories, the field search's conditions, the tabs view, the window
+// itself and the progress dialog of a fetch.
+
+#include "agent/engine/AgentClock.h"
+#include "agent/engine/AgentSiteList.h"
+#include "agent/engine/CSearchEngine.h"
+#include "agent/engine/CSearchSiteList.h"
+#include "agent/ui/AgentControls.h"
+#include "agent/ui/SearchPages.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/forms/Testing.h"
+#include "platform/win/Shell.h"
+#include "tests/agent/SiteFolder.h"
+#include "tests/support/AnalysisDatabase.h"
+#include "tests/support/FormPicture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace velt::agent::ui::test {
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using velt::agent::test::SiteFolder;
+
+// A result list that records what the pages hand it.
+struct RecordingResults : ISearchResultView {
+    void SetJob(std::int32_t nJobId) override { m_log.push_back("job " + std::to_string(nJobId)); }
+    int StartSearch(std::int32_t nSubjectId, const Strings& names, const Strings& queries, bool bNumber) override {
+        m_log.push_back(std::string(bNumber ? "number " : "general ") + std::to_string(nSubjectId));
+        m_names = names;
+        m_queries = queries;
+        return 1;
+    }
+    int StartFieldSearch(std::int32_t nSubjectId, const Strings& names,
+                         const std::vector<CSearchFieldSet>& sets) override {
+        m_log.push_back("field " + std::to_string(nSubjectId));
+        m_names = names;
+        m_sets = sets;
+        return 1;
+    }
+    Strings m_log, m_names, m_queries;
+    std::vector<CSearchFieldSet> m_sets;
+};
+
+// Sites: USPTO (quick, field and number search), EPO (quick and number, no
+// field search), PAJ and DELPHION (left out of the lists), IPDL (field
+// search only), NOQ (number search, a quick entry without address), and
+// BROKEN (no plug-in).
+class SearchPagesTest : public ::testing::Test {
+protected:
+    SearchPagesTest() {
+        std::string urls;
+        const auto entry = [&](const std::string& id, const std::string& type, const std::string& url) {
+            urls += "#\nDB_ID:" + id + "\nHOME_PAGE_URL:http://127.0.0.1:9/" + id + "\nSEARCH_TYPE:" + type +
+                    "\nURL_TEMPLATE:" + url + "\nVAR_LIST:PAGE:page;QUERY:q;\n";
+        };
+        for (const char* id : {"USPTO", "EPO", "PAJ", "DELPHION", "BROKEN"})
+            entry(id, "QUICK", std::string("http://127.0.0.1:9/") + id + "/quick");
+        entry("USPTO", "ADVANCED", "http://127.0.0.1:9/USPTO/adv");
+        entry("IPDL", "ADVANCED", "http://127.0.0.1:9/IPDL/adv");
+        entry("USPTO", "NUMBER", "http://127.0.0.1:9/USPTO/num");
+        entry("EPO", "NUMBER", "http://127.0.0.1:9/EPO/num");
+        entry("NOQ", "QUICK", "");
+        entry("NOQ", "NUMBER", "http://127.0.0.1:9/NOQ/num");
+        m_folder.Write("search_url.cfg", urls + "#\n");
+        const std::string list = "LIST_TYPE:TABLE;REMOVE_TAG:NO;TOTAL_NUM_PRE:총 ;TOTAL_NUM_POST:건;"
+                                 "LIST_POS_PRE:[목록];LIST_POS_POST:[끝];LIST_SEP:|;FILED_SEP:/;"
+                                 "FIELDS:PN_POS:0&TITLE_POS:1&;NUM_PER_PAGE:10;LINK_NUM_TYPE:PN;\n";
+        std::string lists, details;
+        for (const char* id : {"USPTO", "EPO", "PAJ", "DELPHION", "IPDL", "NOQ", "BROKEN"}) {
+            lists += std::string("#\nDB_ID:") + id + ";" + list;
+            details += std::string("#\nDB_ID:") + id + "%DESCRIPTION:" + id +
+                       " 설명%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]%\n";
+            if (std::string(id) != "BROKEN") m_folder.AddPlugin(id, SEARCH_PLUGIN);
+        }
+        m_folder.Write("patent_list.cfg", lists + "#\n");
+        m_folder.Write("detail_patent.cfg", details + "#\n");
+        m_list = m_folder.Load();
+        SetAgentSiteList(m_list.get());
+
+        m_dbPath = m_folder.ConfigFolder() / "velt21.db";
+        velt::testsupport::newAnalysisDatabase(m_dbPath);
+        m_db.emplace(m_dbPath);
+        m_subjectId = velt::testsupport::addSubject(*m_db, "레이저", 1);
+        SetAgentClock([this] { return m_now; });
+        SetMainFrameSink([this](int id) { m_commands.push_back(id); });
+        m_launches = velt::win::setLaunchHook([this](const velt::win::LaunchRequest& request) {
+            m_opened.push_back(request.url);
+            return true;
+        });
+    }
+    ~SearchPagesTest() override {
+        velt::win::setLaunchHook(m_launches);
+        SetMainFrameSink({});
+        SetAgentClock({});
+        SetAgentSiteList(nullptr);
+    }
+
+    static Strings Column(const CEditListCtrl& list, int column) {
+        Strings out;
+        for (int row = 0; row < list.GetItemCount(); ++row) out.push_back(list.GetItemText(row, column));
+        return out;
+    }
+    static int RowOf(const CEditListCtrl& list, const std::string& site) {
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            if (list.GetItemText(row, 0) == site) return row;
+        return -1;
+    }
+    // Stored rows of (subject, site), newest first.
+    Strings Stored(const char* table, const std::string& site) {
+        Strings out;
+        velt::db::Recordset rows(*m_db,
+                                 std::string("SELECT query_expr FROM ") + table +
+                                     " WHERE subject_id = ? AND db_name = ? ORDER BY reg_date DESC",
+                                 {m_subjectId, site});
+        for (; !rows.eof(); rows.moveNext()) out.push_back(rows[0].toString());
+        return out;
+    }
+    // Searches one row of a page with a text, a second later than before.
+    void SearchWith(CQuerySearchPage& page, int row, const std::string& text) {
+        m_now += 1;
+        for (int r = 0; r < page.m_list->GetItemCount(); ++r) page.m_list->SetCheck(r, r == row);
+        page.m_list->SetItemText(row, 2, text);
+        page.OnSearch();
+    }
+
+    SiteFolder m_folder;
+    velt::forms::testing::Script m_script;
+    std::unique_ptr<CSearchSiteList> m_list;
+    std::filesystem::path m_dbPath;
+    std::optional<velt::db::Connection> m_db;
+    std::int32_t m_subjectId = 0;
+    std::time_t m_now = 1700000000;
+    std::vector<int> m_commands;
+    Strings m_opened;
+    velt::win::LaunchHook m_launches;
+    RecordingResults m_results;
+};
+
+TEST_F(SearchPagesTest, GeneralPageListsUsableQuickSitesAndHandsEncodedQueriesOn) {
+    CGeneralSearchDlg page;
+    EXPECT_EQ(Column(*page.m_list, 0), (Strings{"USPTO", "EPO"}))
+        << "no PAJ, DELPHION, site without plug-in, without quick address or without quick entry";
+    page.SetResultView(&m_results);
+    page.SetSubject(7, m_subjectId);
+
+    // Nothing ticked: 215, yet the history is written.
+    page.OnSearch();
+    // One ticked site without a query: 216, the other's query in the history.
+    page.m_list->SetCheck(0, true);
+    page.m_list->SetCheck(1, true);
+    page.m_list->SetItemText(0, 2, "  tennis (racket)  ");
+    page.m_list->SetItemText(1, 2, "   ");
+    page.OnSearch();
+    auto messages = m_script.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].prompt, "선택된 DB가 없습니다.");
+    EXPECT_EQ(messages[1].prompt, "선택된 DB중에 검색어가 없는 것이 있습니다.");
+    EXPECT_TRUE(m_results.m_log.empty());
+    EXPECT_EQ(Stored("AgtQueryHistory", "USPTO"), (Strings{"tennis (racket)"}));
+
+    // Left-trimmed, then encoded byte by byte in the site's code page.
+    page.m_list->SetItemText(1, 2, "레이저");
+    page.OnSearch();
+    EXPECT_EQ(m_commands, (std::vector<int>{5001}));
+    EXPECT_EQ(m_results.m_log, (Strings{"job 7", "general " + std::to_string(m_subjectId)}));
+    EXPECT_EQ(m_results.m_names, (Strings{"USPTO", "EPO"}));
+    EXPECT_EQ(m_results.m_queries, (Strings{"tennis%20%28racket%29%20%20", "%B7%B9%C0%CC%C0%FA"}));
+}
+
+TEST_F(SearchPagesTest, HistoryKeepsTheTenNewestAndRefreshesARepeatedQuery) {
+    CGeneralSearchDlg page;
+    page.SetResultView(&m_results);
+    page.SetSubject(1, m_subjectId);
+    for (int i = 1; i <= 12; ++i) SearchWith(page, 0, "query " + std::to_string(i));
+    Strings newest;
+    for (int i = 12; i >= 3; --i) newest.push_back("query " + std::to_string(i));
+    EXPECT_EQ(Stored("AgtQueryHistory", "USPTO"), newest) << "the two oldest are gone";
+
+    SearchWith(page, 0, "query 5");
+    Strings after = newest;
+    after.erase(std::find(after.begin(), after.end(), "query 5"));
+    after.insert(after.begin(), "query 5");
+    EXPECT_EQ(Stored("AgtQueryHistory", "USPTO"), after) << "no new entry, only its time";
+    EXPECT_EQ(m_db->scalar("SELECT count(*) FROM AgtQueryHistory").toInt64(), 10);
+    EXPECT_EQ(m_db->scalar("SELECT reg_date FROM AgtQueryHistory WHERE query_expr = 'query 5'").toString(),
+              HistoryTimeText(m_now));
+
+    // A new page (a new agent) offers them newest first.
+    CGeneralSearchDlg again;
+    again.SetSubject(1, m_subjectId);
+    again.show();
+    QTest::mouseClick(again.m_list->viewport(), Qt::LeftButton, {}, again.m_list->CellRect(0, 2, again.m_list->viewport()).center());
+    ASSERT_TRUE(again.m_combo->isVisible()) << "the combo box over the cell";
+    Strings offered;
+    for (int i = 0; i < again.m_combo->count(); ++i) offered.push_back(again.m_combo->itemText(i).toStdString());
+    EXPECT_EQ(offered, after);
+}
+
+TEST_F(SearchPagesTest, HistoryStoresApostrophesAndKoreanAsTypedAndKeepsRowsItCouldNotRead) {
+    CGeneralSearchDlg page;
+    page.SetResultView(&m_results);
+    page.SetSubject(1, m_subjectId);
+    SearchWith(page, 0, " O'Brien's \"laser\" 레이저  프린터 ");
+    EXPECT_EQ(Stored("AgtQueryHistory", "USPTO"), (Strings{"O'Brien's \"laser\" 레이저  프린터"}));
+    page.LoadHistory();
+    ASSERT_EQ(page.m_history[0].m_entries.size(), 1u);
+    EXPECT_EQ(page.m_history[0].m_entries[0].m_strText, "O'Brien's \"laser\" 레이저  프린터");
+
+    // The database is away while the history loads: nothing is read, and the
+    // next search leaves the stored rows alone.
+    velt::testsupport::useAsDataSource(m_folder.ConfigFolder() / "missing.db");
+    page.LoadHistory();
+    velt::testsupport::useAsDataSource(m_dbPath);
+    SearchWith(page, 0, "other");
+    EXPECT_EQ(Stored("AgtQueryHistory", "USPTO"), (Strings{"O'Brien's \"laser\" 레이저  프린터"}));
+    EXPECT_EQ(Stored("AgtQueryHistory", "EPO"), Strings{}) << "EPO loaded empty and stays empty";
+}
+
+TEST_F(SearchPagesTest, HistoryTableIsMadeInADatabaseThatLacksIt) {
+    m_db->execute("DROP TABLE AgtNumberQueryHistory");
+    CNumberSearchDlg page;
+    page.SetResultView(&m_results);
+    page.SetTarget(1, m_subjectId);
+    SearchWith(page, 0, "5,146,634");
+    EXPECT_EQ(Stored("AgtNumberQueryHistory", "USPTO"), (Strings{"5,146,634"}));
+}
+
+TEST_F(SearchPagesTest, NumberPageCollapsesBlanksForTheSearchButNotForTheHistory) {
+    CNumberSearchDlg page;
+    EXPECT_EQ(Column(*page.m_list, 0), (Strings{"USPTO", "EPO", "NOQ"})) << "sites with a number search";
+    page.SetResultView(&m_results);
+    page.SetTarget(3, m_subjectId);
+    page.OnSearch();
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt, "선택된 DB가 없습니다.");
+
+    page.m_list->SetCheck(0, true);
+    page.m_list->SetCheck(2, true);
+    page.m_list->SetItemText(0, 2, "  5,146,634   D339,456 ");
+    page.OnSearch();
+    ASSERT_EQ(m_script.messages().size(), 2u);
+    EXPECT_EQ(m_script.messages()[1].prompt, "선택된 DB중에 검색어가 없는 것이 있습니다.");
+    EXPECT_EQ(Stored("AgtNumberQueryHistory", "USPTO"), (Strings{"5,146,634   D339,456"}));
+
+    page.m_list->SetItemText(2, 2, "1  2");
+    page.OnSearch();
+    EXPECT_EQ(m_results.m_log, (Strings{"job 3", "number " + std::to_string(m_subjectId)}));
+    EXPECT_EQ(m_results.m_queries, (Strings{"5,146,634 D339,456", "1 2"}));
+    EXPECT_EQ(m_commands, (std::vector<int>{5001}));
+    EXPECT_EQ(page.m_help->toPlainText().toStdString(),
+              "여러 특허를 입력할때는 특허번호와 특허번호 사이를 띄어쓰기 하십시요.\n델피온은 하나의 특허번호만 입력가능합니다.");
+}
+
+TEST_F(SearchPagesTest, EditingACellThroughTheListTheComboAndTheTextEdit) {
+    CGeneralSearchDlg page;
+    page.SetSubject(1, m_subjectId);
+    page.show();
+    EXPECT_EQ(page.m_list->m_nClickedRow, 0) << "before any press";
+    // Before any press a change of the text edit goes to row 0.
+    page.m_queryEdit->setPlainText(QStringLiteral("abc"));
+    EXPECT_EQ(page.m_list->GetItemText(0, 2), "abc");
+
+    // A press below the rows: no row, the text edit disabled.
+    QTest::mouseClick(page.m_list->viewport(), Qt::LeftButton, {}, QPoint(5, page.m_list->viewport()->height() - 3));
+    EXPECT_EQ(page.m_list->m_nClickedRow, -1);
+    EXPECT_FALSE(page.m_queryEdit->isEnabled());
+
+    // Row 1's query cell: the combo box over it; its text goes into the cell
+    // when the list scrolls (command 1001), Escape drops a later edit.
+    QTest::mouseClick(page.m_list->viewport(), Qt::LeftButton, {}, page.m_list->CellRect(1, 2, page.m_list->viewport()).center());
+    EXPECT_EQ(page.m_list->m_nClickedRow, 1);
+    EXPECT_EQ(page.m_examples->toPlainText().toStdString().substr(0, 8), "예제01") << "EPO's examples";
+    ASSERT_TRUE(page.m_combo->isVisible());
+    EXPECT_EQ(page.m_nEditRow, 1);
+    page.m_combo->setEditText(QStringLiteral("mouse AND trap"));
+    emit page.m_list->command(1001);
+    EXPECT_FALSE(page.m_combo->isVisible());
+    EXPECT_EQ(page.m_list->GetItemText(1, 2), "mouse AND trap");
+    page.OnSiteClick(1, 2);
+    page.m_combo->setEditText(QStringLiteral("dropped"));
+    page.EndCellEdit(false);
+    EXPECT_EQ(page.m_list->GetItemText(1, 2), "mouse AND trap");
+
+    // Lines of the text edit are joined without separator.
+    page.m_queryEdit->setPlainText(QStringLiteral("laser\nprinter"));
+    EXPECT_EQ(page.m_list->GetItemText(1, 2), "laserprinter");
+    page.OnClear();
+    EXPECT_EQ(Column(*page.m_list, 2), (Strings{"", ""}));
+
+    // A double-click on the DB cell opens the home page.
+    page.OnSiteDblClk(0, 0);
+    EXPECT_EQ(m_opened, (Strings{"http://127.0.0.1:9/USPTO"}));
+}
+
+// ---------------------------------------------------------------- field page
+
+TEST_F(SearchPagesTest, FieldSetsKeepValuesInParenthesesAndDescribeUpToTheFirstEmptyLine) {
+    CFieldSearchDlg page;
+    ASSERT_EQ(page.RowCount(), 4) << "USPTO, EPO, IPDL, NOQ";
+    EXPECT_EQ(page.m_group->title().toStdString(), "DB명 : USPTO");
+    // USPTO: the plug-in's three fields, and/or/andnot.
+    ASSERT_EQ(page.m_fieldCombos[0]->count(), 3);
+    EXPECT_EQ(page.m_opCombos[1]->count(), 3);
+    page.m_valueEdits[0]->setText(QStringLiteral("  rotor "));
+    page.m_fieldCombos[1]->setCurrentIndex(1);
+    page.m_opCombos[1]->setCurrentIndex(2);
+    page.m_valueEdits[1]->setText(QStringLiteral("blade"));
+    page.m_opCombos[3]->setCurrentIndex(1);
+    page.m_valueEdits[3]->setText(QStringLiteral("fan"));
+    EXPECT_EQ(page.DescribeQuery(), "<발명의명칭/rotor > andnot <요약/blade>");
+    page.SaveRowFields(0);
+    const CSearchFieldSet expected{"", "0", "(rotor)", "andnot", "1", "(blade)", "and", "0", "", "or", "0", "(fan)"};
+    EXPECT_EQ(page.m_sets[0], expected);
+
+    // Another row and back: the values without their parentheses.
+    page.OnSiteClick(1);
+    EXPECT_EQ(page.m_list->topLevelItem(0)->text(2).toStdString(), "<발명의명칭/rotor > andnot <요약/blade>");
+    EXPECT_FALSE(page.m_valueEdits[0]->isEnabled()) << "EPO has no field search";
+    EXPECT_EQ(page.m_opCombos[1]->count(), 1) << "others: and";
+    page.OnSiteClick(0);
+    EXPECT_EQ(page.m_valueEdits[0]->text().toStdString(), "rotor");
+    EXPECT_EQ(page.m_opCombos[1]->currentText().toStdString(), "andnot");
+
+    // Below the rows: the builder off, no site name.
+    page.OnSiteClick(-1);
+    EXPECT_FALSE(page.m_valueEdits[0]->isEnabled());
+    EXPECT_EQ(page.m_group->title().toStdString(), "DB명 : ");
+    EXPECT_EQ(page.m_nCurrentRow, -1);
+}
+
+TEST_F(SearchPagesTest, FieldSetsTakeTwoPositionalValuesAsTyped) {
+    CFieldSearchDlg page;
+    const auto typed = [&](int row, int field) {
+        page.OnSiteClick(row);
+        page.m_fieldCombos[0]->setCurrentIndex(field);
+        page.m_valueEdits[0]->setText(QStringLiteral(" x "));
+        page.SaveRowFields(row);
+        return page.m_sets[static_cast<std::size_t>(row)][2];
+    };
+    // Row 2 (IPDL) has the gazette kinds in line 1: index 4 is none of them,
+    // so the index is stored as the combo box gives it.
+    EXPECT_EQ(typed(0, 2), "(x)");
+    EXPECT_EQ(typed(1, 2), "(x)") << "the second row's exemption is field 5 only";
+    // The exemptions are positions: set the combo indexes the rule names.
+    page.OnSiteClick(1);
+    page.m_fieldCombos[0]->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    page.m_fieldCombos[0]->setCurrentIndex(5);
+    page.m_valueEdits[0]->setText(QStringLiteral(" y "));
+    page.SaveRowFields(1);
+    EXPECT_EQ(page.m_sets[1][1], "5");
+    EXPECT_EQ(page.m_sets[1][2], "y");
+    page.OnSiteClick(2);
+    page.m_fieldCombos[0]->setCurrentIndex(3);
+    page.m_fieldCombos[0]->addItem(QStringLiteral("e"));
+    page.m_fieldCombos[0]->setCurrentIndex(4);
+    page.m_valueEdits[0]->setText(QStringLiteral(" z "));
+    page.SaveRowFields(2);
+    EXPECT_EQ(page.m_sets[2][2], "z");
+}
+
+TEST_F(SearchPagesTest, IpdlOffersTheGazetteKindsWithoutALineOneValue) {
+    CFieldSearchDlg page;
+    page.OnSiteClick(2);
+    EXPECT_EQ(page.m_group->title().toStdString(), "DB명 : IPDL");
+    ASSERT_EQ(page.m_fieldCombos[0]->count(), 4);
+    EXPECT_EQ(page.m_fieldCombos[0]->itemText(1).toStdString(), "特許公報 (公告、特許)");
+    EXPECT_TRUE(page.m_valueEdits[0]->isHidden());
+    EXPECT_TRUE(page.m_op1->isHidden());
+    EXPECT_EQ(page.m_opCombos[2]->itemText(0).toStdString(), "or");
+    EXPECT_EQ(page.m_opCombos[1]->count(), 0);
+    page.m_valueEdits[1]->setText(QStringLiteral("装置"));
+    EXPECT_EQ(page.DescribeQuery(), "") << "line 1's value is empty";
+}
+
+TEST_F(SearchPagesTest, JobTextFillsUsptoAndEpoAndFieldSearchHandsTheSetsOn) {
+    CFieldSearchDlg page;
+    page.SetResultView(&m_results);
+    page.SetSubject(9, m_subjectId);
+    page.OnSiteClick(3);
+    page.SetJobText("wind turbine");
+    EXPECT_EQ(page.m_list->topLevelItem(0)->checkState(0), Qt::Checked);
+    EXPECT_EQ(page.m_list->topLevelItem(3)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(page.m_sets[0][1], "6");
+    EXPECT_EQ(page.m_sets[0][2], "wind turbine");
+    EXPECT_EQ(page.m_nCurrentRow, 0);
+    EXPECT_EQ(page.m_group->title().toStdString(), "DB명 : USPTO");
+
+    page.OnSearch();
+    EXPECT_EQ(m_commands, (std::vector<int>{5002}));
+    EXPECT_EQ(m_results.m_log, (Strings{"job 9", "field " + std::to_string(m_subjectId)}));
+    EXPECT_EQ(m_results.m_names, (Strings{"USPTO", "EPO"}));
+    ASSERT_EQ(m_results.m_sets.size(), 2u);
+    EXPECT_EQ(m_results.m_sets[0][2], "(wind turbine)") << "saved from the builder before the search";
+
+    page.OnClear();
+    EXPECT_EQ(page.m_sets[0], CSearchFieldSet{});
+    EXPECT_EQ(page.m_list->topLevelItem(0)->text(2).toStdString(), "");
+    EXPECT_EQ(page.m_valueEdits[0]->text().toStdString(), "");
+}
+
+// ---------------------------------------------------------------- window
+
+TEST_F(SearchPagesTest, SearchWindowShowsItsViewsKeepsThePageAndOnlyHidesOnClose) {
+    CSearchWnd window;
+    EXPECT_EQ(window.size(), QSize(650, 530));
+    EXPECT_EQ(window.windowTitle().toStdString(), "특허정보 인터넷 검색");
+    CWebSearchingView& view = *window.m_pSearchView;
+    EXPECT_EQ(view.m_title->text().toStdString(), "") << "no job yet";
+    QTabWidget& tabs = *view.m_tabs;
+    EXPECT_EQ(tabs.tabText(0).toStdString(), "일반검색");
+    EXPECT_EQ(tabs.tabText(1).toStdString(), "필드검색");
+    EXPECT_EQ(tabs.tabText(2).toStdString(), "번호검색");
+
+    window.ShowView(1, -1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.m_pCurrentView, &view);
+    view.SelectPage(1);
+    window.ShowView(3, 0);
+    window.ShowView(1, -1);
+    EXPECT_EQ(view.CurrentPage(), 1) << "page -1 keeps the field page";
+    window.SetSubject(4, m_subjectId, "레이저");
+    EXPECT_EQ(view.m_title->text().toStdString(), "주제어 : 레이저");
+    EXPECT_EQ(view.CurrentPage(), 1);
+
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    window.ShowView(1, 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(view.CurrentPage(), 0);
+    window.SetJobText("motor");
+    EXPECT_EQ(view.CurrentPage(), 1);
+    EXPECT_EQ(view.m_field->m_sets[0][2], "motor");
+
+    // "닫기" on a page hides the window too.
+    view.m_general->findChild<QPushButton*>(QStringLiteral("1052"))->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(SearchPagesTest, ProgressDialogCountsSecondsShowsStatesAndOnlyTheButtonCancels) {
+    CSearchEngine engine;
+    CSearchProgressDlg dialog("USPTO에서 1번째 페이지 내용을 받고 있습니다.", nullptr, &engine);
+    dialog.show();
+    EXPECT_EQ(dialog.SecondsText(), "경과시간 : 0 초");
+    EXPECT_EQ(dialog.StateText(), "검색 요청중..");
+    dialog.OnTimer();
+    EXPECT_EQ(dialog.SecondsText(), "경과시간 : 0 초") << "the first tick shows 0 again";
+    dialog.OnTimer();
+    EXPECT_EQ(dialog.SecondsText(), "경과시간 : 1 초");
+    const std::pair<int, const char*> states[] = {{40, "응답 수신중.."}, {21, "응답 수신중.."},
+                                                  {31, "Request Sent"},  {10, "Request Sent"},
+                                                  {41, "응답 수신."},    {70, "연결 종료중.."},
+                                                  {100, "Request Complete"}};
+    for (const auto& [code, text] : states) {
+        dialog.OnFetchStatus(code);
+        EXPECT_EQ(dialog.StateText(), text) << code;
+    }
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.m_bCancelled, 0);
+    dialog.findChild<QPushButton*>(QStringLiteral("IDCANCEL"))->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.m_bCancelled, 1);
+}
+
+TEST_F(SearchPagesTest, PicturesOfTheSearchPages) {
+    CSearchWnd window;
+    window.SetSubject(1, m_subjectId, "레이저 프린터");
+    CWebSearchingView& view = *window.m_pSearchView;
+    view.m_general->m_list->SetItemText(0, 2, "tennis AND (racquet OR racket)");
+    window.ShowView(1, 0);
+    velt::testsupport::savePicture(window.grab().toImage(), "search_general");
+    window.SetJobText("wind turbine");
+    velt::testsupport::savePicture(window.grab().toImage(), "search_field");
+    window.ShowView(1, 2);
+    velt::testsupport::savePicture(window.grab().toImage(), "search_number");
+    CSearchProgressDlg dialog("USPTO에서 1번째 페이지 내용을 받고 있습니다.", nullptr);
+    dialog.show();
+    velt::testsupport::savePicture(dialog.grab().toImage(), "search_progress");
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->isVisible()) EXPECT_GE(button->width(), button->sizeHint().width() - 20) << button->text().toStdString();
+}
+
+}  // namespace
+
+}  // namespace velt::agent::ui::test
