@@ -87,7 +87,7 @@ protected:
     CReportHtmlView(ViewContext& context, int nIndex, ReportViewSpec spec, QWidget* parent);
 
     // Reads the rows, keeps the snapshot (KeepSnapshot) and writes the pages
-    // (WritePage). The first page named by the spec is then shown.
+    // (WritePage). The first page its ReportViewSpec names is then shown.
     virtual void LoadAndWritePages() = 0;
 
     // ---- services for the views ----
