@@ -7,13 +7,13 @@
 #include "datamgr/editor/frmEdit.h"
 #include "platform/forms/Constants.h"
 #include "platform/grid/FlexGrid.h"
+#include "tests/support/FormPicture.h"
 #include "tests/value/ValueFixture.h"
 #include "value/ui/RuledTable.h"
 #include "value/ui/frmRestore.h"
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -30,13 +30,9 @@ protected:
         addPatent(chip, "KR1999-0012345", std::string("다층 구조의 비휘발성 메모리 셀과 그 제조 방법"));
         addPatent(chip, "KR2001-0054321", std::string("저전력 트랜지스터"));
     }
-    static QString picturePath(const char* name) {
-        return QStringLiteral(VELT_BINARY_DIR "/") + QString::fromUtf8(name);
-    }
     static void save(QWidget& w, const char* name) {
         QApplication::processEvents();
-        const QImage shot = w.grab().toImage();
-        ASSERT_TRUE(shot.save(picturePath(name), "PNG"));
+        ASSERT_TRUE(velt::testsupport::savePicture(w.grab().toImage(), name));
     }
     // Every visible label and button shows its whole caption.
     static void expectCaptionsFit(QWidget& root) {
@@ -66,7 +62,7 @@ TEST_F(PictureTest, EvaluationTabWithAScoredPatent) {
     w->cmdEvaluate_Click();
     ASSERT_EQ(w->txtResult->Text(), "2.87");
     ASSERT_EQ(w->lblRatio->Caption(), "(57.4%)");
-    save(*w, "value_evaluation.png");
+    save(*w, "value_evaluation");
     EXPECT_EQ(w->width(), twipsToPixels(14800));
     EXPECT_EQ(w->height(), twipsToPixels(11200));
     expectCaptionsFit(*w);
@@ -114,7 +110,7 @@ TEST_F(PictureTest, ComparisonTabAndRestoreDialog) {
     w->msgComp->setRow(2);
     w->msgComp->setCol(0);
     w->msgComp_Click();
-    save(*w, "value_comparison.png");
+    save(*w, "value_comparison");
     EXPECT_EQ(w->width(), twipsToPixels(11000));
     EXPECT_EQ(w->height(), twipsToPixels(9400));
     expectCaptionsFit(*w);
@@ -123,7 +119,7 @@ TEST_F(PictureTest, ComparisonTabAndRestoreDialog) {
     m_script.onModalShow([](Form& f) {
         auto& r = static_cast<velt::value::frmRestore&>(f);
         r.lstData->setListIndex(1);
-        save(r, "value_restore.png");
+        save(r, "value_restore");
         expectCaptionsFit(r);
         EXPECT_EQ(r.lstData->ListCount(), 2);
         r.cmdClose_Click();
@@ -142,7 +138,7 @@ TEST_F(PictureTest, RecordEditorOfTheProgram) {
     w->cmdLink_Click(1, 1);
     velt::mgr::editor::frmEdit* e = velt::mgr::editor::valueRecordEditor();
     ASSERT_NE(e, nullptr);
-    save(*e, "value_record_editor.png");
+    save(*e, "value_record_editor");
     expectCaptionsFit(*e);
     EXPECT_EQ(e->width(), twipsToPixels(12360));
     EXPECT_EQ(e->height(), twipsToPixels(8865));
