@@ -1,4 +1,5 @@
 #include "platform/forms/Forms.h"
+#include "platform/forms/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 
@@ -151,3 +153,22 @@ TEST(AppTitle, IsSettablePerProgram) {
 }
 
 }  // namespace
+
+// A termination signal reaches the program's own close path in the event
+// loop, once per signal, whichever of the three arrives.
+TEST(TerminationSignals, RunTheCloseActionInTheEventLoop) {
+    QObject context;
+    int closes = 0;
+    closeOnTerminationSignals(&context, [&closes] { ++closes; });
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const int before = closes;
+        ASSERT_EQ(::raise(signal), 0);
+        EXPECT_EQ(closes, before) << "nothing runs inside the signal handler";
+        for (int i = 0; i < 500 && closes == before; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(closes, before + 1) << signal;
+    }
+    // Later signals go to the default action again once the test ends.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+}
