@@ -176,7 +176,9 @@ void StoreDrawingFile(const std::string& applNum, const std::string& path) {
 void SaveAllIntoSubject(std::int32_t subjectId) {
     const std::int32_t rootId = GetRootId(subjectId);
     WorkScope unit(conn());
-    exec("UPDATE ApplMainTemp SET state = 0");
+    // Only rows not at 0 yet are rewritten: a row is rewritten whole, long
+    // texts and all, and the copy starts with every state at 0.
+    exec("UPDATE ApplMainTemp SET state = 0 WHERE state IS NOT 0");
     exec("UPDATE ApplMainTemp SET state = 1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = 1)");
     exec("UPDATE ApplMainTemp SET state = 3 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = 2)");
     exec("UPDATE ApplMainTemp SET state = 2 WHERE state = 3 AND appl_num IN ( SELECT appl_num FROM ApplMain WHERE "
