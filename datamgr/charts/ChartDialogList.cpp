@@ -15,6 +15,7 @@
 #include "datamgr/charts/frmChart005Condition.h"
 #include "datamgr/charts/frmChart006Condition.h"
 #include "datamgr/charts/frmChart007Condition.h"
+#include "datamgr/charts/frmChart008Condition.h"
 #include "datamgr/charts/frmChart009Condition.h"
 #include "datamgr/charts/frmChart013Condition.h"
 #include "datamgr/charts/frmChart014Condition.h"
@@ -23,10 +24,12 @@
 #include "datamgr/charts/frmChart019Condition.h"
 #include "datamgr/charts/frmChart020Condition.h"
 #include "datamgr/charts/frmChart021Condition.h"
+#include "datamgr/charts/frmChart022Condition.h"
 #include "datamgr/charts/frmChart018Condition.h"
 #include "datamgr/charts/frmChart025Condition.h"
 #include "datamgr/charts/frmChart027Condition.h"
 #include "datamgr/charts/frmChart028Condition.h"
+#include "datamgr/charts/frmChart031Condition.h"
 #include "datamgr/charts/frmChart032Condition.h"
 #include "datamgr/charts/frmChart045Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
@@ -52,6 +55,7 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT005", [] { return std::make_unique<frmChart005Condition>(); });
     registry.addDialog("CHT006", [] { return std::make_unique<frmChart006Condition>(); });
     registry.addDialog("CHT007", [] { return std::make_unique<frmChart007Condition>(); });
+    registry.addDialog("CHT008", [] { return std::make_unique<frmChart008Condition>(); });
     registry.addDialog("CHT009", [] { return std::make_unique<frmChart009Condition>(); });
     registry.addDialog("CHT013", [] { return std::make_unique<frmChart013Condition>(); });
     registry.addDialog("CHT014", [] { return std::make_unique<frmChart014Condition>(); });
@@ -60,10 +64,12 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT019", [] { return std::make_unique<frmChart019Condition>(); });
     registry.addDialog("CHT020", [] { return std::make_unique<frmChart020Condition>(); });
     registry.addDialog("CHT021", [] { return std::make_unique<frmChart021Condition>(); });
+    registry.addDialog("CHT022", [] { return std::make_unique<frmChart022Condition>(); });
     registry.addDialog("CHT018", [] { return std::make_unique<frmChart018Condition>(); });
     registry.addDialog("CHT025", [] { return std::make_unique<frmChart025Condition>(); });
     registry.addDialog("CHT027", [] { return std::make_unique<frmChart027Condition>(); });
     registry.addDialog("CHT028", [] { return std::make_unique<frmChart028Condition>(); });
+    registry.addDialog("CHT031", [] { return std::make_unique<frmChart031Condition>(); });
     registry.addDialog("CHT032", [] { return std::make_unique<frmChart032Condition>(); });
     registry.addDialog("CHT045", [] { return std::make_unique<frmChart045Condition>(); });
     registry.addDialog("CHT046", [] { return std::make_unique<frmChart046Condition>(); });

@@ -16,11 +16,16 @@ using velt::db::Variant;
 
 void MakeChart032(std::int32_t subjectId, const CodeLevel& codes, const ChartChoice& applicants,
                   const ChartChoice& chosenCodes) {
+    storeNamesByCodeMatrix("CHT032", subjectId, codes, applicants, chosenCodes);
+}
+
+void storeNamesByCodeMatrix(const char* chartId, std::int32_t subjectId, const CodeLevel& codes,
+                            const ChartChoice& applicants, const ChartChoice& chosenCodes) {
     const std::int64_t a = applicants.intSelCount();
     const std::int64_t c = chosenCodes.intSelCount();
-    if (a == 0 || c == 0) throw std::invalid_argument("CHT032: nothing chosen");
+    if (a == 0 || c == 0) throw std::invalid_argument(std::string(chartId) + ": nothing chosen");
     if (techSchemeHasLevels(codes.family) && codes.levelText().empty())
-        throw std::invalid_argument("CHT032: no level chosen");
+        throw std::invalid_argument(std::string(chartId) + ": no level chosen");
     ChartConditions conditions;
     conditions.sel1 = Variant(codes.familyText());
     conditions.sel2 = Variant(codes.levelText());
@@ -28,7 +33,7 @@ void MakeChart032(std::int32_t subjectId, const CodeLevel& codes, const ChartCho
     conditions.selConditions1 = Variant(chosenCodes.conditionList());
     velt::db::Connection& shared = sharedConn().conn();
     usePrivateScratchTables(shared);
-    storeChart(shared, "CHT032", subjectId, &conditions, [&](velt::db::Connection& conn) {
+    storeChart(shared, chartId, subjectId, &conditions, [&](velt::db::Connection& conn) {
         stageKeys(KeyTable::TempTb1, applicants.strSelCode);
         std::map<std::string, std::int64_t> column;
         for (std::int64_t i = a; i >= 1; --i) column[applicants.strSelCode[i - 1]] = i;  // the first one wins
@@ -64,7 +69,7 @@ void MakeChart032(std::int32_t subjectId, const CodeLevel& codes, const ChartCho
                 cells.push_back({j, i, Variant(found == counts.end() ? std::string("0") : std::to_string(found->second))});
             }
         }
-        insertCells(conn, "CHT032", cells);
+        insertCells(conn, chartId, cells);
     });
 }
 

@@ -29,4 +29,10 @@ namespace velt::mgr::charts {
 void MakeChart032(std::int32_t subjectId, const CodeLevel& codes, const ChartChoice& applicants,
                   const ChartChoice& chosenCodes);
 
+// The same matrix for another chart of names by code (the inventors by code
+// CHT031): its tables, the chosen names (the unified rows of the names in
+// the private TempTb) and codes.
+void storeNamesByCodeMatrix(const char* chartId, std::int32_t subjectId, const CodeLevel& codes,
+                            const ChartChoice& names, const ChartChoice& chosenCodes);
+
 }  // namespace velt::mgr::charts

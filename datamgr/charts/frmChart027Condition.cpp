@@ -28,9 +28,12 @@ CodeLevelSpec codeLevels() {
 
 }  // namespace
 
-frmChart027Condition::frmChart027Condition()
+frmChart027Condition::frmChart027Condition() : frmChart027Condition("CHT027", false) {}
+
+frmChart027Condition::frmChart027Condition(const char* chartId, bool definedCodesOnly)
     : ChartDialogFrame(
-          {"CHT027", 4440, 7065, {240, 240, 4095, 6255}, {1080, 6600, 1575, 375}, {2760, 6600, 1575, 375}, false, true}) {
+          {chartId, 4440, 7065, {240, 240, 4095, 6255}, {1080, 6600, 1575, 375}, {2760, 6600, 1575, 375}, false, true}),
+      m_definedCodesOnly(definedCodesOnly) {
     m_codes = std::make_unique<CodeLevelLists>(*this, codeLevels(), [this] { InitializeFormData(); });
     Frame2 = addItemList(codeList()).frame;
 }
@@ -44,7 +47,7 @@ void frmChart027Condition::setCaptions() {
 void frmChart027Condition::restoreOptions() {
     velt::db::Variant sel1;
     velt::db::Variant sel2;
-    readRows("SELECT sel1, sel2 FROM CHT027Sum WHERE subject_id = ?", {lngSubjectId},
+    readRows("SELECT sel1, sel2 FROM " + sumTable() + " WHERE subject_id = ?", {lngSubjectId},
              [&](const velt::db::Recordset& rs) {
                  sel1 = rs.field(0);
                  sel2 = rs.field(1);
@@ -58,7 +61,9 @@ void frmChart027Condition::rebuildWorkTables() {
 }
 
 void frmChart027Condition::fillItems() {
-    m_codes->fillCodeList(itemList(0), {});
+    CodeListOptions options;
+    options.definedCodesOnly = m_definedCodesOnly;
+    m_codes->fillCodeList(itemList(0), options);
 }
 
 bool frmChart027Condition::checkOptions() {

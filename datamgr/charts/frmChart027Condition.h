@@ -7,7 +7,8 @@
 // 1189) and that a code is ticked (1190 with 1191 "코드"), then the builder
 // writes the matrix (MakeChart027). The family and level are kept in sel1
 // and sel2. SubjectAppl is rebuilt at every opening, ApplIpc and
-// ApplUscode when first needed. GUI thread only.
+// ApplUscode when first needed. The technology share (frmChart008Condition)
+// is the same form. GUI thread only.
 
 #include "datamgr/charts/ChartDialogFrame.h"
 #include "datamgr/charts/CodeLevelLists.h"
@@ -25,6 +26,12 @@ public:
     CodeLevelLists& codes() { return *m_codes; }
     velt::forms::Frame* Frame2 = nullptr;  // around the list
 
+protected:
+    // A dialog of the same form for another chart of codes: its tables, and
+    // whether importance and value codes are listed only when in the root
+    // subject's code table.
+    frmChart027Condition(const char* chartId, bool definedCodesOnly);
+
 private:
     void setCaptions() override;
     void restoreOptions() override;
@@ -33,6 +40,7 @@ private:
     bool checkOptions() override;
     void BuildChartTable() override;
 
+    bool m_definedCodesOnly;
     std::unique_ptr<CodeLevelLists> m_codes;
 };
 

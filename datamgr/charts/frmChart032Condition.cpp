@@ -13,14 +13,14 @@ namespace velt::mgr::charts {
 
 namespace {
 
-ItemListSpec applicantList() {
+ItemListSpec nameList(int selectionWordId) {
     ItemListSpec spec;
     spec.frame = {360, 1920, 2295, 4455};
     spec.list = {120, 240, 2055, 3630};
     spec.topNLabel = {840, 4095, 495, 255};
     spec.topN = {1320, 4050, 735, 300};
     spec.allBox = {480, 6000, 735, 255};
-    spec.selectionWordId = 1093;  // "출원인"
+    spec.selectionWordId = selectionWordId;
     return spec;
 }
 
@@ -45,10 +45,20 @@ CodeLevelSpec codeLevels() {
 }  // namespace
 
 frmChart032Condition::frmChart032Condition()
-    : ChartDialogFrame(
-          {"CHT032", 5475, 7065, {240, 240, 5055, 6255}, {2040, 6600, 1575, 375}, {3720, 6600, 1575, 375}, true, true}) {
+    : frmChart032Condition(Names{"CHT032", NameKind::Applicants, 1020, 1093, true}) {}  // "출원인"
+
+frmChart032Condition::frmChart032Condition(const Names& names)
+    : ChartDialogFrame({names.chartId,
+                        5475,
+                        7065,
+                        {240, 240, 5055, 6255},
+                        {2040, 6600, 1575, 375},
+                        {3720, 6600, 1575, 375},
+                        true,
+                        true}),
+      m_names(names) {
     m_codes = std::make_unique<CodeLevelLists>(*this, codeLevels(), [this] { InitializeFormData(); });
-    Frame2 = addItemList(applicantList()).frame;
+    Frame2 = addItemList(nameList(names.selectionWordId)).frame;
     Frame3 = addItemList(codeList()).frame;
 }
 
@@ -56,14 +66,14 @@ frmChart032Condition::~frmChart032Condition() = default;
 
 void frmChart032Condition::setCaptions() {
     m_codes->setCaptions();
-    Frame2->setCaption(LoadResString(1020) + " " + LoadResString(1013));
+    Frame2->setCaption(LoadResString(m_names.frameWordId) + " " + LoadResString(1013));
     Frame3->setCaption(LoadResString(1192) + " " + LoadResString(1013));
 }
 
 void frmChart032Condition::restoreOptions() {
     velt::db::Variant sel1;
     velt::db::Variant sel2;
-    readRows("SELECT sel1, sel2 FROM CHT032Sum WHERE subject_id = ?", {lngSubjectId},
+    readRows("SELECT sel1, sel2 FROM " + sumTable() + " WHERE subject_id = ?", {lngSubjectId},
              [&](const velt::db::Recordset& rs) {
                  sel1 = rs.field(0);
                  sel2 = rs.field(1);
@@ -82,7 +92,7 @@ void frmChart032Condition::fillItems() {
     ChartItemList& applicants = itemList(0);
     applicants.clear(false);
     itemList(1).clear(false);
-    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants);
+    loadUnifiedNames(lngSubjectId, lngRootId, m_names.kind);
     readRows("SELECT col_str, count(*) FROM TempTb WHERE col_str IS NOT NULL GROUP BY col_str "
              "ORDER BY count(*) DESC, col_str",
              {}, [&](const velt::db::Recordset& rs) {
@@ -90,7 +100,7 @@ void frmChart032Condition::fillItems() {
                  applicants.addItem(name, name, rs.field(1).toString());
              });
     CodeListOptions options;
-    options.everyIpcSymbol = true;
+    options.everyIpcSymbol = m_names.everyIpcSymbol;
     m_codes->fillCodeList(itemList(1), options);
     // Without a complete family and level neither list is ticked again.
     if (m_codes->chosen()) applicants.restoreTicks(sumTable(), lngSubjectId);
@@ -105,6 +115,7 @@ bool frmChart032Condition::checkOptions() {
 }
 
 std::string frmChart032Condition::fillFailureText(const std::string& reason) const {
+    if (std::string(m_names.chartId) != "CHT032") return ChartDialogFrame::fillFailureText(reason);
     return "frmChart032Condition.InitializeFormData  !!!\n" + reason;
 }
 

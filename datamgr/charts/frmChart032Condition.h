@@ -13,11 +13,13 @@
 // sel_conditions1 the codes. SubjectAppl and ApplAssignee are rebuilt at
 // every opening, ApplIpc and ApplUscode when first needed; the unified
 // names stay in the dialog's private TempTb until OK. A failed filling of
-// the lists names this dialog's list filler in its message. GUI thread
-// only.
+// the lists names this dialog's list filler in its message. The inventors
+// by code (frmChart031Condition) is the same form over inventors. GUI
+// thread only.
 
 #include "datamgr/charts/ChartDialogFrame.h"
 #include "datamgr/charts/CodeLevelLists.h"
+#include "datamgr/charts/NameUnification.h"
 
 #include <memory>
 
@@ -33,6 +35,20 @@ public:
     velt::forms::Frame* Frame2 = nullptr;  // around the applicants
     velt::forms::Frame* Frame3 = nullptr;  // around the codes
 
+protected:
+    // A dialog of the same form for another chart of names by code: its
+    // tables, the names it lists, the word of its name frame and of its
+    // selection message, and whether IPC SubGroup counts every symbol in
+    // the code list.
+    struct Names {
+        const char* chartId;
+        NameKind kind;
+        int frameWordId;
+        int selectionWordId;
+        bool everyIpcSymbol;
+    };
+    explicit frmChart032Condition(const Names& names);
+
 private:
     void setCaptions() override;
     void restoreOptions() override;
@@ -42,6 +58,7 @@ private:
     std::string fillFailureText(const std::string& reason) const override;
     void BuildChartTable() override;
 
+    Names m_names;
     std::unique_ptr<CodeLevelLists> m_codes;
 };
 

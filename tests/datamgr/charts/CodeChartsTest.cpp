@@ -7,8 +7,11 @@
 #include "tests/support/FormPicture.h"
 
 #include "datamgr/charts/CodeLevels.h"
+#include "datamgr/charts/frmChart008Condition.h"
 #include "datamgr/charts/frmChart014Condition.h"
+#include "datamgr/charts/frmChart022Condition.h"
 #include "datamgr/charts/frmChart027Condition.h"
+#include "datamgr/charts/frmChart031Condition.h"
 #include "datamgr/charts/frmChart032Condition.h"
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartDispatcher.h"
@@ -19,6 +22,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/Frame.h"
+#include "platform/forms/OptionButton.h"
 
 #include <gtest/gtest.h>
 
@@ -551,18 +555,173 @@ TEST_F(CodeChartsTest, RestoredCodeLevels) {
     }
 }
 
-// The three dialogs as their forms lay them out; the pictures are kept for
+// The dialogs as their forms lay them out; the pictures are kept for
 // a person to look at (VELT_PICTURE_DIR).
 TEST_F(CodeChartsTest, DialogsRenderAtTheirFormsSizes) {
     std::vector<std::pair<std::string, std::unique_ptr<ChartDialogFrame>>> dialogs;
     dialogs.emplace_back("frmChart014Condition", open<frmChart014Condition>(s, "CHT014"));
     dialogs.emplace_back("frmChart027Condition", open<frmChart027Condition>(s, "CHT027"));
     dialogs.emplace_back("frmChart032Condition", open<frmChart032Condition>(s, "CHT032"));
+    dialogs.emplace_back("frmChart008Condition", open<frmChart008Condition>(s, "CHT008"));
+    dialogs.emplace_back("frmChart022Condition", open<frmChart022Condition>(s, "CHT022"));
+    dialogs.emplace_back("frmChart031Condition", open<frmChart031Condition>(s, "CHT031"));
     for (auto& [name, dialog] : dialogs) {
         tick(*dialog, {0});
         const QImage picture = velt::testsupport::renderForm(*dialog, name.c_str());
         EXPECT_EQ(picture.width(), dialog->width()) << name;
         EXPECT_GT(picture.height(), 0) << name;
+    }
+}
+
+// The technology share: the chosen codes and the others column; importance
+// codes only when the root's code table has them.
+TEST_F(CodeChartsTest, TechnologyShareAddsTheOthers) {
+    auto dialog = open<frmChart008Condition>(s, "CHT008");
+    family(*dialog, "IPC", "SubClass");
+    EXPECT_EQ(lines(*dialog), (Lines{"[2]G06F", "[2]H04L", "[2]H04N"}));
+    dialog->cbo1Item->setText("1");
+    dialog->cmdOk_Click();
+    ASSERT_EQ(gintChartResult, 1);
+    EXPECT_EQ(cells("CHT008"), (Rows{{0, 0, "G06F"}, {1, 0, "2"}, {0, 1, "기타"}, {1, 1, "4"}}));
+    EXPECT_EQ(rows("SELECT sel1, sel2, sel_conditions FROM CHT008Sum WHERE subject_id = ?", {s}),
+              (Rows{{"IPC", "SubClass", "G06F"}}));
+
+    auto again = open<frmChart008Condition>(s, "CHT008");
+    EXPECT_EQ(ticked(*again), (std::vector<int>{0}));
+    family(*again, "중요도코드");
+    EXPECT_EQ(lines(*again), (Lines{"[1]H", "[1]M"}));
+    tickAll(*again);
+    again->cmdOk_Click();
+    ASSERT_EQ(gintChartResult, 1);
+    EXPECT_EQ(cells("CHT008"), (Rows{{0, 0, "H"}, {1, 0, "1"}, {0, 1, "M"}, {1, 1, "1"}}));
+    EXPECT_EQ(rows("SELECT sel1, sel2 FROM CHT008Sum WHERE subject_id = ?", {s}), (Rows{{"중요도코드", N}}));
+}
+
+// Inventors by code: names unified, rows counted per symbol.
+TEST_F(CodeChartsTest, InventorsByCodeCountJoinedRows) {
+    const std::int32_t v = addSubject("발명자 코드");
+    patent("V1", {{"inventors", "X|Y"}, {"ipc", "H04L-012/00|H04L-029/06"}}, v);
+    patent("V2", {{"inventors", "X"}, {"ipc", "G06F-003/00"}}, v);
+    patent("V3", {{"inventors", "KIM"}, {"ipc", "H04L-012/00"}}, v);
+    db().execute("INSERT INTO RefInventor (root_id, ref_name, real_name) VALUES (?, 'X', 'KIM')", {v});
+    auto dialog = open<frmChart031Condition>(v, "CHT031");
+    EXPECT_EQ(dialog->Frame2->Caption(), "발명인 상위/임의지정");
+    EXPECT_EQ(lines(*dialog), (Lines{"[3]X", "[1]Y"}));
+    family(*dialog, "IPC", "SubClass");
+    EXPECT_EQ(lines2(*dialog), (Lines{"[2]H04L", "[1]G06F"}));
+    takeMessages();
+    dialog->cmdOk_Click();
+    EXPECT_EQ(takeMessages(), Lines{"분석하고자 하는 발명자을(를) 선택해 주십시요\n"});
+    tickAll(*dialog);
+    dialog->chk2Item->setValue(velt::forms::vbChecked);
+    dialog->chk2Item_Click();
+    dialog->cmdOk_Click();
+    ASSERT_EQ(gintChartResult, 1);
+    EXPECT_EQ(cells("CHT031"), (Rows{{0, 1, "X"},
+                                     {0, 2, "Y"},
+                                     {1, 0, "H04L"},
+                                     {2, 0, "G06F"},
+                                     {1, 1, "3"},
+                                     {2, 1, "1"},
+                                     {1, 2, "2"},
+                                     {2, 2, "0"}}));
+    EXPECT_EQ(GetConditionText(v, "CHT031"), "발명자 : X,Y  기술 : H04L,G06F");
+    auto again = open<frmChart031Condition>(v, "CHT031");
+    EXPECT_EQ(ticked(*again), (std::vector<int>{0, 1}));
+    EXPECT_EQ(ticked2(*again), (std::vector<int>{0, 1}));
+}
+
+// Nations by application or priority country; the kind refills the nations
+// only.
+TEST_F(CodeChartsTest, NationsByApplicantFollowTheNationKind) {
+    db().execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국'), ('US', '미국'), "
+                 "('JP', '일본')");
+    const std::int32_t n = addSubject("국가");
+    patent("N1", {{"assignees", "A사"}, {"appl_country", "KR"}, {"priority_nums", "US2001|US2002"}}, n);
+    patent("N2", {{"assignees", "A사|B사"}, {"appl_country", "KR"}, {"priority_nums", "JP2000"}}, n);
+    patent("N3", {{"assignees", "B사"}, {"appl_country", "US"}}, n);
+    auto dialog = open<frmChart022Condition>(n, "CHT022");
+    EXPECT_TRUE(dialog->optApplNation->Value());
+    EXPECT_EQ(lines(*dialog), (Lines{"[2]A사", "[2]B사"}));
+    EXPECT_EQ(lines2(*dialog), (Lines{"[2]대한민국(KR)", "[1]미국(US)"}));
+    tickAll(*dialog);
+    dialog->lst2Item->setSelected(0, true);
+    dialog->lst2Item->setSelected(1, true);
+    dialog->cmdOk_Click();
+    ASSERT_EQ(gintChartResult, 1);
+    EXPECT_EQ(cells("CHT022"), (Rows{{0, 1, "A사"},
+                                     {0, 2, "B사"},
+                                     {1, 0, "대한민국(KR)"},
+                                     {2, 0, "미국(US)"},
+                                     {1, 1, "2"},
+                                     {1, 2, "1"},
+                                     {2, 1, "0"},
+                                     {2, 2, "1"}}));
+    EXPECT_EQ(rows("SELECT sel1, sel_conditions, sel_conditions1 FROM CHT022Sum WHERE subject_id = ?", {n}),
+              (Rows{{"Nation", "A사|B사", "KR|US"}}));
+
+    auto again = open<frmChart022Condition>(n, "CHT022");
+    again->lst1Item->setSelected(1, false);
+    again->optPriorityNation->setValue(true);
+    // Two priorities of one country count twice.
+    EXPECT_EQ(lines2(*again), (Lines{"[2]미국(US)", "[1]일본(JP)"}));
+    EXPECT_EQ(ticked(*again), (std::vector<int>{0}));
+    EXPECT_EQ(ticked2(*again), (std::vector<int>{0}));
+    again->lst2Item->setSelected(1, true);
+    again->cmdOk_Click();
+    ASSERT_EQ(gintChartResult, 1);
+    EXPECT_EQ(cells("CHT022"),
+              (Rows{{0, 1, "A사"}, {1, 0, "미국(US)"}, {2, 0, "일본(JP)"}, {1, 1, "2"}, {2, 1, "1"}}));
+    EXPECT_EQ(GetConditionText(n, "CHT022"), "A사");
+
+    auto third = open<frmChart022Condition>(n, "CHT022");
+    EXPECT_TRUE(third->optPriorityNation->Value());
+    EXPECT_EQ(lines2(*third), (Lines{"[2]미국(US)", "[1]일본(JP)"}));
+    takeMessages();
+    for (int i = 0; i < third->lst2Item->ListCount(); ++i) third->lst2Item->setSelected(i, false);
+    third->cmdOk_Click();
+    EXPECT_EQ(takeMessages(), Lines{"분석하고자 하는 국가을(를) 선택해 주십시요\n"});
+}
+
+// A statement that fails in OK of the share, nations and inventors leaves
+// the tables as they were.
+TEST_F(CodeChartsTest, AFailedOkOfTheShareNationsAndInventorsChangesNothing) {
+    db().execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국')");
+    const std::int32_t o = addSubject("실패");
+    patent("F1", {{"assignees", "A사"}, {"inventors", "X"}, {"appl_country", "KR"}, {"ipc", "H04L-012/00"}}, o);
+    const struct {
+        const char* chartId;
+        std::function<std::unique_ptr<ChartDialogFrame>()> open;
+    } cases[] = {
+        {"CHT008", [&] { return open<frmChart008Condition>(o, "CHT008"); }},
+        {"CHT022", [&] { return open<frmChart022Condition>(o, "CHT022"); }},
+        {"CHT031", [&] { return open<frmChart031Condition>(o, "CHT031"); }},
+    };
+    for (const auto& c : cases) {
+        const std::string table = c.chartId;
+        const auto state = [&] {
+            using velt::testsupport::describe;
+            return describe(rows("SELECT * FROM " + table + "Sum")) +
+                   describe(rows("SELECT * FROM " + table + "Old ORDER BY rowid")) +
+                   describe(rows("SELECT * FROM " + table + " ORDER BY rowid"));
+        };
+        const std::string before = state();
+        auto dialog = c.open();
+        tick(*dialog, {0});
+        if (dialog->lst2Item) dialog->lst2Item->setSelected(0, true);
+        db().execute("CREATE TRIGGER refuse BEFORE INSERT ON " + table +
+                     " BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+        takeMessages();
+        dialog->cmdOk_Click();
+        EXPECT_EQ(gintChartResult, -1) << table;
+        EXPECT_TRUE(dialog->Loaded()) << table;
+        EXPECT_EQ(state(), before) << table;
+        const Lines shown = takeMessages();
+        ASSERT_EQ(shown.size(), 1u) << table;
+        EXPECT_NE(shown[0].find("forced failure"), std::string::npos) << shown[0];
+        db().execute("DROP TRIGGER refuse");
+        dialog->cmdOk_Click();
+        EXPECT_EQ(gintChartResult, 1) << table;
     }
 }
 
