@@ -71,6 +71,11 @@ void ChartItemList::addTopNChoices() {
     for (const char* n : {"3", "5", "7", "10", "15"}) topN->AddItem(n);
 }
 
+void ChartItemList::resetTopNChoices() {
+    topN->Clear();
+    addTopNChoices();
+}
+
 void ChartItemList::restoreTicks(const std::string& sumTable, std::int32_t subjectId) {
     const ChartTableRef ref = requireChartTable(sumTable);
     if (ref.role != ChartTableRole::Conditions) throw velt::db::DbError("no such table: " + sumTable);

@@ -109,6 +109,9 @@ public:
     void addCountry(const std::string& code, const std::string& name, const std::string& count);
     // Adds "3", "5", "7", "10", "15" to the top-N box (nothing is chosen).
     void addTopNChoices();
+    // Empties the top-N box (its entries and its text) and adds the five
+    // entries again.
+    void resetTopNChoices();
     // Ticks the items of the saved choice: the list's column of the
     // conditions table `sumTable` (a chart's CHTnnnSum) for the subject.
     void restoreTicks(const std::string& sumTable, std::int32_t subjectId);

@@ -30,7 +30,7 @@ std::optional<std::string> textOf(const velt::db::Variant& v) {
 }  // namespace
 
 CodeLevelLists::CodeLevelLists(ChartDialogFrame& dialog, const CodeLevelSpec& spec, std::function<void()> refill)
-    : m_dialog(dialog), m_refill(std::move(refill)) {
+    : m_dialog(dialog), m_refill(std::move(refill)), m_refillsTopN(spec.refillsTopN) {
     Frame1 = new velt::forms::Frame(&dialog);
     place(Frame1, spec.frame);
     Label2 = new velt::forms::Label(Frame1);
@@ -73,14 +73,16 @@ void CodeLevelLists::FillLevelList() {
     Combo2->setEnabled(true);
     Combo2->Clear();
     const std::optional<TechScheme> chosenFamily = family();
-    if (!chosenFamily) return;
-    if (techSchemeHasLevels(*chosenFamily)) {
+    if (chosenFamily && techSchemeHasLevels(*chosenFamily)) {
         for (const std::string& text : codeLevelTexts(*chosenFamily)) Combo2->AddItem(text);
-        return;
+    } else if (chosenFamily) {
+        Combo2->setEnabled(false);
+        // The load fills the lists itself, once, after the working tables.
+        if (m_dialog.intLoading != 1) m_refill();
     }
-    Combo2->setEnabled(false);
-    // The load fills the lists itself, once, after the working tables.
-    if (m_dialog.intLoading != 1) m_refill();
+    if (m_refillsTopN) {
+        for (int i = 0; i < m_dialog.itemListCount(); ++i) m_dialog.itemList(i).resetTopNChoices();
+    }
 }
 
 void CodeLevelLists::restore(const velt::db::Variant& familyText, const velt::db::Variant& levelText) {
@@ -88,6 +90,18 @@ void CodeLevelLists::restore(const velt::db::Variant& familyText, const velt::db
     Combo1->setListIndex(static_cast<int>(saved.family));
     FillLevelList();
     if (saved.level >= 0 && saved.level < Combo2->ListCount()) Combo2->setListIndex(saved.level);
+}
+
+void CodeLevelLists::restoreSaved(SavedCodeLevel columns) {
+    velt::db::Variant familyText;
+    velt::db::Variant levelText;
+    const char* names = columns == SavedCodeLevel::Sel4Sel5 ? "sel4, sel5" : "sel1, sel2";
+    readRows(std::string("SELECT ") + names + " FROM " + m_dialog.sumTable() + " WHERE subject_id = ?",
+             {m_dialog.lngSubjectId}, [&](const velt::db::Recordset& rs) {
+                 familyText = rs.field(0);
+                 levelText = rs.field(1);
+             });
+    restore(familyText, levelText);
 }
 
 std::optional<TechScheme> CodeLevelLists::family() const {

@@ -16,8 +16,14 @@
 //   - choosing a level (Combo2 Click) refills the lists;
 //   - both do nothing while the dialog's intLoading is 1 (choosing an entry
 //     from code raises Click), and set it to 0 afterwards;
-//   - restore() chooses the family and level saved in the conditions row
-//     (restoredCodeLevel); the load fills the lists once, afterwards;
+//   - restoreSaved() chooses the family and level saved in the dialog's
+//     conditions row, in sel1/sel2 or sel4/sel5 (restore() takes the two
+//     texts; restoredCodeLevel says what they become); the load fills the
+//     lists once, afterwards;
+//   - with `refillsTopN` (the matrices with patent lists and the radar
+//     charts by code), every family choice also empties the top-N box of
+//     each of the dialog's lists and gives it "3", "5", "7", "10", "15"
+//     again;
 //   - levelProblem() is the check at OK: a family with levels and no level
 //     chosen (1190 with 1189 "기술수준");
 //   - fillCodeList() fills a list with the codes of the subject's filtered
@@ -57,7 +63,12 @@ struct CodeLevelSpec {
     TwipsRect familyBox;
     TwipsRect levelLabel;
     TwipsRect levelBox;
+    // A family choice refills the top-N boxes of the dialog's lists.
+    bool refillsTopN = false;
 };
+
+// Where a dialog's conditions row keeps the family and level texts.
+enum class SavedCodeLevel { Sel1Sel2, Sel4Sel5 };
 
 // What a code list holds beyond the codes of the family and level.
 struct CodeListOptions {
@@ -98,6 +109,9 @@ public:
     // Chooses the family and level of the saved texts (NULL or Empty for
     // none), as restoredCodeLevel says.
     void restore(const velt::db::Variant& familyText, const velt::db::Variant& levelText);
+    // The same with the texts of the subject's row of the dialog's
+    // conditions table (both NULL without a row). Throws.
+    void restoreSaved(SavedCodeLevel columns);
 
     // The family chosen, nullopt for none.
     std::optional<TechScheme> family() const;
@@ -116,6 +130,7 @@ public:
 private:
     ChartDialogFrame& m_dialog;
     std::function<void()> m_refill;
+    bool m_refillsTopN = false;
 };
 
 }  // namespace velt::mgr::charts

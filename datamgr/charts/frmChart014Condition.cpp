@@ -1,6 +1,5 @@
 #include "datamgr/charts/frmChart014Condition.h"
 
-#include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/MakeChart014.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/StringTable.h"
@@ -58,14 +57,7 @@ void frmChart014Condition::setCaptions() {
 }
 
 void frmChart014Condition::restoreOptions() {
-    velt::db::Variant sel4;
-    velt::db::Variant sel5;
-    readRows("SELECT sel4, sel5 FROM CHT014Sum WHERE subject_id = ?", {lngSubjectId},
-             [&](const velt::db::Recordset& rs) {
-                 sel4 = rs.field(0);
-                 sel5 = rs.field(1);
-             });
-    m_codes->restore(sel4, sel5);
+    m_codes->restoreSaved(SavedCodeLevel::Sel4Sel5);
 }
 
 void frmChart014Condition::rebuildWorkTables() {

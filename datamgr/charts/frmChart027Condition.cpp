@@ -1,6 +1,5 @@
 #include "datamgr/charts/frmChart027Condition.h"
 
-#include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/MakeChart027.h"
 #include "datamgr/core/charts/WorkTables.h"
 
@@ -45,14 +44,7 @@ void frmChart027Condition::setCaptions() {
 }
 
 void frmChart027Condition::restoreOptions() {
-    velt::db::Variant sel1;
-    velt::db::Variant sel2;
-    readRows("SELECT sel1, sel2 FROM " + sumTable() + " WHERE subject_id = ?", {lngSubjectId},
-             [&](const velt::db::Recordset& rs) {
-                 sel1 = rs.field(0);
-                 sel2 = rs.field(1);
-             });
-    m_codes->restore(sel1, sel2);
+    m_codes->restoreSaved(SavedCodeLevel::Sel1Sel2);
     itemList(0).addTopNChoices();
 }
 

@@ -71,14 +71,7 @@ void frmChart032Condition::setCaptions() {
 }
 
 void frmChart032Condition::restoreOptions() {
-    velt::db::Variant sel1;
-    velt::db::Variant sel2;
-    readRows("SELECT sel1, sel2 FROM " + sumTable() + " WHERE subject_id = ?", {lngSubjectId},
-             [&](const velt::db::Recordset& rs) {
-                 sel1 = rs.field(0);
-                 sel2 = rs.field(1);
-             });
-    m_codes->restore(sel1, sel2);
+    m_codes->restoreSaved(SavedCodeLevel::Sel1Sel2);
     itemList(0).addTopNChoices();
     itemList(1).addTopNChoices();
 }

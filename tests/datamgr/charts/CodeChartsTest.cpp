@@ -6,6 +6,7 @@
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
 #include "tests/support/FormPicture.h"
 
+#include "datamgr/charts/CodeLevelLists.h"
 #include "datamgr/charts/CodeLevels.h"
 #include "datamgr/charts/frmChart008Condition.h"
 #include "datamgr/charts/frmChart014Condition.h"
@@ -16,17 +17,20 @@
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartDispatcher.h"
 #include "datamgr/core/charts/ChartHandler.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/Progress.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/Frame.h"
+#include "platform/forms/ListBox.h"
 #include "platform/forms/OptionButton.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace velt::mgr::charts::test {
 namespace {
@@ -44,6 +48,59 @@ void choose(velt::forms::ComboBox* box, const std::string& text) {
     }
     FAIL() << "no entry " << text;
 }
+
+// A dialog of the matrices by code as they hold the code boxes: two lists,
+// the family and level kept in sel4 and sel5, every family choice
+// refilling both top-N boxes. The code list is list 1; list 2 stays empty.
+class MatrixCodesDialog : public ChartDialogFrame {
+public:
+    MatrixCodesDialog()
+        : ChartDialogFrame({"CHT034", 5475, 7065, {240, 240, 5055, 6255}, {2040, 6600, 1575, 375},
+                            {3720, 6600, 1575, 375}, false, true}) {
+        CodeLevelSpec spec{{360, 600, 4815, 1215}, {480, 360, 1335, 255}, {1680, 270, 2295, 300},
+                           {480, 780, 1335, 255}, {1680, 720, 2295, 300}};
+        spec.refillsTopN = true;
+        m_codes = std::make_unique<CodeLevelLists>(*this, spec, [this] { InitializeFormData(); });
+        ItemListSpec first;
+        first.frame = {360, 1920, 2295, 4455};
+        first.list = {120, 240, 2055, 3630};
+        first.topNLabel = {840, 4095, 495, 255};
+        first.topN = {1320, 4050, 735, 300};
+        first.allBox = {120, 4080, 735, 255};
+        first.allBoxInFrame = true;
+        first.selectionWordId = 1192;
+        ItemListSpec second = first;
+        second.frame = {2760, 1920, 2415, 4455};
+        second.savedIn = ItemListSpec::SavedIn::SelConditions1;
+        addItemList(first);
+        addItemList(second);
+    }
+    CodeLevelLists& codes() { return *m_codes; }
+    int fillings = 0;
+
+private:
+    void setCaptions() override { m_codes->setCaptions(); }
+    void restoreOptions() override {
+        itemList(0).addTopNChoices();
+        itemList(1).addTopNChoices();
+        m_codes->restoreSaved(SavedCodeLevel::Sel4Sel5);
+    }
+    void rebuildWorkTables() override { BuildSubjectAppl(lngSubjectId, 1); }
+    void fillItems() override {
+        ++fillings;
+        m_codes->fillCodeList(itemList(0), {});
+    }
+    bool checkOptions() override {
+        if (const std::optional<std::string> problem = m_codes->levelProblem()) {
+            ShowMessage(*problem);
+            return false;
+        }
+        return true;
+    }
+    void BuildChartTable() override { throw std::runtime_error("not a chart"); }
+
+    std::unique_ptr<CodeLevelLists> m_codes;
+};
 
 class CodeChartsTest : public ConditionDialogTest {
 protected:
@@ -314,6 +371,115 @@ TEST_F(CodeChartsTest, SavedFamilyAndLevelAreRestored) {
     EXPECT_TRUE(takeMessages().empty());
 }
 
+// The code boxes as the matrices by code hold them: family and level from
+// sel4 and sel5 (not sel1 and sel2), the saved codes ticked again, and a
+// level that is not offered leaving the list empty with no items behind it.
+TEST_F(CodeChartsTest, CodeBoxesRestoreFromTheFourthAndFifthColumns) {
+    const struct {
+        const char* name;
+        bool row;
+        Variant sel4;
+        Variant sel5;
+        const char* family;
+        const char* level;
+        bool levelBox;
+        Lines lines;
+        std::vector<int> ticked;
+    } cases[] = {
+        {"no row", false, N, N, "IPC", "Class", true, {"[4]H04", "[2]G06"}, {}},
+        {"US SubClass", true, "US Class", "SubClass", "US Class", "SubClass", true,
+         {"[2]370/352", "[1]348", "[1]370/400"}, {0, 1}},
+        {"importance", true, "중요도코드", N, "중요도코드", "", false, {"[2]UnKnown", "[1]H", "[1]M", "[1]Z"}, {0, 2}},
+        {"level not offered", true, "IPC", "Klasse", "IPC", "", true, {}, {}},
+    };
+    for (const auto& c : cases) {
+        db().execute("DELETE FROM CHT034Sum");
+        if (c.row)
+            db().execute("INSERT INTO CHT034Sum (subject_id, sel1, sel2, sel4, sel5, sel_conditions) "
+                         "VALUES (?, 'IPC', 'Section', ?, ?, ' 370/352 |348|UnKnown|M|Q')",
+                         {s, c.sel4, c.sel5});
+        auto dialog = open<MatrixCodesDialog>(s, "CHT034");
+        EXPECT_EQ(dialog->codes().Combo1->Text(), c.family) << c.name;
+        EXPECT_EQ(dialog->codes().Combo2->Text(), c.level) << c.name;
+        EXPECT_EQ(dialog->codes().Combo2->Enabled(), c.levelBox) << c.name;
+        EXPECT_EQ(lines(*dialog), c.lines) << c.name;
+        EXPECT_EQ(ticked(*dialog), c.ticked) << c.name;
+        EXPECT_EQ(dialog->itemList(0).items.intItemCount(), static_cast<int>(c.lines.size())) << c.name;
+        // The load fills the lists once, also for a family without levels.
+        EXPECT_EQ(dialog->fillings, 1) << c.name;
+        if (c.lines.empty()) {
+            // Nothing behind the empty list: the top-N and all boxes tick
+            // nothing, and OK asks for the level.
+            dialog->cbo1Item->setText("3");
+            dialog->chk1Item->setValue(velt::forms::vbChecked);
+            dialog->chk1Item_Click();
+            EXPECT_TRUE(ticked(*dialog).empty());
+            takeMessages();
+            dialog->cmdOk_Click();
+            EXPECT_EQ(takeMessages(), Lines{"분석하고자 하는 기술수준을(를) 선택해 주십시요\n"});
+            EXPECT_TRUE(dialog->Loaded());
+        }
+    }
+}
+
+// A family choice gives the top-N boxes their five entries again in the
+// matrices by code; the share and the inventors by code fill them once.
+TEST_F(CodeChartsTest, FamilyChoiceRefillsTheTopNBoxesOnlyWhereAsked) {
+    const Lines five{"3", "5", "7", "10", "15"};
+    const auto entries = [](velt::forms::ComboBox* box) {
+        Lines out;
+        for (int i = 0; i < box->ListCount(); ++i) out.push_back(box->List(i));
+        return out;
+    };
+    auto matrix = open<MatrixCodesDialog>(s, "CHT034");
+    auto share = open<frmChart008Condition>(s, "CHT008");
+    auto inventors = open<frmChart031Condition>(s, "CHT031");
+    for (ChartDialogFrame* dialog : std::initializer_list<ChartDialogFrame*>{matrix.get(), share.get(), inventors.get()}) {
+        dialog->cbo1Item->setText("7");
+        if (dialog->cbo2Item) dialog->cbo2Item->setText("7");
+    }
+    for (const char* familyText : {"US Class", "중요도코드", "IPC"}) {
+        family(*matrix, familyText);
+        family(*share, familyText);
+        family(*inventors, familyText);
+        for (velt::forms::ComboBox* box : {matrix->cbo1Item, matrix->cbo2Item}) {
+            EXPECT_EQ(entries(box), five) << familyText;
+            EXPECT_EQ(box->Text(), "") << familyText;
+        }
+        for (velt::forms::ComboBox* box : {share->cbo1Item, inventors->cbo1Item, inventors->cbo2Item}) {
+            EXPECT_EQ(entries(box), five) << familyText;
+            EXPECT_EQ(box->Text(), "7") << familyText;
+        }
+    }
+    // The importance codes came at once, without a level; a family with
+    // levels keeps the last list until a level is chosen.
+    EXPECT_EQ(lines(*matrix), (Lines{"[2]UnKnown", "[1]H", "[1]M", "[1]Z"}));
+    EXPECT_EQ(lines(*share), (Lines{"[1]H", "[1]M"}));
+    EXPECT_EQ(lines2(*inventors), (Lines{"[2]UnKnown", "[1]H", "[1]M", "[1]Z"}));
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+// Switching families back and forth rebuilds ApplIpc and ApplUscode once
+// per opening: rows added after the first rebuild are still counted.
+TEST_F(CodeChartsTest, SwitchingFamiliesRebuildsEachCodeTableOnce) {
+    auto dialog = open<frmChart031Condition>(s, "CHT031");
+    EXPECT_EQ(gintTable1Built, -1);
+    EXPECT_EQ(gintTable2Built, 0);
+    db().execute("INSERT INTO ApplIpc (appl_num, ipc) VALUES ('P4', 'Z99Z-001/00')");
+    family(*dialog, "US Class", "Class");
+    EXPECT_EQ(gintTable2Built, -1);
+    EXPECT_EQ(lines2(*dialog), (Lines{"[2]370/", "[1]"}));
+    db().execute("INSERT INTO ApplUscode (appl_num, uscode) VALUES ('P4', '999/1')");
+    family(*dialog, "IPC", "SubClass");
+    EXPECT_EQ(lines2(*dialog), (Lines{"[2]G06F", "[2]H04L", "[2]H04N", "[1]Z99Z"}));
+    family(*dialog, "US Class", "Class");
+    EXPECT_EQ(lines2(*dialog), (Lines{"[2]370/", "[1]", "[1]999/"}));
+    // A new opening starts again from the patents.
+    auto again = open<frmChart031Condition>(s, "CHT031");
+    family(*again, "IPC", "SubClass");
+    EXPECT_EQ(lines2(*again), (Lines{"[2]G06F", "[2]H04L", "[2]H04N"}));
+}
+
 TEST_F(CodeChartsTest, CoOccurrenceCountsPatentsWithBothCodes) {
     auto dialog = open<frmChart027Condition>(s, "CHT027");
     family(*dialog, "IPC", "SubClass");
@@ -566,7 +732,7 @@ TEST_F(CodeChartsTest, DialogsRenderAtTheirFormsSizes) {
     dialogs.emplace_back("frmChart022Condition", open<frmChart022Condition>(s, "CHT022"));
     dialogs.emplace_back("frmChart031Condition", open<frmChart031Condition>(s, "CHT031"));
     for (auto& [name, dialog] : dialogs) {
-        tick(*dialog, {0});
+        if (dialog->lst1Item->ListCount() > 0) tick(*dialog, {0});
         const QImage picture = velt::testsupport::renderForm(*dialog, name.c_str());
         EXPECT_EQ(picture.width(), dialog->width()) << name;
         EXPECT_GT(picture.height(), 0) << name;
