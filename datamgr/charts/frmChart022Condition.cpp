@@ -111,7 +111,7 @@ void frmChart022Condition::FillNationItems() {
     }
     readRows("SELECT c.country_code, c.country_name, count(*) FROM SubjectAppl a, " + source +
                  " AND a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num "
-                 "GROUP BY c.country_code, c.country_name ORDER BY count(*) DESC, c.country_code",
+                 "GROUP BY c.country_code, c.country_name ORDER BY count(*) DESC, c.country_name, c.country_code",
              {lngSubjectId}, [&](const velt::db::Recordset& rs) {
                  const std::string code = rs.field(0).toString();
                  const std::string name = rs.field(1).isNull() ? std::string() : rs.field(1).toString();

@@ -6,7 +6,7 @@
 // pairs, "[n]name" with n the applicant rows) and the nations of the kind
 // among the countries of Country (lst2Item, "[n]name(code)"; by priority a
 // patent counts once per priority row). Both lists most first, equal counts
-// by name or code. Choosing a kind refills the nation list only, ticking
+// by name (nations by name, then code). Choosing a kind refills the nation list only, ticking
 // its saved nations again; ApplInfo and ApplPriority are rebuilt when first
 // needed. OK checks an applicant (1190 with 1093 "출원인") and a nation
 // (1190 with 1193 "국가"), then the builder writes the matrix

@@ -10,6 +10,7 @@
 #include "platform/db/BusyRetry.h"
 #include "platform/forms/App.h"
 #include "platform/forms/Constants.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/Screen.h"
 #include "shared/Velt2MgrInterfaces.h"
 
@@ -585,7 +586,7 @@ TEST_F(ComTest, CancelledConnectionFailsTheCallsOfTheThread) {
 
 // The agent's road through the interface: a job id, one call per hit, the
 // analysis that turns the hits into the subject's patents; then a chart
-// request for a chart whose dialog is not there yet answers "nothing done".
+// request opens the chart's dialog, whose close box answers "nothing done".
 TEST_F(ComTest, SearchJobAndChartRequestReachTheirWorkThroughTheInterface) {
     const std::int32_t subject = newSubject("반도체");
     BStr msg = buffer();
@@ -625,9 +626,10 @@ TEST_F(ComTest, SearchJobAndChartRequestReachTheirWorkThroughTheInterface) {
     BStr m1 = BStr::allocLength(255), r1 = BStr::allocLength(255), r2 = BStr::allocLength(255);
     std::int16_t index = 0;
     msg = buffer();
+    m_script.onModalShow([](velt::forms::Form& form) { form.close(); });
     ASSERT_EQ(chart()->VeltChartMgrMenu(msg, s, index, chartId, m1, r1, r2, &status), velt::com::S_OK);
     EXPECT_EQ(status, -1);
-    ASSERT_FALSE(m_script.messages().empty());
+    EXPECT_EQ(m_script.modalShows(), (std::vector<std::string>{"VELT 2.1 - 반도체"}));
 }
 
 TEST_F(ComTest, EachThreadHasItsOwnConnection) {

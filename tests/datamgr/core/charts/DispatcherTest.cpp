@@ -5,6 +5,7 @@
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartDispatcher.h"
 #include "datamgr/core/charts/ChartRegistry.h"
+#include "platform/forms/Form.h"
 
 #include <gtest/gtest.h>
 
@@ -195,16 +196,29 @@ TEST_F(DispatcherTest, CellCountComesBackWhenBuilt) {
     }
 }
 
-// Without a registered dialog the library's own list answers; a chart it
-// does not hold yet makes the request say what is missing.
+// Without a registry of its own the call goes to the library's list, which
+// opens the chart's dialog.
 TEST_F(DispatcherTest, LibraryRegistryAnswersThroughItsList) {
     velt::mgr::installFamilyLists();
+    m_script.onModalShow([](velt::forms::Form& form) { form.close(); });
     ChartMenuTexts texts;
     texts.chartId = "CHT022";
     EXPECT_EQ(VeltChartMgrMenu(s, 0, texts), -1);
     EXPECT_EQ(texts.appMsg, "look,here");
+    EXPECT_EQ(m_script.modalShows(), (std::vector<std::string>{"VELT 2.1 - 반도체"}));
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+// A chart of the catalogue whose dialog is not in the registry makes the
+// request say what is missing, and nothing opens.
+TEST_F(DispatcherTest, ChartWithoutItsDialogSaysWhatIsMissing) {
+    ChartMenuTexts texts{"app", "CHT022", "msg1", "ret1", "ret2"};
+    EXPECT_EQ(VeltChartMgrMenu(registry, s, 0, texts), -1);
+    EXPECT_EQ(texts.appMsg, "look,here");
+    EXPECT_EQ(texts.retMsg2, "ret2");
     ASSERT_EQ(messageTexts().size(), 1u);
     EXPECT_NE(messageTexts()[0].find("frmChart022Condition"), std::string::npos);
+    EXPECT_TRUE(m_script.modalShows().empty());
 }
 
 TEST_F(DispatcherTest, BuilderResultIsTheOutcome) {
