@@ -763,18 +763,60 @@ TEST_F(CodeChartsTest, TechnologyShareAddsTheOthers) {
     EXPECT_EQ(rows("SELECT sel1, sel2 FROM CHT008Sum WHERE subject_id = ?", {s}), (Rows{{"중요도코드", N}}));
 }
 
+// The share of the ten codes of one level: the top three and "기타" with
+// the rest, or every code and no "기타".
+TEST_F(CodeChartsTest, TechnologyShareOfTheTopCodes) {
+    const std::int32_t t = addSubject("점유율");
+    for (int code = 1; code <= 10; ++code) {
+        const std::string name = "T0" + std::string(code < 10 ? "0" : "") + std::to_string(code);
+        for (int i = 0; i <= 10 - code; ++i) patent(name + "-" + std::to_string(i), {{"code_tech", name}}, t);
+    }
+    const struct {
+        const char* name;
+        bool all;
+        Rows cells;
+    } cases[] = {
+        {"top 3", false,
+         {{0, 0, "T001"}, {1, 0, "10"}, {0, 1, "T002"}, {1, 1, "9"}, {0, 2, "T003"}, {1, 2, "8"}, {0, 3, "기타"},
+          {1, 3, "28"}}},
+        {"all", true, {}},
+    };
+    for (const auto& c : cases) {
+        auto dialog = open<frmChart008Condition>(t, "CHT008");
+        family(*dialog, "기술분류", "세부기술명");
+        ASSERT_EQ(dialog->lst1Item->ListCount(), 10) << c.name;
+        if (c.all) {
+            dialog->chk1Item->setValue(velt::forms::vbChecked);
+            dialog->chk1Item_Click();
+        } else {
+            choose(dialog->cbo1Item, "3");
+        }
+        dialog->cmdOk_Click();
+        ASSERT_EQ(gintChartResult, 1) << c.name;
+        if (c.all) {
+            EXPECT_EQ(count("SELECT count(*) FROM CHT008"), 20) << c.name;
+            EXPECT_EQ(count("SELECT count(*) FROM CHT008 WHERE val = '기타'"), 0) << c.name;
+        } else {
+            EXPECT_EQ(cells("CHT008"), c.cells) << c.name;
+        }
+    }
+    EXPECT_EQ(rows("SELECT sel1, sel2, sel_conditions_old FROM CHT008Sum WHERE subject_id = ?", {t}),
+              (Rows{{"기술분류", "세부기술명", "T001|T002|T003"}}));
+}
+
 // Inventors by code: names unified, rows counted per symbol.
 TEST_F(CodeChartsTest, InventorsByCodeCountJoinedRows) {
     const std::int32_t v = addSubject("발명자 코드");
     patent("V1", {{"inventors", "X|Y"}, {"ipc", "H04L-012/00|H04L-029/06"}}, v);
     patent("V2", {{"inventors", "X"}, {"ipc", "G06F-003/00"}}, v);
     patent("V3", {{"inventors", "KIM"}, {"ipc", "H04L-012/00"}}, v);
+    patent("V4", {{"inventors", "O'NEIL"}, {"ipc", "G06F-003/00"}}, v);
     db().execute("INSERT INTO RefInventor (root_id, ref_name, real_name) VALUES (?, 'X', 'KIM')", {v});
     auto dialog = open<frmChart031Condition>(v, "CHT031");
     EXPECT_EQ(dialog->Frame2->Caption(), "발명인 상위/임의지정");
-    EXPECT_EQ(lines(*dialog), (Lines{"[3]X", "[1]Y"}));
+    EXPECT_EQ(lines(*dialog), (Lines{"[3]X", "[1]O'NEIL", "[1]Y"}));
     family(*dialog, "IPC", "SubClass");
-    EXPECT_EQ(lines2(*dialog), (Lines{"[2]H04L", "[1]G06F"}));
+    EXPECT_EQ(lines2(*dialog), (Lines{"[2]G06F", "[2]H04L"}));
     takeMessages();
     dialog->cmdOk_Click();
     EXPECT_EQ(takeMessages(), Lines{"분석하고자 하는 발명자을(를) 선택해 주십시요\n"});
@@ -783,17 +825,23 @@ TEST_F(CodeChartsTest, InventorsByCodeCountJoinedRows) {
     dialog->chk2Item_Click();
     dialog->cmdOk_Click();
     ASSERT_EQ(gintChartResult, 1);
+    // Two symbols of V1 under H04L count twice in the cells.
     EXPECT_EQ(cells("CHT031"), (Rows{{0, 1, "X"},
-                                     {0, 2, "Y"},
-                                     {1, 0, "H04L"},
-                                     {2, 0, "G06F"},
-                                     {1, 1, "3"},
-                                     {2, 1, "1"},
-                                     {1, 2, "2"},
-                                     {2, 2, "0"}}));
-    EXPECT_EQ(GetConditionText(v, "CHT031"), "발명자 : X,Y  기술 : H04L,G06F");
+                                     {0, 2, "O'NEIL"},
+                                     {0, 3, "Y"},
+                                     {1, 0, "G06F"},
+                                     {2, 0, "H04L"},
+                                     {1, 1, "1"},
+                                     {2, 1, "3"},
+                                     {1, 2, "1"},
+                                     {2, 2, "0"},
+                                     {1, 3, "0"},
+                                     {2, 3, "2"}}));
+    EXPECT_EQ(GetConditionText(v, "CHT031"), "발명자 : X,O'NEIL,Y  기술 : G06F,H04L");
     auto again = open<frmChart031Condition>(v, "CHT031");
-    EXPECT_EQ(ticked(*again), (std::vector<int>{0, 1}));
+    EXPECT_EQ(again->codes().Combo1->Text(), "IPC");
+    EXPECT_EQ(again->codes().Combo2->Text(), "SubClass");
+    EXPECT_EQ(ticked(*again), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(ticked2(*again), (std::vector<int>{0, 1}));
 }
 
