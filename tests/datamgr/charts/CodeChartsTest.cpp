@@ -858,6 +858,7 @@ TEST_F(CodeChartsTest, NationsByApplicantFollowTheNationKind) {
     EXPECT_TRUE(dialog->optApplNation->Value());
     EXPECT_EQ(lines(*dialog), (Lines{"[2]A사", "[2]B사"}));
     EXPECT_EQ(lines2(*dialog), (Lines{"[2]대한민국(KR)", "[1]미국(US)"}));
+    velt::testsupport::renderForm(*dialog, "frmChart022Condition-nations");
     tickAll(*dialog);
     dialog->lst2Item->setSelected(0, true);
     dialog->lst2Item->setSelected(1, true);
