@@ -1,5 +1,6 @@
 #include "agent/ui/AgentWindows.h"
 #include "agent/ui/CSiteSelectDlg.h"
+#include "agent/ui/PaidSiteBrowser.h"
 #include "agent/ui/SearchPages.h"
 
 namespace velt::agent::ui {
@@ -11,6 +12,7 @@ namespace {
 void RegisterAgentWindows(AgentWindowMakers& makers) {
     makers.siteSelectDlg = [](int nMode) { return std::make_unique<CSiteSelectDlg>(nMode); };
     makers.searchWnd = [] { return std::make_unique<CSearchWnd>(); };
+    makers.paidSiteBrowser = [] { return std::make_unique<COmbrenBrowserWnd>(); };
 }
 
 AgentWindowMakers& Makers() {

@@ -1,5 +1,6 @@
 #include "platform/html/Engine.h"
 
+#include "platform/html/CookieJarSync.h"
 #include "platform/html/CookieStore.h"
 #include "platform/html/EnginePage.h"
 
@@ -62,6 +63,14 @@ CookieStore& browserCookies() {
         store = new EngineCookieStore(browserProfile());
     }
     return *store;
+}
+
+void shareCookiesWithJar() {
+    static QPointer<CookieJarSync> sync;
+    if (!sync) {
+        CookieStore& store = browserCookies();
+        sync = new CookieJarSync(store, &store);
+    }
 }
 
 }  // namespace velt::html

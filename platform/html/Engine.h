@@ -23,4 +23,10 @@ void prepareEngine();
 // Needs the QApplication; GUI thread only.
 CookieStore& browserCookies();
 
+// Keeps the browser's cookies and platform/net's jar in step both ways from
+// now on (CookieJarSync), for the rest of the program; calling it again does
+// nothing. For programs whose own requests carry on a session opened in the
+// browser, or the other way round. GUI thread only.
+void shareCookiesWithJar();
+
 }  // namespace velt::html

@@ -1,6 +1,7 @@
 #include "platform/net/Cookies.h"
 
 #include <ctime>
+#include <mutex>
 #include <string_view>
 
 #include "platform/net/CurlGlobal.h"
@@ -151,6 +152,32 @@ void removeCookie(const std::string& domain, const std::string& path, const std:
 void clearCookies() {
     JarHandle jar;
     jar.apply("ALL");
+}
+
+namespace {
+
+struct Listener {
+    std::mutex mutex;
+    std::function<void()> call;
+};
+
+Listener& listener() {
+    static Listener* one = new Listener;  // never destroyed: transfers may end during exit
+    return *one;
+}
+
+}  // namespace
+
+void setCookieListener(std::function<void()> call) {
+    Listener& l = listener();
+    std::lock_guard lock(l.mutex);
+    l.call = std::move(call);
+}
+
+void detail::notifyCookieListener() {
+    Listener& l = listener();
+    std::lock_guard lock(l.mutex);
+    if (l.call) l.call();
 }
 
 }  // namespace velt::net

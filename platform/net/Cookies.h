@@ -10,6 +10,7 @@
 // to disk.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,14 @@ void removeCookie(const std::string& domain, const std::string& path, const std:
 
 // Empties the jar.
 void clearCookies();
+
+// Tells of changes that answers made to the jar: the listener is called after
+// every transfer of any session whose answers set or deleted cookies
+// (Response::cookiesChanged), on the thread that ran the transfer, once the
+// jar holds the change. Keep it short (post to a window from it). One
+// listener per process; an empty function removes it. Once this returns, the
+// listener it replaced is no longer running and is not called again. Changes
+// made through the functions above are not reported.
+void setCookieListener(std::function<void()> listener);
 
 }  // namespace velt::net

@@ -19,4 +19,8 @@ CURLSH* sharedState();
 // empty text for the system's store (see Testing.h).
 std::string trustedCaFile();
 
+// Calls the cookie listener (Cookies.h), if any; after a transfer whose
+// answers changed the jar.
+void notifyCookieListener();
+
 }  // namespace velt::net::detail

@@ -482,12 +482,16 @@ const SessionOptions& Session::options() const {
 }
 
 Response Session::get(const std::string& url, const RequestOptions& request) {
-    return m_impl->run(url, request, nullptr, {});
+    Response r = m_impl->run(url, request, nullptr, {});
+    if (r.cookiesChanged) detail::notifyCookieListener();
+    return r;
 }
 
 Response Session::post(const std::string& url, std::string_view body, const RequestOptions& request,
                        const std::string& contentType) {
-    return m_impl->run(url, request, &body, contentType);
+    Response r = m_impl->run(url, request, &body, contentType);
+    if (r.cookiesChanged) detail::notifyCookieListener();
+    return r;
 }
 
 }  // namespace velt::net

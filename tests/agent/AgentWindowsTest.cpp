@@ -587,6 +587,16 @@ TEST_F(MainFrameTest, WithoutVeltpathTheDatabaseIsTheDefaultOne) {
 }
 
 TEST_F(MainFrameTest, RequestsForWindowsOfThisBuildThatAreMissingSayWhich) {
+    // This build has every window: the paid-site browser is left out here.
+    struct Without {
+        Without() {
+            AgentWindowMakers makers = built;
+            makers.paidSiteBrowser = {};
+            SetAgentWindows(makers);
+        }
+        ~Without() { SetAgentWindows(built); }
+        const AgentWindowMakers built = AgentWindows();
+    } without;
     m_frame.WindowProc(velt::WM_VELT_AGENT_FREE_SEARCH, 3, 1);
     m_frame.WindowProc(velt::WM_VELT_AGENT_PAID_SEARCH, 0, 1);
     m_frame.WindowProc(velt::WM_VELT_AGENT_FILE_IMPORT, 0, 1);
@@ -623,6 +633,12 @@ struct FakeSearch : ISearchWnd {
     ISearchTargetWnd* GetSearchTarget() override { return nullptr; }
     std::vector<std::string>& m_log;
 };
+struct FakePaid : IPaidSiteBrowser {
+    explicit FakePaid(std::vector<std::string>& log) : m_log(log) { m_log.push_back("make paid"); }
+    void SetSubjectId(std::int32_t subject) override { m_log.push_back("paid subject " + std::to_string(subject)); }
+    void ShowBrowser(bool show) override { m_log.push_back(show ? "paid shown" : "paid hidden"); }
+    std::vector<std::string>& m_log;
+};
 }  // namespace
 
 TEST(MainFrameWindows, RegisteredWindowsAnswerTheRequestsAndTheTrayDoubleClickWaitsForASearch) {
@@ -630,7 +646,7 @@ TEST(MainFrameWindows, RegisteredWindowsAnswerTheRequestsAndTheTrayDoubleClickWa
     velt::forms::testing::Script script;
     std::vector<std::string> log;
     const AgentWindowMakers built = AgentWindows();  // put back at the end
-    SetAgentWindows({[&] { return std::make_unique<FakeSearch>(log); }, {},
+    SetAgentWindows({[&] { return std::make_unique<FakeSearch>(log); }, [&] { return std::make_unique<FakePaid>(log); },
                      [&](int mode) { return std::make_unique<FakeSelect>(mode, log); }});
     {
         AgentGlobals globals;
@@ -647,10 +663,13 @@ TEST(MainFrameWindows, RegisteredWindowsAnswerTheRequestsAndTheTrayDoubleClickWa
         frame.OnCommand(CMainFrame::ID_SHOW_RESULTS_FIELD);
         frame.OnCommand(CMainFrame::ID_SHOW_SEARCH_PAGES);
         frame.WindowProc(velt::WM_VELT_AGENT_START_JOB, 77, 0);  // no such job: only shown
+        frame.WindowProc(velt::WM_VELT_AGENT_PAID_SEARCH, 0, 5);
+        frame.WindowProc(velt::WM_VELT_AGENT_PAID_SEARCH, 9, 6);  // made once; the job id is not used
     }
     SetAgentWindows(built);
     EXPECT_EQ(log, (Strings{"make 0", "target 0 0 11", "target 0 0 12", "destroy 0", "make 1", "target 1 0 13",
-                            "view 1 -1", "foreground", "view 2 -1", "view 1 -1", "view 1 -1", "destroy 1"}));
+                            "view 1 -1", "foreground", "view 2 -1", "view 1 -1", "view 1 -1", "make paid",
+                            "paid subject 5", "paid shown", "paid subject 6", "paid shown", "destroy 1"}));
     EXPECT_TRUE(script.messages().empty());
 }
 

@@ -203,3 +203,31 @@ TEST_F(Cookies, JarIsSafeWhileSeveralThreadsFetch) {
         }
     }
 }
+
+TEST_F(Cookies, TheListenerHearsOfTransfersThatChangedTheJarOnTheirThread) {
+    std::vector<std::string> heard;  // what the jar held when the listener ran
+    std::thread::id thread;
+    velt::net::setCookieListener([&] {
+        thread = std::this_thread::get_id();
+        const std::vector<Cookie> jar = velt::net::exportCookies();
+        const Cookie* sid = find(jar, "sid");
+        heard.push_back(sid ? sid->value : "(none)");
+    });
+    std::thread worker([&] {
+        Session session;
+        session.get(server.url("/set?sid=one;+Path=/"));
+        session.get(server.url("/look"));                  // sets nothing: not heard
+        session.post(server.url("/set?sid=two;+Path=/"), "a=1");
+        session.get(server.url("/set?sid=gone;+Path=/;+Max-Age=0"));
+    });
+    const std::thread::id workerId = worker.get_id();
+    worker.join();
+    EXPECT_EQ(heard, (std::vector<std::string>{"one", "two", "(none)"}));
+    EXPECT_EQ(thread, workerId);
+
+    velt::net::importCookie({.domain = "127.0.0.1", .name = "lang", .value = "ko"});
+    velt::net::clearCookies();
+    velt::net::setCookieListener({});
+    Session().get(server.url("/set?sid=three;+Path=/"));
+    EXPECT_EQ(heard.size(), 3u) << "changes made by the caller and after removal are not reported";
+}
