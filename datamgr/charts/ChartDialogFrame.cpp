@@ -1,5 +1,6 @@
 #include "datamgr/charts/ChartDialogFrame.h"
 
+#include "datamgr/charts/ChartMessages.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
@@ -28,7 +29,6 @@ namespace {
 // The lead texts of the failures the dialogs report (the reason follows on
 // the next line).
 constexpr const char* kFillFailed = "목록을 읽지 못했습니다. 확인 단추는 목록을 다시 읽을 때까지 쓸 수 없습니다.";
-constexpr const char* kBuildFailed = "차트를 작성하지 못했습니다. 아무것도 바뀌지 않았습니다.";
 
 void showFailure(const char* lead, const std::string& reason) {
     velt::forms::MsgBox(std::string(lead) + "\n" + reason, velt::forms::vbCritical + velt::forms::vbOKOnly,
@@ -220,7 +220,7 @@ void ChartDialogFrame::cmdOk_Click() {
             discardProgress();
         }
         gintChartResult = -1;
-        showFailure(kBuildFailed, e.what());
+        showFailure(kChartNotWritten, e.what());
         return;
     }
     finishWithChart();

@@ -39,6 +39,7 @@
 #include "datamgr/charts/frmChart016Condition.h"
 #include "datamgr/charts/frmChart026Condition.h"
 #include "datamgr/charts/frmChart030Condition.h"
+#include "datamgr/charts/frmChart042Condition.h"
 #include "datamgr/charts/frmChartTypeCondition.h"
 
 namespace velt::mgr::charts {
@@ -79,6 +80,7 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT016", [] { return std::make_unique<frmChart016Condition>(); });
     registry.addDialog("CHT026", [] { return std::make_unique<frmChart026Condition>(); });
     registry.addDialog("CHT030", [] { return std::make_unique<frmChart030Condition>(); });
+    registry.addDialog("CHT042", [] { return std::make_unique<frmChart042Condition>(); });
     registry.addBuilder("CHT029", MakeChart029);
     registry.addBuilder("CHT036", MakeChart036);
     registry.addBuilder("CHT037", MakeChart037);

@@ -1,0 +1,206 @@
+// Opens the conflict prediction's dialog (frmChart042Condition) on a
+// generated subject of 20,000 patents (claims of about 5 KB, a tenth
+// without claims but with an abstract) whose root has 30 technical terms
+// with 3 synonyms each, and compares it with a baseline measured in the
+// same run: one full scan of the claims with one term's four LIKE patterns
+// joined by OR. The opening copies the subject's patents into its working
+// copy, grades them (one scan per term), fills the term and band grids.
+// Prints the times (best of a few rounds), the ratio and the peak memory.
+// The goal: the opening within 45 times the baseline (1.5 times one scan
+// per term: nothing may scan more than once per term).
+// Usage: bench_keyword_grading [patents] [terms]   (default 20000 30)
+
+#include "datamgr/charts/frmChart042Condition.h"
+#include "datamgr/core/db/Database.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSourceRegistry.h"
+#include "platform/db/Recordset.h"
+#include "platform/forms/Testing.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <QApplication>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace velt::mgr::charts;
+constexpr int kRounds = 3;
+constexpr std::int32_t kSubject = 2;
+constexpr int kFillerWords = 2000;
+constexpr int kSynonyms = 3;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A small deterministic generator, so that every run grades the same texts.
+struct Lcg {
+    std::uint64_t state;
+    std::uint32_t next() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(state >> 33);
+    }
+};
+
+// Word i: every other word three Korean syllables, the others seven ASCII
+// letters, as claims mix both.
+std::string word(int i) {
+    static const char* const syllables[] = {"가", "나", "다", "라", "마", "바", "사", "아", "자", "차", "카", "타",
+                                            "파", "하", "전", "극", "소", "자", "층", "막", "기", "판", "광", "렌",
+                                            "즈", "회", "로", "반", "도", "체", "접", "합", "부", "재", "열", "선"};
+    constexpr int kSyllables = sizeof(syllables) / sizeof(syllables[0]);
+    Lcg g{static_cast<std::uint64_t>(i) * 7919 + 17};
+    std::string w;
+    if (i % 2 == 0) {
+        for (int k = 0; k < 3; ++k) w += syllables[g.next() % kSyllables];
+    } else {
+        for (int k = 0; k < 7; ++k) w += static_cast<char>('a' + g.next() % 26);
+    }
+    return w;
+}
+
+// Words of the terms come after the filler words: term t has the code
+// word(kFillerWords + t * 4) and the next three words as synonyms.
+std::string termWord(int term, int k) {
+    return word(kFillerWords + term * (kSynonyms + 1) + k);
+}
+
+// About `bytes` of filler text with each term's words mixed in now and then
+// (each term word in about one text of 20).
+std::string text(Lcg& g, std::size_t bytes, int terms) {
+    std::string out;
+    out.reserve(bytes + 64);
+    while (out.size() < bytes) {
+        if (g.next() % 100 == 0) {
+            const int term = static_cast<int>(g.next() % static_cast<std::uint32_t>(terms));
+            out += termWord(term, static_cast<int>(g.next() % (kSynonyms + 1)));
+        } else {
+            out += word(static_cast<int>(g.next() % kFillerWords));
+        }
+        out += ' ';
+    }
+    return out;
+}
+
+void generate(velt::db::Connection& conn, int patents, int terms) {
+    velt::db::Transaction tx(conn);
+    conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (?, 'bench', 1, 0)",
+                 {kSubject});
+    for (int t = 0; t < terms; ++t) {
+        std::string alias;
+        for (int k = 1; k <= kSynonyms; ++k) alias += (k > 1 ? "," : "") + termWord(t, k);
+        conn.execute("INSERT INTO CodeT (root_id, code, alias) VALUES (?, ?, ?)", {kSubject, termWord(t, 0), alias});
+    }
+    Lcg g{42};
+    for (int i = 0; i < patents; ++i) {
+        const bool withoutClaims = i % 10 == 9;
+        velt::db::Variant claims = withoutClaims ? velt::db::Variant::null() : velt::db::Variant(text(g, 5000, terms));
+        conn.execute(
+            "INSERT INTO ApplMain (root_id, subject_id, appl_num, appl_country, appl_date, title, abstract, "
+            "claim_scope, assignees, filter_flag) VALUES (?, ?, ?, 'KR', '2001-03-15', ?, ?, ?, 'Applicant', 1)",
+            {kSubject, kSubject, "KR10-2001-" + std::to_string(1000000 + i), "title " + std::to_string(i),
+             text(g, 1000, terms), claims});
+    }
+    tx.commit();
+}
+
+// One full scan of the claims with the first term's four patterns.
+double baseline() {
+    std::vector<velt::db::Variant> params{kSubject};
+    std::string sql = "SELECT count(*) FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 AND (";
+    for (int k = 0; k <= kSynonyms; ++k) {
+        sql += k > 0 ? " OR claim_scope LIKE ?" : "claim_scope LIKE ?";
+        params.emplace_back("%" + termWord(0, k) + "%");
+    }
+    sql += ")";
+    const auto start = Clock::now();
+    const std::int64_t found = velt::mgr::sharedConn().scalar(sql, params).toInt64();
+    const double seconds = secondsSince(start);
+    if (found == 0) std::fprintf(stderr, "baseline found no patent\n");
+    return seconds;
+}
+
+// The dialog's opening as the dispatcher shows it; returns the seconds.
+double openDialog(int& termRows, std::string& band1) {
+    velt::forms::testing::Script script;  // the modal show returns after the load
+    frmChart042Condition dialog;
+    const auto start = Clock::now();
+    dialog.showFor(kSubject, "CHT042");
+    const double seconds = secondsSince(start);
+    termRows = dialog.msgGrid1->Rows() - 1;
+    band1 = dialog.msgGrid2->TextMatrix(1, 1);
+    if (!script.messages().empty()) std::fprintf(stderr, "message: %s\n", script.messages()[0].prompt.c_str());
+    dialog.cmdClose_Click();
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const int patents = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const int terms = argc > 2 ? std::atoi(argv[2]) : 30;
+
+    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path folder = pattern;
+    ::setenv("VELT_HOME", folder.c_str(), 1);
+    int status = 0;
+    try {
+        const std::filesystem::path file = folder / "bench.db";
+        velt::mgr::CreateAnalysisDatabase(file);
+        velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
+        {
+            velt::db::Connection conn(file);
+            const auto start = Clock::now();
+            generate(conn, patents, terms);
+            std::printf("%d patents, %d terms with %d synonyms: generated in %.2f s\n", patents, terms, kSynonyms,
+                        secondsSince(start));
+        }
+        velt::mgr::OpenDatabase();
+
+        double base = 0;
+        double opening = 0;
+        int termRows = 0;
+        std::string band1;
+        for (int round = 0; round < kRounds; ++round) {
+            const double b = baseline();
+            const double o = openDialog(termRows, band1);
+            base = round == 0 ? b : std::min(base, b);
+            opening = round == 0 ? o : std::min(opening, o);
+        }
+
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const double ratio = opening / base;
+        std::printf("baseline (one scan of the claims, four patterns):  %.3f s\n", base);
+        std::printf("keyword grading opened (%d terms, band 1: %s):     %.3f s\n", termRows, band1.c_str(), opening);
+        std::printf("ratio %.2f (goal 45.00) %s, peak memory %.1f MiB\n", ratio, ratio <= 45.0 ? "OK" : "TOO SLOW",
+                    static_cast<double>(usage.ru_maxrss) / 1024.0);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        status = 1;
+    }
+    velt::mgr::resetModuleState();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return status;
+}

@@ -1,0 +1,144 @@
+#include "datamgr/charts/KeywordGrading.h"
+
+#include "datamgr/charts/ChartQueries.h"
+#include "datamgr/core/global/SqlHelpers.h"
+#include "datamgr/core/global/TextHelpers.h"
+
+#include "platform/db/DbError.h"
+
+#include <algorithm>
+
+namespace velt::mgr::charts {
+
+namespace {
+
+// grade_cnt is summed in groups of this many columns: one long chain of
+// "+" would nest deeper than the database allows an expression to.
+constexpr int kSumGroup = 100;
+
+std::string column(int term) {
+    return "c" + std::to_string(term);
+}
+
+std::string textOf(const velt::db::Variant& value) {
+    return value.isNull() || value.isEmpty() ? std::string() : value.toString();
+}
+
+std::int32_t countOf(const velt::db::Variant& value) {
+    return value.isNull() || value.isEmpty() ? 0 : static_cast<std::int32_t>(value.toInt64());
+}
+
+}  // namespace
+
+KeywordTerm keywordTerm(const std::string& code, const std::string& alias) {
+    KeywordTerm term;
+    term.code = code;
+    term.words = alias.empty() ? code : code + "," + alias;
+    const auto add = [&](const std::string& word) {
+        std::string pattern = "%" + word + "%";
+        if (std::find(term.patterns.begin(), term.patterns.end(), pattern) == term.patterns.end())
+            term.patterns.push_back(std::move(pattern));
+    };
+    add(code);
+    std::vector<std::string> items;
+    int count = 0;
+    SplitByComma(items, velt::db::Variant(term.words), count);
+    for (int i = 0; i < count; ++i) {
+        const std::string item = vbTrim(items[static_cast<std::size_t>(i)]);
+        if (!item.empty()) add(item);
+    }
+    return term;
+}
+
+std::vector<KeywordTerm> ReadKeywordTerms(std::int32_t rootId) {
+    std::vector<KeywordTerm> terms;
+    readRows("SELECT code, alias FROM CodeT WHERE root_id = ? ORDER BY code", {rootId},
+             [&](const velt::db::Recordset& rs) { terms.push_back(keywordTerm(textOf(rs.field(0)), textOf(rs.field(1)))); });
+    return terms;
+}
+
+int keywordBand(std::int32_t gradeCount, std::int32_t termCount) {
+    const double ratio = static_cast<double>(gradeCount) / static_cast<double>(termCount);
+    if (ratio < 0.2) return 1;
+    if (ratio < 0.4) return 2;
+    if (ratio < 0.6) return 3;
+    if (ratio < 0.8) return 4;
+    return 5;
+}
+
+KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>& terms,
+                               const std::function<void()>& step) {
+    const int n = static_cast<int>(terms.size());
+    if (n < 1 || n > kMaxKeywordTerms)
+        throw velt::db::DbError("the grading takes 1 to " + std::to_string(kMaxKeywordTerms) + " terms, not " +
+                                std::to_string(n));
+
+    // One row per patent, every term column 0.
+    std::string create = "CREATE TEMP TABLE CodeTTemp (appl_num text(255), grade_cnt int DEFAULT 0, grade int DEFAULT 0";
+    for (int k = 1; k <= n; ++k) create += ", " + column(k) + " int DEFAULT 0";
+    runStatement("DROP TABLE IF EXISTS temp.CodeTTemp");
+    runStatement(create + ")");
+    runStatement("INSERT INTO CodeTTemp (appl_num) SELECT appl_num FROM ApplMainTemp WHERE subject_id = ? ORDER BY rowid",
+                 {subjectId});
+    step();
+
+    // One scan per term: a patent's text is its claims, or its abstract
+    // when it has none.
+    for (int k = 1; k <= n; ++k) {
+        KeywordTerm& term = terms[static_cast<std::size_t>(k - 1)];
+        std::string condition;
+        velt::db::Params params;
+        for (const std::string& pattern : term.patterns) {
+            condition += condition.empty() ? "txtstr LIKE ?" : " OR txtstr LIKE ?";
+            params.emplace_back(pattern);
+        }
+        runStatement("UPDATE CodeTTemp SET " + column(k) +
+                         " = 1 WHERE appl_num IN (SELECT appl_num FROM (SELECT appl_num, "
+                         "CASE WHEN claim_scope IS NULL THEN abstract ELSE claim_scope END AS txtstr "
+                         "FROM ApplMainTemp) WHERE " +
+                         condition + ")",
+                     params);
+        step();
+    }
+
+    // The band of every possible count, then each patent's count and band.
+    runStatement("CREATE TEMP TABLE IF NOT EXISTS CodeTGrade (grade_cnt int, grade int)");
+    runStatement("DELETE FROM CodeTGrade");
+    for (int g = 0; g <= n; ++g)
+        runStatement("INSERT INTO CodeTGrade (grade_cnt, grade) VALUES (?, ?)", {g, keywordBand(g, n)});
+    std::string sum;
+    for (int first = 1; first <= n; first += kSumGroup) {
+        std::string group;
+        for (int k = first; k <= std::min(n, first + kSumGroup - 1); ++k) group += (group.empty() ? "" : "+") + column(k);
+        sum += (sum.empty() ? "(" : "+(") + group + ")";
+    }
+    runStatement("UPDATE CodeTTemp SET grade_cnt = " + sum);
+    runStatement(
+        "UPDATE CodeTTemp SET grade = (SELECT g.grade FROM CodeTGrade g WHERE g.grade_cnt = CodeTTemp.grade_cnt)");
+
+    // Patents per term (0 for every term when there are no patents).
+    std::string sums;
+    for (int k = 1; k <= n; ++k) sums += (k > 1 ? ", sum(" : "sum(") + column(k) + ")";
+    readRows("SELECT " + sums + " FROM CodeTTemp", {}, [&](const velt::db::Recordset& rs) {
+        for (int k = 1; k <= n; ++k) terms[static_cast<std::size_t>(k - 1)].count = countOf(rs.field(k - 1));
+    });
+    step();
+
+    KeywordBandCounts bands{};
+    readRows("SELECT grade, count(*) FROM CodeTTemp GROUP BY grade ORDER BY grade", {},
+             [&](const velt::db::Recordset& rs) {
+                 const std::int32_t band = countOf(rs.field(0));
+                 if (band >= 1 && band <= 5) bands[static_cast<std::size_t>(band - 1)] = countOf(rs.field(1));
+             });
+    return bands;
+}
+
+std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBand, int index) {
+    std::string list;
+    for (const std::string& name : columns) list += (list.empty() ? "b." : ", b.") + name;
+    const std::string condition = byBand ? "a.grade = " + std::to_string(index) : "a." + column(index) + " = 1";
+    return "SELECT " + list + " FROM CodeTTemp a, ApplMainTemp b WHERE " + condition +
+           " AND a.appl_num = b.appl_num ORDER BY b.rowid";
+}
+
+}  // namespace velt::mgr::charts

@@ -1,0 +1,81 @@
+#pragma once
+// The keyword grading behind the conflict-prediction chart (CHT042), without
+// widgets: the technical terms of a root subject with their synonyms, and
+// the grading of a subject's filtered patents against them.
+//
+// A patent contains a term when its text (its claims, or its abstract when
+// it has no claims) holds the term's code or one of its synonyms. The share
+// of the terms a patent contains puts it into one of five bands. All
+// matching and counting is done by the database, one statement per term:
+// the patents' texts never cross into the program.
+//
+// Matching is LIKE '%word%': "%" and "_" inside a word keep acting as
+// wildcards, ASCII letters compare without regard to case, other text
+// exactly. The words are bound, never spliced into the statement, so a word
+// with a quote simply matches.
+//
+// The grading works on the calling thread's shared connection, on TEMP
+// tables of that connection: CodeTTemp (one row per patent: appl_num,
+// grade_cnt, grade and one 0/1 column c1..cN per term) and CodeTGrade (the
+// band of every possible grade_cnt). Nobody else sees or empties them. The
+// patents are read from ApplMainTemp, which the caller has filled with the
+// subject's filtered patents.
+//
+// Errors: velt::db::DbError from the database.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velt::mgr::charts {
+
+// The most terms one grading takes: one column per term in CodeTTemp, next
+// to the three fixed ones, stays well within what a table may hold.
+inline constexpr int kMaxKeywordTerms = 1000;
+
+// The five bands, 1 to 5, as the band grid and the chart label them.
+inline constexpr std::array<const char*, 5> kKeywordBandLabels = {" 0%  ~  20%", "21% ~  40%", "41% ~  60%",
+                                                                  "61% ~  80%", "81% ~ 100%"};
+
+// One technical term of a root subject.
+struct KeywordTerm {
+    std::string code;   // the term itself, as stored
+    std::string words;  // the code, then "," and the synonyms when there are any
+    // The LIKE patterns the term matches with: "%code%" (the code as
+    // stored), then "%item%" for every non-empty trimmed item of `words`
+    // split at "," (at most 99 items: the code and 98 synonyms), each
+    // pattern once.
+    std::vector<std::string> patterns;
+    std::int32_t count = 0;  // patents that contain the term, after grading
+};
+
+// The term of a CodeT row: its word list and patterns. An empty alias (or
+// Null, passed as empty) gives the code alone.
+KeywordTerm keywordTerm(const std::string& code, const std::string& alias);
+
+// The terms of the root subject, in the order of their codes.
+std::vector<KeywordTerm> ReadKeywordTerms(std::int32_t rootId);
+
+// The band (1..5) of a patent that contains gradeCount of termCount terms:
+// the ratio in double precision against 0.2, 0.4, 0.6 and 0.8, a ratio on a
+// bound going to the higher band. termCount > 0.
+int keywordBand(std::int32_t gradeCount, std::int32_t termCount);
+
+// Number of patents per band, band 1 first.
+using KeywordBandCounts = std::array<std::int32_t, 5>;
+
+// Grades the subject's patents of ApplMainTemp against the terms (1 to
+// kMaxKeywordTerms of them): CodeTTemp and CodeTGrade made afresh and
+// filled, each term's count set. `step` is called after each piece of work
+// (progress). Returns the band counts, which add up to the patents graded.
+KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>& terms,
+                               const std::function<void()>& step);
+
+// The statement that lists the patents behind a term (column c<term> = 1)
+// or a band (grade = <band>), with the given ApplMainTemp columns, in the
+// order the patents were stored. No parameters.
+std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBand, int index);
+
+}  // namespace velt::mgr::charts

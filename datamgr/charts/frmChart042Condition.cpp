@@ -1,0 +1,349 @@
+#include "datamgr/charts/frmChart042Condition.h"
+
+#include "datamgr/charts/ChartMessages.h"
+#include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/MakeChart042.h"
+#include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Progress.h"
+#include "datamgr/core/global/StringTable.h"
+#include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/global/TreeWalks.h"
+#include "datamgr/core/intake/FilterApplication.h"
+#include "datamgr/core/merge/PrivateWorkingCopy.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/FormsRuntime.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/TabStrip.h"
+#include "platform/grid/FlexGrid.h"
+
+#include <array>
+
+namespace velt::mgr::charts {
+
+namespace {
+
+// The columns of the patent list: the ApplMainTemp field, the head's text
+// id and the width (twips); column 0 holds the row number.
+struct PatentColumn {
+    const char* field;
+    int headId;
+    int width;
+};
+constexpr std::array<PatentColumn, 27> kPatentColumns = {{
+    {"appl_num", 1083, 1500},      {"appl_date", 1088, 1000},       {"reg_num", 1086, 1500},
+    {"reg_date", 1091, 1000},      {"patent_class", 1134, 1000},    {"public_num", 1084, 1500},
+    {"public_date", 1089, 1000},   {"anno_num", 1085, 1500},        {"anno_date", 1090, 1000},
+    {"priority_nums", 1087, 1500}, {"priority_dates", 1092, 1500},  {"assignees", 1093, 1500},
+    {"assignees_country", 1323, 1000}, {"inventors", 1094, 1500},   {"ipc", 1137, 1000},
+    {"uscodes", 1141, 1000},       {"title", 1135, 2000},           {"abstract", 1081, 2000},
+    {"claim_scope", 1082, 2000},   {"keyword", 1306, 1000},         {"review_comment", 1142, 1000},
+    {"citations", 1139, 1500},     {"families", 1138, 1000},        {"code_importance", 1100, 1000},
+    {"code_tech", 1099, 1000},     {"code_value", 1101, 1000},      {"drawing_file", 1242, 1000},
+}};
+constexpr int kListLastCol = static_cast<int>(kPatentColumns.size());  // 27
+constexpr int kRowHeight = 300;
+
+constexpr const char* kGradingFailed =
+    "기술구성요소로 특허를 분류하지 못했습니다. 챠트보기 단추는 쓸 수 없습니다.";
+constexpr const char* kListFailed = "특허 목록을 읽지 못했습니다.";
+
+void showFailure(const std::string& lead, const std::string& reason) {
+    velt::forms::MsgBox(lead + "\n" + reason, velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
+}
+
+void closeRecordset() noexcept {
+    try {
+        closeSharedRsIfOpen();
+    } catch (...) {
+    }
+}
+
+std::string tooManyTermsText(std::int32_t count) {
+    return "기술구성요소가 " + std::to_string(count) + "개입니다. 저촉가능성예측은 기술구성요소 " +
+           std::to_string(kMaxKeywordTerms) + "개까지 할 수 있습니다. 아무것도 바뀌지 않았습니다.";
+}
+
+}  // namespace
+
+frmChart042Condition::frmChart042Condition() {
+    setBorderStyle(velt::forms::vbFixedDialog);
+    setMinButton(false);
+    setMaxButton(false);
+    setShowInTaskbar(false);
+    setFont(velt::forms::vbFont("굴림체", 9));
+    setWidth(10170);
+    setHeight(10785);
+
+    TabStrip1 = new velt::forms::TabStrip(this);
+    TabStrip1->Move(120, 240, 9975, 9975);
+
+    Frame1 = new velt::forms::Frame(this);
+    Frame1->Move(360, 720, 6135, 3615);
+    msgGrid1 = new velt::grid::FlexGrid(Frame1);
+    msgGrid1->setLeft(120);
+    msgGrid1->setTop(240);
+    msgGrid1->setWidth(5895);
+    msgGrid1->setHeight(2775);
+    Command1 = new velt::forms::CommandButton(Frame1);
+    Command1->Move(4440, 3120, 1500, 375);
+
+    Frame2 = new velt::forms::Frame(this);
+    Frame2->Move(6600, 720, 3375, 3615);
+    msgGrid2 = new velt::grid::FlexGrid(Frame2);
+    msgGrid2->setLeft(120);
+    msgGrid2->setTop(240);
+    msgGrid2->setWidth(3135);
+    msgGrid2->setHeight(2775);
+    Command2 = new velt::forms::CommandButton(Frame2);
+    Command2->Move(1800, 3120, 1500, 375);
+
+    Frame3 = new velt::forms::Frame(this);
+    Frame3->Move(360, 4440, 9615, 5655);
+    msgGrid = new velt::grid::FlexGrid(Frame3);
+    msgGrid->setLeft(120);
+    msgGrid->setTop(240);
+    msgGrid->setWidth(9375);
+    msgGrid->setHeight(5295);
+
+    cmdClose = new velt::forms::CommandButton(this);
+    cmdClose->Move(8520, 10320, 1575, 375);
+
+    using velt::forms::runUserHandler;
+    QObject::connect(msgGrid1, &velt::grid::FlexGrid::Click, this,
+                     [this] { runUserHandler([this] { msgGrid1_Click(); }); });
+    QObject::connect(msgGrid2, &velt::grid::FlexGrid::Click, this,
+                     [this] { runUserHandler([this] { msgGrid2_Click(); }); });
+    QObject::connect(Command1, &velt::forms::CommandButton::Click, this,
+                     [this] { runUserHandler([this] { Command1_Click(); }); });
+    QObject::connect(Command2, &velt::forms::CommandButton::Click, this,
+                     [this] { runUserHandler([this] { Command2_Click(); }); });
+    QObject::connect(cmdClose, &velt::forms::CommandButton::Click, this,
+                     [this] { runUserHandler([this] { cmdClose_Click(); }); });
+}
+
+frmChart042Condition::~frmChart042Condition() {
+    releasePrivateTables();
+}
+
+void frmChart042Condition::Form_Load() {
+    ChartConditionForm::Form_Load();
+    intLoading = 1;
+    graded = false;
+    terms.clear();
+    intTermCount = 0;
+    bandCounts = {};
+    intListRows = 0;
+    Command1->setEnabled(false);
+    Command2->setEnabled(false);
+    releasePrivateTables();
+    try {
+        ShowProgress(0);
+        EnsureDatabase();
+        usePrivateScratchTables(sharedConn().conn());  // GetRootId's TempTb1
+        strSubjectName = GetSubjectName(lngSubjectId);
+        lngRootId = GetRootId(lngSubjectId);
+        setCaption("VELT 2.1 - " + strSubjectName);
+        setLeft((velt::forms::Screen.Width() - Width()) / 2);
+        setTop((velt::forms::Screen.Height() - Height()) / 2);
+        setCaptions();
+        setUpGrids();
+
+        terms = ReadKeywordTerms(lngRootId);
+        intTermCount = static_cast<std::int32_t>(terms.size());
+        if (intTermCount > kMaxKeywordTerms) {
+            loadFailed(tooManyTermsText(intTermCount));
+            return;
+        }
+        if (intTermCount > 0) {
+            // The subject's filtered patents, in a working copy that only
+            // this connection sees, for the grading and the patent lists.
+            m_privateTables = OpenPrivateWorkingCopy(PrivateWorkingCopy::kRecords);
+            intake::RefillApplMainTemp(lngSubjectId);
+            StepProgress();
+            bandCounts = GradePatents(lngSubjectId, terms, [] { StepProgress(); });
+            fillTermGrid();
+            fillBandGrid();
+        }
+    } catch (const std::exception& e) {
+        loadFailed(std::string(kGradingFailed) + "\n" + e.what());
+        return;
+    }
+    graded = true;
+    Command1->setEnabled(true);
+    Command2->setEnabled(true);
+    EndBusy();
+    intLoading = 0;
+    CloseProgress();
+}
+
+void frmChart042Condition::loadFailed(const std::string& text) {
+    EndBusy();
+    closeRecordset();
+    try {
+        CloseProgress();
+    } catch (...) {
+        discardProgress();
+    }
+    intLoading = 0;
+    graded = false;
+    Command1->setEnabled(false);
+    Command2->setEnabled(false);
+    velt::forms::MsgBox(text, velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
+}
+
+void frmChart042Condition::Form_Unload(int& Cancel) {
+    ChartConditionForm::Form_Unload(Cancel);
+    if (Cancel == 0) releasePrivateTables();
+}
+
+void frmChart042Condition::releasePrivateTables() noexcept {
+    m_privateTables.reset();
+}
+
+void frmChart042Condition::setCaptions() {
+    TabStrip1->Tabs(1).setCaption(LoadResString(1009));
+    Frame1->setCaption(LoadResString(1218));
+    Frame2->setCaption(LoadResString(1220));
+    Frame3->setCaption("");
+    Command1->setCaption(LoadResString(1222));
+    Command2->setCaption(LoadResString(1222));
+    cmdClose->setCaption(LoadResString(1251));
+}
+
+void frmChart042Condition::setUpGrids() {
+    msgGrid1->setRows(2);
+    msgGrid1->setCols(3);
+    msgGrid1->Clear();
+    msgGrid1->setCellAlignment(velt::grid::flexAlignCenterCenter);
+    msgGrid1->setFormatString("^" + LoadResString(1219) + "|^" + LoadResString(1224) + "|^" + LoadResString(1226));
+    msgGrid1->setColWidth(0, 1200);
+    msgGrid1->setColWidth(1, 3500);
+    msgGrid1->setColWidth(2, 1000);
+
+    msgGrid2->setCols(2);
+    msgGrid2->setRows(6);
+    msgGrid2->Clear();
+    msgGrid2->setFormatString("^" + LoadResString(1227) + "|^" + LoadResString(1226));
+    msgGrid2->setColWidth(0, 2000);
+    msgGrid2->setColWidth(1, 1000);
+    msgGrid2->setRowSel(1);
+    msgGrid2->setColSel(1);
+    for (int b = 1; b <= 5; ++b) msgGrid2->setTextMatrix(b, 0, kKeywordBandLabels[static_cast<std::size_t>(b - 1)]);
+
+    msgGrid->setRows(2);
+    msgGrid->setCols(kListLastCol + 1);
+    msgGrid->Clear();
+    msgGrid->setColWidth(0, 500);
+    msgGrid->setTextMatrix(0, 0, "No");
+    for (int col = 1; col <= kListLastCol; ++col) {
+        const PatentColumn& column = kPatentColumns[static_cast<std::size_t>(col - 1)];
+        msgGrid->setColWidth(col, column.width);
+        msgGrid->setTextMatrix(0, col, LoadResString(column.headId));
+    }
+}
+
+void frmChart042Condition::fillTermGrid() {
+    msgGrid1->setRows(intTermCount + 1);
+    for (int k = 1; k <= intTermCount; ++k) {
+        const KeywordTerm& term = terms[static_cast<std::size_t>(k - 1)];
+        msgGrid1->setRowHeight(k, kRowHeight);
+        msgGrid1->setTextMatrix(k, 0, term.code);
+        msgGrid1->setTextMatrix(k, 1, term.words);
+        msgGrid1->setTextMatrix(k, 2, std::to_string(term.count));
+    }
+}
+
+void frmChart042Condition::fillBandGrid() {
+    msgGrid2->setRows(6);
+    for (int b = 1; b <= 5; ++b) {
+        msgGrid2->setRowHeight(b, kRowHeight);
+        msgGrid2->setTextMatrix(b, 1, std::to_string(bandCounts[static_cast<std::size_t>(b - 1)]));
+    }
+}
+
+void frmChart042Condition::msgGrid1_Click() {
+    const int row = msgGrid1->Row();
+    if (row >= 1 && row <= intTermCount) listPatents(false, row);
+}
+
+void frmChart042Condition::msgGrid2_Click() {
+    const int row = msgGrid2->Row();
+    if (row >= 1 && row <= 5) listPatents(true, row);
+}
+
+void frmChart042Condition::listPatents(bool byBand, int index) {
+    if (intTermCount == 0 || !graded) return;
+    std::vector<std::string> fields;
+    for (const PatentColumn& column : kPatentColumns) fields.emplace_back(column.field);
+    std::vector<std::vector<std::string>> patents;
+    try {
+        readRows(keywordPatentsSql(fields, byBand, index), {}, [&](const velt::db::Recordset& rs) {
+            std::vector<std::string> row;
+            row.reserve(fields.size());
+            for (int col = 0; col < static_cast<int>(fields.size()); ++col) {
+                const velt::db::Variant& value = rs.field(col);
+                row.push_back(value.isNull() || value.isEmpty() ? std::string() : value.toString());
+            }
+            patents.push_back(std::move(row));
+        });
+    } catch (const std::exception& e) {
+        closeRecordset();
+        showFailure(kListFailed, e.what());
+        return;
+    }
+    intListRows = static_cast<std::int32_t>(patents.size());
+    msgGrid->setRows(intListRows + 1);
+    msgGrid->setCols(kListLastCol + 1);
+    msgGrid->setRowHeight(0, kRowHeight);
+    for (int r = 1; r <= intListRows; ++r) {
+        const std::vector<std::string>& patent = patents[static_cast<std::size_t>(r - 1)];
+        msgGrid->setRowHeight(r, kRowHeight);
+        msgGrid->setTextMatrix(r, 0, std::to_string(r));
+        for (int col = 1; col <= kListLastCol; ++col)
+            msgGrid->setTextMatrix(r, col, patent[static_cast<std::size_t>(col - 1)]);
+    }
+}
+
+void frmChart042Condition::Command1_Click() {
+    if (!graded) return;
+    if (intTermCount == 0) {
+        velt::forms::MsgBox(LoadResString(1334), velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
+        gintChartResult = -1;
+        return;
+    }
+    Chart042Rows rows;
+    for (const KeywordTerm& term : terms) rows.emplace_back(term.code, std::to_string(term.count));
+    writeChart(rows);
+}
+
+void frmChart042Condition::Command2_Click() {
+    if (!graded) return;
+    Chart042Rows rows;
+    for (int b = 1; b <= 5; ++b) rows.emplace_back(msgGrid2->TextMatrix(b, 0), msgGrid2->TextMatrix(b, 1));
+    writeChart(rows);
+}
+
+void frmChart042Condition::writeChart(const Chart042Rows& rows) {
+    try {
+        EnsureDatabase();
+        MakeChart042(lngSubjectId, rows);
+    } catch (const std::exception& e) {
+        closeRecordset();
+        gintChartResult = -1;
+        showFailure(kChartNotWritten, e.what());
+        return;
+    }
+    finishWithChart();
+}
+
+void frmChart042Condition::cmdClose_Click() {
+    gintChartResult = -1;
+    Unload();
+}
+
+}  // namespace velt::mgr::charts
