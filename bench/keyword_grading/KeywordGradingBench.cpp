@@ -10,7 +10,10 @@
 // per term: nothing may scan more than once per term).
 // Usage: bench_keyword_grading [patents] [terms]   (default 20000 30)
 
+#include "datamgr/charts/KeywordGrading.h"
 #include "datamgr/charts/frmChart042Condition.h"
+#include "datamgr/core/intake/FilterApplication.h"
+#include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -148,6 +151,19 @@ double openDialog(int& termRows, std::string& band1) {
     return seconds;
 }
 
+// The opening's two parts on their own: the copy of the subject's patents
+// into the working copy, and the grading.
+void parts(double& copy, double& grading) {
+    auto workingCopy = velt::mgr::OpenPrivateWorkingCopy(velt::mgr::PrivateWorkingCopy::kRecords);
+    auto start = Clock::now();
+    velt::mgr::intake::RefillApplMainTemp(kSubject);
+    copy = secondsSince(start);
+    std::vector<KeywordTerm> terms = ReadKeywordTerms(kSubject);
+    start = Clock::now();
+    GradePatents(kSubject, terms, [] {});
+    grading = secondsSince(start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,11 +204,17 @@ int main(int argc, char** argv) {
             opening = round == 0 ? o : std::min(opening, o);
         }
 
+        double copy = 0;
+        double grading = 0;
+        parts(copy, grading);
+
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         const double ratio = opening / base;
         std::printf("baseline (one scan of the claims, four patterns):  %.3f s\n", base);
         std::printf("keyword grading opened (%d terms, band 1: %s):     %.3f s\n", termRows, band1.c_str(), opening);
+        std::printf("  of which the working copy %.3f s, the grading %.3f s (%.3f s per term)\n", copy, grading,
+                    grading / terms);
         std::printf("ratio %.2f (goal 45.00) %s, peak memory %.1f MiB\n", ratio, ratio <= 45.0 ? "OK" : "TOO SLOW",
                     static_cast<double>(usage.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {

@@ -83,7 +83,9 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
     step();
 
     // One scan per term: a patent's text is its claims, or its abstract
-    // when it has none.
+    // when it has none. The inner query runs on its own (OFFSET keeps the
+    // database from merging it into the outer one), so each text is read
+    // once per patent and not again for every pattern.
     for (int k = 1; k <= n; ++k) {
         KeywordTerm& term = terms[static_cast<std::size_t>(k - 1)];
         std::string condition;
@@ -95,7 +97,7 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
         runStatement("UPDATE CodeTTemp SET " + column(k) +
                          " = 1 WHERE appl_num IN (SELECT appl_num FROM (SELECT appl_num, "
                          "CASE WHEN claim_scope IS NULL THEN abstract ELSE claim_scope END AS txtstr "
-                         "FROM ApplMainTemp) WHERE " +
+                         "FROM ApplMainTemp LIMIT -1 OFFSET 0) WHERE " +
                          condition + ")",
                      params);
         step();

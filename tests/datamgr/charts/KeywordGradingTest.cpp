@@ -7,6 +7,7 @@
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
 #include "tests/support/FormPicture.h"
 
+#include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/KeywordGrading.h"
 #include "datamgr/charts/frmChart042Condition.h"
 #include "datamgr/com/FamilyLists.h"
