@@ -16,6 +16,10 @@ namespace {
 // "+" would nest deeper than the database allows an expression to.
 constexpr int kSumGroup = 100;
 
+// Terms matched by one statement: they share one read of the texts, and the
+// progress bar still moves often.
+constexpr int kTermsPerScan = 8;
+
 std::string column(int term) {
     return "c" + std::to_string(term);
 }
@@ -73,34 +77,43 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
         throw velt::db::DbError("the grading takes 1 to " + std::to_string(kMaxKeywordTerms) + " terms, not " +
                                 std::to_string(n));
 
-    // One row per patent, every term column 0.
+    // One row per patent, every term column 0; the row's id is the
+    // patent's row in ApplMainTemp.
     std::string create = "CREATE TEMP TABLE CodeTTemp (appl_num text(255), grade_cnt int DEFAULT 0, grade int DEFAULT 0";
     for (int k = 1; k <= n; ++k) create += ", " + column(k) + " int DEFAULT 0";
     runStatement("DROP TABLE IF EXISTS temp.CodeTTemp");
     runStatement(create + ")");
-    runStatement("INSERT INTO CodeTTemp (appl_num) SELECT appl_num FROM ApplMainTemp WHERE subject_id = ? ORDER BY rowid",
-                 {subjectId});
+    runStatement(
+        "INSERT INTO CodeTTemp (rowid, appl_num) SELECT rowid, appl_num FROM ApplMainTemp WHERE subject_id = ? "
+        "ORDER BY rowid",
+        {subjectId});
     step();
 
-    // One scan per term: a patent's text is its claims, or its abstract
-    // when it has none. The inner query runs on its own (OFFSET keeps the
-    // database from merging it into the outer one), so each text is read
-    // once per patent and not again for every pattern.
-    for (int k = 1; k <= n; ++k) {
-        KeywordTerm& term = terms[static_cast<std::size_t>(k - 1)];
-        std::string condition;
+    // A few terms per statement, each statement reading every text once: a
+    // patent's text is its claims, or its abstract when it has none. OFFSET
+    // keeps the database from merging the queries: the innermost one hands
+    // each text over once (not read again for every pattern, nor copied),
+    // the middle one keeps only the patent's row and its 0/1 per term.
+    for (int first = 1; first <= n; first += kTermsPerScan) {
+        const int last = std::min(n, first + kTermsPerScan - 1);
+        std::string set;
+        std::string flags;
         velt::db::Params params;
-        for (const std::string& pattern : term.patterns) {
-            condition += condition.empty() ? "txtstr LIKE ?" : " OR txtstr LIKE ?";
-            params.emplace_back(pattern);
+        for (int k = first; k <= last; ++k) {
+            std::string condition;
+            for (const std::string& pattern : terms[static_cast<std::size_t>(k - 1)].patterns) {
+                condition += condition.empty() ? "txtstr LIKE ?" : " OR txtstr LIKE ?";
+                params.emplace_back(pattern);
+            }
+            flags += ", CASE WHEN " + condition + " THEN 1 ELSE 0 END AS m" + std::to_string(k);
+            set += (k > first ? ", " : "") + column(k) + " = x.m" + std::to_string(k);
         }
-        runStatement("UPDATE CodeTTemp SET " + column(k) +
-                         " = 1 WHERE appl_num IN (SELECT appl_num FROM (SELECT appl_num, "
-                         "CASE WHEN claim_scope IS NULL THEN abstract ELSE claim_scope END AS txtstr "
-                         "FROM ApplMainTemp LIMIT -1 OFFSET 0) WHERE " +
-                         condition + ")",
+        runStatement("UPDATE CodeTTemp SET " + set + " FROM (SELECT id" + flags +
+                         " FROM (SELECT rowid AS id, CASE WHEN claim_scope IS NULL THEN abstract ELSE claim_scope END "
+                         "AS txtstr FROM ApplMainTemp LIMIT -1 OFFSET 0) LIMIT -1 OFFSET 0) AS x "
+                         "WHERE CodeTTemp.rowid = x.id",
                      params);
-        step();
+        for (int k = first; k <= last; ++k) step();
     }
 
     // The band of every possible count, then each patent's count and band.
@@ -140,7 +153,7 @@ std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBa
     for (const std::string& name : columns) list += (list.empty() ? "b." : ", b.") + name;
     const std::string condition = byBand ? "a.grade = " + std::to_string(index) : "a." + column(index) + " = 1";
     return "SELECT " + list + " FROM CodeTTemp a, ApplMainTemp b WHERE " + condition +
-           " AND a.appl_num = b.appl_num ORDER BY b.rowid";
+           " AND a.rowid = b.rowid ORDER BY b.rowid";
 }
 
 }  // namespace velt::mgr::charts

@@ -6,8 +6,9 @@
 // A patent contains a term when its text (its claims, or its abstract when
 // it has no claims) holds the term's code or one of its synonyms. The share
 // of the terms a patent contains puts it into one of five bands. All
-// matching and counting is done by the database, one statement per term:
-// the patents' texts never cross into the program.
+// matching and counting is done by the database, a few terms per statement,
+// each statement reading every text once: the patents' texts never cross
+// into the program.
 //
 // Matching is LIKE '%word%': "%" and "_" inside a word keep acting as
 // wildcards, ASCII letters compare without regard to case, other text
@@ -75,7 +76,8 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
 
 // The statement that lists the patents behind a term (column c<term> = 1)
 // or a band (grade = <band>), with the given ApplMainTemp columns, in the
-// order the patents were stored. No parameters.
+// order the patents were stored (a CodeTTemp row has its patent's row id).
+// No parameters.
 std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBand, int index);
 
 }  // namespace velt::mgr::charts
