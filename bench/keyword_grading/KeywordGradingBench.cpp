@@ -4,7 +4,8 @@
 // with 3 synonyms each, and compares it with a baseline measured in the
 // same run: one full scan of the claims with one term's four LIKE patterns
 // joined by OR. The opening copies the subject's patents into its working
-// copy, grades them (one scan per term), fills the term and band grids.
+// copy, grades them (one read of the texts per eight terms), fills the term
+// and band grids.
 // Prints the times (best of a few rounds), the ratio and the peak memory.
 // The goal: the opening within 45 times the baseline (1.5 times one scan
 // per term: nothing may scan more than once per term).
