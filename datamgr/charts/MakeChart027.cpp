@@ -27,8 +27,11 @@ void MakeChart027(std::int32_t subjectId, const CodeLevel& codes, const ChartCho
     storeChart(shared, "CHT027", subjectId, &conditions, [&](velt::db::Connection& conn) {
         stageKeys(KeyTable::TempTb1, choice.strSelCode);
         conn.execute("DELETE FROM TempTb");
+        // Only rows of chosen codes take part in the matrix: staging the
+        // others too (most of the subject's rows) would cost the bulk of OK.
         conn.execute("INSERT INTO TempTb (col_str1, col_str) SELECT appl_num, code FROM (" +
-                     patentCodesQuery(subjectId, codes, listRows(codes, true), false) + ")");
+                     patentCodesQuery(subjectId, codes, listRows(codes, true), false) +
+                     ") WHERE code IN (SELECT col_str FROM TempTb1)");
         // For each chosen code r (each of its patents once) the rows of every
         // chosen code c on the same patents, under the staged codes.
         std::map<std::string, std::int64_t> position;

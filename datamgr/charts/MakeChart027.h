@@ -6,8 +6,9 @@
 // none does. Each patent counts once per code, except at IPC SubGroup and
 // US SubClass, where a patent listing code c twice counts twice in column
 // c; the matrix is symmetric wherever each patent lists each code once.
-// "UnKnown" meets no patent. Writes the (patent, code) rows into the
-// calling connection's private TempTb and the chosen codes into TempTb1.
+// "UnKnown" meets no patent. Writes the (patent, code) rows of the chosen
+// codes into the calling connection's private TempTb and the chosen codes
+// into TempTb1.
 //
 // One transaction on the calling thread's shared connection: the
 // conditions (sel1 the family's text, sel2 the level's, NULL for a family
