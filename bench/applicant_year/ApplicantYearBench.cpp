@@ -14,14 +14,13 @@
 // within 3 times its baseline, and nothing may grow with pairs times rows.
 // Usage: bench_applicant_year [patents] [pairs]   (default 100000 1000)
 
+#include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart013Condition.h"
 #include "datamgr/core/charts/WorkTables.h"
-#include "datamgr/core/db/Database.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
@@ -29,27 +28,20 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velt::bench::Clock;
+using velt::bench::drain;
+using velt::bench::secondsSince;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
 constexpr std::int32_t kSubject = 2;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string applicantName(int n) {
     return "Applicant Company " + std::to_string(n);
@@ -85,12 +77,6 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
                      {kSubject, "Representative " + std::to_string(p % 200), real});
     }
     tx.commit();
-}
-
-long long drain(velt::db::Recordset& rs) {
-    long long rows = 0;
-    for (; !rs.eof(); rs.moveNext()) ++rows;
-    return rows;
 }
 
 double openingBaseline() {
@@ -165,30 +151,17 @@ Timed openAndBuild() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int pairs = argc > 2 ? std::atoi(argv[2]) : 1000;
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    ::setenv("VELT_HOME", folder.c_str(), 1);
     int status = 0;
     try {
-        const std::filesystem::path file = folder / "bench.db";
-        velt::mgr::CreateAnalysisDatabase(file);
-        velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
-        {
-            velt::db::Connection conn(file);
-            const auto start = Clock::now();
-            generate(conn, patents, pairs);
-            std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, secondsSince(start));
-        }
-        velt::mgr::OpenDatabase();
+        velt::bench::BenchHome home;
+        const double generated =
+            home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents, pairs); });
+        std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, generated);
 
         double openBase = 0, okBase = 0, opening = 0, ok = 0;
         int lines = 0;
@@ -202,8 +175,6 @@ int main(int argc, char** argv) {
             okBase = round == 0 ? ob : std::min(okBase, ob);
             ok = round == 0 ? t.ok : std::min(ok, t.ok);
         }
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
         const double openRatio = opening / openBase;
         const double okRatio = ok / okBase;
         std::printf("(a) baseline (three rebuilds, scratch fill, one GROUP BY): %.3f s\n", openBase);
@@ -212,13 +183,10 @@ int main(int argc, char** argv) {
         std::printf("(b) baseline (one GROUP BY of the 15 applicants by year): %.3f s\n", okBase);
         std::printf("    OK with the top 15 over the full range:               %.3f s\n", ok);
         std::printf("    ratio %.2f (goal 3.00) %s\n", okRatio, okRatio <= 3.0 ? "OK" : "TOO SLOW");
-        std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+        std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         status = 1;
     }
-    velt::mgr::resetModuleState();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return status;
 }

@@ -11,38 +11,29 @@
 // not grow with pairs times rows.
 // Usage: bench_condition_dialogs [patents] [pairs]   (default 100000 2000)
 
+#include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/core/charts/WorkTables.h"
-#include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Testing.h"
 
 #include <QApplication>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velt::bench::Clock;
+using velt::bench::secondsSince;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
 constexpr std::int32_t kSubject = 2;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string applicantName(int n) {
     return "Applicant Company " + std::to_string(n);
@@ -83,9 +74,7 @@ double baseline() {
     BuildApplAssignee(kSubject, 4);
     velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
                            "SELECT assignee, count(*) FROM ApplAssignee GROUP BY assignee ORDER BY count(*) DESC");
-    long long rows = 0;
-    for (; !rs.eof(); rs.moveNext()) ++rows;
-    if (rows == 0) std::fprintf(stderr, "baseline found no applicants\n");
+    if (velt::bench::drain(rs) == 0) std::fprintf(stderr, "baseline found no applicants\n");
     return secondsSince(start);
 }
 
@@ -106,30 +95,17 @@ double openDialog(int& lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int pairs = argc > 2 ? std::atoi(argv[2]) : 2000;
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    ::setenv("VELT_HOME", folder.c_str(), 1);
     int status = 0;
     try {
-        const std::filesystem::path file = folder / "bench.db";
-        velt::mgr::CreateAnalysisDatabase(file);
-        velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
-        {
-            velt::db::Connection conn(file);
-            const auto start = Clock::now();
-            generate(conn, patents, pairs);
-            std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, secondsSince(start));
-        }
-        velt::mgr::OpenDatabase();
+        velt::bench::BenchHome home;
+        const double generated =
+            home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents, pairs); });
+        std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, generated);
 
         double base = 0;
         double opening = 0;
@@ -149,21 +125,16 @@ int main(int argc, char** argv) {
             withoutPairs = round == 0 ? o : std::min(withoutPairs, o);
         }
 
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
         const double ratio = opening / base;
         std::printf("baseline (two rebuilds and one GROUP BY):      %.3f s\n", base);
         std::printf("applicant ranking opened (%d lines):        %.3f s\n", lines, opening);
         std::printf("the same without pairs (%d lines):          %.3f s (the %d pairs take %.3f s)\n", plainLines,
                     withoutPairs, pairs, opening - withoutPairs);
         std::printf("ratio %.2f (goal 3.00) %s, peak memory %.1f MiB\n", ratio, ratio <= 3.0 ? "OK" : "TOO SLOW",
-                    static_cast<double>(usage.ru_maxrss) / 1024.0);
+                    velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         status = 1;
     }
-    velt::mgr::resetModuleState();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return status;
 }

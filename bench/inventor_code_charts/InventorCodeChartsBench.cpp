@@ -13,14 +13,13 @@
 // times rows.
 // Usage: bench_inventor_code_charts [patents] [pairs]   (default 100000 1000)
 
+#include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart027Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
 #include "datamgr/core/charts/WorkTables.h"
-#include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
@@ -28,27 +27,19 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velt::bench::Clock;
+using velt::bench::secondsSince;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
 constexpr std::int32_t kSubject = 2;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string joined(int count, const std::function<std::string(int)>& item) {
     std::string out;
@@ -92,9 +83,7 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
 
 long long drain(const std::string& sql) {
     velt::db::Recordset rs(velt::mgr::sharedConn().conn(), sql);
-    long long rows = 0;
-    for (; !rs.eof(); rs.moveNext()) ++rows;
-    return rows;
+    return velt::bench::drain(rs);
 }
 
 double movementBaseline() {
@@ -138,30 +127,17 @@ double openAndBuild(const char* chartId, int& lines) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int pairs = argc > 2 ? std::atoi(argv[2]) : 1000;
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    ::setenv("VELT_HOME", folder.c_str(), 1);
     int status = 0;
     try {
-        const std::filesystem::path file = folder / "bench.db";
-        velt::mgr::CreateAnalysisDatabase(file);
-        velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
-        {
-            velt::db::Connection conn(file);
-            const auto start = Clock::now();
-            generate(conn, patents, pairs);
-            std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, secondsSince(start));
-        }
-        velt::mgr::OpenDatabase();
+        velt::bench::BenchHome home;
+        const double generated =
+            home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents, pairs); });
+        std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, generated);
 
         double moveBase = 0, moveDialog = 0, codeBase = 0, codeDialog = 0;
         int moveLines = 0, codeLines = 0;
@@ -175,8 +151,6 @@ int main(int argc, char** argv) {
             codeBase = round == 0 ? cb : std::min(codeBase, cb);
             codeDialog = round == 0 ? cd : std::min(codeDialog, cd);
         }
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
         const double moveRatio = moveDialog / moveBase;
         const double codeRatio = codeDialog / codeBase;
         std::printf("inventor movements: baseline (four rebuilds, one joined GROUP BY) %.3f s\n", moveBase);
@@ -187,13 +161,10 @@ int main(int argc, char** argv) {
         std::printf("code co-occurrence: dialog opened (%d lines) and OK, top 15      %.3f s\n", codeLines,
                     codeDialog);
         std::printf("  ratio %.2f (goal 3.00) %s\n", codeRatio, codeRatio <= 3.0 ? "OK" : "TOO SLOW");
-        std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+        std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         status = 1;
     }
-    velt::mgr::resetModuleState();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return status;
 }

@@ -10,14 +10,13 @@
 // its baseline.
 // Usage: bench_year_matrices [patents] [pairs]   (default 100000 1000)
 
+#include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart012Condition.h"
 #include "datamgr/charts/frmChart016Condition.h"
 #include "datamgr/core/charts/WorkTables.h"
-#include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
@@ -25,26 +24,18 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velt::bench::Clock;
+using velt::bench::secondsSince;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
 constexpr std::int32_t kSubject = 2;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string inventorName(int n) {
     return "Inventor " + std::to_string(n);
@@ -81,9 +72,7 @@ double groupByYear() {
     velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
                            "SELECT substr(b.appl_yr, 1, 4), c.inventor, count(*) FROM ApplInventor c, ApplInfo b "
                            "WHERE b.appl_num = c.appl_num GROUP BY substr(b.appl_yr, 1, 4), c.inventor");
-    long long rows = 0;
-    for (; !rs.eof(); rs.moveNext()) ++rows;
-    if (rows == 0) std::fprintf(stderr, "baseline found no inventors\n");
+    if (velt::bench::drain(rs) == 0) std::fprintf(stderr, "baseline found no inventors\n");
     return secondsSince(start);
 }
 
@@ -112,30 +101,17 @@ double timeOk(const char* chartId, Prepare prepare) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int pairs = argc > 2 ? std::atoi(argv[2]) : 1000;
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    ::setenv("VELT_HOME", folder.c_str(), 1);
     int status = 0;
     try {
-        const std::filesystem::path file = folder / "bench.db";
-        velt::mgr::CreateAnalysisDatabase(file);
-        velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
-        {
-            velt::db::Connection conn(file);
-            const auto start = Clock::now();
-            generate(conn, patents, pairs);
-            std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, secondsSince(start));
-        }
-        velt::mgr::OpenDatabase();
+        velt::bench::BenchHome home;
+        const double generated =
+            home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents, pairs); });
+        std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, generated);
 
         double matrixBase = 0, matrix = 0, newBase = 0, newcomers = 0;
         for (int round = 0; round < kRounds; ++round) {
@@ -150,8 +126,6 @@ int main(int argc, char** argv) {
             newcomers = round == 0 ? n : std::min(newcomers, n);
             newBase = round == 0 ? nb : std::min(newBase, nb);
         }
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
         const double matrixRatio = matrix / matrixBase;
         const double newRatio = newcomers / newBase;
         std::printf("year-by-inventor OK, top 15:  %.3f s, baseline (one GROUP BY) %.3f s, ratio %.2f (goal 4.00) %s\n",
@@ -159,13 +133,10 @@ int main(int argc, char** argv) {
         std::printf("new inventors OK, all years: %.3f s, baseline (rebuild and GROUP BY) %.3f s, ratio %.2f (goal "
                     "4.00) %s\n",
                     newcomers, newBase, newRatio, newRatio <= 4.0 ? "OK" : "TOO SLOW");
-        std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+        std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         status = 1;
     }
-    velt::mgr::resetModuleState();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return status;
 }

@@ -1,0 +1,73 @@
+#pragma once
+// What the data manager's benchmarks share. A benchmark's main() typically:
+//
+//   velt::bench::useOffscreenPlatform();        // before the QApplication
+//   QApplication app(argc, argv);
+//   int status = 0;
+//   try {
+//       velt::bench::BenchHome home;             // temporary VELT_HOME
+//       const double s = home.createDatabase([&](velt::db::Connection& conn) { generate(conn, ...); });
+//       std::printf("... generated in %.2f s\n", s);
+//       ... measure, best of a few rounds, against a baseline of the same run ...
+//       std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
+//   } catch (const std::exception& e) {
+//       std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+//       status = 1;
+//   }
+//   return status;
+//
+// Link the target velt_bench_support (it brings Velt2Mgr and platform_db).
+
+#include "platform/db/Connection.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace velt::db {
+class Recordset;
+}
+
+namespace velt::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds from `start` to now.
+double secondsSince(Clock::time_point start);
+
+// The most memory the process has held so far, in MiB.
+double peakMemoryMiB();
+
+// Lets Qt run without a screen unless QT_QPA_PLATFORM names a platform.
+void useOffscreenPlatform();
+
+// Reads a record set to its end; returns the rows read.
+long long drain(velt::db::Recordset& rs);
+
+// A fresh folder under the system's temporary folder, set as VELT_HOME for
+// the process while the object lives. The destructor resets the data
+// manager's module state (closing its database) and removes the folder
+// with everything in it.
+class BenchHome {
+public:
+    BenchHome();  // throws std::system_error when the folder cannot be made
+    ~BenchHome();
+    BenchHome(const BenchHome&) = delete;
+    BenchHome& operator=(const BenchHome&) = delete;
+
+    const std::filesystem::path& folder() const noexcept { return m_folder; }
+    // The analysis database, "bench.db" in the folder.
+    std::filesystem::path databaseFile() const { return m_folder / "bench.db"; }
+
+    // Creates the analysis database, registers it as the data manager's
+    // data source, lets `generate` fill it on a connection of its own, and
+    // then opens it as the data manager's database. Returns the seconds
+    // `generate` took. Throws.
+    double createDatabase(const std::function<void(velt::db::Connection&)>& generate);
+
+private:
+    std::filesystem::path m_folder;
+};
+
+}  // namespace velt::bench
