@@ -79,6 +79,7 @@ void CAppCountView::FillView() {
                      if (column == 0) return chart.years[i];
                      return QString::number(column == 1 ? chart.applicants[i] : chart.applications[i]);
                  });
+    m_wndChartArea->Refresh();  // drawn from the data just read
 }
 
 void CAppCountView::DrawChart(ChartDrawing& d, const Chart& chart) {

@@ -98,6 +98,7 @@ void CAppGrowView::FillView() {
                      if (column == 1) return QString::number(chart.applications[i]);
                      return QString::number(chart.growth[i]) + u'%';
                  });
+    m_wndChartArea->Refresh();  // drawn from the data just read
 }
 
 void CAppGrowView::DrawChart(ChartDrawing& d, const Chart& chart) {

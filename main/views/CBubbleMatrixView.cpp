@@ -119,6 +119,7 @@ void CBubbleMatrixView::FillView() {
         if (column == 1) return m.cellRowHead[k];
         return QString::number(m.cellValue[k]);
     });
+    m_wndChartArea->Refresh();  // drawn from the data just read
 }
 
 void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<int>* rowHeadPosX,

@@ -203,6 +203,7 @@ void CEntryMapView::FillView() {
             return column == 0 ? p.rowItems[size_t(row)] : QString::number(p.rowYears[size_t(row)]);
         });
     }
+    m_wndChartArea->Refresh();  // drawn from the data just read
 }
 
 std::vector<int> CEntryMapView::DrawChartA(ChartDrawing& d, const Entries& entries) {

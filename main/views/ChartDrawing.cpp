@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
@@ -55,85 +56,146 @@ double LogicalMapping::YScale() const {
     return window.height() == 0 ? 0.0 : std::abs(double(viewport.height()) / double(window.height()));
 }
 
-void ChartDrawing::SetPen(QColor color, int width, Qt::PenStyle style) {
-    m_pen = color;
-    m_penWidth = width;
-    m_penStyle = style;
+DrawTools& ChartDrawing::ChangeTools() {
+    m_toolsChanged = true;
+    return m_current;
 }
 
-DrawOp ChartDrawing::Op(DrawOp::Kind kind, std::vector<QPoint> points) const {
-    DrawOp op{kind, std::move(points)};
-    op.pen = m_pen;
-    op.penStyle = m_penStyle;
-    op.penWidth = m_penWidth;
-    op.brush = m_brush;
-    op.font = m_font;
-    op.textColor = m_textColor;
-    op.centred = m_centred;
-    op.opaque = m_opaque;
-    return op;
+void ChartDrawing::SetPen(QColor color, int width, Qt::PenStyle style) {
+    DrawTools& t = ChangeTools();
+    t.pen = color;
+    t.penWidth = width;
+    t.penStyle = style;
+}
+
+void ChartDrawing::SetBrush(std::optional<QColor> brush) {
+    ChangeTools().brush = brush;
+}
+
+void ChartDrawing::SetFont(ChartFont font) {
+    ChangeTools().font = std::move(font);
+}
+
+void ChartDrawing::SetTextColor(QColor color) {
+    ChangeTools().textColor = color;
+}
+
+void ChartDrawing::SetTextCentred(bool centred) {
+    ChangeTools().centred = centred;
+}
+
+void ChartDrawing::SetTextOpaque(bool opaque) {
+    ChangeTools().opaque = opaque;
+}
+
+void ChartDrawing::Add(DrawOp::Kind kind, const QPoint* points, size_t count, const QString* text) {
+    if (m_toolsChanged) {
+        // A run of steps with the same tools shares one entry.
+        if (m_tools.empty() || !(m_tools.back() == m_current)) m_tools.push_back(m_current);
+        m_toolsChanged = false;
+    }
+    Step step{kind, std::uint32_t(m_tools.size() - 1), std::uint32_t(m_points.size()), std::uint32_t(count), -1};
+    m_points.insert(m_points.end(), points, points + count);
+    if (text) {
+        step.text = std::int32_t(m_texts.size());
+        m_texts.push_back(*text);
+    }
+    m_steps.push_back(step);
+    m_opsMade = false;
 }
 
 void ChartDrawing::FrameDevice(int left, int top, int right, int bottom) {
-    DrawOp op{DrawOp::Frame, {QPoint(left, top), QPoint(right, bottom)}};
-    op.brush = QColor(Qt::white);
-    m_ops.push_back(std::move(op));
+    // The frame keeps its own tools: a black outline around white.
+    DrawTools frame;
+    frame.brush = QColor(Qt::white);
+    m_tools.push_back(frame);
+    m_toolsChanged = false;
+    const QPoint corners[] = {QPoint(left, top), QPoint(right, bottom)};
+    Add(DrawOp::Frame, corners, 2);
+    m_toolsChanged = true;  // the next step takes the current tools again
 }
 
 void ChartDrawing::Line(QPoint from, QPoint to) {
-    m_ops.push_back(Op(DrawOp::Line, {from, to}));
+    const QPoint points[] = {from, to};
+    Add(DrawOp::Line, points, 2);
 }
 
 void ChartDrawing::Ellipse(QPoint corner1, QPoint corner2) {
-    m_ops.push_back(Op(DrawOp::Ellipse, {corner1, corner2}));
+    const QPoint points[] = {corner1, corner2};
+    Add(DrawOp::Ellipse, points, 2);
 }
 
-void ChartDrawing::Polygon(std::vector<QPoint> points) {
-    m_ops.push_back(Op(DrawOp::Polygon, std::move(points)));
+void ChartDrawing::Polygon(std::initializer_list<QPoint> points) {
+    Add(DrawOp::Polygon, points.begin(), points.size());
+}
+
+void ChartDrawing::Polygon(const std::vector<QPoint>& points) {
+    Add(DrawOp::Polygon, points.data(), points.size());
 }
 
 void ChartDrawing::Text(QPoint at, const QString& text) {
-    DrawOp op = Op(DrawOp::Text, {at});
-    op.text = text;
-    m_ops.push_back(std::move(op));
+    Add(DrawOp::Text, &at, 1, &text);
 }
 
 void ChartDrawing::TextBox(QPoint topLeft, QPoint bottomRight, const QString& text) {
-    DrawOp op = Op(DrawOp::TextBox, {topLeft, bottomRight});
-    op.text = text;
-    m_ops.push_back(std::move(op));
+    const QPoint points[] = {topLeft, bottomRight};
+    Add(DrawOp::TextBox, points, 2, &text);
+}
+
+const std::vector<DrawOp>& ChartDrawing::Ops() const {
+    if (m_opsMade) return m_ops;
+    m_ops.clear();
+    m_ops.reserve(m_steps.size());
+    for (const Step& step : m_steps) {
+        const DrawTools& t = m_tools[step.tools];
+        DrawOp op{};
+        op.kind = step.kind;
+        op.points.assign(m_points.begin() + step.firstPoint, m_points.begin() + step.firstPoint + step.pointCount);
+        if (step.text >= 0) op.text = m_texts[size_t(step.text)];
+        op.pen = t.pen;
+        op.penStyle = t.penStyle;
+        op.penWidth = t.penWidth;
+        op.brush = t.brush;
+        op.font = t.font;
+        op.textColor = t.textColor;
+        op.centred = t.centred;
+        op.opaque = t.opaque;
+        m_ops.push_back(std::move(op));
+    }
+    m_opsMade = true;
+    return m_ops;
 }
 
 std::vector<const DrawOp*> ChartDrawing::OpsOf(DrawOp::Kind kind) const {
     std::vector<const DrawOp*> out;
-    for (const DrawOp& op : m_ops)
+    for (const DrawOp& op : Ops())
         if (op.kind == kind) out.push_back(&op);
     return out;
 }
 
 namespace {
 
-QPen PenOf(const DrawOp& op, const LogicalMapping& m) {
+QPen PenOf(const DrawTools& t, const LogicalMapping& m) {
     // Width 0 and widths below a pixel are the one-pixel pen.
     const double xScale = m.window.width() ? std::abs(double(m.viewport.width()) / m.window.width()) : 0.0;
-    const double width = std::round(op.penWidth * xScale);
-    QPen pen(op.pen, width < 1.0 ? 0.0 : width, op.penStyle == Qt::DotLine ? Qt::DotLine : Qt::SolidLine);
+    const double width = std::round(t.penWidth * xScale);
+    QPen pen(t.pen, width < 1.0 ? 0.0 : width, t.penStyle == Qt::DotLine ? Qt::DotLine : Qt::SolidLine);
     pen.setCosmetic(true);
     return pen;
 }
 
-QFont FontOf(const DrawOp& op, const LogicalMapping& m, const QFont& plainFont) {
-    if (op.font.face.isEmpty()) return plainFont;
+QFont FontOf(const DrawTools& t, const LogicalMapping& m, const QFont& plainFont) {
+    if (t.font.face.isEmpty()) return plainFont;
     QFont font;
-    if (op.font.face == QLatin1String("Arial"))
+    if (t.font.face == QLatin1String("Arial"))
         font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
                           QStringLiteral("NanumGothic")});
     else
-        font = velt::forms::vbFont(op.font.face.toStdString(), 9);
+        font = velt::forms::vbFont(t.font.face.toStdString(), 9);
     font.setStyleHint(QFont::SansSerif);
     // The height is the character cell's: the em is a little smaller.
-    font.setPixelSize(std::max(1, int(std::lround(op.font.height * m.YScale() * 0.85))));
-    font.setBold(op.font.bold);
+    font.setPixelSize(std::max(1, int(std::lround(t.font.height * m.YScale() * 0.85))));
+    font.setBold(t.font.bold);
     return font;
 }
 
@@ -141,56 +203,113 @@ QRect DeviceBox(const LogicalMapping& m, QPoint a, QPoint b) {
     return QRect(m.ToDevice(a), m.ToDevice(b)).normalized();
 }
 
+// The painter's tools are set only when a step needs others than the last
+// step's: shapes take the pen and brush of their tools, texts the font and
+// text colour.
+class ToolState {
+public:
+    ToolState(QPainter& painter, const ChartDrawing& drawing, const QFont& plainFont)
+        : m_painter(painter), m_drawing(drawing), m_plainFont(plainFont), m_fonts(drawing.Tools().size()) {}
+
+    void ForShape(std::uint32_t tools) {
+        if (m_set == Set::Shape && m_tools == tools) return;
+        const DrawTools& t = m_drawing.Tools()[tools];
+        m_painter.setPen(PenOf(t, m_drawing.Mapping()));
+        m_painter.setBrush(t.brush ? QBrush(*t.brush) : QBrush(Qt::NoBrush));
+        m_set = Set::Shape;
+        m_tools = tools;
+    }
+    // The metrics of the text's font.
+    const QFontMetrics& ForText(std::uint32_t tools) {
+        std::optional<TextFont>& font = m_fonts[tools];
+        if (m_set != Set::Text || m_tools != tools) {
+            if (!font) {
+                m_painter.setFont(FontOf(m_drawing.Tools()[tools], m_drawing.Mapping(), m_plainFont));
+                // The painter's font is the one resolved for its device.
+                font.emplace(TextFont{m_painter.font(), QFontMetrics(m_painter.font())});
+            } else {
+                m_painter.setFont(font->font);
+            }
+            m_painter.setPen(m_drawing.Tools()[tools].textColor);
+            m_set = Set::Text;
+            m_tools = tools;
+        }
+        return font->metrics;
+    }
+    // Another step set the painter's tools itself.
+    void Forget() { m_set = Set::None; }
+
+private:
+    struct TextFont {
+        QFont font;
+        QFontMetrics metrics;
+    };
+    enum class Set { None, Shape, Text };
+
+    QPainter& m_painter;
+    const ChartDrawing& m_drawing;
+    const QFont& m_plainFont;
+    std::vector<std::optional<TextFont>> m_fonts;  // by tools, made on first use
+    Set m_set = Set::None;
+    std::uint32_t m_tools = 0;
+};
+
 }  // namespace
 
 void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& plainFont) {
     const LogicalMapping& m = drawing.Mapping();
+    const std::vector<QPoint>& points = drawing.Points();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const DrawOp& op : drawing.Ops()) {
-        painter.setPen(PenOf(op, m));
-        painter.setBrush(op.brush ? QBrush(*op.brush) : QBrush(Qt::NoBrush));
-        switch (op.kind) {
+    ToolState tools(painter, drawing, plainFont);
+    std::vector<QPoint> polygon;
+    for (const ChartDrawing::Step& step : drawing.Steps()) {
+        const QPoint* p = points.data() + step.firstPoint;
+        switch (step.kind) {
         case DrawOp::Frame: {
             // Outline and fill from (left, top) up to, not including, (right, bottom).
-            const QPoint a = op.points[0], b = op.points[1];
+            const QPoint a = p[0], b = p[1];
             painter.fillRect(QRect(a, QPoint(b.x() - 1, b.y() - 1)), Qt::white);
             painter.setPen(QPen(Qt::black, 0));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRect(a.x(), a.y(), b.x() - a.x() - 1, b.y() - a.y() - 1));
+            tools.Forget();
             break;
         }
         case DrawOp::Line:
-            painter.drawLine(m.ToDevice(op.points[0]), m.ToDevice(op.points[1]));
+            tools.ForShape(step.tools);
+            painter.drawLine(m.ToDevice(p[0]), m.ToDevice(p[1]));
             break;
         case DrawOp::Ellipse: {
-            const QRect box = DeviceBox(m, op.points[0], op.points[1]);
+            tools.ForShape(step.tools);
+            const QRect box = DeviceBox(m, p[0], p[1]);
             if (box.width() > 0 || box.height() > 0) painter.drawEllipse(box);
             break;
         }
-        case DrawOp::Polygon: {
-            QPolygon polygon;
-            for (const QPoint& p : op.points) polygon << m.ToDevice(p);
-            painter.drawPolygon(polygon);
+        case DrawOp::Polygon:
+            tools.ForShape(step.tools);
+            polygon.resize(step.pointCount);
+            for (std::uint32_t i = 0; i < step.pointCount; ++i) polygon[i] = m.ToDevice(p[i]);
+            painter.drawPolygon(polygon.data(), int(polygon.size()));
             break;
-        }
         case DrawOp::Text:
         case DrawOp::TextBox: {
-            painter.setFont(FontOf(op, m, plainFont));
-            painter.setPen(op.textColor);
-            if (op.kind == DrawOp::TextBox) {
-                const QRect box = DeviceBox(m, op.points[0], op.points[1]);
+            const QFontMetrics& metrics = tools.ForText(step.tools);
+            const QString& text = drawing.Texts()[size_t(step.text)];
+            if (step.kind == DrawOp::TextBox) {
+                const QRect box = DeviceBox(m, p[0], p[1]);
                 QTextOption option(Qt::AlignLeft | Qt::AlignTop);
                 option.setWrapMode(QTextOption::WrapAnywhere);
-                painter.drawText(QRectF(box), op.text, option);
+                painter.drawText(QRectF(box), text, option);
                 break;
             }
-            const QPoint at = m.ToDevice(op.points[0]);
-            const QFontMetrics metrics(painter.font());
-            const int width = metrics.horizontalAdvance(op.text);
-            const QRect box(op.centred ? at.x() - width / 2 : at.x(), at.y(), width, metrics.height());
-            if (op.opaque) painter.fillRect(box, Qt::white);
-            painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, op.text);
+            const DrawTools& t = drawing.Tools()[step.tools];
+            const QPoint at = m.ToDevice(p[0]);
+            // Left-aligned text needs no width; a centred or opaque one does.
+            const int width = t.centred || t.opaque ? metrics.horizontalAdvance(text) : 0;
+            const QRect box(t.centred ? at.x() - width / 2 : at.x(), at.y(), width, metrics.height());
+            if (t.opaque) painter.fillRect(box, Qt::white);
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
             break;
         }
         }
@@ -202,16 +321,41 @@ ChartAreaWidget::ChartAreaWidget(DrawFunction draw, QWidget* parent) : QWidget(p
     setAutoFillBackground(true);
 }
 
-ChartDrawing ChartAreaWidget::Drawing() const {
-    ChartDrawing drawing(size());
-    if (m_draw) m_draw(drawing);
-    return drawing;
+const ChartDrawing& ChartAreaWidget::Drawing() const {
+    // Recorded for the area's size: a resized area records afresh.
+    if (!m_drawing || m_drawing->Size() != size()) {
+        m_painted = QImage();
+        m_drawing.emplace(size());
+        if (m_draw) m_draw(*m_drawing);
+    }
+    return *m_drawing;
+}
+
+void ChartAreaWidget::Refresh() {
+    m_drawing.reset();
+    m_painted = QImage();
+    update();
+}
+
+void ChartAreaWidget::changeEvent(QEvent* event) {
+    // The plain texts take the area's font; the margin its background.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) Refresh();
+    QWidget::changeEvent(event);
 }
 
 void ChartAreaWidget::paintEvent(QPaintEvent*) {
-    const ChartDrawing drawing = Drawing();
+    const ChartDrawing& drawing = Drawing();
+    const qreal ratio = devicePixelRatioF();
+    if (m_painted.isNull() || m_painted.devicePixelRatio() != ratio) {
+        // Painted once on the area's own background, as the widget would be.
+        m_painted = QImage(size() * ratio, QImage::Format_RGB32);
+        m_painted.setDevicePixelRatio(ratio);
+        QPainter painter(&m_painted);
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
+        PaintChart(painter, drawing, font());
+    }
     QPainter painter(this);
-    PaintChart(painter, drawing, font());
+    painter.drawImage(QPoint(0, 0), m_painted);
 }
 
 DataListModel::DataListModel(QStringList captions, int rows, CellFunction cell, QObject* parent)

@@ -5,14 +5,19 @@
 //   ChartDrawing   a chart as a list of shapes and texts in the chart's
 //                  logical units (a fixed window laid over the chart area,
 //                  y growing upward), recorded by the views' DrawChart steps.
-//                  Tests read the recorded coordinates; PaintChart puts them
-//                  on a QPainter.
+//                  The steps are kept compactly (one small record per step,
+//                  the points of all steps in one array, each run of equal
+//                  drawing tools stored once): an entry map records well over
+//                  a hundred thousand shapes. Tests read the steps through
+//                  Ops()/OpsOf(); PaintChart puts them on a QPainter.
 //   LogicalMapping the anisotropic mapping: device = origin + logical x
 //                  viewport / window, per axis; font heights scale with the
 //                  y ratio. Text and shapes are painted in device pixels, so
 //                  texts stay upright.
-//   ChartAreaWidget  the chart area (control 1070): paints a drawing made
-//                  afresh on every paint event, offscreen included.
+//   ChartAreaWidget  the chart area (control 1070): records its drawing once
+//                  and keeps it, with the painted picture, until its size,
+//                  font or data change (Refresh), so the picture written at
+//                  opening and every later paint reuse one drawing.
 //   DataListModel  the list of a chart's numbers (control 1071), read from
 //                  the view's arrays without a copy per row.
 //
@@ -27,7 +32,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QImage>
+
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -62,10 +71,11 @@ struct ChartFont {
     bool operator==(const ChartFont&) const = default;
 };
 
-// One recorded step of a drawing. Shapes take the pen and brush current when
-// they were drawn; texts the font, colour and background mode.
+// One recorded step of a drawing as tests and tools read it. Shapes take the
+// pen and brush current when they were drawn; texts the font, colour and
+// background mode.
 struct DrawOp {
-    enum Kind {
+    enum Kind : std::uint8_t {
         Frame,    // device rectangle (points[0], points[1]): the white area
         Line,     // points[0] to points[1]
         Ellipse,  // bounding box corners points[0], points[1]
@@ -86,8 +96,30 @@ struct DrawOp {
     bool opaque = false;  // text drawn on a white background
 };
 
+// The drawing tools a step was recorded with.
+struct DrawTools {
+    QColor pen = Qt::black;
+    Qt::PenStyle penStyle = Qt::SolidLine;
+    int penWidth = 0;
+    std::optional<QColor> brush;
+    ChartFont font;
+    QColor textColor = Qt::black;
+    bool centred = false;
+    bool opaque = false;
+    bool operator==(const DrawTools&) const = default;
+};
+
 class ChartDrawing {
 public:
+    // A step as stored: its tools and points by index, no allocation of its own.
+    struct Step {
+        DrawOp::Kind kind;
+        std::uint32_t tools;       // index into Tools()
+        std::uint32_t firstPoint;  // index into Points()
+        std::uint32_t pointCount;
+        std::int32_t text;         // index into Texts(), -1 for a shape
+    };
+
     // A drawing of a chart area of `size` pixels; its device rectangle is
     // (0, 0, width, height).
     explicit ChartDrawing(QSize size) : m_size(size) {}
@@ -98,59 +130,73 @@ public:
 
     // Current drawing tools.
     void SetPen(QColor color, int width = 0, Qt::PenStyle style = Qt::SolidLine);
-    void SetBrush(std::optional<QColor> brush) { m_brush = brush; }
-    void SetFont(ChartFont font) { m_font = std::move(font); }
-    void SetTextColor(QColor color) { m_textColor = color; }
-    void SetTextCentred(bool centred) { m_centred = centred; }
-    void SetTextOpaque(bool opaque) { m_opaque = opaque; }
+    void SetBrush(std::optional<QColor> brush);
+    void SetFont(ChartFont font);
+    void SetTextColor(QColor color);
+    void SetTextCentred(bool centred);
+    void SetTextOpaque(bool opaque);
 
     // The white area from device (left, top) to (right, bottom), outlined
     // with a one-pixel black pen.
     void FrameDevice(int left, int top, int right, int bottom);
     void Line(QPoint from, QPoint to);
     void Ellipse(QPoint corner1, QPoint corner2);
-    void Polygon(std::vector<QPoint> points);
+    void Polygon(std::initializer_list<QPoint> points);
+    void Polygon(const std::vector<QPoint>& points);
     void Text(QPoint at, const QString& text);
     void TextBox(QPoint topLeft, QPoint bottomRight, const QString& text);
 
-    const std::vector<DrawOp>& Ops() const { return m_ops; }
+    // The stored steps, in drawing order, and what they refer to.
+    const std::vector<Step>& Steps() const { return m_steps; }
+    const std::vector<DrawTools>& Tools() const { return m_tools; }
+    const std::vector<QPoint>& Points() const { return m_points; }
+    const std::vector<QString>& Texts() const { return m_texts; }
+
+    // Every step spelled out (made on first use, for tests and tools).
+    const std::vector<DrawOp>& Ops() const;
     // Recorded steps of one kind, in drawing order.
     std::vector<const DrawOp*> OpsOf(DrawOp::Kind kind) const;
 
 private:
-    DrawOp Op(DrawOp::Kind kind, std::vector<QPoint> points) const;
+    DrawTools& ChangeTools();
+    void Add(DrawOp::Kind kind, const QPoint* points, size_t count, const QString* text = nullptr);
 
     QSize m_size;
     LogicalMapping m_mapping;
-    QColor m_pen = Qt::black;
-    int m_penWidth = 0;
-    Qt::PenStyle m_penStyle = Qt::SolidLine;
-    std::optional<QColor> m_brush;
-    ChartFont m_font;
-    QColor m_textColor = Qt::black;
-    bool m_centred = false;
-    bool m_opaque = false;
-    std::vector<DrawOp> m_ops;
+    DrawTools m_current;
+    bool m_toolsChanged = true;  // m_current differs from m_tools.back()
+    std::vector<Step> m_steps;
+    std::vector<DrawTools> m_tools;
+    std::vector<QPoint> m_points;
+    std::vector<QString> m_texts;
+    mutable std::vector<DrawOp> m_ops;  // Ops(), made on demand
+    mutable bool m_opsMade = false;
 };
 
 // Paints a drawing on a painter whose device is the chart area; `plainFont`
 // is the font of texts drawn without a face of their own.
 void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& plainFont);
 
-// The chart area: every paint records the chart afresh with `draw` and
-// paints it.
+// The chart area: records the chart with `draw` when first painted (or when
+// Drawing() is asked for) and paints it; later paints of the same size show
+// the picture painted then.
 class ChartAreaWidget : public QWidget {
 public:
     using DrawFunction = std::function<void(ChartDrawing&)>;
     explicit ChartAreaWidget(DrawFunction draw, QWidget* parent = nullptr);
-    // The drawing the next paint makes.
-    ChartDrawing Drawing() const;
+    // The drawing the area shows (recorded now if it has none).
+    const ChartDrawing& Drawing() const;
+    // The data changed: record and paint afresh.
+    void Refresh();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     DrawFunction m_draw;
+    mutable std::optional<ChartDrawing> m_drawing;
+    mutable QImage m_painted;  // the drawing painted on the area's background
 };
 
 // The rows of a drawn view's list: `cell(row, column)` gives each text.
