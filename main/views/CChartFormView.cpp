@@ -224,6 +224,9 @@ QImage CChartFormView::ChartPicture() {
 
 bool CChartFormView::WriteChartPicture() {
     if (m_strPicturePath.isEmpty()) return false;
+    // A chart folder removed while the program runs is made again, as at
+    // start-up; a folder that cannot be made shows in the write's reason.
+    QDir().mkpath(QFileInfo(m_strPicturePath).absolutePath());
     const QString error = velt::chart::WritePictureFile(ChartPicture(), m_strPicturePath);
     if (error.isEmpty()) return true;
     orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_CHART_PICTURE, error), orbinal::kAppTitle);

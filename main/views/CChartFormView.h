@@ -98,8 +98,8 @@ public:
     }
 
     // Writes the chart picture (ChartPicture()) to PicturePath(), whole or not
-    // at all; false, after a message with the path and the reason, when it
-    // cannot. Views with a picture call it once at opening; a view whose
+    // at all, making the chart folder when it is missing; false, after a
+    // message with the path and the reason, when it cannot. Views with a picture call it once at opening; a view whose
     // Excel export must show the chart as it is now calls it again first.
     bool WriteChartPicture();
 

@@ -84,6 +84,41 @@ TEST(ChartDrawingTest, NumbersNeverBecomeCoordinatesOfInfiniteOrUndefinedValues)
     EXPECT_EQ(d.Mapping().ToLogicalX(0), -33);
 }
 
+TEST(ChartAreaTest, TheAreaDrawsOnceAndAfreshWhenResizedOrRefreshed) {
+    orbinal::test::EnsureQApplication();
+    // A drawing of one filled box whose colour the test changes.
+    int draws = 0;
+    QColor fill(255, 0, 0);
+    ChartAreaWidget area([&](ChartDrawing& d) {
+        ++draws;
+        d.FrameDevice(0, 0, d.Size().width(), d.Size().height());
+        d.SetMapping(d.Size(), d.Size(), QPoint(0, 0));
+        d.SetBrush(fill);
+        d.Polygon({QPoint(10, 10), QPoint(30, 10), QPoint(30, 30), QPoint(10, 30)});
+    });
+    area.resize(120, 80);
+    const QImage first = area.grab().toImage();
+    EXPECT_EQ(area.grab().toImage(), first);
+    EXPECT_EQ(area.Drawing().Size(), QSize(120, 80));
+    EXPECT_EQ(draws, 1) << "one drawing serves the picture and every later paint";
+    EXPECT_EQ(first.pixel(20, 20) & 0xffffff, 0xff0000u);
+
+    area.resize(200, 90);
+    const QImage resized = area.grab().toImage();
+    EXPECT_EQ(resized.size(), QSize(200, 90));
+    EXPECT_EQ(area.Drawing().Size(), QSize(200, 90));
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(resized.pixel(199, 89) & 0xffffff, 0x000000u) << "the frame's corner at the new size";
+
+    // New data: shown only after Refresh, then drawn once more.
+    fill = QColor(0, 0, 255);
+    EXPECT_EQ(area.grab().toImage().pixel(20, 20) & 0xffffff, 0xff0000u);
+    area.Refresh();
+    EXPECT_EQ(area.grab().toImage().pixel(20, 20) & 0xffffff, 0x0000ffu);
+    EXPECT_EQ(draws, 3);
+    EXPECT_EQ(area.Drawing().OpsOf(DrawOp::Polygon).at(0)->brush, QColor(0, 0, 255));
+}
+
 // ---- application counts (CHT037) ----
 
 CAppCountView::Chart CountChart(std::vector<int> applications, std::vector<int> applicants) {

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -293,14 +294,39 @@ TEST_F(ViewFrameTest, ReportPageFailuresAreReportedAndLeaveNoHalfPage) {
     EXPECT_NE(m_script.messages()[0].prompt.find(timestamp.toStdString() + ".bmp"), std::string::npos);
 }
 
-TEST_F(ViewFrameTest, APictureThatCannotBeWrittenSaysWhereAndWhy) {
-    m_context->chartDir = QString::fromStdString(m_home.file("없는 폴더").string());
-    TestDrawnView* view = Open();
-    ASSERT_EQ(m_script.messages().size(), 1u);
-    const std::string prompt = m_script.messages()[0].prompt;
-    EXPECT_NE(prompt.find("차트 그림을 저장할 수 없습니다."), std::string::npos);
-    EXPECT_NE(prompt.find(view->PicturePath().toStdString()), std::string::npos) << prompt;
-    EXPECT_FALSE(QFile::exists(view->PicturePath()));
+TEST_F(ViewFrameTest, AMissingChartFolderIsMadeAndAPictureThatCannotBeWrittenSaysWhereAndWhy) {
+    // A regular file where the folder should be: nothing can be made there.
+    const QString blocked = QString::fromStdString(m_home.file("파일").string());
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        const char* name;
+        QString chartDir;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a missing folder", QString::fromStdString(m_home.file("없는 폴더").string()), true},
+        {"a missing folder inside a missing one", QString::fromStdString(m_home.file("없음/Ch").string()), true},
+        {"a file in the folder's place", blocked, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_script.clearRecords();
+        m_context->chartDir = c.chartDir;
+        TestDrawnView* view = Open();
+        EXPECT_EQ(QFileInfo(view->PicturePath()).absolutePath(), QFileInfo(c.chartDir).absoluteFilePath());
+        EXPECT_EQ(QFile::exists(view->PicturePath()), c.written);
+        if (c.written) {
+            EXPECT_TRUE(m_script.messages().empty());
+            EXPECT_EQ(QImage(view->PicturePath()).size(), QSize(690, 386));
+            continue;
+        }
+        ASSERT_EQ(m_script.messages().size(), 1u);
+        const std::string prompt = m_script.messages()[0].prompt;
+        EXPECT_NE(prompt.find("차트 그림을 저장할 수 없습니다."), std::string::npos);
+        EXPECT_NE(prompt.find(view->PicturePath().toStdString()), std::string::npos) << prompt;
+    }
 }
 
 TEST_F(ViewFrameTest, TheViewsTextsSitAtTheirPlacesInTheFramesTable) {
