@@ -3,10 +3,11 @@
 #include "platform/forms/FormsRuntime.h"
 #include "platform/text/AsciiText.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QEvent>
+#include <QLine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
@@ -262,8 +263,11 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     ToolState tools(painter, drawing, plainFont);
+    const std::vector<ChartDrawing::Step>& steps = drawing.Steps();
     std::vector<QPoint> polygon;
-    for (const ChartDrawing::Step& step : drawing.Steps()) {
+    std::vector<QLine> lines;
+    for (size_t s = 0; s < steps.size(); ++s) {
+        const ChartDrawing::Step& step = steps[s];
         const QPoint* p = points.data() + step.firstPoint;
         switch (step.kind) {
         case DrawOp::Frame: {
@@ -278,7 +282,21 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
         }
         case DrawOp::Line:
             tools.ForShape(step.tools);
-            painter.drawLine(m.ToDevice(p[0]), m.ToDevice(p[1]));
+            if (drawing.Tools()[step.tools].penStyle == Qt::DotLine) {
+                // A dotted line starts its dots afresh.
+                painter.drawLine(m.ToDevice(p[0]), m.ToDevice(p[1]));
+                break;
+            }
+            // A run of solid lines of one pen goes to the painter at once.
+            lines.clear();
+            for (;;) {
+                const QPoint* q = points.data() + steps[s].firstPoint;
+                lines.emplace_back(m.ToDevice(q[0]), m.ToDevice(q[1]));
+                if (s + 1 >= steps.size() || steps[s + 1].kind != DrawOp::Line || steps[s + 1].tools != step.tools)
+                    break;
+                ++s;
+            }
+            painter.drawLines(lines.data(), int(lines.size()));
             break;
         case DrawOp::Ellipse: {
             tools.ForShape(step.tools);
