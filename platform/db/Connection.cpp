@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/SqliteUtil.h"
+#include "platform/db/StatementCache.h"
 
 #include <sqlite3.h>
 
@@ -138,6 +139,8 @@ void Connection::openReadOnly(bool readOnlyMedia) {
 
 void Connection::close() noexcept {
     if (!m_db) return;
+    // Statements left unfinalized would keep the file open after the close.
+    detail::forgetStatements(m_db);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     if (m_tidyOnClose) removeSideFilesOfReading(m_path);
@@ -181,7 +184,7 @@ sqlite3* Connection::handle() const {
 
 std::int64_t Connection::execute(std::string_view sql, const Params& params) {
     sqlite3* db = handle();
-    StmtPtr stmt = detail::prepareOne(db, sql);
+    const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
     detail::bindAll(db, stmt.get(), params);
     // sqlite3_changes() keeps the count of the last INSERT/UPDATE/DELETE, so a
     // CREATE or SELECT would report a stale number; the total tells whether
@@ -217,7 +220,7 @@ void Connection::executeScript(std::string_view sql) {
 
 Variant Connection::scalar(std::string_view sql, const Params& params) {
     sqlite3* db = handle();
-    StmtPtr stmt = detail::prepareOne(db, sql);
+    const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
     detail::bindAll(db, stmt.get(), params);
     int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_ROW) return sqlite3_column_count(stmt.get()) > 0 ? detail::columnValue(stmt.get(), 0) : Variant();

@@ -2,6 +2,7 @@
 
 #include "platform/db/NoCase.h"
 #include "platform/db/SqliteUtil.h"
+#include "platform/db/StatementCache.h"
 
 #include <optional>
 
@@ -64,25 +65,37 @@ void Recordset::run(Connection& conn, std::string_view sql, const Params& params
     sqlite3* db = conn.handle();
     std::optional<ReadOnlyAuthorizer> authorizer;
     if (readOnlyQuery) authorizer.emplace(db);
-    detail::StmtPtr stmt = detail::prepareOne(db, sql);
-    if (readOnlyQuery && !sqlite3_stmt_readonly(stmt.get())) throw DbError("the query may only read");
-    detail::bindAll(db, stmt.get(), params);
-    int cols = sqlite3_column_count(stmt.get());
+    // A text taken from data is compiled under the authorizer every time and
+    // never kept: a kept statement was compiled without it.
+    std::optional<detail::StatementCache::Lease> kept;
+    detail::StmtPtr fresh;
+    if (readOnlyQuery)
+        fresh = detail::prepareOne(db, sql);
+    else
+        kept.emplace(detail::statementsOf(db).acquire(db, sql));
+    sqlite3_stmt* const stmt = readOnlyQuery ? fresh.get() : kept->get();
+    if (readOnlyQuery && !sqlite3_stmt_readonly(stmt)) throw DbError("the query may only read");
+    detail::bindAll(db, stmt, params);
+    // The columns are read after the first step: a kept statement is
+    // compiled again there when the schema changed since, and may then
+    // have other columns (a "*" over an altered table).
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) detail::throwSqlite(db);
+    const int cols = sqlite3_column_count(stmt);
     std::vector<std::string> names;
     std::vector<std::string> tables;
     names.reserve(cols);
     tables.reserve(cols);
     for (int c = 0; c < cols; ++c) {
-        const char* n = sqlite3_column_name(stmt.get(), c);
+        const char* n = sqlite3_column_name(stmt, c);
         names.emplace_back(n ? n : "");
-        const char* t = sqlite3_column_table_name(stmt.get(), c);
+        const char* t = sqlite3_column_table_name(stmt, c);
         tables.emplace_back(t ? t : "");
     }
     std::vector<Variant> cells;
     std::int64_t rows = 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        for (int c = 0; c < cols; ++c) cells.push_back(detail::columnValue(stmt.get(), c));
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
+        for (int c = 0; c < cols; ++c) cells.push_back(detail::columnValue(stmt, c));
         ++rows;
     }
     if (rc != SQLITE_DONE) detail::throwSqlite(db);

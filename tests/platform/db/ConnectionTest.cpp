@@ -427,3 +427,76 @@ TEST(ConnectionErrors, AFullDiskIsCalledSo) {
     if (outcome.skipped) GTEST_SKIP() << outcome.message;
     EXPECT_EQ(outcome.message, "");
 }
+
+// Statements are kept prepared per connection: a text run again must behave
+// as a freshly prepared one, whatever happened in between.
+
+namespace {
+
+// Column names and rows of "SELECT * FROM t", as one text.
+std::string everythingIn(Connection& c) {
+    Recordset rs(c, "SELECT * FROM t");
+    std::string out;
+    for (const std::string& name : rs.fieldNames()) out += name + ",";
+    for (; !rs.eof(); rs.moveNext())
+        for (int i = 0; i < rs.fieldCount(); ++i) out += rs.field(i).toString() + ";";
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ConnectionTest, ARepeatedStatementFollowsEveryChangeOfTheSchema) {
+    conn.execute("CREATE TABLE t (a)");
+    conn.execute("INSERT INTO t VALUES (1)");
+    EXPECT_EQ(everythingIn(conn), "a,1;");
+    conn.execute("ALTER TABLE t ADD COLUMN b DEFAULT 'x'");
+    EXPECT_EQ(everythingIn(conn), "a,b,1;x;");
+    // A TEMP table made later hides the file's table of the same name.
+    conn.execute("CREATE TEMP TABLE t (c)");
+    conn.execute("INSERT INTO temp.t VALUES ('temp')");
+    EXPECT_EQ(everythingIn(conn), "c,temp;");
+    conn.execute("DROP TABLE temp.t");
+    EXPECT_EQ(everythingIn(conn), "a,b,1;x;");
+    {
+        Connection other(dir / "test.db");
+        other.execute("DROP TABLE t");
+        other.execute("CREATE TABLE t (d)");
+        other.execute("INSERT INTO t VALUES (7)");
+    }
+    EXPECT_EQ(everythingIn(conn), "d,7;");
+    conn.execute("DROP TABLE t");
+    EXPECT_EQ(errorOf(conn, "SELECT * FROM t"), "no such table: t");
+}
+
+TEST_F(ConnectionTest, ARepeatedStatementHoldsNoLockNorOldRowsBetweenUses) {
+    conn.execute("CREATE TABLE t (v)");
+    for (int i = 0; i < 3; ++i) conn.execute("INSERT INTO t VALUES (?)", {i});
+    const std::string first = "SELECT v FROM t ORDER BY v";
+    EXPECT_EQ(conn.scalar(first), Variant(0));  // reads one row of three
+    Connection other(dir / "test.db");
+    other.execute("INSERT INTO t VALUES (-1)");
+    EXPECT_EQ(conn.scalar(first), Variant(-1));
+    // No reader left behind: the log can be emptied and the table dropped.
+    EXPECT_EQ(other.scalar("PRAGMA wal_checkpoint(TRUNCATE)"), Variant(0));
+    EXPECT_NO_THROW(conn.execute("DROP TABLE t"));
+}
+
+TEST_F(ConnectionTest, ARepeatedStatementWorksAgainAfterAFailure) {
+    conn.execute("CREATE TABLE t (k UNIQUE)");
+    const std::string insert = "INSERT INTO t (k) VALUES (?)";
+    EXPECT_EQ(conn.execute(insert, {1}), 1);
+    EXPECT_EQ(errorOf(conn, insert, {1}), "UNIQUE constraint failed: t.k");
+    EXPECT_THROW(conn.execute(insert, {}), DbError);
+    EXPECT_EQ(conn.execute(insert, {2}), 1);
+    EXPECT_EQ(conn.scalar("SELECT sum(k) FROM t"), Variant(3));
+    // A write taken from data is refused even when the same text ran before.
+    Recordset rs;
+    EXPECT_THROW(rs.openReadOnlyQuery(conn, insert, {5}), DbError);
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM t"), Variant(2));
+}
+
+TEST_F(ConnectionTest, ManyDifferentTextsEachGiveTheirOwnResult) {
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(conn.scalar("SELECT " + std::to_string(i) + " + ?", {round}), Variant(i + round));
+}
