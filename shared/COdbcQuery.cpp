@@ -2,9 +2,11 @@
 
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RowStream.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/text/Cp949Width.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -99,13 +101,44 @@ QString COdbcQuery::GetColumn(int nColumn) {
         const velt::db::Variant& v = m_result.field(nColumn - 1);
         if (!v.isNull()) text = v.toString();
     }
-    // The value arrives in a buffer of 8192 bytes and reads up to its first NUL.
-    text = text.substr(0, text.find('\0'));
-    std::string_view kept = velt::text::cutToCp949Width(text, kValueBufferBytes - 1);
-    while (!kept.empty() && std::isspace(static_cast<unsigned char>(kept.back()))) kept.remove_suffix(1);
-    const QString value = QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
+    const QString value = ColumnText(text);
     AddColumnCache(nColumn, value);
     return value;
+}
+
+QString COdbcQuery::ColumnText(std::string_view value) {
+    // The value arrives in a buffer of 8192 bytes and reads up to its first NUL.
+    value = value.substr(0, value.find('\0'));
+    std::string_view kept = velt::text::cutToCp949Width(value, kValueBufferBytes - 1);
+    while (!kept.empty() && std::isspace(static_cast<unsigned char>(kept.back()))) kept.remove_suffix(1);
+    return QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));
+}
+
+int COdbcQuery::ExecuteRows(const char* sql, int nCols, const RowSink& row, const velt::db::Params& params) {
+    m_pszSql.clear();
+    if (m_hstmt) ResetStatement();
+    m_pszSql = sql ? sql : "";
+    if (!m_hstmt) return SQL_INVALID_HANDLE;
+    try {
+        velt::db::RowStream rows(*m_hdbc, m_pszSql, params);
+        std::vector<QString> values(static_cast<size_t>(std::max(nCols, 0)));
+        while (rows.next()) {
+            for (int c = 0; c < nCols; ++c) {
+                QString& value = values[static_cast<size_t>(c)];
+                if (c >= rows.columnCount() || rows.isNull(c))
+                    value.clear();
+                else if (rows.isText(c))
+                    value = ColumnText(rows.text(c));
+                else
+                    value = ColumnText(rows.value(c).toString());
+            }
+            if (!row(values)) break;
+        }
+    } catch (const velt::db::DbError& e) {
+        SetError(e.what());
+        return SQL_ERROR;
+    }
+    return SQL_SUCCESS;
 }
 
 int COdbcQuery::FindColumnByName(const QString& strColumn, const QString& strTable) {

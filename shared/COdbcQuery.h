@@ -14,7 +14,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,17 @@ public:
     // Runs the statement (after resetting the previous one). Shows nothing;
     // callers treat anything but 0 as a failure.
     int Execute(const char* sql, const velt::db::Params& params = {});
+    // Runs a query and hands its rows to `row` one at a time as they are
+    // read, without keeping the result: for reads of thousands of long rows
+    // that only pass through. Each row holds columns 1 to nCols as GetColumn
+    // gives them; `row` may move the texts out and returns false to stop.
+    // The result is Execute's; a failure while reading gives SQL_ERROR (with
+    // its text in GetErrorText) and shows nothing. The current result of an
+    // earlier Execute is dropped first.
+    using RowSink = std::function<bool(std::vector<QString>& values)>;
+    int ExecuteRows(const char* sql, int nCols, const RowSink& row, const velt::db::Params& params = {});
+    // A value as GetColumn gives it, from the database's text of it.
+    static QString ColumnText(std::string_view value);
     // Moves to the next row: 0 on a row, 100 after the last one; a failure
     // shows the error text (titled with the program's title) unless quiet.
     int Fetch();

@@ -22,6 +22,10 @@
 #include <QFile>
 #include <QString>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +37,8 @@
 
 namespace {
 
-constexpr int kPatents = 20000;
+// The subject's size; a first argument sets another (for profiling).
+int kPatents = 20000;
 constexpr int kGistIndex = 42;
 constexpr int kFieldIndex = 44;
 const char* const kFields[10] = {"appl_num", "appl_date",   "title",    "assignees",      "inventors",
@@ -116,6 +121,27 @@ double Baseline(const std::string& sql, int columns, const std::filesystem::path
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The least a page per patent costs on this file system: `files` files of
+// `bytes` bytes each made and written (one write each, no sync) in a new
+// folder, without reading or building anything.
+double FileFloor(const std::filesystem::path& folder, int files, std::size_t bytes) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string page(bytes, 'x');
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < files; ++i) {
+        const int fd = ::open((folder / ("pal" + std::to_string(i) + ".html")).c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) break;
+        if (::write(fd, page.data(), page.size()) < 0) std::perror("floor");
+        ::close(fd);
+    }
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    std::filesystem::remove_all(folder);
+    return ms;
+}
+
 struct Measure {
     double ms = 0;
     long long peakBeyond = 0;  // bytes of peak memory beyond the start and the snapshot
@@ -127,6 +153,9 @@ Measure Open(orbinal::test::TestViewContext& context, const std::filesystem::pat
              const QString& folder) {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
+    // Memory freed by the steps before goes back first, so that it is not
+    // counted at the start and then reused unseen.
+    malloc_trim(0);
     const long long start = StatusKb("VmRSS:") * 1024;
     ResetPeak();
     QElapsedTimer timer;
@@ -154,6 +183,7 @@ void Report(const char* name, double baseline, const Measure& m) {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0) kPatents = std::atoi(argv[1]);
     orbinal::views::CReportHtmlView::SetBrowserlessForTesting(true);
     orbinal::test::TempVeltHome home;
     const std::filesystem::path db = home.file("report.db");
@@ -175,7 +205,10 @@ int main(int argc, char** argv) {
     const Measure gist = Open<CPatentAbs2View>(context, db, kGistIndex, context.reportRoot + QStringLiteral("/PAL"));
     const double fieldBase = Baseline(fieldSql, 10, home.file("fields.txt"));
     const Measure fields = Open<CField2View>(context, db, kFieldIndex, context.reportRoot + QStringLiteral("/FAL"));
+    const double floor = FileFloor(home.file("floor"), kPatents, std::size_t(gist.written / kPatents));
     Report("gist pages", gistBase, gist);
+    std::printf("gist pages: floor of %d page files alone %.0f ms = %.2f x baseline\n", kPatents, floor,
+                floor / gistBase);
     Report("field list", fieldBase, fields);
     std::printf("both: view %.0f ms, baseline %.0f ms, ratio %.2f (goal <= 4)\n", gist.ms + fields.ms,
                 gistBase + fieldBase, (gist.ms + fields.ms) / (gistBase + fieldBase));

@@ -26,16 +26,8 @@ void CAbstract2View::LoadAndWritePages() {
 
     // An empty value reads as "&nbsp" in the snapshot (the page marks it the same).
     auto snapshot = NewListSnapshot(int(rows.size()), kColumns + 1, kColumns + 1, CChartSnapshot::kList);
-    for (int c = 0; c < kColumns; ++c) {
-        snapshot->m_ppCells[0][size_t(c)] = captions[c];
-        snapshot->m_pExtra[size_t(c)] = captions[c];
-    }
+    PutCaptionsAndRows(*snapshot, captions, rows, QStringLiteral("&nbsp"));
     snapshot->m_pExtra[kColumns] = QStringLiteral(" ");
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < kColumns; ++c) {
-            const QString& value = rows[r][size_t(c)];
-            snapshot->m_ppCells[r + 1][size_t(c)] = value.isEmpty() ? QStringLiteral("&nbsp") : value;
-        }
     KeepSnapshot(std::move(snapshot));
     WritePage(QStringLiteral("am.html"), BuildHtmlPage(ChartName(), captions, rows));
 }
@@ -44,10 +36,7 @@ QByteArray CAbstract2View::BuildHtmlPage(const QString& name, const QStringList&
                                          const std::vector<std::vector<QString>>& rows) {
     using namespace reportpage;
     QByteArray page;
-    Put(page, kMetaPrefix);
-    PutValue(page, name);
-    Put(page, kBodyOpening);
-    PutValue(page, name);
+    PutNamedHead(page, name);
     Put(page,
         " - </b></font><font size=4 color=#6666FF><b>VELT 2.1</b></font><font size=5 "
         "color=#6666FF><b><br><hr>&nbsp;</b></font><div align=left><table border cellpadding=0 cellspacing=0 "

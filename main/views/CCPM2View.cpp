@@ -24,15 +24,11 @@ void CCPM2View::LoadAndWritePages() {
     const std::vector<std::vector<QString>> rows = ReadByQuery(sql, sql, kColumns);
 
     auto snapshot = NewListSnapshot(int(rows.size()), kColumns + 1, kColumns + 1, CChartSnapshot::kList);
-    for (int c = 0; c < kColumns; ++c) {
-        snapshot->m_ppCells[0][size_t(c)] = Text(kSnapshotCaptions[c]);
-        snapshot->m_pExtra[size_t(c)] = Text(kSnapshotCaptions[c]);
-    }
+    QStringList snapshotCaptions;
+    for (int position : kSnapshotCaptions) snapshotCaptions << Text(position);
+    PutCaptionsAndRows(*snapshot, snapshotCaptions, rows);
     snapshot->m_pExtra[kColumns] = QStringLiteral(" ");
-    for (size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < kColumns; ++c) snapshot->m_ppCells[r + 1][size_t(c)] = rows[r][size_t(c)];
-        snapshot->m_ppCells[r + 1][kColumns] = QStringLiteral("   ");
-    }
+    for (size_t r = 0; r < rows.size(); ++r) snapshot->m_ppCells[r + 1][kColumns] = QStringLiteral("   ");
     KeepSnapshot(std::move(snapshot));
 
     QStringList captions;

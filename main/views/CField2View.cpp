@@ -15,19 +15,26 @@ CField2View::CField2View(ViewContext& context, int nIndex, QWidget* parent)
     : CReportHtmlView(context, nIndex, {ReportFolder::Fal, QStringLiteral("fal.html")}, parent) {}
 
 QByteArray CField2View::CellHtml(const QString& value) {
-    if (value.isEmpty()) return QByteArrayLiteral("&nbsp");
+    QByteArray html;
+    AppendCellHtml(html, value);
+    return html;
+}
+
+void CField2View::AppendCellHtml(QByteArray& html, const QString& value) {
+    if (value.isEmpty()) {
+        html += "&nbsp";
+        return;
+    }
     const QByteArray utf8 = value.toUtf8();
     std::string_view rest(utf8.constData(), size_t(utf8.size()));
-    QByteArray html;
-    html.reserve(utf8.size() + utf8.size() / 8);
     while (!rest.empty()) {
         const std::string_view piece = velt::text::cutToCp949Width(rest, kWrapWidth);
         if (piece.empty()) break;  // cannot happen: no character is wider than a piece
         rest.remove_prefix(piece.size());
-        html += PageValue(QString::fromUtf8(piece.data(), qsizetype(piece.size()))).toUtf8();
+        // Each piece escaped on its own, so an entity is never split.
+        reportpage::PutValue(html, piece);
         if (!rest.empty()) html += "<br>";
     }
-    return html;
 }
 
 QStringList CField2View::RefusedColumns(const QStringList& columns) {
@@ -68,27 +75,18 @@ void CField2View::LoadAndWritePages() {
     }
 
     auto snapshot = NewListSnapshot(int(rows.size()), fields, fields, CChartSnapshot::kList);
-    for (int c = 0; c < fields; ++c) {
-        snapshot->m_ppCells[0][size_t(c)] = m_captions[c];
-        snapshot->m_pExtra[size_t(c)] = m_captions[c];
-    }
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < fields; ++c) {
-            const QString& value = rows[r][size_t(c)];
-            snapshot->m_ppCells[r + 1][size_t(c)] = value.isEmpty() ? QStringLiteral("&nbsp") : value;
-        }
+    PutCaptionsAndRows(*snapshot, m_captions, rows, QStringLiteral("&nbsp"));
     KeepSnapshot(std::move(snapshot));
-    WritePage(QStringLiteral("fal.html"), BuildHtmlPage(ChartName(), m_captions, rows));
+    // The page goes to its file as it grows.
+    WritePage(QStringLiteral("fal.html"),
+              [&](reportpage::PageSink& sink) { WriteHtmlPage(sink, ChartName(), m_captions, rows); });
 }
 
-QByteArray CField2View::BuildHtmlPage(const QString& name, const QStringList& captions,
-                                      const std::vector<std::vector<QString>>& rows) {
+void CField2View::WriteHtmlPage(reportpage::PageSink& sink, const QString& name, const QStringList& captions,
+                                const std::vector<std::vector<QString>>& rows) {
     using namespace reportpage;
-    QByteArray page;
-    Put(page, kMetaPrefix);
-    PutValue(page, name);
-    Put(page, kBodyOpening);
-    PutValue(page, name);
+    QByteArray& page = sink.text;
+    PutNamedHead(page, name);
     Put(page,
         "- </b></font><font size=4 color=#6666FF><b>VELT 2.1</b></font><font size=5 "
         "color=#6666FF><b><br><hr></b></font></p>");
@@ -100,15 +98,16 @@ QByteArray CField2View::BuildHtmlPage(const QString& name, const QStringList& ca
         captionCells.push_back(cell);
     }
     for (size_t i = 0; i < rows.size(); ++i) {
-        page += "<p align=left><b>" + QByteArray::number(qulonglong(i + 1)) +
-                ".</b><table border cellpadding=0 cellspacing=0 bordercolor=blue>";
+        page += "<p align=left><b>";
+        page += QByteArray::number(qulonglong(i + 1));
+        page += ".</b><table border cellpadding=0 cellspacing=0 bordercolor=blue>";
         for (size_t j = 0; j < captionCells.size(); ++j) {
             page += captionCells[j];
-            page += CellHtml(j < rows[i].size() ? rows[i][j] : QString());
+            AppendCellHtml(page, j < rows[i].size() ? rows[i][j] : QString());
             page += "</td></tr>";
         }
         page += "</table><p>";
+        sink.Drain();
     }
     Put(page, "<p align=left>&nbsp;</p></body></html>");
-    return page;
 }

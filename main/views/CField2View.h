@@ -21,12 +21,15 @@ public:
     // broken by "<br>" into pieces of at most kWrapWidth width each, cut
     // between characters.
     static QByteArray CellHtml(const QString& value);
+    static void AppendCellHtml(QByteArray& html, const QString& value);
     // The columns of the chosen fields that are not patent fields.
     static QStringList RefusedColumns(const QStringList& columns);
     // The statement that reads the chosen columns of the filtered patents.
     static QString SelectStatement(const QStringList& columns);
-    static QByteArray BuildHtmlPage(const QString& name, const QStringList& captions,
-                                    const std::vector<std::vector<QString>>& rows);
+    // The page, written into the sink as it grows (whole in sink.text
+    // without a writer).
+    static void WriteHtmlPage(orbinal::views::reportpage::PageSink& sink, const QString& name,
+                              const QStringList& captions, const std::vector<std::vector<QString>>& rows);
 
     const QStringList& Columns() const { return m_columns; }
     const QStringList& Captions() const { return m_captions; }

@@ -27,14 +27,8 @@ void CInvMove2View::LoadAndWritePages() {
     for (int position : kCaptions) captions << Text(position);
 
     auto snapshot = NewListSnapshot(int(rows.size()), kColumns + 1, kColumns + 1, CChartSnapshot::kMatrix);
-    for (int c = 0; c < kColumns; ++c) {
-        snapshot->m_ppCells[0][size_t(c)] = captions[c];
-        snapshot->m_pExtra[size_t(c)] = captions[c];
-    }
-    for (size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < kColumns; ++c) snapshot->m_ppCells[r + 1][size_t(c)] = rows[r][size_t(c)];
-        snapshot->m_ppCells[r + 1][kColumns] = QStringLiteral(" ");
-    }
+    PutCaptionsAndRows(*snapshot, captions, rows);
+    for (size_t r = 0; r < rows.size(); ++r) snapshot->m_ppCells[r + 1][kColumns] = QStringLiteral(" ");
     KeepSnapshot(std::move(snapshot));
     WritePage(QStringLiteral("iml.html"), BuildHtmlPage(ChartName(), captions, rows));
 }
@@ -43,10 +37,7 @@ QByteArray CInvMove2View::BuildHtmlPage(const QString& name, const QStringList& 
                                         const std::vector<std::vector<QString>>& rows) {
     using namespace reportpage;
     QByteArray page;
-    Put(page, kMetaPrefix);
-    PutValue(page, name);
-    Put(page, kBodyOpening);
-    PutValue(page, name);
+    PutNamedHead(page, name);
     Put(page,
         ": </b></font><font size=4 color=#6666FF><b>VELT 2.1</b></font><font size=5 "
         "color=#6666FF><b><br><hr>&nbsp;</b></font><div align=left><table border cellpadding=0 cellspacing=0 "

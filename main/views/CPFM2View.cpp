@@ -24,14 +24,8 @@ void CPFM2View::LoadAndWritePages() {
     for (auto& row : rows) row.resize(kColumns);
 
     auto snapshot = NewListSnapshot(int(rows.size()), kColumns + 1, kColumns + 1, CChartSnapshot::kList);
-    for (int c = 0; c < kColumns; ++c) {
-        snapshot->m_ppCells[0][size_t(c)] = captions[c];
-        snapshot->m_pExtra[size_t(c)] = captions[c];
-    }
-    for (size_t r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < kColumns; ++c) snapshot->m_ppCells[r + 1][size_t(c)] = rows[r][size_t(c)];
-        snapshot->m_ppCells[r + 1][kColumns] = QStringLiteral(" ");
-    }
+    PutCaptionsAndRows(*snapshot, captions, rows);
+    for (size_t r = 0; r < rows.size(); ++r) snapshot->m_ppCells[r + 1][kColumns] = QStringLiteral(" ");
     KeepSnapshot(std::move(snapshot));
     WritePage(QStringLiteral("pfm.html"), BuildHtmlPage(captions, rows));
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <unordered_map>
+
 using namespace orbinal::views;
 
 namespace {
@@ -91,10 +93,7 @@ QStringList CPatentAbs2View::Captions() const {
 std::vector<QByteArray> CPatentAbs2View::FixedParts(const QString& name, const QStringList& captions) {
     std::vector<QByteArray> fixed;
     QByteArray head;
-    reportpage::Put(head, reportpage::kMetaPrefix);
-    reportpage::PutValue(head, name);
-    reportpage::Put(head, reportpage::kBodyOpening);
-    reportpage::PutValue(head, name);
+    reportpage::PutNamedHead(head, name);
     reportpage::Put(head,
                     " - </b></font><font size=4 color=#6666FF><b>VELT 2.1</b></font><font size=5 "
                     "color=#6666FF><b><br></b></font><hr></p><p align=left>&nbsp;");
@@ -106,17 +105,34 @@ std::vector<QByteArray> CPatentAbs2View::FixedParts(const QString& name, const Q
 
 QByteArray CPatentAbs2View::BuildPage(const std::vector<QByteArray>& fixed, int i, int n,
                                       const std::vector<QString>& row, const LinkTarget& link) {
-    QByteArray page = fixed[0];
+    QByteArray page;
+    AppendPage(page, fixed, i, n, row, link);
+    return page;
+}
+
+void CPatentAbs2View::AppendPage(QByteArray& page, const std::vector<QByteArray>& fixed, int i, int n,
+                                 const std::vector<QString>& row, const LinkTarget& link) {
+    page += fixed[0];
     if (i == 0) {
         page += "&lt;&lt; &lt;";
     } else {
-        page += "<a href=" + link(0) + ">&lt;&lt;</a>&nbsp;<a href=" + link(i - 1) + ">&lt;</a>";
+        page += "<a href=";
+        page += link(0);
+        page += ">&lt;&lt;</a>&nbsp;<a href=";
+        page += link(i - 1);
+        page += ">&lt;</a>";
     }
-    page += QByteArray::number(i + 1) + '/' + QByteArray::number(n);
+    page += QByteArray::number(i + 1);
+    page += '/';
+    page += QByteArray::number(n);
     if (i + 1 == n) {
         page += "&gt;&nbsp;&gt;&gt;";
     } else {
-        page += "<a href=" + link(i + 1) + ">&gt;</a>&nbsp;<a href=" + link(n - 1) + ">&gt;&gt;</a>";
+        page += "<a href=";
+        page += link(i + 1);
+        page += ">&gt;</a>&nbsp;<a href=";
+        page += link(n - 1);
+        page += ">&gt;&gt;</a>";
     }
     for (int c = 0; c < kColumns; ++c) {
         page += fixed[size_t(c) + 1];
@@ -127,7 +143,6 @@ QByteArray CPatentAbs2View::BuildPage(const std::vector<QByteArray>& fixed, int 
             reportpage::PutValue(page, value);
     }
     page += fixed[kColumns + 1];
-    return page;
 }
 
 QByteArray CPatentAbs2View::NoDataPage(const std::vector<QByteArray>& fixed, const QString& message) {
@@ -138,19 +153,13 @@ QByteArray CPatentAbs2View::NoDataPage(const std::vector<QByteArray>& fixed, con
 }
 
 void CPatentAbs2View::LoadAndWritePages() {
-    m_rows = ReadByQuery(QStringLiteral("select * from CHT043"), QStringLiteral("select * from CHT043 ORDER BY E"),
-                         kColumns);
+    m_rows = ReadRows();
     const QStringList captions = Captions();
 
     auto snapshot = NewListSnapshot(int(m_rows.size()), kColumns + 1, kColumns + 1, CChartSnapshot::kList);
-    for (int c = 0; c < kColumns; ++c) {
-        snapshot->m_ppCells[0][size_t(c)] = captions[c];
-        snapshot->m_pExtra[size_t(c)] = captions[c];
-    }
+    PutCaptionsAndRows(*snapshot, captions, m_rows);
     snapshot->m_ppCells[0][kColumns] = QStringLiteral(" ");
     snapshot->m_pExtra[kColumns] = QStringLiteral(" ");
-    for (size_t r = 0; r < m_rows.size(); ++r)
-        for (int c = 0; c < kColumns; ++c) snapshot->m_ppCells[r + 1][size_t(c)] = m_rows[r][size_t(c)];
     KeepSnapshot(std::move(snapshot));
 
     m_fixed = FixedParts(Text(kChartNamePosition), captions);
@@ -160,9 +169,57 @@ void CPatentAbs2View::LoadAndWritePages() {
         WritePage(PageFile(0), NoDataPage(m_fixed, orbinal::ShellString(orbinal::IDS_NO_REPORT_ROWS)));
         return;
     }
-    // One page in memory at a time.
-    for (int i = 0; i < n; ++i)
-        if (!WritePage(PageFile(i), BuildPage(m_fixed, i, n, m_rows[size_t(i)]))) break;
+    // One page in memory at a time, built in the same buffer.
+    QByteArray page;
+    for (int i = 0; i < n; ++i) {
+        page.resize(0);
+        AppendPage(page, m_fixed, i, n, m_rows[size_t(i)], &PageLink);
+        if (!WritePage(PageFile(i), page)) break;
+    }
+}
+
+std::vector<std::vector<QString>> CPatentAbs2View::ReadRows() {
+    const size_t count = CountByQuery(QStringLiteral("select * from CHT043"));
+    // The rows in the order of column E as the database sorts it (its
+    // collation). Sorting whole rows of long abstracts and claims makes the
+    // database spill them to temporary files, so it sorts only the row ids
+    // and the rows are read once in table order and put in place.
+    std::vector<qint64> order;
+    order.reserve(count);
+    bool read = StreamByQuery(QStringLiteral("select rowid from CHT043 ORDER BY E"), 1,
+                              [&](std::vector<QString>& values) {
+                                  if (order.size() >= count) return false;
+                                  order.push_back(values[0].toLongLong());
+                                  return order.size() < count;
+                              });
+    std::vector<std::vector<QString>> rows(count, std::vector<QString>(kColumns));
+    if (read) {
+        std::unordered_map<qint64, size_t> place;
+        place.reserve(order.size());
+        for (size_t i = 0; i < order.size(); ++i) place.emplace(order[i], i);
+        read = StreamByQuery(QStringLiteral("select rowid, * from CHT043"), kColumns + 1,
+                             [&](std::vector<QString>& values) {
+                                 const auto at = place.find(values[0].toLongLong());
+                                 if (at != place.end())
+                                     std::move(values.begin() + 1, values.end(), rows[at->second].begin());
+                                 return true;
+                             });
+    }
+    if (read) return rows;
+    // A table without row ids: the database sorts the whole rows.
+    rows.clear();
+    read = StreamByQuery(QStringLiteral("select * from CHT043 ORDER BY E"), kColumns,
+                         [&](std::vector<QString>& values) {
+                             if (rows.size() >= count) return false;
+                             rows.push_back(values);
+                             return rows.size() < count;
+                         });
+    if (!read) {
+        ShowReadError();
+        rows.clear();
+    }
+    rows.resize(count, std::vector<QString>(kColumns));
+    return rows;
 }
 
 QString CPatentAbs2View::SaveBase(const QString& chosenPath) {
@@ -192,9 +249,12 @@ void CPatentAbs2View::OnSaveHtml() {
             ShowSaveFailed();
         return;
     }
+    QByteArray page;
     for (int i = 0; i < n; ++i) {
         const QString file = base + QString::number(i) + QStringLiteral(".html");
-        if (!CReportPage::WriteFile(file, BuildPage(m_fixed, i, n, m_rows[size_t(i)], link)).isEmpty()) {
+        page.resize(0);
+        AppendPage(page, m_fixed, i, n, m_rows[size_t(i)], link);
+        if (!CReportPage::WriteFile(file, page).isEmpty()) {
             ShowSaveFailed();
             return;
         }

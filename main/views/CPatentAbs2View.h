@@ -32,6 +32,9 @@ public:
     // Page i of n from the fixed parts and the 18 values of its patent.
     static QByteArray BuildPage(const std::vector<QByteArray>& fixed, int i, int n, const std::vector<QString>& row,
                                 const LinkTarget& link = &PageLink);
+    // The same, appended to `page`.
+    static void AppendPage(QByteArray& page, const std::vector<QByteArray>& fixed, int i, int n,
+                           const std::vector<QString>& row, const LinkTarget& link);
     // The page shown when the subject has no patent.
     static QByteArray NoDataPage(const std::vector<QByteArray>& fixed, const QString& message);
     // The files of a saved set: the chosen path without its extension.
@@ -49,6 +52,8 @@ protected:
 
 private:
     QStringList Captions() const;
+    // The rows of CHT043 in the order of column E.
+    std::vector<std::vector<QString>> ReadRows();
 
     std::vector<std::vector<QString>> m_rows;  // in page order
     std::vector<QByteArray> m_fixed;

@@ -16,12 +16,17 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace orbinal::views {
@@ -38,8 +43,11 @@ bool s_browserless = false;
 // False when the file system cannot link the two.
 bool LinkInto(const QString& source, const QString& target) {
     const QByteArray from = QFile::encodeName(source);
-    const QByteArray part = QFile::encodeName(target + QStringLiteral(".part"));
     const QByteArray to = QFile::encodeName(target);
+    // Nothing there yet (a new report folder): the name is made in one step.
+    if (::link(from.constData(), to.constData()) == 0) return true;
+    if (errno != EEXIST) return false;
+    const QByteArray part = QFile::encodeName(target + QStringLiteral(".part"));
     ::unlink(part.constData());
     if (::link(from.constData(), part.constData()) != 0) return false;
     if (std::rename(part.constData(), to.constData()) != 0) {
@@ -49,11 +57,80 @@ bool LinkInto(const QString& source, const QString& target) {
     return true;
 }
 
+// A copy of a finished page file at `target` where the two cannot be linked
+// (other file systems), whole or not at all. Empty when done, else the reason.
+QString CopyInto(const QString& source, const QString& target) {
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile file(source);
+    if (!file.copy(part)) return file.errorString();
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int error = errno;
+        QFile::remove(part);
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+    return {};
+}
+
+// Writes all of `size` bytes; false (errno kept) when the file takes no more.
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// UTF-8 text as a page shows it, appended to `page`: "&", "<" and ">" as
+// entities, each line end (CR LF or a lone CR) as a line feed. None of these
+// bytes occurs inside a multi-byte character, so working on the bytes gives
+// exactly PageValue's text, without a detour through a second string.
+void AppendPageText(QByteArray& page, const char* p, const char* end) {
+    const char* run = p;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c != '&' && c != '<' && c != '>' && c != '\r') continue;
+        page.append(run, p - run);
+        run = p + 1;
+        switch (c) {
+            case '&':
+                page.append("&amp;", 5);
+                break;
+            case '<':
+                page.append("&lt;", 4);
+                break;
+            case '>':
+                page.append("&gt;", 4);
+                break;
+            default:  // CR: the LF after it stands for both
+                if (p + 1 == end || p[1] != '\n') page.append('\n');
+        }
+    }
+    page.append(run, end - run);
+}
+
 }  // namespace
 
 namespace reportpage {
 void PutValue(QByteArray& page, const QString& value) {
-    page.append(PageValue(value).toUtf8());
+    const QByteArray utf8 = value.toUtf8();
+    AppendPageText(page, utf8.constData(), utf8.constData() + utf8.size());
+}
+
+void PutValue(QByteArray& page, std::string_view utf8) {
+    AppendPageText(page, utf8.data(), utf8.data() + utf8.size());
+}
+
+void PutNamedHead(QByteArray& page, const QString& name) {
+    Put(page, kMetaPrefix);
+    PutValue(page, name);
+    Put(page, kBodyOpening);
+    PutValue(page, name);
 }
 }  // namespace reportpage
 
@@ -140,30 +217,49 @@ void CReportHtmlView::OnInitialUpdate() {
     }
 }
 
+size_t CReportHtmlView::CountByQuery(const QString& countSql) {
+    // Only the number of rows is wanted: the database counts them without
+    // handing over their values.
+    COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
+                     QString::fromLatin1(COdbcQuery::kPassword));
+    const QByteArray counting = "select count(*) from (" + countSql.toUtf8() + ")";
+    size_t count = 0;
+    if (query.Execute(counting.constData()) != COdbcQuery::SQL_SUCCESS)
+        orbinal::MessageBox(QStringLiteral("Query Error."), QStringLiteral("Velt2.0"));
+    else if (query.Fetch() == COdbcQuery::SQL_SUCCESS)
+        count = size_t(std::max(0LL, query.GetColumn(1).toLongLong()));
+    query.ResetStatement();
+    return count;
+}
+
+bool CReportHtmlView::StreamByQuery(const QString& sql, int nCols,
+                                    const std::function<bool(std::vector<QString>&)>& row) {
+    COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
+                     QString::fromLatin1(COdbcQuery::kPassword));
+    return query.ExecuteRows(sql.toUtf8().constData(), nCols, row) == COdbcQuery::SQL_SUCCESS;
+}
+
+void CReportHtmlView::ShowReadError() {
+    orbinal::MessageBox(QStringLiteral("Query Error."), QStringLiteral("VELT 2.1"));
+}
+
 std::vector<std::vector<QString>> CReportHtmlView::ReadByQuery(const QString& countSql, const QString& readSql,
                                                                int nCols) {
-    const QString dsn = QString::fromLatin1(COdbcQuery::kDataSource);
-    const QString user = QString::fromLatin1(COdbcQuery::kUser);
-    const QString password = QString::fromLatin1(COdbcQuery::kPassword);
-    size_t count = 0;
-    {
-        COdbcQuery query(dsn, user, password);
-        if (query.Execute(countSql.toUtf8().constData()) != COdbcQuery::SQL_SUCCESS) {
-            orbinal::MessageBox(QStringLiteral("Query Error."), QStringLiteral("Velt2.0"));
-        } else {
-            while (query.Fetch() == COdbcQuery::SQL_SUCCESS) ++count;
-        }
-        query.ResetStatement();
+    const size_t count = CountByQuery(countSql);
+    // The rows pass through one at a time; only their texts are kept.
+    std::vector<std::vector<QString>> rows;
+    rows.reserve(count);
+    const bool read = StreamByQuery(readSql, nCols, [&](std::vector<QString>& values) {
+        if (rows.size() >= count) return false;
+        rows.push_back(values);
+        return rows.size() < count;
+    });
+    if (!read) {
+        ShowReadError();
+        rows.clear();
     }
-    std::vector<std::vector<QString>> rows(count, std::vector<QString>(size_t(nCols)));
-    COdbcQuery query(dsn, user, password);
-    if (query.Execute(readSql.toUtf8().constData()) != COdbcQuery::SQL_SUCCESS) {
-        orbinal::MessageBox(QStringLiteral("Query Error."), QStringLiteral("VELT 2.1"));
-        return rows;
-    }
-    for (size_t i = 0; i < count && query.Fetch() == COdbcQuery::SQL_SUCCESS; ++i)
-        for (int c = 0; c < nCols; ++c) rows[i][size_t(c)] = query.GetColumn(c + 1);
-    query.ResetStatement();
+    // Rows counted but not read stay empty.
+    rows.resize(count, std::vector<QString>(size_t(nCols)));
     return rows;
 }
 
@@ -204,28 +300,66 @@ void CReportHtmlView::KeepSnapshot(std::unique_ptr<CChartSnapshot> snapshot) {
     frame->AddSnapshot(std::move(snapshot), Owner());
 }
 
+void CReportHtmlView::PutCaptionsAndRows(CChartSnapshot& snapshot, const QStringList& captions,
+                                         const std::vector<std::vector<QString>>& rows, const QString& emptyAs) {
+    const size_t nCols = size_t(captions.size());
+    for (size_t c = 0; c < nCols && c < snapshot.m_ppCells[0].size(); ++c) {
+        snapshot.m_ppCells[0][c] = captions[qsizetype(c)];
+        if (c < snapshot.m_pExtra.size()) snapshot.m_pExtra[c] = captions[qsizetype(c)];
+    }
+    for (size_t r = 0; r < rows.size() && r + 1 < snapshot.m_ppCells.size(); ++r) {
+        std::vector<QString>& cells = snapshot.m_ppCells[r + 1];
+        for (size_t c = 0; c < nCols && c < cells.size() && c < rows[r].size(); ++c) {
+            const QString& value = rows[r][c];
+            cells[c] = value.isEmpty() ? emptyAs : value;
+        }
+    }
+}
+
 bool CReportHtmlView::WritePage(const QString& pageFile, const QByteArray& page) {
+    return WritePage(pageFile, [&page](reportpage::PageSink& sink) { sink.text = page; });
+}
+
+bool CReportHtmlView::WritePage(const QString& pageFile, const std::function<void(reportpage::PageSink&)>& build) {
     const QString target = QDir(m_strReportDir).filePath(pageFile);
     const QString own = ShownPath(pageFile);
+    const auto tell = [](const QString& path, const QString& reason) {
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_REPORT, path + u'\n' + reason),
+                            orbinal::kAppTitle);
+    };
     if (own.isEmpty()) {
         // Without a folder of its own the window still leaves the report file.
-        const QString failure = CReportPage::WriteFile(target, page);
-        if (!failure.isEmpty())
-            orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_REPORT, target + u'\n' + failure),
-                                orbinal::kAppTitle);
+        reportpage::PageSink sink;
+        build(sink);
+        const QString failure = CReportPage::WriteFile(target, sink.text);
+        if (!failure.isEmpty()) tell(target, failure);
         return false;
     }
-    const QString failure = CReportPage::WriteFile(own, page);
-    if (!failure.isEmpty()) {
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_REPORT, own + u'\n' + failure),
-                            orbinal::kAppTitle);
+    // The window's folder is new and this name is written once, so the file
+    // is made in place: a failure removes it, and nothing older stands under
+    // that name. Pages are output that a new analysis makes again; they are
+    // not forced to the disk.
+    const QByteArray ownName = QFile::encodeName(own);
+    const int fd = ::open(ownName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        tell(own, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    int error = 0;
+    reportpage::PageSink sink([fd, &error](const QByteArray& text) {
+        if (error == 0 && !WriteAll(fd, text.constData(), size_t(text.size()))) error = errno;
+    });
+    build(sink);
+    sink.Finish();
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(ownName.constData());
+        tell(own, QString::fromLocal8Bit(std::strerror(error)));
         return false;
     }
     if (LinkInto(own, target)) return true;
-    const QString reportFailure = CReportPage::WriteFile(target, page);
-    if (!reportFailure.isEmpty())
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_REPORT, target + u'\n' + reportFailure),
-                            orbinal::kAppTitle);
+    const QString reportFailure = CopyInto(own, target);
+    if (!reportFailure.isEmpty()) tell(target, reportFailure);
     return true;
 }
 

@@ -29,10 +29,13 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class CChartSnapshot;
@@ -43,6 +46,10 @@ class HtmlPage;
 }
 
 namespace orbinal::views {
+
+namespace reportpage {
+class PageSink;
+}
 
 // What a report view says of itself.
 struct ReportViewSpec {
@@ -106,6 +113,14 @@ protected:
     // (caption "Velt2.0" for the count, "VELT 2.1" for the read); the rows
     // counted then stay empty.
     std::vector<std::vector<QString>> ReadByQuery(const QString& countSql, const QString& readSql, int nCols);
+    // The two passes apart, for a view that reads its rows in steps of its
+    // own: the count of countSql ("Query Error." as above), and the rows of a
+    // statement handed to `row` one at a time as the helper gives them
+    // (false from `row` stops), without a box: false when it cannot run.
+    size_t CountByQuery(const QString& countSql);
+    bool StreamByQuery(const QString& sql, int nCols, const std::function<bool(std::vector<QString>&)>& row);
+    // The box of a read that cannot run.
+    static void ShowReadError();
 
     // The rows of the record set the frame opened for this analysis, its
     // fields in order (texts of at most 255 characters), from its first row.
@@ -119,11 +134,21 @@ protected:
     // Hands the snapshot to the frame as this view's own and makes it current.
     void KeepSnapshot(std::unique_ptr<CChartSnapshot> snapshot);
 
+    // Fills a list snapshot's captions (row 0 and the extra row) and, below
+    // them, the rows read, column for column as far as the captions go; an
+    // empty value is written as `emptyAs`. Separator cells are the view's.
+    static void PutCaptionsAndRows(CChartSnapshot& snapshot, const QStringList& captions,
+                                   const std::vector<std::vector<QString>>& rows, const QString& emptyAs = {});
+
     // Writes one page whole into this window's folder and into the report
     // folder. False after telling the user (path and reason) when this
     // window's copy cannot be written; a report-folder file that cannot be
     // written is told too, but the window still shows its own copy.
     bool WritePage(const QString& pageFile, const QByteArray& page);
+    // The same for a long page: `build` appends its text to the sink, which
+    // writes it out in large pieces as it grows, so the page is never held
+    // whole. A file that fails part way is removed, never shown.
+    bool WritePage(const QString& pageFile, const std::function<void(reportpage::PageSink&)>& build);
 
     // Asks for the file a save writes (the save dialog of the report pages).
     // Empty when the user cancels.
@@ -175,8 +200,41 @@ inline constexpr const char* kBodyOpening =
     "color=#6666FF><b>";
 // Appends fixed markup (UTF-8 text of the program).
 inline void Put(QByteArray& page, const char* markup) { page.append(markup); }
-// Appends a value, escaped.
+// Appends a value as the page shows it (PageValue of CReportPage.h, in UTF-8).
 void PutValue(QByteArray& page, const QString& value);
+// The same for a value that is UTF-8 already.
+void PutValue(QByteArray& page, std::string_view utf8);
+// The head of the pages titled with the analysis's name: kMetaPrefix, the
+// name, kBodyOpening, the name again (the view goes on after it).
+void PutNamedHead(QByteArray& page, const QString& name);
+
+// The text of a page as a view builds it. At the points the view marks with
+// Drain() a writer may take the text built so far to its file, so a long page
+// is never held whole; without a writer the text simply grows.
+class PageSink {
+public:
+    using Writer = std::function<void(const QByteArray& text)>;
+    explicit PageSink(Writer writer = {}) : m_writer(std::move(writer)) {}
+
+    QByteArray text;  // what is built and not yet written
+
+    void Drain() {
+        if (m_writer && text.size() >= kDrainBytes) {
+            m_writer(text);
+            text.resize(0);  // keeps the buffer for the next piece
+        }
+    }
+    // Hands what is left to the writer.
+    void Finish() {
+        if (!m_writer) return;
+        if (!text.isEmpty()) m_writer(text);
+        text.resize(0);
+    }
+
+private:
+    static constexpr qsizetype kDrainBytes = qsizetype(1) << 20;
+    Writer m_writer;
+};
 }  // namespace reportpage
 
 }  // namespace orbinal::views

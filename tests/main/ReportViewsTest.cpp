@@ -10,6 +10,7 @@
 #include "main/views/CInvMove2View.h"
 #include "main/views/CPFM2View.h"
 #include "main/views/CPatentAbs2View.h"
+#include "main/views/CReportPage.h"
 #include "main/views/ViewClasses.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbinal::views::test {
@@ -293,6 +295,43 @@ TEST_F(ReportViewsTest, GistPagesFollowColumnEAndLinkFirstPreviousNextAndLast) {
     EXPECT_EQ(ReadAll(view->ShownPath(QStringLiteral("pal1.html"))), ReadAll(Report("PAL/pal1.html")));
 }
 
+TEST_F(ReportViewsTest, GistPagesFollowColumnEAsTheDatabaseOrdersIt) {
+    // The analysis database declares its texts case-blind; an empty number
+    // gives NULL in column E, which comes first. A table without row ids is
+    // read in the same order.
+    struct Case {
+        const char* table;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE CHT043 (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT COLLATE NOCASE, f TEXT, g TEXT, h TEXT, "
+         "i TEXT, j TEXT, k TEXT, l TEXT, m TEXT, n TEXT, o TEXT, p TEXT, q TEXT, r TEXT)"},
+        {"CREATE TABLE CHT043 (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT COLLATE NOCASE, f TEXT, g TEXT, h TEXT, "
+         "i TEXT, j TEXT, k TEXT, l TEXT, m TEXT, n TEXT, o TEXT, p TEXT, q TEXT, r TEXT, "
+         "PRIMARY KEY (a, b)) WITHOUT ROWID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        {
+            velt::db::Connection db(m_database);
+            db.execute("DROP TABLE CHT043");
+            db.execute(c.table);
+        }
+        auto lower = GistRow(Q("소문자"), "kr2(2001)"), upper = GistRow(Q("대문자"), "KR1(2000)"),
+             mixed = GistRow(Q("섞임"), "Kr3(2002)"), none = GistRow(Q("없음"), "");
+        none[4] = QString();
+        Insert("CHT043", {mixed, lower, none, upper});
+        auto view = Open<CPatentAbs2View>(kGistPages);
+        ASSERT_EQ(view->PageCount(), 4);
+        const char* titles[] = {"없음0", "대문자0", "소문자0", "섞임0"};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(ReadAll(Report(("PAL/pal" + std::to_string(i) + ".html").c_str())).contains(titles[i]))
+                << i;
+            EXPECT_EQ(view->Snapshot()->m_ppCells[size_t(i) + 1][0], Q(titles[i])) << i;
+        }
+        EXPECT_TRUE(m_script.messages().empty());
+    }
+}
+
 TEST_F(ReportViewsTest, TheMiddleOfTenPagesLinksToItsNeighboursAndTheEnds) {
     Rows rows;
     for (int i = 0; i < 10; ++i) rows.push_back(GistRow(Q("p"), QByteArray("KR" + QByteArray::number(i)).constData()));
@@ -469,6 +508,54 @@ TEST_F(ReportViewsTest, ValuesNeverRunAsMarkupOnAnyPage) {
     }
     EXPECT_TRUE(ReadAll(Report("AM/am.html")).contains("<title>&lt;u&gt;이름&lt;/u&gt;</title>"));
     EXPECT_TRUE(ReadAll(Report("FAL/fal.html")).contains("<td width = 620><p>&lt;i&gt;a&amp;b&lt;/i&gt;</td>"));
+}
+
+TEST_F(ReportViewsTest, PageTextOfAValueIsPageValueInUtf8) {
+    // The pages escape on the UTF-8 bytes; the text must be the shared rule's.
+    const QChar lone[] = {QChar(0xD800), QChar(u'x'), QChar(0xDC00)};
+    const std::vector<QString> values = {
+        QString(),
+        Q("평문 그대로"),
+        Q("a&b<c>d\"e'"),
+        Q("&amp; 이미 있는 개체"),
+        Q("줄\r\n끝\r혼자\n새 줄\r\r\n\n\r"),
+        Q("\r"),
+        Q("<\r>"),
+        Q("𝄞 네 바이트 문자 & 끝"),
+        QString(lone, 3),  // unpaired surrogates
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        QByteArray page = "앞";
+        reportpage::PutValue(page, value);
+        EXPECT_EQ(page.toStdString(), ("앞" + PageValue(value).toUtf8()).toStdString());
+        const QByteArray utf8 = value.toUtf8();
+        QByteArray fromBytes;
+        reportpage::PutValue(fromBytes, std::string_view(utf8.constData(), size_t(utf8.size())));
+        EXPECT_EQ(fromBytes, PageValue(value).toUtf8());
+    }
+}
+
+TEST_F(ReportViewsTest, AFieldListLongerThanOneWriteIsTheSameAsBuiltWhole) {
+    // Enough rows that the page goes to its file in several pieces.
+    Insert("CHT045", {{Q("appl_num"), Q("번호")}, {Q("abstract"), Q("초록")}});
+    const QString abstract = QString(100, QChar(0xAC00)) + Q(" <&> ") + QString(300, u'x');
+    velt::db::Connection db(m_database);
+    velt::db::Transaction work(db);
+    for (int i = 0; i < 3000; ++i)
+        db.execute("INSERT INTO ApplMainTemp (appl_num, abstract, filter_flag) VALUES (?, ?, 1)",
+                   {"KR" + std::to_string(i), (abstract + QString::number(i)).toStdString()});
+    work.commit();
+    auto view = Open<CField2View>(kFieldList);
+    const QByteArray written = ReadAll(Report("FAL/fal.html"));
+    EXPECT_GT(written.size(), 2 << 20);
+    std::vector<std::vector<QString>> rows;
+    for (int i = 0; i < 3000; ++i) rows.push_back({Q("KR") + QString::number(i), abstract + QString::number(i)});
+    reportpage::PageSink whole;
+    CField2View::WriteHtmlPage(whole, Q("분석"), {Q("번호"), Q("초록")}, rows);
+    EXPECT_TRUE(written == whole.text);
+    EXPECT_EQ(ReadAll(view->ShownPath()).size(), written.size());
+    EXPECT_EQ(view->Snapshot()->m_nRows, 3001);
 }
 
 // ---- the field list: whitelist and line breaks ----

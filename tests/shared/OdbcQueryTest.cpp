@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class OdbcQueryTest : public ::testing::Test {
@@ -74,6 +76,35 @@ TEST_F(OdbcQueryTest, AValueIsReadOncePerRowAndAfreshAfterTheNextFetch) {
     EXPECT_EQ(q.FindColumnCache(1), -1);
     ASSERT_EQ(q.Fetch(), 0);
     EXPECT_EQ(q.GetColumn(1), QStringLiteral("tab"));
+}
+
+TEST_F(OdbcQueryTest, RowsReadOneAtATimeArriveAsFetchGivesThem) {
+    // Numbers, NULL, blanks, white space and over-long Korean text: each value
+    // as Fetch and GetColumn give it, a fifth column past the end empty.
+    const char* sql = "SELECT id, a, b, n FROM T ORDER BY id";
+    std::vector<std::vector<QString>> fetched;
+    COdbcQuery q(QStringLiteral("velt2"), QStringLiteral("Admin"), QString());
+    ASSERT_EQ(q.Execute(sql), 0);
+    while (q.Fetch() == 0) fetched.push_back({q.GetColumn(1), q.GetColumn(2), q.GetColumn(3), q.GetColumn(4), {}});
+    ASSERT_EQ(fetched.size(), 3u);
+    std::vector<std::vector<QString>> streamed;
+    ASSERT_EQ(q.ExecuteRows(sql, 5, [&](std::vector<QString>& row) {
+        streamed.push_back(row);
+        return true;
+    }), 0);
+    EXPECT_EQ(streamed, fetched);
+    // The sink stops the read.
+    int seen = 0;
+    ASSERT_EQ(q.ExecuteRows(sql, 1, [&](std::vector<QString>&) { return ++seen < 2; }), 0);
+    EXPECT_EQ(seen, 2);
+    // Failures: a statement that cannot run, a missing data source; nothing shown.
+    EXPECT_EQ(q.ExecuteRows("SELECT x FROM NoTable", 1, [](std::vector<QString>&) { return true; }),
+              COdbcQuery::SQL_ERROR);
+    EXPECT_TRUE(q.GetErrorText().contains(QStringLiteral("NoTable")));
+    COdbcQuery missing(QStringLiteral("nosuch"), QStringLiteral("Admin"), QString());
+    EXPECT_EQ(missing.ExecuteRows(sql, 1, [](std::vector<QString>&) { return true; }),
+              COdbcQuery::SQL_INVALID_HANDLE);
+    EXPECT_TRUE(m_script.messages().empty());
 }
 
 TEST_F(OdbcQueryTest, AQueryWithoutRowsEndsAtOnceWithoutAMessage) {
