@@ -106,6 +106,9 @@ std::size_t SnapshotBytes(const CChartSnapshot& s) {
 }
 
 double Baseline(const std::string& sql, int columns, const std::filesystem::path& out) {
+    // Each timed step starts with the memory freed before given back, as the
+    // views' steps do.
+    malloc_trim(0);
     QElapsedTimer timer;
     timer.start();
     velt::db::Connection db(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::MustExist);
