@@ -13,6 +13,7 @@
 //        (default: 30000 1000 100 100)
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.
 
+#include "bench/support/BenchSupport.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -25,10 +26,7 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,36 +35,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velt::bench::Clock;
+using velt::bench::prose;
+using velt::bench::secondsSince;
 using namespace velt::mgr::editor;
 constexpr int kRounds = 3;
 constexpr std::int32_t kRoot = 2;
 constexpr std::int32_t kMiddle = 3;
 constexpr std::int32_t kSubject = 4;
 constexpr std::int32_t kSibling = 5;
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double peakMiB() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-std::string prose(int seed, std::size_t bytes) {
-    static const char* const kWords[] = {"반도체", "메모리", "셀", "트랜지스터", "기판", "substrate", "layer",
-                                         "전극",   "배터리", "양극", "method",     "device", "제조방법", "구조"};
-    std::string out;
-    unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1u;
-    while (out.size() < bytes) {
-        state = state * 1103515245u + 12345u;
-        out += kWords[(state >> 16) % std::size(kWords)];
-        out += ' ';
-    }
-    return out;
-}
 
 // Numbers of 15 characters, as the editor's check wants them.
 std::string applNum(int i) {
@@ -143,7 +120,7 @@ double writeDirectly(const std::filesystem::path& file, int patents, int edited,
         conn.execute("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num = ?",
                      {kSubject, applNum((edited + k) * step)});
     tx.commit();
-    return seconds(start);
+    return secondsSince(start);
 }
 
 std::int64_t count(const std::filesystem::path& file, const std::string& sql) {
@@ -176,7 +153,7 @@ double saveAllInEditor(const std::filesystem::path& file, int patents, int edite
     }
     const auto start = Clock::now();
     form->cmdSaveAll_Click();
-    const double time = seconds(start);
+    const double time = secondsSince(start);
     const bool completed = velt::mgr::gintDialogResult == 1;
     form.reset();
     velt::mgr::resetModuleState();
@@ -189,21 +166,14 @@ int run(int patents, int edited, int added, int deleted) {
         std::fprintf(stderr, "edited and deleted records must fit in the subject\n");
         return 1;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-saveall-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    ::setenv("VELT_HOME", folder.c_str(), 1);
-    const std::filesystem::path generated = folder / "generated.db";
-    velt::mgr::CreateAnalysisDatabase(generated);
-    {
-        velt::db::Connection conn(generated);
-        const auto start = Clock::now();
-        generate(conn, patents);
-        std::printf("%d patents in a subject under two ancestors: generated in %.1f s\n", patents, seconds(start));
-    }
+    velt::bench::BenchHome home;
+    const double seconds =
+        home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents); });
+    std::printf("%d patents in a subject under two ancestors: generated in %.1f s\n", patents, seconds);
+    // The rounds open their own copies.
+    velt::mgr::resetModuleState();
+    const std::filesystem::path generated = home.databaseFile();
+    const std::filesystem::path folder = home.folder();
     // Each round works on fresh copies of the generated file; the best round
     // of each road counts.
     double baseline = 1e30, editor = 1e30;
@@ -233,16 +203,14 @@ int run(int patents, int edited, int added, int deleted) {
     std::printf("%d edited, %d added, %d deleted   baseline %7.3f s   Save All %7.3f s\n", edited, added, deleted,
                 baseline, editor);
     std::printf("ratio %.2f (goal 3) %s\n", ratio, ratio <= 3 ? "OK" : "TOO SLOW");
-    std::printf("peak memory %.1f MiB\n", peakMiB());
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const int patents = argc > 1 ? std::atoi(argv[1]) : 30000;
     const int edited = argc > 2 ? std::atoi(argv[2]) : 1000;

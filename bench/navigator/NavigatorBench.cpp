@@ -10,6 +10,7 @@
 // Usage: bench_navigator [patents] [edited]   (default: 30000 1000)
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.
 
+#include "bench/support/BenchSupport.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -73,19 +74,6 @@ double peakMiB() {
 }
 
 // About `bytes` of text mixing Korean and Latin words, varied by `seed`.
-std::string prose(int seed, std::size_t bytes) {
-    static const char* const kWords[] = {"반도체", "메모리", "셀", "트랜지스터", "기판", "substrate", "layer",
-                                         "전극",   "배터리", "양극", "method",     "device", "제조방법", "구조"};
-    std::string out;
-    unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1u;
-    while (out.size() < bytes) {
-        state = state * 1103515245u + 12345u;
-        out += kWords[(state >> 16) % std::size(kWords)];
-        out += ' ';
-    }
-    return out;
-}
-
 std::string applNum(int i) {
     return "KR10-" + std::to_string(1990 + i % 30) + "-" + std::to_string(1000000 + i);
 }
@@ -110,7 +98,7 @@ void generate(velt::db::Connection& conn, int patents) {
              i % 3 == 0 ? "21" : "11", "반도체 메모리 셀 구조 " + std::to_string(i), "홍길동|Kim Young",
              "삼성전자|Samsung Electronics", "H01L 21/" + std::to_string(i % 90), "KR10-" + std::to_string(i),
              year + "-09-15", "KR" + std::to_string(1000000 + i), year + "-12-01", "US" + std::to_string(i),
-             prose(i, 1000), "KR10-2000-" + std::to_string(i % 997), prose(i + 7, 5000), "438/" + std::to_string(i % 50),
+             velt::bench::prose(i, 1000), "KR10-2000-" + std::to_string(i % 997), velt::bench::prose(i + 7, 5000), "438/" + std::to_string(i % 50),
              i + 1});
     }
     // The parent and the top-level subject hold a copy of every record.

@@ -9,59 +9,32 @@
 // Usage: bench_record_editor [patents] [steps]   (default: 30000 1000)
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.
 
-#include "datamgr/core/db/Database.h"
-#include "datamgr/core/global/MethodFrame.h"
+#include "bench/support/BenchSupport.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/editor/frmEdit.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
 
 #include <QApplication>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velt::bench::Clock;
+using velt::bench::prose;
+using velt::bench::secondsSince;
 using velt::mgr::editor::frmEdit;
 constexpr int kRounds = 3;
 constexpr std::int32_t kRoot = 2;
 constexpr std::int32_t kSubject = 3;
-
-double seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double peakMiB() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-std::string prose(int seed, std::size_t bytes) {
-    static const char* const kWords[] = {"반도체", "메모리", "셀", "트랜지스터", "기판", "substrate", "layer",
-                                         "전극",   "배터리", "양극", "method",     "device", "제조방법", "구조"};
-    std::string out;
-    unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1u;
-    while (out.size() < bytes) {
-        state = state * 1103515245u + 12345u;
-        out += kWords[(state >> 16) % std::size(kWords)];
-        out += ' ';
-    }
-    return out;
-}
 
 std::string applNum(int i) {
     return "KR" + std::to_string(1990 + i % 30) + "-" + std::to_string(1000000 + i);
@@ -94,23 +67,9 @@ void generate(velt::db::Connection& conn, int patents) {
 }
 
 int run(int patents, int steps) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-edit-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    ::setenv("VELT_HOME", folder.c_str(), 1);
-    const std::filesystem::path file = folder / "bench.db";
-    velt::mgr::CreateAnalysisDatabase(file);
-    velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
-    {
-        velt::db::Connection conn(file);
-        const auto start = Clock::now();
-        generate(conn, patents);
-        std::printf("%d patents: generated in %.1f s\n", patents, seconds(start));
-    }
-    velt::mgr::OpenDatabase();
+    velt::bench::BenchHome home;
+    const double generated = home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents); });
+    std::printf("%d patents: generated in %.1f s\n", patents, generated);
 
     double baseline = 1e30, editor = 1e30;
     for (int round = 0; round < kRounds; ++round) {
@@ -133,7 +92,7 @@ int run(int patents, int steps) {
                 for (int c = 0; c < rs.fieldCount(); ++c)
                     if (!rs.field(c).isNull()) bytes += rs.field(c).toString().size();
             }
-            baseline = std::min(baseline, seconds(start));
+            baseline = std::min(baseline, secondsSince(start));
             if (bytes == 0) return 1;
         }
         {
@@ -143,7 +102,7 @@ int run(int patents, int steps) {
             form->Load();
             form->optAll->setValue(true);
             for (int position = 2; position <= steps + 1; ++position) form->hsbEdit->setValue(position);
-            editor = std::min(editor, seconds(start));
+            editor = std::min(editor, secondsSince(start));
             if (form->intTotalCount != patents || form->intCurPos != steps + 1) {
                 std::fprintf(stderr, "the editor counts %d patents and stands at %d\n", form->intTotalCount,
                              form->intCurPos);
@@ -155,17 +114,14 @@ int run(int patents, int steps) {
     const double ratio = editor / baseline;
     std::printf("open and %d steps   baseline %7.3f s   editor %7.3f s\n", steps, baseline, editor);
     std::printf("ratio %.2f (goal 2) %s\n", ratio, ratio <= 2 ? "OK" : "TOO SLOW");
-    std::printf("peak memory %.1f MiB\n", peakMiB());
-    velt::mgr::resetModuleState();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const int patents = argc > 1 ? std::atoi(argv[1]) : 30000;
     const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 
 namespace velt::bench {
@@ -33,6 +34,19 @@ long long drain(velt::db::Recordset& rs) {
     long long rows = 0;
     for (; !rs.eof(); rs.moveNext()) ++rows;
     return rows;
+}
+
+std::string prose(int seed, std::size_t bytes) {
+    static const char* const kWords[] = {"반도체", "메모리", "셀", "트랜지스터", "기판", "substrate", "layer",
+                                         "전극",   "배터리", "양극", "method",     "device", "제조방법", "구조"};
+    std::string out;
+    unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1u;
+    while (out.size() < bytes) {
+        state = state * 1103515245u + 12345u;
+        out += kWords[(state >> 16) % std::size(kWords)];
+        out += ' ';
+    }
+    return out;
 }
 
 BenchHome::BenchHome() {

@@ -21,6 +21,7 @@
 #include "platform/db/Connection.h"
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -44,6 +45,10 @@ void useOffscreenPlatform();
 
 // Reads a record set to its end; returns the rows read.
 long long drain(velt::db::Recordset& rs);
+
+// About `bytes` of generated patent text, Korean and Latin words mixed, the
+// same for the same seed.
+std::string prose(int seed, std::size_t bytes);
 
 // A fresh folder under the system's temporary folder, set as VELT_HOME for
 // the process while the object lives. The destructor resets the data
