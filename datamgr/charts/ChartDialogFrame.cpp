@@ -152,10 +152,14 @@ void ChartDialogFrame::Form_Load() {
 }
 
 bool ChartDialogFrame::InitializeFormData() {
+    return refillWith([this] { fillItems(); });
+}
+
+bool ChartDialogFrame::refillWith(const std::function<void()>& fill) {
     try {
         EnsureDatabase();
         usePrivateScratchTables(sharedConn().conn());
-        fillItems();
+        fill();
     } catch (const std::exception& e) {
         fillFailed(e.what());
         return false;

@@ -118,6 +118,14 @@ public:
     // Fills the lists afresh (fillItems) with the failure handling above;
     // false when it failed.
     bool InitializeFormData();
+    // Runs one filler of a part of the dialog (a single list refilled by
+    // its own handler) with the same failure handling; false when it
+    // failed.
+    bool refillWith(const std::function<void()>& fill);
+
+    // A message box of the dialog: the text and a line feed, information
+    // icon, "VELT 2.1".
+    static void ShowMessage(const std::string& text);
 
     // The declared lists, list 1 first.
     ChartItemList& itemList(int index) { return *m_lists.at(static_cast<std::size_t>(index)); }
@@ -154,9 +162,6 @@ protected:
     ChartItemList& addItemList(const ItemListSpec& spec);
     // Declares the year range. Call in the constructor.
     YearRangePicker& addYearRange(const YearRangeSpec& spec);
-
-    // A message box of the dialog (information icon, "VELT 2.1").
-    static void ShowMessage(const std::string& text);
 
     // The text of the box that reports a failed filling of the lists, with
     // the reason; the frame's own words unless a dialog has others.

@@ -31,6 +31,7 @@
 #include "datamgr/charts/frmChart028Condition.h"
 #include "datamgr/charts/frmChart031Condition.h"
 #include "datamgr/charts/frmChart032Condition.h"
+#include "datamgr/charts/frmChart035Condition.h"
 #include "datamgr/charts/frmChart045Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
 #include "datamgr/charts/frmChart010Condition.h"
@@ -72,6 +73,7 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT028", [] { return std::make_unique<frmChart028Condition>(); });
     registry.addDialog("CHT031", [] { return std::make_unique<frmChart031Condition>(); });
     registry.addDialog("CHT032", [] { return std::make_unique<frmChart032Condition>(); });
+    registry.addDialog("CHT035", [] { return std::make_unique<frmChart035Condition>(); });
     registry.addDialog("CHT045", [] { return std::make_unique<frmChart045Condition>(); });
     registry.addDialog("CHT046", [] { return std::make_unique<frmChart046Condition>(); });
     registry.addDialog("CHT010", [] { return std::make_unique<frmChart010Condition>(); });

@@ -38,7 +38,9 @@ void runStatement(const std::string& sql, const velt::db::Params& params) {
 void stageKeys(KeyTable table, const std::vector<std::string>& keys) {
     velt::db::Connection& conn = sharedConn().conn();
     usePrivateScratchTables(conn);
-    const std::string name = table == KeyTable::TempTb ? "TempTb" : "TempTb1";
+    const std::string name = table == KeyTable::TempTb    ? "TempTb"
+                             : table == KeyTable::TempTb1 ? "TempTb1"
+                                                          : "TempTb2";
     runStatement("DELETE FROM " + name);
     RowInserter inserter(conn, name, {"col_str"});
     for (const std::string& key : keys) inserter.add({velt::db::Variant(key)});

@@ -28,7 +28,7 @@ void runStatement(const std::string& sql, const velt::db::Params& params = {});
 
 // The scratch tables in which a builder stages the chosen codes that its
 // statements join (one row per code, in col_str).
-enum class KeyTable { TempTb, TempTb1 };
+enum class KeyTable { TempTb, TempTb1, TempTb2 };
 
 // Empties the calling connection's private scratch table (made first when
 // missing, ScratchTables.h) and writes one row per key, in order, as given.

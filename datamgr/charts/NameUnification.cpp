@@ -44,4 +44,13 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
     unit.release();
 }
 
+void readUnifiedNameCounts(NameTable table,
+                           const std::function<void(const std::string& name, const std::string& count)>& name) {
+    const std::string scratch = table == NameTable::TempTb ? "TempTb" : "TempTb2";
+    readRows("SELECT col_str, count(*) FROM " + scratch + " GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
+             [&](const velt::db::Recordset& rs) {
+                 name(rs.field(0).isNull() ? std::string("UnKnown") : rs.field(0).toString(), rs.field(1).toString());
+             });
+}
+
 }  // namespace velt::mgr::charts

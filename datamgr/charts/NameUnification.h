@@ -13,6 +13,8 @@
 // caller rebuilt for the subject. No widgets here.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace velt::mgr::charts {
 
@@ -33,5 +35,9 @@ enum class NameTable { TempTb, TempTb2 };
 // that representative too. Pairs with a blank side unify nothing. One unit
 // of work on the shared connection; throws velt::db::DbError.
 void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table = NameTable::TempTb);
+
+// The names of a loaded table with their rows, most first, equal counts by
+// name: `name` is called once per name, a NULL name as "UnKnown".
+void readUnifiedNameCounts(NameTable table, const std::function<void(const std::string& name, const std::string& count)>& name);
 
 }  // namespace velt::mgr::charts

@@ -2,6 +2,8 @@
 
 #include "datamgr/core/global/StringTable.h"
 
+#include <stdexcept>
+
 namespace velt::mgr::charts {
 
 namespace {
@@ -41,6 +43,14 @@ std::string yearOf(const std::string& column) {
     const std::string head = "substr(" + column + ", 1, 4)";
     return "(CASE WHEN " + head + " GLOB '[0-9][0-9][0-9][0-9]' AND " + head + " BETWEEN '" +
            std::to_string(kEarliestYear) + "' AND '" + std::to_string(kLatestYear) + "' THEN " + head + " END)";
+}
+
+std::string checkedYearColumn(const YearRange& range, const std::string& chartId) {
+    const std::optional<std::string> column = yearColumnOfKind(range.kind);
+    if (!column) throw std::invalid_argument(chartId + ": no year type \"" + range.kind + "\"");
+    if (!isYear(range.first) || !isYear(range.last) || range.first > range.last)
+        throw std::invalid_argument(chartId + ": no year range \"" + range.first + "\"-\"" + range.last + "\"");
+    return *column;
 }
 
 std::vector<std::string> yearsBetween(int first, int last) {

@@ -43,6 +43,11 @@ struct YearRange {
     std::string last;
 };
 
+// The ApplInfo column of a range's kind for a builder that needs a whole
+// range: throws std::invalid_argument naming `chartId` for a kind that is
+// none of the four, or years that are not two years in order.
+std::string checkedYearColumn(const YearRange& range, const std::string& chartId);
+
 // Every year from `first` to `last`, ascending, as texts.
 std::vector<std::string> yearsBetween(int first, int last);
 

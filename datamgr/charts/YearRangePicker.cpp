@@ -74,11 +74,13 @@ void YearRangePicker::setCaptions() {
     Combo2->Clear();
 }
 
-void YearRangePicker::FillYearRange(std::int32_t subjectId) {
-    Combo2->Clear();
-    Combo3->Clear();
-    const std::optional<std::string> column = yearColumn();
+void fillYearBoxes(const YearBoxes& boxes, std::int32_t subjectId) {
+    boxes.first->Clear();
+    boxes.last->Clear();
+    const std::optional<std::string> column = yearColumnOfKind(boxes.kind->Text());
     if (!column) return;
+    // yearOf turns every text that is no year into NULL, which min and max
+    // pass over.
     const std::string year = yearOf("b." + *column);
     Variant earliest;
     Variant latest;
@@ -93,12 +95,12 @@ void YearRangePicker::FillYearRange(std::int32_t subjectId) {
     const int first = std::stoi(earliest.toString());
     const int last = std::stoi(latest.toString());
     for (int i = 0; i <= last - first; ++i) {
-        Combo2->AddItem(std::to_string(first + i));
-        Combo3->AddItem(std::to_string(last - i));
+        boxes.first->AddItem(std::to_string(first + i));
+        boxes.last->AddItem(std::to_string(last - i));
     }
 }
 
-void YearRangePicker::restore(const std::string& sumTable, std::int32_t subjectId) {
+void restoreYearBoxes(const YearBoxes& boxes, const std::string& sumTable, std::int32_t subjectId) {
     const ChartTableRef ref = requireChartTable(sumTable);
     if (ref.role != ChartTableRole::Conditions) throw velt::db::DbError("no such table: " + sumTable);
     Variant sel1;
@@ -115,18 +117,32 @@ void YearRangePicker::restore(const std::string& sumTable, std::int32_t subjectI
         const std::vector<std::string> kinds = yearKindTexts();
         for (std::size_t i = 0; i < kinds.size(); ++i)
             if (kinds[i] == sel1.toString()) kind = static_cast<int>(i);
-        Combo1->setListIndex(kind);
-        FillYearRange(subjectId);
-        chooseText(Combo2, sel2.toString());
-        chooseText(Combo3, sel3.toString());
+        boxes.kind->setListIndex(kind);
+        fillYearBoxes(boxes, subjectId);
+        chooseText(boxes.first, sel2.toString());
+        chooseText(boxes.last, sel3.toString());
         return;
     }
-    Combo1->setListIndex(0);
-    FillYearRange(subjectId);
-    if (Combo2->ListCount() > 0) {
-        Combo2->setListIndex(0);
-        Combo3->setListIndex(0);
+    boxes.kind->setListIndex(0);
+    fillYearBoxes(boxes, subjectId);
+    if (boxes.first->ListCount() > 0) {
+        boxes.first->setListIndex(0);
+        boxes.last->setListIndex(0);
     }
+}
+
+std::optional<std::string> yearBoxesProblem(const YearBoxes& boxes) {
+    if (boxes.first->ListIndex() == -1 || boxes.last->ListIndex() == -1) return YearChoiceMessage(1197);
+    if (boxes.first->Text() > boxes.last->Text()) return LoadResString(1205);
+    return std::nullopt;
+}
+
+void YearRangePicker::FillYearRange(std::int32_t subjectId) {
+    fillYearBoxes({Combo1, Combo2, Combo3}, subjectId);
+}
+
+void YearRangePicker::restore(const std::string& sumTable, std::int32_t subjectId) {
+    restoreYearBoxes({Combo1, Combo2, Combo3}, sumTable, subjectId);
 }
 
 std::optional<std::string> YearRangePicker::lastYearProblem() const {
@@ -136,9 +152,7 @@ std::optional<std::string> YearRangePicker::lastYearProblem() const {
 }
 
 std::optional<std::string> YearRangePicker::rangeProblem() const {
-    if (Combo2->ListIndex() == -1 || Combo3->ListIndex() == -1) return YearChoiceMessage(1197);
-    if (Combo2->Text() > Combo3->Text()) return LoadResString(1205);
-    return std::nullopt;
+    return yearBoxesProblem({Combo1, Combo2, Combo3});
 }
 
 std::optional<std::string> YearRangePicker::yearColumn() const {

@@ -102,4 +102,34 @@ private:
 // String 1203 "%s을(를) 선택해 주십시요" with "%s" replaced by string `wordId`.
 std::string YearChoiceMessage(int wordId);
 
+// The three boxes of a year range, whatever a dialog names them: the kind
+// (recognised by its text), the first year and the last year. The picker
+// above and the year axis of the matrices (YearAxis.h) share what follows.
+struct YearBoxes {
+    velt::forms::ComboBox* kind = nullptr;
+    velt::forms::ComboBox* first = nullptr;
+    velt::forms::ComboBox* last = nullptr;
+};
+
+// Empties both year boxes and fills them with every year from the earliest
+// to the latest year of the kind among the subject's filtered patents
+// (SubjectAppl, ApplInfo), the first box ascending, the last descending; a
+// text that is no year is passed over. Nothing for a kind text that is
+// none of the four or when no patent has a year of the kind. No year is
+// chosen afterwards. Throws velt::db::DbError.
+void fillYearBoxes(const YearBoxes& boxes, std::int32_t subjectId);
+
+// The saved choice (sel1, sel2, sel3 of the subject's row of `sumTable`):
+// when all three are there, the kind whose text equals sel1 (the first kind
+// for any other text), its years, and the years equal to sel2 and sel3 (a
+// year no longer listed leaves its box without a choice), the first year
+// chosen before the last; otherwise the first kind and the whole range of
+// its years. Throws velt::db::DbError.
+void restoreYearBoxes(const YearBoxes& boxes, const std::string& sumTable, std::int32_t subjectId);
+
+// The check at OK: a year box without a choice (1203 with 1197 "년도범위"),
+// or the first year after the last (1205); nullopt when the range is
+// complete. Years compare as texts; equal years pass.
+std::optional<std::string> yearBoxesProblem(const YearBoxes& boxes);
+
 }  // namespace velt::mgr::charts

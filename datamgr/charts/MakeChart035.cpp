@@ -1,0 +1,50 @@
+#include "datamgr/charts/MakeChart035.h"
+
+#include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/PatentListMatrix.h"
+#include "datamgr/core/charts/ChartStore.h"
+#include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/StringTable.h"
+#include "platform/db/Recordset.h"
+
+#include <stdexcept>
+
+namespace velt::mgr::charts {
+
+using velt::db::Variant;
+
+
+void MakeChart035(std::int32_t subjectId, const YearRange& range, const ChartChoice& applicants,
+                  const ChartChoice& years) {
+    if (applicants.intSelCount() == 0 || years.intSelCount() == 0)
+        throw std::invalid_argument("CHT035: nothing chosen");
+    const std::string column = checkedYearColumn(range, "CHT035");
+    ChartConditions conditions;
+    conditions.sel1 = Variant(range.kind);
+    conditions.sel2 = Variant(range.first);
+    conditions.sel3 = Variant(range.last);
+    conditions.selConditions = Variant(applicants.conditionList());
+    conditions.selConditions1 = Variant(years.conditionList());
+    conditions.cellNum = Variant(static_cast<int>(kApplicantYearHeadingColumns));
+    velt::db::Connection& shared = sharedConn().conn();
+    usePrivateScratchTables(shared);
+    storeChart(shared, "CHT035", subjectId, &conditions, [&](velt::db::Connection& conn) {
+        stageKeys(KeyTable::TempTb1, applicants.strSelCode);
+        stageKeys(KeyTable::TempTb2, years.strSelCode);
+        PatentListWriter writer(conn, "CHT035", {LoadResString(1020)}, years.strSelCode);
+        velt::db::Recordset rs(conn,
+                               "SELECT DISTINCT b.col_str, d.y, a.col_str1 FROM TempTb a, TempTb1 b, "
+                               "(SELECT appl_num, " + yearOf(column) + " AS y FROM ApplInfo) d, TempTb2 c "
+                               "WHERE a.col_str = b.col_str AND a.col_str1 = d.appl_num AND c.col_str = d.y "
+                               "ORDER BY b.col_str, d.y, a.col_str1");
+        for (; !rs.eof(); rs.moveNext())
+            writer.addRow({rs.field(0).toString()}, rs.field(1).toString(), rs.field(2).toString());
+        rs.close();
+        if (writer.rows() == 0)
+            for (const std::string& name : applicants.strSelLabel) writer.addEmptyRow({name});
+        writer.finish();
+    });
+}
+
+}  // namespace velt::mgr::charts
