@@ -30,7 +30,11 @@
 #include "datamgr/charts/frmChart027Condition.h"
 #include "datamgr/charts/frmChart028Condition.h"
 #include "datamgr/charts/frmChart031Condition.h"
+#include "datamgr/charts/frmChart023Condition.h"
+#include "datamgr/charts/frmChart024Condition.h"
 #include "datamgr/charts/frmChart032Condition.h"
+#include "datamgr/charts/frmChart033Condition.h"
+#include "datamgr/charts/frmChart034Condition.h"
 #include "datamgr/charts/frmChart035Condition.h"
 #include "datamgr/charts/frmChart045Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
@@ -73,6 +77,10 @@ void registerChartDialogs(ChartRegistry& registry) {
     registry.addDialog("CHT028", [] { return std::make_unique<frmChart028Condition>(); });
     registry.addDialog("CHT031", [] { return std::make_unique<frmChart031Condition>(); });
     registry.addDialog("CHT032", [] { return std::make_unique<frmChart032Condition>(); });
+    registry.addDialog("CHT023", [] { return std::make_unique<frmChart023Condition>(); });
+    registry.addDialog("CHT024", [] { return std::make_unique<frmChart024Condition>(); });
+    registry.addDialog("CHT033", [] { return std::make_unique<frmChart033Condition>(); });
+    registry.addDialog("CHT034", [] { return std::make_unique<frmChart034Condition>(); });
     registry.addDialog("CHT035", [] { return std::make_unique<frmChart035Condition>(); });
     registry.addDialog("CHT045", [] { return std::make_unique<frmChart045Condition>(); });
     registry.addDialog("CHT046", [] { return std::make_unique<frmChart046Condition>(); });

@@ -30,7 +30,9 @@ void MakeChart024(std::int32_t subjectId, const YearRange& range, const CodeLeve
         // The technology codes count only where the root's table defines
         // the patent's whole code; the importance and value codes are kept
         // to their tables by the code rows themselves.
-        std::string from = "(" + patentCodesQuery(subjectId, codes, CodeRows::EveryRow, true) + ") p, ApplInfo c";
+        std::string from = "(";
+        from += patentCodesQuery(subjectId, codes, CodeRows::EveryRow, true);
+        from += ") p, ApplInfo c";
         std::string where = " WHERE c.appl_num = p.appl_num";
         if (codes.family == TechScheme::TechCode) {
             from += ", SubjectAppl t, CodeTech k";

@@ -1,12 +1,18 @@
 // The matrices whose cells list the patents behind them and the counts
 // that share their axes: the year axis, the applicant-by-year matrix
-// CHT035, and the heading columns cut from a code. One fixture tree.
+// CHT035, the technology-by-year and technology-by-applicant matrices
+// CHT033 and CHT034, the radar counts CHT023 and CHT024, and the heading
+// columns cut from a code. One fixture tree.
 
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
 #include "tests/support/FormPicture.h"
 
 #include "datamgr/charts/MakeChart035.h"
 #include "datamgr/charts/PatentListMatrix.h"
+#include "datamgr/charts/frmChart023Condition.h"
+#include "datamgr/charts/frmChart024Condition.h"
+#include "datamgr/charts/frmChart033Condition.h"
+#include "datamgr/charts/frmChart034Condition.h"
 #include "datamgr/charts/frmChart035Condition.h"
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartDispatcher.h"
@@ -15,9 +21,12 @@
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
+#include "platform/forms/Constants.h"
+#include "platform/forms/ListBox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace velt::mgr::charts::test {
@@ -62,6 +71,37 @@ protected:
         // counts nowhere.
         patent("p5", {{"assignees", "B"}, {"appl_date", "abcd"}});
         patent("p6", {{"assignees", "B"}, {"appl_date", "1995-01-01"}, {"filter_flag", 0}});
+        // Codes: p1 has two symbols of H01L in two main groups; A12 and
+        // A1234 are missing from the root's technology codes.
+        db().execute("INSERT INTO CodeTech (root_id, code) VALUES (?, 'A123'), (?, 'B1')", {s, s});
+        codes("p1", "H01L-021/00|H01L-023/00", "257/700", "A123", "상");
+        codes("p2", "H01L-021/00", "257/700|257/800", "A12", "하");
+        codes("p3", "G06F-003/00", "", "B1", "");
+        codes("p'4", "H04N-005/00", "", "A1234", "상");
+        codes("p5", "G06F-003/00", "", "", "");
+    }
+
+    void codes(const std::string& applNum, const char* ipc, const char* uscodes, const char* tech,
+               const char* importance) {
+        const auto text = [](const char* v) { return *v ? Variant(v) : Variant::null(); };
+        db().execute("UPDATE ApplMain SET ipc = ?, uscodes = ?, code_tech = ?, code_importance = ? "
+                     "WHERE appl_num = ?",
+                     {text(ipc), text(uscodes), text(tech), text(importance), applNum});
+    }
+
+    // Chooses family and level, then ticks the lines of list 1 and list 2
+    // whose texts are given (and nothing else).
+    template <class Dialog>
+    static void pick(Dialog& dialog, const std::string& familyText, const std::string& levelText,
+                     const Lines& codeLines, const Lines& secondLines) {
+        choose(dialog.codes().Combo1, familyText);
+        if (!levelText.empty()) choose(dialog.codes().Combo2, levelText);
+        const auto tickLines = [](velt::forms::ListBox* list, const Lines& wanted) {
+            for (int i = 0; i < list->ListCount(); ++i)
+                list->setSelected(i, std::find(wanted.begin(), wanted.end(), list->List(i)) != wanted.end());
+        };
+        tickLines(dialog.lst1Item, codeLines);
+        tickLines(dialog.lst2Item, secondLines);
     }
 
     void patent(const std::string& applNum, Fields fields) { addPatent(s, s, applNum, fields); }
@@ -306,6 +346,10 @@ TEST_F(PatentListMatricesTest, AFailedOkChangesNothing) {
         const char* chartId;
         std::function<std::unique_ptr<ChartDialogFrame>()> open;
     } cases[] = {
+        {"CHT023", [&] { return open<frmChart023Condition>(s, "CHT023"); }},
+        {"CHT024", [&] { return open<frmChart024Condition>(s, "CHT024"); }},
+        {"CHT033", [&] { return open<frmChart033Condition>(s, "CHT033"); }},
+        {"CHT034", [&] { return open<frmChart034Condition>(s, "CHT034"); }},
         {"CHT035", [&] { return open<frmChart035Condition>(s, "CHT035"); }},
     };
     for (const auto& c : cases) {
@@ -341,16 +385,24 @@ TEST_F(PatentListMatricesTest, ChartMenuHandsBackTheHeadingColumns) {
         const char* chartId;
         const char* msg1;
         const char* condition;
-    } cases[] = {{"CHT035", "1", "A"}};
+    } cases[] = {{"CHT023", "msg1", "G06,A"},
+                 {"CHT024", "msg1", "G06,1999"},
+                 {"CHT033", "4", "G06F-003"},
+                 {"CHT034", "2", "G06"},
+                 {"CHT035", "1", "A"}};
+    // The technology-by-year matrix asks for IPC MainGroup, the
+    // technology-by-applicant matrix opens at "Class".
+    db().execute("INSERT INTO CHT033Sum (subject_id, sel4, sel5) VALUES (?, 'IPC', 'MainGroup')", {s});
     for (const auto& c : cases) {
+        ChartMenuTexts texts;
+        texts.chartId = c.chartId;
+        texts.msg1 = "msg1";
         m_script.onModalShow([&](velt::forms::Form& form) {
             auto& dialog = dynamic_cast<ChartDialogFrame&>(form);
             dialog.lst1Item->setSelected(0, true);
             dialog.lst2Item->setSelected(0, true);
             dialog.cmdOk_Click();
         });
-        ChartMenuTexts texts;
-        texts.chartId = c.chartId;
         EXPECT_EQ(VeltChartMgrMenu(s, 0, texts), 1) << c.chartId;
         EXPECT_EQ(texts.msg1, c.msg1) << c.chartId;
         EXPECT_EQ(texts.retMsg2, c.condition) << c.chartId;
@@ -358,6 +410,191 @@ TEST_F(PatentListMatricesTest, ChartMenuHandsBackTheHeadingColumns) {
         EXPECT_EQ(value("SELECT subject_id FROM ChartOwner WHERE chart_table = ?", {c.chartId}), Variant(s));
     }
     EXPECT_TRUE(messageTexts().empty());
+}
+
+// The technology-by-year rows at each family and level: the heading
+// columns cut from the code, one row per (code, year, patent), and the
+// empty result's one row per code.
+TEST_F(PatentListMatricesTest, TechnologyByYearRows) {
+    const struct {
+        const char* name;
+        const char* family;
+        const char* level;
+        Lines codes;
+        Lines years;
+        int headings;
+        Rows cells;
+    } cases[] = {
+        {"subclass", "IPC", "SubClass", {"[2]H01L"}, {"[2]1999", "[1]2000"}, 3,
+         {{0, 0, "IPC분류"}, {0, 1, "IPC분류"}, {0, 2, "IPC분류"}, {0, 3, "1999"}, {0, 4, "2000"},
+          {1, 0, "H"}, {1, 1, "01"}, {1, 2, "L"}, {1, 3, "p1"}, {1, 4, N},
+          {2, 0, "H"}, {2, 1, "01"}, {2, 2, "L"}, {2, 3, N}, {2, 4, "p2"}}},
+        {"two main groups of one patent", "IPC", "MainGroup", {"[2]H01L-021", "[1]H01L-023"},
+         {"[2]1999", "[1]2000"}, 4,
+         {{0, 0, "IPC분류"}, {0, 1, "IPC분류"}, {0, 2, "IPC분류"}, {0, 3, "IPC분류"}, {0, 4, "1999"}, {0, 5, "2000"},
+          {1, 0, "H"}, {1, 1, "01"}, {1, 2, "L"}, {1, 3, "-021"}, {1, 4, "p1"}, {1, 5, N},
+          {2, 0, "H"}, {2, 1, "01"}, {2, 2, "L"}, {2, 3, "-021"}, {2, 4, N}, {2, 5, "p2"},
+          {3, 0, "H"}, {3, 1, "01"}, {3, 2, "L"}, {3, 3, "-023"}, {3, 4, "p1"}, {3, 5, N}}},
+        {"US subclass", "US Class", "SubClass", {"[2]257/700"}, {"[2]1999", "[1]2000"}, 2,
+         {{0, 0, "USCode"}, {0, 1, "USCode"}, {0, 2, "1999"}, {0, 3, "2000"},
+          {1, 0, "257/"}, {1, 1, "257/700"}, {1, 2, "p1"}, {1, 3, N},
+          {2, 0, "257/"}, {2, 1, "257/700"}, {2, 2, N}, {2, 3, "p2"}}},
+        {"technology code, fourth level", "기술분류", "세부기술명", {"[2]A123"}, {"[2]1999", "[1]2002"}, 4,
+         {{0, 0, "기술분류"}, {0, 1, "기술분류"}, {0, 2, "기술분류"}, {0, 3, "기술분류"}, {0, 4, "1999"},
+          {0, 5, "2002"},
+          {1, 0, "A"}, {1, 1, "1"}, {1, 2, "2"}, {1, 3, "3"}, {1, 4, "p1"}, {1, 5, N},
+          {2, 0, "A"}, {2, 1, "1"}, {2, 2, "2"}, {2, 3, "3"}, {2, 4, N}, {2, 5, "p'4"}}},
+        {"no patent: one row per code, an importance code whole", "중요도코드", "", {"[1]하"}, {"[2]1999"}, 1,
+         {{0, 0, "중요도코드"}, {0, 1, "1999"}, {1, 0, "하"}, {1, 1, N}}},
+    };
+    for (const auto& c : cases) {
+        auto dialog = open<frmChart033Condition>(s, "CHT033");
+        pick(*dialog, c.family, c.level, c.codes, c.years);
+        dialog->cmdOk_Click();
+        ASSERT_EQ(gintChartResult, 1) << c.name;
+        EXPECT_EQ(dialog->intNumOfCell(), c.headings) << c.name;
+        EXPECT_EQ(value("SELECT cell_num FROM CHT033Sum WHERE subject_id = ?", {s}), Variant(c.headings)) << c.name;
+        EXPECT_EQ(cells("CHT033"), c.cells) << c.name;
+    }
+}
+
+// The technology-by-applicant rows: a patent under each chosen applicant
+// it carries; the empty result's one row per code.
+TEST_F(PatentListMatricesTest, TechnologyByApplicantRows) {
+    const struct {
+        const char* name;
+        const char* family;
+        const char* level;
+        Lines codes;
+        Lines applicants;
+        int headings;
+        Rows cells;
+    } cases[] = {
+        {"class", "IPC", "Class", {"[2]H01"}, {"[4]A", "[2]B"}, 2,
+         {{0, 0, "IPC분류"}, {0, 1, "IPC분류"}, {0, 2, "A"}, {0, 3, "B"},
+          {1, 0, "H"}, {1, 1, "01"}, {1, 2, "p1"}, {1, 3, N},
+          {2, 0, "H"}, {2, 1, "01"}, {2, 2, "p2"}, {2, 3, N},
+          {3, 0, "H"}, {3, 1, "01"}, {3, 2, N}, {3, 3, "p1"}}},
+        {"quotes and percent", "IPC", "Section", {"[3]H"}, {"[1]O'Neil %사"}, 1,
+         {{0, 0, "IPC분류"}, {0, 1, "O'Neil %사"}, {1, 0, "H"}, {1, 1, "p'4"}}},
+        {"no patent", "기술분류", "대분류명", {"[1]B"}, {"[2]B"}, 1,
+         {{0, 0, "기술분류"}, {0, 1, "B"}, {1, 0, "B"}, {1, 1, N}}},
+    };
+    for (const auto& c : cases) {
+        auto dialog = open<frmChart034Condition>(s, "CHT034");
+        pick(*dialog, c.family, c.level, c.codes, c.applicants);
+        dialog->cmdOk_Click();
+        ASSERT_EQ(gintChartResult, 1) << c.name;
+        EXPECT_EQ(dialog->intNumOfCell(), c.headings) << c.name;
+        EXPECT_EQ(cells("CHT034"), c.cells) << c.name;
+    }
+    EXPECT_EQ(rows("SELECT sel4, sel5, sel_conditions, sel_conditions1, cell_num, sel_conditions_old, "
+                   "sel_conditions1_old, cell_num_old FROM CHT034Sum WHERE subject_id = ?",
+                   {s}),
+              (Rows{{"기술분류", "대분류명", "B", "B", 1, "H", "O'Neil %사", 1}}));
+}
+
+// The applicant-by-technology counts: joined rows, the code counted as it
+// is listed (a technology code longer than its level counts too).
+TEST_F(PatentListMatricesTest, ApplicantByTechnologyCounts) {
+    const struct {
+        const char* name;
+        const char* family;
+        const char* level;
+        Lines codes;
+        Lines applicants;
+        Rows cells;
+    } cases[] = {
+        {"two H symbols add 2", "IPC", "Section", {"[3]H", "[2]G"}, {"[4]A", "[2]B"},
+         {{1, 0, "A"}, {2, 0, "B"}, {0, 1, "H"}, {0, 2, "G"},
+          {1, 1, "3"}, {1, 2, "2"}, {2, 1, "2"}, {2, 2, "1"}}},
+        {"fourth technology level", "기술분류", "세부기술명", {"[2]A123"}, {"[4]A", "[1]O'Neil %사"},
+         {{1, 0, "A"}, {2, 0, "O'Neil %사"}, {0, 1, "A123"}, {1, 1, "1"}, {2, 1, "1"}}},
+        {"UnKnown meets nothing", "중요도코드", "", {"[2]UnKnown"}, {"[2]B"},
+         {{1, 0, "B"}, {0, 1, "UnKnown"}, {1, 1, "0"}}},
+    };
+    for (const auto& c : cases) {
+        auto dialog = open<frmChart023Condition>(s, "CHT023");
+        pick(*dialog, c.family, c.level, c.codes, c.applicants);
+        dialog->cmdOk_Click();
+        ASSERT_EQ(gintChartResult, 1) << c.name;
+        EXPECT_EQ(rows("SELECT row, col, val FROM CHT023 ORDER BY rowid"), c.cells) << c.name;
+    }
+    EXPECT_EQ(value("SELECT sel_conditions FROM CHT023Sum WHERE subject_id = ?", {s}), Variant("UnKnown|B"));
+    // Both lists tick again from the one column.
+    auto again = open<frmChart023Condition>(s, "CHT023");
+    EXPECT_EQ(again->codes().Combo1->Text(), "중요도코드");
+    EXPECT_EQ(ticked(*again).size(), 1u);
+    EXPECT_EQ(ticked2(*again), (std::vector<int>{1}));
+}
+
+// The technology-by-year counts: every symbol row under IPC, only codes of
+// the root's table under the technology code.
+TEST_F(PatentListMatricesTest, TechnologyByYearCounts) {
+    const struct {
+        const char* name;
+        const char* family;
+        const char* level;
+        Lines codes;
+        Lines years;
+        Rows cells;
+    } cases[] = {
+        {"two symbols of one subclass add 2", "IPC", "SubClass", {"[2]G06F", "[2]H01L"}, {"[2]1999", "[1]2000"},
+         {{1, 0, "G06F"}, {2, 0, "H01L"}, {0, 1, "1999"}, {0, 2, "2000"},
+          {1, 1, "1"}, {1, 2, "0"}, {2, 1, "2"}, {2, 2, "1"}}},
+        {"codes missing from the code table count nowhere", "기술분류", "대분류명", {"[3]A", "[1]B"},
+         {"[2]1999", "[1]2000", "[1]2002"},
+         {{1, 0, "A"}, {2, 0, "B"}, {0, 1, "1999"}, {0, 2, "2000"}, {0, 3, "2002"},
+          {1, 1, "1"}, {1, 2, "0"}, {1, 3, "0"}, {2, 1, "1"}, {2, 2, "0"}, {2, 3, "0"}}},
+    };
+    for (const auto& c : cases) {
+        auto dialog = open<frmChart024Condition>(s, "CHT024");
+        pick(*dialog, c.family, c.level, c.codes, c.years);
+        dialog->cmdOk_Click();
+        ASSERT_EQ(gintChartResult, 1) << c.name;
+        EXPECT_EQ(rows("SELECT row, col, val FROM CHT024 ORDER BY rowid"), c.cells) << c.name;
+    }
+    EXPECT_EQ(rows("SELECT sel1, sel2, sel3, sel4, sel5, sel_conditions FROM CHT024Sum WHERE subject_id = ?", {s}),
+              (Rows{{"출원년도", "1999", "2002", "기술분류", "대분류명", "A|B|1999|2000|2002"}}));
+}
+
+// After a year-type change a new family and level refill the code list at
+// once; OK then asks for the range and writes nothing, and builds once the
+// range is chosen.
+TEST_F(PatentListMatricesTest, YearTypeThenLevelRefillsTheCodes) {
+    const struct {
+        const char* chartId;
+        std::function<std::unique_ptr<frmChart024Condition>()> open;
+    } cases[] = {
+        {"CHT024", [&] { return open<frmChart024Condition>(s, "CHT024"); }},
+        {"CHT033", [&] { return open<frmChart033Condition>(s, "CHT033"); }},
+    };
+    for (const auto& c : cases) {
+        auto dialog = c.open();
+        YearAxis& axis = dialog->yearAxis();
+        choose(axis.cboYrType, "공개년도");
+        choose(dialog->codes().Combo1, "US Class");
+        choose(dialog->codes().Combo2, "Class");
+        EXPECT_EQ(lines(*dialog), (Lines{"[2]257/"})) << c.chartId;
+        tick(*dialog, {0});
+        takeMessages();
+        const std::string before = dumpDatabase();
+        dialog->cmdOk_Click();
+        EXPECT_EQ(takeMessages(), Lines{kRangeMessage}) << c.chartId;
+        EXPECT_EQ(dumpDatabase(), before) << c.chartId;
+        choose(axis.cboYrFrom, "2001");
+        choose(axis.cboYrTo, "2001");
+        EXPECT_EQ(lines2(*dialog), (Lines{"[1]2001"})) << c.chartId;
+        tick2(*dialog, {0});
+        dialog->cmdOk_Click();
+        EXPECT_EQ(gintChartResult, 1) << c.chartId;
+        EXPECT_GT(count("SELECT count(*) FROM " + std::string(c.chartId) + " WHERE val = '2001'"), 0) << c.chartId;
+    }
+    // The type, family and level boxes take no typed text.
+    auto dialog = open<frmChart033Condition>(s, "CHT033");
+    for (velt::forms::ComboBox* box : {dialog->yearAxis().cboYrType, dialog->yearAxis().cboYrFrom,
+                                       dialog->yearAxis().cboYrTo, dialog->codes().Combo1, dialog->codes().Combo2})
+        EXPECT_EQ(box->Style(), velt::forms::vbComboDropdownList);
 }
 
 // A code cut into the heading columns of its level.
@@ -396,6 +633,10 @@ TEST_F(PatentListMatricesTest, CodeHeadingParts) {
 // person to look at (VELT_PICTURE_DIR).
 TEST_F(PatentListMatricesTest, DialogsRenderAtTheirFormsSizes) {
     std::vector<std::pair<std::string, std::unique_ptr<ChartDialogFrame>>> dialogs;
+    dialogs.emplace_back("frmChart023Condition", open<frmChart023Condition>(s, "CHT023"));
+    dialogs.emplace_back("frmChart024Condition", open<frmChart024Condition>(s, "CHT024"));
+    dialogs.emplace_back("frmChart033Condition", open<frmChart033Condition>(s, "CHT033"));
+    dialogs.emplace_back("frmChart034Condition", open<frmChart034Condition>(s, "CHT034"));
     dialogs.emplace_back("frmChart035Condition", open<frmChart035Condition>(s, "CHT035"));
     for (auto& [name, dialog] : dialogs) {
         tick(*dialog, {0});
