@@ -52,19 +52,7 @@ QByteArray CInvMove2View::BuildHtmlPage(const QString& name, const QStringList& 
         Put(page, "</b></font></td>");
     }
     Put(page, "</tr>");
-    for (const auto& row : rows) {
-        for (int c = 0; c < kColumns; ++c) {
-            Put(page, c == 0 ? "<tr><td width=" : "<td width=");
-            Put(page, kDataWidths[c]);
-            Put(page, " align=center><p>");
-            const QString& value = row[size_t(c)];
-            if (value.isEmpty())
-                Put(page, "&nbsp");
-            else
-                PutValue(page, value);
-            Put(page, c == kColumns - 1 ? "</td></tr>" : "</td>");
-        }
-    }
+    PutListRows(page, rows, kDataWidths, kColumns);
     Put(page, "</table></div><p align=left>&nbsp;</p></body></html>");
     return page;
 }

@@ -132,6 +132,23 @@ void PutNamedHead(QByteArray& page, const QString& name) {
     Put(page, kBodyOpening);
     PutValue(page, name);
 }
+
+void PutListRows(QByteArray& page, const std::vector<std::vector<QString>>& rows, const char* const* widths,
+                 int columns) {
+    for (const auto& row : rows) {
+        for (int c = 0; c < columns; ++c) {
+            Put(page, c == 0 ? "<tr><td width=" : "<td width=");
+            Put(page, widths[c]);
+            Put(page, " align=center><p>");
+            const QString& value = row[size_t(c)];
+            if (value.isEmpty())
+                Put(page, "&nbsp");
+            else
+                PutValue(page, value);
+            Put(page, c == columns - 1 ? "</td></tr>" : "</td>");
+        }
+    }
+}
 }  // namespace reportpage
 
 void CReportHtmlView::SetBrowserlessForTesting(bool browserless) {

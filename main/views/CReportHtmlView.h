@@ -207,6 +207,10 @@ void PutValue(QByteArray& page, std::string_view utf8);
 // The head of the pages titled with the analysis's name: kMetaPrefix, the
 // name, kBodyOpening, the name again (the view goes on after it).
 void PutNamedHead(QByteArray& page, const QString& name);
+// The rows of a list table: one centred cell per column, the column's width
+// from `widths`, an empty value as "&nbsp".
+void PutListRows(QByteArray& page, const std::vector<std::vector<QString>>& rows, const char* const* widths,
+                 int columns);
 
 // The text of a page as a view builds it. At the points the view marks with
 // Drain() a writer may take the text built so far to its file, so a long page
