@@ -1,23 +1,24 @@
 // The applicant-by-year matrix's condition dialog (frmChart013Condition) on
 // a generated subject of 100,000 patents with five applicants each, drawn
 // from 2,000 names, over 20 application years, with 1,000 name-unification
-// pairs of its root subject. Two figures, each against a baseline measured
-// in the same run:
-//   (a) the opening (three working-table rebuilds, the unified names loaded
-//       and the pairs applied, the year range and the list) against the same
-//       three rebuilds, the scratch rows' fill and one GROUP BY of the list's
-//       counts;
-//   (b) OK with the 15 biggest applicants over the full range (conditions,
-//       previous chart and matrix in one transaction) against one GROUP BY of
-//       the same (year, applicant) counts.
-// Prints the times (best of a few rounds) and both ratios; the goal is each
-// within 3 times its baseline, and nothing may grow with pairs times rows.
+// pairs of its root subject. Three figures, each against one SQL statement
+// over the stored rows (ApplMain and the root's pairs, the "|" lists split
+// by json_each, the pairs applied by a recursive WITH), timed in the same
+// run and checked to give the same list or counts:
+//   (a) the first opening after another program changed the subject (the
+//       working tables rebuilt, the unified names loaded, the year range
+//       and the list) against the statement that ranks the applicants;
+//   (b) a second opening of the unchanged subject against the same;
+//   (c) OK with the 15 biggest applicants over the full range (conditions,
+//       previous chart and matrix in one transaction) against the statement
+//       that counts them by year.
+// Prints the times (best of a few rounds; one round from 500,000 patents),
+// the ratios and the peak memory. Goals: (a) and (c) at most 3 times their
+// statement, (b) at most half of it.
 // Usage: bench_applicant_year [patents] [pairs]   (default 100000 1000)
 
 #include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart013Condition.h"
-#include "datamgr/core/charts/WorkTables.h"
-#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
@@ -37,7 +38,6 @@
 namespace {
 
 using velt::bench::Clock;
-using velt::bench::drain;
 using velt::bench::secondsSince;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
@@ -79,71 +79,92 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
     tx.commit();
 }
 
-double openingBaseline() {
-    velt::db::Connection& conn = velt::mgr::sharedConn().conn();
-    velt::mgr::usePrivateScratchTables(conn);
+// The subject's filtered patents' applicant names, unified, within the
+// application years; the statement an analyst would write for the list.
+std::string unifiedApplicants() {
+    return "WITH RECURSIVE " + velt::bench::unifiedNamesCte("RefAssignee") +
+           ", names(appl_num, yr, name) AS (SELECT a.appl_num, substr(a.appl_date, 1, 4), trim(j.value) "
+           "FROM ApplMain a, json_each(" +
+           velt::bench::jsonListOf("a.assignees") +
+           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value) <> '' "
+           "AND substr(a.appl_date, 1, 4) BETWEEN '1990' AND '2009'), "
+           "named(yr, name) AS (SELECT n.yr, coalesce(u.name, n.name) FROM names n LEFT JOIN unified u "
+           "ON u.real = n.name COLLATE NOCASE) ";
+}
+
+std::vector<std::string> g_statementList;
+
+double listStatement() {
     const auto start = Clock::now();
-    BuildSubjectAppl(kSubject, 3);
-    BuildApplInfo(kSubject, 3);
-    BuildApplAssignee(kSubject, 3);
-    conn.execute("DELETE FROM TempTb");
-    conn.execute(
-        "INSERT INTO TempTb (col_str, col_str1) SELECT b.assignee, a.appl_num FROM SubjectAppl a, ApplAssignee b "
-        "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num",
-        {kSubject});
-    velt::db::Recordset rs(conn,
-                           "SELECT c.col_str, count(*) FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 "
-                           "AND b.appl_yr BETWEEN '1990' AND '2009' GROUP BY c.col_str ORDER BY count(*) DESC");
-    if (drain(rs) == 0) std::fprintf(stderr, "baseline found no applicants\n");
+    g_statementList = velt::bench::queryLines(
+        velt::mgr::sharedConn().conn(),
+        unifiedApplicants() +
+            "SELECT '[' || count(*) || ']' || name FROM named GROUP BY name COLLATE NOCASE "
+            "ORDER BY count(*) DESC, name COLLATE NOCASE",
+        {kSubject, kSubject});
     return secondsSince(start);
 }
 
-// The 15 names of the top of the list, for the second baseline.
+// The 15 names of the top of the list, for the second statement.
 std::vector<std::string> g_top;
+long long g_okStatementTotal = 0;
+long long g_okStatementCells = 0;
 
-double okBaseline() {
-    velt::db::Connection& conn = velt::mgr::sharedConn().conn();
+double okStatement() {
     std::string marks;
-    velt::db::Params params;
+    velt::db::Params params{kSubject, kSubject};
     for (const std::string& name : g_top) {
         marks += marks.empty() ? "?" : ", ?";
         params.emplace_back(name);
     }
     const auto start = Clock::now();
-    velt::db::Recordset rs(conn,
-                           "SELECT substr(b.appl_yr, 1, 4), c.col_str, count(*) FROM TempTb c, ApplInfo b "
-                           "WHERE b.appl_num = c.col_str1 AND c.col_str IN (" + marks +
-                               ") GROUP BY substr(b.appl_yr, 1, 4), c.col_str",
+    velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
+                           unifiedApplicants() + "SELECT yr, name, count(*) FROM named WHERE name IN (" + marks +
+                               ") GROUP BY yr, name COLLATE NOCASE",
                            params);
-    if (drain(rs) == 0) std::fprintf(stderr, "baseline found no counts\n");
+    g_okStatementTotal = 0;
+    g_okStatementCells = 0;
+    for (; !rs.eof(); rs.moveNext()) {
+        g_okStatementTotal += rs.field(2).toInt64();
+        ++g_okStatementCells;
+    }
     return secondsSince(start);
+}
+
+// What another program's write to the subject does: the next opening
+// finds its working tables out of date.
+void changeSubject() {
+    velt::mgr::sharedConn().execute(
+        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
 }
 
 struct Timed {
     double opening = 0;
     double ok = 0;
-    int lines = 0;
+    std::vector<std::string> lines;
 };
 
-// The dialog as the dispatcher shows it, then the top 15 and OK.
-Timed openAndBuild() {
+// The dialog as the dispatcher shows it; with `ok`, then the top 15 and OK.
+Timed openDialog(bool ok) {
     velt::forms::testing::Script script;  // the modal show returns after the load
     frmChart013Condition dialog;
     Timed t;
     auto start = Clock::now();
     dialog.showFor(kSubject, "CHT013");
     t.opening = secondsSince(start);
-    t.lines = dialog.lst1Item->ListCount();
+    for (int i = 0; i < dialog.lst1Item->ListCount(); ++i) t.lines.push_back(dialog.lst1Item->List(i));
+    if (!script.messages().empty()) std::fprintf(stderr, "message: %s\n", script.messages()[0].prompt.c_str());
+    if (!ok) {
+        dialog.cmdClose_Click();
+        return t;
+    }
     dialog.cbo1Item->setText("15");
     g_top.clear();
-    for (int i = 0; i < std::min(15, t.lines); ++i) {
-        const std::string line = dialog.lst1Item->List(i);
-        g_top.push_back(line.substr(line.find(']') + 1));
-    }
+    for (std::size_t i = 0; i < std::min<std::size_t>(15, t.lines.size()); ++i)
+        g_top.push_back(t.lines[i].substr(t.lines[i].find(']') + 1));
     start = Clock::now();
     dialog.cmdOk_Click();
     t.ok = secondsSince(start);
-    if (!script.messages().empty()) std::fprintf(stderr, "message: %s\n", script.messages()[0].prompt.c_str());
     if (velt::mgr::gintChartResult != 1) std::fprintf(stderr, "OK did not build the chart\n");
     return t;
 }
@@ -163,26 +184,34 @@ int main(int argc, char** argv) {
             home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents, pairs); });
         std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, generated);
 
-        double openBase = 0, okBase = 0, opening = 0, ok = 0;
-        int lines = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            const double b = openingBaseline();
-            const Timed t = openAndBuild();
-            const double ob = okBaseline();
-            lines = t.lines;
-            openBase = round == 0 ? b : std::min(openBase, b);
-            opening = round == 0 ? t.opening : std::min(opening, t.opening);
-            okBase = round == 0 ? ob : std::min(okBase, ob);
-            ok = round == 0 ? t.ok : std::min(ok, t.ok);
+        const int rounds = patents >= 500000 ? 1 : kRounds;
+        velt::bench::Best first, second, ok, listBase, okBase;
+        std::vector<std::string> lines;
+        for (int round = 0; round < rounds; ++round) {
+            listBase.add(listStatement());
+            changeSubject();
+            first.add(openDialog(false).opening);
+            const Timed again = openDialog(true);
+            second.add(again.opening);
+            ok.add(again.ok);
+            lines = again.lines;
+            okBase.add(okStatement());
         }
-        const double openRatio = opening / openBase;
-        const double okRatio = ok / okBase;
-        std::printf("(a) baseline (three rebuilds, scratch fill, one GROUP BY): %.3f s\n", openBase);
-        std::printf("    dialog opened (%d lines):                             %.3f s\n", lines, opening);
-        std::printf("    ratio %.2f (goal 3.00) %s\n", openRatio, openRatio <= 3.0 ? "OK" : "TOO SLOW");
-        std::printf("(b) baseline (one GROUP BY of the 15 applicants by year): %.3f s\n", okBase);
-        std::printf("    OK with the top 15 over the full range:               %.3f s\n", ok);
-        std::printf("    ratio %.2f (goal 3.00) %s\n", okRatio, okRatio <= 3.0 ? "OK" : "TOO SLOW");
+        if (lines != g_statementList)
+            std::printf("THE LIST DIFFERS from the statement's (%zu lines against %zu)\n", lines.size(),
+                        g_statementList.size());
+        const velt::db::Variant cellTotal = velt::mgr::sharedConn().scalar(
+            "SELECT sum(CAST(val AS INTEGER)), count(*) FROM CHT013 WHERE row > 0 AND col > 0 AND "
+            "CAST(val AS INTEGER) > 0");
+        if (cellTotal.toInt64() != g_okStatementTotal)
+            std::printf("THE MATRIX DIFFERS from the statement's counts (%lld against %lld)\n",
+                        static_cast<long long>(cellTotal.toInt64()), g_okStatementTotal);
+        std::printf("statement ranking the applicants (%zu lines):  %.3f s\n", g_statementList.size(),
+                    listBase.seconds);
+        velt::bench::printRatio("(a) first opening, subject changed", first.seconds, listBase.seconds, 3.0);
+        velt::bench::printRatio("(b) second opening, subject unchanged", second.seconds, listBase.seconds, 0.5);
+        std::printf("statement counting the 15 by year (%lld cells): %.3f s\n", g_okStatementCells, okBase.seconds);
+        velt::bench::printRatio("(c) OK with the top 15", ok.seconds, okBase.seconds, 3.0);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <system_error>
@@ -47,6 +48,45 @@ std::string prose(int seed, std::size_t bytes) {
         out += ' ';
     }
     return out;
+}
+
+std::string jsonListOf(const std::string& column) {
+    return "('[\"' || replace(replace(replace(" + column + ", '\\', '\\\\'), '\"', '\\\"'), '|', '\",\"') || '\"]')";
+}
+
+std::string unifiedNamesCte(const std::string& pairTable) {
+    return "pairs(k, ref, real) AS (SELECT row_number() OVER (ORDER BY rowid), trim(ref_name), trim(real_name) "
+           "FROM " +
+           pairTable +
+           " WHERE root_id = ?1 AND trim(ref_name) <> '' AND trim(real_name) <> ''), "
+           // A spelling is replaced first by its earliest pair, then by each
+           // later pair whose real name is the name it has become.
+           "chain(start, real, name, k) AS (SELECT p.k, p.real, p.ref, p.k FROM pairs p WHERE NOT EXISTS "
+           "(SELECT 1 FROM pairs q WHERE q.real = p.real COLLATE NOCASE AND q.k < p.k) "
+           "UNION ALL SELECT c.start, c.real, q.ref, q.k FROM chain c, pairs q WHERE q.k = "
+           "(SELECT min(r.k) FROM pairs r WHERE r.real = c.name COLLATE NOCASE AND r.k > c.k)), "
+           "unified(real, name) AS (SELECT real, name FROM (SELECT real, name, max(k) FROM chain GROUP BY start))";
+}
+
+std::vector<std::string> queryLines(velt::db::Connection& conn, const std::string& sql,
+                                    const velt::db::Params& params) {
+    std::vector<std::string> out;
+    velt::db::Recordset rs(conn, sql, params);
+    for (; !rs.eof(); rs.moveNext()) {
+        std::string line;
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            if (i > 0) line += " | ";
+            line += rs.field(i).isNull() ? std::string("NULL") : rs.field(i).toString();
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+void printRatio(const char* name, double seconds, double statement, double goal, bool atMost) {
+    const double ratio = statement > 0 ? seconds / statement : 0;
+    std::printf("%-46s %8.3f s  %6.2f x its statement (goal %.2f) %s\n", name, seconds, ratio, goal,
+                (atMost ? ratio <= goal : ratio >= goal) ? "OK" : "MISSED");
 }
 
 BenchHome::BenchHome() {

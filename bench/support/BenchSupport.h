@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace velt::db {
 class Recordset;
@@ -54,6 +55,42 @@ std::string prose(int seed, std::size_t bytes);
 // the process while the object lives. The destructor resets the data
 // manager's module state (closing its database) and removes the folder
 // with everything in it.
+// The honest baselines: what an analyst could run instead, one SQL statement
+// over the stored rows, with nothing of the project's own work in it (no
+// working table, no function registered by the project).
+//
+// A JSON array of the items of a "|" list column, for json_each: the list
+// "A|B" becomes ["A","B"] (quotes and backslashes escaped).
+std::string jsonListOf(const std::string& column);
+
+// WITH-clause entries (without WITH) that unify names as the name charts do:
+// `unified(real, name)` gives, for each spelling that some pair of the root
+// subject's `pairTable` (RefAssignee, RefInventor) replaces, the name it
+// ends as when the pairs are applied one after the other in stored order
+// (each pair with both sides non-blank replaces the names equal to its
+// real name, without regard to ASCII case, by its representative). The
+// statement binds the root subject as ?1. Begin the statement with WITH
+// RECURSIVE.
+std::string unifiedNamesCte(const std::string& pairTable);
+
+// The rows of a query as "a | b | c" lines, for checking that a baseline
+// gives the same answer as the dialog.
+std::vector<std::string> queryLines(velt::db::Connection& conn, const std::string& sql,
+                                    const velt::db::Params& params = {});
+
+// The best (smallest) of the seconds measured so far; 0 before any.
+struct Best {
+    double seconds = 0;
+    bool any = false;
+    void add(double s) {
+        if (!any || s < seconds) seconds = s;
+        any = true;
+    }
+};
+
+// "name: 1.234 s, 0.56 x its statement (goal 3.00) OK".
+void printRatio(const char* name, double seconds, double statement, double goal, bool atMost = true);
+
 class BenchHome {
 public:
     BenchHome();  // throws std::system_error when the folder cannot be made

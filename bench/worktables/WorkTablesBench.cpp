@@ -2,10 +2,17 @@
 // and then of 100,000 patents (five applicants, five inventors, four IPC
 // codes and ten citations each) and prints the time of each builder, the
 // ratio of the two totals (the cost must grow linearly: the larger run
-// within 12 times the smaller) and the peak memory of each run. Every table
-// is rebuilt seven times, in rounds over all tables, and its best time
-// counts. Each size runs in a child process of its own, so that its peak
-// memory is its own.
+// within 11 times the smaller) and the peak memory of each run. Before
+// each rebuild another connection writes to the subject, as another program
+// would, so that the builder finds its table out of date. Every table is
+// rebuilt seven times, in rounds over all tables, and its best time counts.
+// Beside each builder the same rows are written by one plain statement, the
+// analyst's own: DELETE and one INSERT ... SELECT from ApplMain into a table
+// of the same columns, the lists split by json_each; the total of the nine
+// rebuilds must stay within 3 times the total of those statements, and each
+// statement's rows are checked to be the builder's. A rebuild of a table
+// already holding the unchanged subject is timed too. Each size runs in a
+// child process of its own, so that its peak memory is its own.
 // Usage: bench_worktables [patents ...]   (default: 10000 100000)
 
 #include "datamgr/core/charts/ChartSchema.h"
@@ -13,6 +20,8 @@
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "bench/support/BenchSupport.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 
@@ -88,13 +97,64 @@ void generate(velt::db::Connection& conn, std::int32_t subject, int patents) {
 struct Step {
     const char* table;
     void (*build)(std::int32_t, std::int16_t, ProgressSink&);
+    // The plain statement's values and rows: ApplMain a, and for a list the
+    // items j (and k beside them) of json_each.
+    const char* values;
+    const char* first;   // the list column, nullptr for a whole-row table
+    const char* second;  // the list beside it, or nullptr
 };
 
+constexpr const char* kItem = "NULLIF(trim(a.appl_num), ''), trim(j.value)";
+
 const Step kSteps[] = {
-    {"SubjectAppl", BuildSubjectAppl},   {"ApplInfo", BuildApplInfo},         {"ApplPriority", BuildApplPriority},
-    {"ApplAssignee", BuildApplAssignee}, {"ApplInventor", BuildApplInventor}, {"ApplIpc", BuildApplIpc},
-    {"ApplUscode", BuildApplUscode},     {"ApplFamily", BuildApplFamily},     {"ApplCitation", BuildApplCitation},
+    {"SubjectAppl", BuildSubjectAppl,
+     "root_id, subject_id, appl_num, code_value, code_importance, code_subject, code_tech, review_comment, rv1, "
+     "filter_flag",
+     nullptr, nullptr},
+    {"ApplInfo", BuildApplInfo,
+     "appl_num, appl_country, substr(appl_date, 1, 4), appl_date, patent_class, title, public_num, public_country, "
+     "substr(public_date, 1, 4), public_date, anno_num, anno_country, substr(anno_date, 1, 4), anno_date, reg_num, "
+     "reg_country, substr(reg_date, 1, 4), reg_date, abstract, claim_scope, url, keyword, valid_thru, drawing_file",
+     nullptr, nullptr},
+    {"ApplPriority", BuildApplPriority,
+     "NULLIF(trim(a.appl_num), ''), trim(j.value), NULLIF(trim(substr(trim(j.value), 1, 2)), ''), "
+     "NULLIF(trim(substr(k.value, 1, 4)), ''), NULLIF(trim(k.value), '')",
+     "priority_nums", "priority_dates"},
+    {"ApplAssignee", BuildApplAssignee, "NULLIF(trim(a.appl_num), ''), trim(j.value), NULLIF(trim(k.value), '')",
+     "assignees", "assignees_country"},
+    {"ApplInventor", BuildApplInventor, "NULLIF(trim(a.appl_num), ''), trim(j.value), NULLIF(trim(k.value), '')",
+     "inventors", "inventors_country"},
+    {"ApplIpc", BuildApplIpc, kItem, "ipc", nullptr},
+    {"ApplUscode", BuildApplUscode, kItem, "uscodes", nullptr},
+    {"ApplFamily", BuildApplFamily, kItem, "families", nullptr},
+    {"ApplCitation", BuildApplCitation, kItem, "citations", nullptr},
 };
+
+// The columns of a table, joined by ", ".
+std::string columnsOf(velt::db::Connection& conn, const std::string& table) {
+    std::string out;
+    velt::db::Recordset rs(conn, "SELECT name FROM pragma_table_info(?) ORDER BY cid", {table});
+    for (; !rs.eof(); rs.moveNext()) out += (out.empty() ? "" : ", ") + rs.field(0).toString();
+    return out;
+}
+
+// The analyst's statement for a step's rows, into Plain<table>.
+std::string plainStatement(velt::db::Connection& conn, const Step& step) {
+    std::string columns = columnsOf(conn, step.table);
+    if (std::string(step.table) == "ApplCitation") columns = "appl_num, citation_num";
+    std::string sql = std::string("INSERT INTO Plain") + step.table + " (" + columns + ") SELECT " + step.values;
+    if (!step.first) return sql + " FROM ApplMain a WHERE a.subject_id = ?";
+    sql += " FROM ApplMain a, json_each(" + velt::bench::jsonListOf(std::string("a.") + step.first) + ") j";
+    if (step.second)
+        sql += " LEFT JOIN json_each(" + velt::bench::jsonListOf(std::string("a.") + step.second) +
+               ") k ON k.key = j.key";
+    return sql + " WHERE a.subject_id = ? AND trim(j.value) <> ''";
+}
+
+// Another program's write to the subject.
+void changeSubject(velt::db::Connection& other) {
+    other.execute("UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
+}
 
 // One run in this process; returns the total rebuild times in seconds.
 Times run(int patents, const std::filesystem::path& folder) {
@@ -111,33 +171,72 @@ Times run(int patents, const std::filesystem::path& folder) {
         std::printf("%7d patents: generated in %.2f s\n", patents, secondsSince(start));
     }
     velt::mgr::OpenDatabase();
+    velt::db::Connection other(file);
+    for (const Step& step : kSteps)
+        other.execute(std::string("CREATE TABLE Plain") + step.table + " AS SELECT * FROM " + step.table +
+                      " WHERE 0");
     // Every table is rebuilt in kRounds rounds over all nine tables; the best
     // time of each table counts, so that a busy moment of the machine does
     // not decide the figure.
     constexpr std::size_t kTables = std::size(kSteps);
     Times best[kTables];
+    double plain[kTables] = {};
+    double held[kTables] = {};
     for (int round = 0; round < kRounds; ++round) {
         for (std::size_t k = 0; k < kTables; ++k) {
-            const auto start = Clock::now();
+            changeSubject(other);
+            auto start = Clock::now();
             const double cpuStart = cpuSeconds();
             kSteps[k].build(2, 3, sharedProgress());
             const double cpu = cpuSeconds() - cpuStart;
             const double wall = secondsSince(start);
             if (round == 0 || wall < best[k].wall) best[k].wall = wall;
             if (round == 0 || cpu < best[k].cpu) best[k].cpu = cpu;
+
+            start = Clock::now();
+            kSteps[k].build(2, 3, sharedProgress());
+            const double again = secondsSince(start);
+            if (round == 0 || again < held[k]) held[k] = again;
+
+            const std::string statement = plainStatement(other, kSteps[k]);
+            start = Clock::now();
+            {
+                velt::db::Transaction tx(other);
+                other.execute(std::string("DELETE FROM Plain") + kSteps[k].table);
+                other.execute(statement, {2});
+                tx.commit();
+            }
+            const double p = secondsSince(start);
+            if (round == 0 || p < plain[k]) plain[k] = p;
         }
     }
     Times total;
+    double plainTotal = 0;
+    double heldTotal = 0;
     for (std::size_t k = 0; k < kTables; ++k) {
         total.wall += best[k].wall;
         total.cpu += best[k].cpu;
-        std::printf("%7d patents: %-13s %9lld rows %8.3f s (processor %.3f s)\n", patents, kSteps[k].table,
-                    static_cast<long long>(CountTableRows(kSteps[k].table)), best[k].wall, best[k].cpu);
+        plainTotal += plain[k];
+        heldTotal += held[k];
+        const std::string t = kSteps[k].table;
+        const long long differing =
+            other.scalar("SELECT count(*) FROM (SELECT * FROM " + t + " EXCEPT SELECT * FROM Plain" + t +
+                         " UNION ALL SELECT * FROM Plain" + t + " EXCEPT SELECT * FROM " + t + ")")
+                .toInt64();
+        const long long rows = CountTableRows(kSteps[k].table);
+        const long long plainRows = other.scalar("SELECT count(*) FROM Plain" + t).toInt64();
+        std::printf("%7d patents: %-13s %9lld rows %8.3f s (processor %.3f s), statement %.3f s, held %.4f s%s\n",
+                    patents, kSteps[k].table, rows, best[k].wall, best[k].cpu, plain[k], held[k],
+                    differing == 0 && rows == plainRows ? "" : "  ROWS DIFFER FROM THE STATEMENT'S");
     }
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("%7d patents: all tables %.3f s (processor %.3f s), peak memory %.1f MiB\n", patents, total.wall,
                 total.cpu, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("%7d patents: the nine statements %.3f s; rebuilds %.2f x them (goal 3.00) %s; "
+                "a table already held %.4f s in all\n",
+                patents, plainTotal, total.wall / plainTotal, total.wall <= 3.0 * plainTotal ? "OK" : "MISSED",
+                heldTotal);
     std::fflush(stdout);
     velt::mgr::resetModuleState();
     return total;
@@ -190,7 +289,7 @@ int main(int argc, char** argv) {
     }
     if (totals.size() == 2 && totals[0].wall > 0 && totals[0].cpu > 0) {
         const double sizeRatio = static_cast<double>(sizes[1]) / sizes[0];
-        const double limit = sizeRatio * 1.2;
+        const double limit = sizeRatio * 1.1;
         const double wallRatio = totals[1].wall / totals[0].wall;
         const double cpuRatio = totals[1].cpu / totals[0].cpu;
         std::printf("ratio %d/%d patents: %.2f on the clock, %.2f in processor time (linear %.0f, limit %.0f) %s\n",

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/JetFunctions.h"
+#include "platform/db/ListItems.h"
 #include "platform/db/SqliteUtil.h"
 #include "platform/db/StatementCache.h"
 
@@ -111,6 +112,7 @@ void Connection::openReadWrite(OpenMode mode) {
     // last transactions before a power loss may be lost.
     detail::exec(db.get(), "PRAGMA synchronous=NORMAL");
     registerJetFunctions(db.get());
+    registerListItems(db.get());
     m_db = db.release();
 }
 
@@ -130,6 +132,7 @@ void Connection::openReadOnly(bool readOnlyMedia) {
         // Reads the first page: a file that is no database is refused here.
         detail::exec(db.get(), "SELECT count(*) FROM sqlite_schema");
         registerJetFunctions(db.get());
+        registerListItems(db.get());
         m_db = db.release();
     } catch (...) {
         if (m_tidyOnClose) removeSideFilesOfReading(m_path);

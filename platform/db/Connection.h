@@ -45,7 +45,8 @@ enum class OpenMode {
 //   BEGIN IMMEDIATE so that they take the write lock up front (a deferred
 //   transaction that upgrades from read to write cannot wait and would fail);
 // - foreign keys off (SQLite's default; the schema relies on none);
-// - the Jet scalar functions that the statements use (see JetFunctions.h).
+// - the Jet scalar functions that the statements use (see JetFunctions.h),
+//   and the items of a stored list as rows, list_items (see ListItems.h).
 //
 // Read-only connections (OpenMode::ReadOnly, and any connection to a file on
 // read-only media, see isOnReadOnlyMedia()) change no setting of the file and

@@ -4,6 +4,7 @@
 #include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/charts/CitationTemp.h"
 #include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/charts/WorkTableState.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/charts/YearFilter.h"
 
@@ -23,6 +24,7 @@ void createChartTables(velt::db::Connection& conn) {
     for (const TableDef& table : chartSideTables()) {
         for (const std::string& sql : createStatements(table)) conn.execute(sql);
     }
+    for (const std::string& sql : workTableTrackingStatements()) conn.execute(sql);
     for (const ChartFamily& family : chartFamilies())
         conn.execute(
             "INSERT INTO ChartDef (chart_id) SELECT ? WHERE NOT EXISTS "

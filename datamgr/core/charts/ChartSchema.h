@@ -3,7 +3,8 @@
 // analysis database: the nine working analysis tables, the chart table
 // family of every chart with CHT100, the owners of the current chart tables
 // (ChartOwner), the citation working table CHT028Temp, FilterGlobal and
-// ChartDef (one row per chart id).
+// ChartDef (one row per chart id), and the record of what each working
+// table holds with its triggers (WorkTableState.h).
 
 #include "datamgr/core/charts/TableDef.h"
 #include "platform/db/Connection.h"

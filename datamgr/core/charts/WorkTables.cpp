@@ -1,6 +1,6 @@
 #include "datamgr/core/charts/WorkTables.h"
 
-#include "datamgr/core/charts/RowInserter.h"
+#include "datamgr/core/charts/WorkTableState.h"
 #include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
@@ -8,12 +8,12 @@
 #include "datamgr/core/global/TextHelpers.h"
 #include "platform/db/DbError.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 namespace velt::mgr::charts {
 
-using velt::db::Params;
-using velt::db::Variant;
 using velt::mgr::schema::Kind;
 
 namespace {
@@ -21,79 +21,12 @@ namespace {
 // The subject's ApplMain rows. The ids come from the subject's index and
 // the rows are then read in storage order: reading them in the index's
 // order would jump across the whole table for every row.
-constexpr const char* kSubjectRows = "FROM ApplMain WHERE rowid IN (SELECT rowid FROM ApplMain WHERE subject_id = ?)";
+constexpr const char* kSubjectRowIds = "SELECT rowid FROM ApplMain WHERE subject_id = ?";
 
 class SharedProgressBar : public ProgressSink {
 public:
     void step() override { StepProgress(); }
 };
-
-class NoProgress : public ProgressSink {
-public:
-    void step() override {}
-};
-
-// The first `count` characters of a UTF-8 text (whole characters only).
-std::string leadingCharacters(const std::string& text, std::size_t count) {
-    std::size_t pos = 0;
-    std::size_t taken = 0;
-    while (pos < text.size() && taken < count) {
-        ++pos;
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
-        ++taken;
-    }
-    return text.substr(0, pos);
-}
-
-// SqlQuote of a text: trimmed of blanks, NULL when nothing is left.
-Variant quotedText(std::string_view text) {
-    std::string trimmed = vbTrim(text);
-    if (trimmed.empty()) return Variant::null();
-    return Variant(std::move(trimmed));
-}
-
-// The steps of a list builder: one at the start, then one at each row b,
-// 2b, ... (s-1)b that exists, b being the rows per step rounded half to
-// even (so 3 rows in 8 steps take only the first).
-class StepPlan {
-public:
-    StepPlan(std::int64_t rows, std::int16_t steps, ProgressSink& progress) : m_steps(steps), m_progress(progress) {
-        if (steps < 1) return;
-        progress.step();
-        m_stride = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(rows) / steps));
-    }
-    // Before row i (1-based).
-    void beforeRow(std::int64_t i) {
-        if (m_stride > 0 && i % m_stride == 0 && i / m_stride <= m_steps - 1) m_progress.step();
-    }
-
-private:
-    std::int64_t m_steps;
-    std::int64_t m_stride = 0;
-    ProgressSink& m_progress;
-};
-
-// The subject's rows are first read into a table private to the connection
-// (a TEMP table, which takes no lock of the shared file), so that the write
-// transaction that replaces the working table only copies them: other
-// programs' writers are not held up while ApplMain is read.
-void runWholeRowBuilder(const char* table, const std::string& columns, const std::string& select,
-                        std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
-    velt::db::Connection& conn = sharedConn().conn();
-    conn.execute("DROP TABLE IF EXISTS temp.WorkTableRows");
-    conn.execute("CREATE TEMP TABLE WorkTableRows AS " + select, {subjectId});
-    try {
-        WorkScope scope(conn);
-        conn.execute(std::string("DELETE FROM ") + table);
-        for (int i = 0; i < steps; ++i) progress.step();
-        conn.execute(std::string("INSERT INTO ") + table + " (" + columns + ") SELECT * FROM temp.WorkTableRows");
-        scope.commit();
-    } catch (...) {
-        conn.execute("DROP TABLE IF EXISTS temp.WorkTableRows");
-        throw;
-    }
-    conn.execute("DROP TABLE temp.WorkTableRows");
-}
 
 enum class ListKind {
     Single,    // one list: (appl_num, item)
@@ -109,72 +42,39 @@ struct ListTable {
     ListKind kind;
 };
 
-// The rows of the list table t unpacked from the rows of `rs` (appl_num and
-// the list columns of t, as listSelect reads them) into `inserter`; `plan`
-// is stepped before each row.
-void unpackListRows(const ListTable& t, velt::db::Recordset& rs, RowInserter& inserter, StepPlan& plan) {
-    const std::int64_t rows = rs.recordCount();
-    std::vector<std::string> first;
-    std::vector<std::string> second;
-    int count = 0;
-    for (std::int64_t i = 1; i <= rows; ++i) {
-        plan.beforeRow(i);
-        const Variant applNum = SqlQuote(rs.field(0).isNull() ? Variant("") : rs.field(0));
-        if (t.secondList)
-            SplitPairByBar(first, second, rs.field(1), rs.field(2), count);
-        else
-            SplitByBar(first, rs.field(1), count);
-        for (int k = 0; k < count; ++k) {
-            std::string item = vbTrim(first[k]);
-            if (item.empty()) continue;
-            // The item is trimmed and not empty: SqlQuote would give it
-            // back as it is.
-            switch (t.kind) {
-                case ListKind::Single:
-                    inserter.add({applNum, Variant(std::move(item))});
-                    break;
-                case ListKind::Pair:
-                    inserter.add({applNum, Variant(std::move(item)), quotedText(second[k])});
-                    break;
-                case ListKind::Priority: {
-                    const std::string country = leadingCharacters(item, 2);
-                    inserter.add({applNum, Variant(std::move(item)), quotedText(country),
-                                  quotedText(leadingCharacters(second[k], 4)), quotedText(second[k])});
-                    break;
-                }
-            }
-        }
-        rs.moveNext();
+// The values of one row of a list table, from the patent row m and the
+// item row s of list_items (ListItems.h). The rules are SqlQuote's: a value
+// is trimmed of blanks and an empty one is NULL; the item itself is never
+// empty (blank items give no row). A priority's country is the first two
+// characters of the trimmed number, its year the first four of the date
+// beside it, each trimmed again.
+std::string listValues(const ListTable& t) {
+    std::string values = "NULLIF(trim(m.appl_num), ''), trim(s.item)";
+    switch (t.kind) {
+        case ListKind::Single:
+            break;
+        case ListKind::Pair:
+            values += ", NULLIF(trim(s.paired), '')";
+            break;
+        case ListKind::Priority:
+            values +=
+                ", NULLIF(trim(substr(trim(s.item), 1, 2)), ''), NULLIF(trim(substr(s.paired, 1, 4)), ''), "
+                "NULLIF(trim(s.paired), '')";
+            break;
     }
-    inserter.flush();
+    return values;
 }
 
-// "SELECT appl_num, <lists> FROM <source> WHERE ..." for the subject's rows.
-std::string listSelect(const ListTable& t, const std::string& rowsOfSubject) {
-    std::string select = std::string("SELECT appl_num, ") + t.firstList;
-    if (t.secondList) select += std::string(", ") + t.secondList;
-    return select + " " + rowsOfSubject;
-}
-
-void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
-    velt::db::Connection& conn = sharedConn().conn();
-    velt::db::Recordset& rs = sharedRs();
-    // The subject's rows are read before the write transaction begins (the
-    // record set holds them), so that other programs' writers are not held
-    // up while ApplMain is read.
-    sharedConn().openRecordset(rs, listSelect(t, kSubjectRows), {subjectId});
-    try {
-        WorkScope scope(conn);
-        conn.execute(std::string("DELETE FROM ") + t.table);
-        StepPlan plan(rs.recordCount(), steps, progress);
-        RowInserter inserter(conn, t.table, t.columns);
-        unpackListRows(t, rs, inserter, plan);
-        rs.close();
-        scope.commit();
-    } catch (...) {
-        rs.close();
-        throw;
-    }
+// "INSERT INTO <target> (...) SELECT ... FROM <source> m, list_items(...) s
+// WHERE <rows>": the items of the chosen rows of `source`, in the order of
+// the rows and, within a row, of the list.
+std::string listInsert(const ListTable& t, const std::string& target, const std::string& source,
+                       const std::string& rows, const std::string& order) {
+    std::string sql = "INSERT INTO " + target + " (";
+    for (std::size_t i = 0; i < t.columns.size(); ++i) sql += (i > 0 ? ", " : "") + t.columns[i];
+    sql += ") SELECT " + listValues(t) + " FROM " + source + " m, list_items(m." + t.firstList + ", '|'";
+    if (t.secondList) sql += std::string(", m.") + t.secondList;
+    return sql + ") s WHERE " + rows + " AND trim(s.item) <> ''" + order;
 }
 
 const ListTable kPriority{"ApplPriority",
@@ -190,6 +90,68 @@ const ListTable kIpc{"ApplIpc", {"appl_num", "ipc"}, "ipc", nullptr, ListKind::S
 const ListTable kUscode{"ApplUscode", {"appl_num", "uscode"}, "uscodes", nullptr, ListKind::Single};
 const ListTable kFamily{"ApplFamily", {"appl_num", "family_num"}, "families", nullptr, ListKind::Single};
 const ListTable kCitation{"ApplCitation", {"appl_num", "citation_num"}, "citations", nullptr, ListKind::Single};
+
+// Replaces the table's rows with the subject's, unless it holds them
+// already (WorkTableState.h): the old rows deleted, `fill` run, the record
+// written, all in one unit of work, so a failure leaves the table and its
+// record as they were. The statements run inside SQLite; no row of the
+// subject passes through this code.
+void rebuild(const char* table, std::int32_t subjectId, const std::function<void(velt::db::Connection&)>& fill) {
+    velt::db::Connection& conn = sharedConn().conn();
+    if (workTableHolds(conn, table, subjectId)) return;
+    WorkScope scope(conn);
+    conn.execute(std::string("DELETE FROM main.") + table);
+    fill(conn);
+    recordWorkTable(conn, table, subjectId);
+    scope.commit();
+}
+
+void runWholeRowBuilder(const char* table, const std::string& columns, const std::string& values,
+                        std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
+    rebuild(table, subjectId, [&](velt::db::Connection& conn) {
+        for (int i = 0; i < steps; ++i) progress.step();
+        conn.execute(std::string("INSERT INTO main.") + table + " (" + columns + ") SELECT " + values +
+                         " FROM ApplMain WHERE rowid IN (" + kSubjectRowIds + ")",
+                     {subjectId});
+    });
+}
+
+// The list tables take their progress steps as the rows go in: one at the
+// start, then one before each row b, 2b, ... (s-1)b of the subject that
+// exists, b being the rows per step rounded half to even (so 3 rows in 8
+// steps take only the first). The rows between two steps go in as one
+// statement over that stretch of the subject's rows.
+void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
+    rebuild(t.table, subjectId, [&](velt::db::Connection& conn) {
+        const std::string target = std::string("main.") + t.table;
+        const std::string subjectRows = std::string("m.rowid IN (") + kSubjectRowIds + ")";
+        if (steps < 1) {
+            conn.execute(listInsert(t, target, "ApplMain", subjectRows, ""), {subjectId});
+            return;
+        }
+        progress.step();
+        const std::int64_t rows =
+            conn.scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subjectId}).toInt64();
+        const auto stride = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(rows) / steps));
+        if (stride <= 0) {
+            conn.execute(listInsert(t, target, "ApplMain", subjectRows, ""), {subjectId});
+            return;
+        }
+        // Rows count from 1: the step before row i comes when rows 1 .. i-1
+        // are in. Each stretch is the subject's rows by rowid, from an offset.
+        const std::string stretch = listInsert(
+            t, target, "ApplMain",
+            std::string("m.rowid IN (") + kSubjectRowIds + " ORDER BY rowid LIMIT ? OFFSET ?)", "");
+        std::int64_t done = 0;
+        for (std::int64_t j = 1; j < steps && stride * j <= rows; ++j) {
+            const std::int64_t before = stride * j - 1;
+            if (before > done) conn.execute(stretch, {subjectId, before - done, done});
+            done = std::max(done, before);
+            progress.step();
+        }
+        conn.execute(stretch, {subjectId, std::int64_t{-1}, done});
+    });
+}
 
 bool isPlainName(std::string_view name) {
     if (name.empty()) return false;
@@ -211,9 +173,8 @@ void BuildSubjectAppl(std::int32_t subjectId, std::int16_t steps, ProgressSink& 
     runWholeRowBuilder("SubjectAppl",
                        "root_id, subject_id, appl_num, code_value, code_importance, code_subject, code_tech, "
                        "review_comment, rv1, filter_flag",
-                       "SELECT root_id, subject_id, appl_num, code_value, code_importance, code_subject, code_tech, "
-                       "review_comment, rv1, filter_flag " +
-                           std::string(kSubjectRows),
+                       "root_id, subject_id, appl_num, code_value, code_importance, code_subject, code_tech, "
+                       "review_comment, rv1, filter_flag",
                        subjectId, steps, progress);
 }
 
@@ -223,11 +184,10 @@ void BuildApplInfo(std::int32_t subjectId, std::int16_t steps, ProgressSink& pro
         "appl_num, appl_country, appl_yr, appl_date, patent_class, title, public_num, public_country, public_yr, "
         "public_date, anno_num, anno_country, anno_yr, anno_date, reg_num, reg_country, reg_yr, reg_date, abstract, "
         "claim_scope, url, keyword, valid_thru, drawing_file",
-        "SELECT appl_num, appl_country, substr(appl_date, 1, 4), appl_date, patent_class, title, public_num, "
+        "appl_num, appl_country, substr(appl_date, 1, 4), appl_date, patent_class, title, public_num, "
         "public_country, substr(public_date, 1, 4), public_date, anno_num, anno_country, substr(anno_date, 1, 4), "
         "anno_date, reg_num, reg_country, substr(reg_date, 1, 4), reg_date, abstract, claim_scope, url, keyword, "
-        "valid_thru, drawing_file " +
-            std::string(kSubjectRows),
+        "valid_thru, drawing_file",
         subjectId, steps, progress);
 }
 
@@ -239,14 +199,12 @@ void fillPriorityClaims(velt::db::Connection& conn, const std::string& target, P
                         std::int32_t subjectId) {
     // The source is one of two fixed names; ApplMainTemp holds a few rows of
     // one subject and has no index on subject_id.
-    const std::string rowsOfSubject = rows == PriorityRows::Stored
-                                          ? std::string(kSubjectRows)
-                                          : std::string("FROM ApplMainTemp WHERE subject_id = ? ORDER BY rowid");
-    velt::db::Recordset rs(conn, listSelect(kPriority, rowsOfSubject), {subjectId});
-    NoProgress none;
-    StepPlan plan(rs.recordCount(), 0, none);
-    RowInserter inserter(conn, target, kPriority.columns);
-    unpackListRows(kPriority, rs, inserter, plan);
+    if (rows == PriorityRows::Stored)
+        conn.execute(listInsert(kPriority, target, "ApplMain", std::string("m.rowid IN (") + kSubjectRowIds + ")", ""),
+                     {subjectId});
+    else
+        conn.execute(listInsert(kPriority, target, "ApplMainTemp", "m.subject_id = ?", " ORDER BY m.rowid, s.pos"),
+                     {subjectId});
 }
 
 void BuildApplAssignee(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {

@@ -8,20 +8,22 @@
 //   ApplFamily, ApplCitation
 //                 one row per non-blank item of the patent's "|" lists
 //
-// A builder empties its whole table, whatever subject it held, and refills
-// it with the rows of the subject it is given; afterwards the table holds
-// exactly the rows derived from the subject's ApplMain rows, filtered or
-// not. There is no record of which subject a table holds: a reader calls
-// the builders of every table it reads before reading. Each table is
-// rebuilt on its own, so two tables may hold different subjects.
+// A builder leaves its table holding exactly the rows derived from the
+// subject's ApplMain rows, filtered or not. When the table holds them
+// already (the same subject, and nothing of the subject's patents or of the
+// table written since, by any program: WorkTableState.h), it returns at
+// once and takes no progress step; otherwise it empties the whole table,
+// whatever subject it held, and refills it. Each table is rebuilt on its
+// own, so two tables may hold different subjects.
 //
-// The builders run on the calling thread's shared connection, which must be
-// open, and read through the shared record set gRs (a caller must not hold
-// a read open on gRs across a call). Each rebuild reads the subject's rows
-// first and then replaces the table in one unit of work (its own
-// transaction, or a savepoint inside the caller's), so that the write lock is
-// not held while ApplMain is read: an error leaves the table as it was and
-// reaches the caller as an exception.
+// A rebuild is set-based: one DELETE and INSERT ... SELECT statements that
+// SQLite runs over ApplMain itself, the "|" lists unpacked by list_items
+// (platform/db/ListItems.h), with the rules of SqlQuote (values trimmed of
+// blanks, empty ones NULL) written into the statement. It runs on the
+// calling thread's shared connection, which must be open, as one unit of
+// work (its own transaction, or a savepoint inside the caller's) together
+// with the record of what the table now holds: an error leaves the table
+// and its record as they were and reaches the caller as an exception.
 //
 // Progress: a builder takes up to `steps` progress steps spread evenly over
 // the subject's rows, one at the start; the shared progress bar moves when
@@ -66,8 +68,8 @@ enum class PriorityRows { Stored, WorkingCopy };
 // Inserts into `target` (an existing table with ApplPriority's columns,
 // named by the caller from its own fixed words) the priority claims of the
 // subject's rows, exactly as BuildApplPriority unpacks them; no progress,
-// no transaction of its own, nothing emptied first. Reads through a record
-// set of its own, never gRs. Throws DbError.
+// no transaction of its own, nothing emptied first, no record kept. One
+// statement; gRs is not used. Throws DbError.
 void fillPriorityClaims(velt::db::Connection& conn, const std::string& target, PriorityRows rows,
                         std::int32_t subjectId);
 

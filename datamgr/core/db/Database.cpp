@@ -1,6 +1,7 @@
 #include "datamgr/core/db/Database.h"
 
 #include "datamgr/core/charts/ChartSchema.h"
+#include "datamgr/core/charts/WorkTableState.h"
 #include "datamgr/core/db/Schema.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -60,6 +61,16 @@ std::optional<std::string> ConnectDatabase() {
     }
     gRs = std::make_unique<velt::db::Recordset>();
     gblnCurrentDb = tableAnswers(*gConn, *gRs, "SELECT count(*) FROM ApplMain") ? -1 : 0;
+    // A database made before the working tables kept a record of what they
+    // hold gets the record and its triggers now. When that cannot be done
+    // (another program holds the write lock past the wait), nothing counts
+    // as built and every builder rebuilds, as it always did.
+    if (gblnCurrentDb == -1) {
+        try {
+            charts::ensureWorkTableTracking(gConn->conn());
+        } catch (const std::exception&) {
+        }
+    }
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include "datamgr/navigator/frmFiltering.h"
 
+#include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartHandler.h"
 #include "datamgr/core/charts/WorkTables.h"
@@ -18,6 +19,7 @@
 #include "platform/forms/Frame.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/Label.h"
+#include "platform/forms/ListBox.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TextBox.h"
@@ -462,6 +464,29 @@ TEST_F(FilterDialogTest, TheTreeMenuOpensTheDialogAndTheChartsFollowTheFilter) {
 
     m_script.onModalShow([](velt::forms::Form& form) { dynamic_cast<frmFiltering&>(form).cmdClose_Click(); });
     EXPECT_EQ(tree::VeltTreeMgrMenus(id, 4, texts, treeMenuDialogs()), -1);
+}
+
+// The working tables of the charts are kept while the subject is unchanged;
+// the flags OK sets are a change, so the next chart counts the new filter.
+TEST_F(FilterDialogTest, AChartOpenedAfterOkCountsTheNewFilter) {
+    const auto ranking = [&] {
+        charts::frmChart003Condition chart;
+        chart.showFor(subject, "CHT003");
+        std::vector<std::string> lines;
+        for (int i = 0; i < chart.lst1Item->ListCount(); ++i) lines.push_back(chart.lst1Item->List(i));
+        chart.cmdClose_Click();
+        return lines;
+    };
+    // KR-1 (the one with applicants) is filtered out.
+    EXPECT_EQ(ranking(), (std::vector<std::string>{"[4]UnKnown"}));
+    EXPECT_EQ(ranking(), (std::vector<std::string>{"[4]UnKnown"}));
+    // OK with the open filter lets every patent through.
+    auto f = open();
+    gintDialogResult = -1;
+    f->cmdOk_Click();
+    ASSERT_EQ(gintDialogResult, 1);
+    EXPECT_EQ(ranking(), (std::vector<std::string>{"[1]O'Neil", "[1]삼성", "[4]UnKnown"}));
+    EXPECT_TRUE(messageTexts().empty());
 }
 
 TEST_F(FilterDialogTest, RendersWholeAtTheFormsSize) {

@@ -1,0 +1,59 @@
+#pragma once
+// What each working analysis table holds (WorkTables.h), so that a table
+// already holding a subject's current rows is not built again.
+//
+// WorkTableState has one row per working table that is known to hold the
+// rows of one subject: the table's name, the subject and the largest rowid
+// its builder wrote. A builder writes that row in the same unit of work as
+// the table's rows. The row goes again whenever what the table was built
+// from, or the table itself, is written to by anything, in any program:
+//
+//   - triggers on ApplMain delete the rows of a subject when one of its
+//     patents is inserted or deleted, or when a column the working tables
+//     are built from is updated (for an update both the old and the new
+//     subject of the patent);
+//   - triggers on each working table delete its row when rows are inserted
+//     into it or changed in it (a builder writes its row after its rows);
+//   - a table emptied or cut at its end shows a largest rowid other than
+//     the one recorded.
+//
+// A table counts as holding a subject only while its row says so and all
+// of those triggers exist. The triggers and the table come with a new
+// database and are added to an existing one when the data manager opens it
+// (ensureWorkTableTracking); adding them forgets every record, since writes
+// made before had nothing to count them.
+//
+// A rebuild that fails or is cut short by the end of the program is undone
+// with its unit of work: the table and its row stay as they were before,
+// so a table never counts as holding rows it does not hold.
+
+#include "datamgr/core/charts/TableDef.h"
+#include "platform/db/Connection.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velt::mgr::charts {
+
+// The definition of WorkTableState.
+TableDef workTableStateDefinition();
+
+// The statements that make WorkTableState and the triggers (IF NOT EXISTS);
+// createChartTables runs them for a new database.
+std::vector<std::string> workTableTrackingStatements();
+
+// Adds WorkTableState and the triggers where they are missing, in one unit
+// of work, clearing WorkTableState when anything was added. Does nothing on
+// a read-only connection or a database without ApplMain. Throws DbError.
+void ensureWorkTableTracking(velt::db::Connection& conn);
+
+// True when `table` (one of the nine, by its own name) holds exactly the
+// rows of `subjectId` as its builder would write them now.
+bool workTableHolds(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId);
+
+// Records that `table` now holds `subjectId`; called by a builder inside its
+// unit of work, after the rows are written.
+void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId);
+
+}  // namespace velt::mgr::charts

@@ -1,0 +1,236 @@
+#include "tests/datamgr/core/charts/ChartsFixture.h"
+
+#include "datamgr/core/charts/WorkTableState.h"
+#include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "platform/db/DbError.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace velt::mgr::charts::test {
+namespace {
+
+class CountingSink : public ProgressSink {
+public:
+    void step() override { ++steps; }
+    int steps = 0;
+};
+
+using Builder = void (*)(std::int32_t, std::int16_t, ProgressSink&);
+
+// Subject S with two patents, T with one; S's tables are built.
+class WorkTableStateTest : public ChartsTest {
+protected:
+    void SetUp() override {
+        ChartsTest::SetUp();
+        s = addSubject("반도체");
+        t = addSubject("배터리");
+        addPatent(s, s, "KR1", {{"assignees", "A|B"}, {"assignees_country", "KR|US"}, {"ipc", "H01L"}});
+        addPatent(s, s, "KR2", {{"assignees", "C"}, {"appl_date", "2001-02-03"}, {"ipc", "G06F"}});
+        addPatent(t, t, "KR9", {{"assignees", "Other"}});
+    }
+
+    // Steps a builder takes: 0 when it found its table holding the subject.
+    static int stepsOf(Builder build, std::int32_t subject) {
+        CountingSink sink;
+        build(subject, 1, sink);
+        return sink.steps;
+    }
+
+    bool holds(const std::string& table, std::int32_t subject) {
+        return workTableHolds(sharedConn().conn(), table, subject);
+    }
+
+    std::int32_t s = 0;
+    std::int32_t t = 0;
+};
+
+TEST_F(WorkTableStateTest, AnUnchangedSubjectIsNotBuiltAgain) {
+    EXPECT_EQ(stepsOf(BuildApplAssignee, s), 1);
+    const Rows built = rows("SELECT rowid, * FROM ApplAssignee");
+    EXPECT_TRUE(holds("ApplAssignee", s));
+    EXPECT_FALSE(holds("ApplAssignee", t));
+    EXPECT_FALSE(holds("ApplIpc", s));
+    EXPECT_EQ(stepsOf(BuildApplAssignee, s), 0);
+    EXPECT_EQ(rows("SELECT rowid, * FROM ApplAssignee"), built);
+    // Another subject's patents changing leaves S's table as it is.
+    addPatent(t, t, "KR8", {{"assignees", "New"}});
+    db().execute("UPDATE ApplMain SET assignees = 'Changed' WHERE subject_id = ?", {t});
+    EXPECT_EQ(stepsOf(BuildApplAssignee, s), 0);
+    // Asked for another subject it builds, and then for S again.
+    EXPECT_EQ(stepsOf(BuildApplAssignee, t), 1);
+    EXPECT_EQ(rows("SELECT assignee FROM ApplAssignee ORDER BY assignee"), (Rows{{"Changed"}, {"Changed"}}));
+    EXPECT_EQ(stepsOf(BuildApplAssignee, s), 1);
+}
+
+// A change written by another connection (another program) between two
+// builds: the second build gives exactly what a build from nothing gives,
+// and that differs from what the table held before.
+struct ChangeCase {
+    const char* name;
+    const char* statement;  // each "?" is subject S
+    const char* table;
+    Builder build;
+    // A change of the patents changes the rows; a write into the table
+    // itself is undone by the rebuild.
+    bool ofPatents = true;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SecondProgramTest : public WorkTableStateTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(SecondProgramTest, AChangeBetweenTwoBuildsIsSeen) {
+    const ChangeCase& c = GetParam();
+    const std::string dump = std::string("SELECT * FROM ") + c.table + " ORDER BY 1, 2";
+    c.build(s, 0, sharedProgress());
+    const Rows before = rows(dump);
+    const std::string statement = c.statement;
+    velt::db::Params params;
+    for (char ch : statement)
+        if (ch == '?') params.emplace_back(s);
+    db().execute(statement, params);
+    EXPECT_FALSE(holds(c.table, s));
+    c.build(s, 0, sharedProgress());
+    const Rows after = rows(dump);
+    if (c.ofPatents)
+        EXPECT_NE(after, before);
+    else
+        EXPECT_EQ(after, before);
+    EXPECT_TRUE(holds(c.table, s));
+    db().execute("DELETE FROM WorkTableState");
+    c.build(s, 0, sharedProgress());
+    EXPECT_EQ(rows(dump), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SecondProgramTest,
+    ::testing::Values(
+        ChangeCase{"PatentAdded",
+                   "INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, filter_flag) "
+                   "VALUES (?, ?, 'KR3', 'D', 1)",
+                   "ApplAssignee", BuildApplAssignee},
+        ChangeCase{"ListColumnUpdated", "UPDATE ApplMain SET assignees = 'Z|Y' WHERE appl_num = 'KR2'",
+                   "ApplAssignee", BuildApplAssignee},
+        ChangeCase{"CountryListUpdated", "UPDATE ApplMain SET assignees_country = 'JP' WHERE appl_num = 'KR1'",
+                   "ApplAssignee", BuildApplAssignee},
+        ChangeCase{"PatentDeleted", "DELETE FROM ApplMain WHERE appl_num = 'KR2'", "ApplIpc", BuildApplIpc},
+        ChangeCase{"FilterFlagsSet", "UPDATE ApplMain SET filter_flag = 0 WHERE subject_id = ?", "SubjectAppl",
+                   BuildSubjectAppl},
+        ChangeCase{"DateUpdated", "UPDATE ApplMain SET appl_date = '1999-01-01' WHERE appl_num = 'KR2'", "ApplInfo",
+                   BuildApplInfo},
+        ChangeCase{"PatentMovedIn", "UPDATE ApplMain SET subject_id = ? WHERE appl_num = 'KR9'", "ApplAssignee",
+                   BuildApplAssignee},
+        ChangeCase{"RowAddedToTheTable", "INSERT INTO ApplAssignee VALUES ('X', 'left by another', NULL)",
+                   "ApplAssignee", BuildApplAssignee, false},
+        ChangeCase{"TableRowChanged", "UPDATE ApplIpc SET ipc = 'X'", "ApplIpc", BuildApplIpc, false},
+        ChangeCase{"TableEmptied", "DELETE FROM ApplInfo", "ApplInfo", BuildApplInfo, false},
+        ChangeCase{"TableCutAtItsEnd", "DELETE FROM ApplAssignee WHERE rowid = (SELECT max(rowid) FROM ApplAssignee)",
+                   "ApplAssignee", BuildApplAssignee, false}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// A patent moved out of the subject is a change of the subject too.
+TEST_F(WorkTableStateTest, APatentMovedOutIsSeen) {
+    BuildApplIpc(s, 0);
+    db().execute("UPDATE ApplMain SET subject_id = ? WHERE appl_num = 'KR2'", {t});
+    BuildApplIpc(s, 0);
+    EXPECT_EQ(rows("SELECT * FROM ApplIpc"), (Rows{{"KR1", "H01L"}}));
+}
+
+// A failing statement in the middle of a rebuild leaves the record as it
+// was: the table still counts as holding the subject it holds, and the
+// next call for the other subject builds.
+TEST_F(WorkTableStateTest, AFailedRebuildIsBuiltAgainNextTime) {
+    BuildApplAssignee(t, 0);
+    db().execute(
+        "CREATE TRIGGER refuse_c BEFORE INSERT ON ApplAssignee WHEN NEW.assignee = 'C' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(BuildApplAssignee(s, 0), velt::db::DbError);
+    EXPECT_TRUE(holds("ApplAssignee", t));
+    EXPECT_FALSE(holds("ApplAssignee", s));
+    db().execute("DROP TRIGGER refuse_c");
+    EXPECT_EQ(stepsOf(BuildApplAssignee, s), 1);
+    EXPECT_EQ(rows("SELECT assignee FROM ApplAssignee ORDER BY assignee"), (Rows{{"A"}, {"B"}, {"C"}}));
+}
+
+// A database made before the record existed gets it when opened; writes
+// made before then were not counted, so nothing counts as built.
+TEST_F(WorkTableStateTest, AnOlderDatabaseGetsTheRecordWhenOpened) {
+    BuildApplIpc(s, 0);
+    db().execute("DROP TRIGGER WorkTableState_ApplMain_update");
+    EXPECT_FALSE(holds("ApplIpc", s));
+    db().execute("UPDATE ApplMain SET ipc = 'Y' WHERE appl_num = 'KR1'");
+    resetModuleState();
+    OpenDatabase();
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name = 'WorkTableState_ApplMain_update'"), Variant(1));
+    EXPECT_EQ(value("SELECT count(*) FROM WorkTableState"), Variant(0));
+    BuildApplIpc(s, 0);
+    EXPECT_EQ(rows("SELECT ipc FROM ApplIpc ORDER BY ipc"), (Rows{{"G06F"}, {"Y"}}));
+    EXPECT_TRUE(holds("ApplIpc", s));
+}
+
+// The half of the kill test that runs in a process of its own: builds
+// ApplAssignee for the subject named in the environment and is killed at
+// its second progress step, with part of the rows written.
+class KillingSink : public ProgressSink {
+public:
+    void step() override {
+        if (++m_steps == 2) ::raise(SIGKILL);
+    }
+
+private:
+    int m_steps = 0;
+};
+
+TEST(WorkTableKillChild, DISABLED_RebuildKilledHalfway) {
+    const char* subject = std::getenv("VELT_TEST_KILL_SUBJECT");
+    if (!subject) GTEST_SKIP() << "run by KilledRebuildIsNeverBelievedCurrent";
+    OpenDatabase();
+    KillingSink sink;
+    BuildApplAssignee(std::atoi(subject), 3, sink);
+}
+
+TEST_F(WorkTableStateTest, AKilledRebuildIsNeverBelievedCurrent) {
+    for (int i = 3; i <= 12; ++i) addPatent(s, s, "KR" + std::to_string(i), {{"assignees", "N" + std::to_string(i)}});
+    BuildApplAssignee(t, 0);
+    const Rows held = rows("SELECT * FROM ApplAssignee");
+
+    const std::string filter = "--gtest_filter=WorkTableKillChild.DISABLED_RebuildKilledHalfway";
+    const std::string variable = "VELT_TEST_KILL_SUBJECT=" + std::to_string(s);
+    std::vector<char*> argv = {const_cast<char*>("/proc/self/exe"),
+                               const_cast<char*>("--gtest_also_run_disabled_tests"),
+                               const_cast<char*>(filter.c_str()), nullptr};
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(const_cast<char*>(variable.c_str()));
+    env.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended without being killed, status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+
+    // The table and its record are those from before the rebuild.
+    EXPECT_EQ(rows("SELECT * FROM ApplAssignee"), held);
+    EXPECT_TRUE(holds("ApplAssignee", t));
+    EXPECT_FALSE(holds("ApplAssignee", s));
+    EXPECT_EQ(stepsOf(BuildApplAssignee, s), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM ApplAssignee"), 13);
+}
+
+}  // namespace
+}  // namespace velt::mgr::charts::test

@@ -1,0 +1,104 @@
+#include "platform/db/ListItems.h"
+
+#include "TempFolder.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace velt::db;
+using velt::db::test::TempFolder;
+
+namespace {
+
+// "pos:item=paired" for every row list_items gives for the arguments.
+std::string itemsOf(Connection& conn, const Variant& list, const Variant& paired, bool withPaired = true) {
+    const std::string sql = withPaired ? "SELECT pos, item, paired FROM list_items(?, '|', ?)"
+                                       : "SELECT pos, item, paired FROM list_items(?, '|')";
+    Recordset rs(conn, sql, withPaired ? Params{list, paired} : Params{list});
+    std::string out;
+    for (; !rs.eof(); rs.moveNext()) {
+        if (!out.empty()) out += " ";
+        out += rs.field(0).toString() + ":" + rs.field(1).toString() + "=" + rs.field(2).toString();
+    }
+    return out;
+}
+
+struct ListCase {
+    const char* name;
+    Variant list;
+    Variant paired;
+    const char* expected;
+};
+
+const ListCase kCases[] = {
+    {"null_list", Variant::null(), "KR", ""},
+    {"empty_list", "", "KR", ""},
+    {"blanks_only", "   ", "KR", ""},
+    {"separators_only_give_empty_items", "|", "", "1:= 2:="},
+    {"empty_items_kept_untrimmed", " A || B ", "", "1: A = 2:= 3: B ="},
+    {"paired_by_position_shorter_padded", "A|B|C", "KR|US", "1:A=KR 2:B=US 3:C="},
+    {"paired_longer_cut", "A|B", "KR|US|JP|DE", "1:A=KR 2:B=US"},
+    {"paired_null", "A|B", Variant::null(), "1:A= 2:B="},
+    {"paired_blank_gives_nothing", "A|B", "  ", "1:A= 2:B="},
+    {"paired_untrimmed", "A", " 2000-03-15 ", "1:A= 2000-03-15 "},
+    {"korean_items", "삼성전자|엘지", "KR|KR", "1:삼성전자=KR 2:엘지=KR"},
+    {"other_separators_are_text", "A$B, C", "", "1:A$B, C="},
+};
+
+class ListItemsTest : public ::testing::TestWithParam<ListCase> {
+protected:
+    TempFolder folder;
+    Connection conn{folder / "list.db"};
+};
+
+TEST_P(ListItemsTest, SplitsAsTheSystemsSplitterDoes) {
+    const ListCase& c = GetParam();
+    EXPECT_EQ(itemsOf(conn, c.list, c.paired), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListItemsTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+class ListItemsLimitsTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    Connection conn{folder / "list.db"};
+};
+
+// At most 99 items: the 99th ends at the 99th separator and the rest of the
+// text is dropped, also from the paired list.
+TEST_F(ListItemsLimitsTest, KeepsAtMost99Items) {
+    std::string list;
+    for (int i = 1; i <= 120; ++i) list += (i > 1 ? "|" : "") + std::string("N") + std::to_string(i);
+    Recordset rs(conn, "SELECT count(*), max(pos), max(CASE WHEN pos = 99 THEN item END) FROM list_items(?, '|', ?)",
+                 {list, list});
+    EXPECT_EQ(rs.field(0), Variant(99));
+    EXPECT_EQ(rs.field(1), Variant(99));
+    EXPECT_EQ(rs.field(2), Variant("N99"));
+}
+
+// Without the second list every item stands beside ""; the function joins
+// each row of a table with its own items, in list order.
+TEST_F(ListItemsLimitsTest, JoinsEachRowWithItsOwnItems) {
+    conn.execute("CREATE TABLE t (id INTEGER, names TEXT)");
+    conn.execute("INSERT INTO t VALUES (1, 'A|B'), (2, NULL), (3, 'C')");
+    Recordset rs(conn, "SELECT t.id, s.item, s.paired FROM t, list_items(t.names, '|') s ORDER BY t.id, s.pos");
+    std::vector<std::string> rows;
+    for (; !rs.eof(); rs.moveNext())
+        rows.push_back(rs.field(0).toString() + rs.field(1).toString() + "[" + rs.field(2).toString() + "]");
+    EXPECT_EQ(rows, (std::vector<std::string>{"1A[]", "1B[]", "3C[]"}));
+    EXPECT_EQ(itemsOf(conn, "X|Y", Variant(), false), "1:X= 2:Y=");
+}
+
+TEST_F(ListItemsLimitsTest, RefusesASeparatorOfOtherThanOneCharacter) {
+    EXPECT_THROW(conn.scalar("SELECT count(*) FROM list_items('A|B', '||')"), DbError);
+    EXPECT_THROW(conn.scalar("SELECT count(*) FROM list_items('A|B', NULL)"), DbError);
+    // The list itself is required.
+    EXPECT_THROW(conn.scalar("SELECT count(*) FROM list_items()"), DbError);
+}
+
+}  // namespace
