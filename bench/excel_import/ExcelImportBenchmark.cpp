@@ -11,11 +11,15 @@
 // Timed: what the import dialog's OK does after the policy is stored, the
 // workbook read and staged (ImportExcelSheet) and merged
 // (MergeTempIntoSubject) in one unit of writes. Baseline, in the same run
-// and on a copy of the same starting database: the same staged rows made in
-// memory beforehand, inserted into ApplMainTemp with bound parameters and
-// merged in one unit of writes. Each phase runs in a new process of its own
-// on a fresh copy of the starting database, so its time and peak memory are
-// its own.
+// and on a copy of the same starting database: what an analyst could write
+// without the project's merge, with the same rows made in memory
+// beforehand: one transaction that inserts them with bound parameters into
+// a table of their own and then, in plain statements, replaces every copy
+// of those numbers in the top-level subject's tree by the incoming record
+// (the database's policy "NEW") and gives the target and its ancestors each
+// a copy. Each phase runs in a new process of its own on a fresh copy of
+// the starting database, so its time and peak memory are its own; then the
+// patents of the two databases are compared, subject by subject.
 //
 // Usage: bench_excel_import [folder]   folder for the files (default: a
 // fresh folder under /tmp, removed afterwards).
@@ -333,24 +337,59 @@ std::vector<Params> stagedRows(const std::vector<int>& ids, std::int32_t root, s
 }
 
 std::string baselinePhase(std::int32_t root, std::int32_t subject) {
-    velt::mgr::resetModuleState();
-    velt::mgr::EnsureDatabase();
     const std::vector<Params> rows = stagedRows(sheetPatents(0), root, subject);
+    Connection db(velt::db::dataSourcePath(velt::mgr::kDataSourceName));
+    std::string columns;
+    std::string marks;
+    std::string incoming;
+    for (const char* c : velt::mgr::kStagingColumns) {
+        columns += std::string(columns.empty() ? "" : ",") + c;
+        marks += marks.empty() ? "?" : ",?";
+        if (std::string(c) != "root_id" && std::string(c) != "subject_id")
+            incoming += std::string(",s.") + c;
+    }
     const long startKb = statusKilobytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
     {
-        velt::mgr::WorkScope tx(velt::mgr::intake::connection());
-        velt::mgr::intake::exec("DELETE FROM ApplMainTemp");
-        for (const Params& row : rows) velt::mgr::intake::exec(velt::mgr::stagingInsertSql(), row);
-        const auto merged = velt::mgr::MergeTempIntoSubject("EXCEL", subject, -1, "Merge", "baseline");
-        if (!merged) return "FAILED merge: " + merged.error;
+        velt::db::Transaction tx(db);
+        db.execute("CREATE TEMP TABLE Incoming AS SELECT " + columns + " FROM ApplMain WHERE 0");
+        const std::string insert = "INSERT INTO temp.Incoming (" + columns + ") VALUES (" + marks + ")";
+        for (const Params& row : rows) db.execute(insert, row);
+        // Every subject of the tree that holds one of the numbers keeps a
+        // copy; the target and its ancestors get one.
+        db.execute(
+            "CREATE TEMP TABLE Holders AS WITH RECURSIVE up(id) AS (SELECT ? UNION SELECT t.parent FROM "
+            "ArcSubjectTree t, up WHERE t.subject_id = up.id AND t.parent > 1) "
+            "SELECT DISTINCT m.subject_id, m.appl_num FROM ApplMain m WHERE m.root_id = ? AND m.appl_num IN "
+            "(SELECT appl_num FROM temp.Incoming) UNION SELECT up.id, i.appl_num FROM up, temp.Incoming i",
+            {subject, root});
+        db.execute("DELETE FROM ApplMain WHERE root_id = ? AND appl_num IN (SELECT appl_num FROM temp.Incoming)",
+                   {root});
+        db.execute("INSERT INTO ApplMain (" + columns + ",filter_flag) SELECT ?, h.subject_id" + incoming +
+                       ", 1 FROM temp.Holders h, temp.Incoming s WHERE s.appl_num = h.appl_num",
+                   {root});
         tx.commit();
     }
     const auto done = std::chrono::steady_clock::now();
-    const std::string out =
-        "baseline_s=" + std::to_string(seconds(done - start)) + " " + counts(subject) + memoryFigures(startKb);
-    velt::mgr::resetModuleState();
-    return out;
+    return "baseline_s=" + std::to_string(seconds(done - start)) + " patents=" +
+           db.scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}).toString() +
+           memoryFigures(startKb);
+}
+
+// The rows of ApplMain (subject, number and the incoming columns) that one
+// database has and the other has not.
+long long differingPatents(const fs::path& a, const fs::path& b) {
+    Connection db(a);
+    db.execute("ATTACH DATABASE ? AS other", {b.string()});
+    std::string columns = "subject_id";
+    for (const char* c : velt::mgr::kStagingColumns)
+        if (std::string(c) != "root_id" && std::string(c) != "subject_id") columns += std::string(",") + c;
+    const long long n = db.scalar("SELECT count(*) FROM (SELECT " + columns + " FROM main.ApplMain EXCEPT SELECT " +
+                                  columns + " FROM other.ApplMain UNION ALL SELECT " + columns +
+                                  " FROM other.ApplMain EXCEPT SELECT " + columns + " FROM main.ApplMain)")
+                            .toInt64();
+    db.execute("DETACH DATABASE other");
+    return n;
 }
 
 }  // namespace
@@ -420,10 +459,14 @@ int main(int argc, char** argv) {
     const std::string baseline = runPhase({"--phase", "baseline", baselineDb.string(), workbook.string(), top, target});
     std::printf("baseline: %s\n", baseline.c_str());
 
+    const long long differing = differingPatents(importDb, baselineDb);
+    std::printf("patent rows differing between the import and the baseline: %lld%s\n", differing,
+                differing == 0 ? "" : " (THE BASELINE DOES NOT GIVE THE SAME PATENTS)");
     const double importS = field(imported, "import_s");
     const double baselineS = field(baseline, "baseline_s");
     if (importS > 0 && baselineS > 0)
-        std::printf("import %.2f s, baseline %.2f s, ratio %.2f (goal: at most 2)\n", importS, baselineS,
+        std::printf("import %.2f s, baseline (plain statements) %.2f s, ratio %.2f (goal: at most 2)\n", importS,
+                    baselineS,
                     importS / baselineS);
     const double peakMb = field(imported, "peak_kb") / 1024.0;
     std::printf(

@@ -1,22 +1,25 @@
 // Two chart dialogs on a generated subject of 100,000 patents (3 inventors,
 // 2.5 applicants and 3 IPC symbols each; 1,000 inventor name pairs of its
-// root subject), each against a baseline measured in the same run:
-//   - the inventor movement list (frmChart046Condition): opening the dialog
-//     and OK with the top 15 inventors, against the dialog's working-table
-//     rebuilds (SubjectAppl, ApplInfo, ApplInventor, ApplAssignee) plus one
-//     GROUP BY of ApplInventor joined with ApplAssignee;
-//   - the code co-occurrence (frmChart027Condition) at IPC SubClass:
-//     opening and OK with the top 15 codes, against the rebuilds of
-//     SubjectAppl and ApplIpc plus one GROUP BY of ApplIpc.
+// root subject). Each figure is set against one SQL statement over the
+// stored rows (ApplMain and the root's pairs, the "|" lists split by
+// json_each, the pairs applied by a recursive WITH), timed in the same run;
+// the lists are checked to be the statements':
+//   - the inventor movement list (frmChart046Condition): the first opening
+//     after another program changed the subject, a second opening of the
+//     unchanged subject, and OK with the top 15 inventors, against the
+//     statement listing the unified inventors and the one pairing the 15
+//     with their unified applicants;
+//   - the code co-occurrence (frmChart027Condition) at IPC SubClass: the
+//     same three against the statement listing the subclasses and the one
+//     counting the 15 chosen subclasses two by two on the same patents.
 // Prints the times (best of a few rounds), the ratios and the peak memory.
-// The goal: each within 3 times its baseline; no join may grow with rows
-// times rows.
+// Goals: openings and OK at most 3 times their statement, second openings
+// at most half of it; no join may grow with rows times rows.
 // Usage: bench_inventor_code_charts [patents] [pairs]   (default 100000 1000)
 
 #include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart027Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
-#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
@@ -32,6 +35,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,47 +85,119 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
     tx.commit();
 }
 
-long long drain(const std::string& sql) {
-    velt::db::Recordset rs(velt::mgr::sharedConn().conn(), sql);
-    return velt::bench::drain(rs);
+struct Statement {
+    double seconds = 0;
+    std::vector<std::string> lines;
+};
+
+Statement run(const std::string& sql, const velt::db::Params& params) {
+    Statement out;
+    const auto start = Clock::now();
+    out.lines = velt::bench::queryLines(velt::mgr::sharedConn().conn(), sql, params);
+    out.seconds = secondsSince(start);
+    return out;
 }
 
-double movementBaseline() {
-    const auto start = Clock::now();
-    BuildSubjectAppl(kSubject, 1);
-    BuildApplInfo(kSubject, 1);
-    BuildApplInventor(kSubject, 4);
-    BuildApplAssignee(kSubject, 3);
-    if (drain("SELECT i.inventor, a.assignee, count(*) FROM ApplInventor i, ApplAssignee a "
-              "WHERE i.appl_num = a.appl_num GROUP BY i.inventor, a.assignee") == 0)
-        std::fprintf(stderr, "baseline found no pairs\n");
-    return secondsSince(start);
+std::string marksFor(const std::vector<std::string>& names, velt::db::Params& params) {
+    std::string marks;
+    for (const std::string& name : names) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(name);
+    }
+    return marks;
 }
 
-double coOccurrenceBaseline() {
-    const auto start = Clock::now();
-    BuildSubjectAppl(kSubject, 2);
-    BuildApplIpc(kSubject, 3);
-    if (drain("SELECT substr(ipc, 1, 4), count(*) FROM ApplIpc GROUP BY substr(ipc, 1, 4)") == 0)
-        std::fprintf(stderr, "baseline found no classes\n");
-    return secondsSince(start);
+// The filtered patents' names of a list column, unified by the pairs.
+std::string unified(const char* pairs, const char* column, const char* cte) {
+    return std::string(cte) + "_raw(appl_num, name) AS (SELECT a.appl_num, trim(j.value) FROM ApplMain a, json_each(" +
+           velt::bench::jsonListOf(std::string("a.") + column) +
+           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value) <> ''), " + cte +
+           "(appl_num, name) AS (SELECT n.appl_num, coalesce(u.name, n.name) FROM " + cte + "_raw n LEFT JOIN " +
+           pairs + " u ON u.real = n.name COLLATE NOCASE) ";
 }
+
+std::string inventorsWith() {
+    std::string cte = velt::bench::unifiedNamesCte("RefInventor");
+    return "WITH RECURSIVE " + cte + ", " + unified("unified", "inventors", "inventor");
+}
+
+Statement inventorList() {
+    return run(inventorsWith() +
+                   "SELECT line FROM (SELECT 0 AS part, count(*) AS n, name, '[' || count(*) || ']' || name AS line "
+                   "FROM inventor GROUP BY name COLLATE NOCASE UNION ALL SELECT 1, 0, '', '[' || count(*) || "
+                   "']UnKnown' FROM ApplMain WHERE subject_id = ?2 AND filter_flag = 1 AND "
+                   "trim(replace(coalesce(inventors, ''), '|', '')) = '') ORDER BY part, n DESC, name COLLATE NOCASE",
+               {kSubject, kSubject});
+}
+
+// The 15 inventors with each applicant of their patents (the applicants
+// unified by the root's applicant pairs, of which this subject has none).
+Statement movementPairs(const std::vector<std::string>& top) {
+    velt::db::Params params{kSubject, kSubject};
+    const std::string marks = marksFor(top, params);
+    return run(inventorsWith() + ", applicant_pairs(real, name) AS (SELECT real, name FROM unified WHERE 0), " +
+                   unified("applicant_pairs", "assignees", "applicant") +
+                   "SELECT count(*) FROM (SELECT DISTINCT i.name, p.name FROM inventor i, applicant p "
+                   "WHERE i.appl_num = p.appl_num AND i.name IN (" +
+                   marks + "))",
+               params);
+}
+
+std::string subclassesWith() {
+    return "WITH codes(appl_num, code) AS (SELECT DISTINCT a.appl_num, substr(trim(j.value), 1, 4) COLLATE NOCASE "
+           "FROM ApplMain a, json_each(" +
+           velt::bench::jsonListOf("a.ipc") +
+           ") j WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(j.value) <> '') ";
+}
+
+Statement subclassList() {
+    return run(subclassesWith() +
+                   "SELECT '[' || count(*) || ']' || code FROM codes GROUP BY code ORDER BY count(*) DESC, code",
+               {kSubject});
+}
+
+Statement coOccurrences(const std::vector<std::string>& top) {
+    velt::db::Params params{kSubject};
+    const std::string marks = marksFor(top, params);
+    return run(subclassesWith() +
+                   ", chosen AS (SELECT * FROM codes WHERE code IN (" + marks +
+                   ")) SELECT sum(n) FROM (SELECT count(*) AS n FROM chosen x, chosen y WHERE x.appl_num = y.appl_num "
+                   "GROUP BY x.code, y.code)",
+               params);
+}
+
+void changeSubject() {
+    velt::mgr::sharedConn().execute(
+        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
+}
+
+struct Timed {
+    double opening = 0;
+    double ok = 0;
+    std::vector<std::string> lines;
+    std::vector<std::string> top;
+};
 
 // Opens the dialog as the dispatcher shows it, chooses the top 15 and
-// presses OK; returns the seconds and the lines listed.
+// presses OK.
 template <class Dialog>
-double openAndBuild(const char* chartId, int& lines) {
+Timed openAndBuild(const char* chartId) {
     velt::forms::testing::Script script;  // the modal show returns after the load
     Dialog dialog;
-    const auto start = Clock::now();
+    Timed t;
+    auto start = Clock::now();
     dialog.showFor(kSubject, chartId);
-    lines = dialog.lst1Item->ListCount();
+    t.opening = secondsSince(start);
+    for (int i = 0; i < dialog.lst1Item->ListCount(); ++i) t.lines.push_back(dialog.lst1Item->List(i));
+    for (std::size_t i = 0; i < std::min<std::size_t>(15, t.lines.size()); ++i)
+        t.top.push_back(t.lines[i].substr(t.lines[i].find(']') + 1));
     dialog.cbo1Item->setText("15");
+    start = Clock::now();
     dialog.cmdOk_Click();
-    const double seconds = secondsSince(start);
+    t.ok = secondsSince(start);
     if (velt::mgr::gintChartResult != 1) std::fprintf(stderr, "%s: OK did not build\n", chartId);
     if (!script.messages().empty()) std::fprintf(stderr, "message: %s\n", script.messages()[0].prompt.c_str());
-    return seconds;
+    return t;
 }
 
 }  // namespace
@@ -139,28 +215,55 @@ int main(int argc, char** argv) {
             home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents, pairs); });
         std::printf("%d patents, %d pairs: generated in %.2f s\n", patents, pairs, generated);
 
-        double moveBase = 0, moveDialog = 0, codeBase = 0, codeDialog = 0;
-        int moveLines = 0, codeLines = 0;
+        using velt::bench::Best;
+        using velt::bench::printRatio;
+        Best moveList, moveOkBase, moveFirst, moveSecond, moveOk;
+        Best codeList, codeOkBase, codeFirst, codeSecond, codeOk;
+        Statement movementStatement, pairStatement, codeStatement, coStatement;
+        Timed moveTimed, codeTimed;
         for (int round = 0; round < kRounds; ++round) {
-            const double mb = movementBaseline();
-            const double md = openAndBuild<frmChart046Condition>("CHT046", moveLines);
-            const double cb = coOccurrenceBaseline();
-            const double cd = openAndBuild<frmChart027Condition>("CHT027", codeLines);
-            moveBase = round == 0 ? mb : std::min(moveBase, mb);
-            moveDialog = round == 0 ? md : std::min(moveDialog, md);
-            codeBase = round == 0 ? cb : std::min(codeBase, cb);
-            codeDialog = round == 0 ? cd : std::min(codeDialog, cd);
+            movementStatement = inventorList();
+            moveList.add(movementStatement.seconds);
+            changeSubject();
+            moveFirst.add(openAndBuild<frmChart046Condition>("CHT046").opening);
+            moveTimed = openAndBuild<frmChart046Condition>("CHT046");
+            moveSecond.add(moveTimed.opening);
+            moveOk.add(moveTimed.ok);
+            pairStatement = movementPairs(moveTimed.top);
+            moveOkBase.add(pairStatement.seconds);
+
+            codeStatement = subclassList();
+            codeList.add(codeStatement.seconds);
+            changeSubject();
+            codeFirst.add(openAndBuild<frmChart027Condition>("CHT027").opening);
+            codeTimed = openAndBuild<frmChart027Condition>("CHT027");
+            codeSecond.add(codeTimed.opening);
+            codeOk.add(codeTimed.ok);
+            coStatement = coOccurrences(codeTimed.top);
+            codeOkBase.add(coStatement.seconds);
         }
-        const double moveRatio = moveDialog / moveBase;
-        const double codeRatio = codeDialog / codeBase;
-        std::printf("inventor movements: baseline (four rebuilds, one joined GROUP BY) %.3f s\n", moveBase);
-        std::printf("inventor movements: dialog opened (%d lines) and OK, top 15      %.3f s\n", moveLines,
-                    moveDialog);
-        std::printf("  ratio %.2f (goal 3.00) %s\n", moveRatio, moveRatio <= 3.0 ? "OK" : "TOO SLOW");
-        std::printf("code co-occurrence: baseline (two rebuilds, one GROUP BY)        %.3f s\n", codeBase);
-        std::printf("code co-occurrence: dialog opened (%d lines) and OK, top 15      %.3f s\n", codeLines,
-                    codeDialog);
-        std::printf("  ratio %.2f (goal 3.00) %s\n", codeRatio, codeRatio <= 3.0 ? "OK" : "TOO SLOW");
+        if (moveTimed.lines != movementStatement.lines)
+            std::printf("THE INVENTOR LIST DIFFERS from the statement's (%zu lines against %zu)\n",
+                        moveTimed.lines.size(), movementStatement.lines.size());
+        if (codeTimed.lines != codeStatement.lines)
+            std::printf("THE SUBCLASS LIST DIFFERS from the statement's (%zu lines against %zu)\n",
+                        codeTimed.lines.size(), codeStatement.lines.size());
+        std::printf("statement listing the inventors (%zu lines):     %.3f s\n", movementStatement.lines.size(),
+                    moveList.seconds);
+        printRatio("inventor movements, first opening", moveFirst.seconds, moveList.seconds, 3.0);
+        printRatio("inventor movements, second opening", moveSecond.seconds, moveList.seconds, 0.5);
+        std::printf("statement pairing the 15 with their applicants (%s pairs): %.3f s\n",
+                    pairStatement.lines.empty() ? "?" : pairStatement.lines[0].c_str(), moveOkBase.seconds);
+        printRatio("inventor movements, OK with the top 15", moveOk.seconds, moveOkBase.seconds, 3.0);
+        std::printf("statement listing the subclasses (%zu lines):    %.3f s\n", codeStatement.lines.size(),
+                    codeList.seconds);
+        printRatio("code co-occurrence, first opening", codeFirst.seconds, codeList.seconds, 3.0);
+        printRatio("code co-occurrence, second opening", codeSecond.seconds, codeList.seconds, 0.5);
+        const std::vector<std::string> cells = velt::bench::queryLines(
+            velt::mgr::sharedConn().conn(), "SELECT sum(CAST(val AS INTEGER)) FROM CHT027 WHERE row > 0 AND col > 0");
+        std::printf("statement counting the 15 subclasses two by two: %.3f s%s\n", codeOkBase.seconds,
+                    cells == coStatement.lines ? "" : " (its sum differs from the chart's cells)");
+        printRatio("code co-occurrence, OK with the top 15", codeOk.seconds, codeOkBase.seconds, 3.0);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

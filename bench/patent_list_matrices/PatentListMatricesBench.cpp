@@ -1,22 +1,23 @@
 // The two code matrices with patent lists on a generated subject of
 // 100,000 patents (3 IPC symbols of 100 main groups, 2.5 of 200 applicants
 // and one of 20 application years each), each against a baseline measured
-// in the same run:
+// in the same run: one SQL statement straight over ApplMain (the "|" lists
+// split by json_each) giving the distinct (main group, year or applicant,
+// number) rows the matrices are made of, checked against the same rows
+// read from the working tables:
 //   - technology by year (frmChart033Condition) at IPC MainGroup: opening
-//     the dialog and OK with the top 15 codes and every year, against the
-//     dialog's working-table rebuilds (SubjectAppl, ApplInfo, ApplIpc) plus
-//     one SELECT DISTINCT of (main group, year, number);
+//     the dialog and OK with the top 15 codes and every year;
 //   - technology by applicant (frmChart034Condition) at IPC MainGroup:
-//     opening and OK with the top 15 codes and the top 10 applicants,
-//     against the rebuilds of SubjectAppl, ApplAssignee and ApplIpc plus one
-//     SELECT DISTINCT of (main group, applicant, number).
-// Prints the times (best of a few rounds), the rows written, the ratios and
-// the peak memory. The goal: each within 3 times its baseline.
+//     opening and OK with the top 15 codes and the top 10 applicants.
+// Each is timed after another program changed the subject (the working
+// tables rebuilt) and again with the subject unchanged. Prints the times
+// (best of a few rounds), the rows written, the ratios and the peak memory.
+// The goal: each within 3 times its statement.
 // Usage: bench_patent_list_matrices [patents]   (default 100000)
 
 #include "datamgr/charts/frmChart033Condition.h"
 #include "datamgr/charts/frmChart034Condition.h"
-#include "datamgr/core/charts/WorkTables.h"
+#include "bench/support/BenchSupport.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -97,28 +98,41 @@ long long drain(const std::string& sql) {
     return rows;
 }
 
+const std::string kMainGroups =
+    "SELECT DISTINCT substr(trim(j.value), 1, 8), %s, a.appl_num FROM ApplMain a, json_each(" +
+    velt::bench::jsonListOf("a.ipc") + ") j%s WHERE a.subject_id = ? AND a.filter_flag = 1 AND trim(j.value) <> ''%s";
+
+std::string mainGroupsBy(const char* second, const char* from, const char* where) {
+    char sql[2048];
+    std::snprintf(sql, sizeof sql, kMainGroups.c_str(), second, from, where);
+    return sql;
+}
+
+long long g_yearRows = 0;
+long long g_applicantRows = 0;
+
 double byYearBaseline() {
     const auto start = Clock::now();
-    BuildSubjectAppl(kSubject, 1);
-    BuildApplInfo(kSubject, 1);
-    BuildApplIpc(kSubject, 3);
-    if (drain("SELECT DISTINCT substr(b.ipc, 1, 8), substr(c.appl_yr, 1, 4), a.appl_num FROM SubjectAppl a, "
-              "ApplIpc b, ApplInfo c WHERE a.filter_flag = 1 AND a.appl_num = b.appl_num "
-              "AND b.appl_num = c.appl_num") == 0)
-        std::fprintf(stderr, "baseline found no rows\n");
+    velt::db::Recordset rs(velt::mgr::sharedConn().conn(), mainGroupsBy("substr(a.appl_date, 1, 4)", "", ""),
+                           {kSubject});
+    g_yearRows = velt::bench::drain(rs);
     return secondsSince(start);
 }
 
 double byApplicantBaseline() {
     const auto start = Clock::now();
-    BuildSubjectAppl(kSubject, 1);
-    BuildApplAssignee(kSubject, 3);
-    BuildApplIpc(kSubject, 3);
-    if (drain("SELECT DISTINCT substr(b.ipc, 1, 8), c.assignee, a.appl_num FROM SubjectAppl a, ApplIpc b, "
-              "ApplAssignee c WHERE a.filter_flag = 1 AND a.appl_num = b.appl_num "
-              "AND b.appl_num = c.appl_num") == 0)
-        std::fprintf(stderr, "baseline found no rows\n");
+    velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
+                           mainGroupsBy("trim(k.value)",
+                                        (", json_each(" + velt::bench::jsonListOf("a.assignees") + ") k").c_str(),
+                                        " AND trim(k.value) <> ''"),
+                           {kSubject});
+    g_applicantRows = velt::bench::drain(rs);
     return secondsSince(start);
+}
+
+void changeSubject() {
+    velt::mgr::sharedConn().execute(
+        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
 }
 
 // Opens the dialog as the dispatcher shows it, chooses the top 15 codes and
@@ -171,30 +185,47 @@ int main(int argc, char** argv) {
         }
         velt::mgr::OpenDatabase();
 
-        double yearBase = 0, yearDialog = 0, applBase = 0, applDialog = 0;
+        velt::bench::Best yearBase, yearFirst, yearSecond, applBase, applFirst, applSecond;
         long long yearRows = 0, applRows = 0;
         for (int round = 0; round < kRounds; ++round) {
-            const double yb = byYearBaseline();
-            const double yd = openAndBuild<frmChart033Condition>("CHT033", 0, yearRows);
-            const double ab = byApplicantBaseline();
-            const double ad = openAndBuild<frmChart034Condition>("CHT034", 10, applRows);
-            yearBase = round == 0 ? yb : std::min(yearBase, yb);
-            yearDialog = round == 0 ? yd : std::min(yearDialog, yd);
-            applBase = round == 0 ? ab : std::min(applBase, ab);
-            applDialog = round == 0 ? ad : std::min(applDialog, ad);
+            yearBase.add(byYearBaseline());
+            changeSubject();
+            yearFirst.add(openAndBuild<frmChart033Condition>("CHT033", 0, yearRows));
+            yearSecond.add(openAndBuild<frmChart033Condition>("CHT033", 0, yearRows));
+            applBase.add(byApplicantBaseline());
+            changeSubject();
+            applFirst.add(openAndBuild<frmChart034Condition>("CHT034", 10, applRows));
+            applSecond.add(openAndBuild<frmChart034Condition>("CHT034", 10, applRows));
         }
+        // The statements' rows are those the working tables give.
+        const long long yearTables =
+            velt::mgr::sharedConn()
+                .scalar("SELECT count(*) FROM (SELECT DISTINCT substr(b.ipc, 1, 8), substr(c.appl_yr, 1, 4), "
+                        "a.appl_num FROM SubjectAppl a, ApplIpc b, ApplInfo c WHERE a.filter_flag = 1 "
+                        "AND a.appl_num = b.appl_num AND b.appl_num = c.appl_num)")
+                .toInt64();
+        const long long applTables =
+            velt::mgr::sharedConn()
+                .scalar("SELECT count(*) FROM (SELECT DISTINCT substr(b.ipc, 1, 8), c.assignee, a.appl_num FROM "
+                        "SubjectAppl a, ApplIpc b, ApplAssignee c WHERE a.filter_flag = 1 "
+                        "AND a.appl_num = b.appl_num AND b.appl_num = c.appl_num)")
+                .toInt64();
+        if (yearTables != g_yearRows || applTables != g_applicantRows)
+            std::printf("THE STATEMENTS' ROWS DIFFER from the working tables' (%lld/%lld, %lld/%lld)\n", g_yearRows,
+                        yearTables, g_applicantRows, applTables);
+        using velt::bench::printRatio;
+        std::printf("statement of (main group, year, number), %lld rows:      %.3f s\n", g_yearRows,
+                    yearBase.seconds);
+        std::printf("technology by year: 15 codes, every year (%lld rows written)\n", yearRows);
+        printRatio("  opened and OK, subject changed", yearFirst.seconds, yearBase.seconds, 3.0);
+        printRatio("  opened and OK, subject unchanged", yearSecond.seconds, yearBase.seconds, 3.0);
+        std::printf("statement of (main group, applicant, number), %lld rows: %.3f s\n", g_applicantRows,
+                    applBase.seconds);
+        std::printf("technology by applicant: 15 codes, 10 applicants (%lld rows written)\n", applRows);
+        printRatio("  opened and OK, subject changed", applFirst.seconds, applBase.seconds, 3.0);
+        printRatio("  opened and OK, subject unchanged", applSecond.seconds, applBase.seconds, 3.0);
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
-        const double yearRatio = yearDialog / yearBase;
-        const double applRatio = applDialog / applBase;
-        std::printf("technology by year: baseline (three rebuilds, one SELECT DISTINCT)     %.3f s\n", yearBase);
-        std::printf("technology by year: dialog opened and OK, 15 codes, every year (%lld rows) %.3f s\n", yearRows,
-                    yearDialog);
-        std::printf("  ratio %.2f (goal 3.00) %s\n", yearRatio, yearRatio <= 3.0 ? "OK" : "TOO SLOW");
-        std::printf("technology by applicant: baseline (three rebuilds, one SELECT DISTINCT) %.3f s\n", applBase);
-        std::printf("technology by applicant: dialog opened and OK, 15 codes, 10 applicants (%lld rows) %.3f s\n",
-                    applRows, applDialog);
-        std::printf("  ratio %.2f (goal 3.00) %s\n", applRatio, applRatio <= 3.0 ? "OK" : "TOO SLOW");
         std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

@@ -1,14 +1,19 @@
 // Opens the representative-names dialog on a generated subject of 100,000
 // patents (three applicants each, written in 20,000 distinct spellings, of
 // which 2,000 already belong to representatives) and compares its opening
-// with a baseline measured in the same run: the rebuild of the working
-// table ApplAssignee plus one SELECT DISTINCT of its names, which is the
-// least any opening must do. Prints both times, their ratio (goal: at most
-// 3) and the peak memory. Each is measured three times; the best counts.
+// with one SQL statement measured in the same run: the distinct applicant
+// names straight from ApplMain (the "|" lists split by json_each) that no
+// pair of the root subject unifies yet, checked to be as many as the
+// dialog lists. The opening is timed after another program changed the
+// subject (the working table rebuilt) and again with the subject unchanged.
+// Prints the times, the ratios (goal: at most 3, and at most 0.5 for the
+// unchanged subject) and the peak memory. Each is measured three times; the
+// best counts.
 // Usage: bench_representative_names [patents [spellings [pairs]]]
 
 #include "datamgr/codes/frmRep.h"
-#include "datamgr/core/charts/WorkTables.h"
+#include "bench/support/BenchSupport.h"
+#include "platform/db/Recordset.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/Global.h"
 #include "platform/db/Connection.h"
@@ -71,15 +76,24 @@ void generate(velt::db::Connection& conn, int patents, int spellings, int pairs)
     tx.commit();
 }
 
+std::size_t g_statementNames = 0;
+
 double baseline() {
     const auto start = Clock::now();
-    velt::mgr::charts::BuildApplAssignee(kSubject, 5);
-    velt::db::Recordset& rs = velt::mgr::sharedRs();
-    velt::mgr::sharedConn().openRecordset(rs, "SELECT DISTINCT assignee FROM ApplAssignee");
-    std::size_t names = 0;
-    for (; !rs.eof(); rs.moveNext()) names += rs.field(0).toString().empty() ? 0 : 1;
-    rs.close();
-    return names > 0 ? secondsSince(start) : -1;
+    velt::db::Recordset rs(
+        velt::mgr::sharedConn().conn(),
+        "SELECT DISTINCT trim(j.value) COLLATE BINARY FROM ApplMain a, json_each(" +
+            velt::bench::jsonListOf("a.assignees") +
+            ") j WHERE a.subject_id = ? AND trim(j.value) <> '' AND trim(j.value) NOT IN "
+            "(SELECT trim(real_name) FROM RefAssignee WHERE root_id = ? AND real_name IS NOT NULL)",
+        {kSubject, kSubject});
+    g_statementNames = static_cast<std::size_t>(velt::bench::drain(rs));
+    return secondsSince(start);
+}
+
+void changeSubject() {
+    velt::mgr::sharedConn().execute(
+        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
 }
 
 double openDialog(std::size_t& left, int& right) {
@@ -125,23 +139,23 @@ int main(int argc, char** argv) {
         }
         velt::mgr::OpenDatabase();
 
-        double base = -1;
-        double dialog = -1;
+        velt::bench::Best base, first, second;
         std::size_t left = 0;
         int right = 0;
         for (int round = 0; round < kRounds; ++round) {
-            const double b = baseline();
-            if (base < 0 || b < base) base = b;
-            const double d = openDialog(left, right);
-            if (dialog < 0 || d < dialog) dialog = d;
+            base.add(baseline());
+            changeSubject();
+            first.add(openDialog(left, right));
+            second.add(openDialog(left, right));
         }
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
-        const double ratio = dialog / base;
-        std::printf("baseline (ApplAssignee rebuild + SELECT DISTINCT): %.3f s\n", base);
-        std::printf("opening frmRep: %.3f s (%zu names not unified, %d representatives)\n", dialog, left, right);
-        std::printf("ratio %.2f (goal at most 3) %s, peak memory %.1f MiB\n", ratio, ratio <= 3.0 ? "OK" : "TOO SLOW",
-                    static_cast<double>(usage.ru_maxrss) / 1024.0);
+        std::printf("statement of the names not unified (%zu names): %.3f s%s\n", g_statementNames, base.seconds,
+                    g_statementNames == left ? "" : " (NOT AS MANY AS THE DIALOG LISTS)");
+        std::printf("frmRep lists %zu names not unified, %d representatives\n", left, right);
+        velt::bench::printRatio("opening, subject changed", first.seconds, base.seconds, 3.0);
+        velt::bench::printRatio("opening, subject unchanged", second.seconds, base.seconds, 0.5);
+        std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         status = 1;

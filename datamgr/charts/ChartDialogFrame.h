@@ -133,7 +133,9 @@ public:
 
     // Rebuilds a working table on demand, at most once per opening: when
     // `flag` is 0, the progress bar over this dialog, `rebuild`, flag -1,
-    // the bar closed.
+    // the bar closed. The builder itself returns at once when its table
+    // holds the subject unchanged (WorkTables.h), so a table is rebuilt
+    // only when the subject changed.
     void rebuildOnDemand(std::int16_t& flag, const std::function<void()>& rebuild);
 
     // The chart table this dialog writes ("CHT003") and its conditions
