@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
             std::printf("THE LIST DIFFERS from the statement's (%zu lines against %zu)\n", lines.size(),
                         g_statementList.size());
         const std::vector<std::string> chart = velt::bench::queryLines(
-            velt::mgr::sharedConn().conn(), "SELECT val FROM CHT003 WHERE row = 1 AND col > 0 ORDER BY col");
+            velt::mgr::sharedConn().conn(), "SELECT val FROM CHT003 WHERE row = 1 ORDER BY col");
         if (chart != g_okStatement)
             std::printf("THE CHART DIFFERS from the statement's counts (%zu cells against %zu)\n", chart.size(),
                         g_okStatement.size());

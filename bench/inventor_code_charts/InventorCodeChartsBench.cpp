@@ -12,8 +12,8 @@
 //   - the code co-occurrence (frmChart027Condition) at IPC SubClass: the
 //     same three against the statement listing the subclasses and the one
 //     counting the 15 chosen subclasses two by two on the same patents.
-// Prints the times (best of a few rounds), the ratios and the peak memory.
-// Goals: openings and OK at most 3 times their statement, second openings
+// (the matrix leaves its diagonal out). Prints the times (best of a few
+// rounds), the ratios and the peak memory. Goals: openings and OK at most 3 times their statement, second openings
 // at most half of it; no join may grow with rows times rows.
 // Usage: bench_inventor_code_charts [patents] [pairs]   (default 100000 1000)
 
@@ -162,7 +162,7 @@ Statement coOccurrences(const std::vector<std::string>& top) {
     return run(subclassesWith() +
                    ", chosen AS (SELECT * FROM codes WHERE code IN (" + marks +
                    ")) SELECT sum(n) FROM (SELECT count(*) AS n FROM chosen x, chosen y WHERE x.appl_num = y.appl_num "
-                   "GROUP BY x.code, y.code)",
+                   "AND x.code <> y.code GROUP BY x.code, y.code)",
                params);
 }
 
