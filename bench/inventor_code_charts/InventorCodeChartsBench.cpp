@@ -130,16 +130,16 @@ Statement inventorList() {
                {kSubject, kSubject});
 }
 
-// The 15 inventors with each applicant of their patents (the applicants
-// unified by the root's applicant pairs, of which this subject has none).
+// The 15 inventors with each applicant of their patents (the root subject
+// has no applicant pairs, so the applicants stand as written).
 Statement movementPairs(const std::vector<std::string>& top) {
     velt::db::Params params{kSubject, kSubject};
     const std::string marks = marksFor(top, params);
-    return run(inventorsWith() + ", applicant_pairs(real, name) AS (SELECT real, name FROM unified WHERE 0), " +
-                   unified("applicant_pairs", "assignees", "applicant") +
-                   "SELECT count(*) FROM (SELECT DISTINCT i.name, p.name FROM inventor i, applicant p "
-                   "WHERE i.appl_num = p.appl_num AND i.name IN (" +
-                   marks + "))",
+    return run(inventorsWith() + ", chosen(appl_num, name) AS (SELECT DISTINCT appl_num, name FROM inventor "
+                   "WHERE name IN (" + marks + ")) "
+                   "SELECT count(*) FROM (SELECT DISTINCT c.name, trim(k.value) FROM chosen c, ApplMain a, json_each(" +
+                   velt::bench::jsonListOf("a.assignees") +
+                   ") k WHERE a.subject_id = ?2 AND a.appl_num = c.appl_num AND trim(k.value) <> '')",
                params);
 }
 

@@ -24,6 +24,10 @@ namespace velt::mgr {
 
 namespace {
 
+// The most the shared connection's page cache (and that of its private
+// tables) may hold, KiB.
+constexpr int kPageCacheKiB = 64 * 1024;
+
 bool tableAnswers(MgrConnection& conn, velt::db::Recordset& rs, const char* sql) {
     gstrSQL = sql;
     try {
@@ -61,6 +65,16 @@ std::optional<std::string> ConnectDatabase() {
     }
     gRs = std::make_unique<velt::db::Recordset>();
     gblnCurrentDb = tableAnswers(*gConn, *gRs, "SELECT count(*) FROM ApplMain") ? -1 : 0;
+    // The charts join the working tables of a whole subject (hundreds of
+    // thousands of rows) and stage names in the connection's private
+    // scratch tables: with SQLite's default page cache of 2 MB those joins
+    // and the private tables go back to the file for most pages. The cache
+    // grows only as far as the work needs it.
+    try {
+        gConn->conn().execute("PRAGMA main.cache_size = -" + std::to_string(kPageCacheKiB));
+        gConn->conn().execute("PRAGMA temp.cache_size = -" + std::to_string(kPageCacheKiB));
+    } catch (const std::exception&) {
+    }
     // A database made before the working tables kept a record of what they
     // hold gets the record and its triggers now. When that cannot be done
     // (another program holds the write lock past the wait), nothing counts
