@@ -261,8 +261,9 @@ int main(int argc, char** argv) {
         printRatio("code co-occurrence, second opening", codeSecond.seconds, codeList.seconds, 0.5);
         const std::vector<std::string> cells = velt::bench::queryLines(
             velt::mgr::sharedConn().conn(), "SELECT sum(CAST(val AS INTEGER)) FROM CHT027 WHERE row > 0 AND col > 0");
-        std::printf("statement counting the 15 subclasses two by two: %.3f s%s\n", codeOkBase.seconds,
-                    cells == coStatement.lines ? "" : " (its sum differs from the chart's cells)");
+        std::printf("statement counting the 15 subclasses two by two: %.3f s (sum %s, the chart's cells %s)\n",
+                    codeOkBase.seconds, coStatement.lines.empty() ? "?" : coStatement.lines[0].c_str(),
+                    cells.empty() ? "?" : cells[0].c_str());
         printRatio("code co-occurrence, OK with the top 15", codeOk.seconds, codeOkBase.seconds, 3.0);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
