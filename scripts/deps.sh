@@ -6,7 +6,8 @@
 # workbooks; mdbtools-dev: legacy Access files; mdbtools: its mdb-export
 # checks our reading of Access files in the tests and is the baseline of the
 # Access copy benchmark).
-# Quick when everything is present already.
+# Quick when everything is present already. Says so in one line, prefixed
+# with $VELT_SAY (default "deps").
 set -euo pipefail
 
 PACKAGES=(
@@ -26,11 +27,13 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+say="${VELT_SAY:-deps}"
 if [ ${#missing[@]} -eq 0 ]; then
+  echo "$say: packages: all present"
   exit 0
 fi
 
-echo "deps: installing ${missing[*]}"
+echo "$say: packages: installing ${missing[*]} (apt-get; a few minutes)"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive

@@ -2,8 +2,10 @@
 
 #include "agent/engine/AgentStrings.h"
 #include "agent/engine/CSearchEngine.h"
+#include "agent/engine/PluginFiles.h"
 #include "agent/ui/AgentUi.h"
 #include "agent/ui/CMainFrame.h"
+#include "platform/base/WorkingFolder.h"
 #include "platform/text/Replace.h"
 #include "platform/win/Shell.h"
 
@@ -48,6 +50,18 @@ std::string FilledText(int id, std::string_view placeholder, std::string_view va
 std::string MissingResultsText() {
     std::string text = kMissingWindowText;
     text::replaceAll(text, "%s", LoadResString(158));
+    return text;
+}
+
+std::string NoSiteDetail() {
+    std::string text = "사이트 파일: ";
+    try {
+        text += velt::workingFolder().string();
+    } catch (const std::exception&) {
+        text += "$VELT_HOME";
+    }
+    text += "\n플러그인 폴더:";
+    for (const std::filesystem::path& folder : DefaultPluginFolders()) text += "\n  " + folder.lexically_normal().string();
     return text;
 }
 

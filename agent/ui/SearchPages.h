@@ -65,6 +65,15 @@ std::string FilledText(int id, std::string_view placeholder, std::string_view va
 // The message for a search while the result list is missing from the build.
 std::string MissingResultsText();
 
+// The search window's line when no page lists a site: no site of the site
+// files has a plug-in that serves a search. What to add and where; its
+// tooltip names the folders, and the README's "Getting your own patents in"
+// tells how.
+inline constexpr const char* kNoSiteText =
+    "검색할 사이트가 없습니다: 작업 폴더의 *.cfg에 사이트를, 에이전트 폴더에 lib<DB_ID>.so를 더하십시오.";
+// Its tooltip: the folders themselves.
+std::string NoSiteDetail();
+
 // Opens an address in the desktop's browser; only http and https addresses
 // are opened. False when nothing was opened.
 bool OpenInExternalBrowser(const std::string& url);
@@ -270,8 +279,12 @@ public:
     void SetJobText(const std::string& text);
     void SetResultView(ISearchResultView* view);
     int CurrentPage() const;
+    // Shows the no-site line over the empty site list (the same place on
+    // every page) when none of the three pages lists a site.
+    void UpdateNoSiteLine();
 
     QLabel* m_title = nullptr;
+    QLabel* m_noSite = nullptr;
     QTabWidget* m_tabs = nullptr;
     CGeneralSearchDlg* m_general = nullptr;
     CFieldSearchDlg* m_field = nullptr;

@@ -30,6 +30,22 @@ CWebSearchingView::CWebSearchingView(QWidget* parent) : QWidget(parent) {
     m_tabs->addTab(m_field, ResText(130));
     m_tabs->addTab(m_number, ResText(165));
     m_tabs->setGeometry(6, 23, 632, 490);
+    m_noSite = new QLabel(Qs(kNoSiteText), this);
+    m_noSite->setObjectName(QStringLiteral("noSite"));
+    m_noSite->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_noSite->setAlignment(Qt::AlignCenter);
+    m_noSite->setToolTip(Qs(NoSiteDetail()));
+    // Over the rows of the site list, which stands in the same place on
+    // each of the three pages.
+    m_noSite->setGeometry(22, 130, 568, 20);
+    UpdateNoSiteLine();
+}
+
+void CWebSearchingView::UpdateNoSiteLine() {
+    const bool none = m_general->m_list->GetItemCount() == 0 && m_field->RowCount() == 0 &&
+                      m_number->m_list->GetItemCount() == 0;
+    m_noSite->setVisible(none);
+    if (none) m_noSite->raise();
 }
 
 void CWebSearchingView::SetSubject(std::int32_t nJobId, std::int32_t nSubjectId, const std::string& strSubjectName) {

@@ -453,6 +453,65 @@ TEST_F(SearchPagesTest, SearchWindowShowsItsViewsKeepsThePageAndOnlyHidesOnClose
     EXPECT_FALSE(window.isVisible());
 }
 
+// Without a usable site the window says in one line what to add and where,
+// over the empty site list of each page; with one it shows no such line. Sites that
+// exist without a plug-in (the shipped files: NOLK serves saved files only)
+// count as none.
+TEST_F(SearchPagesTest, NoUsableSiteIsSaidInOneLine) {
+    const auto noSiteLine = [](CSearchWnd& window) {
+        QLabel* line = window.findChild<QLabel*>(QStringLiteral("noSite"));
+        EXPECT_NE(line, nullptr);
+        return line;
+    };
+    {
+        CSearchWnd window;
+        window.ShowView(1, 0);
+        ASSERT_NE(noSiteLine(window), nullptr);
+        EXPECT_FALSE(noSiteLine(window)->isVisible());
+        EXPECT_EQ(window.m_pSearchView->m_tabs->geometry(), QRect(6, 23, 632, 490));
+    }
+
+    SiteFolder bare;
+    bare.Write("search_url.cfg", "#\nDB_ID:BROKEN\nHOME_PAGE_URL:http://127.0.0.1:9/\nSEARCH_TYPE:QUICK\n"
+                                 "URL_TEMPLATE:http://127.0.0.1:9/q\nVAR_LIST:PAGE:page;QUERY:q;\n#\n");
+    bare.Write("detail_patent.cfg", "#\nDB_ID:NOLK%DESCRIPTION:NOLK%REMOVE_TAG:YES%PATENT_RULE:AppNum|출원번호:$\\n%\n#\n");
+    bare.AddPlugin("NOLK", SEARCH_PLUGIN);
+    const std::unique_ptr<CSearchSiteList> unusable = bare.Load();
+    const CSearchSiteList* const lists[] = {unusable.get(), nullptr};
+    for (const CSearchSiteList* sites : lists) {
+        SetAgentSiteList(sites);
+        CSearchWnd window;
+        window.SetSubject(1, m_subjectId, "레이저");
+        window.ShowView(1, 0);
+        CWebSearchingView& view = *window.m_pSearchView;
+        EXPECT_EQ(view.m_general->m_list->GetItemCount() + view.m_field->RowCount() +
+                      view.m_number->m_list->GetItemCount(),
+                  0);
+        QLabel* line = noSiteLine(window);
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->text().toStdString(), kNoSiteText);
+        EXPECT_FALSE(line->wordWrap());
+        EXPECT_GE(line->width(), line->sizeHint().width()) << "one line, whole";
+        // Over the empty rows of the site list, on each page; the pages keep
+        // their room.
+        EXPECT_EQ(view.m_tabs->geometry(), QRect(6, 23, 632, 490));
+        const QAbstractScrollArea* pageLists[] = {view.m_general->m_list, view.m_field->m_list,
+                                                  view.m_number->m_list};
+        for (int page = 0; page < 3; ++page) {
+            view.SelectPage(page);
+            const QWidget* rows = pageLists[page]->viewport();
+            const QRect rowsInView(rows->mapTo(&view, QPoint(0, 0)), rows->size());
+            EXPECT_TRUE(rowsInView.contains(line->geometry())) << page;
+            EXPECT_TRUE(line->isVisible()) << page;
+        }
+        EXPECT_NE(line->toolTip().toStdString().find(bare.ConfigFolder().string()), std::string::npos)
+            << line->toolTip().toStdString();
+        if (sites) velt::testsupport::savePicture(window.grab().toImage(), "search_no_site");
+    }
+    SetAgentSiteList(m_list.get());
+}
+
 TEST_F(SearchPagesTest, ProgressDialogCountsSecondsShowsStatesAndOnlyTheButtonCancels) {
     CSearchEngine engine;
     CSearchProgressDlg dialog("USPTO에서 1번째 페이지 내용을 받고 있습니다.", nullptr, &engine);

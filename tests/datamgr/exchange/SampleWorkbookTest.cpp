@@ -1,0 +1,78 @@
+// The sample workbook shipped for a new user's first import
+// (resources/samples/sample-patents.xlsx, written by
+// scripts/sample-workbook.py): the Excel import of an empty subject takes it
+// whole, without a message, and what arrives is enough for the first
+// analyses (two countries, two decades, ranked applicants, IPC codes that
+// the import keeps, kinds turned into codes, priorities, families and
+// citations inside the sample).
+#include "tests/datamgr/exchange/ExchangeFixture.h"
+
+#include <filesystem>
+
+namespace velt::mgr::exchange::test {
+namespace {
+
+using velt::db::Variant;
+
+const std::string kSample = std::string(VELT_SAMPLES_DIR) + "/sample-patents.xlsx";
+
+class SampleWorkbookTest : public ExchangeTest {};
+
+TEST_F(SampleWorkbookTest, AnEmptySubjectTakesItWholeWithoutAMessage) {
+    ASSERT_TRUE(std::filesystem::exists(kSample)) << kSample;
+    const std::int32_t subject = addSubject("표본");
+
+    EXPECT_EQ(importWorkbook(subject, kSample), 1);
+    EXPECT_TRUE(messageTexts().empty()) << messageTexts()[0];
+
+    // Every sheet row arrived: 200 different numbers, none merged away.
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}), 200);
+    EXPECT_EQ(value("SELECT cnt_total FROM ArcSubjectTree WHERE subject_id = ?", {subject}), Variant(200));
+
+    // Korean and US records, filed over two decades.
+    EXPECT_EQ(rows("SELECT appl_country, count(*) > 50 FROM ApplMain WHERE subject_id = ? GROUP BY appl_country "
+                   "ORDER BY appl_country",
+                   {subject}),
+              (Rows{{Variant("KR"), Variant(1)}, {Variant("US"), Variant(1)}}));
+    EXPECT_EQ(rows("SELECT min(substr(appl_date, 1, 4)), max(substr(appl_date, 1, 4)) FROM ApplMain "
+                   "WHERE subject_id = ?",
+                   {subject}),
+              (Rows{{Variant("2001"), Variant("2021")}}));
+
+    // No record lost a field on the way: each has its dates, applicants,
+    // inventors, title and IPC codes (a code the import refuses would leave
+    // the cell empty), and its kind name became a kind code.
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND (appl_date IS NULL OR public_num IS NULL "
+                    "OR assignees IS NULL OR inventors IS NULL OR title IS NULL OR ipc IS NULL OR abstract IS NULL)",
+                    {subject}),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND patent_class NOT IN ('11', '12', '21', "
+                    "'22')",
+                    {subject}),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND reg_num IS NOT NULL AND "
+                    "patent_class IN ('11', '12')",
+                    {subject}),
+              0);
+
+    // Enough applicants and inventors to rank, co-applications among them.
+    EXPECT_GE(count("SELECT count(DISTINCT assignees) FROM ApplMain WHERE subject_id = ?", {subject}), 10);
+    EXPECT_GT(count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND assignees LIKE '%|%'", {subject}), 0);
+    EXPECT_GT(count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND inventors LIKE '%|%'", {subject}), 0);
+
+    // The US filings of Korean applicants claim a Korean record of the
+    // sample and name it as their family member; citations point at records
+    // of the sample, so the citation relation has something to draw.
+    EXPECT_GE(count("SELECT count(*) FROM ApplMain a WHERE a.subject_id = ? AND a.appl_country = 'US' AND "
+                    "EXISTS (SELECT 1 FROM ApplMain b WHERE b.subject_id = a.subject_id "
+                    "AND b.appl_num = a.priority_nums AND b.appl_num = a.families AND b.appl_date = a.priority_dates)",
+                    {subject}),
+              20);
+    EXPECT_GT(count("SELECT count(*) FROM ApplMain a WHERE a.subject_id = ? AND EXISTS (SELECT 1 FROM ApplMain b "
+                    "WHERE b.subject_id = a.subject_id AND instr('|' || a.citations || '|', '|' || b.appl_num || '|'))",
+                    {subject}),
+              50);
+}
+
+}  // namespace
+}  // namespace velt::mgr::exchange::test
