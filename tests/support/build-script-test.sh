@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# scripts/build.sh with stand-ins for cmake and ninja that write down how
+# they were called: the run command's build asks for the five programs only,
+# with the jobs of VELT_JOBS, and says so in one line with the steps left;
+# a bad VELT_JOBS builds nothing; a failing configure shows cmake's output.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
+
+# Stand-ins. cmake: configuring writes build.ninja (or fails when asked to);
+# --build is written down. ninja: a dry run lists three steps.
+mkdir -p "$work/bin"
+cat >"$work/bin/cmake" <<'EOF'
+#!/usr/bin/env bash
+echo "cmake $*" >>"$STANDIN_LOG"
+if [ "$1" = "--build" ]; then exit 0; fi
+if [ -n "${STANDIN_CONFIGURE_FAILS:-}" ]; then
+  echo "CMake Error: Could not find a package configuration file provided by Qt6"
+  exit 1
+fi
+while [ $# -gt 0 ]; do
+  if [ "$1" = "-B" ]; then mkdir -p "$2"; : >"$2/build.ninja"; echo "CMAKE_BUILD_TYPE:STRING=Release" >"$2/CMakeCache.txt"; fi
+  shift
+done
+echo "-- Configuring done"
+EOF
+cat >"$work/bin/ninja" <<'EOF'
+#!/usr/bin/env bash
+echo "ninja $*" >>"$STANDIN_LOG"
+for a in "$@"; do
+  if [ "$a" = "-n" ]; then printf '[1/3] a\n[2/3] b\n[3/3] c\n'; fi
+done
+exit 0
+EOF
+chmod +x "$work/bin/cmake" "$work/bin/ninja"
+export PATH="$work/bin:$PATH" STANDIN_LOG="$work/log"
+
+run() {
+  : >"$STANDIN_LOG"
+  VELT_BUILD_DIR="$work/build" "$root/scripts/build.sh" "$@" >"$work/out" 2>&1
+}
+
+# The programs, with the jobs asked for.
+VELT_JOBS=3 VELT_SAY=run run --programs || fail "the build of the programs failed: $(cat "$work/out")"
+grep -qx "run: configuring $work/build (Release; under a minute)" "$work/out" || fail "no configuring line: $(cat "$work/out")"
+grep -q "Configuring done" "$work/out" && fail "cmake's output shown although configuring went well"
+grep -qx "run: building the programs: 3 steps with 3 jobs (VELT_JOBS)" "$work/out" || fail "no building line: $(cat "$work/out")"
+grep -qx "cmake --build $work/build -j 3 --target Orbinal Velt2Mgr veltagent NOLK VeltValue" "$STANDIN_LOG" ||
+  fail "not the five programs with 3 jobs: $(cat "$STANDIN_LOG")"
+
+# Configured already: no second configure; everything, with the default jobs.
+run || fail "the whole build failed: $(cat "$work/out")"
+grep -q "^cmake -S" "$STANDIN_LOG" && fail "configured again"
+grep -qx "cmake --build $work/build -j $(nproc)" "$STANDIN_LOG" || fail "not everything with nproc jobs: $(cat "$STANDIN_LOG")"
+
+# A bad job count builds nothing.
+for jobs in 0 abc -2 "2 3"; do
+  rm -rf "$work/build"
+  VELT_JOBS="$jobs" run --programs
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "VELT_JOBS=\"$jobs\" gave $rc"
+  grep -q "VELT_JOBS must be a whole number above 0, not \"$jobs\"" "$work/out" || fail "VELT_JOBS=\"$jobs\": $(cat "$work/out")"
+  [ -s "$STANDIN_LOG" ] && fail "VELT_JOBS=\"$jobs\" still ran: $(cat "$STANDIN_LOG")"
+done
+
+# A failing configure shows cmake's own words and stops.
+rm -rf "$work/build"
+STANDIN_CONFIGURE_FAILS=1 run --programs && fail "a failed configure went on"
+grep -q "Could not find a package configuration file provided by Qt6" "$work/out" || fail "cmake's output not shown: $(cat "$work/out")"
+grep -q "configuring failed" "$work/out" || fail "no word of the failure: $(cat "$work/out")"
+grep -q -- "--build" "$STANDIN_LOG" && fail "built after a failed configure"
+
+[ "$failed" -eq 0 ] && echo "build.sh: stages, jobs and targets as expected"
+exit "$failed"
