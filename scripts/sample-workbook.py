@@ -371,6 +371,14 @@ def column_name(index):
     return name
 
 
+def written_width(chars):
+    """A column width as a spreadsheet writes it: the width in characters of
+    the standard font (7 pixels a digit) plus 5 pixels of padding, in 256ths
+    of a character."""
+    pixels = int(chars * 7 + 0.5) + 5
+    return "%.16g" % (int(pixels / 7 * 256) / 256)
+
+
 def x(text):
     return escape(text, {'"': "&quot;"})
 
@@ -390,11 +398,12 @@ def workbook_parts(rows):
              'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
              '<dimension ref="A1:%s%d"/>' % (last_col, len(rows) + 1),
              '<sheetViews><sheetView tabSelected="1" workbookViewId="0"/></sheetViews>'
-             '<sheetFormatPr defaultRowHeight="13.5"/><cols>']
+             '<sheetFormatPr defaultRowHeight="15"/><cols>']
     for i, (_, width) in enumerate(CAPTIONS):
-        sheet.append('<col min="%d" max="%d" width="%.2f" customWidth="1"/>' % (i + 1, i + 1, width + 0.71))
+        sheet.append('<col min="%d" max="%d" width="%s" customWidth="1"/>' % (i + 1, i + 1, written_width(width)))
     sheet.append('</cols><sheetData>')
-    sheet.append('<row r="1" spans="1:%d" s="1" customFormat="1" ht="15" customHeight="1">' % len(CAPTIONS))
+    # The caption row is 15 points high, the sheet's default height.
+    sheet.append('<row r="1" spans="1:%d" s="1" customFormat="1">' % len(CAPTIONS))
     for i, (caption, _) in enumerate(CAPTIONS):
         sheet.append('<c r="%s1" s="1" t="s"><v>%d</v></c>' % (column_name(i), sst(caption)))
     sheet.append('</row>')

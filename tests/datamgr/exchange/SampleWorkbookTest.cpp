@@ -6,8 +6,10 @@
 // the import keeps, kinds turned into codes, priorities, families and
 // citations inside the sample).
 #include "tests/datamgr/exchange/ExchangeFixture.h"
+#include "tests/platform/xlsx/XlsxReadBack.h"
 
 #include <filesystem>
+#include <map>
 
 namespace velt::mgr::exchange::test {
 namespace {
@@ -72,6 +74,62 @@ TEST_F(SampleWorkbookTest, AnEmptySubjectTakesItWholeWithoutAMessage) {
                     "WHERE b.subject_id = a.subject_id AND instr('|' || a.citations || '|', '|' || b.appl_num || '|'))",
                     {subject}),
               50);
+}
+
+// The sample is the exchange sheet exactly: exported again, the same
+// patents give the same sheet name, captions, caption formats, note, column
+// widths and cell texts (the rows in the export's order of application
+// numbers, so compared by number; "No" counts the rows either way).
+TEST_F(SampleWorkbookTest, ExportingTheImportedSampleGivesTheSameSheet) {
+    const std::int32_t subject = addSubject("표본");
+    ASSERT_EQ(importWorkbook(subject, kSample), 1);
+    storeCounts(subject, 200, 200);
+    const auto exported = exportSubject(subject);
+    ASSERT_TRUE(exported);
+
+    std::string error;
+    const auto sample = velt::test::readWorkbook(kSample, &error);
+    ASSERT_EQ(sample.size(), 1u) << error;
+    const auto again = velt::test::readWorkbook(*exported, &error);
+    ASSERT_EQ(again.size(), 1u) << error;
+    EXPECT_EQ(sample[0].name, "Sheet1");
+    EXPECT_EQ(again[0].name, sample[0].name);
+    EXPECT_EQ(sample[0].notes, again[0].notes);
+    EXPECT_EQ(sample[0].columnWidths, again[0].columnWidths);
+    EXPECT_EQ(sample[0].rows.at(0).height, again[0].rows.at(0).height);
+    EXPECT_EQ(sample[0].rows.at(1).height, again[0].rows.at(1).height);
+
+    const auto sampleStyles = velt::test::readStyles(kSample);
+    const auto againStyles = velt::test::readStyles(*exported);
+    // Rows of cell texts by their application number (column B); row 1 the
+    // captions, with their formats.
+    using Row = std::map<char, std::string>;
+    const auto rowsOf = [](const velt::test::ReadSheet& sheet, const std::vector<velt::test::ReadStyle>& styles,
+                           std::map<std::string, Row>& out, std::vector<std::string>& captionFormats) {
+        std::map<int, Row> byRow;
+        for (const auto& [ref, cell] : sheet.cells) {
+            ASSERT_TRUE(cell.isString) << ref;
+            const int row = std::stoi(ref.substr(ref.find_first_of("0123456789")));
+            const std::string column = ref.substr(0, ref.find_first_of("0123456789"));
+            const char key = column.size() == 1 ? column[0] : char('a' + (column[1] - 'A'));
+            if (key == 'A' && row > 1) continue;
+            byRow[row][key] = cell.text;
+            if (row == 1) {
+                const auto& style = styles.at(std::size_t(cell.style));
+                captionFormats.push_back(style.fontColor + "/" + style.fillPattern + "/" + style.fillColor + "/" +
+                                         style.horizontal);
+            }
+        }
+        for (auto& [row, cells] : byRow) out[row == 1 ? std::string() : cells['B']] = cells;
+    };
+    std::map<std::string, Row> sampleRows, againRows;
+    std::vector<std::string> sampleFormats, againFormats;
+    rowsOf(sample[0], sampleStyles, sampleRows, sampleFormats);
+    rowsOf(again[0], againStyles, againRows, againFormats);
+    EXPECT_EQ(sampleRows.size(), 201u);
+    EXPECT_EQ(sampleRows, againRows);
+    EXPECT_EQ(sampleFormats, againFormats);
+    EXPECT_EQ(sampleFormats.size(), 28u);
 }
 
 }  // namespace
