@@ -43,7 +43,10 @@ int main(int argc, char** argv) {
         }
         frame.hide();
         frame.setWindowTitle(QString::fromStdString(velt::agent::LoadResString(142)));
-        frame.SetClosedHandler([] { QApplication::quit(); });
+        // exit(), not quit(): quit() first asks every window to close, and
+        // one that only hides (or a dialog left open) would cancel the end.
+        // exit() ends the event loop and every modal loop inside it.
+        frame.SetClosedHandler([] { QApplication::exit(0); });
         // The session's end (or kill) ends the agent as "종료." does: reservations
         // are saved and a running download is cancelled.
         velt::forms::closeOnTerminationSignals(&frame, [&frame] { frame.OnClose(); });

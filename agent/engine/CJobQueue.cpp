@@ -128,7 +128,7 @@ void CJobQueue::Run() {
     m_wake.notify_all();
 }
 
-void CJobQueue::Stop() {
+void CJobQueue::BeginStop() {
     std::list<std::unique_ptr<CAgentJob>> dropped;
     {
         std::lock_guard lock(m_pLock);
@@ -138,7 +138,14 @@ void CJobQueue::Stop() {
         if (m_pRunning) m_pRunning->Cancel();
     }
     m_wake.notify_all();
-    dropped.clear();
+}
+
+void CJobQueue::Stop() {
+    {
+        std::lock_guard lock(m_pLock);
+        if (!m_worker.joinable()) return;
+    }
+    BeginStop();
     // The running job ends with calls onto the user-interface thread (its
     // state texts, its row's end): when that is this thread, keep serving
     // them while waiting.

@@ -68,6 +68,10 @@ public:
     // user-interface thread, which goes on handling the running job's calls
     // onto it while it waits. Adding afterwards queues nothing.
     void Stop();
+    // The first half of Stop, which waits for nothing: from now on nothing
+    // is queued, the queued jobs are deleted and the running job is asked to
+    // cancel (the agent's end, which waits for the worker later).
+    void BeginStop();
 
     // Queued jobs (not the running one).
     std::size_t GetQueuedCount() const;

@@ -12,7 +12,10 @@ AgentJobDialogs::AgentJobDialogs(CReservationWnd& reservations, QWidget* pOwner)
 
 int AgentJobDialogs::AskDownloadError(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed) {
     int answer = kIgnore;
+    if (m_bEnding) return answer;
     velt::forms::runOnGuiThread([&] {
+        // Checked again on this thread: the end may have come meanwhile.
+        if (m_bEnding) return;
         CDownloadErrorDlg dialog(strSubject, nTotal, nFailed, m_pOwner);
         velt::forms::RunModal(dialog);
         answer = dialog.GetResult();
@@ -24,7 +27,9 @@ void AgentJobDialogs::AskReservation(std::int32_t nJobId, std::int32_t nSubjectI
                                      const std::vector<std::string>& siteNames,
                                      const std::vector<std::string>& urlTemplates,
                                      const std::vector<CDownloadRequest>& requests) {
+    if (m_bEnding) return;
     velt::forms::runOnGuiThread([&] {
+        if (m_bEnding) return;
         CReservationDlg dialog(m_reservations, nJobId, nSubjectId, siteNames, urlTemplates, requests);
         velt::forms::RunModal(dialog);
     });

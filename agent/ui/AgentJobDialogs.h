@@ -5,6 +5,8 @@
 
 #include "agent/engine/IJobDialogs.h"
 
+#include <atomic>
+
 class QWidget;
 
 namespace velt::agent {
@@ -23,9 +25,15 @@ public:
                         const std::vector<std::string>& urlTemplates,
                         const std::vector<CDownloadRequest>& requests) override;
 
+    // The agent ends: from now on no question is shown. The download-error
+    // question is answered as its Escape answers it (ignore), a reservation
+    // is not asked for.
+    void SetEnding() { m_bEnding = true; }
+
 private:
     CReservationWnd& m_reservations;
     QWidget* m_pOwner;
+    std::atomic<bool> m_bEnding{false};
 };
 
 }  // namespace velt::agent::ui

@@ -22,7 +22,9 @@
 #include "platform/text/Replace.h"
 #include "shared/WindowMessages.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 
 #include <fstream>
 #include <iterator>
@@ -340,8 +342,30 @@ void CMainFrame::OnClose() {
     if (m_bClosed) return;
     m_bClosed = true;
     WriteFileImportFolderPath(g_strFileImportFolderPath);
-    if (m_pJobStateHost) m_pJobStateHost->hide();
+    // No job asks anything any more, none starts, and the running one stops.
+    if (m_pJobDialogs) m_pJobDialogs->SetEnding();
+    if (m_globals.m_jobManager) m_globals.m_jobManager->m_queue.BeginStop();
+    CloseAllWindows();
     if (m_onClosed) m_onClosed();
+}
+
+void CMainFrame::CloseAllWindows() {
+    // Modal dialogs end as their Escape ends them (the callers go on as after
+    // a cancel), the innermost first; a dialog that does not end stops this
+    // walk, and the walk below hides it.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog) dialog->reject();
+        if (modal->isVisible()) modal->hide();
+        if (QApplication::activeModalWidget() == modal) break;
+    }
+    // Every other window, whatever its close box would do (most only hide,
+    // and one that refuses to close must not keep the agent alive).
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
+        if (widget->isVisible()) widget->hide();
+    }
 }
 
 void CMainFrame::BeginImport() {

@@ -96,7 +96,11 @@ public:
     // WM_VELT_AGENT_SHUTDOWN: refused while a download is listed or a
     // reservation waits; otherwise, once, compact-and-close starts.
     void OnShutdownRequest();
-    // Writes the folder setting and ends the agent.
+    // Ends the agent, whatever windows are open: writes the folder setting,
+    // stops the queue taking jobs and cancels the running download, ends
+    // every modal dialog as its Escape does, hides every window and calls
+    // the closed handler (which ends the event loops). The reservations are
+    // written when AgentGlobals goes.
     void OnClose();
 
     // While an import runs the main program's requests (searches, imports,
@@ -145,6 +149,7 @@ private:
     void OnShowReservations();
     void OnAbout();
     void CompactAndClose();
+    void CloseAllWindows();
     static void ShowMissingWindow(const char* name);
 
     AgentGlobals& m_globals;

@@ -1,6 +1,10 @@
-// The agent as a program: one instance per user, and its end when the main
-// program closes.
+// The agent as a program: one instance per user, its end when the main
+// program closes, and its end by the user or the session whatever windows
+// are open.
 
+#include "agent/engine/CReservation.h"
+#include "agent/engine/ReservationFile.h"
+#include "agent/ui/CMainFrame.h"
 #include "platform/db/Connection.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
@@ -13,7 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <vector>
 
 namespace velt::agent::ui::test {
 
@@ -25,12 +36,120 @@ QString AgentProgram() {
     return QStringLiteral(VELT_BINARY_DIR "/agent/veltagent");
 }
 
-void StartAgent(QProcess& process) {
+// `opener`: the report file of the window opener loaded into the agent
+// (none: the agent runs alone); `act`: whether it opens windows as well.
+void StartAgent(QProcess& process, const std::filesystem::path& opener = {}, bool act = true) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!opener.empty()) {
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(AGENT_WINDOW_OPENER));
+        env.insert(QStringLiteral("VELT_TEST_OPENER_REPORT"), QString::fromStdString(opener.string()));
+        env.insert(QStringLiteral("VELT_TEST_OPENER_ACT"), act ? QStringLiteral("1") : QStringLiteral("0"));
+        // A sanitizer build wants its run-time first among the libraries.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QStringLiteral(":")) +
+                       QStringLiteral("verify_asan_link_order=0"));
+    }
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(AgentProgram(), {});
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A reservation of two chosen hits of a site the agent does not know: when
+// it runs, both hits fail and the job asks what to do with them.
+velt::agent::CReservation Reservation(std::time_t start, std::int32_t jobId, std::int32_t subjectId) {
+    velt::agent::CReservation r;
+    r.m_timeFrom = r.m_timeTo = start;
+    r.m_nJobId = jobId;
+    r.m_nSubjectId = subjectId;
+    r.m_nSiteCount = 1;
+    r.m_pSiteNames = {"NOWHERE"};
+    r.m_pUrlTemplates = {"http://127.0.0.1:9/detail?n=%%PatentNum%%"};
+    velt::agent::CDownloadRequest request;
+    request.m_nDownloadType = velt::agent::CDownloadRequest::kDownloadChosen;
+    request.m_nDetailNumType = velt::agent::CDownloadRequest::kDetailByOrdinal;
+    request.m_pIndexes = {1, 2};
+    request.m_nFromIndex = 1;
+    request.m_nToIndex = 2;
+    request.m_pSiteQuery = std::make_unique<velt::agent::CSiteQuery>(10);
+    request.m_pSiteQuery->m_strCurDbName = "NOWHERE";
+    request.m_pSiteQuery->m_strCurQuery = "laser";
+    r.m_pRequests.push_back(std::move(request));
+    return r;
+}
+
+// A working folder with a database of one subject, named by Veltpath.dat,
+// and reservation.sav holding three reservations due two hours ago and one
+// due tomorrow. The ids of the jobs, the tomorrow's last.
+struct AgentHome {
+    velt::testsupport::TestHome home;
+    std::int32_t subjectId = 0;
+    std::vector<std::int32_t> jobs;
+
+    AgentHome() {
+        const std::filesystem::path db = home.file("분석.db");
+        velt::testsupport::newAnalysisDatabase(db);
+        velt::db::Connection conn(db);
+        subjectId = velt::testsupport::addSubject(conn, "레이저", 1);
+        for (int i = 0; i < 5; ++i) jobs.push_back(velt::testsupport::addJob(conn, subjectId));
+        std::ofstream(home.file("Veltpath.dat"), std::ios::binary) << db.string();
+
+        const std::time_t now = std::time(nullptr);
+        std::vector<velt::agent::CReservation> all;
+        for (int i = 0; i < 3; ++i) all.push_back(Reservation(now - 7200, jobs[static_cast<std::size_t>(i)], subjectId));
+        all.push_back(Reservation(now + 86400, jobs[3], subjectId));
+        std::vector<const velt::agent::CReservation*> pointers;
+        for (const auto& r : all) pointers.push_back(&r);
+        std::ofstream(ReservationFile(), std::ios::binary) << velt::agent::FormatReservations(pointers);
+    }
+
+    std::filesystem::path ReservationFile() const { return home.file("reservation.sav"); }
+
+    // The job ids of the reservations the file holds now.
+    std::vector<std::int32_t> SavedJobs() const {
+        const velt::agent::ReservationFileContent content = velt::agent::ParseReservations(ReadFile(ReservationFile()));
+        EXPECT_FALSE(content.damaged());
+        std::vector<std::int32_t> ids;
+        for (const auto& r : content.reservations) ids.push_back(r.m_nJobId);
+        return ids;
+    }
+};
+
+// Waits until the opener reports every window of `expected` on screen.
+bool WaitForWindows(QProcess& process, const std::filesystem::path& report, const std::set<std::string>& expected) {
+    return PumpUntil(
+               [&] {
+                   std::istringstream lines(ReadFile(report));
+                   std::set<std::string> shown;
+                   for (std::string line; std::getline(lines, line);) shown.insert(line);
+                   return std::includes(shown.begin(), shown.end(), expected.begin(), expected.end()) ||
+                          process.state() != QProcess::Running;
+               },
+               std::chrono::seconds(60)) &&
+           process.state() == QProcess::Running;
+}
+
+bool WaitForAgentWindow(QProcess& process) {
+    return PumpUntil([&] {
+        return static_cast<bool>(velt::win::FindWindow(velt::kAgentWindowClass)) ||
+               process.state() == QProcess::NotRunning;
+    }) && process.state() == QProcess::Running;
+}
+
+// Waits up to `limit` for the agent to end; false when it still runs.
+bool Ended(QProcess& process, std::chrono::milliseconds limit) {
+    const bool ended = process.waitForFinished(static_cast<int>(limit.count()));
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    return ended;
 }
 
 }  // namespace
@@ -78,6 +197,79 @@ TEST(AgentProgram, OneAgentPerUserAndAnIdleShutdownCompactsTheDatabaseOnce) {
     velt::db::Connection conn(db);
     EXPECT_EQ(conn.scalar("PRAGMA freelist_count").toInt64(), 0) << "compacted";
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM ArcSubjectTree").toInt64(), 1) << "nothing lost";
+}
+
+// The user's "종료." after a search request and an import request, the
+// search window and the site selection on screen, while the reservations
+// that were due at the start have run (the first asks about its failed
+// hits): the agent ends at once and writes its reservations.
+TEST(AgentProgram, ExitAfterASearchAndAnImportRequestEndsTheAgentAndSavesItsReservations) {
+    AgentHome home;
+    const std::filesystem::path report = home.home.file("windows.txt");
+    QProcess agent;
+    StartAgent(agent, report, false);
+    ASSERT_TRUE(agent.waitForStarted());
+    ASSERT_TRUE(WaitForAgentWindow(agent));
+    const velt::win::HWND window = velt::win::FindWindow(velt::kAgentWindowClass);
+    const auto send = [&](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l) {
+        return velt::win::SendMessageTimeout(window, msg, w, l, std::chrono::seconds(30)).ok();
+    };
+    const auto job = static_cast<velt::win::WPARAM>(home.jobs[4]);
+    ASSERT_TRUE(send(velt::WM_VELT_AGENT_FREE_SEARCH, job, home.subjectId));
+    ASSERT_TRUE(send(velt::WM_VELT_AGENT_FILE_IMPORT, job, home.subjectId));
+    ASSERT_TRUE(WaitForWindows(agent, report,
+                               {"velt::agent::ui::CSearchWnd", "velt::agent::ui::CSiteSelectDlg",
+                                "velt::agent::ui::CDownloadErrorDlg"}))
+        << ReadFile(report);
+
+    // The tray menu's command; posted, since the agent may be gone before
+    // an answer could come back.
+    ASSERT_TRUE(velt::win::PostMessage(window, CMainFrame::WM_COMMAND, CMainFrame::ID_APP_EXIT_NOW, 0));
+    ASSERT_TRUE(Ended(agent, std::chrono::seconds(10))) << "the agent still runs after \"종료.\"";
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent.exitCode(), 0);
+    EXPECT_FALSE(velt::win::FindWindow(velt::kAgentWindowClass));
+    // The due ones ran and are gone; tomorrow's is still pending.
+    EXPECT_EQ(home.SavedJobs(), std::vector<std::int32_t>{home.jobs[3]}) << ReadFile(home.ReservationFile());
+}
+
+// Every window the agent can open left open, three of them modal (the
+// reservation list, the file selection, the question about a download's
+// failed hits), then the session's end: the agent ends within seconds, and
+// reservation.sav holds exactly the reservations still pending.
+TEST(AgentProgram, TheEndWithEveryWindowOpenEndsTheAgentAndKeepsThePendingReservations) {
+    AgentHome home;
+    const std::filesystem::path report = home.home.file("windows.txt");
+    QProcess agent;
+    StartAgent(agent, report);
+    ASSERT_TRUE(agent.waitForStarted());
+    ASSERT_TRUE(WaitForAgentWindow(agent));
+    const velt::win::HWND window = velt::win::FindWindow(velt::kAgentWindowClass);
+    const auto send = [&](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l) {
+        return velt::win::SendMessageTimeout(window, msg, w, l, std::chrono::seconds(30)).ok();
+    };
+    const auto job = static_cast<velt::win::WPARAM>(home.jobs[4]);
+    ASSERT_TRUE(send(velt::WM_VELT_AGENT_FREE_SEARCH, job, home.subjectId));
+    ASSERT_TRUE(send(velt::WM_VELT_AGENT_PAID_SEARCH, job, home.subjectId));
+    ASSERT_TRUE(send(CMainFrame::WM_COMMAND, CMainFrame::ID_SHOW_JOB_STATE, 0));
+    // The site selection. The opener chooses its site, which opens the file
+    // selection, opens a page in the patent browser and the reservation list.
+    ASSERT_TRUE(send(velt::WM_VELT_AGENT_FILE_IMPORT, job, home.subjectId));
+    ASSERT_TRUE(WaitForWindows(agent, report,
+                               {"velt::agent::ui::CSearchWnd", "velt::agent::ui::COmbrenBrowserWnd",
+                                "velt::agent::ui::CPatentBrowserFrame", "velt::agent::ui::CSiteSelectDlg",
+                                "velt::agent::ui::CFileSelectDlg", "velt::agent::ui::CJobStateHostWnd",
+                                "velt::agent::ui::CReservationDlg", "velt::agent::ui::CDownloadErrorDlg"}))
+        << ReadFile(report);
+
+    agent.terminate();
+    ASSERT_TRUE(Ended(agent, std::chrono::seconds(10))) << "the agent still runs after the end request";
+    EXPECT_EQ(agent.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agent.exitCode(), 0);
+    EXPECT_FALSE(velt::win::FindWindow(velt::kAgentWindowClass));
+    // The three due reservations became jobs (the first asked about its
+    // failed hits, the others waited): only tomorrow's is pending.
+    EXPECT_EQ(home.SavedJobs(), std::vector<std::int32_t>{home.jobs[3]}) << ReadFile(home.ReservationFile());
 }
 
 }  // namespace velt::agent::ui::test

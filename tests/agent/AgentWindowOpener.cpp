@@ -1,0 +1,146 @@
+// Loaded into the real agent (LD_PRELOAD) by the program tests, to do what a
+// user does with the mouse where no message of the main program reaches:
+// - in a shown site-selection dialog, the first site chosen and "확인"
+//   pressed, which opens the file selection;
+// - a hit's page opened from the search window's result list, which opens
+//   the patent browser;
+// - the reservation list, as the tray menu's "예약 현황 보기" opens it (a
+//   window message of another program never runs a modal loop).
+// (Neither when VELT_TEST_OPENER_ACT is "0": the library only watches.)
+// It reports the windows on screen: whenever the set of the agent's visible
+// top-level windows changes, their class names, one a line, go to the file
+// named by VELT_TEST_OPENER_REPORT (written whole under a new name, then
+// renamed).
+//
+// The agent exports its symbols (it links with --export-dynamic), so the
+// two functions of the agent called here bind to the agent's own. The
+// library takes itself out of LD_PRELOAD at once, so that the browser
+// engine's helper processes do not load it.
+
+#include "agent/ui/CMainFrame.h"
+#include "agent/ui/ResultListView.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+std::string ClassName(const QWidget& widget) {
+    const char* mangled = typeid(widget).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+bool Ends(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class Opener {
+public:
+    Opener(std::string report, bool act)
+        : m_report(std::move(report)), m_bChoseSite(!act), m_bOpenedBrowser(!act), m_bOpenedReservations(!act) {}
+
+    void Tick() {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        std::set<std::string> shown;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()) continue;
+            const std::string name = ClassName(*widget);
+            shown.insert(name);
+            if (!m_bChoseSite && Ends(name, "::CSiteSelectDlg")) ChooseFirstSite(*widget);
+        }
+        if (!m_bOpenedBrowser) OpenPatentBrowser();
+        if (!m_bOpenedReservations) OpenReservations();
+        if (shown != m_shown) {
+            m_shown = shown;
+            Report();
+        }
+    }
+
+private:
+    void ChooseFirstSite(QWidget& dialog) {
+        auto* list = dialog.findChild<QTreeWidget*>();
+        if (!list || list->topLevelItemCount() == 0) return;
+        list->setCurrentItem(list->topLevelItem(0));
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (!button->isDefault()) continue;
+            m_bChoseSite = true;
+            // Queued: the file selection then runs its own modal loop, and
+            // this timer keeps ticking inside it.
+            QMetaObject::invokeMethod(button, [button] { button->click(); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+
+    void OpenPatentBrowser() {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (!widget->inherits("velt::agent::ui::CSearchResultListView")) continue;
+            m_bOpenedBrowser = true;
+            auto* view = static_cast<velt::agent::ui::CSearchResultListView*>(widget);
+            QMetaObject::invokeMethod(
+                view, [view] { view->OpenPatentBrowser("about:blank"); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+
+    void OpenReservations() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (ClassName(*widget) != "velt::agent::ui::CMainFrame") continue;
+            m_bOpenedReservations = true;
+            auto* frame = static_cast<velt::agent::ui::CMainFrame*>(widget);
+            QMetaObject::invokeMethod(
+                frame, [frame] { frame->OnCommand(velt::agent::ui::CMainFrame::ID_SHOW_RESERVATIONS); },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
+
+    void Report() const {
+        const std::string temp = m_report + ".new";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            for (const std::string& name : m_shown) out << name << '\n';
+        }
+        std::rename(temp.c_str(), m_report.c_str());
+    }
+
+    std::string m_report;
+    std::set<std::string> m_shown;
+    bool m_bChoseSite;
+    bool m_bOpenedBrowser;
+    bool m_bOpenedReservations;
+};
+
+void StartOpener() {
+    const char* report = std::getenv("VELT_TEST_OPENER_REPORT");
+    if (!report) return;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    const char* act = std::getenv("VELT_TEST_OPENER_ACT");
+    auto opener = std::make_shared<Opener>(report, !(act && std::string(act) == "0"));
+    QObject::connect(timer, &QTimer::timeout, [opener] { opener->Tick(); });
+    timer->start(100);
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartOpener)
+
+__attribute__((constructor)) static void LeavePreload() {
+    ::unsetenv("LD_PRELOAD");
+}
