@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -52,9 +53,28 @@ std::vector<std::string> CFileImportJob::CollectFiles(const std::vector<std::str
     return files;
 }
 
+std::string CFileImportJob::SkippedSummary(const std::vector<std::pair<std::string, int>>& skipped) {
+    std::string text = kSkippedHeading;
+    const int shown = std::min(static_cast<int>(skipped.size()), kSkippedFileLines);
+    for (int i = 0; i < shown; ++i) {
+        std::string line = kSkippedFileLine;
+        // The count first: a path may hold "%d" itself.
+        velt::text::replaceAll(line, "%d", std::to_string(skipped[static_cast<std::size_t>(i)].second));
+        velt::text::replaceAll(line, "%s", skipped[static_cast<std::size_t>(i)].first);
+        text += "\n" + line;
+    }
+    if (static_cast<int>(skipped.size()) > shown) {
+        std::string line = kSkippedMoreLine;
+        velt::text::replaceAll(line, "%d", std::to_string(skipped.size() - static_cast<std::size_t>(shown)));
+        text += "\n" + line;
+    }
+    return text;
+}
+
 void CFileImportJob::Run() {
     m_nPatentCount = 0;
     m_nFilesRead = 0;
+    m_skippedRecords.clear();
     m_nImportJobId = CJobMangerWnd::GetJobID(m_nSubjectId);
     // Without a job id nothing may be staged: the user has been told.
     if (m_nImportJobId > 0) {
@@ -66,8 +86,10 @@ void CFileImportJob::Run() {
             const std::string& path = files[static_cast<std::size_t>(j)];
             if (m_pProgress) m_pProgress->ShowProgress(total, j + 1, path);
             // The job asks about a file of another kind itself, once.
-            const int result = m_engine.ImportFile(m_nImportJobId, m_strSiteName, path, false);
+            int skipped = 0;
+            const int result = m_engine.ImportFile(m_nImportJobId, m_strSiteName, path, false, &skipped);
             ++m_nFilesRead;
+            if (skipped > 0) m_skippedRecords.emplace_back(path, skipped);
             if (result == -1) {
                 if (asked) continue;
                 asked = true;
@@ -86,6 +108,8 @@ void CFileImportJob::Run() {
     }
     if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
         velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
+    if (!m_skippedRecords.empty())
+        velt::forms::MsgBox(SkippedSummary(m_skippedRecords), velt::forms::vbOKOnly | velt::forms::vbInformation);
 }
 
 std::int32_t CJobMangerWnd::AddFileImportJob(std::int32_t nJobId, std::int32_t nSubjectId,
@@ -109,6 +133,9 @@ std::int32_t CJobMangerWnd::AddFileImportJob(std::int32_t nJobId, std::int32_t n
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     if (!done) loop.exec();
+    // The agent's end leaves the loop above early; the import's last calls
+    // onto this thread (its progress, its messages) must still be served.
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     worker.join();
     return job.m_nImportJobId;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velt::agent {
@@ -33,6 +34,15 @@ class CFileImportJob : public CAgentJob {
 public:
     // The file pattern of the file selection when the user did not change it.
     static constexpr const char* kAllFiles = "*.*";
+    // The summary of records that were no patent (no application number),
+    // shown once at the end of an import that skipped any: the heading, one
+    // line per file ("%s" its path, "%d" the count) and, beyond
+    // kSkippedFileLines files, a last line for the rest ("%d" files).
+    static constexpr const char* kSkippedHeading =
+        "출원번호가 없어 특허로 볼 수 없는 레코드는 가져오지 않았습니다.";
+    static constexpr const char* kSkippedFileLine = "%s : %d건 건너뜀";
+    static constexpr const char* kSkippedMoreLine = "그 밖의 파일 %d개";
+    static constexpr int kSkippedFileLines = 15;
 
     // `files`: the chosen files and folders (full paths; folders without a
     // trailing "/"); `strPattern` is applied inside the folders.
@@ -53,10 +63,15 @@ public:
     static std::vector<std::string> CollectFiles(const std::vector<std::string>& paths, const std::string& pattern,
                                                  const std::atomic<bool>* pStop = nullptr);
 
+    // The summary text of the skipped records: per file its path and count.
+    static std::string SkippedSummary(const std::vector<std::pair<std::string, int>>& skipped);
+
     // What the last run did (for the caller and the tests).
     std::int32_t m_nImportJobId = 0;
     std::int32_t m_nPatentCount = 0;
     int m_nFilesRead = 0;
+    // Files with records that were no patent, and how many of them.
+    std::vector<std::pair<std::string, int>> m_skippedRecords;
 
 private:
     std::vector<std::string> m_pFiles;

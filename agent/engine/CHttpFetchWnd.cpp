@@ -104,6 +104,10 @@ std::string CHttpFetchWnd::FetchUrl(const std::string& url, net::Session* sessio
         if (response.error.kind == net::ErrorKind::Cancelled) return kCanceled;
         return kError;
     }
+    // The site answered with an error (a missing page, a busy server): its
+    // page is no result list and no patent, whatever a parser would cut
+    // from it.
+    if (response.status >= 400) return kError;
     return DecodePage(response.body, response.charset, fallback);
 }
 

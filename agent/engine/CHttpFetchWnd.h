@@ -71,8 +71,9 @@ public:
 
     // Fetches `url` and returns the page decoded to UTF-8 (by the charset the
     // response or the page declares, else as `fallback`), cut at its first
-    // NUL byte; at most kMaxPageBytes bytes are read. An HTTP error status
-    // returns its page. With a `session` (the caller's own, logged in; only
+    // NUL byte; at most kMaxPageBytes bytes are read. An answer with an HTTP
+    // error status (400 or above) is a failed fetch: "error" in both modes.
+    // With a `session` (the caller's own, logged in; only
     // whether one is given matters) it is a direct fetch, otherwise a session
     // fetch that reports its stages to the status window. Failures:
     // - direct fetch: "NotFound" when the address could not be opened, for
@@ -82,6 +83,7 @@ public:
     //   https, unreachable, TLS refused);
     // - both, while reading: "timeout" after the watchdog, "canceled" after
     //   Cancel, "error" otherwise;
+    // - both: "error" for an answer whose status is 400 or above;
     // - the empty text for a page without content.
     // Only http and https addresses are fetched; TLS is always verified.
     std::string FetchUrl(const std::string& url, net::Session* session,

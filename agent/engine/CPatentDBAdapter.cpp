@@ -50,6 +50,7 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
         static const CMultiLangConv conv;
         for (int i : kHalfWidthFields) fields.SetText(i, conv.FullToHalf(fields.Text(i)));
     }
+    if (!fields.HasApplicationNumber()) return kNotAPatent;
     velt::com::ScopedCoInitialize com;
     if (velt::com::FAILED(com.result())) return 0;
     ComPtr<_VeltAgentMgr> mgr = CreateObject<_VeltAgentMgr>(

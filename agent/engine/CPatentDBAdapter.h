@@ -25,10 +25,16 @@ public:
     CPatentDBAdapter() = default;
     virtual ~CPatentDBAdapter() = default;
 
+    // What InsertPatent gives for fields that hold no patent.
+    static constexpr int kNotAPatent = -1;
+
     // Hands one patent of job `nJobId` to the data manager as a staged hit
     // and returns the data manager's status: 1 stored, 4 a database error; 0
     // when the data manager could not be reached or `nJobId` is below 1 (no
-    // hit is ever staged under such an id). For the sites "JPO_TEXT" and
+    // hit is ever staged under such an id); kNotAPatent, without reaching
+    // the data manager, when the application number holds no digit other
+    // than 0 (CPatentFields::HasApplicationNumber: the page or record was no
+    // patent, and a blank patent must never be counted as one). For the sites "JPO_TEXT" and
     // "IPDL" the numbers, dates, country, IPC and FI texts (fields 0-4, 9,
     // 11-16 and 26) are first turned from full-width to ASCII digits and
     // capitals, in the caller's buffers. Fields 4 (CountryCode), 10

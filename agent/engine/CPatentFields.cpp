@@ -32,4 +32,17 @@ void CPatentFields::SetText(int i, std::string_view text) {
     buffer[fitting.size()] = '\0';
 }
 
+bool CPatentFields::HasApplicationNumber() const {
+    const std::string_view number = Text(0);
+    for (std::size_t i = 0; i < number.size(); ++i) {
+        if (number[i] >= '1' && number[i] <= '9') return true;
+        // Full-width "１" to "９": EF BC 91 to EF BC 99.
+        if (number.compare(i, 2, "\xEF\xBC") == 0 && i + 2 < number.size()) {
+            const auto third = static_cast<unsigned char>(number[i + 2]);
+            if (third >= 0x91 && third <= 0x99) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace velt::agent

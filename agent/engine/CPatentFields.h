@@ -42,6 +42,13 @@ public:
     // its terminator.
     void SetText(int i, std::string_view text);
 
+    // Whether the application number (field 0) names a patent: it holds a
+    // digit other than 0 (ASCII or full-width). A page that is no patent (an
+    // error page, garbage, a blank record) leaves it empty, or "-0000000"
+    // once the plug-in has padded it; a real number, of whatever form, has
+    // a digit besides its zeros.
+    bool HasApplicationNumber() const;
+
     char* const* Pointers() const { return m_pointers.data(); }
     const std::int32_t* Sizes() const { return m_sizes.data(); }
 

@@ -162,13 +162,17 @@ public:
     // (SavedFileCodePage); bytes that are no character of it are read as
     // U+FFFD and one message names the file.
     // The import job passes bShowKindMessage false: it asks about a file of
-    // another kind itself, once.
+    // another kind itself, once. The message about bytes that are no
+    // character comes only for a file that is imported. A record whose
+    // application number holds no digit other than 0 is no patent: it is not
+    // stored, and *pSkipped (when given) says how many were skipped.
     int ImportFile(std::int32_t nJobId, const std::string& site, const std::string& path,
-                   bool bShowKindMessage = true);
+                   bool bShowKindMessage = true, int* pSkipped = nullptr);
     // Cuts the decoded text into records by the site's record marker, parses
     // each with the site's ParseDetailPatent and stores it; the number stored,
-    // or 0 after the no-data message.
-    int ParseSavedRecords(std::int32_t nJobId, const std::string& site, std::string text);
+    // or 0 after the no-data message. A piece of blanks only is no record;
+    // records that are no patent are counted into *pSkipped.
+    int ParseSavedRecords(std::int32_t nJobId, const std::string& site, std::string text, int* pSkipped = nullptr);
     // The content check of PELDOM, KISTI and ZUNO files; false after showing
     // string 186 for the file.
     bool CheckSavedFileKind(const std::string& text, const std::string& site, const std::string& path,
@@ -195,8 +199,9 @@ public:
 private:
     static const CSearchSite* FindSite(std::string_view site);
     // One record of a saved file: parsed into the fields, tidied and stored;
-    // true when the data manager stored it.
-    bool StoreSavedRecord(std::int32_t nJobId, const CSearchSite& site, const std::string& siteName,
+    // the adapter's status (1 stored, CPatentDBAdapter::kNotAPatent for a
+    // record without application number), 0 when the parser refused it.
+    int StoreSavedRecord(std::int32_t nJobId, const CSearchSite& site, const std::string& siteName,
                           std::string_view record, CPatentFields& fields);
     int SearchResult(const std::string& site, const std::string& pageText, int& total, Texts& numbers, Texts& titles,
                      Texts& links);

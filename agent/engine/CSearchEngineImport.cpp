@@ -113,8 +113,12 @@ bool CSearchEngine::CheckSavedFileKind(const std::string& text, const std::strin
 }
 
 int CSearchEngine::ImportFile(std::int32_t nJobId, const std::string& site, const std::string& path,
-                              bool bShowKindMessage) {
+                              bool bShowKindMessage, int* pSkipped) {
+    if (pSkipped) *pSkipped = 0;
     std::string text;
+    // Said only once the file is known to be of the site's kind: a file that
+    // is passed over shows nothing of its reading.
+    std::string replacedMessage;
     try {
         std::ifstream in(path, std::ios::binary);
         if (!in) return 0;
@@ -162,9 +166,8 @@ int CSearchEngine::ImportFile(std::int32_t nJobId, const std::string& site, cons
         std::string().swap(carry);
         std::string().swap(piece);
         if (replaced) {
-            std::string message = "파일 \"" + path + "\"에는 " + text::encodingName(codePage) +
-                                  " 문자가 아닌 바이트가 있습니다. 그 자리는 \"\xEF\xBF\xBD\"로 읽어 가져옵니다.";
-            velt::forms::MsgBox(message, velt::forms::vbOKOnly | velt::forms::vbExclamation);
+            replacedMessage = "파일 \"" + path + "\"에는 " + text::encodingName(codePage) +
+                              " 문자가 아닌 바이트가 있습니다. 그 자리는 \"\xEF\xBF\xBD\"로 읽어 가져옵니다.";
         }
     } catch (const std::bad_alloc&) {
         velt::forms::MsgBox(std::string(kNoDataText));
@@ -185,28 +188,32 @@ int CSearchEngine::ImportFile(std::int32_t nJobId, const std::string& site, cons
     } else if (!CheckSavedFileKind(text, site, path, bShowKindMessage)) {
         return -1;
     }
+    if (!replacedMessage.empty())
+        velt::forms::MsgBox(replacedMessage, velt::forms::vbOKOnly | velt::forms::vbExclamation);
     try {
-        return ParseSavedRecords(nJobId, siteName, std::move(text));
+        return ParseSavedRecords(nJobId, siteName, std::move(text), pSkipped);
     } catch (const std::bad_alloc&) {
         velt::forms::MsgBox(std::string(kNoDataText));
         return 0;
     }
 }
 
-bool CSearchEngine::StoreSavedRecord(std::int32_t nJobId, const CSearchSite& site, const std::string& siteName,
-                                     std::string_view record, CPatentFields& fields) {
+int CSearchEngine::StoreSavedRecord(std::int32_t nJobId, const CSearchSite& site, const std::string& siteName,
+                                    std::string_view record, CPatentFields& fields) {
     fields.Clear();
     const auto parse = site.GetParseDetailPatent();
-    if (parse == nullptr) return false;
+    if (parse == nullptr) return 0;
     if (!parse(site.GetRuleDetail().GetView(), record.data(), record.size(), fields.Pointers(), fields.Sizes()))
-        return false;
+        return 0;
     TidyFields(fields);
-    // Only a record the data manager stored counts.
-    return g_dbAdapter.InsertPatent(siteName, nJobId, fields, std::string()) == 1;
+    // Only a record the data manager stored counts; one without an
+    // application number is no patent and is skipped.
+    return g_dbAdapter.InsertPatent(siteName, nJobId, fields, std::string());
 }
 
-int CSearchEngine::ParseSavedRecords(std::int32_t nJobId, const std::string& site, std::string text) {
+int CSearchEngine::ParseSavedRecords(std::int32_t nJobId, const std::string& site, std::string text, int* pSkipped) {
     int count = 0;
+    int skipped = 0;
     const CSearchSite* pSite = FindSite(site);
     if (pSite != nullptr && pSite->GetParseDetailPatent() != nullptr) {
         if (pSite->GetRuleDetail().GetRemoveTag()) text = m_pDetailFetch->CleanPage(text);
@@ -241,9 +248,15 @@ int CSearchEngine::ParseSavedRecords(std::int32_t nJobId, const std::string& sit
         }
 
         const auto store = [&](std::string_view record) {
-            if (StoreSavedRecord(nJobId, *pSite, site, record, *fields)) ++count;
+            // A piece of blanks only (an empty last line) is no record at all.
+            if (!HasNonBlank(record, 1)) return;
+            const int status = StoreSavedRecord(nJobId, *pSite, site, record, *fields);
+            if (status == 1)
+                ++count;
+            else if (status == CPatentDBAdapter::kNotAPatent)
+                ++skipped;
         };
-        if (mode == Mode::Whole) {
+        if (mode == Mode::Whole && HasNonBlank(text, 1)) {
             fields->Clear();
             if (pSite->GetParseDetailPatent()(pSite->GetRuleDetail().GetView(), text.data(), text.size(),
                                               fields->Pointers(), fields->Sizes())) {
@@ -254,7 +267,11 @@ int CSearchEngine::ParseSavedRecords(std::int32_t nJobId, const std::string& sit
                     for (int i : {VELT_FIELD_Title, VELT_FIELD_Abstract, VELT_FIELD_ClamimScope})
                         fields->SetText(i, m_pDetailFetch->CleanPage(fields->Text(i)));
                 }
-                if (g_dbAdapter.InsertPatent(site, nJobId, *fields, zuno ? "1" : "") == 1) count = 1;
+                const int status = g_dbAdapter.InsertPatent(site, nJobId, *fields, zuno ? "1" : "");
+                if (status == 1)
+                    count = 1;
+                else if (status == CPatentDBAdapter::kNotAPatent)
+                    skipped = 1;
             }
         } else if (!marker.empty() && mode == Mode::EndsWith) {
             // A record runs up to and including the marker that ends it.
@@ -289,6 +306,7 @@ int CSearchEngine::ParseSavedRecords(std::int32_t nJobId, const std::string& sit
             }
         }
     }
+    if (pSkipped) *pSkipped = skipped;
     if (count == 0) velt::forms::MsgBox(std::string(kNoDataText));
     return count;
 }

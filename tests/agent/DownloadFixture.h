@@ -12,6 +12,10 @@
 // - SEQ: detail pages by hit number (LINK_NUM_TYPE SEQ).
 // - IPDL: hits by the links of its search, each a page whose frame
 //   "tjitemcnt" holds the patent in EUC-JP ([AN]...[/], [TI]...[/]).
+// - NOLK (when the plug-in is built): the shipped NOLK site, detail pages by
+//   hit number; each page is what the test puts in NolkPages (a status and
+//   the page's UTF-8 text, sent in CP949), else a 404. Its rule needs the
+//   shipped page-cleaning pairs (UseShippedCleaning).
 // A detail page of number N reads "[출원번호]N[/][명칭]title N[/]"; a test
 // may make any page fail (the connection dropped) or stall.
 
@@ -22,6 +26,7 @@
 #include "agent/engine/CSearchEngine.h"
 #include "agent/engine/CSearchSiteList.h"
 #include "agent/engine/CSiteQuery.h"
+#include "agent/engine/ShippedSiteFiles.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/Testing.h"
@@ -36,6 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -85,6 +93,20 @@ protected:
                                                 "#\nDB_ID:IPDL%DESCRIPTION:IPDL%REMOVE_TAG:NO%"
                                                 "PATENT_RULE:AppNum|[AN]$[/]&Title|[TI]$[/]%\n#\n");
         for (const char* id : {"A", "B", "SEQ", "IPDL"}) m_folder.AddPlugin(id, SEARCH_PLUGIN);
+#ifdef NOLK_PLUGIN_DIR
+        // The shipped NOLK entry after the test sites' (the file's opening
+        // explanation is an entry without DB_ID). Its rule depends on the
+        // shipped page-cleaning pairs, which a test of NOLK installs
+        // (UseShippedCleaning).
+        {
+            std::ifstream shipped(SHIPPED_RESOURCES_DIR "/detail_patent.cfg", std::ios::binary);
+            const std::string nolk{std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()};
+            std::ifstream current(m_folder.ConfigFolder() / "detail_patent.cfg", std::ios::binary);
+            const std::string mine{std::istreambuf_iterator<char>(current), std::istreambuf_iterator<char>()};
+            m_folder.Write("detail_patent.cfg", mine + nolk);
+        }
+        m_folder.AddPlugin("NOLK", NOLK_PLUGIN_DIR "/libNOLK.so");
+#endif
         velt::win::regSetString(velt::win::kVeltRegistryKey, CSearchEngine::kIpdlHostSetting, host);
         m_list = m_folder.Load();
         SetAgentSiteList(m_list.get());
@@ -121,8 +143,9 @@ protected:
                              std::vector<std::int32_t> chosen = {}) const {
         CDownloadRequest request;
         request.m_nDownloadType = type;
-        request.m_nDetailNumType =
-            site == "SEQ" || site == "IPDL" ? CDownloadRequest::kDetailByOrdinal : CDownloadRequest::kDetailByList;
+        request.m_nDetailNumType = site == "SEQ" || site == "IPDL" || site == "NOLK"
+                                       ? CDownloadRequest::kDetailByOrdinal
+                                       : CDownloadRequest::kDetailByList;
         request.m_nFromIndex = from;
         request.m_nToIndex = to;
         request.m_pIndexes = std::move(chosen);
@@ -134,6 +157,7 @@ protected:
     }
     std::string Template(const std::string& site) const {
         if (site == "IPDL") return Host() + "/ipdl/unused?n=%%PatentNum%%";
+        if (site == "NOLK") return Host() + "/nolk/detail?n=%%PatentNum%%";
         return Host() + (site == "SEQ" ? "/seq/detail?n=%%PatentNum%%" : "/" + Lower(site) + "/detail?pn=%%PatentNum%%");
     }
 
@@ -177,6 +201,23 @@ protected:
         std::lock_guard lock(m_mutex);
         m_failingPages = std::move(pages);
     }
+    // The shipped trans_tags.cfg, read again by the engine's fetch windows.
+    void UseShippedCleaning() {
+        InstallShippedSiteFiles(m_folder.ConfigFolder());
+        m_engine.CreateFetchWindows();
+    }
+    // The answers of NOLK's detail pages by hit number: a status and the
+    // page (UTF-8, sent in CP949 without a charset, as the site does), or a
+    // status of 0 for a dropped connection.
+    struct NolkAnswer {
+        int status = 200;
+        std::string page;
+        bool raw = false;  // the page's bytes as they stand
+    };
+    void NolkPages(std::map<int, NolkAnswer> pages) {
+        std::lock_guard lock(m_mutex);
+        m_nolkPages = std::move(pages);
+    }
 
     // Paths and queries of the requests, in order; with a prefix only those.
     std::vector<std::string> Targets(const std::string& prefix = {}) const {
@@ -196,6 +237,7 @@ protected:
     std::set<std::string> m_failing;
     std::set<std::string> m_stalling;
     std::set<int> m_failingPages;
+    std::map<int, NolkAnswer> m_nolkPages;
     velt::test::TestHttpServer m_server;
     std::unique_ptr<CSearchSiteList> m_list;
     std::filesystem::path m_dbPath;
@@ -264,6 +306,19 @@ private:
             }
             ex.reply(200, "[출원번호]" + number + "[/][명칭]title " + number + "[/]",
                      {{"Content-Type", "text/html; charset=utf-8"}});
+            return;
+        }
+        if (path == "/nolk/detail") {
+            NolkAnswer answer{404, "no page", true};
+            {
+                std::lock_guard lock(m_mutex);
+                const auto it = m_nolkPages.find(std::atoi(query("n").c_str()));
+                if (it != m_nolkPages.end()) answer = it->second;
+            }
+            if (answer.status == 0) return;  // dropped
+            ex.reply(answer.status,
+                     answer.raw ? answer.page : velt::text::fromUtf8(answer.page, velt::text::Encoding::Cp949),
+                     {{"Content-Type", "text/html"}});
             return;
         }
         ex.reply(404, "no page");

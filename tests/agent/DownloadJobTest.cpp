@@ -7,11 +7,13 @@
 #include "agent/engine/AgentStrings.h"
 #include "agent/engine/CDownloadJob.h"
 #include "agent/engine/ReservationFile.h"
+#include "platform/db/Recordset.h"
 #include "tests/agent/DownloadFixture.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 using namespace velt::agent;
 using velt::agent::test::DownloadFixture;
@@ -175,6 +177,78 @@ TEST_F(DownloadJobTest, APaidSiteJobLogsInOnItsOwnSessionFirst) {
     EXPECT_EQ(targets.front(), "/login?id=u&pw=p");
     EXPECT_EQ(Targets("/a/detail"), Details("A", 1, 2));
 }
+
+#ifdef NOLK_PLUGIN_DIR
+using Row = std::vector<velt::db::Variant>;
+
+// A NOLK detail page as the site writes it: one "name: value" a line once
+// cleaned.
+std::string NolkPage(const std::string& number, const std::string& date, const std::string& ipc,
+                     const std::string& title = "장치") {
+    return "<html><body><p>국가: KR</p><table><tr><th>출원번호:</th><td>" + number +
+           "</td></tr><tr><th>출원일자:</th><td>" + date + "</td></tr></table><div>발명의 명칭: " + title +
+           "</div><div>국제특허분류: " + ipc + "</div></body></html>";
+}
+
+// A download from a site that answers some hits with error pages, garbage
+// and blank pages, through the shipped NOLK site and the data manager: only
+// real patents are stored and counted, whatever their numbers look like;
+// every other hit fails and is offered again; the IPC codes of the pages
+// arrive whole.
+TEST_F(DownloadJobTest, PagesThatAreNoPatentFailAndRealPatentsWithOddNumbersArrive) {
+    UseShippedCleaning();
+    using Answer = NolkAnswer;
+    NolkPages({
+        {1, Answer{200, NolkPage("10-2003-0045678", "2003년07월15일", "G06F 17/30, H04L 29/01")}},
+        {2, Answer{200, NolkPage("10-2003-0000001", "2003-07-15", "A61K 31/00, C07D")}},
+        {3, Answer{200, NolkPage("20-1999-0000010", "19990105", "H01L21/316")}},
+        {4, Answer{200, NolkPage("10-2003-45", "", "")}},
+        {5, Answer{200, NolkPage("10-2001-0012345", "990105", "C12-N-015/00, C07H 21/00")}},
+        // Error statuses, with pages a parser would cut.
+        {6, Answer{500, NolkPage("10-2003-0099999", "2003-07-15", "G06F 17/30")}},
+        {7, Answer{503, "<html><body><h1>서버가 바쁩니다</h1></body></html>"}},
+        // Answered, but no patent: garbage, a page without fields, a blank record.
+        {8, Answer{200, std::string("\x89PNG\r\n\x1A\n\xFF\xD8\xFF\xE0\x01\x02 garbage"), true}},
+        {9, Answer{200, "<html><body>잠시 후 다시 시도하십시오.</body></html>"}},
+        {10, Answer{200, NolkPage("", "", "", "")}},
+        // Dropped; and 12 is not on the site at all (404).
+        {11, Answer{0, ""}},
+    });
+    m_dialogs.Answer(IJobDialogs::kReserve);
+    const std::int32_t job = RunJob({Request("NOLK", CDownloadRequest::kDownloadRange, 1, 12)});
+
+    const std::vector<Row> expected = {
+        {"KR-0000045", velt::db::Variant::null()},
+        {"KR1999-0000010", "H01L-021/316"},
+        {"KR1999-0012345", "C12N-015/00|C07H-021/00"},
+        {"KR2003-0000001", "A61K-031/00"},
+        {"KR2003-0045678", "G06F-017/30|H04L-029/01"},
+    };
+    velt::db::Recordset rs(*m_db, "SELECT appl_num, ipc FROM ApplMain WHERE subject_id = ? ORDER BY appl_num",
+                           {m_subjectId});
+    std::vector<Row> stored;
+    for (; !rs.eof(); rs.moveNext()) stored.push_back({rs.field(0), rs.field(1)});
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(m_db->scalar("SELECT collected_qty FROM ArcJobLog WHERE job_id = ?", {job}).toInt64(), 5)
+        << "the count the job reports is the patents stored";
+
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_EQ(m_dialogs.Errors()[0].total, 12);
+    EXPECT_EQ(m_dialogs.Errors()[0].failed, 7);
+    ASSERT_EQ(m_dialogs.Reservations().size(), 1u);
+    ASSERT_EQ(m_dialogs.Reservations()[0].requests.size(), 1u);
+    EXPECT_EQ(m_dialogs.Reservations()[0].requests[0].m_pIndexes, (std::vector<std::int32_t>{6, 7, 8, 9, 10, 11, 12}))
+        << "every hit that brought no patent is offered again";
+
+    // An error status is retried like a time-out; a page that came is not.
+    std::map<std::string, int> fetches;
+    for (const std::string& target : Targets("/nolk/detail")) ++fetches[target.substr(target.find("n=") + 2)];
+    const std::map<std::string, int> expectedFetches = {{"1", 1}, {"2", 1},  {"3", 1},  {"4", 1},
+                                                        {"5", 1}, {"6", 2},  {"7", 2},  {"8", 1},
+                                                        {"9", 1}, {"10", 1}, {"11", 2}, {"12", 2}};
+    EXPECT_EQ(fetches, expectedFetches);
+}
+#endif
 
 // --- failed hits: the four answers of the download-error dialog ---------------
 

@@ -49,6 +49,12 @@ void ServePages(const HttpRequest& request, HttpExchange& ex) {
     const std::string cp949 = velt::text::fromUtf8("특허 공보", Encoding::Cp949);
     if (path == "/missing") {
         ex.reply(404, "<html>no such page</html>", {{"Content-Type", "text/html"}});
+    } else if (path == "/busy") {
+        ex.reply(500, "<html>Internal Server Error</html>", {{"Content-Type", "text/html"}});
+    } else if (path == "/teapot") {
+        ex.reply(418, "", {{"Content-Type", "text/html"}});
+    } else if (path == "/moved") {
+        ex.reply(302, "", {{"Location", "/missing"}});
     } else if (path == "/stall") {
         ex.stall();
     } else if (path == "/stallbody") {
@@ -123,7 +129,11 @@ TEST_F(FetchTest, FailureTextsAndPagesOfBothModes) {
         {"a file", "file:///etc/hostname", "error", "NotFound"},
         {"no address", "", "error", "NotFound"},
         {"untrusted self-signed https", tlsServer.url("/page"), "error", "NotFound"},
-        {"404 gives its page", server.url("/missing"), "<html>no such page</html>", "<html>no such page</html>"},
+        // An error status is a failed fetch, whatever page comes with it.
+        {"404", server.url("/missing"), "error", "error"},
+        {"500", server.url("/busy"), "error", "error"},
+        {"an error status without a page", server.url("/teapot"), "error", "error"},
+        {"redirected to an error", server.url("/moved"), "error", "error"},
         {"stall before the answer: watchdog", server.url("/stall"), "timeout", "NotFound"},
         {"stall inside the body: watchdog", server.url("/stallbody"), "timeout", "timeout"},
         {"exactly the cap", server.url("/exact"), Pattern(kCap), Pattern(kCap)},

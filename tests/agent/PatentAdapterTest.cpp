@@ -56,10 +56,11 @@ protected:
 TEST_F(PatentAdapterTest, APatentsTextsLandInTheirColumnsAndThreeAreNotPassed) {
     CPatentFields fields;
     for (int i = 0; i < CPatentFields::kCount; ++i) fields.SetText(i, std::string("f").append(std::to_string(i)));
+    fields.SetText(0, "KR2003-0045678");
     EXPECT_EQ(m_adapter.InsertPatent("USPTO", m_job, fields, "1"), 1);
 
     const std::vector<std::pair<const char*, const char*>> expected = {
-        {"appl_num", "f0"},        {"appl_date", "f1"},          {"priority_nums", "f2"},
+        {"appl_num", "KR2003-0045678"}, {"appl_date", "f1"},     {"priority_nums", "f2"},
         {"priority_dates", "f3"},  {"patent_class", "f5"},       {"title", "f6"},
         {"inventors", "f7"},       {"assignees", "f8"},          {"ipc", "f9"},
         {"public_num", "f11"},     {"public_date", "f12"},       {"anno_num", "f13"},
@@ -97,6 +98,60 @@ TEST_F(PatentAdapterTest, JapaneseSitesGetOneByteDigitsInNumbersDatesAndCodesOnl
         // The caller's buffers hold the converted texts.
         EXPECT_EQ(fields.Text(0), japanese ? "特願2003－123456" : "特願２００３－１２３４５６");
     }
+}
+
+// An application number names a patent when it holds a digit other than 0,
+// whatever its form; what a page that is no patent leaves there (nothing,
+// the plug-in's padding "-0000000") never reaches the data manager.
+TEST_F(PatentAdapterTest, OnlyFieldsWhoseApplicationNumberHoldsADigitBesidesZeroAreStaged) {
+    struct Case {
+        const char* number;
+        bool patent;
+    };
+    const std::vector<Case> cases = {
+        // Numbers as the plug-ins and the saved files give them.
+        {"KR2003-0045678", true},
+        {"KR-0012345", true},         // no application date
+        {"KR1999-0000000", true},     // a serial of zeros, but a year
+        {"-0000001", true},           // no country, no date
+        {"0000010", true},
+        {"10-2003-0045678", true},
+        {"JP2001-123456", true},
+        {"US60/123456", true},
+        {"PCT/US99/01234", true},
+        {"EP1", true},
+        {"KR1999000001", true},
+        {"特願2003－123456", true},
+        {"特願２００３－１２３４５６", true},  // full-width digits
+        {"１", true},
+        // What a page that is no patent leaves.
+        {"", false},
+        {"-0000000", false},
+        {"0000000", false},
+        {"KR-0000000", false},
+        {"   ", false},
+        {"-", false},
+        {"KR-", false},
+        {"特願０００", false},
+        {"\xEF\xBF\xBD\xEF\xBF\xBD", false},  // replacement characters of a binary page
+    };
+    for (const Case& c : cases) {
+        m_db->execute("DELETE FROM AgtSearchResult");
+        CPatentFields fields;
+        fields.SetText(0, c.number);
+        fields.SetText(6, "제목");
+        EXPECT_EQ(fields.HasApplicationNumber(), c.patent) << c.number;
+        EXPECT_EQ(m_adapter.InsertPatent("USPTO", m_job, fields, ""),
+                  c.patent ? 1 : CPatentDBAdapter::kNotAPatent)
+            << c.number;
+        EXPECT_EQ(m_db->scalar("SELECT count(*) FROM AgtSearchResult").toInt64(), c.patent ? 1 : 0) << c.number;
+    }
+    // A Japanese site's full-width number is read after its conversion.
+    CPatentFields fields;
+    fields.SetText(0, "特願０００－０００");
+    EXPECT_EQ(m_adapter.InsertPatent("IPDL", m_job, fields, ""), CPatentDBAdapter::kNotAPatent);
+    fields.SetText(0, "特願２００３－０００");
+    EXPECT_EQ(m_adapter.InsertPatent("IPDL", m_job, fields, ""), 1);
 }
 
 TEST_F(PatentAdapterTest, NoHitIsStagedUnderAJobIdBelowOne) {
@@ -161,6 +216,7 @@ TEST_F(PatentAdapterTest, WithoutADataSourceReadsGiveNothingAndShowNothing) {
 TEST_F(PatentAdapterTest, WithoutTheDataManagerEachCallSaysWhichOperationFailed) {
     velt::com::unregisterServer("Velt2Mgr");
     CPatentFields fields;
+    fields.SetText(0, "KR1");
     EXPECT_EQ(m_adapter.InsertPatent("USPTO", m_job, fields, ""), 0);
     EXPECT_EQ(m_adapter.AnalyseRawData(m_job, 1, 1, ""), 0);
     EXPECT_EQ(m_adapter.UpdateJobDesc(m_job, "x"), 1);

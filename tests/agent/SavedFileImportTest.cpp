@@ -202,11 +202,17 @@ TEST_F(SavedFileTest, ZunoTakesItsNumberFromTheFileNameAndIsOneRecord) {
     EXPECT_EQ(Column("title"), Strings{"조노   제목"}) << "cleaned, not tidied";
     EXPECT_EQ(Column("rv1"), Strings{"1"}) << "the last text of a ZUNO record";
 
+    // No full stop: an empty tag, so a record without application number,
+    // which is no patent.
     m_job = NewJob();
-    EXPECT_EQ(Import("ZUNO", File("noextension", Cp949(text))), 1);
-    EXPECT_EQ(Column("appl_num"), Strings{""}) << "no full stop: an empty tag";
+    int skipped = -1;
+    EXPECT_EQ(m_engine.ImportFile(m_job, "ZUNO", File("noextension", Cp949(text)), true, &skipped), 0);
+    EXPECT_EQ(skipped, 1);
+    EXPECT_TRUE(Column("appl_num").empty());
     EXPECT_EQ(Import("ZUNO", File("wrong.xml", Cp949(Record("Z1")))), -1);
-    EXPECT_EQ(Prompts().size(), 1u);
+    EXPECT_EQ(Prompts(), (Strings{"파일에서 파싱된 데이터가 없습니다.",
+                                  "파일 \"" + (m_folder.ConfigFolder() / "saved" / "wrong.xml").string() +
+                                      "\"는 ZUNO 특허 자료가 아닐 수 있습니다.\n확인하고 다시 선택하십시오."}));
 }
 
 TEST_F(SavedFileTest, SinteuksilJpoTextAndUnknownForms) {
@@ -234,6 +240,43 @@ TEST_F(SavedFileTest, BytesOutsideTheCodePageAreReadAsReplacementsAndNamed) {
     ASSERT_EQ(Prompts().size(), 1u);
     EXPECT_NE(Prompts()[0].find("broken.txt"), std::string::npos);
     EXPECT_NE(Prompts()[0].find("CP949"), std::string::npos);
+}
+
+// Records that are no patent: a blank last line is no record at all; a
+// record whose application number holds no digit other than 0 is not handed
+// to the data manager and is counted as skipped.
+TEST_F(SavedFileTest, RecordsWithoutApplicationNumberAreSkippedAndCounted) {
+    struct Case {
+        const char* name;
+        std::string site;
+        std::string bytes;
+        int stored;
+        int skipped;
+        Strings numbers;
+    };
+    const std::string sep = "\n======================\n";
+    const std::vector<Case> cases = {
+        {"신특실 with an empty last line", "신특실",
+         Cp949("[출원번호]S1[/][명칭]하나[/]\r\n[출원번호]S2[/][명칭]둘[/]\r\n\r\n"), 2, 0, {"S1", "S2"}},
+        {"신특실 with records without number", "신특실",
+         Cp949("[출원번호]S1[/][명칭]하나[/]\r\n[출원번호][/][명칭]번호 없음[/]\r\n"
+               "[출원번호]000-0000[/][명칭]영[/]\r\n[출원번호]S0001[/][명칭]넷[/]\r\n"),
+         2, 2, {"S1", "S0001"}},
+        // A KISTI file saved in CP949 instead of UTF-8: its marks are ASCII,
+        // its Korean markers are not read, so no record has a number.
+        {"KISTI saved in CP949", "KISTI", Cp949("KISTI 검색 결과 DN :  2\n" + sep + Record("KI1") + sep + Record("KI2")),
+         0, 2, {}},
+        {"WIPS records, one blank", "WIPS_KOR",
+         Cp949(Record("K1") + "\r\n\r\n\r\n" + Record("") + "\r\n\r\n\r\n" + Record("K3") + "\r\n\r\n\r\n"), 2, 1,
+         {"K1", "K3"}},
+    };
+    for (const Case& c : cases) {
+        m_job = NewJob();
+        int skipped = -1;
+        EXPECT_EQ(m_engine.ImportFile(m_job, c.site, File("case.txt", c.bytes), true, &skipped), c.stored) << c.name;
+        EXPECT_EQ(skipped, c.skipped) << c.name;
+        EXPECT_EQ(Column("appl_num"), c.numbers) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------- the job
@@ -271,6 +314,59 @@ TEST_F(SavedFileTest, TheJobAsksOnceAboutFilesOfAnotherFormAndTellsTheMainProgra
               "PELDOM");
     ASSERT_TRUE(PumpUntil([&] { return m_main.Count() == 1; }));
     EXPECT_EQ(m_main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE});
+}
+
+// The job's summary names every file with records that were no patent;
+// the counts stored and analysed are the patents of the files.
+TEST_F(SavedFileTest, TheJobSumsUpTheSkippedRecordsOfEachFile) {
+    const std::string a = File("1a.txt", Cp949("[출원번호]S1[/][명칭]하나[/]\r\n[출원번호][/][명칭]없음[/]\r\n"
+                                               "[출원번호]S2[/][명칭]둘[/]\r\n\r\n"));
+    const std::string b = File("2b.txt", Cp949("[출원번호]0000000[/][명칭]영[/]\r\n[출원번호]-[/][명칭]줄[/]\r\n"));
+    const std::string c = File("3c.txt", Cp949("[출원번호]S3[/][명칭]셋[/]\r\n"));
+    RecordingProgress progress;
+    CFileImportJob job(0, m_subjectId, "신특실", {a, b, c}, "*.*", &progress, m_engine);
+    job.Run();
+    EXPECT_EQ(job.m_nPatentCount, 3);
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 3);
+    EXPECT_EQ(Count("SELECT collected_qty FROM ArcJobLog WHERE job_id = ?", {job.m_nImportJobId}), 3);
+    EXPECT_EQ(Prompts(), (Strings{"파일에서 파싱된 데이터가 없습니다.",
+                                  "출원번호가 없어 특허로 볼 수 없는 레코드는 가져오지 않았습니다.\n" + a +
+                                      " : 1건 건너뜀\n" + b + " : 2건 건너뜀"}));
+
+    // Beyond fifteen files the rest is one line.
+    std::vector<std::pair<std::string, int>> many;
+    for (int i = 1; i <= 17; ++i) many.emplace_back("f" + std::to_string(i) + "%d.txt", i);
+    const std::string summary = CFileImportJob::SkippedSummary(many);
+    EXPECT_NE(summary.find("\nf15%d.txt : 15건 건너뜀\n그 밖의 파일 2개"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("f16"), std::string::npos);
+}
+
+// A file passed over shows no box: a garbage file chosen as WIPS gets the
+// question about a file of another kind only (not the one about its bytes
+// as well), and after "예" a later such file shows nothing at all.
+TEST_F(SavedFileTest, AFilePassedOverShowsNoBox) {
+    const std::string garbage = File("1garbage.txt", std::string("\x89PNG\r\n\x1A\n\xFF\xFE\xFD garbage"));
+    const std::string wips =
+        File("2wips.txt", Cp949("DB종류                   :KR\r\n" + Record("K1") + "\r\n\r\n\r\n"));
+    const std::string more = File("3garbage.txt", std::string("\xFF\xFF\xFF\xFF\xFF\xFF"));
+    m_script.answers({velt::forms::vbOK, velt::forms::vbYes});
+    CFileImportJob job(0, m_subjectId, "WIPS", {garbage, wips, more}, "*.*", nullptr, m_engine);
+    job.Run();
+    EXPECT_EQ(job.m_nPatentCount, 1);
+    const Strings prompts = Prompts();
+    ASSERT_EQ(prompts.size(), 2u) << (prompts.empty() ? "" : prompts[0]);
+    EXPECT_EQ(prompts[0], "파일 \"" + garbage + "\"는 WIPS 특허 자료가 아닐 수 있습니다.\n확인하고 다시 선택하십시오.");
+    EXPECT_EQ(prompts[1], "계속 하시겠습니까?");
+
+    // A file that is imported still names its bytes that are no character.
+    m_script.clearRecords();
+    const std::string broken =
+        File("4broken.txt", Cp949("DB종류                   :KR\r\n" + Record("K2")) + "\xFF\r\n\r\n\r\n");
+    CFileImportJob second(0, m_subjectId, "WIPS", {broken}, "*.*", nullptr, m_engine);
+    second.Run();
+    EXPECT_EQ(second.m_nPatentCount, 1);
+    ASSERT_EQ(Prompts().size(), 1u);
+    EXPECT_NE(Prompts()[0].find("4broken.txt"), std::string::npos);
 }
 
 TEST_F(SavedFileTest, NoEndsTheLoopAndAnEmptyChoiceStillAnalysesAndTells) {

@@ -113,8 +113,8 @@ TEST_F(SearchEngineTest, FailuresBecomeResultCodes) {
         {"failure", "DEADSITE", "", CSearchEngine::kFailed},
         {"empty page", "TESTSITE", "empty", 0},
         {"no hits", "TESTSITE", "none", 0},
-        // A 404 page is handed to the parser, which finds no hits in it.
-        {"404 page", "TESTSITE", "missing", 0},
+        // An error status fails the search, whatever page comes with it.
+        {"404 page", "TESTSITE", "missing", CSearchEngine::kFailed},
         // No address from the plug-in: the empty address fails to open.
         {"plug-in writes nothing", "BLANKSITE", "", CSearchEngine::kFailed},
         // A site missing from the site list fetches the empty address too.
@@ -334,7 +334,10 @@ TEST_F(SearchEngineTest, IpdlStoredTextsFillNoMoreBuffersThanThereAre) {
     ASSERT_EQ(m_engine.GetIpdlText(0).size(), 1200u);          // "%23" for each "#"
     EXPECT_EQ(values[VELT_VAR_IVN], m_engine.GetIpdlText(0));  // the value itself is encoded too
 
-    // (The result form is then fetched; what its page holds does not matter here.)
+    // (The result form is then fetched; what its page holds does not matter
+    // here, as long as it comes.)
+    const std::string formUrl = m_engine.BuildIpdlFormUrl(IpdlResultPage("1"));
+    m_sites.SetPage(formUrl.substr(m_sites.Host().size()), "<HTML></HTML>");
     m_engine.FetchResultList("IPDL", IpdlResultPage("1"), m_total, m_numbers, m_titles, &m_links);
     EXPECT_EQ(m_total, 1);
     EXPECT_EQ(m_links, Strings{m_engine.GetIpdlText(0).substr(0, CSearchEngine::kLinkSize - 1)});
