@@ -2,8 +2,11 @@
 
 #include "agent/engine/AgentSiteList.h"
 #include "agent/engine/AgentStrings.h"
+#include "agent/engine/CMultiLangConv.h"
+#include "agent/engine/CSearchEngine.h"
 #include "agent/engine/CSearchSiteList.h"
 #include "platform/text/AsciiText.h"
+#include "platform/text/Convert.h"
 #include "platform/text/Replace.h"
 
 #include <algorithm>
@@ -46,12 +49,18 @@ std::string CDownloadRequest::GetSummaryText() const {
     const CSiteQuery* query = m_pSiteQuery.get();
     velt::text::replaceAll(text, "%%db%%", query ? query->m_strCurDbName : std::string());
 
+    // The query went to the site URL-encoded in the site's code page; the
+    // summary shows it as the user typed it (the request keeps it encoded).
+    const auto typedQuery = [query] {
+        return velt::text::toUtf8(UrlDecode(query->m_strCurQuery), CSearchEngine::SiteCodePage(query->m_strCurDbName),
+                                  velt::text::OnError::Replace);
+    };
     std::string searchType;
     std::string searchExpression;
     switch (query ? query->m_nSearchType : -1) {
         case 0:
             searchType = LoadResString(129);
-            searchExpression = query->m_strCurQuery;
+            searchExpression = typedQuery();
             break;
         case 1:
             searchType = LoadResString(130);
@@ -59,7 +68,7 @@ std::string CDownloadRequest::GetSummaryText() const {
             break;
         case 2:
             searchType = LoadResString(205);
-            searchExpression = query->m_strCurQuery;
+            searchExpression = typedQuery();
             break;
         default:
             break;

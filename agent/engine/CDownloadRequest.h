@@ -44,7 +44,9 @@ public:
 
     // The readable summary of the request for the reservation list: the DB
     // name, the search type and expression, the download type and range
-    // (string 204 filled with strings 129, 130, 205, 161 to 163).
+    // (string 204 filled with strings 129, 130, 205, 161 to 163). The query
+    // of a general or number search is shown decoded from its URL encoding
+    // in the site's code page, as the job's description shows it.
     std::string GetSummaryText() const;
 
     // The readable expression of a field search, "name/value" per triple with

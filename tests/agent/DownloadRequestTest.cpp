@@ -132,18 +132,25 @@ struct SummaryCase {
     const char* name;
     int searchType;
     int downloadType;
+    std::string query;         // as sent to the site
     std::string searchLine;    // "검색 방법 : ..." and "검색어 : ..."
     std::string downloadLine;  // "다운로드 방법 : ..." and "다운로드 범위 : ..."
 };
 
 TEST(DownloadRequest, SummaryTextsOfSearchAndDownloadTypes) {
     SearchSites sites;  // TESTSITE has GetBooleanField
+    // The queries as the search window sends them: URL-encoded in the site's
+    // code page (CP949 here); the summary shows them as typed.
+    const std::string korean = "%B9%DD%B5%B5%C3%BC+%B1%E2%C6%C7";
     const std::vector<SummaryCase> cases = {
-        {"general search, range", 0, 3, "일반검색\r\n      검색어 : laser%20printer",
+        {"general search, range", 0, 3, korean, "일반검색\r\n      검색어 : 반도체 기판",
          "범위\r\n      다운로드 범위 : 5 ~ 24"},
-        {"field search, all", 1, 2, "필드검색\r\n      검색어 : 요약/rotor", "전체\r\n      다운로드 범위 : "},
-        {"number search, chosen", 2, 1, "번호검색\r\n      검색어 : laser%20printer", "선택\r\n      다운로드 범위 : "},
-        {"unknown types", 7, 9, "\r\n      검색어 : ", "\r\n      다운로드 범위 : "},
+        {"field search, all", 1, 2, korean, "필드검색\r\n      검색어 : 요약/rotor", "전체\r\n      다운로드 범위 : "},
+        {"number search, chosen", 2, 1, "10-2001-0012345%2C+laser%20printer",
+         "번호검색\r\n      검색어 : 10-2001-0012345, laser printer", "선택\r\n      다운로드 범위 : "},
+        {"a % that encodes nothing stays", 0, 1, "50%+off", "일반검색\r\n      검색어 : 50% off",
+         "선택\r\n      다운로드 범위 : "},
+        {"unknown types", 7, 9, korean, "\r\n      검색어 : ", "\r\n      다운로드 범위 : "},
     };
     for (const SummaryCase& c : cases) {
         CDownloadRequest request;
@@ -151,7 +158,7 @@ TEST(DownloadRequest, SummaryTextsOfSearchAndDownloadTypes) {
         request.m_nFromIndex = 5;
         request.m_nToIndex = 24;
         request.m_pSiteQuery = Query("TESTSITE", c.searchType);
-        request.m_pSiteQuery->m_strCurQuery = "laser%20printer";
+        request.m_pSiteQuery->m_strCurQuery = c.query;
         request.m_pSiteQuery->m_pSearchFields[1] = "1";
         request.m_pSiteQuery->m_pSearchFields[2] = "rotor";
         EXPECT_EQ(request.GetSummaryText(), "   - DB : TESTSITE\r\n      검색 방법 : " + c.searchLine +

@@ -266,7 +266,7 @@ TEST_F(ReservationsTest, TextsNumbersRemovalAndRetiming) {
     EXPECT_EQ(summary, "주제어 \"레이저\"에서 2건");
     EXPECT_EQ(detail.substr(0, detail.find("\r\n   - DB")),
               "예약시간 : 5월1일9시5분\r\n요약    : 주제어 \"레이저\"에서 2건\r\n내려받기 내용 :");
-    EXPECT_NE(detail.find("   - DB : A\r\n      검색 방법 : 일반검색\r\n      검색어 : laser%20printer"),
+    EXPECT_NE(detail.find("   - DB : A\r\n      검색 방법 : 일반검색\r\n      검색어 : laser printer"),
               std::string::npos)
         << detail;
     EXPECT_FALSE(m_reservations.GetReservationText(1, number, start, summary, detail)) << "past the count";
