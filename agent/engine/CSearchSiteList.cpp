@@ -87,12 +87,37 @@ void CSearchSiteList::SetNoticeHandler(NoticeHandler handler) {
     m_noticeHandler = std::move(handler);
 }
 
+void CSearchSiteList::SetLogHandler(LogHandler handler) {
+    m_logHandler = std::move(handler);
+}
+
 void CSearchSiteList::LoadAll() {
     RemoveAllSites();
     ReadSearchUrlFile();
     ReadPatentListFile();
     ReadDetailPatentFile();
     m_astrEntries.clear();
+    WarnAboutDetailTemplates();
+}
+
+void CSearchSiteList::WarnAboutDetailTemplates() {
+    for (const auto& site : m_lstSites) {
+        std::string types;
+        for (const CSearchUrlRule* rule : {&site->GetRuleQuick(), &site->GetRuleAdvanced(), &site->GetRuleNumber()}) {
+            const SearchUrlValues& values = rule->Values();
+            if (values.m_strSearchType.empty() || !values.m_strPatentNumPre.empty()) continue;
+            if (!types.empty()) types += ", ";
+            types += values.m_strSearchType;
+        }
+        if (types.empty()) continue;
+        std::string line = kNoPatentNumWarning;
+        velt::text::replaceAll(line, "%t", types);
+        line = FormatNotice(line, site->GetDbId());
+        if (m_logHandler)
+            m_logHandler(line);
+        else
+            std::cerr << line << '\n';
+    }
 }
 
 void CSearchSiteList::RemoveAllSites() {

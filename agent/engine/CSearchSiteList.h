@@ -49,12 +49,24 @@ public:
     void SetConfigFolder(std::filesystem::path folder);
     void SetPluginFolders(std::vector<std::filesystem::path> folders);
     void SetNoticeHandler(NoticeHandler handler);
+    // Writes a line to the agent's log (its error output unless a handler is
+    // set): warnings for whoever writes the site files.
+    using LogHandler = std::function<void(const std::string& line)>;
+    void SetLogHandler(LogHandler handler);
 
     // Deletes every site, then reads search_url.cfg, patent_list.cfg and
     // detail_patent.cfg in this order. A file that is missing or cannot be
     // read contributes nothing and gives one notice (kCannotOpenFile); the
-    // other files are still read.
+    // other files are still read. A site with a search rule (QUICK,
+    // ADVANCED or NUMBER) whose PATENT_NUM_PRE is empty gets one log line
+    // (kNoPatentNumWarning): its detail address is the first link of a
+    // result list as it stands, so every hit of a download would fetch that
+    // one page.
     void LoadAll();
+    // "%s": the site's DB_ID; "%t": its search types without PATENT_NUM_PRE.
+    static constexpr const char* kNoPatentNumWarning =
+        "veltagent: site \"%s\": PATENT_NUM_PRE is empty in search_url.cfg (%t); its detail address holds no "
+        "%%PatentNum%%, so a download fetches one page for every hit";
     // Deletes every site, unloading their plug-ins.
     void RemoveAllSites();
 
@@ -98,6 +110,9 @@ private:
     int ReadPatentListEntry(std::string_view entry);
     int ReadDetailPatentEntry(std::string_view entry);
     void ParseFieldRule(const std::string& dbId, std::string_view fieldName, std::string_view ruleText);
+    // The log line of each site whose detail addresses would hold no
+    // patent number.
+    void WarnAboutDetailTemplates();
 
     CSearchSite* FindOrAddSite(const std::string& dbId);
     CSearchSite* FindSiteForChange(std::string_view dbId) const;
@@ -108,6 +123,7 @@ private:
     std::filesystem::path m_configFolder;
     std::vector<std::filesystem::path> m_pluginFolders;
     NoticeHandler m_noticeHandler;
+    LogHandler m_logHandler;
 };
 
 }  // namespace velt::agent

@@ -402,6 +402,33 @@ TEST(SiteList, EachMissingFileIsReportedOnce) {
                                          "파일 \"" + dir + "/detail_patent.cfg\"를 열수 없습니다."}));
 }
 
+// A search rule without PATENT_NUM_PRE makes every detail address of its
+// result lists the first link as it stands: whoever writes the site files
+// finds one line per such site in the agent's log, naming its search types.
+TEST(SiteList, ASiteWhoseDetailAddressesHoldNoPatentNumberIsLoggedOnce) {
+    SiteFolder folder;
+    const std::string pre = "PATENT_NUM_PRE:pn=\r\nPATENT_NUM_POST:&\r\n";
+    folder.Write("search_url.cfg", UrlEntry("GOOD", "QUICK", pre) + UrlEntry("GOOD", "NUMBER", pre) +
+                                       UrlEntry("HALF", "QUICK", pre) + UrlEntry("HALF", "ADVANCED") +
+                                       UrlEntry("NONE", "QUICK") + UrlEntry("NONE", "NUMBER") +
+                                       UrlEntry("PAID", "SPECIAL"));
+    folder.Write("patent_list.cfg", "#DB_ID:LIST;LIST_TYPE:T;REMOVE_TAG:NO;");
+    folder.Write("detail_patent.cfg", "#DB_ID:SAVED%REMOVE_TAG:NO%");
+    CSearchSiteList list;
+    list.SetConfigFolder(folder.ConfigFolder());
+    Strings log;
+    list.SetLogHandler([&](const std::string& line) { log.push_back(line); });
+    list.LoadAll();
+    const auto line = [](const std::string& site, const std::string& types) {
+        return "veltagent: site \"" + site + "\": PATENT_NUM_PRE is empty in search_url.cfg (" + types +
+               "); its detail address holds no %%PatentNum%%, so a download fetches one page for every hit";
+    };
+    EXPECT_EQ(log, (Strings{line("HALF", "ADVANCED"), line("NONE", "QUICK, NUMBER"), line("PAID", "SPECIAL")}));
+    // Loading again logs again (the list starts afresh).
+    list.LoadAll();
+    EXPECT_EQ(log.size(), 6u);
+}
+
 TEST(SiteList, ReadsTheWorkingFolderByDefault) {
     SiteFolder folder;  // points $VELT_HOME at its configuration folder
     folder.Write("search_url.cfg", UrlEntry("HOME", "QUICK"));

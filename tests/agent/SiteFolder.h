@@ -41,16 +41,19 @@ public:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
-    // A site list that reads this folder; its notices go to Notices().
+    // A site list that reads this folder; its notices go to Notices(), its
+    // log lines to Log().
     std::unique_ptr<CSearchSiteList> Load() {
         auto list = std::make_unique<CSearchSiteList>();
         list->SetConfigFolder(ConfigFolder());
         list->SetPluginFolders({PluginFolder()});
         list->SetNoticeHandler([this](const std::string& text) { m_notices.push_back(text); });
+        list->SetLogHandler([this](const std::string& line) { m_log.push_back(line); });
         list->LoadAll();
         return list;
     }
     const std::vector<std::string>& Notices() const { return m_notices; }
+    const std::vector<std::string>& Log() const { return m_log; }
 
     // Writes the three files (each "#" + text) and loads them.
     std::unique_ptr<CSearchSiteList> LoadFiles(const std::string& searchUrl, const std::string& patentList,
@@ -64,6 +67,7 @@ public:
 private:
     velt::testsupport::TestHome m_home;
     std::vector<std::string> m_notices;
+    std::vector<std::string> m_log;
 };
 
 }  // namespace velt::agent::test
