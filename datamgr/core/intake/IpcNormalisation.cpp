@@ -3,6 +3,7 @@
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/intake/Utf8Chars.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -28,6 +29,38 @@ std::string formatGroup(const std::string& group) {
     char digits[64];
     std::snprintf(digits, sizeof digits, "%03.0f", std::fabs(rounded));
     return (rounded < 0 ? "-" : "") + std::string(digits);
+}
+
+// Four characters, none of them "/": a subclass written without its group.
+bool isBareSubclass(std::string_view item) {
+    const std::string trimmed = vbTrim(item);
+    return utf8Characters(trimmed).size() == 4 && trimmed.find('/') == std::string::npos;
+}
+
+// Digits, "/", digits: a group written apart from its subclass.
+bool isGroup(std::string_view item) {
+    const std::string trimmed = vbTrim(item);
+    const std::size_t slash = trimmed.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == trimmed.size()) return false;
+    for (std::size_t i = 0; i < trimmed.size(); ++i)
+        if (i != slash && (trimmed[i] < '0' || trimmed[i] > '9')) return false;
+    return true;
+}
+
+// Normalises the items, at most 99 of them, and joins the kept codes.
+int normaliseItems(const std::vector<std::string>& items, int count, std::string& result) {
+    std::string joined;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string code;
+        if (NormaliseIpc(items[static_cast<std::size_t>(i)], code) > 0) {
+            if (kept > 0) joined += '|';
+            joined += code;
+            ++kept;
+        }
+    }
+    result = std::move(joined);
+    return kept;
 }
 
 }  // namespace
@@ -65,18 +98,28 @@ int NormaliseIpc(std::string_view code, std::string& result) {
 int NormaliseIpcList(std::string_view list, std::string& result) {
     std::vector<std::string> items;
     const int count = splitItems(items, list, '|');
-    std::string joined;
-    int kept = 0;
-    for (int i = 0; i < count; ++i) {
-        std::string code;
-        if (NormaliseIpc(items[i], code) > 0) {
-            if (kept > 0) joined += '|';
-            joined += code;
-            ++kept;
+    return normaliseItems(items, count, result);
+}
+
+int NormaliseHitIpcList(std::string_view list, std::string& result) {
+    // Split as splitItems does (a blank list has no item, empty items are
+    // kept), but without its limit: the limit applies after the joining.
+    std::vector<std::string> items;
+    if (!vbTrim(list).empty()) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t bar = list.find('|', start);
+            const std::string_view item = list.substr(start, bar == std::string_view::npos ? bar : bar - start);
+            if (!items.empty() && isGroup(item) && isBareSubclass(items.back()))
+                items.back() = vbTrim(items.back()) + " " + vbTrim(item);
+            else
+                items.emplace_back(item);
+            if (bar == std::string_view::npos) break;
+            start = bar + 1;
         }
     }
-    result = std::move(joined);
-    return kept;
+    const int count = static_cast<int>(std::min<std::size_t>(items.size(), kMaxSplitItems));
+    return normaliseItems(items, count, result);
 }
 
 }  // namespace velt::mgr::intake

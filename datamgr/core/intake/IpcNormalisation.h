@@ -22,4 +22,14 @@ int NormaliseIpc(std::string_view code, std::string& result);
 // of codes kept.
 int NormaliseIpcList(std::string_view list, std::string& result);
 
+// The IPC list of a search hit. The detail-page plug-ins turn blanks into
+// list separators as well as commas ("G06F 17/30, H04L 29/01" arrives as
+// "G06F|17/30||H04L|29/01"), so an item that is a bare subclass (four
+// characters, no "/") directly followed by an item that is a group
+// ("digits/digits", blanks around allowed) is joined with it into one code
+// before the items are normalised; everything else is NormaliseIpcList. The
+// limit of 99 items counts the items after this joining, so a code written
+// with a blank counts once.
+int NormaliseHitIpcList(std::string_view list, std::string& result);
+
 }  // namespace velt::mgr::intake

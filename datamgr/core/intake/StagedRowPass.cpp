@@ -29,7 +29,7 @@ void NormaliseStagedRows() {
             const std::string applDate = textOf(rs.field(1));
             const std::string ipc = textOf(rs.field(5));
             std::string normalIpc;
-            if (!ipc.empty()) NormaliseIpcList(ipc, normalIpc);
+            if (!ipc.empty()) NormaliseHitIpcList(ipc, normalIpc);
             const int year =
                 ExpiryYear(applNum, textOf(rs.field(2)), applDate, textOf(rs.field(6)), textOf(rs.field(7)));
             updates.push_back({SqlQuote(rs.field(3)), SqlQuote(NormaliseCountryList(textOf(rs.field(4)))),

@@ -279,6 +279,32 @@ TEST_F(AnalyseJobTest, StoresNormalisedCountriesIpcCitationsAndExpiryYear) {
     EXPECT_EQ(stored, expected) << describe(stored);
 }
 
+// IPC lists as the detail-page plug-in delivers them ("$" for every blank
+// and comma of the page) reach the subject as whole codes; lists written
+// without blanks come out as before.
+TEST_F(AnalyseJobTest, IpcCodesWrittenWithBlanksArriveWhole) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"A61K$31/00$$C07D", "A61K-031/00"},
+        {"G06F$17/30$$H04L$29/01", "G06F-017/30|H04L-029/01"},
+        {"H01L$21/316$C12N$15/00", "H01L-021/316|C12N-015/00"},
+        {"C12-N-015/00$C07H-021/00", "C12N-015/00|C07H-021/00"},
+        {"C12N 15/00$15/00$A61K 9/20", "C12N-015/00|A61K-009/20"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SearchHit hit;
+        hit.applNum = "KR2001-000000" + std::to_string(i + 1);
+        hit.ipc = cases[i].first;
+        ASSERT_EQ(deliver(job, hit), 1);
+    }
+    ASSERT_EQ(analyse(job), 1);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(rows("SELECT ipc FROM ApplMain WHERE subject_id = ? AND appl_num = ?",
+                       {m_tree.grandchild, "KR2001-000000" + std::to_string(i + 1)}),
+                  (std::vector<Row>{{cases[i].second}}))
+            << cases[i].first;
+}
+
 // Every column of a raw hit reaches its column of the subject's row: the
 // countries of the numbers are their first two characters, fi becomes fis,
 // url and rv2 to rv5 stay behind, and only the applicant countries, the IPC

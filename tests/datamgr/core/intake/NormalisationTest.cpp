@@ -226,5 +226,58 @@ INSTANTIATE_TEST_SUITE_P(
                       IpcListCase{"AllDropped", "15/00|A01/", 0, ""}, IpcListCase{"Blank", "  ", 0, ""}),
     [](const ::testing::TestParamInfo<IpcListCase>& info) { return std::string(info.param.name); });
 
+// A search hit's list: the plug-ins write a code's blank as a separator too,
+// so a bare subclass and the group after it are one code; every list the
+// plain rule reads comes out as it does there.
+class NormaliseHitIpcListTest : public ::testing::TestWithParam<IpcListCase> {};
+
+TEST_P(NormaliseHitIpcListTest, JoinsSubclassAndGroupAndKeepsEverythingElse) {
+    std::string result = "untouched";
+    EXPECT_EQ(NormaliseHitIpcList(GetParam().input, result), GetParam().kept);
+    EXPECT_EQ(result, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NormaliseHitIpcListTest,
+    ::testing::Values(
+        // Written with blanks and commas, as the detail pages write them.
+        IpcListCase{"SubclassAndGroupWithTrailingSubclass", "A61K|31/00||C07D", 1, "A61K-031/00"},
+        IpcListCase{"TwoCodesWithBlanks", "G06F|17/30||H04L|29/01", 2, "G06F-017/30|H04L-029/01"},
+        IpcListCase{"BlanksAroundItems", " H01L | 21/316 |C12N|15/00", 2, "H01L-021/316|C12N-015/00"},
+        IpcListCase{"GroupOfOneDigit", "A61K|9/20", 1, "A61K-009/20"},
+        // Only a bare subclass takes the group after it.
+        IpcListCase{"WholeCodeThenGroup", "C12N 15/00|15/00|A61K 9/20", 2, "C12N-015/00|A61K-009/20"},
+        IpcListCase{"GroupAfterAnEmptyItem", "G06F||17/30", 0, ""},
+        IpcListCase{"GroupThatIsNoNumber", "G06F|1a/30", 0, ""},
+        IpcListCase{"SubclassOfThreeCharacters", "A61|31/00", 0, ""},
+        IpcListCase{"OneGroupJoinsOnce", "G06F|17/30|18/00", 1, "G06F-017/30"},
+        // The plain rule's cases, unchanged.
+        IpcListCase{"TwoCodes", "C12-N-015/00|C07H-021/00", 2, "C12N-015/00|C07H-021/00"},
+        IpcListCase{"DroppedCodeLeavesNoGap", "15/00|C07H 21/00|A01", 1, "C07H-021/00"},
+        IpcListCase{"AllDropped", "15/00|A01/", 0, ""}, IpcListCase{"Blank", "  ", 0, ""},
+        IpcListCase{"FormsOfOneCode", "C12N-15/00|C12N 15/00|C12N15/00|C12-N15/00|C12N-015/00|C12-N-015/00", 6,
+                    "C12N-015/00|C12N-015/00|C12N-015/00|C12N-015/00|C12N-015/00|C12N-015/00"},
+        IpcListCase{"OddGroups", "H01L21/316|G06F 1500/00|C12N/00|C12N1a/00", 4,
+                    "H01L-021/316|G06F-1500/00|C12N-/00|C12N-1a/00"}),
+    [](const ::testing::TestParamInfo<IpcListCase>& info) { return std::string(info.param.name); });
+
+// The limit of 99 items counts a code written with a blank once: 60 such
+// codes are 179 delivered items, of which the first 99 would hold only 33
+// codes; joined first, 99 items hold 50 codes (and the empty items between
+// them). Beyond 99 items the rest is lost, as in the plain rule.
+TEST(NormaliseHitIpcList, TheLimitCountsJoinedItems) {
+    std::string list;
+    for (int i = 0; i < 60; ++i) list += (i ? "||" : "") + std::string("G06F|") + std::to_string(i + 1) + "/00";
+    std::string result;
+    EXPECT_EQ(NormaliseHitIpcList(list, result), 50);
+    EXPECT_EQ(result.substr(0, 24), "G06F-001/00|G06F-002/00|");
+    EXPECT_EQ(result.substr(result.size() - 11), "G06F-050/00");
+
+    std::string plain;
+    for (int i = 0; i < 120; ++i) plain += (i ? "|" : "") + std::string("A01B-00") + std::to_string(i % 10) + "/00";
+    EXPECT_EQ(NormaliseHitIpcList(plain, result), 99);
+    EXPECT_EQ(NormaliseIpcList(plain, result), 99);
+}
+
 }  // namespace
 }  // namespace velt::mgr::intake::test
