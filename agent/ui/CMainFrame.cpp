@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QPointer>
 
 #include <fstream>
 #include <iterator>
@@ -353,18 +354,20 @@ void CMainFrame::CloseAllWindows() {
     // Modal dialogs end as their Escape ends them (the callers go on as after
     // a cancel), the innermost first; a dialog that does not end stops this
     // walk, and the walk below hides it.
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        if (dialog) dialog->reject();
-        if (modal->isVisible()) modal->hide();
-        if (QApplication::activeModalWidget() == modal) break;
+    while (QWidget* active = QApplication::activeModalWidget()) {
+        const QPointer<QWidget> modal(active);
+        if (auto* dialog = qobject_cast<QDialog*>(active)) dialog->reject();
+        if (modal && modal->isVisible()) modal->hide();
+        if (modal && QApplication::activeModalWidget() == modal.data()) break;
     }
     // Every other window, whatever its close box would do (most only hide,
     // and one that refuses to close must not keep the agent alive).
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible()) continue;
-        if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
-        if (widget->isVisible()) widget->hide();
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) windows.emplace_back(widget);
+    for (const QPointer<QWidget>& widget : windows) {
+        if (!widget || !widget->isVisible()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(widget.data())) dialog->reject();
+        if (widget && widget->isVisible()) widget->hide();
     }
 }
 
