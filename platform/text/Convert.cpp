@@ -146,6 +146,22 @@ std::string markEucKrControlBytes(std::string_view input) {
     return marked;
 }
 
+// The text with each bad run of bytes (as readUtf8 delimits it) replaced by
+// one U+FFFD.
+std::string repairedUtf8(std::string_view input) {
+    std::string out;
+    out.reserve(input.size() + 16);
+    for (std::size_t pos = 0; pos < input.size();) {
+        const Utf8Step step = readUtf8(input, pos);
+        if (step.status == Utf8Step::Status::Ok)
+            out.append(input.substr(pos, step.length));
+        else
+            out += "\xEF\xBF\xBD";
+        pos += step.length;
+    }
+    return out;
+}
+
 std::string convertWithIconv(std::string_view input, Encoding from, Encoding to, OnError onError) {
     // Fetched before the main handle: it may share that handle.
     const std::string& replacement = replacementFor(to);
@@ -208,6 +224,24 @@ std::string convertWithIconv(std::string_view input, Encoding from, Encoding to,
 }  // namespace
 
 std::string convert(std::string_view input, Encoding from, Encoding to, OnError onError) {
+    if (from == Encoding::Utf8) {
+        // glibc's UTF-8 decoder accepts code points above U+10FFFF and the
+        // old five- and six-byte forms, so UTF-8 is checked here, strictly.
+        std::size_t bad = 0;
+        if (!isValidUtf8(input, &bad)) {
+            if (onError == OnError::Throw) {
+                // A fault in the valid part before the bad bytes comes first.
+                if (to != Encoding::Utf8) convertWithIconv(input.substr(0, bad), from, to, onError);
+                const Utf8Step step = readUtf8(input, bad);
+                throw TextError(step.status == Utf8Step::Status::Truncated ? TextError::Kind::TruncatedInput
+                                                                           : TextError::Kind::InvalidInput,
+                                bad, from, to);
+            }
+            std::string repaired = repairedUtf8(input);
+            return to == Encoding::Utf8 ? repaired : convertWithIconv(repaired, from, to, onError);
+        }
+        if (to == Encoding::Utf8) return std::string(input);
+    }
     if (from == Encoding::EucKr) {
         // Same length as the input, so every offset stays that of the input.
         const std::string marked = markEucKrControlBytes(input);

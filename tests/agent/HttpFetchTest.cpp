@@ -9,6 +9,7 @@
 #include "platform/net/Session.h"
 #include "platform/net/Testing.h"
 #include "platform/text/Convert.h"
+#include "platform/text/Utf8.h"
 #include "platform/win/Registry.h"
 #include "tests/support/TestHome.h"
 
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -273,6 +276,17 @@ TEST(PageDecoding, CharsetOfHeaderThenMetaThenFallback) {
     EXPECT_EQ(MetaCharset("<meta charset=\"koi8-r\">"), std::nullopt);
     // The text ends at the first NUL, also before decoding.
     EXPECT_EQ(DecodePage(std::string("ab\0\xC6\xAF", 5), "", Encoding::Cp949), "ab");
+    // A page that says UTF-8 reaches the plug-ins as valid UTF-8, whatever it
+    // holds: code points above U+10FFFF and the old five- and six-byte forms
+    // become U+FFFD, byte by byte.
+    std::ifstream saved(std::string(VELT_TEST_DATA_DIR) + "/agent/pages/declared_utf8_not_utf8.html", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    const std::string decoded = DecodePage(bytes, "", Encoding::Cp949);
+    EXPECT_TRUE(velt::text::isValidUtf8(decoded));
+    EXPECT_NE(decoded.find("<td>가\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD</td>"), std::string::npos) << decoded;
+    EXPECT_EQ(DecodePage("a\xF4\x90\x80\x80\xF8z", "utf-8", Encoding::Cp949),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
     // A character cut off by the end becomes one replacement character.
     EXPECT_EQ(DecodePage("ab\xC6", "", Encoding::Cp949), "ab\xEF\xBF\xBD");
 }

@@ -128,6 +128,10 @@ TEST(MultiLangConv, ConvertReplacesWhatItCannotCarryAndKnowsItsCodePages) {
                            65001, 65001),
               "a\xEF\xBF\xBD"
               "b");
+    // The old six-byte form is six bad bytes, not a character.
+    std::string sixMarks;
+    for (int i = 0; i < 6; ++i) sixMarks += "\xEF\xBF\xBD";
+    EXPECT_EQ(conv.Convert("\xFC\x84\x80\x80\x80\x80", 65001, 65001), sixMarks);
     EXPECT_EQ(conv.Convert("a😀b", 65001, 51949), "a?b");
     EXPECT_EQ(conv.Convert("abc", 65001, 1252), "");
     EXPECT_EQ(conv.Convert("abc", 437, 65001), "");

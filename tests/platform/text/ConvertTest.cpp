@@ -138,6 +138,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\xED\xA0\x80"
                                  "A",
                                  Encoding::Utf8, Encoding::Utf8, Kind::InvalidInput, 0, kFFFD + kFFFD + kFFFD + "A"},
+                    // Lead bytes F4 90 and up (above U+10FFFF), F5 to F7, and
+                    // the old five- and six-byte forms are no UTF-8: each byte
+                    // of them is a bad place of its own.
+                    BadInputCase{"AboveUnicodeUtf8", "A\xF4\x90\x80\x80", Encoding::Utf8, Encoding::Utf8,
+                                 Kind::InvalidInput, 1, "A" + kFFFD + kFFFD + kFFFD + kFFFD},
+                    BadInputCase{"LeadF7Utf8",
+                                 "\xF7\xBF\xBF\xBF"
+                                 "b",
+                                 Encoding::Utf8, Encoding::Utf8, Kind::InvalidInput, 0,
+                                 kFFFD + kFFFD + kFFFD + kFFFD + "b"},
+                    BadInputCase{"FiveByteFormUtf8", "\xF8\x88\x80\x80\x80", Encoding::Utf8, Encoding::Utf8,
+                                 Kind::InvalidInput, 0, kFFFD + kFFFD + kFFFD + kFFFD + kFFFD},
+                    BadInputCase{"SixByteFormUtf8", "x\xFD\xBF\xBF\xBF\xBF\xBF", Encoding::Utf8, Encoding::Utf8,
+                                 Kind::InvalidInput, 1, "x" + kFFFD + kFFFD + kFFFD + kFFFD + kFFFD + kFFFD},
+                    BadInputCase{"AboveUnicodeUtf8ToUtf16", "\xF4\x90\x80\x80", Encoding::Utf8, Encoding::Utf16LE,
+                                 Kind::InvalidInput, 0, bytes({0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF, 0xFD, 0xFF})},
+                    BadInputCase{"CutUtf8AfterHangul", "가\xEA\xB0", Encoding::Utf8, Encoding::Utf8,
+                                 Kind::TruncatedInput, 3, "가" + kFFFD},
                     BadInputCase{"LoneSurrogateUtf16", bytes({0x00, 0xDC, 'A', 0x00}), Encoding::Utf16LE,
                                  Encoding::Utf8, Kind::InvalidInput, 0, kFFFD + "A"},
                     BadInputCase{"BadCp949ToEucJp", bytes({'a', 0x80, 'b'}), Encoding::Cp949, Encoding::EucJp,
