@@ -174,16 +174,20 @@ std::optional<std::time_t> Time(const std::vector<std::string_view>& lines, std:
     if (!value) return std::nullopt;
     const std::vector<std::string_view> parts = SplitUnescaped(*value, ':');
     if (parts.size() != 5) return std::nullopt;
+    // Each field is checked before any arithmetic on it: a damaged or
+    // hand-edited file may hold any number there.
+    const std::int32_t year = velt::text::parseLeadingInt(parts[0]);
+    const std::int32_t month = velt::text::parseLeadingInt(parts[1]);
     std::tm tm{};
-    tm.tm_year = velt::text::parseLeadingInt(parts[0]) - 1900;
-    tm.tm_mon = velt::text::parseLeadingInt(parts[1]) - 1;
     tm.tm_mday = velt::text::parseLeadingInt(parts[2]);
     tm.tm_hour = velt::text::parseLeadingInt(parts[3]);
     tm.tm_min = velt::text::parseLeadingInt(parts[4]);
     tm.tm_isdst = -1;
-    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour < 0 || tm.tm_hour > 23 ||
-        tm.tm_min < 0 || tm.tm_min > 59)
+    if (year < 1900 || year > 9999 || month < 1 || month > 12 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour < 0 ||
+        tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59)
         return std::nullopt;
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
     const std::time_t time = std::mktime(&tm);
     if (time == static_cast<std::time_t>(-1)) return std::nullopt;
     return time;

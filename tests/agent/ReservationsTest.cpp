@@ -199,6 +199,15 @@ TEST(ReservationFile, ABlockThatDoesNotMatchItsCountsIsSkippedAndAnEmptyJobIdEnd
         {"patent numbers below their count", "_DETAIL_PN_COUNT : 2", "_DETAIL_PN_COUNT : 1", 1, 1, false},
         {"eleven field texts", "__SEARCH_FIELD : ,2,rotor", "__SEARCH_FIELD : 2,rotor", 1, 1, false},
         {"a time that cannot be read", "FROM_TIME : 2024:12:24:18:05", "FROM_TIME : tomorrow", 1, 1, false},
+        // Fields out of range, the lowest 32-bit number among them (it used
+        // to overflow, and a year that wrapped round was read as a far
+        // future one).
+        {"a year below the 32-bit range", "FROM_TIME : 2024:12:24:18:05", "FROM_TIME : -2147483648:12:24:18:05", 1, 1,
+         false},
+        {"a month below the 32-bit range", "TO_TIME : 2024:12:24:18:05", "TO_TIME : 2024:-2147483648:24:18:05", 1, 1,
+         false},
+        {"a five-digit year", "FROM_TIME : 2024:12:24:18:05", "FROM_TIME : 10000:12:24:18:05", 1, 1, false},
+        {"minute 60", "TO_TIME : 2024:12:24:18:05", "TO_TIME : 2024:12:24:18:60", 1, 1, false},
         {"job id 0", "JOB_ID : 13", "JOB_ID : 0", 1, 1, false},
         {"first block without job id", "JOB_ID : 12", "JOB_ID : ", 0, 0, true},
         {"second block without job id", "JOB_ID : 13", "JOB_ID : ", 1, 0, true},
@@ -213,6 +222,15 @@ TEST(ReservationFile, ABlockThatDoesNotMatchItsCountsIsSkippedAndAnEmptyJobIdEnd
         EXPECT_EQ(content.stoppedEarly, c.stopped) << c.name;
         EXPECT_TRUE(content.damaged()) << c.name;
     }
+}
+
+// A hand-edited file whose year is the lowest 32-bit number: that block is
+// damaged, the other one is read.
+TEST(ReservationFile, AFieldOutOfRangeMakesItsBlockDamaged) {
+    const ReservationFileContent content = ParseReservations(Golden("year_below_32bit.sav"));
+    ASSERT_EQ(content.reservations.size(), 1u);
+    EXPECT_EQ(content.reservations[0].m_nJobId, 12);
+    EXPECT_EQ(content.skippedBlocks, 1);
 }
 
 // --- the reservations of the agent ---------------------------------------------
