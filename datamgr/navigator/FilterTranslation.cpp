@@ -20,6 +20,13 @@ constexpr const char* kNotAlone = "NOT만으로는 조건이 되지 않습니다
 constexpr const char* kMalformedRange =
     "범위는 시작값과 끝값 두 개를 ~ (또는 -) 하나로 이어서 입력하십시오 (예: 1995~2000)";
 
+// SQLite refuses a LIKE pattern longer than 50,000 bytes when the
+// condition runs; a word is refused here before it becomes one ("%" on both
+// ends).
+constexpr std::size_t kMaxOperandBytes = 50000 - 2;
+constexpr const char* kOperandTooLong =
+    "검색어 하나가 너무 깁니다. 검색어 하나는 49,998바이트(한글 약 16,000자)까지 입력할 수 있습니다";
+
 constexpr int kFirstOperatorRefusal = 1114;
 constexpr int kRepeatedOperatorRefusal = 1115;
 
@@ -232,6 +239,10 @@ int convert(const std::string& column, const std::string& text, std::string& fra
             negated = isNot(token);
             out += (negated ? std::string("AND") : token) + " ";
             continue;
+        }
+        if (token.size() > kMaxOperandBytes) {
+            message = kOperandTooLong;
+            return kRefused;
         }
         std::optional<std::string> condition =
             range ? rangeOperandCondition(column, token, *range, negated) : likeCondition(column, token, negated);

@@ -27,7 +27,9 @@
 //
 // Refused, with the criterion left without a condition: AND or OR first
 // (1114), two of them in a row (1115), NOT alone, and a range whose marks do
-// not give exactly two non-empty bounds; every other text gives a condition.
+// not give exactly two non-empty bounds, and a word longer than 49,998 bytes
+// (beyond the database's limit for a LIKE pattern); every other text gives
+// a condition.
 // NOT before a range negates it (NOT BETWEEN).
 //
 // Pure functions of their arguments, except criterionLabels (the string

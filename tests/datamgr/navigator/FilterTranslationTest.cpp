@@ -7,6 +7,7 @@
 #include "datamgr/core/global/StringTable.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -167,6 +168,31 @@ TEST(ConvertCriteriaTest, StopsAtTheRefusedCriterion) {
     EXPECT_EQ(conditions[kCritAssignee], "");
     EXPECT_EQ(criteria[kCritIpc], "");  // not read
     EXPECT_EQ(conditions[kCritIpc], "");
+}
+
+// A word beyond the database's limit for LIKE patterns (50,000 bytes with
+// its two "%") is refused in every criterion, naming it; the longest word
+// allowed gives a condition that the database runs.
+TEST(ConvertCriteriaTest, RefusesAWordLongerThanTheLikePatternLimit) {
+    const std::string tooLong(100000, 'a');
+    for (int i = 0; i < kCriteria; ++i) {
+        const std::string result = convert(i, tooLong);
+        EXPECT_EQ(result.rfind("refused: 검색어 하나가 너무 깁니다", 0), 0u)
+            << "criterion " << i << ": " << result.substr(0, 80);
+    }
+    EXPECT_EQ(convert(kCritTitle, "x " + tooLong).substr(0, 9), "refused: ");
+    EXPECT_EQ(convert(kCritDate, "1995~" + tooLong).substr(0, 9), "refused: ");
+
+    const std::string longest(49998, 'a');
+    const std::string condition = convert(kCritAbstract, longest);
+    ASSERT_EQ(condition, "abstract like '%" + longest + "%'");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    char* error = nullptr;
+    const std::string sql = "SELECT 1 FROM (SELECT 'a' AS abstract) WHERE " + condition;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
 }
 
 TEST(ConvertCriteriaTest, ReadsOnlyTheFirst99Words) {
