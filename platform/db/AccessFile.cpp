@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -125,10 +126,51 @@ std::string quoteName(std::string_view name) {
     return out + '"';
 }
 
-// Why the child's reading failed; AccessFile puts the file's name in front.
+// Why the child's reading failed: what the user is told, and the technical
+// detail (English) that follows it in parentheses. AccessFile puts the file's
+// name in front.
 struct ReadFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    enum class Reason { Damaged, Stalled, OutOfMemory, ReaderFailed };
+    explicit ReadFailure(const std::string& detail, Reason why = Reason::Damaged)
+        : std::runtime_error(detail), reason(why) {}
+    Reason reason;
 };
+
+const char* reasonText(ReadFailure::Reason reason) {
+    switch (reason) {
+        case ReadFailure::Reason::Damaged:
+            return "파일이 손상되었거나 암호로 보호되어 있습니다.";
+        case ReadFailure::Reason::Stalled:
+            return "파일을 읽는 데 너무 오래 걸려 손상된 파일로 보았습니다.";
+        case ReadFailure::Reason::OutOfMemory:
+            return "파일의 크기에 비해 너무 많은 메모리가 필요하여 손상된 파일로 보았습니다.";
+        case ReadFailure::Reason::ReaderFailed:
+            return "파일을 읽는 프로세스가 제대로 동작하지 않았습니다.";
+    }
+    return "";
+}
+
+// The address space the child may add to what it inherits: enough for
+// libmdb's pages, catalog and the largest value of a sound file, far below
+// what a damaged file can make libmdb ask for.
+std::uint64_t readerMemoryAllowance(const AccessOptions& options, std::uintmax_t fileSize) {
+    if (options.readerMemoryLimit) return options.readerMemoryLimit;
+    return (std::uint64_t(256) << 20) + 4 * std::uint64_t(fileSize);
+}
+
+// The address space of this process now, from /proc (0 when unknown). Uses
+// only system calls, as it runs in the forked child.
+std::uint64_t addressSpaceNow() noexcept {
+    int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[64] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    std::uint64_t pages = 0;
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) pages = pages * 10 + unsigned(text[i] - '0');
+    return pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
+}
 
 std::function<void()>& childHook() {
     static std::function<void()> hook;
@@ -143,17 +185,19 @@ std::string signalText(int sig) {
 // The child process that runs libmdb, and the messages it sends.
 class ReaderProcess {
 public:
-    ReaderProcess(const detail::AccessTask& task, std::chrono::milliseconds stallLimit) : m_stall(stallLimit) {
+    ReaderProcess(const detail::AccessTask& task, std::chrono::milliseconds stallLimit, std::uint64_t memoryAllowance)
+        : m_stall(stallLimit), m_memory(memoryAllowance) {
         int data[2] = {-1, -1};
         int diag[2] = {-1, -1};
         if (::pipe2(data, O_CLOEXEC) != 0 || ::pipe2(diag, O_CLOEXEC) != 0) {
             int err = errno;
             for (int fd : {data[0], data[1], diag[0], diag[1]})
                 if (fd >= 0) ::close(fd);
-            throw DbError(std::string("cannot start the Access reader: ") + std::strerror(err));
+            throw ReadFailure(std::string("cannot start the Access reader: ") + std::strerror(err),
+                              ReadFailure::Reason::ReaderFailed);
         }
         m_pid = ::fork();
-        if (m_pid == 0) childMain(task, data[1], diag[1]);
+        if (m_pid == 0) childMain(task, data[1], diag[1], memoryAllowance);
         int err = errno;
         ::close(data[1]);
         ::close(diag[1]);
@@ -161,7 +205,8 @@ public:
         m_diag = diag[0];
         if (m_pid < 0) {
             closeAll();
-            throw DbError(std::string("cannot start the Access reader: ") + std::strerror(err));
+            throw ReadFailure(std::string("cannot start the Access reader: ") + std::strerror(err),
+                              ReadFailure::Reason::ReaderFailed);
         }
     }
 
@@ -202,14 +247,15 @@ public:
         if (next(type, payload)) throw ReadFailure("the reader sent more than it should");
         while (!m_diagEnded) wait();
         reap();
-        if (m_exit != 0 || m_signal != 0) throw ReadFailure(endDescription());
+        if (m_exit != 0 || m_signal != 0) throw endDescription();
     }
 
     // The stream ended before 'D': the child crashed or was stopped.
-    [[noreturn]] void endedEarly() { throw ReadFailure(endDescription()); }
+    [[noreturn]] void endedEarly() { throw endDescription(); }
 
 private:
-    [[noreturn]] static void childMain(const detail::AccessTask& task, int dataFd, int diagFd) noexcept {
+    [[noreturn]] static void childMain(const detail::AccessTask& task, int dataFd, int diagFd,
+                                       std::uint64_t memoryAllowance) noexcept {
         // Descriptors: the messages on 3, libmdb's diagnostics (stderr) into
         // the second pipe, nothing else of the program's (other pipes, sockets,
         // files) kept open here.
@@ -231,12 +277,20 @@ private:
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         struct rlimit noCore = {0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
+        // A damaged file can make libmdb allocate without end: the child may
+        // grow by its allowance beyond what it inherited, and no further.
+        if (const std::uint64_t now = addressSpaceNow()) {
+            const struct rlimit memory = {now + memoryAllowance, now + memoryAllowance};
+            ::setrlimit(RLIMIT_AS, &memory);
+        }
         // libmdb reads these at open; the options decide here.
         ::unsetenv("MDBOPTS");
         ::unsetenv("MDBICONV");
         ::unsetenv("MDB_JET3_CHARSET");
         try {
             if (childHook()) childHook()();
+        } catch (const std::bad_alloc&) {
+            ::_exit(detail::kReaderOutOfMemory);
         } catch (...) {
             ::_exit(6);
         }
@@ -244,7 +298,7 @@ private:
     }
 
     bool endOfStream() {
-        if (m_pos != m_len) throw ReadFailure(endDescription());
+        if (m_pos != m_len) throw endDescription();
         return false;
     }
 
@@ -262,7 +316,8 @@ private:
                 ssize_t n = ::read(m_data, m_buf.data() + m_len, kRead);
                 if (n < 0) {
                     if (errno == EINTR || errno == EAGAIN) continue;
-                    throw ReadFailure(std::string("the reader's messages cannot be read: ") + std::strerror(errno));
+                    throw ReadFailure(std::string("the reader's messages cannot be read: ") + std::strerror(errno),
+                                      ReadFailure::Reason::ReaderFailed);
                 }
                 if (n == 0) {
                     m_dataEnded = true;
@@ -283,15 +338,17 @@ private:
         int ready = ::poll(fds, count, static_cast<int>(m_stall.count()));
         if (ready < 0) {
             if (errno == EINTR) return false;
-            throw ReadFailure(std::string("waiting for the reader failed: ") + std::strerror(errno));
+            throw ReadFailure(std::string("waiting for the reader failed: ") + std::strerror(errno),
+                              ReadFailure::Reason::ReaderFailed);
         }
         if (ready == 0) {
             ::kill(m_pid, SIGKILL);
             reap();
             const auto ms = m_stall.count();
             throw ReadFailure("the reader sent nothing for " +
-                              (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms") +
-                              ", so the file is taken as damaged");
+                                  (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms") +
+                                  ", so the file is taken as damaged",
+                              ReadFailure::Reason::Stalled);
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             char text[2048];
@@ -325,11 +382,16 @@ private:
         }
     }
 
-    std::string endDescription() {
+    ReadFailure endDescription() {
         reap();  // the stream ended, so the child is ending
         if (m_signal != 0)
-            return "the file is damaged or encrypted (the reader stopped on " + signalText(m_signal) + ")";
-        return "the reader ended before it finished (exit status " + std::to_string(m_exit) + ")";
+            return ReadFailure("the file is damaged or encrypted (the reader stopped on " + signalText(m_signal) + ")");
+        if (m_exit == detail::kReaderOutOfMemory)
+            return ReadFailure("the reader needed more than the " + std::to_string(m_memory >> 20) +
+                                   " MiB allowed for a file of this size",
+                               ReadFailure::Reason::OutOfMemory);
+        return ReadFailure("the reader ended before it finished (exit status " + std::to_string(m_exit) + ")",
+                           ReadFailure::Reason::ReaderFailed);
     }
 
     void closeAll() noexcept {
@@ -340,6 +402,7 @@ private:
 
     static constexpr std::size_t kRead = 256 * 1024;
     std::chrono::milliseconds m_stall;
+    std::uint64_t m_memory;
     pid_t m_pid = -1;
     int m_data = -1;
     int m_diag = -1;
@@ -377,8 +440,11 @@ std::string readError(std::string_view payload) {
     return std::string(p.bytes());
 }
 
-[[noreturn]] void failRead(const fs::path& file, const std::string& why) {
-    throw DbError("Cannot read the Access file " + file.string() + ": " + why);
+// The Korean sentence a user reads, the technical detail after it.
+[[noreturn]] void failRead(const fs::path& file, const std::string& detail,
+                           ReadFailure::Reason reason = ReadFailure::Reason::Damaged) {
+    throw DbError("Access 파일 " + file.string() + "을(를) 읽을 수 없습니다. " + reasonText(reason) + " (" + detail +
+                  ")");
 }
 
 void execRaw(sqlite3* db, const char* sql) {
@@ -407,7 +473,7 @@ detail::DbPtr openCopy(const fs::path& copy, const char* first) {
 
 DatabaseFileKind databaseFileKind(const fs::path& file) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw DbError("cannot open " + file.string() + ": " + std::strerror(errno));
+    if (fd < 0) throw DbError("파일 " + file.string() + "을(를) 열 수 없습니다. (" + std::strerror(errno) + ")");
     unsigned char head[0x15] = {};
     std::size_t got = 0;
     while (got < sizeof head) {
@@ -417,7 +483,7 @@ DatabaseFileKind databaseFileKind(const fs::path& file) {
             if (n < 0) {
                 int err = errno;
                 ::close(fd);
-                throw DbError("cannot read " + file.string() + ": " + std::strerror(err));
+                throw DbError("파일 " + file.string() + "을(를) 읽을 수 없습니다. (" + std::strerror(err) + ")");
             }
             break;
         }
@@ -508,32 +574,36 @@ const AccessColumn* AccessTable::findColumn(std::string_view columnName) const {
 AccessFile::AccessFile(const fs::path& file, AccessOptions options) : m_path(file), m_options(std::move(options)) {
     m_kind = databaseFileKind(file);
     if (m_kind == DatabaseFileKind::Ace)
-        throw DbError("The file " + file.string() +
-                      " is an Access 2007 or later database (.accdb); only Access 97 to 2003 files (.mdb) are read");
+        throw DbError("파일 " + file.string() +
+                      "은(는) Access 2007 이후 형식(.accdb)이라 읽을 수 없습니다. Access 97~2003 형식(.mdb)만 "
+                      "읽을 수 있습니다. (an Access 2007 or later database)");
     if (m_kind != DatabaseFileKind::Jet3 && m_kind != DatabaseFileKind::Jet4)
-        throw DbError("The file " + file.string() + " is not an Access database file");
+        throw DbError("파일 " + file.string() +
+                      "은(는) Access 데이터베이스 파일이 아닙니다. (the file is not an Access database file)");
 
     // Jet writes whole pages; anything else was cut off or added to.
     const std::uintmax_t page = m_kind == DatabaseFileKind::Jet3 ? 2048 : 4096;
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
-    if (ec) throw DbError("cannot read " + file.string() + ": " + ec.message());
+    if (ec) throw DbError("파일 " + file.string() + "을(를) 읽을 수 없습니다. (" + ec.message() + ")");
     if (size % page != 0 || size < 3 * page)
         failRead(file, "the file is damaged (its length is not a whole number of pages)");
+    m_memoryAllowance = readerMemoryAllowance(m_options, size);
 
     if (m_kind == DatabaseFileKind::Jet3) {
         iconv_t probe = ::iconv_open("UTF-8", m_options.jet3CodePage.c_str());
         if (probe == kNoIconv)
-            throw DbError("unknown code page for Access 97 files: \"" + m_options.jet3CodePage + "\"");
+            throw DbError("Access 97 파일의 코드 페이지 \"" + m_options.jet3CodePage +
+                          "\"을(를) 알 수 없습니다. (unknown code page for Access 97 files)");
         ::iconv_close(probe);
     }
 
     std::error_code tempError;
     const fs::path temp = fs::temp_directory_path(tempError);
-    if (tempError) throw DbError("cannot find the temporary folder: " + tempError.message());
+    if (tempError) throw DbError("임시 폴더를 찾을 수 없습니다. (" + tempError.message() + ")");
     std::string folder = (temp / "velt-mdb-XXXXXX").string();
     if (!::mkdtemp(folder.data()))
-        throw DbError(std::string("cannot create a temporary folder: ") + std::strerror(errno));
+        throw DbError(std::string("임시 폴더를 만들 수 없습니다. (") + std::strerror(errno) + ")");
     m_folder = folder;
     try {
         m_copy = m_folder / "copy.db";
@@ -541,12 +611,13 @@ AccessFile::AccessFile(const fs::path& file, AccessOptions options) : m_path(fil
         // and given its header at once, so that a read-only connection opens it
         // before the first copy.
         int fd = ::open(m_copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) throw DbError("cannot create " + m_copy.string() + ": " + std::strerror(errno));
+        if (fd < 0)
+            throw DbError("임시 파일 " + m_copy.string() + "을(를) 만들 수 없습니다. (" + std::strerror(errno) + ")");
         ::close(fd);
         openCopy(m_copy, "VACUUM");
 
         detail::AccessTask task{m_path.string(), m_options.jet3CodePage, true, {}};
-        ReaderProcess reader(task, m_options.stallLimit);
+        ReaderProcess reader(task, m_options.stallLimit, m_memoryAllowance);
         char type;
         std::string_view payload;
         bool done = false;
@@ -568,7 +639,7 @@ AccessFile::AccessFile(const fs::path& file, AccessOptions options) : m_path(fil
         reader.finish();
     } catch (const ReadFailure& e) {
         removeFolder();
-        failRead(m_path, e.what());
+        failRead(m_path, e.what(), e.reason);
     } catch (const wire::Parser::Broken& e) {
         removeFolder();
         failRead(m_path, e.what());
@@ -589,7 +660,8 @@ AccessFile::AccessFile(AccessFile&& other) noexcept
       m_folder(std::exchange(other.m_folder, {})),
       m_copy(std::exchange(other.m_copy, {})),
       m_tables(std::move(other.m_tables)),
-      m_copied(std::move(other.m_copied)) {}
+      m_copied(std::move(other.m_copied)),
+      m_memoryAllowance(other.m_memoryAllowance) {}
 
 AccessFile& AccessFile::operator=(AccessFile&& other) noexcept {
     if (this != &other) {
@@ -601,6 +673,7 @@ AccessFile& AccessFile::operator=(AccessFile&& other) noexcept {
         m_copy = std::exchange(other.m_copy, {});
         m_tables = std::move(other.m_tables);
         m_copied = std::move(other.m_copied);
+        m_memoryAllowance = other.m_memoryAllowance;
     }
     return *this;
 }
@@ -630,11 +703,13 @@ void AccessFile::copyAllTables(const AccessProgress& progress) {
 }
 
 void AccessFile::copyTables(const std::vector<std::string>& names, const AccessProgress& progress) {
-    if (m_folder.empty()) throw DbError("the Access file is closed");
+    if (m_folder.empty()) throw DbError("Access 파일이 닫혀 있습니다. (the Access file is closed)");
     std::vector<const AccessTable*> todo;
     for (const std::string& name : names) {
         const AccessTable* table = findTable(name);
-        if (!table) throw DbError("The Access file " + m_path.string() + " has no table \"" + name + "\"");
+        if (!table)
+            throw DbError("Access 파일 " + m_path.string() + "에 표 \"" + name + "\"이(가) 없습니다. (has no table \"" +
+                          name + "\")");
         if (!isCopied(table->name) && std::find(todo.begin(), todo.end(), table) == todo.end()) todo.push_back(table);
     }
     if (todo.empty()) return;
@@ -646,7 +721,7 @@ void AccessFile::copyTables(const std::vector<std::string>& names, const AccessP
     detail::AccessTask task{m_path.string(), m_options.jet3CodePage, false, {}};
     for (const AccessTable* table : todo) task.tables.push_back(table->name);
     try {
-        ReaderProcess reader(task, m_options.stallLimit);
+        ReaderProcess reader(task, m_options.stallLimit, m_memoryAllowance);
         std::size_t next = 0;  // index in todo of the table the reader sends next
         const AccessTable* current = nullptr;
         detail::StmtPtr insert;
@@ -744,7 +819,7 @@ void AccessFile::copyTables(const std::vector<std::string>& names, const AccessP
         execRaw(db.get(), "COMMIT");
     } catch (const ReadFailure& e) {
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-        failRead(m_path, e.what());
+        failRead(m_path, e.what(), e.reason);
     } catch (const wire::Parser::Broken& e) {
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         failRead(m_path, e.what());

@@ -85,6 +85,10 @@ struct AccessOptions {
     // The reader is stopped, and the read fails, when it sends nothing for
     // this long (a damaged file can send libmdb round in circles).
     std::chrono::milliseconds stallLimit{60000};
+    // Bytes of address space the reader may add to what it starts with; 0
+    // gives 256 MiB and four times the file's size. A damaged file can make
+    // libmdb allocate without end; past the limit the read fails.
+    std::uint64_t readerMemoryLimit = 0;
 };
 
 // Rows copied so far and rows to copy in all, during a copy.
@@ -108,8 +112,10 @@ using AccessProgress = std::function<void(std::int64_t rowsDone, std::int64_t ro
 // Damaged files: libmdb trusts the file and may crash, loop or quietly skip
 // rows on a damaged one, so every use of libmdb runs in a child process of its
 // own (forked from the calling thread). The file counts as damaged, and the
-// call fails with DbError ("Cannot read the Access file ...: ...") with nothing
-// copied, when the child crashes, stops sending for stallLimit, prints any
+// call fails with DbError (a Korean sentence naming the file and the reason,
+// then the technical detail in parentheses) with nothing copied, when the
+// child crashes, needs more memory than readerMemoryLimit, stops sending for
+// stallLimit, prints any
 // diagnostic, or reads a table's rows short of its row count, a long value
 // short of its length or a date outside Jet's range. An encrypted file reads
 // as damaged. The caller's process is never harmed by the file's content.
@@ -165,6 +171,7 @@ private:
     std::filesystem::path m_copy;
     std::vector<AccessTable> m_tables;
     std::vector<std::string> m_copied;
+    std::uint64_t m_memoryAllowance = 0;
 };
 
 // For tests only: a function the reading child process runs before it opens

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -417,6 +418,8 @@ int runAccessReader(const AccessTask& task, int fd) noexcept {
             return 0;
         } catch (const WriteFailed&) {
             throw;
+        } catch (const std::bad_alloc&) {
+            return kReaderOutOfMemory;
         } catch (const std::exception& e) {
             out.dropUnfinished();
             out.build().begin(wire::kError);

@@ -14,6 +14,9 @@ struct AccessTask {
     std::vector<std::string> tables;  // copy these, by their listed names
 };
 
+// The child's exit status when it ran out of the memory it may use.
+inline constexpr int kReaderOutOfMemory = 7;
+
 // Reads the file and writes the messages to `fd`, ending with 'D' on success
 // or 'X' with the reason. Returns the exit code for the child: 0 after 'D'.
 int runAccessReader(const AccessTask& task, int fd) noexcept;

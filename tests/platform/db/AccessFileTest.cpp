@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <set>
@@ -369,7 +370,7 @@ TEST(DatabaseFileKind, IsToldByTheHeader) {
     { Connection made(dir / "made.db"); }
     EXPECT_EQ(databaseFileKind(dir / "made.db"), DatabaseFileKind::Sqlite);
     EXPECT_THAT(errorOf([&] { databaseFileKind(dir / "missing.mdb"); }), HasSubstr("missing.mdb"));
-    EXPECT_THAT(errorOf([&] { databaseFileKind(dir.path()); }), HasSubstr("cannot read"));
+    EXPECT_THAT(errorOf([&] { databaseFileKind(dir.path()); }), HasSubstr("을(를) 읽을 수 없습니다."));
 }
 
 TEST(DatabaseFileKind, SampleFilesAreJet4AndJet3) {
@@ -439,16 +440,21 @@ TEST(AccessFile, RefusesFilesOfAnotherKindWithAClearMessage) {
     writeBytes(dir / "cut.mdb", jetHeader(0) + std::string(5000, '\0'));
     writeBytes(dir / "bare.mdb", jetHeader(1) + std::string(3 * 4096 - 21, '\0'));
 
-    EXPECT_THAT(errorOf([&] { AccessFile f(dir / "notes.mdb"); }), HasSubstr("is not an Access database file"));
-    EXPECT_THAT(errorOf([&] { AccessFile f(dir / "velt21.db"); }), HasSubstr("is not an Access database file"));
-    EXPECT_THAT(errorOf([&] { AccessFile f(dir / "new.accdb"); }), HasSubstr("Access 2007 or later"));
-    EXPECT_THAT(errorOf([&] { AccessFile f(dir / "missing.mdb"); }), HasSubstr("missing.mdb"));
+    // The user reads a Korean sentence; the technical detail follows in parentheses.
+    EXPECT_THAT(
+        errorOf([&] { AccessFile f(dir / "notes.mdb"); }),
+        HasSubstr("notes.mdb은(는) Access 데이터베이스 파일이 아닙니다. (the file is not an Access database file)"));
+    EXPECT_THAT(errorOf([&] { AccessFile f(dir / "velt21.db"); }), HasSubstr("Access 데이터베이스 파일이 아닙니다."));
+    EXPECT_THAT(errorOf([&] { AccessFile f(dir / "new.accdb"); }),
+                HasSubstr("Access 2007 이후 형식(.accdb)이라 읽을 수 없습니다."));
+    EXPECT_THAT(errorOf([&] { AccessFile f(dir / "missing.mdb"); }), HasSubstr("missing.mdb을(를) 열 수 없습니다."));
     EXPECT_THAT(errorOf([&] { AccessFile f(dir / "cut.mdb"); }),
-                HasSubstr("Cannot read the Access file " + (dir / "cut.mdb").string() +
-                          ": the file is damaged (its length is not a whole number of pages)"));
+                HasSubstr("Access 파일 " + (dir / "cut.mdb").string() +
+                          "을(를) 읽을 수 없습니다. 파일이 손상되었거나 암호로 보호되어 있습니다. (the file is damaged "
+                          "(its length is not a whole number of pages))"));
     // A header and nothing behind it: the reader finds no catalog.
     std::string bare = errorOf([&] { AccessFile f(dir / "bare.mdb"); });
-    EXPECT_THAT(bare, HasSubstr("Cannot read the Access file " + (dir / "bare.mdb").string() + ": "));
+    EXPECT_THAT(bare, HasSubstr("Access 파일 " + (dir / "bare.mdb").string() + "을(를) 읽을 수 없습니다. "));
     EXPECT_THAT(bare, HasSubstr("damaged"));
     EXPECT_EQ(tmp.files(), std::set<std::string>{});
 }
@@ -459,7 +465,7 @@ TEST(AccessFile, RefusesAnUnknownCodePage) {
     AccessOptions options;
     options.jet3CodePage = "CP-NONE";
     EXPECT_THAT(errorOf([&] { AccessFile f(dir / "old.mdb", options); }),
-                HasSubstr("unknown code page for Access 97 files: \"CP-NONE\""));
+                HasSubstr("Access 97 파일의 코드 페이지 \"CP-NONE\"을(를) 알 수 없습니다."));
 }
 
 // --- the sample files -----------------------------------------------------------
@@ -790,14 +796,34 @@ TEST(AccessFile, ACrashOrAStallOfTheReaderBecomesAnError) {
     {
         ChildHook crash([] { std::abort(); });
         EXPECT_THAT(errorOf([] { AccessFile f(kDateTest); }),
-                    HasSubstr(": the file is damaged or encrypted (the reader stopped on signal 6 (SIGABRT))"));
+                    HasSubstr("파일이 손상되었거나 암호로 보호되어 있습니다. (the file is damaged or encrypted (the "
+                              "reader stopped on signal 6 (SIGABRT)))"));
     }
     {
         ChildHook hang([] { ::pause(); });
         AccessOptions options;
         options.stallLimit = std::chrono::milliseconds(200);
         EXPECT_THAT(errorOf([&] { AccessFile f(kDateTest, options); }),
-                    HasSubstr("the reader sent nothing for 200 ms, so the file is taken as damaged"));
+                    HasSubstr("파일을 읽는 데 너무 오래 걸려 손상된 파일로 보았습니다. (the reader sent nothing for "
+                              "200 ms, so the file is taken as damaged)"));
+    }
+    {
+        // A damaged file can make libmdb ask for memory without end: the
+        // reader may grow by a few hundred megabytes for a small file, and a
+        // request beyond that fails the read at once. (Under the address
+        // sanitizer its own allocator reports the failed request and ends
+        // the reader.)
+        ChildHook greedy([] {
+            void* block = std::malloc(std::size_t(4) << 30);
+            if (!block) throw std::bad_alloc();
+            std::free(block);
+        });
+        const std::string error = errorOf([] { AccessFile f(kDateTest); });
+        EXPECT_THAT(error, HasSubstr("을(를) 읽을 수 없습니다."));
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_THAT(error, HasSubstr("파일의 크기에 비해 너무 많은 메모리가 필요하여 손상된 파일로 보았습니다. (the "
+                                     "reader needed more than the 257 MiB allowed for a file of this size)"));
+#endif
     }
     // A copy that fails keeps what earlier copies brought and adds nothing.
     AccessFile access(kNwind, western());
