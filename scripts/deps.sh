@@ -2,9 +2,8 @@
 # Installs the Debian packages that the build, the tests and the programs need
 # (gnumeric: its ssconvert checks that a spreadsheet program reads our
 # exported workbooks; qt6-translations-l10n: Qt's own dialogs and buttons in
-# Korean; libssl-dev: the tests' https server; libfreexl-dev: legacy .xls
-# workbooks; mdbtools-dev: legacy Access files; mdbtools: its mdb-export
-# checks our reading of Access files in the tests and is the baseline of the
+# Korean; libssl-dev: the tests' https server; mdbtools-dev: legacy Access
+# files; mdbtools: its mdb-export checks our reading of Access files in the tests and is the baseline of the
 # Access copy benchmark).
 # Quick when everything is present already. Says so in one line, prefixed
 # with $VELT_SAY (default "deps").
@@ -14,7 +13,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-webengine-dev
   libsqlite3-dev libgtest-dev libgmock-dev
-  libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libfreexl-dev
+  libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   mdbtools-dev mdbtools
   fonts-nanum qt6-translations-l10n xvfb xauth
   gnumeric

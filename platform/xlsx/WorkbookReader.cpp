@@ -50,15 +50,16 @@ bool WorkbookReader::open(const std::string& path) {
     const std::string file = std::filesystem::path(path).filename().string();
     auto fail = [&](ReadErrorKind kind, const std::string& why) {
         m_source.reset();
-        return setError(&m_error, kind, "\"" + file + "\" cannot be read as a workbook: " + why);
+        return setError(&m_error, kind, "\"" + file + "\" 파일을 통합 문서로 읽을 수 없습니다. " + why);
     };
     switch (sniffFileKind(path)) {
         case FileKind::Unreadable: {
             const int err = errno;
             std::error_code ec;
-            if (!std::filesystem::exists(path, ec)) return fail(ReadErrorKind::CannotOpen, "the file does not exist");
-            if (std::filesystem::is_directory(path, ec)) return fail(ReadErrorKind::CannotOpen, "it is a folder");
-            return fail(ReadErrorKind::CannotOpen, std::strerror(err ? err : EIO));
+            if (!std::filesystem::exists(path, ec)) return fail(ReadErrorKind::CannotOpen, "파일이 없습니다.");
+            if (std::filesystem::is_directory(path, ec)) return fail(ReadErrorKind::CannotOpen, "폴더입니다.");
+            return fail(ReadErrorKind::CannotOpen,
+                        std::string("파일을 열 수 없습니다. (") + std::strerror(err ? err : EIO) + ")");
         }
         case FileKind::Zip:
             m_source = openXlsx(path, m_limits, &m_error);
@@ -69,10 +70,10 @@ bool WorkbookReader::open(const std::string& path) {
         case FileKind::Other: {
             const std::string ext = text::asciiLower(std::filesystem::path(path).extension().string());
             if (ext == ".csv" || ext == ".tsv" || ext == ".txt")
-                return fail(ReadErrorKind::Unsupported, "it is a text (CSV) file, not a workbook");
+                return fail(ReadErrorKind::Unsupported, "통합 문서가 아닌 텍스트(CSV) 파일입니다.");
             if (ext == ".xlsb" || ext == ".ods")
-                return fail(ReadErrorKind::Damaged, "it is not the zip archive that a " + ext + " file is");
-            return fail(ReadErrorKind::NotWorkbook, "it is neither an .xlsx nor an .xls workbook");
+                return fail(ReadErrorKind::Damaged, ext + " 파일이어야 할 압축 파일이 아닙니다.");
+            return fail(ReadErrorKind::NotWorkbook, ".xlsx 통합 문서도 .xls 통합 문서도 아닙니다.");
         }
     }
     if (!m_source) return fail(m_error.kind, m_error.message);
@@ -90,7 +91,7 @@ bool WorkbookReader::uses1904Dates() const { return m_source && m_source->uses19
 
 bool WorkbookReader::readSheet(const std::string& name, const RowCallback& onRow) {
     m_error = {};
-    if (!m_source) return setError(&m_error, ReadErrorKind::CannotOpen, "no workbook is open");
+    if (!m_source) return setError(&m_error, ReadErrorKind::CannotOpen, "열린 통합 문서가 없습니다.");
     const auto& names = m_source->sheetNames();
     std::size_t index = names.size();
     for (std::size_t i = 0; i < names.size() && index == names.size(); ++i)
@@ -99,7 +100,7 @@ bool WorkbookReader::readSheet(const std::string& name, const RowCallback& onRow
     for (std::size_t i = 0; i < names.size() && index == names.size(); ++i)
         if (QString::fromStdString(names[i]).compare(wanted, Qt::CaseInsensitive) == 0) index = i;
     if (index == names.size())
-        return setError(&m_error, ReadErrorKind::SheetMissing, "the workbook has no sheet \"" + name + "\"");
+        return setError(&m_error, ReadErrorKind::SheetMissing, "통합 문서에 \"" + name + "\" 시트가 없습니다.");
     return m_source->readSheet(index, onRow, &m_error);
 }
 

@@ -5,9 +5,10 @@
 // A sheet is never held whole: xlsx sheet XML is streamed out of the zip
 // entry and each row is handed to the caller as soon as it is complete. Only
 // the workbook's shared strings (bounded by ReadLimits) and its list of
-// number styles stay in memory while the reader is open. For .xls the file
-// is decoded by FreeXL, which keeps the workbook's cells in memory; legacy
-// sheets are at most 65,536 rows.
+// number styles stay in memory while the reader is open. For .xls the
+// workbook stream and the shared strings are held while the reader is open,
+// and the cells of the sheet being read; legacy sheets are at most 65,536
+// rows of 256 columns.
 //
 // Every cell comes as the text a VB program gets from converting the cell's
 // value (see CellText.h): strings as they stand, numbers without ".0" and to
@@ -57,7 +58,9 @@ enum class ReadErrorKind {
 
 struct ReadError {
     ReadErrorKind kind = ReadErrorKind::None;
-    std::string message;  // one English sentence for logs and details
+    // Korean sentences for the user, naming the file, sheet and cell where
+    // they can; a technical detail may follow in parentheses.
+    std::string message;
 };
 
 // Bounds that keep a hostile or broken file from taking the machine's memory

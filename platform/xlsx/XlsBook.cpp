@@ -1,17 +1,21 @@
-// The legacy .xls side of WorkbookReader. FreeXL decodes the workbook and
-// gives the text cells. It drops formulas altogether, hands booleans over as
-// the numbers 0 and 1 and applies its own idea of date formats, so every
-// cell with a number, a boolean, an error or a formula is taken from the
-// sheet's own records instead and converted by the same rules as an .xlsx
-// cell.
+// The legacy .xls side of WorkbookReader: the workbook stream of the compound
+// file is decoded here, record by record, for BIFF8 (Excel 97 and later) and
+// BIFF5 (Excel 5 and 95). Every read is checked against the record it is in,
+// so a damaged file gives a message, never a read outside the file's bytes.
+//
+// Cells come from every record kind that holds a value: texts from LABEL,
+// LABELSST (through the shared-string table, SST, with its continuation
+// records and its rich and phonetic runs) and RSTRING; numbers, booleans,
+// errors and cached formula results from NUMBER, RK, MULRK, BOOLERR, FORMULA
+// and STRING, converted by the same rules as an .xlsx cell. A cell record
+// that cannot be decoded stops the read with a message naming the sheet and
+// the cell: a cell is never dropped silently.
 
 #include "platform/text/Convert.h"
 #include "platform/text/Utf8.h"
 #include "platform/xlsx/CellText.h"
 #include "platform/xlsx/CompoundFile.h"
 #include "platform/xlsx/WorkbookSource.h"
-
-#include <freexl.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +36,10 @@ enum : uint16_t {
     kFormat = 0x041E,
     kXf = 0x00E0,
     kBoundSheet = 0x0085,
+    kSst = 0x00FC,
+    kLabel = 0x0204,
+    kLabelSst = 0x00FD,
+    kRString = 0x00D6,
     kNumber = 0x0203,
     kRk = 0x027E,
     kMulRk = 0x00BD,
@@ -91,23 +99,30 @@ std::size_t utf16Length(std::string_view s) {
     return n;
 }
 
+// "B3": a cell's place as a spreadsheet program names it.
+std::string cellName(unsigned row, unsigned col) {
+    std::string letters;
+    for (unsigned c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+}
+
 // The records of a BIFF stream, in order, each with its data.
 class Records {
 public:
     explicit Records(const std::string& stream, std::size_t offset = 0) : m_s(stream), m_pos(offset) {}
     bool next() {
-        if (m_pos + 4 > m_s.size()) return false;
+        if (m_pos > m_s.size() || m_s.size() - m_pos < 4) return false;
         const auto* p = reinterpret_cast<const unsigned char*>(m_s.data() + m_pos);
         type = le16(p);
         size = le16(p + 2);
-        if (m_pos + 4 + size > m_s.size()) return false;
+        if (m_s.size() - m_pos - 4 < size) return false;
         data = p + 4;
-        m_pos += 4 + size;
+        m_pos += 4 + std::size_t(size);
         return true;
     }
     // The next record's type without moving on; 0 at the end.
     uint16_t peekType() const {
-        if (m_pos + 4 > m_s.size()) return 0;
+        if (m_pos > m_s.size() || m_s.size() - m_pos < 4) return 0;
         return le16(reinterpret_cast<const unsigned char*>(m_s.data() + m_pos));
     }
     uint16_t type = 0;
@@ -119,45 +134,133 @@ private:
     std::size_t m_pos;
 };
 
+// The data of a record and of the CONTINUE records after it, read as one
+// sequence that knows where each record begins: a text continued in the
+// next record starts there with a flags byte of its own.
+class Continued {
+public:
+    // Takes the current record of `r` and every CONTINUE record after it.
+    explicit Continued(Records& r) {
+        m_parts.push_back({r.data, r.size});
+        while (r.peekType() == kContinue && r.next()) m_parts.push_back({r.data, r.size});
+    }
+    bool atEnd() {
+        settle();
+        return m_part >= m_parts.size();
+    }
+    // Bytes left in the record being read.
+    std::size_t leftInRecord() {
+        settle();
+        return m_part < m_parts.size() ? m_parts[m_part].second - m_pos : 0;
+    }
+    bool byte(uint8_t* v) {
+        settle();
+        if (m_part >= m_parts.size()) return false;
+        *v = m_parts[m_part].first[m_pos++];
+        return true;
+    }
+    bool u16(uint16_t* v) {
+        uint8_t a, b;
+        if (!byte(&a) || !byte(&b)) return false;
+        *v = uint16_t(a | (b << 8));
+        return true;
+    }
+    bool u32(uint32_t* v) {
+        uint16_t a, b;
+        if (!u16(&a) || !u16(&b)) return false;
+        *v = uint32_t(a) | (uint32_t(b) << 16);
+        return true;
+    }
+    bool skip(std::size_t n) {
+        while (n > 0) {
+            settle();
+            if (m_part >= m_parts.size()) return false;
+            const std::size_t step = std::min(n, m_parts[m_part].second - m_pos);
+            m_pos += step;
+            n -= step;
+        }
+        return true;
+    }
+
+    // The characters of a BIFF8 string whose flags byte was read: cch
+    // characters of one or two bytes. Where the characters go on in the next
+    // record, that record starts with a flags byte of its own. Some writers
+    // leave it out and even split a character between two records: a record
+    // that starts inside a character, or that holds exactly the bytes still
+    // owed and does not start with a plausible flags byte, goes on without
+    // one.
+    bool characters(std::size_t cch, bool wide, std::u16string* out) {
+        std::size_t left = cch;
+        int carry = -1;  // the low byte of a character split between records
+        // The characters may start in the next record, after its flags byte.
+        bool boundary = m_part >= m_parts.size() || m_pos >= m_parts[m_part].second;
+        while (left > 0) {
+            if (boundary) {
+                ++m_part;
+                m_pos = 0;
+                if (m_part >= m_parts.size()) return false;
+                const auto& rec = m_parts[m_part];
+                const std::size_t owed = wide ? 2 * left - (carry >= 0 ? 1 : 0) : left;
+                const bool flagged = carry < 0 && rec.second > 0 && !(rec.second == owed && rec.first[0] > 1);
+                if (flagged) {
+                    wide = rec.first[0] & 1;
+                    m_pos = 1;
+                }
+            }
+            const unsigned char* p = m_parts[m_part].first + m_pos;
+            std::size_t avail = m_parts[m_part].second - m_pos;
+            while (left > 0 && avail > 0) {
+                if (!wide) {
+                    out->push_back(char16_t(*p));
+                    ++p, --avail, --left;
+                } else if (carry >= 0) {
+                    out->push_back(char16_t(carry | (*p << 8)));
+                    carry = -1;
+                    ++p, --avail, --left;
+                } else if (avail >= 2) {
+                    out->push_back(char16_t(le16(p)));
+                    p += 2, avail -= 2, --left;
+                } else {
+                    carry = *p;
+                    ++p, --avail;
+                }
+            }
+            m_pos = std::size_t(p - m_parts[m_part].first);
+            boundary = true;
+        }
+        return true;
+    }
+
+private:
+    // Moves past a record that has been read to its end.
+    void settle() {
+        while (m_part < m_parts.size() && m_pos >= m_parts[m_part].second) {
+            ++m_part;
+            m_pos = 0;
+        }
+    }
+    std::vector<std::pair<const unsigned char*, std::size_t>> m_parts;
+    std::size_t m_part = 0;
+    std::size_t m_pos = 0;
+};
+
 class XlsBook final : public WorkbookSource {
 public:
     XlsBook(const ReadLimits& limits) : m_limits(limits) {}
-    ~XlsBook() override {
-        if (m_handle) freexl_close(m_handle);
-    }
     WorkbookFormat format() const override { return WorkbookFormat::Xls; }
 
     bool open(const std::string& path, ReadError* error) {
         std::string why;
         if (!m_file.open(path, &why))
-            return setError(error, ReadErrorKind::Damaged, "the compound file is damaged: " + why);
+            return setError(error, ReadErrorKind::Damaged, "복합 문서 파일이 손상되었습니다. (" + why + ")");
         if (m_file.hasStream("EncryptedPackage"))
-            return setError(error, ReadErrorKind::Encrypted, "it is a password-protected workbook");
+            return setError(error, ReadErrorKind::Encrypted, "암호로 보호된 통합 문서입니다.");
         m_streamName = m_file.hasStream("Workbook") ? "Workbook" : m_file.hasStream("Book") ? "Book" : "";
         if (m_streamName.empty())
-            return setError(error, ReadErrorKind::NotWorkbook, "the compound file holds no workbook");
+            return setError(error, ReadErrorKind::NotWorkbook, "복합 문서 파일에 통합 문서가 들어 있지 않습니다.");
+        if (!loadStream(error)) return false;
         if (!readGlobals(error)) return false;
-
-        const int rc = freexl_open(path.c_str(), &m_handle);
-        if (rc != FREEXL_OK) {
-            m_handle = nullptr;
-            if (rc == FREEXL_INSUFFICIENT_MEMORY)
-                return setError(error, ReadErrorKind::TooLarge, "the workbook does not fit in memory");
-            return setError(error, ReadErrorKind::Damaged, "the workbook is damaged (FreeXL error " + std::to_string(rc) + ")");
-        }
-        unsigned int info = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-            return setError(error, ReadErrorKind::Encrypted, "it is a password-protected workbook");
-        if (freexl_get_info(m_handle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK)
-            m_date1904 = info == FREEXL_BIFF_DATEMODE_1904 || m_date1904;
-        unsigned int count = 0;
-        freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count);
-        for (unsigned short i = 0; i < count; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(m_handle, i, &name) != FREEXL_OK || !name)
-                return setError(error, ReadErrorKind::Damaged, "a sheet of the workbook has no readable name");
-            m_sheetNames.emplace_back(name);
-        }
+        for (const Sheet& sheet : m_sheets) m_sheetNames.push_back(sheet.name);
         return true;
     }
 
@@ -169,12 +272,14 @@ private:
         uint32_t offset = 0;
     };
     struct Value {
-        enum Kind : uint8_t { Number, Boolean, Error, String };
+        enum Kind : uint8_t { Number, Boolean, Error, String, Text, SharedText };
         uint32_t key = 0;  // row * 256 + column
         Kind kind = Number;
         uint16_t xf = 0;
         double number = 0;
-        uint32_t string = UINT32_MAX;  // a formula text whose STRING record is missing stays empty
+        // String, Text: the index in the sheet's texts; SharedText: in the
+        // shared strings.
+        uint32_t string = UINT32_MAX;
     };
 
     // An 8-bit string of a BIFF5 workbook, in its code page.
@@ -186,8 +291,9 @@ private:
         return out;
     }
 
-    // A string of cch characters starting at p (BIFF8: a flags byte first).
-    // Returns the bytes used, or 0 when the record is too short.
+    // A short string of cch characters starting at p (BIFF8: a flags byte
+    // first), wholly inside one record. Returns the bytes used, or 0 when
+    // the record is too short.
     std::size_t readString(const unsigned char* p, std::size_t avail, std::size_t cch, std::string* out) const {
         if (!m_biff8) {
             if (cch > avail) return 0;
@@ -204,26 +310,77 @@ private:
         return 1 + bytes;
     }
 
-    bool loadStream(std::string* stream, ReadError* error) const {
+    // A BIFF8 string with a flags byte after its length: its characters,
+    // then the formatting runs (4 bytes each) and the phonetic block when
+    // the flags say they are there. False when the data ends inside it.
+    static bool readUnicodeString(Continued& in, std::size_t cch, std::string* out) {
+        uint8_t flags = 0;
+        if (!in.byte(&flags)) return false;
+        uint16_t runs = 0;
+        uint32_t phonetic = 0;
+        if ((flags & 0x08) && !in.u16(&runs)) return false;
+        if ((flags & 0x04) && !in.u32(&phonetic)) return false;
+        std::u16string u;
+        if (!in.characters(cch, flags & 1, &u)) return false;
+        if (!in.skip(4 * std::size_t(runs)) || !in.skip(phonetic)) return false;
+        *out = text::utf16ToUtf8(u, text::OnError::Replace);
+        return true;
+    }
+
+    // A BIFF5 string of cch bytes in the code page, in one record.
+    bool readNarrowString(Continued& in, std::size_t cch, std::string* out) const {
+        if (in.leftInRecord() < cch) return false;
+        std::string bytes(cch, '\0');
+        for (std::size_t i = 0; i < cch; ++i) {
+            uint8_t b = 0;
+            in.byte(&b);
+            bytes[i] = char(b);
+        }
+        *out = narrowText(bytes);
+        return true;
+    }
+
+    bool loadStream(ReadError* error) {
         std::string why;
-        if (!m_file.readStream(m_streamName, stream, &why))
-            return setError(error, ReadErrorKind::Damaged, "the workbook stream is damaged: " + why);
+        if (!m_file.readStream(m_streamName, &m_stream, &why))
+            return setError(error, ReadErrorKind::Damaged, "통합 문서 스트림이 손상되었습니다. (" + why + ")");
+        return true;
+    }
+
+    bool tooLong(const std::string& text) const { return utf16Length(text) > m_limits.maxCellChars; }
+
+    // The shared strings, from the SST record and its continuations. A table
+    // cut short keeps the strings read before the cut; a cell that names a
+    // string beyond them fails when its sheet is read.
+    bool readSharedStrings(Records& r, ReadError* error) {
+        Continued in(r);
+        uint32_t total = 0, unique = 0;
+        if (!in.u32(&total) || !in.u32(&unique)) return true;
+        std::size_t bytes = 0;
+        for (uint32_t i = 0; i < unique && !in.atEnd(); ++i) {
+            uint16_t cch = 0;
+            std::string text;
+            if (!in.u16(&cch) || !readUnicodeString(in, cch, &text)) break;
+            bytes += text.size();
+            if (m_strings.size() >= m_limits.maxSharedStrings || bytes > m_limits.maxSharedStringBytes)
+                return setError(error, ReadErrorKind::TooLarge, "공유 문자열이 너무 많습니다.");
+            m_strings.push_back(std::move(text));
+        }
         return true;
     }
 
     bool readGlobals(ReadError* error) {
-        std::string stream;
-        if (!loadStream(&stream, error)) return false;
-        Records r(stream);
+        Records r(m_stream);
         if (!r.next() || r.type != kBof || r.size < 4)
-            return setError(error, ReadErrorKind::Damaged, "the workbook stream does not start with a workbook");
+            return setError(error, ReadErrorKind::Damaged, "통합 문서 스트림이 통합 문서로 시작하지 않습니다.");
         m_biff8 = le16(r.data) >= 0x0600;
         std::map<int, std::string> codes;
         std::vector<int> xfFormats;
+        bool sst = false;
         while (r.next() && r.type != kEof) {
             switch (r.type) {
                 case kFilePass:
-                    return setError(error, ReadErrorKind::Encrypted, "it is a password-protected workbook");
+                    return setError(error, ReadErrorKind::Encrypted, "암호로 보호된 통합 문서입니다.");
                 case kDateMode:
                     if (r.size >= 2) m_date1904 = le16(r.data) == 1;
                     break;
@@ -245,13 +402,17 @@ private:
                     if (r.size >= 4) xfFormats.push_back(le16(r.data + 2));
                     break;
                 case kBoundSheet: {
-                    if (r.size < 8) break;
                     Sheet sheet;
+                    if (r.size < 8 || !readString(r.data + 7, r.size - 7u, r.data[6], &sheet.name))
+                        return setError(error, ReadErrorKind::Damaged, "통합 문서의 시트 목록이 손상되었습니다.");
                     sheet.offset = le32(r.data);
-                    readString(r.data + 7, r.size - 7u, r.data[6], &sheet.name);
                     m_sheets.push_back(std::move(sheet));
                     break;
                 }
+                case kSst:
+                    if (!sst && m_biff8 && !readSharedStrings(r, error)) return false;
+                    sst = true;
+                    break;
                 default:
                     break;
             }
@@ -263,30 +424,43 @@ private:
         return true;
     }
 
-    // Every cell of the sheet whose value is not a plain text, keyed by place.
-    bool readValues(std::size_t index, std::vector<Value>* values, std::vector<std::string>* strings,
+    // Every cell of the sheet, keyed by place; later records for a place
+    // win.
+    bool readValues(std::size_t index, std::vector<Value>* values, std::vector<std::string>* texts,
                     ReadError* error) const {
-        // The sheet's records in the stream: by position when FreeXL lists
-        // the same sheets, else by name.
-        const Sheet* sheet = nullptr;
-        if (m_sheets.size() == m_sheetNames.size()) sheet = &m_sheets[index];
-        for (const auto& s : m_sheets)
-            if (!sheet && s.name == m_sheetNames[index]) sheet = &s;
-        if (!sheet) return setError(error, ReadErrorKind::Damaged, "the records of the sheet cannot be found");
-
-        std::string stream;
-        if (!loadStream(&stream, error)) return false;
-        Records r(stream, sheet->offset);
+        const Sheet& sheet = m_sheets[index];
+        const std::string where = "시트 \"" + sheet.name + "\"";
+        Records r(m_stream, sheet.offset);
         if (!r.next() || r.type != kBof)
-            return setError(error, ReadErrorKind::Damaged, "the sheet's records do not start where the workbook says");
-        auto place = [](unsigned row, unsigned col) { return uint32_t(row) * kXlsMaxColumns + col; };
-        auto add = [&](const unsigned char* p, Value::Kind kind, double number) {
-            Value v;
-            v.key = place(le16(p), le16(p + 2) & 0xFF);
-            v.xf = le16(p + 4);
-            v.kind = kind;
-            v.number = number;
+            return setError(error, ReadErrorKind::Damaged,
+                            where + "의 레코드가 통합 문서가 가리키는 곳에서 시작하지 않습니다.");
+        auto cellError = [&](unsigned row, unsigned col, const std::string& why) {
+            return setError(error, ReadErrorKind::Damaged,
+                            where + "의 " + cellName(row, col) + " 셀을 읽을 수 없습니다. " + why);
+        };
+        auto tooLongError = [&](unsigned row, unsigned col) {
+            return setError(error, ReadErrorKind::TooLarge,
+                            where + "의 " + cellName(row, col) + " 셀의 내용이 " +
+                                std::to_string(m_limits.maxCellChars) + "자보다 깁니다.");
+        };
+        // A cell record's place and format; false (with the message) when the
+        // record is too short for them or the column is beyond the last.
+        auto place = [&](std::size_t need, Value* v) {
+            if (r.size < 6) return setError(error, ReadErrorKind::Damaged, where + "에 잘린 셀 레코드가 있습니다.");
+            const unsigned row = le16(r.data), col = le16(r.data + 2);
+            if (col >= kXlsMaxColumns) return cellError(row, col, "열이 IV열을 넘습니다.");
+            if (r.size < need) return cellError(row, col, "셀 레코드가 잘려 있습니다.");
+            v->key = uint32_t(row) * kXlsMaxColumns + col;
+            v->xf = le16(r.data + 4);
+            return true;
+        };
+        auto addText = [&](Value v, std::string text) {
+            if (tooLong(text)) return tooLongError(v.key / kXlsMaxColumns, v.key % kXlsMaxColumns);
+            v.kind = Value::Text;
+            v.string = uint32_t(texts->size());
+            texts->push_back(std::move(text));
             values->push_back(v);
+            return true;
         };
         int depth = 1;  // charts embedded in a sheet bring their own BOF..EOF
         bool pendingString = false;
@@ -300,127 +474,128 @@ private:
                 continue;
             }
             if (depth != 1) continue;
+            Value v;
             switch (r.type) {
                 case kNumber:
-                    if (r.size >= 14) add(r.data, Value::Number, leDouble(r.data + 6));
+                    if (!place(14, &v)) return false;
+                    v.number = leDouble(r.data + 6);
+                    values->push_back(v);
                     break;
                 case kRk:
-                    if (r.size >= 10) add(r.data, Value::Number, rkValue(le32(r.data + 6)));
+                    if (!place(10, &v)) return false;
+                    v.number = rkValue(le32(r.data + 6));
+                    values->push_back(v);
                     break;
                 case kMulRk: {
-                    if (r.size < 6) break;
+                    if (!place(6, &v)) return false;
                     const unsigned row = le16(r.data), first = le16(r.data + 2);
+                    // Place, then six bytes per cell, then the last column.
+                    if ((r.size - 6u) % 6 != 0) return cellError(row, first, "셀 레코드의 길이가 맞지 않습니다.");
                     const std::size_t n = (r.size - 6u) / 6;
-                    for (std::size_t i = 0; i < n && first + i < kXlsMaxColumns; ++i) {
-                        Value v;
-                        v.key = place(row, unsigned(first + i));
-                        v.xf = le16(r.data + 4 + 6 * i);
-                        v.number = rkValue(le32(r.data + 6 + 6 * i));
-                        values->push_back(v);
+                    if (first + n > kXlsMaxColumns) return cellError(row, first, "열이 IV열을 넘습니다.");
+                    for (std::size_t i = 0; i < n; ++i) {
+                        Value c;
+                        c.key = uint32_t(row) * kXlsMaxColumns + unsigned(first + i);
+                        c.xf = le16(r.data + 4 + 6 * i);
+                        c.number = rkValue(le32(r.data + 6 + 6 * i));
+                        values->push_back(c);
                     }
                     break;
                 }
                 case kBoolErr:
-                    if (r.size >= 8) add(r.data, r.data[7] ? Value::Error : Value::Boolean, r.data[6]);
+                    if (!place(8, &v)) return false;
+                    v.kind = r.data[7] ? Value::Error : Value::Boolean;
+                    v.number = r.data[6];
+                    values->push_back(v);
                     break;
                 case kFormula: {
-                    if (r.size < 14) break;
+                    if (!place(14, &v)) return false;
                     const unsigned char* res = r.data + 6;
                     pendingString = false;
                     if (le16(res + 6) != 0xFFFF) {
-                        add(r.data, Value::Number, leDouble(res));
+                        v.number = leDouble(res);
+                        values->push_back(v);
                     } else if (res[0] == 0) {
-                        add(r.data, Value::String, 0);
+                        v.kind = Value::String;
+                        values->push_back(v);
                         pendingString = true;  // the text follows in a STRING record
                     } else if (res[0] == 1) {
-                        add(r.data, Value::Boolean, res[2]);
+                        v.kind = Value::Boolean;
+                        v.number = res[2];
+                        values->push_back(v);
                     } else if (res[0] == 2) {
-                        add(r.data, Value::Error, res[2]);
+                        v.kind = Value::Error;
+                        v.number = res[2];
+                        values->push_back(v);
                     }  // 3: an empty text, which is no cell text
                     break;
                 }
                 case kString: {
                     if (!pendingString) break;
                     pendingString = false;
+                    const unsigned row = values->back().key / kXlsMaxColumns;
+                    const unsigned col = values->back().key % kXlsMaxColumns;
                     std::string text;
-                    if (!readFormulaString(r, &text))
-                        return setError(error, ReadErrorKind::Damaged, "a formula's text in the sheet is cut short");
-                    if (utf16Length(text) > m_limits.maxCellChars)
-                        return setError(error, ReadErrorKind::TooLarge,
-                                        "a formula's text is longer than " + std::to_string(m_limits.maxCellChars) +
-                                            " characters");
-                    values->back().string = uint32_t(strings->size());
-                    strings->push_back(std::move(text));
+                    Continued in(r);
+                    uint16_t cch = 0;
+                    if (!in.u16(&cch) ||
+                        !(m_biff8 ? readUnicodeString(in, cch, &text) : readNarrowString(in, cch, &text)))
+                        return cellError(row, col, "수식 결과의 문자열이 잘려 있습니다.");
+                    if (tooLong(text)) return tooLongError(row, col);
+                    values->back().string = uint32_t(texts->size());
+                    texts->push_back(std::move(text));
+                    break;
+                }
+                case kLabel:
+                case kRString: {
+                    // A text of its own: its length, then (BIFF8) a flags
+                    // byte and the characters, or (BIFF5) bytes in the code
+                    // page; RSTRING's formatting runs follow and are passed
+                    // over.
+                    if (!place(8, &v)) return false;
+                    const unsigned row = le16(r.data), col = le16(r.data + 2);
+                    const std::size_t cch = le16(r.data + 6);
+                    std::string text;
+                    Continued in(r);
+                    in.skip(8);
+                    if (cch > 0 && !(m_biff8 ? readUnicodeString(in, cch, &text) : readNarrowString(in, cch, &text)))
+                        return cellError(row, col, "셀의 문자열이 레코드보다 깁니다.");
+                    if (!addText(v, std::move(text))) return false;
+                    break;
+                }
+                case kLabelSst: {
+                    if (!place(10, &v)) return false;
+                    const uint32_t isst = le32(r.data + 6);
+                    if (isst >= m_strings.size())
+                        return cellError(le16(r.data), le16(r.data + 2),
+                                         "공유 문자열 " + std::to_string(isst) + "번이 통합 문서에 없습니다.");
+                    if (tooLong(m_strings[isst])) return tooLongError(le16(r.data), le16(r.data + 2));
+                    v.kind = Value::SharedText;
+                    v.string = isst;
+                    values->push_back(v);
                     break;
                 }
                 default:
                     break;
             }
         }
-        // Later records for the same cell win.
         std::stable_sort(values->begin(), values->end(), [](const Value& a, const Value& b) { return a.key < b.key; });
         return true;
     }
 
-    // The text of a STRING record, continued in CONTINUE records when long.
-    // The format starts each continuation with a flags byte that says
-    // whether the characters go on in one or two bytes; some writers leave
-    // it out and even split a character between two records. A record that
-    // starts inside a character, or that holds exactly the bytes still owed
-    // and does not start with a plausible flags byte, goes on without one.
-    bool readFormulaString(Records& r, std::string* out) const {
-        if (!m_biff8) {
-            if (r.size < 2) return false;
-            const std::size_t cch = le16(r.data);
-            return readString(r.data + 2, r.size - 2u, cch, out) > 0 || cch == 0;
-        }
-        if (r.size < 3) return false;
-        std::size_t left = le16(r.data);
-        bool wide = r.data[2] & 1;
-        const unsigned char* p = r.data + 3;
-        std::size_t avail = r.size - 3u;
-        int carry = -1;  // the low byte of a character split between records
-        std::u16string u;
-        for (;;) {
-            while (left > 0 && avail > 0) {
-                if (!wide) {
-                    u.push_back(char16_t(*p));
-                    ++p, --avail, --left;
-                } else if (carry >= 0) {
-                    u.push_back(char16_t(carry | (*p << 8)));
-                    carry = -1;
-                    ++p, --avail, --left;
-                } else if (avail >= 2) {
-                    u.push_back(char16_t(le16(p)));
-                    p += 2, avail -= 2, --left;
-                } else {
-                    carry = *p;
-                    ++p, --avail;
-                }
-            }
-            if (left == 0) break;
-            if (r.peekType() != kContinue || !r.next() || r.size < 1) return false;
-            p = r.data;
-            avail = r.size;
-            const std::size_t owed = wide ? 2 * left - (carry >= 0 ? 1 : 0) : left;
-            const bool flagged = carry < 0 && !(avail == owed && p[0] > 1);
-            if (flagged) {
-                wide = p[0] & 1;
-                ++p, --avail;
-            }
-        }
-        *out = text::utf16ToUtf8(u, text::OnError::Replace);
-        return true;
-    }
-
-    std::string valueText(const Value& v, const std::vector<std::string>& strings) const {
+    std::string valueText(const Value& v, const std::vector<std::string>& texts) const {
         switch (v.kind) {
             case Value::Boolean:
                 return booleanText(v.number != 0);
             case Value::Error:
                 return errorText(unsigned(v.number));
+            case Value::Text:
+                return texts[v.string];
+            case Value::SharedText:
+                return m_strings[v.string];
             case Value::String:
-                return v.string < strings.size() ? strings[v.string] : std::string();
+                // A formula text whose STRING record is missing stays empty.
+                return v.string < texts.size() ? texts[v.string] : std::string();
             case Value::Number:
                 break;
         }
@@ -432,69 +607,35 @@ private:
     const ReadLimits& m_limits;
     CompoundFile m_file;
     std::string m_streamName;
-    const void* m_handle = nullptr;
+    std::string m_stream;  // the workbook stream, read once
     bool m_biff8 = true;
     int m_codePage = 1252;
     std::vector<Sheet> m_sheets;
-    std::vector<bool> m_dateXf;  // by XF index
+    std::vector<std::string> m_strings;  // the shared strings
+    std::vector<bool> m_dateXf;          // by XF index
 };
 
 bool XlsBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError* error) {
-    const std::string& name = m_sheetNames[index];
-    if (freexl_select_active_worksheet(m_handle, (unsigned short)index) != FREEXL_OK)
-        return setError(error, ReadErrorKind::Damaged, "the sheet \"" + name + "\" cannot be selected");
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(m_handle, &rows, &cols) != FREEXL_OK)
-        return setError(error, ReadErrorKind::Damaged, "the size of sheet \"" + name + "\" cannot be read");
-    if (rows > unsigned(kXlsMaxRows))
-        return setError(error, ReadErrorKind::TooManyRows,
-                        "the sheet \"" + name + "\" has a row beyond row " + std::to_string(kXlsMaxRows));
-    cols = std::min<unsigned short>(cols, kXlsMaxColumns);
-
     std::vector<Value> values;
-    std::vector<std::string> strings;
-    if (!readValues(index, &values, &strings, error)) return false;
+    std::vector<std::string> texts;
+    if (!readValues(index, &values, &texts, error)) return false;
 
     SheetRow row;
-    auto it = values.begin();
-    for (unsigned int r = 0; r < rows; ++r) {
-        row.row = int(r);
-        row.cells.clear();
-        for (unsigned short c = 0; c < cols; ++c) {
-            const uint32_t key = uint32_t(r) * kXlsMaxColumns + c;
-            while (it != values.end() && it->key < key) ++it;
-            // The last record given for the place.
-            const Value* own = nullptr;
-            for (auto j = it; j != values.end() && j->key == key; ++j) own = &*j;
-
-            FreeXL_CellValue cell{};
-            if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
-                return setError(error, ReadErrorKind::Damaged, "a cell of sheet \"" + name + "\" cannot be read");
-            std::string text;
-            if ((cell.type == FREEXL_CELL_TEXT || cell.type == FREEXL_CELL_SST_TEXT) && cell.value.text_value) {
-                text = cell.value.text_value;
-            } else if (own) {
-                text = valueText(*own, strings);
-            } else if (cell.type == FREEXL_CELL_INT) {
-                text = formatNumber(cell.value.int_value);
-            } else if (cell.type == FREEXL_CELL_DOUBLE) {
-                text = formatNumber(cell.value.double_value);
-            } else if ((cell.type == FREEXL_CELL_DATE || cell.type == FREEXL_CELL_DATETIME ||
-                        cell.type == FREEXL_CELL_TIME) &&
-                       cell.value.text_value) {
-                text = cell.value.text_value;
-                if (text.size() == 19 && text.compare(10, 9, " 00:00:00") == 0) text.resize(10);
-            }
-            if (text.empty()) continue;
-            if (utf16Length(text) > m_limits.maxCellChars)
-                return setError(error, ReadErrorKind::TooLarge,
-                                "a cell of sheet \"" + name + "\" is longer than " +
-                                    std::to_string(m_limits.maxCellChars) + " characters");
-            row.cells.push_back({int(c), std::move(text)});
+    row.row = -1;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        // The last record given for the place.
+        if (i + 1 < values.size() && values[i + 1].key == values[i].key) continue;
+        const Value& v = values[i];
+        const int r = int(v.key / kXlsMaxColumns);
+        if (r != row.row) {
+            if (!row.cells.empty() && !onRow(row)) return true;
+            row.row = r;
+            row.cells.clear();
         }
-        if (!row.cells.empty() && !onRow(row)) return true;
+        std::string text = valueText(v, texts);
+        if (!text.empty()) row.cells.push_back({int(v.key % kXlsMaxColumns), std::move(text)});
     }
+    if (!row.cells.empty()) onRow(row);
     return true;
 }
 

@@ -47,7 +47,7 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override {
         if (m_failure != ReadErrorKind::None || m_eof) return m_eof ? 0 : -1;
         const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
-        if (n < 0) return stop(ReadErrorKind::Damaged, "its compressed data is damaged");
+        if (n < 0) return stop(ReadErrorKind::Damaged, "압축된 데이터가 손상되었습니다");
         if (n == 0) {
             m_eof = true;
             return 0;
@@ -55,13 +55,14 @@ protected:
         m_inflated += std::uint64_t(n);
         bytesSinceToken += std::uint64_t(n);
         if (m_inflated > m_maxBytes)
-            return stop(ReadErrorKind::TooLarge, "it inflates to more than " + std::to_string(m_maxBytes) + " bytes");
-        if (m_inflated > kRatioFreeBytes && m_inflated / std::max<std::uint64_t>(m_compressed, 1) > m_limits.maxInflateRatio)
-            return stop(ReadErrorKind::TooLarge, "it inflates to more than " + std::to_string(m_limits.maxInflateRatio) +
-                                                     " times its compressed size");
+            return stop(ReadErrorKind::TooLarge, "압축을 풀면 " + std::to_string(m_maxBytes) + "바이트를 넘습니다");
+        if (m_inflated > kRatioFreeBytes &&
+            m_inflated / std::max<std::uint64_t>(m_compressed, 1) > m_limits.maxInflateRatio)
+            return stop(ReadErrorKind::TooLarge,
+                        "압축을 풀면 압축된 크기의 " + std::to_string(m_limits.maxInflateRatio) + "배를 넘습니다");
         if (bytesSinceToken > m_limits.maxTokenBytes)
-            return stop(ReadErrorKind::TooLarge, "it has an element or text longer than " +
-                                                     std::to_string(m_limits.maxTokenBytes) + " bytes");
+            return stop(ReadErrorKind::TooLarge,
+                        "한 요소나 텍스트가 " + std::to_string(m_limits.maxTokenBytes) + "바이트를 넘습니다");
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -96,15 +97,16 @@ public:
     bool open(const std::string& name, std::uint64_t maxBytes, bool optional = false) {
         m_name = name;
         if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK) {
-            if (!optional) setError(m_error, ReadErrorKind::Damaged, "the workbook has no part " + name);
+            if (!optional) setError(m_error, ReadErrorKind::Damaged, "통합 문서에 " + name + " 부분이 없습니다.");
             return false;
         }
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return setError(m_error, ReadErrorKind::Damaged, "the zip entry of " + name + " is damaged");
-        if (info.flag & 1) return setError(m_error, ReadErrorKind::Encrypted, "the zip entry " + name + " is encrypted");
+            return setError(m_error, ReadErrorKind::Damaged, "압축 파일의 " + name + " 항목이 손상되었습니다.");
+        if (info.flag & 1)
+            return setError(m_error, ReadErrorKind::Encrypted, "압축 파일의 " + name + " 항목이 암호화되어 있습니다.");
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-            return setError(m_error, ReadErrorKind::Damaged, "the zip entry of " + name + " cannot be read");
+            return setError(m_error, ReadErrorKind::Damaged, "압축 파일의 " + name + " 항목을 읽을 수 없습니다.");
         m_open = true;
         m_device = std::make_unique<ZipEntryDevice>(m_zip, info.compressed_size,
                                                     std::min<std::uint64_t>(maxBytes, m_limits.maxPartBytes), m_limits);
@@ -123,22 +125,23 @@ public:
             t = xml.readNext();
         if (t == QXmlStreamReader::Invalid) {
             if (m_device->failure() != ReadErrorKind::None)
-                setError(m_error, m_device->failure(), "the part " + m_name + " cannot be read: " + m_device->failureText());
+                setError(m_error, m_device->failure(),
+                         m_name + " 부분을 읽을 수 없습니다. " + m_device->failureText() + ".");
             else
                 setError(m_error, ReadErrorKind::Damaged,
-                         "the part " + m_name + " is malformed XML (line " + std::to_string(xml.lineNumber()) +
-                             "): " + xml.errorString().toStdString());
+                         m_name + " 부분의 XML이 올바르지 않습니다. (line " + std::to_string(xml.lineNumber()) + ": " +
+                             xml.errorString().toStdString() + ")");
             return t;
         }
         if (t == QXmlStreamReader::DTD) {
-            setError(m_error, ReadErrorKind::Damaged, "the part " + m_name + " declares a document type");
+            setError(m_error, ReadErrorKind::Damaged, m_name + " 부분이 문서 형식(DTD)을 선언합니다.");
             return QXmlStreamReader::Invalid;
         }
         if (t == QXmlStreamReader::EndDocument && m_device->sawEnd()) {
             // The whole entry went through: now its checksum can be checked.
             m_open = false;
             if (unzCloseCurrentFile(m_zip) == UNZ_CRCERROR) {
-                setError(m_error, ReadErrorKind::Damaged, "the part " + m_name + " fails its checksum");
+                setError(m_error, ReadErrorKind::Damaged, m_name + " 부분의 검사합이 맞지 않습니다.");
                 return QXmlStreamReader::Invalid;
             }
         }
@@ -331,7 +334,7 @@ public:
 
     bool open(const std::string& path, ReadError* error) {
         m_zip = unzOpen64(path.c_str());
-        if (!m_zip) return setError(error, ReadErrorKind::Damaged, "the zip archive is damaged or cut short");
+        if (!m_zip) return setError(error, ReadErrorKind::Damaged, "압축 파일이 손상되었거나 잘려 있습니다.");
         if (isOpenDocument(error)) return false;
 
         std::vector<Relationship> rootRels;
@@ -341,11 +344,11 @@ public:
             if (endsWith(r.type, "/officeDocument")) workbookPart = resolveTarget("", r.target);
         if (workbookPart.empty()) {
             if (!hasEntry("xl/workbook.xml"))
-                return setError(error, ReadErrorKind::NotWorkbook, "the zip archive holds no workbook");
+                return setError(error, ReadErrorKind::NotWorkbook, "압축 파일에 통합 문서가 들어 있지 않습니다.");
             workbookPart = "xl/workbook.xml";
         }
         if (endsWith(workbookPart, ".bin"))
-            return setError(error, ReadErrorKind::Unsupported, "it is a binary workbook (.xlsb)");
+            return setError(error, ReadErrorKind::Unsupported, "이진 통합 문서(.xlsb)입니다.");
 
         std::vector<std::string> sheetIds;
         if (!readWorkbookPart(workbookPart, &sheetIds, error)) return false;
@@ -363,7 +366,7 @@ public:
             for (const auto& r : rels)
                 if (r.id == id) target = resolveTarget(folder, r.target);
             if (target.empty())
-                return setError(error, ReadErrorKind::Damaged, "the workbook names a sheet whose part is missing");
+                return setError(error, ReadErrorKind::Damaged, "통합 문서가 가리키는 시트가 파일에 없습니다.");
             m_sheetParts.push_back(target);
         }
         if (!stylesPart.empty() && !readStyles(stylesPart, error)) return false;
@@ -385,9 +388,9 @@ private:
         unzCloseCurrentFile(m_zip);
         const std::string mime(buf, n > 0 ? size_t(n) : 0);
         if (mime.rfind("application/vnd.oasis.opendocument.spreadsheet", 0) == 0)
-            return !setError(error, ReadErrorKind::Unsupported, "it is an OpenDocument spreadsheet (.ods)");
+            return !setError(error, ReadErrorKind::Unsupported, "OpenDocument 스프레드시트(.ods)입니다.");
         if (mime.rfind("application/vnd.oasis.opendocument", 0) == 0)
-            return !setError(error, ReadErrorKind::NotWorkbook, "it is an OpenDocument file, not a workbook");
+            return !setError(error, ReadErrorKind::NotWorkbook, "통합 문서가 아닌 OpenDocument 파일입니다.");
         return false;
     }
 
@@ -417,7 +420,7 @@ private:
             const QStringView n = p.xml.name();
             if (root) {
                 if (n != u"workbook")
-                    return setError(error, ReadErrorKind::NotWorkbook, "the zip archive holds another kind of document");
+                    return setError(error, ReadErrorKind::NotWorkbook, "압축 파일에 다른 종류의 문서가 들어 있습니다.");
                 root = false;
             } else if (n == u"workbookPr") {
                 const QStringView v = p.xml.attributes().value("date1904"_L1);
@@ -451,7 +454,7 @@ private:
                     parseInt(p.xml.attributes().value("numFmtId"_L1), &id);
                     xfFormats.push_back(id);
                     if (xfFormats.size() > kMaxStyles)
-                        return setError(error, ReadErrorKind::TooLarge, "the workbook has too many cell styles");
+                        return setError(error, ReadErrorKind::TooLarge, "통합 문서의 셀 서식이 너무 많습니다.");
                 }
             } else if (t == QXmlStreamReader::EndElement && p.xml.name() == u"cellXfs") {
                 inCellXfs = false;
@@ -491,8 +494,8 @@ private:
                     current += p.xml.text();
                     if (std::size_t(current.size()) > m_limits.maxCellChars)
                         return setError(error, ReadErrorKind::TooLarge,
-                                        "shared string " + std::to_string(m_strings.size() + 1) + " is longer than " +
-                                            std::to_string(m_limits.maxCellChars) + " characters");
+                                        "공유 문자열 " + std::to_string(m_strings.size() + 1) + "번이 " +
+                                            std::to_string(m_limits.maxCellChars) + "자보다 깁니다.");
                 }
             } else if (t == QXmlStreamReader::EndElement) {
                 const QStringView n = p.xml.name();
@@ -505,13 +508,13 @@ private:
                     decodeEscapes(current);
                     if (m_strings.size() >= m_limits.maxSharedStrings)
                         return setError(error, ReadErrorKind::TooLarge,
-                                        "the workbook has more than " + std::to_string(m_limits.maxSharedStrings) +
-                                            " shared strings");
+                                        "통합 문서의 공유 문자열이 " + std::to_string(m_limits.maxSharedStrings) +
+                                            "개를 넘습니다.");
                     m_strings.add(current);
                     if (m_strings.bytes() > m_limits.maxSharedStringBytes)
                         return setError(error, ReadErrorKind::TooLarge,
-                                        "the shared strings take more than " +
-                                            std::to_string(m_limits.maxSharedStringBytes) + " bytes");
+                                        "통합 문서의 공유 문자열이 " + std::to_string(m_limits.maxSharedStringBytes) +
+                                            "바이트를 넘습니다.");
                 }
             }
         }
@@ -534,7 +537,7 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
     auto where = [&](int row, int col) {
         std::string ref;
         for (int c = col + 1; c > 0; c = (c - 1) / 26) ref.insert(ref.begin(), char('A' + (c - 1) % 26));
-        return "cell " + ref + std::to_string(row + 1) + " of sheet \"" + sheetName + "\"";
+        return "시트 \"" + sheetName + "\"의 " + ref + std::to_string(row + 1) + " 셀";
     };
 
     SheetRow row;
@@ -553,7 +556,8 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
                 long long i = -1;
                 if (value.trimmed().isEmpty()) return true;
                 if (!parseInt(value, &i) || i < 0 || std::size_t(i) >= m_strings.size())
-                    return setError(error, ReadErrorKind::Damaged, where(rowIndex, col) + " names a missing shared string");
+                    return setError(error, ReadErrorKind::Damaged,
+                                    where(rowIndex, col) + "이 가리키는 공유 문자열이 없습니다.");
                 text = m_strings.at(std::size_t(i));
                 break;
             }
@@ -607,9 +611,11 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
                 int refRow = -1, refCol = col + 1;
                 if (!ref.isEmpty() && !parseCellRef(ref, &refRow, &refCol))
                     return setError(error, ReadErrorKind::Damaged,
-                                    "the sheet \"" + sheetName + "\" has a bad cell reference " + ref.toString().toStdString());
+                                    "시트 \"" + sheetName + "\"에 잘못된 셀 주소 " + ref.toString().toStdString() +
+                                        "이(가) 있습니다.");
                 if (refCol >= kXlsxMaxColumns)
-                    return setError(error, ReadErrorKind::Damaged, "the sheet \"" + sheetName + "\" has a cell beyond column XFD");
+                    return setError(error, ReadErrorKind::Damaged,
+                                    "시트 \"" + sheetName + "\"에 XFD열을 넘는 셀이 있습니다.");
                 col = refCol;
                 const QStringView tAttr = attrs.value("t"_L1);
                 type = tAttr.isEmpty() || tAttr == u"n" ? Type::Number
@@ -631,14 +637,17 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
                     number = lastRow + 2;
                 } else if (!parseInt(r, &number) || number < 1) {
                     return setError(error, ReadErrorKind::Damaged,
-                                    "the sheet \"" + sheetName + "\" has a bad row number " + r.toString().toStdString());
+                                    "시트 \"" + sheetName + "\"에 잘못된 행 번호 " + r.toString().toStdString() +
+                                        "이(가) 있습니다.");
                 }
                 if (number > kXlsxMaxRows)
-                    return setError(error, ReadErrorKind::TooManyRows,
-                                    "the sheet \"" + sheetName + "\" has a row beyond row " + std::to_string(kXlsxMaxRows));
+                    return setError(
+                        error, ReadErrorKind::TooManyRows,
+                        "시트 \"" + sheetName + "\"에 " + std::to_string(kXlsxMaxRows) + "행을 넘는 행이 있습니다.");
                 if (number - 1 <= lastRow)
-                    return setError(error, ReadErrorKind::Damaged,
-                                    "the rows of sheet \"" + sheetName + "\" are out of order at row " + std::to_string(number));
+                    return setError(
+                        error, ReadErrorKind::Damaged,
+                        "시트 \"" + sheetName + "\"의 행 순서가 " + std::to_string(number) + "행에서 어긋납니다.");
                 rowIndex = int(number - 1);
                 row.row = rowIndex;
                 row.cells.clear();
@@ -659,9 +668,9 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
             if (inV || (inT && phonetic == 0)) {
                 value += xml.text();
                 if (std::size_t(value.size()) > m_limits.maxCellChars)
-                    return setError(error, ReadErrorKind::TooLarge,
-                                    where(rowIndex, col) + " is longer than " + std::to_string(m_limits.maxCellChars) +
-                                        " characters");
+                    return setError(
+                        error, ReadErrorKind::TooLarge,
+                        where(rowIndex, col) + "의 내용이 " + std::to_string(m_limits.maxCellChars) + "자보다 깁니다.");
             }
         } else if (t == QXmlStreamReader::EndElement && inSheetData) {
             const QStringView n = xml.name();

@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -689,6 +690,87 @@ TEST_F(WorkbookReaderTest, TellsFileKindsAndRefusesWhatItCannotRead) {
         EXPECT_EQ(reader.error().kind, ReadErrorKind::Damaged) << reader.error().message;
     } else {
         EXPECT_EQ(reader.error().kind, ReadErrorKind::Damaged) << reader.error().message;
+    }
+}
+
+// ------------------------------------- workbooks of other spreadsheet programs
+
+const fs::path kXlsxData = fs::path(VELT_TEST_DATA_DIR) / "xlsx";
+
+// The cells of mixed_scripts.tsv, the table the four workbooks below were
+// made from (make_mixed_scripts.py): the run marks left out, no empty cells.
+Cells mixedScriptCells() {
+    std::ifstream in(kXlsxData / "mixed_scripts.tsv", std::ios::binary);
+    Cells cells;
+    std::string line;
+    for (int row = 0; std::getline(in, line); ++row) {
+        std::size_t start = 0;
+        for (int col = 0; start <= line.size(); ++col) {
+            const std::size_t tab = line.find('\t', start);
+            std::string text = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+            for (const char* mark : {"[b]", "[/b]", "[r]", "[/r]"})
+                for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, std::strlen(mark));
+            if (!text.empty()) cells[cellName(row, col)] = text;
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+    }
+    return cells;
+}
+
+// Texts that mix scripts and carry formatting runs (bold or coloured parts,
+// a heading among them), a text long enough to be continued over several
+// records, as LibreOffice and gnumeric write them in both formats: every
+// cell arrives. (gnumeric writes such cells as RSTRING records in .xls,
+// LibreOffice as rich shared strings.)
+TEST_F(WorkbookReaderTest, WorkbooksOfOtherProgramsArriveCellForCell) {
+    const Cells expected = mixedScriptCells();
+    ASSERT_EQ(expected.size(), 80u);
+    for (const char* file : {"mixed_scripts_gnumeric.xls", "mixed_scripts_libreoffice.xls",
+                             "mixed_scripts_gnumeric.xlsx", "mixed_scripts_libreoffice.xlsx"}) {
+        SCOPED_TRACE(file);
+        const auto read = readSheet((kXlsxData / file).string());
+        ASSERT_TRUE(read.ok) << read.error.message;
+        EXPECT_EQ(read.cells.size(), expected.size());
+        for (const auto& [cell, text] : expected) {
+            const auto found = read.cells.find(cell);
+            if (found == read.cells.end())
+                ADD_FAILURE() << cell << " is missing";
+            else
+                EXPECT_TRUE(found->second == text) << cell << ": " << found->second.substr(0, 80);
+        }
+    }
+}
+
+// Damaged one-sheet .xls files (make_damaged.py): each gives the cells or a
+// message that names what is wrong, and the reader reads nothing outside the
+// file's records.
+TEST_F(WorkbookReaderTest, DamagedLegacyWorkbooksGiveAMessageNamingTheCell) {
+    struct Case {
+        const char* file;
+        bool opens;
+        ReadErrorKind kind;  // None: the sheet reads whole
+        const char* said;    // part of the message
+    } cases[] = {
+        {"sst_count_huge.xls", true, ReadErrorKind::None, ""},
+        {"sst_string_overrun.xls", true, ReadErrorKind::Damaged, "시트 \"Sheet1\"의 A1 셀을 읽을 수 없습니다."},
+        {"sst_runs_overrun.xls", true, ReadErrorKind::Damaged, "시트 \"Sheet1\"의 A1 셀을 읽을 수 없습니다."},
+        {"sst_length_beyond.xls", true, ReadErrorKind::Damaged, "의 A1 셀을 읽을 수 없습니다. 공유 문자열 0번이"},
+        {"labelsst_index_beyond.xls", true, ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 B2 셀을 읽을 수 없습니다. 공유 문자열 4294901760번이 통합 문서에 없습니다."},
+        {"labelsst_column_beyond.xls", true, ReadErrorKind::Damaged, "셀을 읽을 수 없습니다. 열이 IV열을 넘습니다."},
+        {"sheet_offset_beyond.xls", true, ReadErrorKind::Damaged, "시트 \"Sheet1\"의 레코드가"},
+    };
+    const Cells whole = readSheet((kXlsxData / "one_sheet.xls").string(), "Sheet1").cells;
+    ASSERT_EQ(whole.size(), 9u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto read = readSheet((kXlsxData / "damaged" / c.file).string(), "Sheet1");
+        EXPECT_EQ(read.opened, c.opens) << read.error.message;
+        EXPECT_EQ(read.ok, c.kind == ReadErrorKind::None) << read.error.message;
+        EXPECT_EQ(read.error.kind, c.kind) << read.error.message;
+        EXPECT_NE(read.error.message.find(c.said), std::string::npos) << read.error.message;
+        if (c.kind == ReadErrorKind::None) EXPECT_EQ(read.cells, whole);
     }
 }
 
