@@ -1,5 +1,7 @@
 #include "datamgr/exchange/ExcelHandler.h"
+#include "datamgr/core/global/ErrorReason.h"
 
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"
@@ -7,7 +9,6 @@
 #include "datamgr/core/global/TreeWalks.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/IpcNormalisation.h"
-#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagingColumns.h"
 #include "datamgr/exchange/ExchangeSheet.h"
 #include "platform/db/Recordset.h"
@@ -168,7 +169,7 @@ public:
         try {
             return m_haveCaptions ? dataRow(row) : captionRow(row);
         } catch (const std::exception& e) {
-            m_dbError = e.what();
+            m_dbError = ErrorReason(e);
             return false;
         }
     }
@@ -362,7 +363,7 @@ ExcelExport WriteExchangeWorkbook(const std::string& path) {
         result.rows = n;
     } catch (const std::exception& e) {
         result.failure = ExcelExport::Failure::CannotWrite;
-        result.description = e.what();
+        result.description = ErrorReason(e);
         return result;
     }
     if (!writer.close()) {
@@ -450,7 +451,7 @@ ExcelImport ImportExcelSheet(std::int32_t subjectId, const std::string& path) {
         scope.commit();
         staged = stager.rows();
     } catch (const std::exception& e) {
-        return failed(ExcelImport::Outcome::StagingFailed, -1, e.what());
+        return failed(ExcelImport::Outcome::StagingFailed, -1, ErrorReason(e));
     }
     ExcelImport result;
     result.rows = staged;
@@ -463,8 +464,9 @@ void ShowExcelImportMessage(const ExcelImport& result) {
         case ExcelImport::Outcome::Staged:
             return;
         case ExcelImport::Outcome::CannotRead: {
+            // The reader's reason is a Korean sentence of its own.
             std::string text = "Can't load Excel application. Supports Excel 2000\n" + readErrorText(result.readError);
-            if (!result.detail.empty()) text += "\n(" + result.detail + ")";
+            if (!result.detail.empty()) text += "\n" + result.detail;
             MsgBox(text, vbCritical + vbOKOnly, kMessageTitle);
             return;
         }

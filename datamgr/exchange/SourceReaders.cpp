@@ -1,4 +1,5 @@
 #include "datamgr/exchange/SourceReaders.h"
+#include "datamgr/core/global/ErrorReason.h"
 
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
@@ -53,9 +54,9 @@ std::int64_t execSource(const std::string& sql, const velt::db::Params& params =
 // Null one fails the read with a message that names it.
 std::string required(const Variant& value, const char* what, const std::string& applNum) {
     if (value.isNull() || value.isEmpty()) {
-        std::string message = std::string("The source holds no ") + what;
-        if (!applNum.empty()) message += " for the application number " + applNum;
-        throw std::runtime_error(message + ".");
+        std::string message = "원본 파일에 ";
+        if (!applNum.empty()) message += "출원번호 " + applNum + "의 ";
+        throw std::runtime_error(message + what + "이(가) 없습니다.");
     }
     return value.toString();
 }
@@ -73,7 +74,7 @@ void readStagingRows(velt::db::Recordset& rs, SourceBatch& batch) {
         StagedRecord record;
         for (const std::size_t c : columns) {
             const Variant& value = rs[kStagingColumns[c]];
-            if (c == col("appl_num")) required(value, "application number", {});
+            if (c == col("appl_num")) required(value, "출원번호", {});
             record[c] = SqlQuote(value);
         }
         batch.rows.push_back(std::move(record));
@@ -93,7 +94,7 @@ std::string numberKey(const Variant& quoted) {
 
 ReadOutcome failure(const std::exception& e) {
     if (gRsSource && gRsSource->isOpen()) gRsSource->close();
-    return ReadOutcome{false, e.what()};
+    return ReadOutcome{false, ErrorReason(e)};
 }
 
 }  // namespace
@@ -135,17 +136,17 @@ struct ItemQuery {
 
 constexpr ItemQuery kItemQueries[] = {
     {"SELECT a.appl_num, b.assignee, b.assignee_country FROM SubjectAppl a, ApplAssignee b ", "assignees",
-     "assignees_country", false, "assignee"},
+     "assignees_country", false, "출원인"},
     {"SELECT a.appl_num, b.inventor, b.inventor_country FROM SubjectAppl a, ApplInventor b ", "inventors",
-     "inventors_country", false, "inventor"},
-    {"SELECT a.appl_num, b.ipc FROM SubjectAppl a, ApplIpc b ", "ipc", nullptr, false, "IPC"},
-    {"SELECT a.appl_num, b.family_num FROM SubjectAppl a, ApplFamily b ", "families", nullptr, false, "family"},
+     "inventors_country", false, "발명자"},
+    {"SELECT a.appl_num, b.ipc FROM SubjectAppl a, ApplIpc b ", "ipc", nullptr, false, "IPC 코드"},
+    {"SELECT a.appl_num, b.family_num FROM SubjectAppl a, ApplFamily b ", "families", nullptr, false, "대응특허"},
     {"SELECT a.appl_num, b.citation_num FROM SubjectAppl a, ApplCitation b ", "citations", nullptr, true,
-     "citation number"},
-    {"SELECT a.appl_num, b.uscode FROM SubjectAppl a, ApplUscode b ", "uscodes", nullptr, true, "US class"},
-    {"SELECT a.appl_num, b.fi FROM SubjectAppl a, ApplFI b ", "fis", nullptr, true, "FI symbol"},
+     "인용특허 번호"},
+    {"SELECT a.appl_num, b.uscode FROM SubjectAppl a, ApplUscode b ", "uscodes", nullptr, true, "US Class"},
+    {"SELECT a.appl_num, b.fi FROM SubjectAppl a, ApplFI b ", "fis", nullptr, true, "FI 기호"},
     {"SELECT a.appl_num, b.priority_num, b.priority_date FROM SubjectAppl a, ApplPriority b ", "priority_nums",
-     "priority_dates", true, "priority number"},
+     "priority_dates", true, "우선권번호"},
 };
 
 // AllSubjectAppl as a TEMP table of the source connection: the file itself
@@ -213,7 +214,7 @@ ReadOutcome BuildAllSubjectAppl(const std::string& dataKind, std::int32_t source
             std::string current, first, second;
             bool any = false;
             for (; !rs.eof(); rs.moveNext()) {
-                const std::string applNum = required(rs[0], "application number", {});
+                const std::string applNum = required(rs[0], "출원번호", {});
                 const std::string item = q.firstRequired ? required(rs[1], q.what, applNum) : textOr(rs[1]);
                 const std::string pair = q.secondList ? textOr(rs[2]) : std::string();
                 if (!any) {
@@ -340,13 +341,13 @@ struct Ver1List {
 
 constexpr Ver1List kVer1Lists[] = {
     {"SELECT ANMP AS appl_num, UniIV AS item, NULL AS pair FROM TBIV", "inventors", "inventors_country", false,
-     "inventor"},
+     "발명자"},
     {"SELECT ANMP AS appl_num, UniPA AS item, NULL AS pair FROM TBPA", "assignees", "assignees_country", false,
-     "applicant"},
-    {"SELECT ANMP AS appl_num, ipc AS item FROM TBIPC", "ipc", nullptr, false, "IPC"},
+     "출원인"},
+    {"SELECT ANMP AS appl_num, ipc AS item FROM TBIPC", "ipc", nullptr, false, "IPC 코드"},
     {"SELECT ANMP AS appl_num, ANPR AS item, ADPR AS pair FROM TBANPR", "priority_nums", "priority_dates", true,
-     "priority number"},
-    {"SELECT ANMP AS appl_num, CITE AS item FROM TBCITE", "citations", nullptr, true, "citation number"},
+     "우선권번호"},
+    {"SELECT ANMP AS appl_num, CITE AS item FROM TBCITE", "citations", nullptr, true, "인용특허 번호"},
 };
 
 }  // namespace
@@ -415,9 +416,8 @@ ReadOutcome CreateAllApplMainFromVer1(std::int32_t code, SourceBatch& batch) {
                 });
             };
             for (; !rs.eof(); rs.moveNext()) {
-                const std::string applNum = required(rs["appl_num"], "application number", {});
-                const std::string item =
-                    l.itemRequired ? required(rs["item"], l.what, applNum) : textOr(rs["item"]);
+                const std::string applNum = required(rs["appl_num"], "출원번호", {});
+                const std::string item = l.itemRequired ? required(rs["item"], l.what, applNum) : textOr(rs["item"]);
                 const std::string pair = l.secondColumn ? textOr(rs["pair"]) : std::string();
                 if (!any) {
                     current = applNum;

@@ -1,5 +1,7 @@
 #include "datamgr/exchange/frmExcelExport.h"
+#include "datamgr/core/global/ErrorReason.h"
 
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -7,7 +9,6 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/exchange/ExcelHandler.h"
 #include "platform/db/Recordset.h"
@@ -116,7 +117,7 @@ void frmExcelExport::cmdOk_Click() {
         }
         result = ExcelExport{};
         result.failure = ExcelExport::Failure::CannotWrite;
-        result.description = e.what();
+        result.description = ErrorReason(e);
     }
     CloseProgress();
     ShowDefaultPointer();

@@ -1,5 +1,7 @@
 #include "datamgr/exchange/frmExcelImport.h"
+#include "datamgr/core/global/ErrorReason.h"
 
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -9,7 +11,6 @@
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/DuplicatePolicy.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagedBatchMerge.h"
 #include "datamgr/exchange/ExcelHandler.h"
 #include "datamgr/exchange/MergePolicy.h"
@@ -152,7 +153,8 @@ void frmExcelImport::cmdOk_Click() {
         // No merge starts under a policy the user did not choose.
         ShowDefaultPointer();
         CloseProgress();
-        MsgBox(std::string("중복해결방식을 저장하지 못했습니다.\n") + e.what(), vbCritical + vbOKOnly, kMessageTitle);
+        MsgBox(std::string("중복해결방식을 저장하지 못했습니다.\n") + ErrorReason(e), vbCritical + vbOKOnly,
+               kMessageTitle);
         return;
     }
 
@@ -177,7 +179,7 @@ void frmExcelImport::cmdOk_Click() {
     } catch (const std::exception& e) {
         result.outcome = ExcelImport::Outcome::StagingFailed;
         result.result = -1;
-        result.detail = e.what();
+        result.detail = ErrorReason(e);
     }
     // The report of numbers staged twice is committed now; the main
     // program can read it.

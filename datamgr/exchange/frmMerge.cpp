@@ -1,5 +1,7 @@
 #include "datamgr/exchange/frmMerge.h"
+#include "datamgr/core/global/ErrorReason.h"
 
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -10,7 +12,6 @@
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagedBatchMerge.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/exchange/frmMergeInfo.h"
@@ -155,7 +156,7 @@ void frmMerge::cmdOk_Click() {
             failure = merged.error;
         }
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = ErrorReason(e);
     }
     if (duplicatesReported) NotifyMainMessage(0);
     ShowDefaultPointer();

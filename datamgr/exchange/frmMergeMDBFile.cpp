@@ -1,18 +1,19 @@
 #include "datamgr/exchange/frmMergeMDBFile.h"
+#include "datamgr/core/global/ErrorReason.h"
 
 #include "datamgr/core/db/Database.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Notices.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"
-#include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/StagedBatchMerge.h"
 #include "datamgr/exchange/SourceReaders.h"
 #include "datamgr/exchange/frmMergeInfoFile.h"
@@ -178,10 +179,10 @@ bool frmMergeMDBFile::LoadSourceSubjectList() {
             const velt::db::Variant& key = rs[0];
             if (ver1) {
                 if (key.isNull() || !codeNumber(key.toString(), id))
-                    throw std::runtime_error("The subject code \"" + (key.isNull() ? std::string() : key.toString()) +
-                                             "\" of TBJUJE is no number.");
+                    throw std::runtime_error("주제 코드 \"" + (key.isNull() ? std::string() : key.toString()) +
+                                             "\"이(가) 숫자가 아닙니다. (TBJUJE)");
             } else {
-                if (key.isNull()) throw std::runtime_error("A subject of ArcSubjectTree has no subject_id.");
+                if (key.isNull()) throw std::runtime_error("번호가 없는 주제가 있습니다. (ArcSubjectTree.subject_id)");
                 id = key.toInt32();
             }
             ids.push_back(id);
@@ -190,8 +191,8 @@ bool frmMergeMDBFile::LoadSourceSubjectList() {
         rs.close();
     } catch (const std::exception& e) {
         if (gRsSource && gRsSource->isOpen()) gRsSource->close();
-        MsgBox("선택된 데이터베이스 파일의 주제 목록을 읽을 수 없습니다.\n" + std::string(e.what()),
-               vbCritical + vbOKOnly, kMessageTitle);
+        MsgBox("선택된 데이터베이스 파일의 주제 목록을 읽을 수 없습니다.\n" + ErrorReason(e), vbCritical + vbOKOnly,
+               kMessageTitle);
         return false;
     }
     lngSubjectIds = std::move(ids);
@@ -294,7 +295,7 @@ void frmMergeMDBFile::cmdOk_Click() {
             failure = merged.error;
         }
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = ErrorReason(e);
     }
     if (duplicatesReported) NotifyMainMessage(0);
     finish(done ? 1 : -1);

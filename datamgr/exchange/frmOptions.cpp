@@ -1,4 +1,5 @@
 #include "datamgr/exchange/frmOptions.h"
+#include "datamgr/core/global/ErrorReason.h"
 
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
@@ -87,7 +88,8 @@ void frmOptions::cmdOk_Click() {
         StoreMergeType(option);
     } catch (const std::exception& e) {
         // The stored policy is the old one; the user may try again or close.
-        MsgBox(std::string("중복해결방식을 저장하지 못했습니다.\n") + e.what(), vbCritical + vbOKOnly, kMessageTitle);
+        MsgBox(std::string("중복해결방식을 저장하지 못했습니다.\n") + ErrorReason(e), vbCritical + vbOKOnly,
+               kMessageTitle);
         return;
     }
     gintDialogResult = -1;

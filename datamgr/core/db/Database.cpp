@@ -1,4 +1,5 @@
 #include "datamgr/core/db/Database.h"
+#include "datamgr/core/global/ErrorReason.h"
 
 #include "datamgr/core/charts/ChartSchema.h"
 #include "datamgr/core/charts/WorkTableState.h"
@@ -165,11 +166,12 @@ std::optional<std::string> OpenDatabaseFile(const std::string& path) {
                 break;
             }
             case velt::db::DatabaseFileKind::Ace:
-                throw velt::db::DbError("The file is an Access 2007 or later database (.accdb), which cannot be read: " +
-                                        path);
+                throw velt::db::DbError("파일 " + path +
+                                        "은(는) Access 2007 이후 형식(.accdb)이라 읽을 수 없습니다. Access 97~2003 "
+                                        "형식(.mdb)이나 이 시스템의 데이터베이스 파일을 선택하십시오.");
             case velt::db::DatabaseFileKind::Other:
-                throw velt::db::DbError("The file is neither a database of this system nor an Access database: " +
-                                        path);
+                throw velt::db::DbError("파일 " + path +
+                                        "은(는) 이 시스템의 데이터베이스 파일도 Access 데이터베이스 파일도 아닙니다.");
         }
         // The walks over the file's subject tree keep their steps in the
         // scratch tables; the connection's private ones stand in for the
@@ -186,7 +188,7 @@ std::optional<std::string> OpenDatabaseFile(const std::string& path) {
         gRsSource.reset();
         gConnSource->close();
         gstrSourceVersion.clear();
-        return std::string(e.what());
+        return ErrorReason(e);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "datamgr/core/merge/StagedBatchMerge.h"
+#include "datamgr/core/global/ErrorReason.h"
 
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -12,7 +14,6 @@
 #include "datamgr/core/intake/FinishBatch.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StoreRows.h"
-#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/CodeTableMerge.h"
 
 namespace velt::mgr {
@@ -61,7 +62,7 @@ MergeOutcome MergeTempIntoSubject(const std::string& kind, std::int32_t targetId
         return outcome;
     } catch (const std::exception& e) {
         outcome.merged = false;
-        outcome.error = e.what();
+        outcome.error = ErrorReason(e);
     }
     EndBusy();
     if (gRs && gRs->isOpen()) gRs->close();

@@ -335,6 +335,33 @@ TEST_F(ExcelImportTest, MoreThan32767RowsAreRead) {
     EXPECT_EQ(count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {target}), 33000);
 }
 
+// A legacy workbook saved by gnumeric whose texts mix scripts and carry
+// formatting runs (RSTRING records), a heading among them: every column
+// arrives, "IPC 코드" included.
+TEST_F(ExcelImportTest, ALegacyWorkbookOfAnotherProgramArrivesWhole) {
+    const fs::path data = fs::path(VELT_TEST_DATA_DIR) / "xlsx";
+    EXPECT_EQ(importWorkbook(target, (data / "mixed_scripts_gnumeric.xls").string()), 1);
+    ASSERT_TRUE(m_script.messages().empty()) << prompts()[0];
+    const Rows stored = rows(
+        "SELECT appl_num, appl_date, assignees, inventors, ipc, title, keyword FROM ApplMain WHERE subject_id = ? "
+        "ORDER BY appl_num",
+        {target});
+    ASSERT_EQ(stored.size(), 8u);
+    const Rows expected = {
+        {T("10-2001-0001234"), T("2001-03-05"), T("삼성전자|O'Neil Corp."), T("김철수|이영희"), T("H01L 21/00"),
+         T("반도체 소자 Semiconductor device"), T("반도체|소자")},
+        {T("10-2006-0000001"), T("2006-02-28"), T("한국전자통신연구원 ETRI"), T("이순신|강감찬"), T("H04L 12/28"),
+         T("네트워크 «장치» — 😀 없이"), T("네트워크")},
+    };
+    EXPECT_EQ(stored[0], expected[0]);
+    EXPECT_EQ(stored[1], expected[1]);
+    for (const auto& row : stored) EXPECT_FALSE(row[4].isNull()) << "IPC of " << row[0].toString();
+    const Rows longAbstract =
+        rows("SELECT length(abstract) FROM ApplMain WHERE subject_id = ? AND appl_num = 'EP1234567'", {target});
+    ASSERT_EQ(longAbstract.size(), 1u);
+    EXPECT_GT(longAbstract[0][0].toInt32(), 8000);
+}
+
 // ------------------------------------------------------------ bad input
 
 TEST_F(ExcelImportTest, BadInputIsReportedAndNothingIsStaged) {
@@ -385,7 +412,15 @@ TEST_F(ExcelImportTest, BadInputIsReportedAndNothingIsStaged) {
              fs::resize_file(path, fs::file_size(path) / 2);
              return path;
          },
-         kOpening + "파일이 손상되었습니다.", velt::forms::vbCritical},
+         // The reader's reason is Korean too.
+         kOpening + "파일이 손상되었습니다.\n\"cut.xlsx\" 파일을 통합 문서로 읽을 수 없습니다. 압축 파일이 손상되었거나 "
+                    "잘려 있습니다.",
+         velt::forms::vbCritical},
+        {"a damaged legacy workbook",
+         [] {
+             return (fs::path(VELT_TEST_DATA_DIR) / "xlsx" / "damaged" / "labelsst_index_beyond.xls").string();
+         },
+         kOpening + "파일이 손상되었습니다.\n시트 \"Sheet1\"의 B2 셀을 읽을 수 없습니다.", velt::forms::vbCritical},
         {"malformed XML", sheetPart("malformed.xlsx", sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x")),
          kOpening + "파일이 손상되었습니다.", velt::forms::vbCritical},
         {"a row beyond the format's limit",
@@ -459,7 +494,8 @@ TEST_F(ExcelImportTest, AFailingRowStagesNothing) {
     EXPECT_EQ(importCells({{"출원번호", "제목"}, {"KR1", "a"}, {"KR2", "b"}, {"KR3", "c"}, {"KR0", "바뀜"}}), -1);
     ASSERT_EQ(m_script.messages().size(), 1u);
     EXPECT_EQ(m_script.messages()[0].prompt,
-              "엑셀 파일의 데이터를 가져오지 못했습니다. 아무것도 바뀌지 않았습니다.\ndatabase or disk is full");
+              "엑셀 파일의 데이터를 가져오지 못했습니다. 아무것도 바뀌지 않았습니다.\n데이터가 데이터베이스의 조건에 "
+              "맞지 않아 쓰지 못했습니다. (database or disk is full)");
     EXPECT_EQ(workingCopy(), before);
     EXPECT_EQ(column("title"), (Rows{{T("KR0"), T("그대로")}}));
 }

@@ -329,7 +329,7 @@ TEST_F(SourceMergeTest, AFailingReadMergesNothingAndSaysWhy) {
              c.execute("INSERT INTO ApplCitation VALUES ('KR1', NULL)");
              return f;
          },
-         "옛 주제", "citation number"},
+         "옛 주제", "원본 파일에 출원번호 KR1의 인용특허 번호이(가) 없습니다."},
         {"V10 citation without a number",
          [this] {
              const fs::path f = makeV10("v10bad.db");
@@ -346,7 +346,7 @@ TEST_F(SourceMergeTest, AFailingReadMergesNothingAndSaysWhy) {
              c.execute("UPDATE ApplMain SET appl_num = NULL WHERE appl_num = 'KR2'");
              return f;
          },
-         "원본", "application number"},
+         "원본", "원본 파일에 출원번호이(가) 없습니다."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,7 +382,8 @@ TEST_F(SourceMergeTest, RefusalsAndFilesThatCannotBeListed) {
     ASSERT_EQ(messages.size(), 5u);
     EXPECT_EQ(messages[0].prompt, "선택된 파일이 없습니다. 기존DB 파일을 선택하여 주십시요\n");
     EXPECT_EQ(messages[1].prompt, "선택된 파일이 존재하지 않습니다. 파일을 선택하여 주십시요");
-    EXPECT_EQ(messages[2].prompt.rfind("선택된 데이터베이스 파일에 연결할 수 없습니다 !!!\n", 0), 0u);
+    EXPECT_EQ(messages[2].prompt, "선택된 데이터베이스 파일에 연결할 수 없습니다 !!!\n파일 " + notDb.string() +
+                                      "은(는) 이 시스템의 데이터베이스 파일도 Access 데이터베이스 파일도 아닙니다.");
     EXPECT_NE(messages[3].prompt.find("00A1"), std::string::npos);
     EXPECT_EQ(messages[4].prompt, "병합할 주제를 선택하십시요\n");
     EXPECT_EQ(form.cboSubject->ListCount(), 0);
@@ -517,7 +518,11 @@ TEST_F(SourceMergeTest, AccessFilesAreReadThroughAPrivateCopyInTheCodePageOfTheS
     EXPECT_FALSE(fs::exists(copy));  // the copy of the file before went with it
     EXPECT_EQ(gstrSourceVersion, "V20");
     ASSERT_EQ(m_script.messages().size(), 1u);
-    EXPECT_EQ(m_script.messages()[0].prompt.rfind("선택된 데이터베이스 파일의 주제 목록을 읽을 수 없습니다.", 0), 0u);
+    // The reason is Korean, the database's own words after it.
+    EXPECT_EQ(m_script.messages()[0].prompt,
+              "선택된 데이터베이스 파일의 주제 목록을 읽을 수 없습니다.\n파일에 필요한 표 ArcSubjectTree이(가) "
+              "없습니다. 이 시스템의 데이터베이스 파일이 아니거나 다른 버전의 파일입니다. (no such table: "
+              "ArcSubjectTree)");
     EXPECT_EQ(form->cboSubject->ListCount(), 0);
     gConnSource->close();
 
@@ -529,6 +534,11 @@ TEST_F(SourceMergeTest, AccessFilesAreReadThroughAPrivateCopyInTheCodePageOfTheS
     }
     const auto reason = OpenDatabaseFile(cut.string());
     ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->rfind("Access 파일 " + cut.string() + "을(를) 읽을 수 없습니다. 파일이 손상되었거나 암호로 보호되어 "
+                            "있습니다. (",
+                            0),
+              0u)
+        << *reason;
     EXPECT_EQ(gstrSourceVersion, "");
     EXPECT_EQ(fileBytes(nwind), nwindBytes);
     EXPECT_EQ(fileBytes(dates), datesBytes);
