@@ -4,6 +4,7 @@
 #include "agent/engine/CHttpFetchWnd.h"
 #include "agent/engine/CSearchSiteList.h"
 #include "agent/engine/ConfigText.h"
+#include "agent/engine/DelimitedRemoval.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Replace.h"
@@ -61,34 +62,10 @@ std::string CHttpFetchWnd::CleanPage(std::string_view page) const {
     for (std::size_t i = 0; i < m_astrTagFrom.size(); ++i)
         ReplaceAll(text, Unescape(m_astrTagFrom[i]), Unescape(m_astrTagTo[i]));
 
-    // Comments: the first one, with every equal text, then again from the
-    // start. Nothing before the comment just removed holds a comment start,
-    // but the removal may join one that begins up to three characters
-    // earlier, so the search goes on from there.
-    constexpr std::string_view kOpen = "<!--";
-    constexpr std::string_view kClose = "-->";
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t open = text.find(kOpen, from);
-        if (open == std::string::npos) break;
-        const std::size_t close = text.find(kClose, open + kOpen.size());
-        if (close == std::string::npos) break;
-        const std::string comment = text.substr(open, close + kClose.size() - open);
-        velt::text::replaceAll(text, comment, "", open);
-        from = open >= kOpen.size() - 1 ? open - (kOpen.size() - 1) : 0;
-    }
-
-    // Tags, the same way; text before the first "<" never changes.
-    from = 0;
-    for (;;) {
-        const std::size_t open = text.find('<', from);
-        if (open == std::string::npos) break;
-        const std::size_t close = text.find('>', open + 1);
-        if (close == std::string::npos) break;
-        const std::string tag = text.substr(open, close + 1 - open);
-        velt::text::replaceAll(text, tag, "", open);
-        from = open;
-    }
+    // Comments, then tags: the first one with every equal text after it,
+    // then again from there, in one pass over the page.
+    text = RemoveDelimited(text, "<!--", "-->");
+    text = RemoveDelimited(text, "<", ">");
     return text;
 }
 

@@ -1,12 +1,17 @@
 // The pairs of trans_tags.cfg and the cleaning of pages for the plug-ins.
 
 #include "agent/engine/CHttpFetchWnd.h"
+#include "agent/engine/DelimitedRemoval.h"
 #include "platform/text/Convert.h"
+#include "platform/text/Replace.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +98,104 @@ TEST(CleanPage, PairsAreReadOnlyWhenAsked) {
     EXPECT_EQ(fetch.GetTagCount(), 1);
     fetch.ReloadTransTags();
     EXPECT_EQ(fetch.GetTagCount(), 2);
+}
+
+// --- comments and tags in one pass -----------------------------------------------
+
+// The removal as it was first written: each piece found removed by a
+// replacement over the rest of the page. Quadratic, and the reference the
+// one-pass removal must match byte for byte.
+std::string LiteralRemoval(std::string text, std::string_view open, std::string_view close) {
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.find(open, from);
+        if (at == std::string::npos) break;
+        const std::size_t end = text.find(close, at + open.size());
+        if (end == std::string::npos) break;
+        const std::string piece = text.substr(at, end + close.size() - at);
+        velt::text::replaceAll(text, piece, "", at);
+        from = at >= open.size() - 1 ? at - (open.size() - 1) : 0;
+    }
+    return text;
+}
+
+// CleanPage without pairs, with the literal removal.
+std::string LiteralClean(const std::string& page) {
+    std::string text;
+    for (char c : page)
+        if (c != '\r' && c != '\n') text += c;
+    velt::text::replaceAll(text, "&#160;&#160;&#160;&#160;", "");
+    return LiteralRemoval(LiteralRemoval(text, "<!--", "-->"), "<", ">");
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(CleanPage, OnePassGivesWhatTheLiteralRemovalGave) {
+    // Texts where a removal elsewhere changes what a later opening reaches:
+    // a tag removed inside a script's comparison, nested and joined
+    // comments, openings made by a removal, closes overlapping openings.
+    const std::vector<std::string> texts = {
+        "if (a<b) { x = '<br>'; }</script><br>",
+        "<br>if (a<b) { x = '<br>'; }</script>tail",
+        "<x>A<<x>y>",
+        "<!--a--> <!-- x <!--a--> y -->z",
+        "<!<!--x-->--y-->z",
+        "<!-->a-->b<!-->a-->c",
+        "<!--->x-->y<!--->x-->",
+        "a--<!--x-->>b-->c",
+        "<!-<!--q-->-z-->w<!--q-->",
+        "<a<b>c<a<b>d",
+        "<td>1</td><td>2</td><TD>3</TD>",
+        "<<<<a>>>><a>",
+        "x<!--",
+        "<!---->",
+        "<!-- a --><!-- a -->-->",
+    };
+    for (const std::string& t : texts) {
+        EXPECT_EQ(RemoveDelimited(t, "<!--", "-->"), LiteralRemoval(t, "<!--", "-->")) << t;
+        EXPECT_EQ(RemoveDelimited(t, "<", ">"), LiteralRemoval(t, "<", ">")) << t;
+    }
+
+    // Random texts over the characters that matter, many of them short
+    // enough for every overlap to occur.
+    std::mt19937 random(53);
+    const std::string alphabet = "<<>>!--ab ";
+    for (int n = 0; n < 20000; ++n) {
+        std::string t(random() % 40, ' ');
+        for (char& c : t) c = alphabet[random() % alphabet.size()];
+        ASSERT_EQ(RemoveDelimited(t, "<!--", "-->"), LiteralRemoval(t, "<!--", "-->")) << t;
+        ASSERT_EQ(RemoveDelimited(t, "<", ">"), LiteralRemoval(t, "<", ">")) << t;
+    }
+}
+
+TEST(CleanPage, OnePassGivesWhatTheLiteralRemovalGaveOnPages) {
+    velt::testsupport::TestHome home;  // no trans_tags.cfg
+    CHttpFetchWnd fetch;
+    fetch.Create();
+    const std::filesystem::path data(VELT_TEST_DATA_DIR);
+    for (const char* name : {"agent/nolk_detail.html", "plugin/detail_ep.html", "plugin/detail_kr.html",
+                             "plugin/detail_wo.html"}) {
+        const std::string page = ReadFile(data / name);
+        ASSERT_FALSE(page.empty()) << name;
+        EXPECT_EQ(fetch.CleanPage(page), LiteralClean(page)) << name;
+    }
+    // Generated pages: distinct tags, scripts comparing with "<", comments
+    // inside comments, repeated and joined pieces.
+    std::mt19937 random(7);
+    std::string page = "<html><head><script>for (i = 0; i<n; i++) { s += '<b>' + i; }</script></head><body>";
+    for (int row = 0; row < 3000; ++row) {
+        page += "<tr><td class=\"c" + std::to_string(random() % 500) + "\">출원번호 " + std::to_string(row) +
+                "</td><!-- row " + std::to_string(random() % 50) + " -->";
+        if (row % 7 == 0) page += "<!-- outer <!-- row 3 --> still --> a<b <br> c>";
+        if (row % 11 == 0) page += "<b>굵게</b> 1 < 2 and 3 > 2";
+    }
+    page += "</body></html>";
+    EXPECT_EQ(fetch.CleanPage(page), LiteralClean(page));
 }
 
 TEST(ReplaceAll, IgnoresAsciiCaseAndCountsReplacements) {
