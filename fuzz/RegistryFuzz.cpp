@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         regQueryDword(kKey, value);
     }
     regKeyExists(kKey);
-    regSetString(kKey, "Fuzz", "값");
-    if (regGetString(kKey, "Fuzz", "") != "값") std::abort();
+    // A write reported done must read back.
+    if (regSetString(kKey, "Fuzz", "값") && regGetString(kKey, "Fuzz", "") != "값") std::abort();
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "datamgr/exchange/ExcelHandler.h"
-#include "datamgr/core/global/ErrorReason.h"
 
 #include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"

@@ -1,6 +1,6 @@
 #include "datamgr/exchange/SourceReaders.h"
-#include "datamgr/core/global/ErrorReason.h"
 
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"

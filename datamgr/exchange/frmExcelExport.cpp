@@ -1,8 +1,8 @@
 #include "datamgr/exchange/frmExcelExport.h"
-#include "datamgr/core/global/ErrorReason.h"
 
 #include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"

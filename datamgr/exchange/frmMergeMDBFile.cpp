@@ -1,9 +1,9 @@
 #include "datamgr/exchange/frmMergeMDBFile.h"
-#include "datamgr/core/global/ErrorReason.h"
 
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Notices.h"

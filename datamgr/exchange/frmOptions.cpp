@@ -1,7 +1,7 @@
 #include "datamgr/exchange/frmOptions.h"
-#include "datamgr/core/global/ErrorReason.h"
 
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/StringTable.h"

@@ -1,10 +1,10 @@
 #include "datamgr/core/db/Database.h"
-#include "datamgr/core/global/ErrorReason.h"
 
 #include "datamgr/core/charts/ChartSchema.h"
 #include "datamgr/core/charts/WorkTableState.h"
 #include "datamgr/core/db/Schema.h"
 #include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/intake/IntakeSchema.h"
 #include "datamgr/core/merge/MergeSchema.h"

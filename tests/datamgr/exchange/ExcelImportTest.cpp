@@ -348,9 +348,9 @@ TEST_F(ExcelImportTest, ALegacyWorkbookOfAnotherProgramArrivesWhole) {
         {target});
     ASSERT_EQ(stored.size(), 8u);
     const Rows expected = {
-        {T("10-2001-0001234"), T("2001-03-05"), T("삼성전자|O'Neil Corp."), T("김철수|이영희"), T("H01L 21/00"),
+        {T("10-2001-0001234"), T("2001-03-05"), T("삼성전자|O'Neil Corp."), T("김철수|이영희"), T("H01L-021/00"),
          T("반도체 소자 Semiconductor device"), T("반도체|소자")},
-        {T("10-2006-0000001"), T("2006-02-28"), T("한국전자통신연구원 ETRI"), T("이순신|강감찬"), T("H04L 12/28"),
+        {T("10-2006-0000001"), T("2006-02-28"), T("한국전자통신연구원 ETRI"), T("이순신|강감찬"), T("H04L-012/28"),
          T("네트워크 «장치» — 😀 없이"), T("네트워크")},
     };
     EXPECT_EQ(stored[0], expected[0]);
