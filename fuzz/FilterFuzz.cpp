@@ -35,8 +35,9 @@ void mustRun(const std::string& condition) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(database(), sql.c_str(), int(sql.size()), &stmt, &tail) != SQLITE_OK) std::abort();
-    // One statement, nothing after it.
-    if (tail && *tail) std::abort();
+    // One statement, nothing but blanks after it.
+    while (tail && (*tail == ' ' || *tail == '\t')) ++tail;
+    if (!stmt || (tail && *tail)) std::abort();
     sqlite3_bind_int(stmt, 1, 1);
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
