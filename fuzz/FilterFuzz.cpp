@@ -52,7 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FilterInputs inputs;
     inputs.numberEntry = in.ConsumeIntegralInRange(-1, 5);
     inputs.dateEntry = in.ConsumeIntegralInRange(-1, 5);
-    for (std::string& text : inputs.texts) text = in.ConsumeRandomLengthString(size);
+    // A line edit holds no NUL character (SQLite would end the statement
+    // there).
+    for (std::string& text : inputs.texts) {
+        text = in.ConsumeRandomLengthString(size);
+        std::erase(text, '\0');
+    }
     CriterionTexts criteria, conditions;
     std::int16_t index = 0;
     std::string message;
