@@ -3,8 +3,8 @@
 # (gnumeric: its ssconvert checks that a spreadsheet program reads our
 # exported workbooks; qt6-translations-l10n: Qt's own dialogs and buttons in
 # Korean; libssl-dev: the tests' https server; mdbtools-dev: legacy Access
-# files; mdbtools: its mdb-export checks our reading of Access files in the tests and is the baseline of the
-# Access copy benchmark).
+# files; mdbtools: its mdb-export checks our reading of Access files in the
+# tests and is the baseline of the Access copy benchmark).
 # Quick when everything is present already. Says so in one line, prefixed
 # with $VELT_SAY (default "deps").
 set -euo pipefail
