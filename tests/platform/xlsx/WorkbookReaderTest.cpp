@@ -770,7 +770,9 @@ TEST_F(WorkbookReaderTest, DamagedLegacyWorkbooksGiveAMessageNamingTheCell) {
         EXPECT_EQ(read.ok, c.kind == ReadErrorKind::None) << read.error.message;
         EXPECT_EQ(read.error.kind, c.kind) << read.error.message;
         EXPECT_NE(read.error.message.find(c.said), std::string::npos) << read.error.message;
-        if (c.kind == ReadErrorKind::None) EXPECT_EQ(read.cells, whole);
+        if (c.kind == ReadErrorKind::None) {
+            EXPECT_EQ(read.cells, whole);
+        }
     }
 }
 
