@@ -64,7 +64,8 @@ int COdbcQuery::Execute(const char* sql, const velt::db::Params& params) {
     m_pszSql = sql ? sql : "";
     if (!m_hstmt) return SQL_INVALID_HANDLE;
     try {
-        m_result.open(*m_hdbc, m_pszSql, params);
+        // Callers fetch forward once: the rows are read as they fetch.
+        m_result.open(*m_hdbc, m_pszSql, params, velt::db::CursorType::ForwardOnly);
     } catch (const velt::db::DbError& e) {
         SetError(e.what());
         return SQL_ERROR;
@@ -83,11 +84,18 @@ int COdbcQuery::Fetch() {
     } else if (!m_bHasResult || m_result.fieldCount() == 0) {
         SetError("Invalid cursor state");
         rc = SQL_ERROR;
-    } else if (m_nRow + 1 >= m_result.recordCount()) {
-        m_nRow = m_result.recordCount();
+    } else if (m_result.eof()) {
+        if (m_nRow < 0) m_nRow = 0;
         rc = SQL_NO_DATA_FOUND;
     } else {
-        if (++m_nRow > 0) m_result.moveNext();
+        try {
+            if (m_nRow >= 0) m_result.moveNext();
+            ++m_nRow;
+            if (m_result.eof()) rc = SQL_NO_DATA_FOUND;
+        } catch (const velt::db::DbError& e) {
+            SetError(e.what());
+            rc = SQL_ERROR;
+        }
     }
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA_FOUND && !m_bQuiet) ShowError();
     return rc;
@@ -96,7 +104,7 @@ int COdbcQuery::Fetch() {
 QString COdbcQuery::GetColumn(int nColumn) {
     if (COdbcColumnValue* cached = GetColumnCacheEntry(nColumn)) return cached->m_strValue;
     std::string text;
-    if (m_bHasResult && m_nRow >= 0 && m_nRow < m_result.recordCount() && nColumn >= 1 &&
+    if (m_bHasResult && m_nRow >= 0 && m_result.isOpen() && !m_result.eof() && nColumn >= 1 &&
         nColumn <= m_result.fieldCount()) {
         const velt::db::Variant& v = m_result.field(nColumn - 1);
         if (!v.isNull()) text = v.toString();

@@ -108,7 +108,7 @@ private:
 
     std::unique_ptr<velt::db::Connection> m_hdbc;
     bool m_hstmt = false;          // a statement exists (the connection succeeded)
-    velt::db::Recordset m_result;  // rows of the statement last executed
+    velt::db::Recordset m_result;  // the statement last executed, read forward as Fetch moves
     bool m_bHasResult = false;
     std::int64_t m_nRow = -1;  // current row, -1 before the first Fetch
     std::vector<std::unique_ptr<COdbcColumnValue>> m_arrColumns;

@@ -40,7 +40,6 @@ using velt::xlsx::ReadErrorKind;
 // Rows between two advances of the progress bar while rows are written or
 // read; rows fetched from the working copy at a time.
 constexpr int kRowsPerStep = 500;
-constexpr std::size_t kRowsPerFetch = 500;
 // Cut cells named one by one in the message; the rest are counted.
 constexpr std::size_t kCutCellsNamed = 10;
 
@@ -76,7 +75,7 @@ bool cutToCell(std::string& text) {
 std::string selectExportColumns() {
     std::string sql = "SELECT rowid";
     for (const ExchangeColumn& c : kExchangeColumns) sql += std::string(",") + c.column;
-    return sql + " FROM ApplMainTemp WHERE rowid IN (";
+    return sql + " FROM ApplMainTemp ORDER BY appl_num, rowid";
 }
 
 struct SheetWriter {
@@ -324,15 +323,11 @@ ExcelExport WriteExchangeWorkbook(const std::string& path) {
     }
     SheetWriter out{writer, sheet, result};
     try {
-        // The order first, then the rows a few hundred at a time, so that a
-        // large subject never sits in memory whole.
-        velt::db::Recordset order;
-        intake::openRows(order, "SELECT rowid FROM ApplMainTemp ORDER BY appl_num, rowid");
-        std::vector<std::int64_t> rowids;
-        rowids.reserve(static_cast<std::size_t>(order.recordCount()));
-        for (; !order.eof(); order.moveNext()) rowids.push_back(order.field(0).toInt64());
-        order.close();
-        if (rowids.size() >= static_cast<std::size_t>(velt::xlsx::WorkbookWriter::kMaxRows)) {
+        // The rows pass from one forward-only read straight into the sheet,
+        // so a large subject never sits in memory whole; the count first,
+        // for the sheet's limit.
+        const std::int64_t rows = intake::scalar("SELECT count(*) FROM ApplMainTemp").toInt64();
+        if (rows >= velt::xlsx::WorkbookWriter::kMaxRows) {
             result.failure = ExcelExport::Failure::CannotWrite;
             result.description = "시트 하나에 들어가는 행(" + std::to_string(velt::xlsx::WorkbookWriter::kMaxRows - 1) +
                                  "건)보다 특허가 많습니다.";
@@ -340,25 +335,12 @@ ExcelExport WriteExchangeWorkbook(const std::string& path) {
         }
         if (!out.captionRow()) return result;
 
-        // A slice of that order, sorted by the same key, comes back in the
-        // same order.
-        const std::string select = selectExportColumns();
         std::int32_t n = 0;
-        for (std::size_t first = 0; first < rowids.size(); first += kRowsPerFetch) {
-            const std::size_t count = std::min(kRowsPerFetch, rowids.size() - first);
-            std::string sql = select;
-            velt::db::Params ids;
-            for (std::size_t i = 0; i < count; ++i) {
-                sql += i ? ",?" : "?";
-                ids.emplace_back(rowids[first + i]);
-            }
-            sql += ") ORDER BY appl_num, rowid";
-            velt::db::Recordset rs;
-            intake::openRows(rs, sql, ids);
-            for (; !rs.eof(); rs.moveNext()) {
-                if (!out.patentRow(++n, rs)) return result;
-                if (n % kRowsPerStep == 0) StepProgressBy(20);
-            }
+        velt::db::Recordset rs;
+        intake::openRows(rs, selectExportColumns(), {}, velt::db::CursorType::ForwardOnly);
+        for (; !rs.eof(); rs.moveNext()) {
+            if (!out.patentRow(++n, rs)) return result;
+            if (n % kRowsPerStep == 0) StepProgressBy(20);
         }
         result.rows = n;
     } catch (const std::exception& e) {

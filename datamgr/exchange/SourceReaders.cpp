@@ -39,10 +39,11 @@ std::size_t col(std::string_view name) {
     return stagingColumnIndex(name);
 }
 
-// A source statement on gConnSource, kept in gstrSQL while it runs.
+// A source statement on gConnSource, kept in gstrSQL while it runs. Every
+// read of a source walks its rows once, forward.
 void openSource(velt::db::Recordset& rs, const std::string& sql, const velt::db::Params& params = {}) {
     gstrSQL = sql;
-    sharedConnSource().openRecordset(rs, gstrSQL, params);
+    rs.open(sharedConnSource().conn(), gstrSQL, params, velt::db::CursorType::ForwardOnly);
 }
 
 std::int64_t execSource(const std::string& sql, const velt::db::Params& params = {}) {

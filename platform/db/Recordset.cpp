@@ -15,11 +15,29 @@ const char kNoCurrentRecord[] =
     "record.";
 const char kItemNotFound[] = "Item cannot be found in the collection corresponding to the requested name or ordinal.";
 const char kClosed[] = "Operation is not allowed when the object is closed.";
+const char kNoFetchBackward[] = "Rowset does not support fetching backward.";
 }  // namespace
 
-Recordset::Recordset(Connection& conn, std::string_view sql, const Params& params) {
-    open(conn, sql, params);
+// The statement a forward-only walk steps: a kept one (given back to the
+// connection's statements at the end of the walk) or, for a text taken from
+// data, one of its own.
+struct Recordset::Stream {
+    sqlite3* db = nullptr;
+    std::optional<detail::StatementCache::Lease> kept;
+    detail::StmtPtr own;
+    bool readOnlyQuery = false;
+    sqlite3_stmt* stmt() const { return kept ? kept->get() : own.get(); }
+    int step();
+};
+
+Recordset::Recordset(Connection& conn, std::string_view sql, const Params& params, CursorType cursor) {
+    open(conn, sql, params, cursor);
 }
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 
 namespace {
 
@@ -52,28 +70,38 @@ private:
 
 }  // namespace
 
-void Recordset::open(Connection& conn, std::string_view sql, const Params& params) {
-    run(conn, sql, params, false);
+int Recordset::Stream::step() {
+    // A text taken from data runs under the read-only authorizer at every
+    // step (a step may compile it again), and only then: between the steps
+    // the connection is the caller's.
+    std::optional<ReadOnlyAuthorizer> authorizer;
+    if (readOnlyQuery) authorizer.emplace(db);
+    return sqlite3_step(stmt());
 }
 
-void Recordset::openReadOnlyQuery(Connection& conn, std::string_view sql, const Params& params) {
-    run(conn, sql, params, true);
+void Recordset::open(Connection& conn, std::string_view sql, const Params& params, CursorType cursor) {
+    run(conn, sql, params, false, cursor);
 }
 
-void Recordset::run(Connection& conn, std::string_view sql, const Params& params, bool readOnlyQuery) {
+void Recordset::openReadOnlyQuery(Connection& conn, std::string_view sql, const Params& params, CursorType cursor) {
+    run(conn, sql, params, true, cursor);
+}
+
+void Recordset::run(Connection& conn, std::string_view sql, const Params& params, bool readOnlyQuery,
+                    CursorType cursor) {
     close();
     sqlite3* db = conn.handle();
+    auto stream = std::make_unique<Stream>();
+    stream->db = db;
     std::optional<ReadOnlyAuthorizer> authorizer;
     if (readOnlyQuery) authorizer.emplace(db);
     // A text taken from data is compiled under the authorizer every time and
     // never kept: a kept statement was compiled without it.
-    std::optional<detail::StatementCache::Lease> kept;
-    detail::StmtPtr fresh;
     if (readOnlyQuery)
-        fresh = detail::prepareOne(db, sql);
+        stream->own = detail::prepareOne(db, sql);
     else
-        kept.emplace(detail::statementsOf(db).acquire(db, sql));
-    sqlite3_stmt* const stmt = readOnlyQuery ? fresh.get() : kept->get();
+        stream->kept.emplace(detail::statementsOf(db).acquire(db, sql));
+    sqlite3_stmt* const stmt = stream->stmt();
     if (readOnlyQuery && !sqlite3_stmt_readonly(stmt)) throw DbError("the query may only read");
     detail::bindAll(db, stmt, params);
     // The columns are read after the first step: a kept statement is
@@ -92,6 +120,17 @@ void Recordset::run(Connection& conn, std::string_view sql, const Params& params
         const char* t = sqlite3_column_table_name(stmt, c);
         tables.emplace_back(t ? t : "");
     }
+    if (cursor == CursorType::ForwardOnly) {
+        m_names = std::move(names);
+        m_tables = std::move(tables);
+        m_cursor = cursor;
+        m_pos = 0;
+        m_open = true;
+        stream->readOnlyQuery = readOnlyQuery;
+        m_stream = std::move(stream);
+        readStep(rc);
+        return;
+    }
     std::vector<Variant> cells;
     std::int64_t rows = 0;
     for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
@@ -103,12 +142,50 @@ void Recordset::run(Connection& conn, std::string_view sql, const Params& params
     m_tables = std::move(tables);
     m_cells = std::move(cells);
     m_rowCount = rows;
+    m_cursor = CursorType::Static;
     m_pos = 0;
     m_open = true;
 }
 
+void Recordset::readStep(int rc) {
+    if (rc == SQLITE_ROW) {
+        sqlite3_stmt* const stmt = m_stream->stmt();
+        m_cells.resize(m_names.size());
+        for (std::size_t c = 0; c < m_names.size(); ++c) m_cells[c] = detail::columnValue(stmt, static_cast<int>(c));
+        m_rowCount = 1;
+        return;
+    }
+    m_cells.clear();
+    m_rowCount = 0;
+    m_atEnd = true;
+    // The statement goes back to the connection at once: a finished walk
+    // holds no snapshot and no statement.
+    sqlite3* const db = m_stream->db;
+    if (rc != SQLITE_DONE) {
+        // The message is read before the statement is reset, which would
+        // clear it.
+        const DbError error(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+        close();
+        throw error;
+    }
+    m_stream.reset();
+}
+
+bool Recordset::bof() const noexcept {
+    if (m_cursor == CursorType::ForwardOnly) return m_pos == 0 && m_atEnd;
+    return m_rowCount == 0 || m_pos < 0;
+}
+
+bool Recordset::eof() const noexcept {
+    if (m_cursor == CursorType::ForwardOnly) return m_atEnd;
+    return m_rowCount == 0 || m_pos >= m_rowCount;
+}
+
 void Recordset::close() noexcept {
+    m_stream.reset();
     m_open = false;
+    m_cursor = CursorType::Static;
+    m_atEnd = false;
     m_names.clear();
     m_tables.clear();
     m_cells.clear();
@@ -122,11 +199,16 @@ void Recordset::requireOpen() const {
 
 void Recordset::moveFirst() {
     requireOpen();
+    if (m_cursor == CursorType::ForwardOnly) {
+        if (m_pos != 0) throw DbError(kNoFetchBackward);
+        return;
+    }
     m_pos = 0;
 }
 
 void Recordset::moveLast() {
     requireOpen();
+    if (m_cursor == CursorType::ForwardOnly) throw DbError(kNoFetchBackward);
     m_pos = m_rowCount == 0 ? 0 : m_rowCount - 1;
 }
 
@@ -134,10 +216,12 @@ void Recordset::moveNext() {
     requireOpen();
     if (eof()) throw DbError(kNoCurrentRecord);
     ++m_pos;
+    if (m_cursor == CursorType::ForwardOnly) readStep(m_stream->step());
 }
 
 void Recordset::movePrevious() {
     requireOpen();
+    if (m_cursor == CursorType::ForwardOnly) throw DbError(kNoFetchBackward);
     if (bof()) throw DbError(kNoCurrentRecord);
     --m_pos;
 }
@@ -162,6 +246,7 @@ std::optional<int> Recordset::fieldIndex(std::string_view name) const noexcept {
 
 const Variant& Recordset::cell(int index) const {
     if (bof() || eof()) throw DbError(kNoCurrentRecord);
+    if (m_cursor == CursorType::ForwardOnly) return m_cells[static_cast<std::size_t>(index)];
     return m_cells[static_cast<std::size_t>(m_pos) * m_names.size() + index];
 }
 

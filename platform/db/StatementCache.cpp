@@ -6,29 +6,33 @@
 
 namespace velt::db::detail {
 
-StatementCache::Lease::Lease(sqlite3_stmt* stmt, bool* inUse, StmtPtr owned) noexcept
-    : m_stmt(stmt), m_inUse(inUse), m_owned(std::move(owned)) {}
+StatementCache::Lease::Lease(sqlite3_stmt* stmt, std::shared_ptr<Slot> slot, StmtPtr owned) noexcept
+    : m_stmt(stmt), m_slot(std::move(slot)), m_owned(std::move(owned)) {}
 
 StatementCache::Lease::Lease(Lease&& other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr)),
-      m_inUse(std::exchange(other.m_inUse, nullptr)),
+      m_slot(std::move(other.m_slot)),
       m_owned(std::move(other.m_owned)) {}
 
 StatementCache::Lease::~Lease() {
-    if (!m_inUse) return;  // not kept (or moved from): m_owned finalizes it
+    if (!m_slot) return;  // not kept (or moved from): m_owned finalizes it
+    if (m_slot->orphaned) {
+        m_slot->stmt.reset();
+        return;
+    }
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
-    *m_inUse = false;
+    m_slot->inUse = false;
 }
 
 StatementCache::Lease StatementCache::acquire(sqlite3* db, std::string_view sql) {
     std::string key(sql);
     const auto found = m_entries.find(key);
-    if (found != m_entries.end() && !found->second.inUse) {
+    if (found != m_entries.end() && !found->second.slot->inUse) {
         Entry& entry = found->second;
         entry.lastUse = ++m_clock;
-        entry.inUse = true;
-        return Lease(entry.stmt.get(), &entry.inUse, nullptr);
+        entry.slot->inUse = true;
+        return Lease(entry.slot->stmt.get(), entry.slot, nullptr);
     }
     StmtPtr stmt = prepareOne(db, sql);
     // The same text already out (a statement run while another of the same
@@ -43,21 +47,24 @@ StatementCache::Lease StatementCache::acquire(sqlite3* db, std::string_view sql)
         return Lease(raw, nullptr, std::move(stmt));
     }
     Entry& entry = m_entries[std::move(key)];
-    entry.stmt = std::move(stmt);
+    entry.slot = std::make_shared<Slot>();
+    entry.slot->stmt = std::move(stmt);
+    entry.slot->inUse = true;
     entry.lastUse = ++m_clock;
-    entry.inUse = true;
-    return Lease(entry.stmt.get(), &entry.inUse, nullptr);
+    return Lease(entry.slot->stmt.get(), entry.slot, nullptr);
 }
 
 void StatementCache::evictOne() {
     auto oldest = m_entries.end();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        if (!it->second.inUse && (oldest == m_entries.end() || it->second.lastUse < oldest->second.lastUse))
+        if (!it->second.slot->inUse && (oldest == m_entries.end() || it->second.lastUse < oldest->second.lastUse))
             oldest = it;
     if (oldest != m_entries.end()) m_entries.erase(oldest);
 }
 
 void StatementCache::clear() noexcept {
+    for (auto& [text, entry] : m_entries)
+        if (entry.slot->inUse) entry.slot->orphaned = true;
     m_entries.clear();
 }
 
@@ -84,7 +91,9 @@ void forgetStatements(sqlite3* db) noexcept {
         gone = std::move(found->second);
         g_caches.erase(found);
     }
-    // The statements are finalized outside the lock.
+    // The statements are finalized outside the lock; one out on a lease
+    // when its lease goes.
+    gone->clear();
 }
 
 }  // namespace velt::db::detail

@@ -13,11 +13,15 @@
 //
 // The statements of an open connection are found by its handle, so the
 // Connection class itself carries nothing for them; Connection::close()
-// finalizes them (forgetStatements) before it closes the handle.
+// finalizes them (forgetStatements) before it closes the handle. A statement
+// out on a lease then (a forward-only record set still walking) is finalized
+// when its lease goes; the handle, closed with sqlite3_close_v2, finishes
+// closing after that.
 #include "platform/db/SqliteUtil.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +32,14 @@ class StatementCache {
 public:
     // The most statements kept; the one unused longest goes for a new one.
     static constexpr std::size_t kCapacity = 48;
+
+    // A kept statement and whether a lease has it.
+    struct Slot {
+        StmtPtr stmt;
+        bool inUse = false;
+        // Forgotten by the cache while out: the lease finalizes it.
+        bool orphaned = false;
+    };
 
     // A statement for one use: reset and unbound again (or finalized, when
     // it is not kept) when the lease goes.
@@ -42,9 +54,9 @@ public:
 
     private:
         friend class StatementCache;
-        Lease(sqlite3_stmt* stmt, bool* inUse, StmtPtr owned) noexcept;
+        Lease(sqlite3_stmt* stmt, std::shared_ptr<Slot> slot, StmtPtr owned) noexcept;
         sqlite3_stmt* m_stmt;
-        bool* m_inUse;  // the kept statement's flag; null for one not kept
+        std::shared_ptr<Slot> m_slot;  // the kept statement's; null for one not kept
         StmtPtr m_owned;
     };
 
@@ -53,17 +65,16 @@ public:
     // new one, kept from then on. Throws DbError like prepareOne.
     Lease acquire(sqlite3* db, std::string_view sql);
 
-    // Finalizes every kept statement (before the connection closes). No
-    // lease may be out: leases live within one call of the connection.
+    // Finalizes every kept statement (before the connection closes); one out
+    // on a lease is finalized when the lease goes.
     void clear() noexcept;
 
     std::size_t size() const noexcept { return m_entries.size(); }
 
 private:
     struct Entry {
-        StmtPtr stmt;
+        std::shared_ptr<Slot> slot;
         std::uint64_t lastUse = 0;
-        bool inUse = false;
     };
     void evictOne();
 

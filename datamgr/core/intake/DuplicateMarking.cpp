@@ -38,8 +38,10 @@ BatchCounts MarkStagedBatch(StagingTable table, std::int32_t subjectId, std::int
     std::string list;
     {
         velt::db::Recordset rs;
-        openRows(rs, sql("SELECT appl_num, count(*) FROM {T} WHERE state = -1 "
-                         "GROUP BY appl_num ORDER BY count(*) DESC, appl_num"));
+        openRows(rs,
+                 sql("SELECT appl_num, count(*) FROM {T} WHERE state = -1 "
+                     "GROUP BY appl_num ORDER BY count(*) DESC, appl_num"),
+                 {}, velt::db::CursorType::ForwardOnly);
         for (; !rs.eof(); rs.moveNext()) {
             list += textOf(rs.field(0)) + "(" + rs.field(1).toString() + ")/";
             if (general) PumpEvents();

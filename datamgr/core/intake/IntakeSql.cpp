@@ -22,9 +22,10 @@ std::int32_t count(const std::string& sql, const velt::db::Params& params) {
     return scalar(sql, params).toInt32();
 }
 
-void openRows(velt::db::Recordset& rs, const std::string& sql, const velt::db::Params& params) {
+void openRows(velt::db::Recordset& rs, const std::string& sql, const velt::db::Params& params,
+              velt::db::CursorType cursor) {
     gstrSQL = sql;
-    rs.open(connection(), gstrSQL, params);
+    rs.open(connection(), gstrSQL, params, cursor);
 }
 
 std::string textOf(const velt::db::Variant& value) {

@@ -20,7 +20,8 @@ std::int64_t exec(const std::string& sql, const velt::db::Params& params = {});
 velt::db::Variant scalar(const std::string& sql, const velt::db::Params& params = {});
 // A count(*) query's value as a 32-bit count.
 std::int32_t count(const std::string& sql, const velt::db::Params& params = {});
-void openRows(velt::db::Recordset& rs, const std::string& sql, const velt::db::Params& params = {});
+void openRows(velt::db::Recordset& rs, const std::string& sql, const velt::db::Params& params = {},
+              velt::db::CursorType cursor = velt::db::CursorType::Static);
 
 // A field as text: Null and Empty read as the empty text.
 std::string textOf(const velt::db::Variant& value);

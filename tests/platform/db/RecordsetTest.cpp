@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace velt::db;
 using velt::db::test::TempFolder;
@@ -163,4 +169,132 @@ TEST_F(RecordsetTest, ReadOnlyQueryRefusesEverythingButReading) {
     }
     EXPECT_EQ(before(), content);
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM sqlite_temp_schema"), Variant(0));
+}
+
+// ------------------------------------------------------------ forward-only
+
+namespace {
+
+const char kNoFetchBackward[] = "Rowset does not support fetching backward.";
+
+// Resident memory of this process now, in KiB (VmRSS), -1 when unknown.
+long residentKib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(RecordsetTest, ForwardOnlyReadsAsTheCallerMoves) {
+    Recordset rs(conn, "SELECT appl_num, title AS Title FROM ApplMain ORDER BY appl_num", {},
+                 CursorType::ForwardOnly);
+    EXPECT_EQ(rs.cursorType(), CursorType::ForwardOnly);
+    EXPECT_EQ(rs.recordCount(), -1);
+    EXPECT_FALSE(rs.bof());
+    EXPECT_EQ(rs["TITLE"], Variant("첫째"));
+    EXPECT_EQ(rs.fieldName(1), "Title");
+    // Still on the first row: moving to it is no move.
+    rs.moveFirst();
+    rs.moveNext();
+    EXPECT_TRUE(rs["title"].isNull());
+    EXPECT_EQ(rs.absolutePosition(), 1);
+    for (const auto& [name, move] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"moveFirst", [&] { rs.moveFirst(); }},
+             {"movePrevious", [&] { rs.movePrevious(); }},
+             {"moveLast", [&] { rs.moveLast(); }}})
+        EXPECT_EQ(errorOf(move), kNoFetchBackward) << name;
+    EXPECT_EQ(rs[0], Variant("KR2"));
+    rs.moveNext();
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_FALSE(rs.bof());
+    EXPECT_EQ(errorOf([&] { rs.field(0); }), kNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), kNoCurrentRecord);
+
+    Recordset none(conn, "SELECT * FROM ApplMain WHERE subject_id = 99", {}, CursorType::ForwardOnly);
+    EXPECT_TRUE(none.bof());
+    EXPECT_TRUE(none.eof());
+    EXPECT_EQ(none.fieldCount(), 3);
+}
+
+// A finished walk holds nothing: the table it read can be dropped and the
+// same text run again. One left half-way holds its statement until closed.
+TEST_F(RecordsetTest, ForwardOnlyGivesTheStatementBackAtItsEnd) {
+    const std::string sql = "SELECT appl_num FROM ApplMain ORDER BY appl_num";
+    Recordset walked(conn, sql, {}, CursorType::ForwardOnly);
+    while (!walked.eof()) walked.moveNext();
+    Recordset again(conn, sql, {}, CursorType::ForwardOnly);
+    EXPECT_EQ(again[0], Variant("KR1"));
+    EXPECT_THROW(conn.execute("DROP TABLE ApplMain"), DbError);  // `again` is still reading it
+    again.close();
+    conn.execute("DROP TABLE ApplMain");
+    EXPECT_EQ(walked.recordCount(), -1);
+}
+
+TEST_F(RecordsetTest, ForwardOnlyFailureOnALaterRowThrowsAndCloses) {
+    conn.executeScript("CREATE TABLE Nums (n INTEGER); INSERT INTO Nums VALUES (1), (2), (0), (4);");
+    // CLng of a text that is no number fails on the third row only.
+    Recordset rs(conn, "SELECT CLng(CASE WHEN n = 0 THEN 'x' ELSE n END) FROM Nums ORDER BY rowid", {},
+                 CursorType::ForwardOnly);
+    rs.moveNext();
+    EXPECT_THROW(rs.moveNext(), DbError);
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_EQ(conn.execute("DELETE FROM Nums"), 4);
+}
+
+// A text taken from data runs under the read-only rules at each of its
+// steps; between the steps the connection writes as usual.
+TEST_F(RecordsetTest, ForwardOnlyReadOnlyQueryLeavesTheConnectionFreeBetweenSteps) {
+    Recordset rs;
+    rs.openReadOnlyQuery(conn, "SELECT appl_num FROM ApplMain WHERE subject_id = ? ORDER BY appl_num", {2},
+                         CursorType::ForwardOnly);
+    conn.execute("CREATE TEMP TABLE Seen (appl_num TEXT)");
+    for (; !rs.eof(); rs.moveNext()) conn.execute("INSERT INTO Seen VALUES (?)", {rs[0]});
+    EXPECT_EQ(conn.scalar("SELECT group_concat(appl_num) FROM Seen"), Variant("KR1,KR2"));
+    EXPECT_THROW(rs.openReadOnlyQuery(conn, "DELETE FROM ApplMain", {}, CursorType::ForwardOnly), DbError);
+}
+
+// The connection may go before a walk that was left half-way: the record set
+// still closes cleanly (the statement keeps the handle until then).
+TEST_F(RecordsetTest, ForwardOnlyOutlivingItsConnectionClosesCleanly) {
+    Recordset rs;
+    {
+        Connection reader(dir / "rs.db");
+        rs.open(reader, "SELECT appl_num FROM ApplMain ORDER BY appl_num", {}, CursorType::ForwardOnly);
+        EXPECT_EQ(rs[0], Variant("KR1"));
+    }
+    rs.close();
+    EXPECT_FALSE(rs.isOpen());
+    Connection writer(dir / "rs.db");
+    writer.setBusyTimeout(std::chrono::milliseconds(0));
+    EXPECT_EQ(writer.execute("DELETE FROM ApplMain"), 3);
+}
+
+// A result of about 400 MB (400,000 rows of 1 KB, a generated table crossed
+// with itself) is walked with the memory of a few rows: the resident size
+// sampled during the walk stays within a small margin of where it started,
+// where a copied result would need the whole 400 MB and more.
+TEST_F(RecordsetTest, ForwardOnlyWalksALargeResultInFlatMemory) {
+    conn.executeScript(
+        "CREATE TABLE Body (id INTEGER PRIMARY KEY, body TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO Body SELECT i, printf('%.*c', 1000, char(65 + i % 26)) FROM n;"
+        "CREATE TABLE Times (k INTEGER);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+        "INSERT INTO Times SELECT i FROM n;");
+    const long startKib = residentKib();
+    ASSERT_GT(startKib, 0);
+    long highestKib = startKib;
+    std::int64_t rows = 0;
+    std::int64_t bytes = 0;
+    Recordset rs(conn, "SELECT b.id, b.body, t.k FROM Times t, Body b", {}, CursorType::ForwardOnly);
+    for (; !rs.eof(); rs.moveNext()) {
+        bytes += static_cast<std::int64_t>(rs[1].asText().size());
+        if (++rows % 10000 == 0) highestKib = std::max(highestKib, residentKib());
+    }
+    EXPECT_EQ(rows, 400000);
+    EXPECT_EQ(bytes, 400000000);
+    EXPECT_LT(highestKib - startKib, 48 * 1024) << "resident memory grew by " << (highestKib - startKib) << " KiB";
 }
