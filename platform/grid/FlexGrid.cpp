@@ -233,6 +233,17 @@ void FlexGrid::Clear() {
     requestRepaint();
 }
 
+void FlexGrid::setRowSource(RowSource* source, int dataRows, int dataRowHeight) {
+    m_model.setRowSource(source, dataRows, dataRowHeight);
+    relayout();
+    requestRepaint();
+    keepCurrentInside();
+}
+
+void FlexGrid::refreshRows() {
+    requestRepaint();
+}
+
 // ------------------------------------------------ current cell, selection
 
 void FlexGrid::moveCurrent(int row, int col, int rowSel, int colSel) {
@@ -667,7 +678,7 @@ void FlexGrid::paintEvent(QPaintEvent*) {
         p.drawLine(rect.topRight(), rect.bottomRight());
         p.drawLine(rect.bottomLeft(), rect.bottomRight());
 
-        const QString& text = m_model.text(row, col);
+        const QString text = m_model.shownText(row, col);
         if (!text.isEmpty()) {
             p.setPen(foreground);
             const QRect textRect = rect.adjusted(kTextMarginPx, 1, -kTextMarginPx - 1, -2);

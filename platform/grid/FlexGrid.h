@@ -106,7 +106,15 @@ public:
     std::string Text() const;
     void setText(const std::string& text);
     // Empties every cell (fixed ones included); sizes and current cell stay.
+    // The data rows of a source read as the source gives them again.
     void Clear();
+
+    // Not of the original control: data rows read from a source instead of
+    // held (GridModel::setRowSource), for a grid over a subject of any size;
+    // the grid asks the source for the rows it draws and the cells code
+    // reads. refreshRows() draws again after the source's rows changed.
+    void setRowSource(RowSource* source, int dataRows, int dataRowHeight);
+    void refreshRows();
 
     // Current cell and selection ------------------------------------------
     int Row() const { return m_row; }

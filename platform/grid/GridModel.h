@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace velt::grid {
@@ -60,6 +62,21 @@ struct ParsedFormat {
     std::vector<QString> rowTexts;
 };
 
+// Where a grid with many rows finds the texts of its data rows, so that it
+// holds none of them itself (see GridModel::setRowSource). Called on the
+// grid's thread whenever a cell is read or drawn; a source fetches its rows
+// as they are asked for and keeps only a window of them.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // The whole text of data cell (row, col); never throws (a text that
+    // cannot be had reads as empty).
+    virtual QString text(int row, int col) = 0;
+    // What the cell shows when drawn: its text, or the beginning of a long
+    // text (a cell shows one line). By default the whole text.
+    virtual QString shownText(int row, int col) { return text(row, col); }
+};
+
 // The contents and layout of a grid, without any widget: cell texts, the
 // fixed rows and columns, column widths and row heights in twips, alignments
 // and the merge settings. The grid widget draws it; tests use it directly.
@@ -91,8 +108,22 @@ public:
     bool isFixed(int row, int col) const { return row < m_fixedRows || col < m_fixedCols; }
     bool isValidCell(int row, int col) const { return row >= 0 && row < m_rows && col >= 0 && col < m_cols; }
 
-    const QString& text(int row, int col) const;
+    // A cell's text (of a source's data row: what the source gives, unless
+    // set here), and what a drawn cell shows.
+    QString text(int row, int col) const;
+    QString shownText(int row, int col) const;
     void setText(int row, int col, const QString& text);
+
+    // Data rows read from a source instead of held: the grid keeps the
+    // texts of its fixed rows and of the data cells set since (setText), and
+    // nothing else per data row, so a grid of a million rows costs what its
+    // window costs. The data rows then share one height (a row given
+    // another height, an alignment or a merge flag keeps it apart). Makes
+    // the grid FixedRows() + dataRows rows; setRows() changes the number of
+    // data rows. A null source holds the rows again (empty). The source is
+    // not owned and must outlive its use.
+    void setRowSource(RowSource* source, int dataRows, int dataRowHeight);
+    RowSource* rowSource() const { return m_source; }
 
     int colWidth(int col) const;            // twips
     void setColWidth(int col, int twips);   // negative: the default width
@@ -144,6 +175,14 @@ private:
     std::size_t index(int row, int col) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(m_cols) + static_cast<std::size_t>(col);
     }
+    // Rows whose per-row data the vectors hold: all of them, or with a
+    // source only the fixed ones.
+    int heldRows() const { return m_source ? m_fixedRows : m_rows; }
+    bool isSourced(int row) const { return m_source && row >= m_fixedRows; }
+    std::uint64_t key(int row, int col) const {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) | static_cast<std::uint32_t>(col);
+    }
+    void resizeHeld();
     // Rows a..b of column col that hold the same text as (row, col) without
     // leaving its pane (fixed or scrolling rows); just the row when the
     // column does not merge.
@@ -162,6 +201,15 @@ private:
     std::vector<char> m_mergeRow;
     std::vector<char> m_mergeCol;
     int m_mergeCells = flexMergeNever;
+
+    // With a source: the data rows' shared height, and what was set on
+    // single data cells and rows.
+    RowSource* m_source = nullptr;
+    int m_dataRowHeight = kDefaultRowHeight;
+    std::unordered_map<std::uint64_t, QString> m_setTexts;
+    std::unordered_map<std::uint64_t, signed char> m_setAlign;
+    std::unordered_map<int, int> m_setHeights;
+    std::unordered_map<int, char> m_setMergeRows;
 };
 
 }  // namespace velt::grid
