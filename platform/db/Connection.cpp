@@ -231,6 +231,51 @@ Variant Connection::scalar(std::string_view sql, const Params& params) {
     return Variant();
 }
 
+namespace {
+
+void callScalarFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const auto* fn = static_cast<const ScalarFunction*>(sqlite3_user_data(ctx));
+    try {
+        std::vector<Variant> args;
+        args.reserve(static_cast<std::size_t>(argc));
+        for (int i = 0; i < argc; ++i) args.push_back(detail::valueOf(argv[i]));
+        const Variant result = (*fn)(args);
+        switch (result.type()) {
+            case Variant::Type::Empty:
+            case Variant::Type::Null:
+                sqlite3_result_null(ctx);
+                break;
+            case Variant::Type::Integer:
+                sqlite3_result_int64(ctx, result.asInt64());
+                break;
+            case Variant::Type::Real:
+                sqlite3_result_double(ctx, result.asDouble());
+                break;
+            case Variant::Type::Text:
+                sqlite3_result_text64(ctx, result.asText().data(), result.asText().size(), SQLITE_TRANSIENT,
+                                      SQLITE_UTF8);
+                break;
+        }
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void deleteScalarFunction(void* p) {
+    delete static_cast<ScalarFunction*>(p);
+}
+
+}  // namespace
+
+void Connection::createFunction(const std::string& name, int argc, ScalarFunction fn) {
+    sqlite3* db = handle();
+    auto* owned = new ScalarFunction(std::move(fn));
+    // On failure SQLite calls the destructor itself.
+    if (sqlite3_create_function_v2(db, name.c_str(), argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, owned,
+                                   callScalarFunction, nullptr, nullptr, deleteScalarFunction) != SQLITE_OK)
+        detail::throwSqlite(db);
+}
+
 std::int64_t Connection::lastInsertId() const noexcept {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }

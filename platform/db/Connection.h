@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +17,10 @@ namespace velt::db {
 // Positional parameters of a statement, bound to its ?s in order. Empty binds
 // as NULL. Values never go into SQL text: bind them here.
 using Params = std::vector<Variant>;
+
+// A function that statements of one connection call, written in C++ (see
+// Connection::createFunction).
+using ScalarFunction = std::function<Variant(const std::vector<Variant>& args)>;
 
 enum class OpenMode {
     // The analysis database, or a file to create: opened for reading and
@@ -118,6 +124,15 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const noexcept;
+
+    // Makes `fn` a function of this connection's statements under `name`,
+    // with `argc` arguments: work over many rows then runs inside one
+    // statement instead of row by row through record sets. The function
+    // must give the same result for the same arguments (the database may
+    // call it once for equal ones); what it throws (std::exception) fails
+    // the statement with its text. A function of the same name and number
+    // of arguments is replaced. Throws DbError when it cannot be made.
+    void createFunction(const std::string& name, int argc, ScalarFunction fn);
 
 private:
     friend class Recordset;

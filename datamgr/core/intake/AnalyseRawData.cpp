@@ -5,6 +5,7 @@
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TreeWalks.h"
 #include "datamgr/core/global/VbError.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/intake/DuplicateMarking.h"
 #include "datamgr/core/intake/DuplicatePolicy.h"
 #include "datamgr/core/intake/FinishBatch.h"
@@ -37,9 +38,13 @@ constexpr const char* kStage =
     ",patent_class,title,inventors,inventors_country,assignees,assignees_country,ipc"
     ",public_num,public_country,public_date,anno_num,anno_country,anno_date"
     ",reg_num,reg_country,reg_date,families,abstract,citations_us,citations_other"
-    ",claim_scope,uscodes,fis,site_from,origin_num,rv1,state,filter_flag,seq) "
+    ",claim_scope,uscodes,fis,site_from,origin_num,rv1,state,filter_flag,seq"
+    ",citations,valid_thru) "
+    // The normal forms (StagedRowPass.h) go in with the rows, so that each
+    // staged row is written once.
     " SELECT ?,?,appl_num,substr(appl_num, 1, 2),appl_date,priority_nums,priority_dates"
-    ",patent_class,title,inventors,inventors_country,assignees,assignees_country,ipc"
+    ",patent_class,title,inventors,inventors_country,velt_quote(assignees),velt_country_list(assignees_country)"
+    ",velt_ipc_list(ipc)"
     ",public_num , substr(public_num, 1, 2), public_date,anno_num , substr(anno_num, 1, 2), anno_date"
     ",reg_num , substr(reg_num, 1, 2), reg_date,families , abstract, citations_us, citations_other"
     ",claim_scope , uscodes, fi, site_from, origin_num, rv1, exist_flag"
@@ -50,6 +55,8 @@ constexpr const char* kStage =
     // The staging table was just emptied: numbering the hits in their order
     // of arrival is what its own numbering would give.
     ", row_number() OVER (ORDER BY rowid) "
+    ", velt_citations(citations_us, citations_other)"
+    ", velt_expiry_year(appl_num, patent_class, appl_date, anno_date, reg_date) "
     "FROM AgtSearchResult WHERE job_id = ? ORDER BY rowid";
 
 }  // namespace
@@ -121,6 +128,7 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
     velt::db::Connection& conn = connection();
     usePrivateScratchTables(conn);
     usePrivateAgentStaging(conn);
+    registerStagingFunctions(conn);
 
     // First the work that concerns the job's hits alone, without the write
     // lock, so that another program's writers (the agent storing the next
@@ -141,13 +149,14 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
         if (conn.inTransaction()) conn.rollback();
         throw;
     }
-    NormaliseStagedRows();
 
     // Then everything that reads or writes the shared tables, in one write
     // transaction.
     BatchCounts counts;
     {
-        velt::db::Transaction tx(conn);
+        // The unit waits out another program's writer (an analyst saving
+        // edits, a chart's OK) instead of failing after the busy timeout.
+        WorkScope tx(conn);
         // The subject may have been moved or deleted in between.
         const JobSubject job = subjectOfJob(jobId);
         const std::int32_t subjectId = job.subjectId;

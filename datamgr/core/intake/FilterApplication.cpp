@@ -54,12 +54,13 @@ void fillQuietly(const std::function<void()>& fill) {
 // refuses anything else while it runs), and it must be one expression, so
 // that it cannot reach beyond the subject's rows; the flags are then written
 // by our own statement, restricted to the subject.
-std::string passingRowsOf(std::int32_t subjectId, const std::string& condition) {
+std::string passingRowsOf(std::int32_t subjectId, const std::string& condition, const std::string& restriction) {
     if (!velt::db::isOneExpression(condition))
         throw velt::db::DbError("The stored filter condition is not one expression: " + condition);
     velt::db::Recordset rs;
-    rs.openReadOnlyQuery(connection(), "SELECT rowid FROM ApplMain WHERE subject_id = ? AND (" + condition + ")",
-                         {subjectId});
+    rs.openReadOnlyQuery(connection(),
+                         "SELECT rowid FROM ApplMain WHERE subject_id = ?" + restriction + " AND (" + condition + ")",
+                         {subjectId}, velt::db::CursorType::ForwardOnly);
     std::string rows = "[";
     for (; !rs.eof(); rs.moveNext()) {
         if (rows.size() > 1) rows += ',';
@@ -70,7 +71,11 @@ std::string passingRowsOf(std::int32_t subjectId, const std::string& condition) 
 
 }  // namespace
 
-FilterResult ApplyFilter(std::int32_t subjectId) {
+namespace {
+
+// ApplyFilter over the rows the restriction (an SQL text of ours, " AND
+// ...", empty for all) leaves of the subject.
+FilterResult applyFilterOver(std::int32_t subjectId, const std::string& restriction) {
     bool nested = false;
     try {
         velt::db::Connection& conn = connection();
@@ -90,10 +95,11 @@ FilterResult ApplyFilter(std::int32_t subjectId) {
             if (!condition.empty()) {
                 exec(
                     "UPDATE ApplMain SET filter_flag = (rowid IN (SELECT value FROM json_each(?1))) WHERE subject_id "
-                    "= ?2 AND filter_flag IS NOT (rowid IN (SELECT value FROM json_each(?1)))",
-                    {passingRowsOf(subjectId, condition), subjectId});
+                    "= ?2" + restriction + " AND filter_flag IS NOT (rowid IN (SELECT value FROM json_each(?1)))",
+                    {passingRowsOf(subjectId, condition, restriction), subjectId});
             } else {
-                exec("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND filter_flag IS NOT 1",
+                exec("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ?" + restriction +
+                         " AND filter_flag IS NOT 1",
                      {subjectId});
             }
             const std::int32_t filtered =
@@ -110,6 +116,16 @@ FilterResult ApplyFilter(std::int32_t subjectId) {
         silentExit(nested);
         return {false, e.what()};
     }
+}
+
+}  // namespace
+
+FilterResult ApplyFilter(std::int32_t subjectId) {
+    return applyFilterOver(subjectId, std::string());
+}
+
+FilterResult ApplyFilterToStaged(std::int32_t subjectId, StagingTable staged) {
+    return applyFilterOver(subjectId, withTable(" AND appl_num IN (SELECT appl_num FROM {T})", staged));
 }
 
 void FillApplMainTemp(std::int32_t subjectId) {

@@ -10,7 +10,10 @@
 // write transaction of their own, so that no other program sees the flags
 // half set or the working copy half filled.
 
+#include "datamgr/core/intake/StagingTable.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace velt::mgr::intake {
@@ -42,6 +45,14 @@ struct FilterResult {
 // rolled it back), the error is thrown instead, so that the batch fails
 // rather than going on outside any transaction.
 FilterResult ApplyFilter(std::int32_t subjectId);
+
+// The same after a batch stored rows into the subject or took rows out of
+// it: only the subject's rows whose number is staged in `staged` are
+// evaluated again (the others keep the mark the last ApplyFilter gave them,
+// since neither they nor the condition changed), and the counts are taken
+// again from the subject's index. The work is that of the batch, whatever
+// the subject's size.
+FilterResult ApplyFilterToStaged(std::int32_t subjectId, StagingTable staged);
 
 // ApplMainTemp := the subject's rows with filter_flag 1, in the order they
 // were stored, with the patent-class codes 11, 12, 21, 22, 31, 32 replaced

@@ -48,7 +48,7 @@ void finishMerge(StagingTable table, std::int32_t subjectId, const std::string& 
 
     const std::string name = subjectNameForLog(subjectId);
     insertRowsInto(subjectId);
-    (void)ApplyFilter(subjectId);
+    (void)ApplyFilterToStaged(subjectId, table);
 
     const std::vector<std::int32_t> ancestors = ancestorsOf(subjectId);
     if (general) StepProgress();
@@ -73,7 +73,7 @@ void finishMerge(StagingTable table, std::int32_t subjectId, const std::string& 
             {ancestor, SqlQuote(jobType), added, collected, selfDuplicates, held, invalid, SqlQuote("CHILD:" + name),
              nowText()});
         insertRowsInto(ancestor);
-        (void)ApplyFilter(ancestor);
+        (void)ApplyFilterToStaged(ancestor, table);
     }
 }
 
@@ -111,7 +111,7 @@ void AddEditedRows(std::int32_t subjectId, const std::string& jobType) {
     const std::string name = subjectNameForLog(subjectId);
     const std::int32_t before = CountSubjectPatents(subjectId);
     InsertTemp1Rows(subjectId);
-    (void)ApplyFilter(subjectId);
+    (void)ApplyFilterToStaged(subjectId, StagingTable::Temp1);
     const std::int32_t after = CountSubjectPatents(subjectId);
     if (after != before) writeEditEntry(subjectId, jobType, after - before, name);
 
@@ -120,7 +120,7 @@ void AddEditedRows(std::int32_t subjectId, const std::string& jobType) {
         CountChange change{ancestor, CountSubjectPatents(ancestor), 0};
         InsertTemp1Rows(ancestor);
         change.after = CountSubjectPatents(ancestor);
-        (void)ApplyFilter(ancestor);
+        (void)ApplyFilterToStaged(ancestor, StagingTable::Temp1);
         changes.push_back(change);
         PumpEvents();
     }
@@ -132,7 +132,7 @@ void RemoveEditedRows(std::int32_t subjectId, const std::string& jobType) {
     const std::string name = subjectNameForLog(subjectId);
     const std::int32_t before = CountSubjectPatents(subjectId);
     DeleteTemp1Rows(subjectId);
-    (void)ApplyFilter(subjectId);
+    (void)ApplyFilterToStaged(subjectId, StagingTable::Temp1);
     const std::int32_t after = CountSubjectPatents(subjectId);
     if (after != before) writeEditEntry(subjectId, jobType, after - before, name);
 
@@ -140,7 +140,7 @@ void RemoveEditedRows(std::int32_t subjectId, const std::string& jobType) {
     for (std::int32_t descendant : descendantsOf(subjectId)) {
         CountChange change{descendant, CountSubjectPatents(descendant), 0};
         DeleteTemp1Rows(descendant);
-        (void)ApplyFilter(descendant);
+        (void)ApplyFilterToStaged(descendant, StagingTable::Temp1);
         change.after = CountSubjectPatents(descendant);
         changes.push_back(change);
         PumpEvents();

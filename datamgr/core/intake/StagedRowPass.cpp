@@ -16,32 +16,25 @@ std::string joinedCitations(const std::string& citationsUs, const std::string& c
     return citationsUs + "|" + citationsOther;
 }
 
-void NormaliseStagedRows() {
-    std::vector<velt::db::Params> updates;
-    {
-        velt::db::Recordset rs;
-        openRows(rs,
-                 "SELECT appl_num,appl_date,patent_class,assignees,assignees_country,ipc,"
-                 "anno_date,reg_date,citations_us,citations_other,rowid FROM ApplMainAgt");
-        updates.reserve(static_cast<std::size_t>(rs.recordCount()));
-        for (; !rs.eof(); rs.moveNext()) {
-            const std::string applNum = textOf(rs.field(0));
-            const std::string applDate = textOf(rs.field(1));
-            const std::string ipc = textOf(rs.field(5));
-            std::string normalIpc;
-            if (!ipc.empty()) NormaliseHitIpcList(ipc, normalIpc);
-            const int year =
-                ExpiryYear(applNum, textOf(rs.field(2)), applDate, textOf(rs.field(6)), textOf(rs.field(7)));
-            updates.push_back({SqlQuote(rs.field(3)), SqlQuote(NormaliseCountryList(textOf(rs.field(4)))),
-                               SqlQuote(normalIpc), SqlQuote(expiryYearText(year)),
-                               SqlQuote(joinedCitations(textOf(rs.field(8)), textOf(rs.field(9)))), rs.field(10)});
-        }
-    }
-    for (const velt::db::Params& values : updates)
-        exec(
-            "UPDATE ApplMainAgt SET assignees = ?,assignees_country = ?,ipc = ?,valid_thru = ?,citations = ? "
-            "WHERE rowid = ?",
-            values);
+void registerStagingFunctions(velt::db::Connection& conn) {
+    using Args = std::vector<velt::db::Variant>;
+    conn.createFunction("velt_quote", 1, [](const Args& a) { return SqlQuote(a[0]); });
+    conn.createFunction("velt_country_list", 1, [](const Args& a) {
+        return SqlQuote(velt::db::Variant(NormaliseCountryList(textOf(a[0]))));
+    });
+    conn.createFunction("velt_ipc_list", 1, [](const Args& a) {
+        const std::string ipc = textOf(a[0]);
+        std::string normal;
+        if (!ipc.empty()) NormaliseHitIpcList(ipc, normal);
+        return SqlQuote(velt::db::Variant(normal));
+    });
+    conn.createFunction("velt_expiry_year", 5, [](const Args& a) {
+        const int year = ExpiryYear(textOf(a[0]), textOf(a[1]), textOf(a[2]), textOf(a[3]), textOf(a[4]));
+        return SqlQuote(velt::db::Variant(expiryYearText(year)));
+    });
+    conn.createFunction("velt_citations", 2, [](const Args& a) {
+        return SqlQuote(velt::db::Variant(joinedCitations(textOf(a[0]), textOf(a[1]))));
+    });
 }
 
 }  // namespace velt::mgr::intake

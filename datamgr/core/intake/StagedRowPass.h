@@ -1,11 +1,13 @@
 #pragma once
-// The pass over a finished job's staged rows (ApplMainAgt) between the
-// duplicate marking and the duplicate policy: applicant countries and IPC
-// codes to their normal forms, the two citation lists joined into
-// `citations`, and the expiry year of each right into `valid_thru`. Only
-// search-job rows get it; merged and imported rows keep what they bring.
-// Runs on the thread's shared connection inside the caller's transaction;
-// throws on a failure.
+// The normalised values of a finished job's staged rows (ApplMainAgt):
+// applicant countries and IPC codes in their normal forms, the two citation
+// lists joined into `citations`, and the expiry year of each right in
+// `valid_thru`. Only search-job rows get them; merged and imported rows keep
+// what they bring. They are functions of the connection's statements, so
+// that the job's hits are staged with their normal forms in one statement
+// and every staged row is written once.
+
+#include "platform/db/Connection.h"
 
 #include <string>
 
@@ -15,9 +17,16 @@ namespace velt::mgr::intake {
 // blank, else both with "|" between them.
 std::string joinedCitations(const std::string& citationsUs, const std::string& citationsOther);
 
-// Reads every staged row, then writes its normalised values (each trimmed,
-// a blank one NULL) into that row. Each row gets the values of its own
-// fields, also before the batch's duplicates are removed.
-void NormaliseStagedRows();
+// Makes the normalising functions functions of the connection's statements;
+// each gives its value trimmed, a blank one NULL, and reads NULL arguments as
+// empty texts:
+//   velt_quote(text)                 the text itself
+//   velt_country_list(list)          NormaliseCountryList
+//   velt_ipc_list(list)              NormaliseIpcList (nothing for a blank list)
+//   velt_expiry_year(applNum, patentClass, applDate, annoDate, regDate)
+//                                    expiryYearText(ExpiryYear(...))
+//   velt_citations(us, other)        joinedCitations
+// Throws DbError when the connection refuses them.
+void registerStagingFunctions(velt::db::Connection& conn);
 
 }  // namespace velt::mgr::intake
