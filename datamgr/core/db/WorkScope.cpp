@@ -1,5 +1,7 @@
 #include "datamgr/core/db/WorkScope.h"
 
+#include "datamgr/core/global/WriterWait.h"
+
 #include <atomic>
 
 namespace velt::mgr {
@@ -18,7 +20,7 @@ WorkScope::WorkScope(velt::db::Connection& conn) : m_conn(conn) {
         m_savepoint = nextSavepointName();
         m_conn.execute("SAVEPOINT " + m_savepoint);
     } else {
-        m_conn.begin();
+        BeginWaitingForWriters(m_conn);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One piece of database work that is done whole or not at all. On a
 // connection without a transaction the scope begins one (BEGIN IMMEDIATE,
-// so it waits for another writer instead of failing); inside a caller's
+// so it waits for another writer instead of failing, up to the busy retry
+// limit and showing the wait: BeginWaitingForWriters); inside a caller's
 // transaction it takes a savepoint, so that the unit nests in the caller's
 // batch and an error undoes exactly this work, leaving the caller's earlier
 // statements to the caller. Lives on the stack of the code that owns the

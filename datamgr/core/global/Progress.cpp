@@ -51,6 +51,10 @@ void advance(std::int32_t amount) {
 
 }  // namespace
 
+void SetProgressText(const std::string& text) {
+    if (gPbr) gPbr->put_Text(text);
+}
+
 void ShowProgress(std::int32_t windowHandle) {
     if (gPbr) return;
     gPbr = std::make_unique<ProgressBarControl>();

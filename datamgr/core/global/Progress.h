@@ -6,6 +6,7 @@
 // class's number and description).
 
 #include <cstdint>
+#include <string>
 
 namespace velt::mgr {
 
@@ -28,6 +29,10 @@ void StepProgressBy(std::int32_t amount);
 // Fills the bar to 900, pumps once (PumpEvents: only repaints inside a
 // write transaction) and removes the bar. Does nothing without a bar.
 void CloseProgress();
+
+// A text over the thread's bar (empty: none), such as the wait for another
+// program's writer; nothing without a bar.
+void SetProgressText(const std::string& text);
 
 // The thread's bar (gPbr), or null.
 ProgressBarControl* currentProgressBar();

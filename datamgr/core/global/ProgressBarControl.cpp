@@ -223,6 +223,20 @@ BarStatus ProgressBarControl::Create(std::int32_t hParent, std::int32_t nLeft, s
     return {};
 }
 
+void ProgressBarControl::put_Text(const std::string& text) {
+    m_text = text;
+    QPointer<velt::forms::ProgressBar> bar = m_bar;
+    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    onGui([&] {
+        if (!bar) return;
+        // The text replaces the percentage Qt would draw.
+        bar->setFormat(shown);
+        bar->setTextVisible(!shown.isEmpty());
+        bar->setAlignment(Qt::AlignCenter);
+        bar->update();
+    });
+}
+
 BarStatus ProgressBarControl::put_Value(std::int32_t value) {
     if (!controlExists()) return noControl("Let Value");
     m_value = value;

@@ -74,6 +74,11 @@ public:
     // Without a control nothing changes.
     void put_Visible(std::int32_t value);
 
+    // Not of the original control: a text over the bar (empty: none), for a
+    // state the bar alone cannot show, such as waiting for another program.
+    const std::string& get_Text() const { return m_text; }
+    void put_Text(const std::string& text);
+
     // What the control shows, for tests: its position and range, or nothing
     // (-1 position) when there is no control.
     struct ControlState {
@@ -106,6 +111,7 @@ private:
     std::int32_t m_backColor = 0;
     std::int32_t m_foreColor = 255;
     std::int16_t m_visible = -1;
+    std::string m_text;
 
     // The control.
     std::int32_t m_handle = 0;  // 0 when there is no control

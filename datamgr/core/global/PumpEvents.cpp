@@ -21,6 +21,10 @@ void PumpEvents() {
         velt::forms::DoEvents();
         return;
     }
+    RepaintWindows();
+}
+
+void RepaintWindows() {
     // Paint only: the posted repaint requests of this thread's windows.
     if (velt::forms::onGuiThread()) QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }

@@ -13,4 +13,9 @@ namespace velt::mgr {
 
 void PumpEvents();
 
+// Repaints what waits to be painted and runs nothing else, transaction or
+// not: for waits inside one user action (the wait for another program's
+// writer), during which no click may start a second one.
+void RepaintWindows();
+
 }  // namespace velt::mgr
