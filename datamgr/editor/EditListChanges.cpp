@@ -95,7 +95,7 @@ bool passesFilter(const std::string& applNum, const std::string& filterWhere) {
 }  // namespace
 
 bool workingCopyHolds(const std::string& applNum) {
-    return scalar("SELECT count(*) FROM ApplMainTemp WHERE appl_num = ?", {applNum}).toInt64() > 0;
+    return scalar("SELECT count(*) FROM TempEdit WHERE appl_num = ?", {applNum}).toInt64() > 0;
 }
 
 void PlaceNewRecord(const std::string& applNum, const std::string& filterWhere, bool showAll, EditPositions& at) {
@@ -127,8 +127,10 @@ void PlaceNewRecord(const std::string& applNum, const std::string& filterWhere, 
 
 void InsertNewRecord(std::int32_t rootId, std::int32_t subjectId, const RecordValues& record,
                      const MyPatentLists& lists, const std::string& filterWhere, bool showAll, EditPositions& at) {
-    std::string columns = "root_id,subject_id,appl_num";
-    std::string marks = "?,?,?";
+    // A record of its own gets a rowid below every record copied from the
+    // subject (whose rowids are positive), so the two never meet.
+    std::string columns = "rowid,root_id,subject_id,appl_num";
+    std::string marks = "(SELECT min(0, ifnull(min(rowid), 0)) - 1 FROM ApplMainTemp),?,?,?";
     velt::db::Params params{rootId, subjectId, SqlQuote(velt::db::Variant(record.applNum))};
     for (int i = 0; i < kRecordColumnCount; ++i) {
         columns += std::string(",") + kRecordColumns[i];
@@ -169,8 +171,11 @@ void DeleteFromEditList(const std::string& applNum, EditPositions& at) {
     at = next;
 }
 
-void StoreDrawingFile(const std::string& applNum, const std::string& path) {
+void StoreDrawingFile(std::int32_t subjectId, const std::string& applNum, const std::string& path) {
+    WorkScope unit(conn());
+    CopyRecordToTemp(subjectId, applNum);
     exec("UPDATE ApplMainTemp SET drawing_file = ? WHERE appl_num = ?", {SqlQuote(velt::db::Variant(path)), applNum});
+    unit.commit();
 }
 
 void SaveAllIntoSubject(std::int32_t subjectId) {
@@ -181,12 +186,18 @@ void SaveAllIntoSubject(std::int32_t subjectId) {
     exec("UPDATE ApplMainTemp SET state = 0 WHERE state IS NOT 0");
     exec("UPDATE ApplMainTemp SET state = 1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = 1)");
     exec("UPDATE ApplMainTemp SET state = 3 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = 2)");
-    exec("UPDATE ApplMainTemp SET state = 2 WHERE state = 3 AND appl_num IN ( SELECT appl_num FROM ApplMain WHERE "
-         "root_id = ?)",
+    exec("UPDATE ApplMainTemp SET state = 2 WHERE state = 3 AND EXISTS ( SELECT 1 FROM ApplMain m WHERE "
+         "m.root_id = ? AND m.appl_num = ApplMainTemp.appl_num )",
          {rootId});
+    exec("INSERT INTO ApplMainTemp(rowid,root_id,subject_id,appl_num,state) "
+         "SELECT a.rowid, a.root_id, a.subject_id, a.appl_num, -1 FROM TempEdit t, ApplMain a "
+         "WHERE t.state = -1 AND a.subject_id = ? AND a.appl_num = t.appl_num "
+         "AND a.rowid NOT IN (SELECT rowid FROM ApplMainTemp)",
+         {subjectId});
     exec("UPDATE ApplMainTemp SET state = -1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = -1)");
     StepProgress();
     SaveRecordEdits(subjectId, "Edit");
+    EmptyWorkingCopy();
     unit.commit();
 }
 

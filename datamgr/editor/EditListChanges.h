@@ -22,7 +22,8 @@ struct EditPositions {
     std::int32_t current = 0;
 };
 
-// True when the working copy holds the number (a deleted record included).
+// True when the edit list names the number: a patent of the subject when
+// the editor opened (a deleted one included) or one added since.
 bool workingCopyHolds(const std::string& applNum);
 
 // Gives the new record `applNum` (its TempEdit row present, state 2) its
@@ -44,12 +45,15 @@ void InsertNewRecord(std::int32_t rootId, std::int32_t subjectId, const RecordVa
 // -1, -1, -1. Its row of the working copy stays (Save All removes it).
 void DeleteFromEditList(const std::string& applNum, EditPositions& at);
 
-// Stores a drawing's path in the record's row of the working copy at once.
-void StoreDrawingFile(const std::string& applNum, const std::string& path);
+// Stores a drawing's path in the record's row of the working copy at once
+// (the record brought there from the subject first when needed).
+void StoreDrawingFile(std::int32_t subjectId, const std::string& applNum, const std::string& path);
 
 // Save All's hand-over: the working copy's states from the edit list (0;
-// 1 edited; 3 added; 2 added but held elsewhere under the root; -1 deleted)
-// and SaveRecordEdits with the job type "Edit", as one unit.
+// 1 edited; 3 added; 2 added but held elsewhere under the root; -1 deleted,
+// the deleted records the copy lacks joining it with their keys) and
+// SaveRecordEdits with the job type "Edit", as one unit; the copy then holds
+// no change. The work is that of what changed, whatever the subject's size.
 void SaveAllIntoSubject(std::int32_t subjectId);
 
 }  // namespace velt::mgr::editor

@@ -4,6 +4,7 @@
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/merge/WorkingCopies.h"
 #include "platform/db/Recordset.h"
 
 namespace velt::mgr::editor {
@@ -47,17 +48,20 @@ const std::array<const char*, kRecordColumnCount> kRecordColumns = {
 
 // ------------------------------------------------------------- edit list
 
-EditCounts BuildEditList(const std::function<void()>& stepProgress) {
+EditCounts BuildEditList(std::int32_t subjectId, const std::function<void()>& stepProgress) {
     EditCounts counts;
     exec("DELETE FROM TempEdit");
     // Positions in application-number order (the column compares without
-    // regard to case); equal numbers keep the order they were copied in.
+    // regard to case); equal numbers keep the order they were stored in.
+    // The numbers come from the subject's index of them and the filter
+    // marks from its index of those, so no record is read.
     exec("INSERT INTO TempEdit(appl_num,seq_total,seq_filter,state) "
-         "SELECT appl_num, ROW_NUMBER() OVER (ORDER BY appl_num, rowid), "
-         "CASE WHEN filter_flag > 0 THEN "
-         "SUM(CASE WHEN filter_flag > 0 THEN 1 ELSE 0 END) OVER (ORDER BY appl_num, rowid "
-         "ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) END, 0 "
-         "FROM ApplMainTemp ORDER BY appl_num, rowid");
+         "SELECT appl_num, ROW_NUMBER() OVER w, CASE WHEN passes THEN SUM(passes) OVER w END, 0 FROM ("
+         "SELECT a.appl_num, a.rowid AS rid, a.rowid IN (SELECT rowid FROM ApplMain WHERE subject_id = ?1 "
+         "AND filter_flag > 0) AS passes FROM ApplMain a WHERE a.subject_id = ?1) "
+         "WINDOW w AS (ORDER BY appl_num COLLATE NOCASE, rid ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) "
+         "ORDER BY appl_num COLLATE NOCASE, rid",
+         {subjectId});
     velt::db::Recordset rs(conn(), "SELECT count(*), count(seq_filter) FROM TempEdit");
     counts.total = rs[0].toInt32();
     counts.filtered = rs[1].toInt32();
@@ -109,7 +113,8 @@ int rowWithoutEntry(const GridRows& rows) {
 
 // ------------------------------------------------------------ the record
 
-void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists, const RecordWrite& how) {
+void SaveShownRecord(std::int32_t subjectId, const RecordValues& record, const MyPatentLists& lists,
+                     const RecordWrite& how) {
     std::string sql = "UPDATE ApplMainTemp SET ";
     velt::db::Params params;
     for (int i = 0; i < kRecordColumnCount; ++i) {
@@ -121,6 +126,7 @@ void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists, con
     params.push_back(velt::db::Variant(record.applNum));
 
     WorkScope unit(conn());
+    CopyRecordToTemp(subjectId, record.applNum);
     exec(sql, params);
     exec("UPDATE TempEdit SET state = 1 WHERE appl_num = ?", {record.applNum});
     if (how.myPatentLists) SaveMyPatentLists(record.applNum, lists);
@@ -157,11 +163,16 @@ velt::db::Variant ShownRow::value(const std::string& column) const {
     return velt::db::Variant::null();
 }
 
-ShownRow readRecordAt(bool filtered, std::int32_t position) {
+ShownRow readRecordAt(std::int32_t subjectId, bool filtered, std::int32_t position) {
     ShownRow row;
-    gstrSQL = std::string("SELECT b.* FROM TempEdit a, ApplMainTemp b WHERE ") +
-              (filtered ? "a.seq_filter = ?" : "a.seq_total = ?") + " AND a.appl_num = b.appl_num";
+    const std::string at = filtered ? "a.seq_filter = ?" : "a.seq_total = ?";
+    gstrSQL = "SELECT b.* FROM TempEdit a, ApplMainTemp b WHERE " + at + " AND a.appl_num = b.appl_num";
     velt::db::Recordset rs(conn(), gstrSQL, {position});
+    if (rs.eof()) {
+        gstrSQL = "SELECT b.* FROM TempEdit a, ApplMain b WHERE " + at +
+                  " AND b.subject_id = ? AND b.appl_num = a.appl_num ORDER BY b.rowid LIMIT 1";
+        rs.open(conn(), gstrSQL, {position, subjectId});
+    }
     if (rs.eof()) return row;
     row.found = true;
     for (int i = 0; i < rs.fieldCount(); ++i) row.columns.emplace_back(rs.fieldName(i), rs.field(i));

@@ -7,8 +7,12 @@
 //
 // Everything runs on the calling thread's shared connection (gConn), where
 // the editor keeps its private working copy (PrivateWorkingCopy.h), so
-// "ApplMainTemp" and "TempEdit" below are that copy. Every value is bound.
-// Failures throw (DbError, VbError) to the dialog, which shows them.
+// "ApplMainTemp" and "TempEdit" below are that copy. The edit list names
+// every patent of the subject (their numbers and places only); ApplMainTemp
+// holds the records the editor stored or added and nothing else
+// (WorkingCopies.h), every other record is read from the subject. Every
+// value is bound. Failures throw (DbError, VbError) to the dialog, which
+// shows them.
 
 #include "platform/db/Variant.h"
 
@@ -28,11 +32,12 @@ struct EditCounts {
     std::int32_t filtered = 0;  // of those, the ones that pass the filter
 };
 
-// Empties TempEdit and fills it from the working copy in application-number
-// order: seq_total 1..n, seq_filter 1..k on the patents whose filter_flag is
-// above 0 (NULL on the others), state 0. One statement; the progress bar
-// moves at the first four fifths as before (`stepProgress` advances it).
-EditCounts BuildEditList(const std::function<void()>& stepProgress);
+// Empties TempEdit and fills it from the subject's patents in application-
+// number order: seq_total 1..n, seq_filter 1..k on the patents whose
+// filter_flag is above 0 (NULL on the others), state 0. One statement over
+// the subject's indexes (the records themselves are not read); the progress
+// bar moves at the first four fifths as before (`stepProgress` advances it).
+EditCounts BuildEditList(std::int32_t subjectId, const std::function<void()>& stepProgress);
 
 // The subject's stored filter condition (where_syntax), empty when none.
 std::string readFilterWhere(std::int32_t subjectId);
@@ -91,24 +96,27 @@ struct RecordWrite {
     bool myPatentLists = true;
 };
 
-// Writes the shown record into its row of the working copy, marks it edited
-// in TempEdit (state 1) and rewrites its My Patent lists: all of it or
-// nothing (one transaction).
-void SaveShownRecord(const RecordValues& record, const MyPatentLists& lists, const RecordWrite& how = {});
+// Writes the shown record into its row of the working copy (brought there
+// from the subject first when it is not there yet), marks it edited in
+// TempEdit (state 1) and rewrites its My Patent lists: all of it or nothing
+// (one transaction).
+void SaveShownRecord(std::int32_t subjectId, const RecordValues& record, const MyPatentLists& lists,
+                     const RecordWrite& how = {});
 
 // Rewrites a patent's rows of the four My Patent tables from the lists:
 // rows with any text (the Etc list: with a text), trimmed, empty as NULL, in
 // list order. Runs in the caller's transaction when there is one.
 void SaveMyPatentLists(const std::string& applNum, const MyPatentLists& lists);
 
-// The working copy's row at position `position` of the ordering (all
-// patents, or the filtered ones), column name -> value; empty when no row.
+// The record at position `position` of the ordering (all patents, or the
+// filtered ones): the working copy's row where it holds the number, else the
+// subject's; column name -> value; empty when no row.
 struct ShownRow {
     bool found = false;
     std::vector<std::pair<std::string, velt::db::Variant>> columns;
     velt::db::Variant value(const std::string& column) const;
 };
-ShownRow readRecordAt(bool filtered, std::int32_t position);
+ShownRow readRecordAt(std::int32_t subjectId, bool filtered, std::int32_t position);
 
 // A patent's My Patent rows in the order they were written.
 MyPatentLists readMyPatentLists(const std::string& applNum);

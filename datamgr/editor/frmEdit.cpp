@@ -11,6 +11,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TreeWalks.h"
+#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "platform/forms/FormsRuntime.h"
@@ -389,6 +390,9 @@ void frmEdit::Form_Load() {
         EnsureDatabase();
         m_copy.reset();
         m_copy = OpenPrivateWorkingCopy(PrivateWorkingCopy::kRecords | PrivateWorkingCopy::kEditList);
+        // The tree walks (GetRootId ...) write scratch rows: private ones,
+        // which take no lock of the file.
+        usePrivateScratchTables(sharedConn().conn());
 
         strSubjectName = GetSubjectName(lngSubjectId);
         lngSubjectRootId = GetRootId(lngSubjectId);
@@ -413,8 +417,10 @@ void frmEdit::Form_Load() {
         }
         optAbstract->setValue(true);
         progressStep();
-        CopySubjectToTemp(lngSubjectId);
-        const EditCounts counts = BuildEditList([this] { progressStep(); });
+        // The copy starts with no change; the edit list names the subject's
+        // patents.
+        EmptyWorkingCopy();
+        const EditCounts counts = BuildEditList(lngSubjectId, [this] { progressStep(); });
         intTotalCount = counts.total;
         intFilterCount = counts.filtered;
         progressStep();

@@ -298,7 +298,7 @@ void frmEdit::cmdFileSelect_Click() {
                 showDrawing(path);
                 // Shown: a picture. Its path is stored at once.
                 txtDrawing->setText(path);
-                StoreDrawingFile(txtApplNum->Text(), path);
+                StoreDrawingFile(lngSubjectId, txtApplNum->Text(), path);
                 ++intChangeCount;
             } else {
                 showDrawing(txtDrawing->Text());

@@ -350,7 +350,7 @@ void frmEdit::LoadRecord() {
     m_settingScroll = false;
     try {
         EnsureDatabase();
-        const ShownRow row = readRecordAt(!all, intCurPos);
+        const ShownRow row = readRecordAt(lngSubjectId, !all, intCurPos);
         if (row.found) {
             auto text = [&](const char* column) { return textOf(row.value(column)); };
             txtTitle->setText(text("title"));
@@ -493,7 +493,7 @@ bool frmEdit::StoreRecord() {
             how.quote = m_value->quote;
             how.myPatentLists = false;
         }
-        SaveShownRecord(recordValues(), myPatentLists(), how);
+        SaveShownRecord(lngSubjectId, recordValues(), myPatentLists(), how);
         return true;
     } catch (const std::exception& e) {
         showFailure("자료를 저장하지 못했습니다.", e);

@@ -5,11 +5,14 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/global/VbError.h"
+#include "datamgr/core/merge/WorkingCopies.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Savepoint.h"
 #include "platform/text/Utf8.h"
 #include "shared/PatentFields.h"
 
 #include <array>
+#include <limits>
 
 namespace velt::mgr::navigator {
 
@@ -46,18 +49,48 @@ const char* countryColumnOf(int field) {
 
 }  // namespace
 
-std::string viewQuery(View view, bool unmarkedOnly, int sortField, const std::string& direction) {
+void createOrderList() {
+    exec("DROP TABLE IF EXISTS temp.NavigatorOrder");
+    exec("CREATE TEMP TABLE NavigatorOrder (pos INTEGER PRIMARY KEY, src INTEGER, appl_num TEXT COLLATE NOCASE)");
+}
+
+void dropOrderList() noexcept {
+    try {
+        conn().execute("DROP TABLE IF EXISTS temp.NavigatorOrder");
+    } catch (...) {
+        // Gone with the connection at the latest; the next Load drops it first.
+    }
+}
+
+std::string orderQuery(View view, int sortField, const std::string& direction) {
     const velt::fields::PatentField* sortBy = patentField(sortField);
     if (!sortBy) sortBy = patentField(1);
-    std::string sql = "SELECT ";
-    for (const auto& field : kPatentFields) sql += std::string(field.number > 1 ? "," : "") + field.column;
-    sql += " FROM ApplMainTemp";
-    if (unmarkedOnly)
-        sql += view == View::All ? " WHERE state >= 0" : " WHERE state >= 0 AND filter_flag = 1";
-    else if (view == View::Filtered)
-        sql += " WHERE filter_flag = 1";
-    sql += std::string(" ORDER BY ") + sortBy->column + (direction == kDescending ? " DESC" : " ASC") + ",rowid";
+    // The key is never edited, so the subject's index gives its order; any
+    // other field is read from the working copy where the record was edited.
+    const std::string column = sortBy->column;
+    const std::string sortValue =
+        sortBy->number == 1 ? "a.appl_num"
+                            : "CASE WHEN e.rowid IS NULL THEN a." + column + " ELSE e." + column + " END";
+    std::string sql =
+        "SELECT a.rowid, a.appl_num FROM ApplMain a LEFT JOIN ApplMainTemp e ON e.rowid = a.rowid "
+        "WHERE a.subject_id = ?1 AND (e.rowid IS NULL OR e.state >= 0)";
+    // The filter marks are read through the subject's index of them, not
+    // from the records.
+    if (view == View::Filtered)
+        sql += " AND a.rowid IN (SELECT rowid FROM ApplMain WHERE subject_id = ?1 AND filter_flag = 1)";
+    sql += " ORDER BY " + sortValue + " COLLATE NOCASE" + (direction == kDescending ? " DESC" : " ASC") + ", a.rowid";
     return sql;
+}
+
+std::int32_t fillOrderList(std::int32_t subjectId, View view, int sortField, const std::string& direction) {
+    velt::db::Savepoint unit(conn(), "navigator_order");
+    exec("DELETE FROM NavigatorOrder");
+    const std::int64_t rows =
+        exec("INSERT INTO NavigatorOrder(src, appl_num) " + orderQuery(view, sortField, direction), {subjectId});
+    if (rows > std::numeric_limits<std::int32_t>::max() - 1)
+        throw VbError(6, "Overflow: too many records for one grid");
+    unit.release();
+    return static_cast<std::int32_t>(rows);
 }
 
 std::string_view cellText(int field, std::string_view stored, std::string& buffer) {
@@ -99,21 +132,24 @@ CellWrite cellWrite(int field, const std::string& applNum, const std::string& te
             {SqlQuote(text), key}};
 }
 
-void writeCell(int field, const std::string& applNum, const std::string& text) {
+void writeCell(std::int32_t subjectId, int field, const std::string& applNum, const std::string& text) {
     const CellWrite write = cellWrite(field, applNum, text);
     if (write.sql.empty()) return;
-    if (exec(write.sql, write.params) == 0)
+    if (CopyRecordToTemp(subjectId, applNum) == 0 || exec(write.sql, write.params) == 0)
         throw VbError(5, "출원번호 \"" + applNum + "\"의 데이터를 찾지 못해 저장하지 못했습니다.");
 }
 
-void markRecordDeleted(const std::string& applNum) {
-    exec("UPDATE ApplMainTemp SET state = -1 WHERE appl_num = ?",
-         {applNum.empty() ? velt::db::Variant::null() : velt::db::Variant(applNum)});
+void markRecordDeleted(std::int32_t subjectId, const std::string& applNum) {
+    MarkRecordDeletedInTemp(subjectId, applNum);
 }
 
-void markShownDeleted(View view) {
-    exec(view == View::All ? "UPDATE ApplMainTemp SET state = -1 WHERE state >= 0"
-                           : "UPDATE ApplMainTemp SET state = -1 WHERE state >= 0 AND filter_flag = 1");
+void markShownDeleted() {
+    // The rows the copy lacks join it with their keys only; rows it holds
+    // (edited ones) keep their edits and take the mark.
+    exec("INSERT INTO ApplMainTemp(rowid,root_id,subject_id,appl_num,state) "
+         "SELECT a.rowid, a.root_id, a.subject_id, a.appl_num, -1 FROM NavigatorOrder o, ApplMain a "
+         "WHERE a.rowid = o.src AND o.src NOT IN (SELECT rowid FROM ApplMainTemp)");
+    exec("UPDATE ApplMainTemp SET state = -1 WHERE state >= 0 AND rowid IN (SELECT src FROM NavigatorOrder)");
 }
 
 std::vector<std::string> codesOf(std::int32_t rootId, int kind) {

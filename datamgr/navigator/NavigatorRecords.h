@@ -1,15 +1,18 @@
 #pragma once
 // The patent data navigator's work on its working copy, without widgets:
-// which records a view shows and in what order, how a stored value shows in a
-// grid cell, how a typed cell text is written back, the marks of deleted
-// records, and the normalising of line breaks for the long-text box.
+// which records a view shows and in what order (the order list), how a
+// stored value shows in a grid cell, how a typed cell text is written back,
+// the marks of deleted records, and the normalising of line breaks for the
+// long-text box.
 //
-// Writes run on the calling thread's shared connection (gConn), where the
-// dialog keeps its private working copy (PrivateWorkingCopy.h), so
-// "ApplMainTemp" below is that copy. Every value is bound; the column names
-// come from the field table (shared/PatentFields.h) and the sort direction
-// is one of two fixed words. Failures throw (DbError, VbError) to the
-// dialog, which shows them.
+// Everything runs on the calling thread's shared connection (gConn), where
+// the dialog keeps its private working copy (PrivateWorkingCopy.h), so
+// "ApplMainTemp" below is that copy. The copy holds only the records the
+// analyst changed (WorkingCopies.h: copied from the subject at their first
+// change, under their own rowid); every other record is read from the
+// subject. Every value is bound; the column names come from the field table
+// (shared/PatentFields.h) and the sort direction is one of two fixed words.
+// Failures throw (DbError, VbError) to the dialog, which shows them.
 
 #include "datamgr/core/global/LineBreaks.h"
 #include "platform/db/Connection.h"
@@ -31,13 +34,26 @@ enum class View { Filtered, All };
 inline constexpr const char* kAscending = "ASC";
 inline constexpr const char* kDescending = "DESC";
 
-// The query that fills the grid: the 27 fields of the working copy's
-// records in the view, ordered by field `sortField` (1 .. 27) in the
-// direction (anything but "DESC" sorts ascending), equal values in the order
-// the records were copied. `unmarkedOnly` leaves out the records marked
-// deleted (state < 0), as every refresh does; the load after a fresh copy
-// has none.
-std::string viewQuery(View view, bool unmarkedOnly, int sortField, const std::string& direction);
+// The order list: which records the grid shows, in its order, as a TEMP
+// table of the connection (NavigatorOrder: pos 1.., the rowid of the
+// subject's row and its number). Made at the dialog's Load, dropped at its
+// Unload.
+void createOrderList();
+void dropOrderList() noexcept;
+
+// The query that lists the records of subject ?1 that a view shows: the
+// subject's rows not marked deleted in the working copy, in the filtered
+// view only those that pass the filter (filter_flag 1); ordered by field
+// `sortField` (1 .. 27; another number sorts by field 1) as the working
+// copy holds it (an edited value where the record was edited), in the
+// direction (anything but "DESC" sorts ascending), without regard to ASCII
+// case, equal values in the order the rows were stored. Gives the rowid
+// and the number.
+std::string orderQuery(View view, int sortField, const std::string& direction);
+
+// Fills the order list from orderQuery for the subject; returns the number
+// of records. All or nothing: a refused statement leaves the list as it was.
+std::int32_t fillOrderList(std::int32_t subjectId, View view, int sortField, const std::string& direction);
 
 // How a stored value shows in grid column `field` (1 .. 27): Null as an
 // empty cell; in fields 10 to 27 a non-empty value behind one blank; a
@@ -66,17 +82,18 @@ struct CellWrite {
 };
 CellWrite cellWrite(int field, const std::string& applNum, const std::string& text);
 
-// Runs cellWrite's statement on gConn. Throws VbError when no record of the
-// working copy has the key (the edit would be lost otherwise).
-void writeCell(int field, const std::string& applNum, const std::string& text);
+// Brings the subject's record keyed `applNum` into the working copy when it
+// is not there yet, and runs cellWrite's statement on it. Throws VbError
+// when the subject has no record of the key (the edit would be lost
+// otherwise).
+void writeCell(std::int32_t subjectId, int field, const std::string& applNum, const std::string& text);
 
 // Marks the record keyed `applNum` deleted (state -1).
-void markRecordDeleted(const std::string& applNum);
+void markRecordDeleted(std::int32_t subjectId, const std::string& applNum);
 
-// Marks every record the view shows deleted: those not yet marked, and in
-// the filtered view only those that pass the filter, so that a deletion
-// never reaches a record the analyst could not see.
-void markShownDeleted(View view);
+// Marks every record of the order list (what the grid shows) deleted, so
+// that a deletion never reaches a record the analyst could not see.
+void markShownDeleted();
 
 // The codes of code table `kind` (0 importance, 1 technology, 2
 // characteristic; anything else none) of the root, in the order they were

@@ -11,6 +11,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TreeWalks.h"
+#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/MsgBox.h"
@@ -91,7 +92,10 @@ frmNavigator::frmNavigator() {
     wireEvents();
 }
 
-frmNavigator::~frmNavigator() = default;
+frmNavigator::~frmNavigator() {
+    // The grid goes with the form's widgets, after the rows it reads.
+    msgGrid->setRowSource(nullptr, 0, -1);
+}
 
 void frmNavigator::wireEvents() {
     using velt::forms::CommandButton;
@@ -163,6 +167,10 @@ void frmNavigator::Form_Load() {
         m_rowCount = 0;
         m_copy.reset();
         m_copy = OpenPrivateWorkingCopy(PrivateWorkingCopy::kRecords);
+        // The tree walks (GetRootId ...) write scratch rows: private ones,
+        // which take no lock of the file.
+        usePrivateScratchTables(sharedConn().conn());
+        createOrderList();
 
         m_rootId = GetRootId(lngSubjectId);
         strSubjectName = GetSubjectName(lngSubjectId);
@@ -229,7 +237,11 @@ void frmNavigator::Form_Unload(int& Cancel) {
     m_cellEditing = false;
     txtCell->setVisible(false);
     // The unsaved marks go with the private copy: they never reach the
-    // subject, and the next opening copies the subject again.
+    // subject, and the next opening starts from the subject again.
+    msgGrid->setRowSource(nullptr, 0, -1);
+    m_records.reset(lngSubjectId, 0);
+    m_rowCount = 0;
+    dropOrderList();
     m_copy.reset();
 }
 

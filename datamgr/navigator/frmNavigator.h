@@ -8,12 +8,16 @@
 // then saves all changes together (SaveGridEdits, job type "Edit(Multi)"),
 // reverts to the stored data, or closes.
 //
-// The dialog works on a private working copy of the subject's records
-// (PrivateWorkingCopy.h): made when it loads, dropped when it unloads, so
-// that another program's refill of ApplMainTemp cannot mix into what it
-// shows or saves. Every change goes at once into the copy and marks its
-// record (state 1 edited, -1 deleted); only Save carries the marks into the
-// subject and every copy of the patent under the subject's root.
+// The dialog works on a private working copy (PrivateWorkingCopy.h): made
+// when it loads, dropped when it unloads, so that another program's refill
+// of ApplMainTemp cannot mix into what it shows or saves. The copy holds the
+// records the analyst changed, nothing else: every change goes at once into
+// it and marks its record (state 1 edited, -1 deleted); only Save carries
+// the marks into the subject and every copy of the patent under the
+// subject's root. The grid holds no record either: it reads the rows it
+// draws through NavigatorRows, in the order of the order list that each
+// fill makes (sorting and filtering are the database's), so a subject of any
+// size opens in the memory of a window of rows.
 //
 // The tree-menu dispatcher (menu index 1) sets lngSubjectId and shows the
 // form modally; the outcome goes to gintDialogResult (1: the grid was
@@ -26,6 +30,7 @@
 
 #include "datamgr/core/tree/TreeMenuDialog.h"
 #include "datamgr/navigator/NavigatorRecords.h"
+#include "datamgr/navigator/NavigatorRows.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
@@ -45,9 +50,6 @@
 
 namespace velt::mgr {
 class PrivateWorkingCopy;
-}
-namespace velt::db {
-class RowStream;
 }
 
 namespace velt::mgr::navigator {
@@ -151,9 +153,11 @@ private:
     std::string keyOfRow(int row) const;
     std::string columnCaption(int column) const;
 
-    void fillGrid(const std::string& query);
-    void fillRows(velt::db::RowStream& rows, bool haveRow, int& row);
-    void setCell(int row, int col, std::string_view text);
+    // Lists the view's records in the order asked (before any cell is
+    // touched, so that a refused statement leaves the grid as it was) and
+    // shows them.
+    void fillGrid(const std::string& direction);
+    void showHeads();
     // After a failed fill: the heads alone.
     void showHeadsOnly();
     void wireEvents();
@@ -175,6 +179,7 @@ private:
     void showFailure(const std::exception& error);
 
     std::unique_ptr<PrivateWorkingCopy> m_copy;
+    NavigatorRows m_records;
     std::int32_t m_rootId = 0;
     int m_sortColumn = 1;
     std::string m_sortDirection = kAscending;

@@ -8,6 +8,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/VbError.h"
 #include "datamgr/core/global/WindowHandles.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/navigator/frmNavigator.h"
 #include "platform/forms/Clipboard.h"
@@ -89,7 +90,7 @@ bool frmNavigator::runEdit(const std::function<void(std::vector<CellBefore>&)>& 
 
 void frmNavigator::UpdateCell(int row, int column, const std::string& text) {
     if (!isDataCell(row, column) || column == 1) return;
-    writeCell(column, keyOfRow(row), text);
+    writeCell(lngSubjectId, column, keyOfRow(row), text);
 }
 
 void frmNavigator::writeSelectedCells(const std::string& text, bool onlyChanged) {
@@ -258,11 +259,11 @@ void frmNavigator::DeleteSelection() {
     if (m_rowCount > 0 && s.row1 == 1 && s.row2 == m_rowCount && s.col1 == 2 && s.col2 == kLastColumn) {
         // Every record of the view, without the key column: the view's
         // records only, never those the filtered view hides.
-        const View view = currentView();
-        deleteRecords([view] { markShownDeleted(view); });
+        deleteRecords([] { markShownDeleted(); });
     } else if (s.col1 == 1 && s.col2 == kLastColumn) {
         deleteRecords([&] {
-            for (int r = std::max(s.row1, 1); r <= s.row2 && r <= m_rowCount; ++r) markRecordDeleted(keyOfRow(r));
+            for (int r = std::max(s.row1, 1); r <= s.row2 && r <= m_rowCount; ++r)
+                markRecordDeleted(lngSubjectId, keyOfRow(r));
         });
     } else if (s.col1 == 1) {
         inform(1325);
@@ -289,7 +290,8 @@ void frmNavigator::cmdDelete_Click() {
     const Selection s = selection();
     if (s.col1 == 1 && s.col2 == kLastColumn) {
         deleteRecords([&] {
-            for (int r = std::max(s.row1, 1); r <= s.row2 && r <= m_rowCount; ++r) markRecordDeleted(keyOfRow(r));
+            for (int r = std::max(s.row1, 1); r <= s.row2 && r <= m_rowCount; ++r)
+                markRecordDeleted(lngSubjectId, keyOfRow(r));
         });
     } else {
         inform(1322);
@@ -307,8 +309,12 @@ void frmNavigator::cmdApply_Click() {
         if (!hasWorkingCopy()) throw VbError(91, "이 창의 작업 사본이 없어 저장할 수 없습니다.");
         if (m_editCount > 0) {
             // One transaction: a failure leaves the subject, the working
-            // copy and its marks as they were, for another try.
+            // copy and its marks as they were, for another try. Saved, the
+            // copy holds no change any more.
+            WorkScope save(sharedConn().conn());
             SaveGridEdits(lngSubjectId, kJobType);
+            EmptyWorkingCopy();
+            save.commit();
             m_editCount = 0;
             gintDialogResult = 1;
         }

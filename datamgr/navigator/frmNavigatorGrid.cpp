@@ -9,16 +9,10 @@
 #include "datamgr/core/global/VbError.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/navigator/frmNavigator.h"
-#include "platform/db/RowStream.h"
 #include "platform/forms/MsgBox.h"
 #include "shared/PatentFields.h"
 
-#include <QAnyStringView>
 #include <QString>
-#include <QUtf8StringView>
-
-#include <algorithm>
-#include <limits>
 
 namespace velt::mgr::navigator {
 
@@ -45,17 +39,7 @@ View frmNavigator::currentView() const {
     return optAll->Value() ? View::All : View::Filtered;
 }
 
-void frmNavigator::fillGrid(const std::string& query) {
-    // The rows pass straight from the query into the grid, one at a time:
-    // tens of thousands of records with long texts are not held twice. The
-    // query runs before any cell is touched, so a statement the database
-    // refuses leaves the grid as it was.
-    gstrSQL = query;
-    velt::db::RowStream rows(sharedConn().conn(), gstrSQL);
-    bool haveRow = rows.next();
-
-    // No handler treats a row as data while the grid is refilled.
-    m_rowCount = 0;
+void frmNavigator::showHeads() {
     msgGrid->setCols(kGridCols);
     if (msgGrid->Rows() < 1) msgGrid->setRows(1);
     for (int c = 0; c < kGridCols; ++c) {
@@ -63,70 +47,36 @@ void frmNavigator::fillGrid(const std::string& query) {
         msgGrid->setColWidth(c, field ? field->width : velt::fields::kRowNumberWidth);
         msgGrid->setTextMatrix(0, c, columnCaption(c));
     }
-    StepProgress();
-
-    // Every cell of every row is written, so old texts need no clearing
-    // first: each is freed just as its replacement arrives, which keeps the
-    // allocator's work small on a refill.
     msgGrid->setRowHeight(0, kRowHeight);
-    int row = 0;
-    try {
-        fillRows(rows, haveRow, row);
-    } catch (...) {
-        showHeadsOnly();
-        throw;
-    }
-    msgGrid->setRows(row + 1);
-    m_rowCount = row;
+}
+
+void frmNavigator::fillGrid(const std::string& direction) {
+    const std::int32_t rows = fillOrderList(lngSubjectId, currentView(), m_sortColumn, direction);
+    StepProgress();
+    showHeads();
+    m_records.reset(lngSubjectId, rows);
+    msgGrid->setRowSource(&m_records, rows, kRowHeight);
+    m_rowCount = rows;
     StepProgress();
     StepProgress();
 }
 
 void frmNavigator::showHeadsOnly() {
-    msgGrid->Clear();
-    msgGrid->setRows(1);
     m_rowCount = 0;
-    for (int c = 0; c < msgGrid->Cols(); ++c) msgGrid->setTextMatrix(0, c, columnCaption(c));
-}
-
-void frmNavigator::setCell(int row, int col, std::string_view text) {
-    // A refill after a save or a change of view meets mostly the texts the
-    // cells show already; comparing costs far less than replacing them.
-    if (!QAnyStringView::equal(msgGrid->model().text(row, col),
-                               QUtf8StringView(text.data(), static_cast<qsizetype>(text.size()))))
-        msgGrid->setTextMatrix(row, col, text);
-}
-
-void frmNavigator::fillRows(velt::db::RowStream& rows, bool haveRow, int& row) {
-    std::string buffer;
-    std::string number;
-    for (; haveRow; haveRow = rows.next()) {
-        if (row == std::numeric_limits<int>::max() - 1) throw VbError(6, "Overflow: too many records for one grid");
-        ++row;
-        // Rows are added in growing blocks; the last fill's surplus goes at
-        // the end.
-        if (row >= msgGrid->Rows()) msgGrid->setRows(std::max(row + 1, msgGrid->Rows() * 2));
-        msgGrid->setRowHeight(row, kRowHeight);
-        setCell(row, 0, std::to_string(row));
-        // The kind names go in with the other values (cellText).
-        for (int c = 1; c < kGridCols; ++c) {
-            if (rows.isText(c - 1) || rows.isNull(c - 1)) {
-                setCell(row, c, cellText(c, rows.text(c - 1), buffer));
-            } else {
-                number = rows.value(c - 1).toString();  // a number in a text column
-                setCell(row, c, cellText(c, number, buffer));
-            }
-        }
-    }
+    m_records.reset(lngSubjectId, 0);
+    msgGrid->setRowSource(&m_records, 0, kRowHeight);
+    showHeads();
 }
 
 void frmNavigator::LoadGrid(const std::string& direction) {
     if (!hasWorkingCopy()) throw VbError(91, "이 창의 작업 사본이 없어 데이터를 불러올 수 없습니다.");
     EnsureDatabase();
-    CopySubjectToTemp(lngSubjectId);
+    // The copy starts again with no change: every record reads as the
+    // subject holds it.
+    EmptyWorkingCopy();
     m_editCount = 0;
     StepProgress();
-    fillGrid(viewQuery(currentView(), false, m_sortColumn, direction));
+    fillGrid(direction);
     msgGrid->setRow(m_rowCount > 0 ? 1 : 0);
     msgGrid->setCol(2);
 }
@@ -141,7 +91,7 @@ void frmNavigator::RefreshGrid() {
     // after a cleared grid.
     showContent(std::string());
     try {
-        fillGrid(viewQuery(currentView(), true, m_sortColumn, m_sortDirection));
+        fillGrid(m_sortDirection);
     } catch (...) {
         showHeadsOnly();
         throw;

@@ -52,6 +52,8 @@ std::vector<schema::Index> indexesOf(const std::string& table) {
     if (table == "TempEdit") {
         out.push_back({"ix_TempEdit_total", table, {"seq_total"}});
         out.push_back({"ix_TempEdit_filter", table, {"seq_filter"}});
+        // Save All finds the stored, added and deleted records by their state.
+        out.push_back({"ix_TempEdit_state", table, {"state"}});
     }
     return out;
 }
@@ -110,7 +112,6 @@ PrivateWorkingCopy::PrivateWorkingCopy(velt::db::Connection& conn, unsigned tabl
     }
     m_open = true;
     try {
-        keepTempTablesInMemory();
         for (const std::string& name : names) {
             dropTable(conn, name);  // left by a copy that could not drop it
             for (const std::string& sql : createStatements(name)) conn.execute(sql);
@@ -141,41 +142,10 @@ void PrivateWorkingCopy::close() noexcept {
             // its own.
         }
     }
-    restoreTempStorage();
     if (m_holder) m_holder->releaseWorkingCopy();
     m_holder = nullptr;
     std::lock_guard<std::mutex> lock(g_ownedMutex);
     for (const std::string& name : tableNames(m_tables)) g_owned.erase({&m_conn, name});
-}
-
-namespace {
-bool tempSchemaEmpty(velt::db::Connection& conn) {
-    return conn.scalar("SELECT count(*) FROM temp.sqlite_master").toInt32() == 0;
-}
-}  // namespace
-
-void PrivateWorkingCopy::keepTempTablesInMemory() {
-    // Only a connection without TEMP objects and outside a transaction may
-    // change where it keeps them (the change drops every TEMP object).
-    if (m_conn.inTransaction() || !tempSchemaEmpty(m_conn)) return;
-    const std::int32_t store = m_conn.scalar("PRAGMA temp_store").toInt32();
-    if (store != kTempStoreMemory) {
-        m_conn.execute("PRAGMA temp_store = MEMORY");
-        m_previousTempStore = store;
-    }
-    // Pages that hold a whole record with its long texts.
-    m_conn.execute("PRAGMA temp.page_size = 16384");
-}
-
-void PrivateWorkingCopy::restoreTempStorage() noexcept {
-    if (m_previousTempStore < 0) return;
-    try {
-        // Going back releases the memory of the dropped tables too.
-        if (!m_conn.inTransaction() && tempSchemaEmpty(m_conn))
-            m_conn.execute("PRAGMA temp_store = " + std::to_string(m_previousTempStore));
-    } catch (...) {
-    }
-    m_previousTempStore = -1;
 }
 
 std::unique_ptr<PrivateWorkingCopy> OpenPrivateWorkingCopy(unsigned tables) {

@@ -15,7 +15,9 @@
 // disappear when the copy is closed (and with the connection).
 //
 // A dialog opens one at its Load and closes it when it unloads; everything
-// its procedures write into the working copy meanwhile stays private.
+// its procedures write into the working copy meanwhile stays private. The
+// tables live where the connection keeps its TEMP tables (a temporary file,
+// with the connection's page cache in front), never whole in memory.
 //
 // Threads: a copy belongs to the thread of its connection. The connection
 // must outlive the copy (a data-manager connection that a copy holds is not
@@ -61,19 +63,10 @@ public:
     unsigned tables() const noexcept { return m_tables; }
 
 private:
-    // A copy of a large subject is read and written row by row while its
-    // dialog is open: its tables live in memory (SQLite's temp_store), not
-    // in a temporary file, when the connection has no other TEMP object.
-    // Closing the last copy sets the connection back.
-    static constexpr std::int32_t kTempStoreMemory = 2;
-    void keepTempTablesInMemory();
-    void restoreTempStorage() noexcept;
-
     velt::db::Connection& m_conn;
     MgrConnection* m_holder = nullptr;
     unsigned m_tables;
     bool m_open = false;
-    std::int32_t m_previousTempStore = -1;  // -1: not changed
 };
 
 // A private copy on the calling thread's shared connection (gConn), which is

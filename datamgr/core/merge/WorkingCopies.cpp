@@ -11,6 +11,9 @@
 #include "datamgr/core/intake/StoreRows.h"
 #include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/CodeTableMerge.h"
+#include "platform/db/Savepoint.h"
+
+#include <utility>
 
 namespace velt::mgr {
 
@@ -18,18 +21,26 @@ namespace {
 
 using intake::exec;
 
-// "INSERT INTO ApplMainTemp SELECT * FROM ApplMain" with state 0 put in on
-// the way, which spares rewriting every copied row afterwards.
-const std::string& copyWithStateZero() {
-    static const std::string kSql = [] {
+// The columns of ApplMain, and the same list with state 0 in place of the
+// state column (copies start unmarked, which spares rewriting every copied
+// row afterwards).
+const std::pair<std::string, std::string>& columnsWithStateZero() {
+    static const std::pair<std::string, std::string> kLists = [] {
         std::string columns;
         std::string values;
         for (const schema::Column& column : schema::applMainColumns()) {
             columns += (columns.empty() ? "" : ",") + column.name;
             values += (values.empty() ? "" : ",") + (column.name == "state" ? std::string("0") : column.name);
         }
-        return "INSERT INTO ApplMainTemp(" + columns + ") SELECT " + values + " FROM ApplMain WHERE subject_id = ?";
+        return std::make_pair(columns, values);
     }();
+    return kLists;
+}
+
+// "INSERT INTO ApplMainTemp SELECT * FROM ApplMain" with state 0.
+const std::string& copyWithStateZero() {
+    static const std::string kSql = "INSERT INTO ApplMainTemp(" + columnsWithStateZero().first + ") SELECT " +
+                                    columnsWithStateZero().second + " FROM ApplMain WHERE subject_id = ?";
     return kSql;
 }
 
@@ -71,6 +82,33 @@ void CopySubjectToTemp(std::int32_t subjectId) {
 
 void CopyFilteredSubjectToTemp(std::int32_t subjectId) {
     copySubject(subjectId, true);
+}
+
+void EmptyWorkingCopy() {
+    EnsureDatabase();
+    // A savepoint, not a write transaction: a private copy's tables are TEMP
+    // tables, and emptying them waits for no other program's writer.
+    velt::db::Savepoint unit(intake::connection(), "empty_copy");
+    exec("DELETE FROM ApplMainTemp");
+    exec("DELETE FROM ApplMainTemp1");
+    unit.release();
+}
+
+std::int64_t CopyRecordToTemp(std::int32_t subjectId, const std::string& applNum) {
+    const velt::db::Variant key = applNum.empty() ? velt::db::Variant::null() : velt::db::Variant(applNum);
+    const auto& [columns, values] = columnsWithStateZero();
+    exec("INSERT INTO ApplMainTemp(rowid," + columns + ") SELECT rowid," + values +
+             " FROM ApplMain WHERE subject_id = ? AND appl_num = ? AND rowid NOT IN (SELECT rowid FROM ApplMainTemp)",
+         {subjectId, key});
+    return intake::scalar("SELECT count(*) FROM ApplMainTemp WHERE appl_num = ?", {key}).toInt64();
+}
+
+void MarkRecordDeletedInTemp(std::int32_t subjectId, const std::string& applNum) {
+    const velt::db::Variant key = applNum.empty() ? velt::db::Variant::null() : velt::db::Variant(applNum);
+    exec("INSERT INTO ApplMainTemp(rowid,root_id,subject_id,appl_num,state) SELECT rowid,root_id,subject_id,appl_num,-1"
+         " FROM ApplMain WHERE subject_id = ? AND appl_num = ? AND rowid NOT IN (SELECT rowid FROM ApplMainTemp)",
+         {subjectId, key});
+    exec("UPDATE ApplMainTemp SET state = -1 WHERE appl_num = ?", {key});
 }
 
 void SaveGridEdits(std::int32_t subjectId, const std::string& jobType) {

@@ -23,6 +23,24 @@ namespace velt::mgr {
 
 // ApplMainTemp := the subject's rows, all in state 0.
 void CopySubjectToTemp(std::int32_t subjectId);
+
+// The working copy of a dialog that changes a subject's records one at a
+// time (the navigator, the record editor) holds only the records it
+// changed: each is copied from the subject when it is first changed, under
+// the rowid of the subject's row it came from (a record the dialog adds
+// gets a negative rowid), so that the dialog reads every other record from
+// the subject itself and a subject of any size costs what was changed.
+//
+// ApplMainTemp and ApplMainTemp1 := empty: the copy holds no change.
+void EmptyWorkingCopy();
+// The subject's rows of the number join the working copy, in state 0, unless
+// the copy holds them already. Returns how many rows of the number the copy
+// holds then (0: the subject has none).
+std::int64_t CopyRecordToTemp(std::int32_t subjectId, const std::string& applNum);
+// The number is marked deleted (state -1) in the working copy; a row the
+// copy lacks joins it with its keys only (root, subject, number), which is
+// all a deletion carries into the subject.
+void MarkRecordDeletedInTemp(std::int32_t subjectId, const std::string& applNum);
 // ApplMainTemp := the subject's rows that pass its stored filter
 // (filter_flag 1), all in state 0.
 void CopyFilteredSubjectToTemp(std::int32_t subjectId);

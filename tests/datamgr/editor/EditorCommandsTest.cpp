@@ -5,7 +5,11 @@
 #include "datamgr/editor/EditListChanges.h"
 #include "datamgr/editor/frmDrawing.h"
 #include "shared/EntryMasks.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/WriterWait.h"
 #include "tests/datamgr/editor/EditorFixture.h"
+#include "tests/datamgr/SaveKill.h"
+#include "tests/support/WriteLockHolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -281,11 +285,12 @@ TEST_F(EditorCommandsTest, DeletionRenumbersBothOrders) {
     EXPECT_EQ(f.txtApplNum->Text(), "KR-03");
     EXPECT_EQ(f.lblCount->Caption(), "1/4");
     EXPECT_EQ(f.intChangeCount, 0);
-    // The last one: the new last is shown; the working copy keeps the row.
+    // The last one: the new last is shown; only the edit list knows of the
+    // deletions (the working copy holds no changed record).
     moveTo(4);
     f.cmdDelete_Click();
     EXPECT_EQ(f.txtApplNum->Text(), "KR-04");
-    EXPECT_EQ(workingCopy("SELECT count(*) FROM ApplMainTemp"), (Rows{{5}}));
+    EXPECT_EQ(workingCopy("SELECT count(*) FROM ApplMainTemp"), (Rows{{0}}));
     // Cancel All: nothing reaches the subject.
     f.cmdCancelAll_Click();
     EXPECT_EQ(numbersOf(s), (Texts{"KR-01", "KR-02", "KR-03", "KR-04", "KR-05"}));
@@ -328,6 +333,54 @@ TEST_F(EditorCommandsTest, SaveAllHandsTheEditsToTheSubjectAndItsParent) {
     for (const Row& job : jobs)
         if (job[0] == velt::db::Variant(r) && job[2].toString().rfind("CHILD:", 0) == 0) child = true;
     EXPECT_TRUE(child) << velt::testsupport::describe(jobs);
+}
+
+// Another program holding the write lock for longer than the connection's
+// busy timeout: Save All waits it out, showing that it waits, and hands
+// everything on.
+TEST_F(EditorCommandsTest, SaveAllWaitsOutAnotherProgramsWriter) {
+    using namespace std::chrono_literals;
+    frmEdit& f = open(s);
+    type("Title", f.txtTitle, "기다린 제목");
+    m_script.answer(vbYes);
+    moveTo(2);  // stores KR-02
+    f.cmdDelete_Click();  // KR-05 leaves
+    gintDialogResult = -1;
+    sharedConn().conn().setBusyTimeout(150ms);
+    {
+        velt::testsupport::WriteLockHolder other(dbPath(), 1200ms);
+        f.cmdSaveAll_Click();
+        EXPECT_GE(other.retries(), 1);
+        for (const std::string& text : other.progressTexts()) EXPECT_EQ(text, velt::mgr::kWaitingForWriterText);
+    }
+    EXPECT_EQ(messageTexts().size(), 1u) << messageTexts().back();  // the store question of the move
+    EXPECT_FALSE(f.Loaded());
+    EXPECT_EQ(gintDialogResult, 1);
+    EXPECT_EQ(rows("SELECT subject_id, title FROM ApplMain WHERE appl_num = 'KR-02' ORDER BY subject_id"),
+              (Rows{{r, "기다린 제목"}, {s, "기다린 제목"}}));
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND appl_num = 'KR-05'", {s}), 0);
+}
+
+// Save All killed at any point leaves all of it or nothing: 1,500 more
+// records of the subject (and of its parent), 400 of them stored with a new
+// title and 100 deleted in a child process, which is killed at points spread
+// at random over its Save All, each time on a fresh copy of the file.
+TEST_F(EditorCommandsTest, AKilledSaveAllLeavesAllOfItOrNothing) {
+    db().execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO ApplMain (root_id, subject_id, appl_num, title, abstract, filter_flag) "
+        "SELECT ?1, s.id, printf('KRK-%05d', i), 'title', printf('%.*c', 1000, 'a'), 1 FROM n, "
+        "(SELECT ?2 AS id UNION ALL SELECT ?1) s",
+        {r, s});
+    db().execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    const std::filesystem::path pristine = home().file("pristine.db");
+    const std::filesystem::path work = home().file("killed.db");
+    velt::mgr::test::copyDatabase(dbPath(), pristine);
+    int before = 0, after = 0;
+    const std::vector<std::string> problems =
+        velt::mgr::test::killSavesAtRandomPoints("editor", pristine, work, s, 400, 100, 8, before, after);
+    for (const std::string& problem : problems) ADD_FAILURE() << problem;
+    EXPECT_EQ(before + after, 8) << before << " before, " << after << " after";
 }
 
 // Cancel in the add question keeps the editor open in New mode with what

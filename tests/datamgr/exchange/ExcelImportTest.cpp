@@ -2,6 +2,10 @@
 // a workbook changed and saved by a spreadsheet program, the reading rules
 // of the sheet (a table of cases), the messages of bad input with nothing
 // staged, the dialog's file choice and policy, and the merge that follows.
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/WriterWait.h"
+#include "tests/support/WriteLockHolder.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/tree/TreeMenus.h"
 #include "datamgr/exchange/ExcelHandler.h"
@@ -360,6 +364,25 @@ TEST_F(ExcelImportTest, ALegacyWorkbookOfAnotherProgramArrivesWhole) {
         rows("SELECT length(abstract) FROM ApplMain WHERE subject_id = ? AND appl_num = 'EP1234567'", {target});
     ASSERT_EQ(longAbstract.size(), 1u);
     EXPECT_GT(longAbstract[0][0].toInt32(), 8000);
+}
+
+// Another program holding the write lock for longer than the connection's
+// busy timeout: the import waits it out, showing that it waits, and arrives
+// whole.
+TEST_F(ExcelImportTest, ImportWaitsOutAnotherProgramsWriter) {
+    using namespace std::chrono_literals;
+    const std::string path = workFile("waiting.xlsx");
+    writeWorkbook(path, {{"출원번호", "제목"}, {"KR-W1", "기다린 가져오기"}, {"KR-W2", "둘째"}});
+    velt::mgr::EnsureDatabase();
+    velt::mgr::sharedConn().conn().setBusyTimeout(150ms);
+    {
+        velt::testsupport::WriteLockHolder other(dbPath(), 1200ms);
+        EXPECT_EQ(importWorkbook(target, path), 1);
+        EXPECT_GE(other.retries(), 1);
+        for (const std::string& text : other.progressTexts()) EXPECT_EQ(text, velt::mgr::kWaitingForWriterText);
+    }
+    EXPECT_TRUE(prompts().empty()) << prompts().front();
+    EXPECT_EQ(column("title"), (Rows{{"KR-W1", "기다린 가져오기"}, {"KR-W2", "둘째"}}));
 }
 
 // ------------------------------------------------------------ bad input

@@ -87,8 +87,9 @@ TEST_F(NavigatorTest, LoadShowsTheFilteredRecordsByNumber) {
     EXPECT_EQ(f.cboCode->List(2), "기술특성");
     ASSERT_EQ(f.lstCode->ListCount(), 2);
     EXPECT_EQ(f.lstCode->List(0), "A");
-    // The working copy holds the subject's records, all unmarked, privately.
-    EXPECT_EQ(workingCopy("SELECT count(*), sum(state) FROM ApplMainTemp"), (Rows{{4, 0}}));
+    // The private working copy holds no record until one is changed; the
+    // grid reads the subject's.
+    EXPECT_EQ(workingCopy("SELECT count(*), sum(state) FROM ApplMainTemp"), (Rows{{0, N}}));
     EXPECT_EQ(count("SELECT count(*) FROM ApplMainTemp"), 0);
 }
 
@@ -173,8 +174,9 @@ TEST_F(NavigatorTest, LongTextOfTheCurrentCellWithItsBreaksNormalised) {
     // The cell shows the normalised text; the database is not written.
     EXPECT_EQ(f.msgGrid->TextMatrix(rowOf("KR-1"), 18), " 첫 줄\r\n둘째 줄\r\n셋째");
     EXPECT_EQ(f.editCount(), 0);
-    EXPECT_EQ(workingCopy("SELECT abstract, state FROM ApplMainTemp WHERE appl_num = 'KR-1'"),
-              (Rows{{"첫 줄\r\n\r\n둘째 줄\n셋째", 0}}));
+    EXPECT_EQ(workingCopy("SELECT abstract, state FROM ApplMainTemp WHERE appl_num = 'KR-1'"), Rows{});
+    EXPECT_EQ(value("SELECT abstract FROM ApplMain WHERE appl_num = 'KR-1' AND subject_id = ?", {s}),
+              "첫 줄\r\n\r\n둘째 줄\n셋째");
 }
 
 TEST_F(NavigatorTest, CodePanelListsTheChosenTableOfTheRoot) {

@@ -88,17 +88,31 @@ TEST(NormaliseBreaksTest, OneBreakForTwoAndCrLfEverywhere) {
     for (const Case& c : cases) EXPECT_EQ(normaliseBreaks(c.text), c.shown) << c.name;
 }
 
-TEST(ViewQueryTest, ReadsTheViewInTheOrderAsked) {
-    EXPECT_EQ(viewQuery(View::All, true, 17, kDescending).find(" FROM ApplMainTemp WHERE state >= 0 ORDER BY title DESC,rowid") !=
-                  std::string::npos,
-              true);
-    EXPECT_NE(viewQuery(View::Filtered, true, 1, kAscending)
-                  .find(" WHERE state >= 0 AND filter_flag = 1 ORDER BY appl_num ASC,rowid"),
-              std::string::npos);
-    EXPECT_NE(viewQuery(View::Filtered, false, 2, "anything").find(" WHERE filter_flag = 1 ORDER BY appl_date ASC"),
-              std::string::npos);
-    // A sort field outside the table sorts by the application number.
-    EXPECT_NE(viewQuery(View::All, false, 99, kAscending).find(" ORDER BY appl_num ASC"), std::string::npos);
+// The order list's query: the view's filter through the subject's index of
+// the marks, the sort field (an edited value where the copy holds one), the
+// direction, the tie by storage order.
+TEST(OrderQueryTest, ListsTheViewInTheOrderAsked) {
+    struct Case {
+        const char* name;
+        View view;
+        int field;
+        const char* direction;
+        std::vector<const char*> parts;
+    } cases[] = {
+        {"all by title descending", View::All, 17, kDescending,
+         {"CASE WHEN e.rowid IS NULL THEN a.title ELSE e.title END COLLATE NOCASE DESC, a.rowid"}},
+        {"filtered by number", View::Filtered, 1, kAscending,
+         {"AND filter_flag = 1", "ORDER BY a.appl_num COLLATE NOCASE ASC, a.rowid"}},
+        {"any other word sorts ascending", View::All, 2, "anything", {"a.appl_date ELSE e.appl_date END COLLATE NOCASE ASC"}},
+        {"a field outside the table sorts by the number", View::All, 99, kAscending,
+         {"ORDER BY a.appl_num COLLATE NOCASE ASC"}},
+    };
+    for (const Case& c : cases) {
+        const std::string sql = orderQuery(c.view, c.field, c.direction);
+        for (const char* part : c.parts) EXPECT_NE(sql.find(part), std::string::npos) << c.name << ": " << sql;
+        EXPECT_EQ(sql.find("filter_flag") != std::string::npos, c.view == View::Filtered) << c.name;
+        EXPECT_NE(sql.find("e.state >= 0"), std::string::npos) << c.name;
+    }
 }
 
 // What a typed text stores, column by column, in the dialog's private copy.
@@ -108,7 +122,7 @@ protected:
         NavigatorTest::SetUp();
         EnsureDatabase();
         m_copy = OpenPrivateWorkingCopy();
-        CopySubjectToTemp(s);
+        createOrderList();
     }
     void TearDown() override {
         m_copy.reset();
@@ -149,8 +163,8 @@ TEST_F(WriteCellTest, StoresTheTypedTextAndMarksTheRecordEdited) {
         {"last field", 27, "fig1.bmp", "drawing_file", {"fig1.bmp"}},
     };
     for (const Case& c : cases) {
-        CopySubjectToTemp(s);
-        writeCell(c.field, "KR-4", c.typed);
+        EmptyWorkingCopy();
+        writeCell(s, c.field, "KR-4", c.typed);
         EXPECT_EQ(stored(c.columns), c.expected) << c.name;
         EXPECT_EQ(stored("state"), (Row{1})) << c.name;
         EXPECT_EQ(workingCopy("SELECT count(*) FROM ApplMainTemp WHERE state <> 0"), (Rows{{1}})) << c.name;
@@ -158,18 +172,34 @@ TEST_F(WriteCellTest, StoresTheTypedTextAndMarksTheRecordEdited) {
 }
 
 TEST_F(WriteCellTest, NeverWritesTheKeyAndRefusesAnUnknownRecord) {
-    writeCell(1, "KR-4", "KR-999");
-    EXPECT_EQ(stored("appl_num, state"), (Row{"KR-4", 0}));
+    writeCell(s, 1, "KR-4", "KR-999");
+    EXPECT_EQ(stored("appl_num, state"), Row{});
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain WHERE appl_num = 'KR-999'"), 0);
     // A record whose number holds an apostrophe is found by it.
     db().execute("UPDATE ApplMain SET appl_num = 'KR''5' WHERE appl_num = 'KR-4'");
-    CopySubjectToTemp(s);
-    writeCell(17, "KR'5", "x");
+    EmptyWorkingCopy();
+    writeCell(s, 17, "KR'5", "x");
     EXPECT_EQ(stored("title, state", "KR'5"), (Row{"x", 1}));
     // Numbers compare without regard to case, as the stored data expects.
-    writeCell(17, "kr-1", "lower");
+    writeCell(s, 17, "kr-1", "lower");
     EXPECT_EQ(stored("title", "KR-1"), (Row{"lower"}));
-    EXPECT_THROW(writeCell(17, "KR-404", "lost"), VbError);
-    EXPECT_THROW(writeCell(17, "", "lost"), VbError);
+    EXPECT_THROW(writeCell(s, 17, "KR-404", "lost"), VbError);
+    EXPECT_THROW(writeCell(s, 17, "", "lost"), VbError);
+    // Another subject's record of the number is not this subject's.
+    EXPECT_THROW(writeCell(t, 17, "KR-2", "lost"), VbError);
+}
+
+// The copy holds what was changed: the first change brings the record in
+// whole, under the rowid of its row in the subject; other records stay out.
+TEST_F(WriteCellTest, TheCopyHoldsTheChangedRecordsOnly) {
+    writeCell(s, 17, "KR-1", "first");
+    writeCell(s, 21, "KR-1", "second");
+    EXPECT_EQ(workingCopy("SELECT appl_num, title, review_comment, abstract, state FROM ApplMainTemp"),
+              (Rows{{"KR-1", "first", "second", "첫 줄\r\n\r\n둘째 줄\n셋째", 1}}));
+    EXPECT_EQ(workingCopy("SELECT e.rowid = m.rowid FROM ApplMainTemp e, ApplMain m "
+                          "WHERE m.subject_id = ? AND m.appl_num = e.appl_num",
+                          {s}),
+              (Rows{{1}}));
 }
 
 TEST_F(WriteCellTest, MarksOnlyWhatTheViewShows) {
@@ -182,26 +212,30 @@ TEST_F(WriteCellTest, MarksOnlyWhatTheViewShows) {
         {"all records", View::All, {{"KR-1"}, {"KR-2"}, {"KR-3"}, {"KR-4"}}},
     };
     for (const Case& c : cases) {
-        CopySubjectToTemp(s);
-        markShownDeleted(c.view);
+        EmptyWorkingCopy();
+        writeCell(s, 17, "KR-1", "edited before");
+        EXPECT_EQ(fillOrderList(s, c.view, 1, kAscending), static_cast<std::int32_t>(c.marked.size())) << c.name;
+        markShownDeleted();
         EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1 ORDER BY appl_num"), c.marked)
             << c.name;
+        // The edited record keeps its edit under the mark.
+        EXPECT_EQ(stored("title", "KR-1"), (Row{"edited before"})) << c.name;
     }
-    CopySubjectToTemp(s);
-    markRecordDeleted("KR-2");
+    EmptyWorkingCopy();
+    markRecordDeleted(s, "KR-2");
     EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1"), (Rows{{"KR-2"}}));
 }
 
 TEST_F(WriteCellTest, AnEditUnitIsAllOrNothing) {
     {
         EditUnit unit;
-        writeCell(17, "KR-1", "kept");
+        writeCell(s, 17, "KR-1", "kept");
         unit.commit();
     }
     {
         EditUnit unit;
-        writeCell(17, "KR-2", "undone");
-        writeCell(17, "KR-4", "undone");
+        writeCell(s, 17, "KR-2", "undone");
+        writeCell(s, 17, "KR-4", "undone");
     }
     EXPECT_EQ(workingCopy("SELECT appl_num, title FROM ApplMainTemp WHERE state = 1"), (Rows{{"KR-1", "kept"}}));
 }

@@ -4,6 +4,9 @@
 
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
+#include "datamgr/core/global/WriterWait.h"
+#include "tests/datamgr/SaveKill.h"
+#include "tests/support/WriteLockHolder.h"
 #include "platform/forms/Constants.h"
 #include "tests/datamgr/navigator/NavigatorFixture.h"
 
@@ -78,7 +81,7 @@ TEST_F(NavigatorSaveTest, SaveReachesEveryCopyUnderTheRootAndRemovesDeletedRecor
     EXPECT_EQ(f.editCount(), 0);
     EXPECT_EQ(gridKeys(), (Keys{"KR-1", "KR-4"}));
     EXPECT_EQ(f.msgGrid->TextMatrix(rowOf("KR-1"), 17), " 새 제목");
-    EXPECT_EQ(workingCopy("SELECT count(*), sum(abs(state)) FROM ApplMainTemp"), (Rows{{3, 0}}));
+    EXPECT_EQ(workingCopy("SELECT count(*), sum(abs(state)) FROM ApplMainTemp"), (Rows{{0, N}}));
     EXPECT_EQ(currentProgressBar(), nullptr);
     f.cmdClose_Click();
     EXPECT_TRUE(messageTexts().empty());
@@ -260,6 +263,49 @@ TEST_F(NavigatorSaveTest, RefusedSaveKeepsTheEditsForAnotherTry) {
     EXPECT_EQ(copiesOf("KR-1"), (Rows{{r, "저장 실패"}, {s, "저장 실패"}, {s2, "저장 실패"}, {t, "other tree"}}));
     EXPECT_EQ(numbersOf(s), (Keys{"KR-1", "KR-3", "KR-4"}));
     EXPECT_EQ(gintDialogResult, 1);
+}
+
+// Another program holding the write lock for longer than the connection's
+// busy timeout: Save waits it out, showing that it waits, and saves whole.
+TEST_F(NavigatorSaveTest, SaveWaitsOutAnotherProgramsWriter) {
+    using namespace std::chrono_literals;
+    frmNavigator& f = open(s);
+    type("KR-1", 17, "기다린 저장");
+    deleteRecord("KR-2");
+    sharedConn().conn().setBusyTimeout(150ms);
+    {
+        velt::testsupport::WriteLockHolder other(dbPath(), 1200ms);
+        f.cmdApply_Click();
+        EXPECT_GE(other.retries(), 1);
+        for (const std::string& text : other.progressTexts()) EXPECT_EQ(text, kWaitingForWriterText);
+    }
+    EXPECT_TRUE(messageTexts().empty()) << messageTexts().front();
+    EXPECT_EQ(copiesOf("KR-1"), (Rows{{r, "기다린 저장"}, {s, "기다린 저장"}, {s2, "기다린 저장"}, {t, "other tree"}}));
+    EXPECT_EQ(numbersOf(s), (Keys{"KR-1", "KR-3", "KR-4"}));
+    EXPECT_EQ(f.editCount(), 0);
+    EXPECT_EQ(currentProgressBar(), nullptr);
+}
+
+// A save killed at any point leaves all of it or nothing: the subject of
+// 1,500 more records (in S and its parent R) gets 400 titles and 100
+// deletions in a child process, which is killed at points spread at random
+// over its save, each time on a fresh copy of the file.
+TEST_F(NavigatorSaveTest, AKilledSaveLeavesAllOfItOrNothing) {
+    db().execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO ApplMain (root_id, subject_id, appl_num, title, abstract, filter_flag) "
+        "SELECT ?1, s.id, printf('KRK-%05d', i), 'title', printf('%.*c', 1000, 'a'), 1 FROM n, "
+        "(SELECT ?2 AS id UNION ALL SELECT ?1) s",
+        {r, s});
+    db().execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    const std::filesystem::path pristine = home().file("pristine.db");
+    const std::filesystem::path work = home().file("killed.db");
+    velt::mgr::test::copyDatabase(dbPath(), pristine);
+    int before = 0, after = 0;
+    const std::vector<std::string> problems =
+        velt::mgr::test::killSavesAtRandomPoints("navigator", pristine, work, s, 400, 100, 8, before, after);
+    for (const std::string& problem : problems) ADD_FAILURE() << problem;
+    EXPECT_EQ(before + after, 8) << before << " before, " << after << " after";
 }
 
 TEST_F(NavigatorSaveTest, FailedLoadSaysWhyAndClosesTheProgressBar) {

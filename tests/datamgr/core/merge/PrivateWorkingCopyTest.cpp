@@ -136,13 +136,14 @@ TEST_F(PrivateWorkingCopyTest, OneLiveCopyPerConnectionAndLeftoversReplaced) {
 }
 
 // A copy keeps the connection it lives on: the data manager does not follow
-// the data source to another file until the copy is closed; the temporary
-// storage of the connection is as before once the copy is gone.
-TEST_F(PrivateWorkingCopyTest, HoldsItsConnectionAndRestoresTheTemporaryStorage) {
+// the data source to another file until the copy is closed. Its tables stay
+// where the connection keeps TEMP tables, a temporary file, not memory.
+TEST_F(PrivateWorkingCopyTest, HoldsItsConnectionAndKeepsItsTablesOutOfMemory) {
     const auto storeBefore = dialogConn().scalar("PRAGMA temp_store");
     MgrConnection* held = gConn.get();
     auto copy = OpenPrivateWorkingCopy();
-    EXPECT_EQ(dialogConn().scalar("PRAGMA temp_store"), 2);
+    EXPECT_EQ(dialogConn().scalar("PRAGMA temp_store"), storeBefore);
+    EXPECT_NE(dialogConn().scalar("PRAGMA temp_store"), 2);
 
     const std::filesystem::path other = home().file("other.db");
     velt::testsupport::newAnalysisDatabase(other);
