@@ -144,8 +144,8 @@ double saveAllInEditor(const std::filesystem::path& file, int patents, int edite
         for (int k = 0; k < edited; ++k) {
             velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
                                    "SELECT seq_total FROM TempEdit WHERE appl_num = ?", {applNum(k * step)});
-            const ShownRow row = readRecordAt(false, rs[0].toInt32());
-            SaveShownRecord(editedRecord(row, "고친 제목 " + std::to_string(k * step)), {});
+            const ShownRow row = readRecordAt(kSubject, false, rs[0].toInt32());
+            SaveShownRecord(kSubject, editedRecord(row, "고친 제목 " + std::to_string(k * step)), {});
         }
         for (int k = 0; k < added; ++k)
             InsertNewRecord(kRoot, kSubject, newRecord(k), {}, std::string(), true, at);

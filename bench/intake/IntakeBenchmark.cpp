@@ -264,9 +264,9 @@ int main(int argc, char** argv) {
     if (intakeTotal > 0 && baselineTotal > 0)
         std::printf(
             "intake %.2f s (InsertSearchResult %.2f s + AnalyseRawData %.2f s), baseline %.2f s, "
-            "ratio %.2f (goal: at most 3)\n",
+            "ratio %.2f (goal: at most 2) %s\n",
             intakeTotal, field(intake, "insert_s"), field(intake, "analyse_s"), baselineTotal,
-            intakeTotal / baselineTotal);
+            intakeTotal / baselineTotal, intakeTotal <= 2 * baselineTotal ? "OK" : "TOO SLOW");
     const double intakeCpu = field(intake, "insert_cpu_s") + field(intake, "analyse_cpu_s");
     const double baselineCpu = field(baseline, "baseline_cpu_s");
     if (intakeCpu > 0 && baselineCpu > 0)

@@ -1,23 +1,30 @@
-// Opens the patent data navigator on a generated subject of 30,000 patents
-// (abstract about 1 KB, claims about 5 KB, Korean and Latin text) whose
-// records are also held by its parent and its top-level subject, and saves
-// 1,000 records edited in its grid. Baselines in the same run: reading the
-// same rows with one SELECT, and writing the edited rows over every copy
-// under the root (3,000 rows) with one UPDATE each inside one transaction.
-// Each figure is the best of three rounds. Prints the times, the ratios
-// against the goals (opening at most 3 times the baseline, saving at most 5
-// times) and the peak memory.
-// Usage: bench_navigator [patents] [edited]   (default: 30000 1000)
+// The patent data navigator on generated subjects (abstract about 1 KB,
+// claims about 5 KB, Korean and Latin text) whose records are also held by
+// the subject's parent and top-level subject.
+//
+// Opening: the Load and the first screen drawn (40 rows of every column),
+// against one SELECT of the 27 shown columns of the same rows (the filtered
+// view in number order) read to the end. Goal: at most 3 times, peak memory
+// at most 400 MiB at 100,000 patents.
+// Saving: `edited` records given a new title in the grid (one paste) and
+// saved, against one transaction of the same UPDATEs (the new title over
+// every copy of each edited number). Goal: at most 3 times, the same at
+// every size.
+//
+// Each figure is the best of three rounds; peak memory is that of the phase
+// (the navigator's opening, the baseline's read). Prints the figures per
+// size.
+//
+// Usage: bench_navigator [edited] [patents ...]      (default: 1000 10000 100000)
+//        bench_navigator open <patents>              (opening only, the subject
+//                                                      alone: for a million)
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.
 
 #include "bench/support/BenchSupport.h"
-#include "datamgr/core/db/Database.h"
-#include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/navigator/frmNavigator.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSourceRegistry.h"
-#include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
 #include "platform/forms/Clipboard.h"
 #include "shared/PatentFields.h"
 
@@ -30,55 +37,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velt::bench::Clock;
+using velt::bench::peakMemoryMiB;
+using velt::bench::resetPeakMemory;
+using velt::bench::secondsSince;
 using velt::mgr::navigator::frmNavigator;
-constexpr int kRounds = 5;
+constexpr int kRounds = 3;
+constexpr int kScreenRows = 40;
 constexpr std::int32_t kRoot = 2;
 constexpr std::int32_t kMiddle = 3;
 constexpr std::int32_t kSubject = 4;
 
-struct Times {
-    double wall = 1e30;
-    double cpu = 1e30;
-    void keepBest(double w, double c) {
-        wall = std::min(wall, w);
-        cpu = std::min(cpu, c);
-    }
-};
-
-double cpuSeconds() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-template <class F>
-void measure(Times& best, F&& work) {
-    const auto start = Clock::now();
-    const double cpuStart = cpuSeconds();
-    work();
-    best.keepBest(std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart);
-}
-
-double peakMiB() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// About `bytes` of text mixing Korean and Latin words, varied by `seed`.
 std::string applNum(int i) {
     return "KR10-" + std::to_string(1990 + i % 30) + "-" + std::to_string(1000000 + i);
 }
 
-void generate(velt::db::Connection& conn, int patents) {
+void generate(velt::db::Connection& conn, int patents, bool withAncestors) {
     velt::db::Transaction tx(conn);
     conn.execute(
         "INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES "
@@ -98,120 +78,126 @@ void generate(velt::db::Connection& conn, int patents) {
              i % 3 == 0 ? "21" : "11", "반도체 메모리 셀 구조 " + std::to_string(i), "홍길동|Kim Young",
              "삼성전자|Samsung Electronics", "H01L 21/" + std::to_string(i % 90), "KR10-" + std::to_string(i),
              year + "-09-15", "KR" + std::to_string(1000000 + i), year + "-12-01", "US" + std::to_string(i),
-             velt::bench::prose(i, 1000), "KR10-2000-" + std::to_string(i % 997), velt::bench::prose(i + 7, 5000), "438/" + std::to_string(i % 50),
-             i + 1});
+             velt::bench::prose(i, 1000), "KR10-2000-" + std::to_string(i % 997), velt::bench::prose(i + 7, 5000),
+             "438/" + std::to_string(i % 50), i + 1});
     }
     // The parent and the top-level subject hold a copy of every record.
-    for (std::int32_t holder : {kMiddle, kRoot})
-        conn.execute(
-            "INSERT INTO ApplMain SELECT root_id, ?, appl_num, appl_country, appl_date, priority_nums, "
-            "priority_dates, patent_class, title, inventors, inventors_country, assignees, assignees_country, ipc, "
-            "public_num, public_country, public_date, anno_num, anno_country, anno_date, reg_num, reg_country, "
-            "reg_date, families, abstract, citations_us, citations_other, citations, claim_scope, uscodes, fis, "
-            "site_from, origin_num, rv1, code_value, code_importance, code_subject, code_tech, review_comment, "
-            "keyword, valid_thru, drawing_file, url, filter_flag, state, seq FROM ApplMain WHERE subject_id = ?",
-            {holder, kSubject});
+    if (withAncestors)
+        for (std::int32_t holder : {kMiddle, kRoot})
+            conn.execute(
+                "INSERT INTO ApplMain SELECT root_id, ?, appl_num, appl_country, appl_date, priority_nums, "
+                "priority_dates, patent_class, title, inventors, inventors_country, assignees, assignees_country, "
+                "ipc, public_num, public_country, public_date, anno_num, anno_country, anno_date, reg_num, "
+                "reg_country, reg_date, families, abstract, citations_us, citations_other, citations, claim_scope, "
+                "uscodes, fis, site_from, origin_num, rv1, code_value, code_importance, code_subject, code_tech, "
+                "review_comment, keyword, valid_thru, drawing_file, url, filter_flag, state, seq FROM ApplMain "
+                "WHERE subject_id = ?",
+                {holder, kSubject});
     tx.commit();
 }
 
 std::string fieldList() {
     std::string list;
-    for (const auto& field : velt::fields::kPatentFields) {
-        if (!list.empty()) list += ',';
-        list += field.column;
-    }
+    for (const auto& field : velt::fields::kPatentFields) list += std::string(list.empty() ? "" : ",") + field.column;
     return list;
 }
 
-// Reads the subject's records, whole (the navigator opens whole records, to
-// save them whole), every value as text.
-std::size_t baselineOpen(velt::db::Connection& conn) {
-    velt::db::Recordset rs(conn, "SELECT * FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 ORDER BY appl_num",
-                           {kSubject});
-    std::size_t bytes = 0;
-    for (; !rs.eof(); rs.moveNext())
-        for (int c = 0; c < rs.fieldCount(); ++c)
-            if (!rs.field(c).isNull()) bytes += rs.field(c).toString().size();
-    return bytes;
+struct Phase {
+    double seconds = 1e30;
+    double peakMiB = 0;
+    void keep(double s, double peak) {
+        seconds = std::min(seconds, s);
+        peakMiB = std::max(peakMiB, peak);
+    }
+};
+
+// The baseline of the opening: the shown columns of the same rows, read to
+// the end with one plain statement. Gives the rows and bytes read.
+std::pair<long long, long long> baselineOpen(velt::db::Connection& conn) {
+    velt::db::RowStream rows(conn,
+                             "SELECT " + fieldList() +
+                                 " FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 ORDER BY appl_num",
+                             {kSubject});
+    long long count = 0;
+    long long bytes = 0;
+    while (rows.next()) {
+        ++count;
+        for (int c = 0; c < rows.columnCount(); ++c) bytes += static_cast<long long>(rows.text(c).size());
+    }
+    return {count, bytes};
 }
 
-// Writes `edited` records over their three copies, one UPDATE per row.
-void baselineSave(velt::db::Connection& conn, int edited, const std::string& title) {
-    std::vector<std::vector<velt::db::Variant>> rows;
-    {
-        velt::db::Recordset rs(conn,
-                               "SELECT " + fieldList() + " FROM ApplMain WHERE subject_id = ? ORDER BY appl_num LIMIT ?",
-                               {kSubject, edited});
-        for (; !rs.eof(); rs.moveNext()) {
-            std::vector<velt::db::Variant> row;
-            for (int c = 0; c < rs.fieldCount(); ++c) row.push_back(rs.field(c));
-            row[16] = title;  // field 17
-            rows.push_back(std::move(row));
-        }
-    }
-    std::string sql = "UPDATE ApplMain SET ";
-    for (const auto& field : velt::fields::kPatentFields)
-        sql += std::string(field.number > 1 ? "," : "") + field.column + " = ?";
-    sql += " WHERE subject_id = ? AND appl_num = ?";
-    velt::db::Transaction tx(conn);
-    for (const auto& row : rows) {
-        for (std::int32_t holder : {kSubject, kMiddle, kRoot}) {
-            velt::db::Params params(row.begin(), row.end());
-            params.emplace_back(holder);
-            params.push_back(row[0]);
-            conn.execute(sql, params);
-        }
-    }
-    tx.commit();
-}
-
-std::unique_ptr<frmNavigator> openNavigator() {
+// The navigator opened, with its first screen drawn.
+std::unique_ptr<frmNavigator> openNavigator(long long& shownBytes) {
     auto form = std::make_unique<frmNavigator>();
     form->lngSubjectId = kSubject;
     form->Load();
+    shownBytes = 0;
+    const int last = std::min(form->rowCount(), kScreenRows);
+    for (int row = 1; row <= last; ++row)
+        for (int col = 0; col <= velt::fields::kPatentFieldCount; ++col)
+            shownBytes += static_cast<long long>(form->msgGrid->model().shownText(row, col).size());
     return form;
 }
 
-int run(int patents, int edited) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-nav-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    ::setenv("VELT_HOME", folder.c_str(), 1);
-    const std::filesystem::path file = folder / "bench.db";
-    velt::mgr::CreateAnalysisDatabase(file);
-    velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
-    velt::db::Connection conn(file);
+// The new titles over every copy of the first `edited` numbers, in one
+// transaction.
+void baselineSave(velt::db::Connection& conn, int edited, const std::string& title) {
+    std::vector<std::string> numbers;
     {
-        const auto start = Clock::now();
-        generate(conn, patents);
-        std::printf("%d patents in a three-level tree (%d rows): generated in %.1f s\n", patents, patents * 3,
-                    std::chrono::duration<double>(Clock::now() - start).count());
+        velt::db::RowStream rows(conn, "SELECT appl_num FROM ApplMain WHERE subject_id = ? ORDER BY appl_num LIMIT ?",
+                                 {kSubject, edited});
+        while (rows.next()) numbers.emplace_back(rows.text(0));
     }
-    velt::mgr::OpenDatabase();
+    velt::db::Transaction tx(conn);
+    for (const std::string& number : numbers)
+        conn.execute("UPDATE ApplMain SET title = ? WHERE root_id = ? AND appl_num = ?", {title, kRoot, number});
+    tx.commit();
+}
 
-    Times baseOpen, navOpen, baseSave, navSave;
+int runSize(int patents, int edited, bool openOnly) {
+    velt::bench::BenchHome home;
+    const double generated = home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents, !openOnly); });
+    std::printf("\n%d patents%s: generated in %.1f s\n", patents, openOnly ? " (the subject alone)" : " in a three-level tree",
+                generated);
+    velt::db::Connection conn(home.databaseFile());
+
+    Phase baseOpen, navOpen;
     for (int round = 0; round < kRounds; ++round) {
-        std::size_t bytes = 0;
-        measure(baseOpen, [&] { bytes = baselineOpen(conn); });
-        if (round == 0) std::printf("the subject's records: %.1f MiB of values\n", static_cast<double>(bytes) / 1048576.0);
-        std::unique_ptr<frmNavigator> form;
-        measure(navOpen, [&] { form = openNavigator(); });
-        if (form->rowCount() != patents) {
+        resetPeakMemory();
+        auto start = Clock::now();
+        const auto [rows, bytes] = baselineOpen(conn);
+        baseOpen.keep(secondsSince(start), peakMemoryMiB());
+        if (round == 0)
+            std::printf("one SELECT of the shown columns: %lld rows, %.1f MiB of values\n", rows,
+                        static_cast<double>(bytes) / 1048576.0);
+
+        velt::mgr::resetModuleState();
+        resetPeakMemory();
+        start = Clock::now();
+        long long shown = 0;
+        std::unique_ptr<frmNavigator> form = openNavigator(shown);
+        navOpen.keep(secondsSince(start), peakMemoryMiB());
+        if (form->rowCount() != patents || shown == 0) {
             std::fprintf(stderr, "the navigator shows %d rows, not %d\n", form->rowCount(), patents);
             return 1;
         }
         form->cmdClose_Click();
     }
-    std::printf("open   baseline %7.3f s (processor %7.3f s)   navigator %7.3f s (processor %7.3f s)\n", baseOpen.wall,
-                baseOpen.cpu, navOpen.wall, navOpen.cpu);
+    std::printf("open   baseline %8.3f s (peak %6.1f MiB)   navigator %8.3f s (peak %6.1f MiB)   ratio %.2f (goal 3) %s\n",
+                baseOpen.seconds, baseOpen.peakMiB, navOpen.seconds, navOpen.peakMiB, navOpen.seconds / baseOpen.seconds,
+                navOpen.seconds <= 3 * baseOpen.seconds ? "OK" : "TOO SLOW");
+    if (openOnly) return 0;
 
+    Phase baseSave, navSave;
     for (int round = 0; round < kRounds; ++round) {
         const std::string title = "수정된 제목 " + std::to_string(round);
-        measure(baseSave, [&] { baselineSave(conn, edited, "기준 " + title); });
-        std::unique_ptr<frmNavigator> form = openNavigator();
+        const auto start = Clock::now();
+        baselineSave(conn, edited, "기준 " + title);
+        baseSave.keep(secondsSince(start), 0);
+
+        long long shown = 0;
+        std::unique_ptr<frmNavigator> form = openNavigator(shown);
         // The same column of the first `edited` rows, pasted in one go.
         form->msgGrid->setRow(1);
         form->msgGrid->setCol(17);
@@ -223,7 +209,10 @@ int run(int patents, int edited) {
             std::fprintf(stderr, "%d cells edited, not %d\n", form->editCount(), edited);
             return 1;
         }
-        measure(navSave, [&] { form->cmdApply_Click(); });
+        resetPeakMemory();
+        const auto saveStart = Clock::now();
+        form->cmdApply_Click();
+        navSave.keep(secondsSince(saveStart), peakMemoryMiB());
         const auto saved = conn.scalar("SELECT count(*) FROM ApplMain WHERE root_id = ? AND title = ?", {kRoot, title});
         if (saved.toInt32() != edited * 3) {
             std::fprintf(stderr, "%d copies saved, not %d\n", saved.toInt32(), edited * 3);
@@ -231,29 +220,29 @@ int run(int patents, int edited) {
         }
         form->cmdClose_Click();
     }
-    std::printf("save   baseline %7.3f s (processor %7.3f s)   navigator %7.3f s (processor %7.3f s)\n", baseSave.wall,
-                baseSave.cpu, navSave.wall, navSave.cpu);
-
-    const double openRatio = navOpen.wall / baseOpen.wall;
-    const double saveRatio = navSave.wall / baseSave.wall;
-    std::printf("ratio opening %.2f (goal 3) %s, saving %.2f (goal 5) %s\n", openRatio, openRatio <= 3 ? "OK" : "TOO SLOW",
-                saveRatio, saveRatio <= 5 ? "OK" : "TOO SLOW");
-    std::printf("peak memory %.1f MiB\n", peakMiB());
-    velt::mgr::resetModuleState();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    std::printf("save %d   baseline %8.3f s   navigator %8.3f s (peak %6.1f MiB)   ratio %.2f (goal 3) %s\n", edited,
+                baseSave.seconds, navSave.seconds, navSave.peakMiB, navSave.seconds / baseSave.seconds,
+                navSave.seconds <= 3 * baseSave.seconds ? "OK" : "TOO SLOW");
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
-    const int patents = argc > 1 ? std::atoi(argv[1]) : 30000;
-    const int edited = argc > 2 ? std::atoi(argv[2]) : 1000;
     try {
-        return run(patents, edited);
+        if (argc > 1 && std::string(argv[1]) == "open") {
+            const int patents = argc > 2 ? std::atoi(argv[2]) : 1000000;
+            return runSize(patents, 0, true);
+        }
+        const int edited = argc > 1 ? std::atoi(argv[1]) : 1000;
+        std::vector<int> sizes;
+        for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+        if (sizes.empty()) sizes = {10000, 100000};
+        for (int patents : sizes)
+            if (const int status = runSize(patents, edited, false); status != 0) return status;
+        return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

@@ -1,21 +1,24 @@
-// Opens the record editor on a generated subject of 30,000 patents (abstract
-// about 1 KB, claims about 5 KB, Korean and Latin text, lists of inventors,
-// applicants and citations) and steps through 1,000 of its records with the
-// scroll bar. Baseline in the same run: copying the subject into the working
-// copy (CopySubjectToTemp) and reading the same 1,000 records with one
-// SELECT each by application number. Each figure is the best of three
-// rounds. Prints the times, the ratio against the goal (at most 2 times the
-// baseline) and the peak memory.
-// Usage: bench_record_editor [patents] [steps]   (default: 30000 1000)
+// The record editor on generated subjects (abstract about 1 KB, claims about
+// 5 KB, Korean and Latin text, lists of inventors, applicants and
+// citations).
+//
+// Opening: the Load, which shows the subject's counts, the scroll range over
+// all its records and the first record, against one SELECT of the rows the
+// editor shows (the subject's records in the editor's order, read to the
+// end: their numbers and filter marks, and the first record whole). Goal: at
+// most 2 times, peak memory at most 300 MiB at 100,000 patents.
+// Then `steps` records stepped through with the scroll bar, against one
+// SELECT of those records (printed, no goal: the steps fill the form).
+//
+// Each figure is the best of three rounds; peak memory is that of the phase.
+// Usage: bench_record_editor [steps] [patents ...]   (default: 1000 30000 100000)
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.
 
 #include "bench/support/BenchSupport.h"
 #include "datamgr/core/global/ModuleState.h"
-#include "datamgr/core/merge/PrivateWorkingCopy.h"
-#include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/editor/frmEdit.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
 
 #include <QApplication>
 
@@ -23,13 +26,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 using velt::bench::Clock;
+using velt::bench::peakMemoryMiB;
 using velt::bench::prose;
+using velt::bench::resetPeakMemory;
 using velt::bench::secondsSince;
 using velt::mgr::editor::frmEdit;
 constexpr int kRounds = 3;
@@ -66,55 +72,88 @@ void generate(velt::db::Connection& conn, int patents) {
     tx.commit();
 }
 
-int run(int patents, int steps) {
+struct Phase {
+    double seconds = 1e30;
+    double peakMiB = 0;
+    void keep(double s, double peak) {
+        seconds = std::min(seconds, s);
+        peakMiB = std::max(peakMiB, peak);
+    }
+};
+
+// What the opening shows, read with one plain statement: the counts and the
+// order from every record's number and mark, the first filtered record
+// whole. Gives the records and the filtered ones.
+std::pair<long long, long long> baselineOpen(velt::db::Connection& conn) {
+    velt::db::RowStream rows(conn, "SELECT filter_flag, * FROM ApplMain WHERE subject_id = ? ORDER BY appl_num",
+                             {kSubject});
+    long long total = 0;
+    long long filtered = 0;
+    std::size_t shown = 0;
+    while (rows.next()) {
+        ++total;
+        if (!rows.isNull(0) && rows.value(0).toInt64() > 0 && ++filtered == 1)
+            for (int c = 1; c < rows.columnCount(); ++c) shown += rows.text(c).size();
+    }
+    if (shown == 0 && filtered > 0) throw std::runtime_error("the first record read empty");
+    return {total, filtered};
+}
+
+// The records the steps show, read with one plain statement.
+long long baselineSteps(velt::db::Connection& conn, int steps) {
+    velt::db::RowStream rows(conn, "SELECT * FROM ApplMain WHERE subject_id = ? ORDER BY appl_num LIMIT ?",
+                             {kSubject, steps + 1});
+    long long bytes = 0;
+    while (rows.next())
+        for (int c = 0; c < rows.columnCount(); ++c) bytes += static_cast<long long>(rows.text(c).size());
+    return bytes;
+}
+
+int runSize(int patents, int steps) {
     velt::bench::BenchHome home;
     const double generated = home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents); });
-    std::printf("%d patents: generated in %.1f s\n", patents, generated);
+    std::printf("\n%d patents: generated in %.1f s\n", patents, generated);
+    velt::db::Connection conn(home.databaseFile());
 
-    double baseline = 1e30, editor = 1e30;
+    Phase baseOpen, editOpen, baseStep, editStep;
     for (int round = 0; round < kRounds; ++round) {
-        {
-            // The same work without the dialog: the copy on the connection
-            // the dialog would use, then one read per shown record.
-            const auto start = Clock::now();
-            auto copy = velt::mgr::OpenPrivateWorkingCopy(velt::mgr::PrivateWorkingCopy::kRecords);
-            velt::mgr::CopySubjectToTemp(kSubject);
-            std::vector<std::string> keys;
-            {
-                velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
-                                       "SELECT appl_num FROM ApplMainTemp ORDER BY appl_num LIMIT ?", {steps + 1});
-                for (; !rs.eof(); rs.moveNext()) keys.push_back(rs[0].toString());
-            }
-            std::size_t bytes = 0;
-            for (const std::string& key : keys) {
-                velt::db::Recordset rs(velt::mgr::sharedConn().conn(), "SELECT * FROM ApplMainTemp WHERE appl_num = ?",
-                                       {key});
-                for (int c = 0; c < rs.fieldCount(); ++c)
-                    if (!rs.field(c).isNull()) bytes += rs.field(c).toString().size();
-            }
-            baseline = std::min(baseline, secondsSince(start));
-            if (bytes == 0) return 1;
+        resetPeakMemory();
+        auto start = Clock::now();
+        const auto [total, filtered] = baselineOpen(conn);
+        baseOpen.keep(secondsSince(start), peakMemoryMiB());
+
+        velt::mgr::resetModuleState();
+        resetPeakMemory();
+        start = Clock::now();
+        auto form = std::make_unique<frmEdit>();
+        form->lngSubjectId = kSubject;
+        form->Load();
+        editOpen.keep(secondsSince(start), peakMemoryMiB());
+        if (form->intTotalCount != total || form->intFilterCount != filtered) {
+            std::fprintf(stderr, "the editor counts %d/%d patents, not %lld/%lld\n", form->intFilterCount,
+                         form->intTotalCount, filtered, total);
+            return 1;
         }
-        {
-            const auto start = Clock::now();
-            auto form = std::make_unique<frmEdit>();
-            form->lngSubjectId = kSubject;
-            form->Load();
-            form->optAll->setValue(true);
-            for (int position = 2; position <= steps + 1; ++position) form->hsbEdit->setValue(position);
-            editor = std::min(editor, secondsSince(start));
-            if (form->intTotalCount != patents || form->intCurPos != steps + 1) {
-                std::fprintf(stderr, "the editor counts %d patents and stands at %d\n", form->intTotalCount,
-                             form->intCurPos);
-                return 1;
-            }
-            form->cmdCancelAll_Click();
+
+        start = Clock::now();
+        baselineSteps(conn, steps);
+        baseStep.keep(secondsSince(start), 0);
+        form->optAll->setValue(true);
+        resetPeakMemory();
+        start = Clock::now();
+        for (int position = 2; position <= steps + 1; ++position) form->hsbEdit->setValue(position);
+        editStep.keep(secondsSince(start), peakMemoryMiB());
+        if (form->intCurPos != steps + 1) {
+            std::fprintf(stderr, "the editor stands at %d\n", form->intCurPos);
+            return 1;
         }
+        form->cmdCancelAll_Click();
     }
-    const double ratio = editor / baseline;
-    std::printf("open and %d steps   baseline %7.3f s   editor %7.3f s\n", steps, baseline, editor);
-    std::printf("ratio %.2f (goal 2) %s\n", ratio, ratio <= 2 ? "OK" : "TOO SLOW");
-    std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
+    std::printf("open        baseline %8.3f s (peak %6.1f MiB)   editor %8.3f s (peak %6.1f MiB)   ratio %.2f (goal 2) %s\n",
+                baseOpen.seconds, baseOpen.peakMiB, editOpen.seconds, editOpen.peakMiB,
+                editOpen.seconds / baseOpen.seconds, editOpen.seconds <= 2 * baseOpen.seconds ? "OK" : "TOO SLOW");
+    std::printf("%d steps  baseline %8.3f s                    editor %8.3f s (peak %6.1f MiB)   %.2f ms a step\n", steps,
+                baseStep.seconds, editStep.seconds, editStep.peakMiB, editStep.seconds * 1000.0 / steps);
     return 0;
 }
 
@@ -123,10 +162,14 @@ int run(int patents, int steps) {
 int main(int argc, char** argv) {
     velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
-    const int patents = argc > 1 ? std::atoi(argv[1]) : 30000;
-    const int steps = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const int steps = argc > 1 ? std::atoi(argv[1]) : 1000;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty()) sizes = {30000, 100000};
     try {
-        return run(patents, steps);
+        for (int patents : sizes)
+            if (const int status = runSize(patents, steps); status != 0) return status;
+        return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         return 1;

@@ -38,8 +38,14 @@ using Clock = std::chrono::steady_clock;
 // Seconds from `start` to now.
 double secondsSince(Clock::time_point start);
 
-// The most memory the process has held so far, in MiB.
+// The most memory the process has held so far, in MiB (since the last
+// resetPeakMemory()).
 double peakMemoryMiB();
+
+// Starts the peak over at the memory held now, so that the next figure is
+// that of one phase (Linux: /proc/self/clear_refs). False when the system
+// does not allow it; the peak then stays the process's.
+bool resetPeakMemory();
 
 // Lets Qt run without a screen unless QT_QPA_PLATFORM names a platform.
 void useOffscreenPlatform();

@@ -196,8 +196,7 @@ void SaveAllIntoSubject(std::int32_t subjectId) {
          {subjectId});
     exec("UPDATE ApplMainTemp SET state = -1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = -1)");
     StepProgress();
-    SaveRecordEdits(subjectId, "Edit");
-    EmptyWorkingCopy();
+    SaveRecordEdits(subjectId, "Edit", CopyAfterSave::Emptied);
     unit.commit();
 }
 

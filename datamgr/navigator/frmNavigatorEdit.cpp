@@ -8,7 +8,6 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/VbError.h"
 #include "datamgr/core/global/WindowHandles.h"
-#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/navigator/frmNavigator.h"
 #include "platform/forms/Clipboard.h"
@@ -311,10 +310,7 @@ void frmNavigator::cmdApply_Click() {
             // One transaction: a failure leaves the subject, the working
             // copy and its marks as they were, for another try. Saved, the
             // copy holds no change any more.
-            WorkScope save(sharedConn().conn());
-            SaveGridEdits(lngSubjectId, kJobType);
-            EmptyWorkingCopy();
-            save.commit();
+            SaveGridEdits(lngSubjectId, kJobType, CopyAfterSave::Emptied);
             m_editCount = 0;
             gintDialogResult = 1;
         }

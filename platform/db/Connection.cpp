@@ -111,6 +111,10 @@ void Connection::openReadWrite(OpenMode mode) {
     // In WAL mode NORMAL keeps the database consistent after any crash; only the
     // last transactions before a power loss may be lost.
     detail::exec(db.get(), "PRAGMA synchronous=NORMAL");
+    // Deleted rows are overwritten in the pages a delete writes anyway, not
+    // in the pages it frees: deleting a record with long texts then costs
+    // the delete, not a second write of every freed page.
+    detail::exec(db.get(), "PRAGMA secure_delete=FAST");
     registerJetFunctions(db.get());
     registerListItems(db.get());
     m_db = db.release();

@@ -51,6 +51,8 @@ enum class OpenMode {
 //   BEGIN IMMEDIATE so that they take the write lock up front (a deferred
 //   transaction that upgrades from read to write cannot wait and would fail);
 // - foreign keys off (SQLite's default; the schema relies on none);
+// - secure_delete FAST: deleted content is overwritten where the pages are
+//   written anyway, never by writing freed pages again;
 // - the Jet scalar functions that the statements use (see JetFunctions.h),
 //   and the items of a stored list as rows, list_items (see ListItems.h).
 //

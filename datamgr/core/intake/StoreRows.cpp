@@ -59,7 +59,29 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
         yieldIf(dialog);
     }
 
-    // Every copy of a staged number anywhere in the tree is replaced by the
+    // A batch of the agent or of a merge is then inserted whole into S and
+    // each of its ancestors (FinishBatch), which replaces their copies
+    // again: their copies are left to that step, and only the copies of the
+    // rest of the tree are replaced here. An edit's batch replaces every
+    // copy.
+    std::string others;
+    velt::db::Params chain;
+    if (table != StagingTable::Temp1) {
+        others = " AND c.subject_id NOT IN ( SELECT value FROM json_each(?) )";
+        std::vector<std::int32_t> ids;
+        std::vector<std::string> names;
+        int n = 0;
+        GetSubjectAncestors(subjectId, ids, names, n);
+        std::string list = "[" + std::to_string(subjectId);
+        for (int i = 1; i <= n && i < static_cast<int>(ids.size()); ++i) list += "," + std::to_string(ids[i]);
+        chain.emplace_back(list + "]");
+    }
+    const auto withChain = [&chain](velt::db::Params params) {
+        params.insert(params.end(), chain.begin(), chain.end());
+        return params;
+    };
+
+    // Every other copy of a staged number in the tree is replaced by the
     // staged record, which keeps the copy's holder and takes the root: the
     // new copies are added first, then the old ones (the rows up to the last
     // one that existed before) go. Set-based, so that a batch costs a fixed
@@ -69,10 +91,13 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     // only the staged rows that meet a copy are read.
     exec(sql("INSERT INTO ApplMain(" + allColumns() + ") SELECT ?, c.subject_id," + stagedColumnsAfterIds() +
              " FROM ApplMain c CROSS JOIN {T} t"
-             " WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} ) AND t.appl_num = c.appl_num"),
-         {rootId, rootId});
-    exec(sql("DELETE FROM ApplMain WHERE rowid <= ? AND root_id = ? AND appl_num IN ( SELECT appl_num FROM {T} )"),
-         {static_cast<long long>(lastOldRow), rootId});
+             " WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} ) AND t.appl_num = c.appl_num" +
+             others),
+         withChain({rootId, rootId}));
+    exec(sql("DELETE FROM ApplMain AS c WHERE c.rowid <= ? AND c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM "
+             "{T} )" +
+             others),
+         withChain({static_cast<long long>(lastOldRow), rootId}));
     // A staged row that met a copy belongs to the target's tree now.
     exec(sql("UPDATE {T} SET root_id = ? WHERE root_id IS NOT ? "
              "AND EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ? AND m.appl_num = {T}.appl_num )"),
@@ -83,9 +108,10 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     {
         velt::db::Recordset rs;
         openRows(rs,
-                 sql("SELECT DISTINCT subject_id FROM ApplMain "
-                     "WHERE root_id = ? AND appl_num IN ( SELECT appl_num FROM {T} ) ORDER BY subject_id"),
-                 {rootId});
+                 sql("SELECT DISTINCT c.subject_id FROM ApplMain c "
+                     "WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} )" + others +
+                     " ORDER BY c.subject_id"),
+                 withChain({rootId}));
         for (; !rs.eof(); rs.moveNext()) holders.push_back(rs.field(0).toInt32());
     }
     for (std::int32_t holder : holders) {

@@ -66,8 +66,13 @@ constexpr const char* kInsertedNew = "state = 3";
 constexpr const char* kDeleted = "state < 0";
 
 // The copy matches the subject again: the deleted rows are gone and nothing
-// is marked.
-void settleWorkingCopy() {
+// is marked; or it holds nothing at all.
+void settleWorkingCopy(CopyAfterSave after) {
+    if (after == CopyAfterSave::Emptied) {
+        exec("DELETE FROM ApplMainTemp");
+        exec("DELETE FROM ApplMainTemp1");
+        return;
+    }
     exec("DELETE FROM ApplMainTemp WHERE state < 0");
     // Only the marked rows are rewritten (a row is rewritten whole, long
     // texts and all).
@@ -111,7 +116,7 @@ void MarkRecordDeletedInTemp(std::int32_t subjectId, const std::string& applNum)
     exec("UPDATE ApplMainTemp SET state = -1 WHERE appl_num = ?", {key});
 }
 
-void SaveGridEdits(std::int32_t subjectId, const std::string& jobType) {
+void SaveGridEdits(std::int32_t subjectId, const std::string& jobType, CopyAfterSave after) {
     EnsureDatabase();
     WorkScope tx(intake::connection());
 
@@ -126,11 +131,11 @@ void SaveGridEdits(std::int32_t subjectId, const std::string& jobType) {
     intake::RemoveEditedRows(subjectId, jobType);
     StepProgress();
 
-    settleWorkingCopy();
+    settleWorkingCopy(after);
     tx.commit();
 }
 
-void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType) {
+void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType, CopyAfterSave after) {
     EnsureDatabase();
     WorkScope tx(intake::connection());
 
@@ -147,7 +152,7 @@ void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType) {
     intake::RemoveEditedRows(subjectId, jobType);
     StepProgress();
 
-    settleWorkingCopy();
+    settleWorkingCopy(after);
     tx.commit();
 }
 

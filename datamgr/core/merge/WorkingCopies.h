@@ -51,8 +51,11 @@ void CopyFilteredSubjectToTemp(std::int32_t subjectId);
 // the deleted numbers (state below 0) leave the subject and every subject
 // below it, with a job-log entry for each subject whose count changed
 // ("PARENT:" and the subject's name for those below). The copy then matches
-// the subject again: deleted rows gone, all in state 0.
-void SaveGridEdits(std::int32_t subjectId, const std::string& jobType);
+// the subject again: deleted rows gone, all in state 0 (Settled), or it is
+// emptied (Emptied: a working copy of the changed records, which then holds
+// no change).
+enum class CopyAfterSave { Settled, Emptied };
+void SaveGridEdits(std::int32_t subjectId, const std::string& jobType, CopyAfterSave after = CopyAfterSave::Settled);
 
 // The record editor's save ("Edit"): every existing copy in the tree of an
 // edited record (state 1) and of an inserted number the tree held (state 2)
@@ -60,7 +63,8 @@ void SaveGridEdits(std::int32_t subjectId, const std::string& jobType);
 // become rows of the subject and of each of its ancestors, with a job-log
 // entry for each subject whose count changed ("CHILD:" for the ancestors);
 // deleted numbers leave the subject and the subjects below it as in the grid
-// save. The copy then matches the subject again.
-void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType);
+// save. The copy then matches the subject again (as SaveGridEdits says).
+void SaveRecordEdits(std::int32_t subjectId, const std::string& jobType,
+                     CopyAfterSave after = CopyAfterSave::Settled);
 
 }  // namespace velt::mgr
