@@ -5,8 +5,9 @@
 // Opening: the Load, which shows the subject's counts, the scroll range over
 // all its records and the first record, against one SELECT of the rows the
 // editor shows (the subject's records in the editor's order, read to the
-// end: their numbers and filter marks, and the first record whole). Goal: at
-// most 2 times, peak memory at most 300 MiB at 100,000 patents.
+// end: their numbers and filter marks, and the first filtered record whole;
+// no other record's long texts). Goal: at most 2 times, peak memory at most
+// 300 MiB at 100,000 patents.
 // Then `steps` records stepped through with the scroll bar, against one
 // SELECT of those records (printed, no goal: the steps fill the form).
 //
@@ -81,18 +82,25 @@ struct Phase {
     }
 };
 
-// What the opening shows, read with one plain statement: the counts and the
-// order from every record's number and mark, the first filtered record
-// whole. Gives the records and the filtered ones.
+// What the opening shows, read with one plain statement: every record's
+// number and filter mark in the editor's order (the counts and the scroll
+// range), and the first filtered record whole (the form). Only that record's
+// long texts are read, as the editor reads only the shown record. Gives the
+// records and the filtered ones.
 std::pair<long long, long long> baselineOpen(velt::db::Connection& conn) {
-    velt::db::RowStream rows(conn, "SELECT filter_flag, * FROM ApplMain WHERE subject_id = ? ORDER BY appl_num",
+    velt::db::RowStream rows(conn,
+                             "SELECT a.filter_flag, b.* FROM ApplMain a LEFT JOIN ApplMain b ON b.rowid = a.rowid "
+                             "AND b.rowid = ( SELECT rowid FROM ApplMain WHERE subject_id = ?1 AND filter_flag = 1 "
+                             "ORDER BY appl_num LIMIT 1 ) "
+                             "WHERE a.subject_id = ?1 ORDER BY a.appl_num",
                              {kSubject});
     long long total = 0;
     long long filtered = 0;
     std::size_t shown = 0;
     while (rows.next()) {
         ++total;
-        if (!rows.isNull(0) && rows.value(0).toInt64() > 0 && ++filtered == 1)
+        if (!rows.isNull(0) && rows.value(0).toInt64() > 0) ++filtered;
+        if (!rows.isNull(1))
             for (int c = 1; c < rows.columnCount(); ++c) shown += rows.text(c).size();
     }
     if (shown == 0 && filtered > 0) throw std::runtime_error("the first record read empty");
