@@ -1,5 +1,6 @@
 #include "datamgr/charts/ChartQueries.h"
 
+#include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/charts/RowInserter.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -20,11 +21,27 @@ void readRows(const std::string& sql, const velt::db::Params& params,
     rs.close();
 }
 
+void readRowsKept(const std::string& sql, const velt::db::Params& params,
+                  const std::function<void(const std::vector<velt::db::Variant>&)>& row) {
+    gstrSQL = sql;
+    readKept(sharedConn().conn(), gstrSQL, params, row);
+}
+
 velt::db::Variant readValue(const std::string& sql, const velt::db::Params& params) {
     velt::db::Variant value;
     bool first = true;
     readRows(sql, params, [&](const velt::db::Recordset& rs) {
         if (first) value = rs.field(0);
+        first = false;
+    });
+    return value;
+}
+
+velt::db::Variant readValueKept(const std::string& sql, const velt::db::Params& params) {
+    velt::db::Variant value;
+    bool first = true;
+    readRowsKept(sql, params, [&](const std::vector<velt::db::Variant>& row) {
+        if (first && !row.empty()) value = row[0];
         first = false;
     });
     return value;

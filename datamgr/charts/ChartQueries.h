@@ -20,8 +20,17 @@ namespace velt::mgr::charts {
 void readRows(const std::string& sql, const velt::db::Params& params,
               const std::function<void(const velt::db::Recordset&)>& row);
 
+// As readRows, for a query over the working tables and the connection's
+// private scratch tables only: the rows are kept while those tables are
+// unchanged, and a dialog opened again reads them from memory
+// (KeptReads.h). A query naming any other table is read as by readRows.
+void readRowsKept(const std::string& sql, const velt::db::Params& params,
+                  const std::function<void(const std::vector<velt::db::Variant>&)>& row);
+
 // The first column of the first row; Empty when the query returns no row.
 velt::db::Variant readValue(const std::string& sql, const velt::db::Params& params);
+// As readValue, kept as readRowsKept keeps rows.
+velt::db::Variant readValueKept(const std::string& sql, const velt::db::Params& params);
 
 // Runs a statement that returns no rows on the shared connection.
 void runStatement(const std::string& sql, const velt::db::Params& params = {});

@@ -139,12 +139,12 @@ void CodeLevelLists::fillCodeList(ChartItemList& list, const CodeListOptions& op
 
     velt::db::Params params;
     if (options.years) params = {options.years->first, options.years->last};
-    readRows(codeListQuery(subject, *codes, listRows(*codes, options.everyIpcSymbol), options.definedCodesOnly,
-                           options.years),
-             params, [&](const velt::db::Recordset& rs) {
-                 const std::string code = rs.field(0).isNull() ? std::string("UnKnown") : rs.field(0).toString();
-                 list.addItem(code, code, rs.field(1).toString());
-             });
+    readRowsKept(codeListQuery(subject, *codes, listRows(*codes, options.everyIpcSymbol), options.definedCodesOnly,
+                               options.years),
+                 params, [&](const std::vector<velt::db::Variant>& row) {
+                     const std::string code = row[0].isNull() ? std::string("UnKnown") : row[0].toString();
+                     list.addItem(code, code, row[1].toString());
+                 });
     list.restoreTicks(m_dialog.sumTable(), subject);
 }
 

@@ -1,11 +1,14 @@
 #include "datamgr/charts/NameUnification.h"
 
 #include "datamgr/charts/ChartQueries.h"
+#include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "platform/db/Savepoint.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,43 +17,131 @@ namespace velt::mgr::charts {
 
 using velt::db::Variant;
 
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;  // (representative, spelling)
+
+// Names compare without regard to ASCII case, as SQLite's NOCASE does.
+std::string folded(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// For each spelling that some pair replaces, the name it ends as when the
+// pairs are applied one after the other in stored order: its earliest pair
+// replaces it, then the earliest later pair whose spelling is the name it
+// has become, and so on. Spellings equal without regard to case end alike;
+// the first spelling met stands for them.
+std::vector<std::pair<std::string, std::string>> finalNames(const Pairs& pairs) {
+    std::map<std::string, std::vector<std::size_t>> bySpelling;  // folded spelling -> pairs, in order
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        std::vector<std::size_t>& at = bySpelling[folded(pairs[i].second)];
+        if (at.empty()) out.push_back({pairs[i].second, std::string()});
+        at.push_back(i);
+    }
+    for (auto& [spelling, name] : out) {
+        std::string current = folded(spelling);
+        std::size_t next = 0;  // pairs before this one are behind
+        for (;;) {
+            const auto found = bySpelling.find(current);
+            if (found == bySpelling.end()) break;
+            const std::vector<std::size_t>& at = found->second;
+            const auto later = std::lower_bound(at.begin(), at.end(), next);
+            if (later == at.end()) break;
+            name = pairs[*later].first;
+            current = folded(name);
+            next = *later + 1;
+        }
+    }
+    return out;
+}
+
+// What a loaded scratch table holds, so that loading the same again can be
+// skipped: the load's subject, root, kind and pairs, the state of the
+// working tables it read, and the state of the scratch table right after.
+struct Loaded {
+    std::int32_t subjectId = 0;
+    std::int32_t rootId = 0;
+    NameKind kind = NameKind::Applicants;
+    Pairs pairs;
+    TablesState read;
+    TablesState written;
+};
+
+std::optional<Loaded>& loadedInto(NameTable table) {
+    thread_local std::optional<Loaded> loaded[2];
+    return loaded[table == NameTable::TempTb ? 0 : 1];
+}
+
+}  // namespace
+
 void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table) {
     velt::db::Connection& conn = sharedConn().conn();
     usePrivateScratchTables(conn);
     const std::string scratch = table == NameTable::TempTb ? "TempTb" : "TempTb2";
     const bool applicants = kind == NameKind::Applicants;
+    const std::string names = applicants ? "ApplAssignee" : "ApplInventor";
 
-    std::vector<std::pair<Variant, Variant>> pairs;
+    Pairs pairs;
     readRows(std::string("SELECT ref_name, real_name FROM ") + (applicants ? "RefAssignee" : "RefInventor") +
                  " WHERE root_id = ? ORDER BY rowid",
              {rootId}, [&](const velt::db::Recordset& rs) {
                  const Variant ref = SqlQuote(rs.field(0));
                  const Variant real = SqlQuote(rs.field(1));
-                 if (!ref.isNull() && !real.isNull()) pairs.emplace_back(ref, real);
+                 if (!ref.isNull() && !real.isNull()) pairs.emplace_back(ref.toString(), real.toString());
              });
+
+    // The same subject, pairs and working-table builds as the rows the
+    // table holds, and nothing written to the table since: they are the
+    // rows a load would write.
+    std::optional<Loaded>& loaded = loadedInto(table);
+    const std::optional<TablesState> read = tablesState(conn, {"SubjectAppl", names});
+    if (loaded && read && loaded->subjectId == subjectId && loaded->rootId == rootId && loaded->kind == kind &&
+        loaded->read == *read && loaded->pairs == pairs && tablesState(conn, {scratch}) == loaded->written)
+        return;
+    loaded.reset();
 
     // Outside any transaction the savepoint begins a deferred one: the load
     // writes only the connection's private tables and never waits for the
     // write lock of the shared file.
     velt::db::Savepoint unit(conn, "unify_names");
-    runStatement("DELETE FROM " + scratch);
-    runStatement("INSERT INTO " + scratch + "(col_str, col_str1) SELECT " +
-                     (applicants ? "b.Assignee, a.appl_num FROM SubjectAppl a, ApplAssignee b"
-                                 : "b.Inventor, a.appl_num FROM SubjectAppl a, ApplInventor b") +
-                     " WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num",
-                 {subjectId});
-    const std::string update = "UPDATE " + scratch + " SET col_str = ? WHERE col_str = ?";
-    for (const auto& [ref, real] : pairs) runStatement(update, {ref, real});
+    // Each name goes in as the name its pairs make of it, looked up in a
+    // private table of the final names.
+    runStatement(
+        "CREATE TEMP TABLE IF NOT EXISTS UnifiedNameMap (spelling TEXT COLLATE NOCASE PRIMARY KEY, name TEXT)");
+    runStatement("DELETE FROM temp.UnifiedNameMap");
+    for (const auto& [spelling, name] : finalNames(pairs))
+        runStatement("INSERT INTO temp.UnifiedNameMap (spelling, name) VALUES (?, ?)", {spelling, name});
+    refillScratchTable(conn, scratch, [&] {
+        runStatement("INSERT INTO " + scratch +
+                         "(col_str, col_str1) SELECT coalesce((SELECT u.name FROM temp.UnifiedNameMap u WHERE "
+                         "u.spelling = b." +
+                         (applicants ? "Assignee" : "Inventor") + "), b." + (applicants ? "Assignee" : "Inventor") +
+                         "), a.appl_num FROM SubjectAppl a, " + names +
+                         " b WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num",
+                     {subjectId});
+    });
+    runStatement("DELETE FROM temp.UnifiedNameMap");
     unit.release();
+
+    // Kept only when the rows are there for good: inside a caller's
+    // transaction they could still be rolled back.
+    if (read && !conn.inTransaction()) {
+        const std::optional<TablesState> written = tablesState(conn, {scratch});
+        if (written) loaded = Loaded{subjectId, rootId, kind, std::move(pairs), *read, *written};
+    }
 }
 
 void readUnifiedNameCounts(NameTable table,
                            const std::function<void(const std::string& name, const std::string& count)>& name) {
     const std::string scratch = table == NameTable::TempTb ? "TempTb" : "TempTb2";
-    readRows("SELECT col_str, count(*) FROM " + scratch + " GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
-             [&](const velt::db::Recordset& rs) {
-                 name(rs.field(0).isNull() ? std::string("UnKnown") : rs.field(0).toString(), rs.field(1).toString());
-             });
+    readRowsKept("SELECT col_str, count(*) FROM " + scratch + " GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
+                 [&](const std::vector<Variant>& row) {
+                     name(row[0].isNull() ? std::string("UnKnown") : row[0].toString(), row[1].toString());
+                 });
 }
 
 }  // namespace velt::mgr::charts

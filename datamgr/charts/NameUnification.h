@@ -28,16 +28,25 @@ enum class NameKind {
 enum class NameTable { TempTb, TempTb2 };
 
 // Empties the table and loads it with the names of the subject's filtered
-// patents, then applies the pairs of rootId one after the other in the
-// order they were stored: each pair replaces the names equal to its real
-// name (without regard to ASCII case, as names compare everywhere) by its
-// representative, so a name replaced by one pair follows a later pair of
-// that representative too. Pairs with a blank side unify nothing. One unit
-// of work on the shared connection; throws velt::db::DbError.
+// patents, each as the pairs of rootId make it when applied one after the
+// other in the order they were stored: each pair replaces the names equal
+// to its real name (without regard to ASCII case, as names compare
+// everywhere) by its representative, so a name replaced by one pair follows
+// a later pair of that representative too. Pairs with a blank side unify
+// nothing. The final name of each spelling is worked out once and the rows
+// go in by one statement. One unit of work on the shared connection;
+// throws velt::db::DbError.
+//
+// The table keeps what a load wrote: when the subject, the root and its
+// pairs, the builds of the working tables read (WorkTableState.h) and the
+// table itself (no write of the connection since, KeptReads.h) are as at
+// the last load, the rows are there already and nothing is written. A load
+// inside a caller's transaction is not kept, since it may be rolled back.
 void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table = NameTable::TempTb);
 
 // The names of a loaded table with their rows, most first, equal counts by
-// name: `name` is called once per name, a NULL name as "UnKnown".
+// name: `name` is called once per name, a NULL name as "UnKnown". Kept
+// while the table is unchanged (KeptReads.h).
 void readUnifiedNameCounts(NameTable table, const std::function<void(const std::string& name, const std::string& count)>& name);
 
 }  // namespace velt::mgr::charts

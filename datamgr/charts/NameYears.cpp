@@ -15,12 +15,13 @@ void readNameCounts(const std::string& yearColumn, const std::string& first, con
                     const std::function<void(const std::string& name, const std::string& count)>& row) {
     // TempTb holds only the subject's filtered patents, and ApplInfo the
     // subject's patents.
-    readRows("SELECT c.col_str, count(*) FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 AND " +
-                 yearOf("b." + yearColumn) + " BETWEEN ? AND ? GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
-             {first, last}, [&](const velt::db::Recordset& rs) {
-                 if (rs.field(0).isNull()) return;
-                 row(rs.field(0).toString(), rs.field(1).toString());
-             });
+    readRowsKept("SELECT c.col_str, count(*) FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 AND " +
+                     yearOf("b." + yearColumn) +
+                     " BETWEEN ? AND ? GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
+                 {first, last}, [&](const std::vector<Variant>& r) {
+                     if (r[0].isNull()) return;
+                     row(r[0].toString(), r[1].toString());
+                 });
 }
 
 void storeNameYearMatrix(const char* chartId, std::int32_t subjectId, const YearRange& range,

@@ -84,13 +84,13 @@ void fillYearBoxes(const YearBoxes& boxes, std::int32_t subjectId) {
     const std::string year = yearOf("b." + *column);
     Variant earliest;
     Variant latest;
-    readRows("SELECT min(" + year + "), max(" + year +
-                 ") FROM SubjectAppl a, ApplInfo b WHERE a.subject_id = ? AND a.filter_flag = 1 "
-                 "AND a.appl_num = b.appl_num",
-             {subjectId}, [&](const velt::db::Recordset& rs) {
-                 earliest = rs.field(0);
-                 latest = rs.field(1);
-             });
+    readRowsKept("SELECT min(" + year + "), max(" + year +
+                     ") FROM SubjectAppl a, ApplInfo b WHERE a.subject_id = ? AND a.filter_flag = 1 "
+                     "AND a.appl_num = b.appl_num",
+                 {subjectId}, [&](const std::vector<Variant>& row) {
+                     earliest = row[0];
+                     latest = row[1];
+                 });
     if (!present(earliest) || !present(latest)) return;
     const int first = std::stoi(earliest.toString());
     const int last = std::stoi(latest.toString());

@@ -42,16 +42,16 @@ void frmChart003Condition::fillItems() {
     list.clear(true);
     loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants);
     const std::int64_t total =
-        readValue("SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1", {lngSubjectId})
+        readValueKept("SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1", {lngSubjectId})
             .toInt64();
     const std::int64_t withApplicant =
-        readValue("SELECT count(*) FROM (SELECT DISTINCT col_str1 FROM TempTb)", {}).toInt64();
+        readValueKept("SELECT count(*) FROM (SELECT DISTINCT col_str1 FROM TempTb)", {}).toInt64();
     // Equal counts are ordered by name.
-    readRows("SELECT col_str, count(*) FROM TempTb GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
-             [&](const velt::db::Recordset& rs) {
-                 const std::string name = rs.field(0).toString();
-                 list.addItem(name, name, rs.field(1).toString());
-             });
+    readRowsKept("SELECT col_str, count(*) FROM TempTb GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
+                 [&](const std::vector<velt::db::Variant>& row) {
+                     const std::string name = row[0].toString();
+                     list.addItem(name, name, row[1].toString());
+                 });
     list.addItem("UnKnown", "UnKnown", std::to_string(total - withApplicant));
     list.restoreTicks(sumTable(), lngSubjectId);
     list.addTopNChoices();

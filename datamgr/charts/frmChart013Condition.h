@@ -9,9 +9,11 @@
 // fills the list for the new range; choosing a kind empties it until then.
 // OK checks the range and that a name is chosen (1190 with 1020 "출원인" or
 // 1019 "발명인"), then the builder writes the matrix (MakeChart013).
-// SubjectAppl, ApplInfo and ApplAssignee (ApplInventor) are rebuilt at every
-// opening; the unified names stay in the dialog's private TempTb from the
-// list's filling to OK. GUI thread only.
+// SubjectAppl, ApplInfo and ApplAssignee (ApplInventor) are rebuilt at
+// opening when the subject changed; the unified names stay in the dialog's
+// private TempTb from the list's filling to OK, and from one opening to the
+// next while nothing they were made from changed (NameUnification.h).
+// GUI thread only.
 
 #include "datamgr/charts/ChartDialogFrame.h"
 #include "datamgr/charts/NameUnification.h"

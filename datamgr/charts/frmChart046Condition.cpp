@@ -21,15 +21,15 @@ void frmChart046Condition::fillItems() {
     ChartItemList& list = itemList(0);
     list.clear(true);
     loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Inventors);
-    readRows("SELECT col_str, count(*) FROM TempTb GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
-             [&](const velt::db::Recordset& rs) {
-                 const std::string name = rs.field(0).toString();
-                 list.addItem(name, name, rs.field(1).toString());
-             });
+    readRowsKept("SELECT col_str, count(*) FROM TempTb GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
+                 [&](const std::vector<velt::db::Variant>& row) {
+                     const std::string name = row[0].toString();
+                     list.addItem(name, name, row[1].toString());
+                 });
     const velt::db::Variant unknown =
-        readValue("SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1 "
-                  "AND appl_num NOT IN (SELECT appl_num FROM ApplInventor WHERE appl_num IS NOT NULL)",
-                  {lngSubjectId});
+        readValueKept("SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1 "
+                      "AND appl_num NOT IN (SELECT appl_num FROM ApplInventor WHERE appl_num IS NOT NULL)",
+                      {lngSubjectId});
     list.addItem("UnKnown", "UnKnown", unknown.toString());
     list.restoreTicks(sumTable(), lngSubjectId);
     list.addTopNChoices();

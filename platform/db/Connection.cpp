@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -15,6 +16,29 @@
 namespace velt::db {
 
 using detail::StmtPtr;
+
+struct Connection::WriteCounts {
+    struct Counted {
+        std::string schema;
+        std::string table;
+        std::uint64_t writes = 0;
+    };
+    std::vector<Counted> tables;
+
+    Counted* find(std::string_view schema, std::string_view table) {
+        for (Counted& c : tables)
+            if (c.schema.size() == schema.size() && c.table.size() == table.size() &&
+                sqlite3_strnicmp(c.table.data(), table.data(), static_cast<int>(table.size())) == 0 &&
+                sqlite3_strnicmp(c.schema.data(), schema.data(), static_cast<int>(schema.size())) == 0)
+                return &c;
+        return nullptr;
+    }
+
+    // SQLite's update hook: once per row written in a rowid table.
+    static void written(void* self, int, const char* schema, const char* table, sqlite3_int64) {
+        if (Counted* c = static_cast<WriteCounts*>(self)->find(schema, table)) ++c->writes;
+    }
+};
 
 namespace {
 
@@ -83,7 +107,17 @@ void removeSideFilesOfReading(const std::filesystem::path& file) {
 
 }  // namespace
 
-Connection::Connection(const std::filesystem::path& file, OpenMode mode) : m_path(file) {
+namespace {
+
+std::uint64_t nextConnectionId() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+Connection::Connection(const std::filesystem::path& file, OpenMode mode)
+    : m_path(file), m_id(nextConnectionId()), m_writes(std::make_unique<WriteCounts>()) {
     const bool readOnlyMedia = isOnReadOnlyMedia(file);
     if (mode == OpenMode::ReadOnly || readOnlyMedia) {
         if (mode == OpenMode::ReadOnly) {
@@ -148,6 +182,7 @@ void Connection::close() noexcept {
     if (!m_db) return;
     // Statements left unfinalized would keep the file open after the close.
     detail::forgetStatements(m_db);
+    sqlite3_update_hook(m_db, nullptr, nullptr);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     if (m_tidyOnClose) removeSideFilesOfReading(m_path);
@@ -160,6 +195,8 @@ Connection::~Connection() {
 Connection::Connection(Connection&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)),
       m_path(std::move(other.m_path)),
+      m_id(other.m_id),
+      m_writes(std::move(other.m_writes)),
       m_changes(other.m_changes),
       m_busyTimeout(other.m_busyTimeout),
       m_readOnly(other.m_readOnly),
@@ -170,6 +207,8 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);
+        m_id = other.m_id;
+        m_writes = std::move(other.m_writes);
         m_changes = other.m_changes;
         m_busyTimeout = other.m_busyTimeout;
         m_readOnly = other.m_readOnly;
@@ -296,6 +335,20 @@ void Connection::rollback() {
 
 bool Connection::inTransaction() const noexcept {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+void Connection::countWritesTo(std::string_view schema, std::string_view table) {
+    sqlite3* db = handle();
+    if (m_writes->find(schema, table)) return;
+    m_writes->tables.push_back({std::string(schema), std::string(table), 0});
+    // The hook costs a call per row written only once something is counted.
+    sqlite3_update_hook(db, &WriteCounts::written, m_writes.get());
+}
+
+std::uint64_t Connection::writesTo(std::string_view schema, std::string_view table) const noexcept {
+    if (!m_writes) return 0;
+    const WriteCounts::Counted* c = m_writes->find(schema, table);
+    return c ? c->writes : 0;
 }
 
 Transaction::Transaction(Connection& conn) : m_conn(conn) {

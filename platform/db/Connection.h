@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,25 @@ public:
     // of arguments is replaced. Throws DbError when it cannot be made.
     void createFunction(const std::string& name, int argc, ScalarFunction fn);
 
+    // A number no other connection of the process has had or will have, so
+    // that something kept for this connection (rows derived from its TEMP
+    // tables) is never taken for another's, even one opened at the same
+    // address after this one closed.
+    std::uint64_t id() const noexcept { return m_id; }
+
+    // Counting the writes of this connection to chosen tables, so that
+    // whoever keeps something derived from a table (a private TEMP table
+    // that only this connection can write) knows whether it was written to
+    // since: countWritesTo starts counting `table` of the schema `schema`
+    // ("main", "temp"; names without regard to ASCII case); writesTo is the
+    // number of rows inserted, updated or deleted in it since then, also by
+    // statements that were rolled back (0 when it is not counted). A DELETE
+    // without WHERE on a table without triggers empties the table without
+    // visiting its rows and is not counted: a caller notices it by the rows
+    // missing. Tables without rowid are never counted.
+    void countWritesTo(std::string_view schema, std::string_view table);
+    std::uint64_t writesTo(std::string_view schema, std::string_view table) const noexcept;
+
 private:
     friend class Recordset;
     friend class RowStream;
@@ -144,8 +164,14 @@ private:
     void openReadOnly(bool readOnlyMedia);
     void close() noexcept;
 
+    struct WriteCounts;
+
     sqlite3* m_db = nullptr;
     std::filesystem::path m_path;
+    std::uint64_t m_id = 0;
+    // Held apart from the object, so that the hook SQLite calls keeps its
+    // address when the connection is moved.
+    std::unique_ptr<WriteCounts> m_writes;
     std::int64_t m_changes = 0;
     std::chrono::milliseconds m_busyTimeout = kBusyTimeout;
     bool m_readOnly = false;

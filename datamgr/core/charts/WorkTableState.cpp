@@ -2,6 +2,7 @@
 
 #include "datamgr/core/db/WorkScope.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 
 #include <algorithm>
 #include <array>
@@ -81,12 +82,22 @@ bool tableExists(velt::db::Connection& conn, const std::string& table) {
     return countSchemaObjects(conn, "table", {table}) > 0;
 }
 
+// The record of a database made before builds were stamped lacks the stamp.
+bool hasStampColumn(velt::db::Connection& conn) {
+    return conn.scalar(std::string("SELECT count(*) FROM pragma_table_info('") + kStateTable +
+                       "', 'main') WHERE name = 'stamp' COLLATE NOCASE")
+               .toInt64() > 0;
+}
+
 }  // namespace
 
 TableDef workTableStateDefinition() {
     using velt::mgr::schema::Kind;
     return {kStateTable,
-            {{"table_name", Kind::Text}, {"subject_id", Kind::Integer}, {"top_rowid", Kind::Integer}},
+            {{"table_name", Kind::Text},
+             {"subject_id", Kind::Integer},
+             {"top_rowid", Kind::Integer},
+             {"stamp", Kind::Integer}},
             {{"ux_WorkTableState_table", {"table_name"}, true}}};
 }
 
@@ -109,27 +120,38 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
         triggers.push_back(updateTrigger(table));
         for (std::string& sql : tableTriggerStatements(table)) statements.push_back(std::move(sql));
     }
-    if (tableExists(conn, kStateTable) &&
+    const bool present = tableExists(conn, kStateTable);
+    if (present && hasStampColumn(conn) &&
         countSchemaObjects(conn, "trigger", triggers) == static_cast<std::int64_t>(triggers.size()))
         return;
     WorkScope scope(conn);
+    if (present && !hasStampColumn(conn))
+        conn.execute(std::string("ALTER TABLE ") + kStateTable + " ADD COLUMN stamp INTEGER");
     for (const std::string& sql : statements) conn.execute(sql);
     conn.execute(std::string("DELETE FROM ") + kStateTable);
     scope.commit();
 }
 
-bool workTableHolds(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId) {
-    if (!isWorkTable(table)) return false;
-    if (!tableExists(conn, kStateTable)) return false;
+std::optional<WorkTableBuild> heldWorkTable(velt::db::Connection& conn, const std::string& table) {
+    if (!isWorkTable(table)) return std::nullopt;
+    if (!tableExists(conn, kStateTable) || !hasStampColumn(conn)) return std::nullopt;
     if (countSchemaObjects(conn, "trigger", {kApplMainInsert, kApplMainDelete, kApplMainUpdate,
                                              insertTrigger(table), updateTrigger(table)}) != 5)
-        return false;
-    const Variant held = conn.scalar(std::string("SELECT count(*) FROM ") + kStateTable +
-                                         " WHERE table_name = ? AND subject_id = ? AND top_rowid IS "
-                                         "(SELECT max(rowid) FROM main." +
-                                         table + ")",
-                                     {table, subjectId});
-    return held.toInt64() > 0;
+        return std::nullopt;
+    std::optional<WorkTableBuild> held;
+    velt::db::Recordset rs(conn,
+                           std::string("SELECT subject_id, stamp FROM ") + kStateTable +
+                               " WHERE table_name = ? AND stamp IS NOT NULL AND top_rowid IS "
+                               "(SELECT max(rowid) FROM main." +
+                               table + ")",
+                           {table});
+    if (!rs.eof()) held = WorkTableBuild{rs.field(0).toInt64(), rs.field(1).toInt64()};
+    return held;
+}
+
+bool workTableHolds(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId) {
+    const std::optional<WorkTableBuild> held = heldWorkTable(conn, table);
+    return held && held->subjectId == subjectId;
 }
 
 void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId) {
@@ -137,7 +159,8 @@ void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::
     if (!tableExists(conn, kStateTable)) return;
     conn.execute(std::string("DELETE FROM ") + kStateTable + " WHERE table_name = ?", {table});
     conn.execute(std::string("INSERT INTO ") + kStateTable +
-                     " (table_name, subject_id, top_rowid) SELECT ?, ?, max(rowid) FROM main." + table,
+                     " (table_name, subject_id, top_rowid, stamp) SELECT ?, ?, max(rowid), random() FROM main." +
+                     table,
                  {table, subjectId});
 }
 

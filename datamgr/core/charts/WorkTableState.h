@@ -3,9 +3,11 @@
 // already holding a subject's current rows is not built again.
 //
 // WorkTableState has one row per working table that is known to hold the
-// rows of one subject: the table's name, the subject and the largest rowid
-// its builder wrote. A builder writes that row in the same unit of work as
-// the table's rows. The row goes again whenever what the table was built
+// rows of one subject: the table's name, the subject, the largest rowid
+// its builder wrote and a random stamp of that build. A builder writes that
+// row in the same unit of work as the table's rows. The stamp tells one
+// build from the next, also of the same subject: whoever keeps what it
+// derived from a working table (KeptReads.h) keeps the stamp with it. The row goes again whenever what the table was built
 // from, or the table itself, is written to by anything, in any program:
 //
 //   - triggers on ApplMain delete the rows of a subject when one of its
@@ -31,6 +33,7 @@
 #include "platform/db/Connection.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,8 +51,19 @@ std::vector<std::string> workTableTrackingStatements();
 // a read-only connection or a database without ApplMain. Throws DbError.
 void ensureWorkTableTracking(velt::db::Connection& conn);
 
-// True when `table` (one of the nine, by its own name) holds exactly the
-// rows of `subjectId` as its builder would write them now.
+// What a working table holds: the subject, and the stamp of the build.
+struct WorkTableBuild {
+    std::int64_t subjectId = 0;
+    std::int64_t stamp = 0;
+};
+
+// The subject whose rows `table` (one of the nine, by its own name) holds
+// exactly as its builder would write them now, with the build's stamp;
+// nothing when it is not known to hold any subject's current rows.
+std::optional<WorkTableBuild> heldWorkTable(velt::db::Connection& conn, const std::string& table);
+
+// True when `table` holds exactly the rows of `subjectId` as its builder
+// would write them now.
 bool workTableHolds(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId);
 
 // Records that `table` now holds `subjectId`; called by a builder inside its

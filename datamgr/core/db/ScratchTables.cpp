@@ -2,6 +2,7 @@
 
 #include "datamgr/core/db/Schema.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Savepoint.h"
 
 #include <string>
 #include <string_view>
@@ -11,6 +12,22 @@ namespace velt::mgr {
 namespace {
 
 constexpr const char* kScratchTables[] = {"TempTb", "TempTb1", "TempTb2", "TempTb3"};
+
+struct ScratchIndex {
+    const char* name;
+    const char* table;
+    const char* column;
+};
+constexpr ScratchIndex kScratchIndexes[] = {
+    {"ix_TempTb_col_str", "TempTb", "col_str"},
+    {"ix_TempTb2_col_str", "TempTb2", "col_str"},
+    {"ix_TempTb_col_str1", "TempTb", "col_str1"},
+};
+
+std::string createIndex(const ScratchIndex& index) {
+    return std::string("CREATE INDEX IF NOT EXISTS temp.") + index.name + " ON " + index.table + " (" +
+           index.column + ")";
+}
 
 const schema::Table& scratchTable(const char* name) {
     for (const schema::Table& table : schema::tables()) {
@@ -23,6 +40,8 @@ const schema::Table& scratchTable(const char* name) {
 
 void usePrivateScratchTables(velt::db::Connection& conn) {
     if (hasPrivateScratchTables(conn)) return;
+    // Creating them again after they were dropped is the same as emptying
+    // them: readers that keep what they read know it by the counted writes.
     for (const char* name : kScratchTables) {
         const schema::Table& table = scratchTable(name);
         std::string sql = "CREATE TEMP TABLE IF NOT EXISTS " + table.name + " (";
@@ -33,9 +52,22 @@ void usePrivateScratchTables(velt::db::Connection& conn) {
         sql += ")";
         conn.execute(sql);
     }
-    conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb_col_str ON TempTb (col_str)");
-    conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb2_col_str ON TempTb2 (col_str)");
-    conn.execute("CREATE INDEX IF NOT EXISTS temp.ix_TempTb_col_str1 ON TempTb (col_str1)");
+    for (const ScratchIndex& index : kScratchIndexes) conn.execute(createIndex(index));
+}
+
+void refillScratchTable(velt::db::Connection& conn, const std::string& table, const std::function<void()>& fill) {
+    const char* found = nullptr;
+    for (const char* name : kScratchTables)
+        if (table == name) found = name;
+    if (!found) throw velt::db::DbError("not a scratch table: " + table);
+    velt::db::Savepoint unit(conn, "refill_scratch");
+    conn.execute(std::string("DELETE FROM temp.") + found);
+    for (const ScratchIndex& index : kScratchIndexes)
+        if (table == index.table) conn.execute(std::string("DROP INDEX IF EXISTS temp.") + index.name);
+    fill();
+    for (const ScratchIndex& index : kScratchIndexes)
+        if (table == index.table) conn.execute(createIndex(index));
+    unit.release();
 }
 
 PrivateTableCopies::PrivateTableCopies(velt::db::Connection& conn, const std::vector<std::string>& tables)

@@ -21,6 +21,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ namespace velt::mgr {
 // Creates the private scratch tables on the connection when missing.
 // Throws velt::db::DbError.
 void usePrivateScratchTables(velt::db::Connection& conn);
+
+// Empties the private scratch table `table` (TempTb .. TempTb3; the private
+// tables must exist) and lets `fill` load it, its indexes made again after
+// the rows are in, which takes a fraction of keeping them up to date row by
+// row. One unit of work (a savepoint inside the caller's): a failure leaves
+// the table, rows and indexes, as it was. Throws velt::db::DbError.
+void refillScratchTable(velt::db::Connection& conn, const std::string& table, const std::function<void()>& fill);
 
 // True when the connection has its private scratch tables.
 bool hasPrivateScratchTables(velt::db::Connection& conn);

@@ -259,6 +259,54 @@ TEST(ConnectionOpen, MovedConnectionKeepsWorking) {
     EXPECT_THROW(a.execute("SELECT 1"), DbError);  // NOLINT(bugprone-use-after-move): moved-from is closed
 }
 
+// The writes counted for one TEMP table: every row inserted, updated or
+// deleted through any statement (a trigger's too, and those rolled back),
+// nothing of other tables nor of a table of the same name in the file; a
+// DELETE without WHERE is not counted (it visits no row). The count
+// follows the connection when it is moved; ids are never shared.
+TEST(ConnectionWrites, CountsTheRowsWrittenToACountedTable) {
+    TempFolder dir;
+    Connection a(dir / "w.db");
+    a.execute("CREATE TABLE t (x)");
+    a.execute("CREATE TEMP TABLE t (x)");
+    a.execute("CREATE TEMP TABLE other (x)");
+    a.execute("CREATE TEMP TRIGGER copy AFTER INSERT ON other BEGIN INSERT INTO t VALUES (NEW.x); END");
+    EXPECT_EQ(a.writesTo("temp", "T"), 0u);  // not counted yet
+    a.countWritesTo("temp", "T");
+    a.countWritesTo("TEMP", "t");  // once is enough
+    struct Step {
+        const char* sql;
+        std::uint64_t after;
+    } steps[] = {
+        {"INSERT INTO temp.t VALUES (1), (2), (3)", 3},
+        {"UPDATE temp.t SET x = x + 1 WHERE x > 1", 5},
+        {"DELETE FROM temp.t WHERE x = 1", 6},
+        {"INSERT INTO main.t VALUES (1)", 6},
+        {"INSERT INTO other VALUES (7)", 7},
+        {"DELETE FROM temp.t", 7},
+    };
+    for (const Step& step : steps) {
+        a.execute(step.sql);
+        EXPECT_EQ(a.writesTo("temp", "t"), step.after) << step.sql;
+    }
+    {
+        Savepoint unit(a, "undone");
+        a.execute("INSERT INTO temp.t VALUES (9)");
+    }
+    EXPECT_EQ(a.scalar("SELECT count(*) FROM temp.t"), Variant(0));
+    EXPECT_EQ(a.writesTo("temp", "t"), 8u);
+    EXPECT_EQ(a.writesTo("main", "t"), 0u);
+
+    const std::uint64_t id = a.id();
+    Connection b = std::move(a);
+    b.execute("INSERT INTO temp.t VALUES (1)");
+    EXPECT_EQ(b.writesTo("temp", "t"), 9u);
+    EXPECT_EQ(b.id(), id);
+    EXPECT_EQ(a.writesTo("temp", "t"), 0u);  // NOLINT(bugprone-use-after-move): moved-from counts nothing
+    Connection c(dir / "w.db");
+    EXPECT_NE(c.id(), id);
+}
+
 // Opening a file only to look at it.
 
 namespace {

@@ -1,0 +1,269 @@
+// Openings of the name dialogs on an unchanged subject take the working
+// tables, the unified names and the lists' counts as the previous opening
+// left them; any change of what those were made from, by this program or
+// another, makes the next opening read it afresh.
+
+#include "tests/datamgr/charts/ConditionDialogFixture.h"
+
+#include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/NameUnification.h"
+#include "datamgr/charts/frmChart003Condition.h"
+#include "datamgr/charts/frmChart012Condition.h"
+#include "datamgr/charts/frmChart013Condition.h"
+#include "datamgr/core/charts/KeptReads.h"
+#include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/db/ScratchTables.h"
+#include "platform/db/Recordset.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/ListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+namespace velt::mgr::charts::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The subject: application years 2001-2004; the pairs (b, a) and (c, b),
+// stored in this order, unify a, b and c into c.
+//   c 4 (Y-1 a, Y-3 b and c, Y-4), O'Neil 2, LG 1
+class KeptOpeningsTest : public ConditionDialogTest {
+protected:
+    void SetUp() override {
+        ConditionDialogTest::SetUp();
+        arrange("유지");
+    }
+
+    // A new subject as above; it becomes `s`.
+    void arrange(const std::string& name) {
+        s = addSubject(name);
+        add("Y-1", {"O'Neil", "a"}, "2001-03-01");
+        add("Y-2", {"O'Neil"}, "2002-05-01");
+        add("Y-3", {"b", "c"}, "2003-01-01");
+        add("Y-4", {"c"}, "2004-12-31");
+        add("Y-5", {"LG"}, "2001-07-07");
+        db().execute("INSERT INTO RefAssignee (root_id, ref_name, real_name) VALUES (?, 'b', 'a'), (?, 'c', 'b')",
+                     {s, s});
+    }
+
+    void add(const std::string& applNum, const std::vector<std::string>& names, const std::string& date) {
+        std::string list;
+        for (std::size_t i = 0; i < names.size(); ++i) list += (i ? "|" : "") + names[i];
+        addPatent(s, s, applNum, {{"assignees", list}, {"appl_date", date}});
+    }
+
+    // The list of the applicant-by-year dialog at opening; with `tickFirst`
+    // the first name is then ticked and OK writes the matrix.
+    Lines opening(bool tickFirst = false) {
+        auto dialog = open<frmChart013Condition>(s, "CHT013");
+        Lines out = lines(*dialog);
+        if (tickFirst) {
+            tick(*dialog, {0});
+            dialog->cmdOk_Click();
+            EXPECT_EQ(gintChartResult, 1);
+        } else {
+            dialog->cmdClose_Click();
+        }
+        return out;
+    }
+
+    // The inventor-by-year dialog opened and closed: its names go into the
+    // same scratch table.
+    void opening012() {
+        auto dialog = open<frmChart012Condition>(s, "CHT012");
+        dialog->cmdClose_Click();
+    }
+
+    static velt::db::Connection& conn() { return sharedConn().conn(); }
+    static std::uint64_t scratchWrites() { return conn().writesTo("temp", "TempTb"); }
+
+    Rows matrix() { return rows("SELECT row, col, val FROM CHT013 ORDER BY row, col"); }
+
+    std::int32_t s = 0;
+};
+
+// The second opening of an unchanged subject rebuilds nothing, loads no
+// names and counts nothing again, and its OK writes the same matrix.
+TEST_F(KeptOpeningsTest, AnUnchangedSubjectOpensFromWhatIsKept) {
+    const Lines first = opening(true);
+    ASSERT_EQ(first, (Lines{"[4]c", "[2]O'Neil", "[1]LG"}));
+    const Rows built = matrix();
+    const Rows records = rows("SELECT table_name, stamp FROM WorkTableState ORDER BY 1");
+    const std::uint64_t writes = scratchWrites();
+    const std::uint64_t hits = keptReadHits();
+    EXPECT_EQ(opening(true), first);
+    EXPECT_EQ(rows("SELECT table_name, stamp FROM WorkTableState ORDER BY 1"), records);
+    EXPECT_EQ(scratchWrites(), writes);
+    EXPECT_GE(keptReadHits(), hits + 2);  // the year range and the list
+    EXPECT_EQ(matrix(), built);
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+// A change written by another program between two openings reaches the
+// list: patents, their lists, dates and filter flags, and the root's
+// pairs.
+TEST_F(KeptOpeningsTest, ASecondProgramsChangeBetweenTwoOpeningsReachesTheList) {
+    struct Case {
+        const char* name;
+        const char* statement;  // each ? is the subject
+        Lines after;
+    } cases[] = {
+        {"patent added",
+         "INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, appl_date, filter_flag) "
+         "VALUES (?, ?, 'Y-6', 'LG', '2002-01-01', 1)",
+         {"[4]c", "[2]LG", "[2]O'Neil"}},
+        {"list updated", "UPDATE ApplMain SET assignees = 'LG' WHERE appl_num = 'Y-2'", {"[4]c", "[2]LG", "[1]O'Neil"}},
+        {"patent deleted", "DELETE FROM ApplMain WHERE appl_num = 'Y-4'", {"[3]c", "[2]O'Neil", "[1]LG"}},
+        {"filter flag cleared", "UPDATE ApplMain SET filter_flag = 0 WHERE appl_num = 'Y-1'",
+         {"[3]c", "[1]LG", "[1]O'Neil"}},
+        {"date no longer a year", "UPDATE ApplMain SET appl_date = '1700-01-01' WHERE appl_num = 'Y-5'",
+         {"[4]c", "[2]O'Neil"}},
+        {"pair added", "INSERT INTO RefAssignee (root_id, ref_name, real_name) VALUES (?, 'LG Group', 'LG')",
+         {"[4]c", "[2]O'Neil", "[1]LG Group"}},
+        {"pair changed", "UPDATE RefAssignee SET ref_name = 'x' WHERE real_name = 'a'",
+         {"[3]c", "[2]O'Neil", "[1]LG", "[1]x"}},
+        {"pair deleted", "DELETE FROM RefAssignee WHERE real_name = 'b'", {"[2]b", "[2]c", "[2]O'Neil", "[1]LG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrange(c.name);
+        ASSERT_EQ(opening(), (Lines{"[4]c", "[2]O'Neil", "[1]LG"}));
+        ASSERT_EQ(opening(), (Lines{"[4]c", "[2]O'Neil", "[1]LG"}));
+        velt::db::Params params;
+        for (const char ch : std::string(c.statement))
+            if (ch == '?') params.emplace_back(s);
+        db().execute(c.statement, params);
+        EXPECT_EQ(opening(), c.after);
+    }
+}
+
+// What this program writes between two openings on its own connection is
+// seen too: another list loaded into the same scratch table, codes staged
+// there, the table emptied or made again. The OK after each writes the
+// matrix of the subject's names.
+TEST_F(KeptOpeningsTest, ScratchRowsWrittenBetweenOpeningsAreLoadedAgain) {
+    addPatent(s, s, "Y-7", {{"inventors", "Kim|Lee"}, {"appl_date", "2002-02-02"}});
+    const Lines list = opening(true);
+    const Rows built = matrix();
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    } cases[] = {
+        {"the inventors loaded", [&] { opening012(); }},
+        {"codes staged", [] { stageKeys(KeyTable::TempTb, {"H01L", "G06F"}); }},
+        {"emptied", [] { conn().execute("DELETE FROM TempTb"); }},
+        {"made again",
+         [] {
+             conn().execute("DROP TABLE temp.TempTb");
+             usePrivateScratchTables(conn());
+         }},
+    };
+    for (const Case& c : cases) {
+        c.write();
+        EXPECT_EQ(opening(true), list) << c.name;
+        EXPECT_EQ(matrix(), built) << c.name;
+    }
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+// A load that fails leaves the rows before it and nothing believed loaded:
+// once the cause is gone the next opening loads and shows the new names.
+TEST_F(KeptOpeningsTest, AFailedLoadIsLoadedAgainNextTime) {
+    opening();
+    db().execute("UPDATE ApplMain SET assignees = 'Refused' WHERE appl_num = 'Y-2'");
+    conn().execute(
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON TempTb WHEN NEW.col_str = 'Refused' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto failed = open<frmChart013Condition>(s, "CHT013");
+    EXPECT_FALSE(failed->cmdOk->isEnabled());
+    EXPECT_EQ(takeMessages().size(), 1u);
+    failed->cmdClose_Click();
+    conn().execute("DROP TRIGGER temp.refuse");
+    EXPECT_EQ(opening(), (Lines{"[4]c", "[1]LG", "[1]O'Neil", "[1]Refused"}));
+}
+
+// The unification as one statement gives exactly the rows of applying the
+// pairs one by one in stored order (each replacing the names equal to its
+// spelling without regard to ASCII case): chains forward and backward,
+// cycles, a pair of a name onto itself in other case, blank sides, names
+// in several cases, Korean names. Checked on generated pairs too.
+TEST_F(KeptOpeningsTest, UnifiedNamesAreThoseOfThePairsAppliedOneByOne) {
+    const std::vector<std::string> names = {"a", "A", "b", "B ", "c", "d", "e", "삼성", "SAMSUNG", "Samsung",
+                                            "lg", "LG", "x", "y", "O'Neil"};
+    // The stored pairs of the fixed case, then random ones.
+    std::vector<std::pair<std::string, std::string>> fixed = {
+        {"c", "b"}, {"B", "a"}, {"a", "c"}, {"Samsung", "SAMSUNG"}, {"삼성", "samsung"}, {"LG", "lg"},
+        {"lg", "LG"}, {"  ", "x"}, {"y", ""}, {"d", "e"}, {"e", "d"}, {"E", "D"}, {"y", "x"}};
+    std::mt19937 random(51);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        db().execute("DELETE FROM RefAssignee");
+        db().execute("DELETE FROM ApplMain");
+        for (int p = 0; p < 15; ++p) {
+            std::vector<std::string> list;
+            for (int k = 0; k < 1 + p % 3; ++k) list.push_back(names[random() % names.size()]);
+            std::string joined;
+            for (std::size_t i = 0; i < list.size(); ++i) joined += (i ? "|" : "") + list[i];
+            addPatent(s, s, "R-" + std::to_string(p), {{"assignees", joined}, {"filter_flag", p % 5 == 4 ? 0 : 1}});
+        }
+        std::vector<std::pair<std::string, std::string>> pairs = fixed;
+        if (round > 0) {
+            pairs.clear();
+            for (int p = 0; p < 12; ++p)
+                pairs.push_back({names[random() % names.size()], names[random() % names.size()]});
+        }
+        for (const auto& [ref, real] : pairs)
+            db().execute("INSERT INTO RefAssignee (root_id, ref_name, real_name) VALUES (?, ?, ?)", {s, ref, real});
+
+        BuildSubjectAppl(s, 0);
+        BuildApplAssignee(s, 0);
+        loadUnifiedNames(s, s, NameKind::Applicants);
+        Rows loaded;
+        velt::db::Recordset rs(conn(), "SELECT col_str, col_str1 FROM TempTb ORDER BY rowid");
+        for (; !rs.eof(); rs.moveNext()) loaded.push_back({rs.field(0), rs.field(1)});
+
+        // The pairs one by one, on a table like TempTb.
+        conn().execute("CREATE TEMP TABLE IF NOT EXISTS OneByOne (col_str TEXT COLLATE NOCASE, col_str1 TEXT)");
+        conn().execute("DELETE FROM OneByOne");
+        conn().execute(
+            "INSERT INTO OneByOne SELECT b.Assignee, a.appl_num FROM SubjectAppl a, ApplAssignee b "
+            "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num",
+            {s});
+        velt::db::Recordset pairRows(conn(),
+                                     "SELECT trim(ref_name), trim(real_name) FROM RefAssignee WHERE root_id = ? AND "
+                                     "trim(ref_name) <> '' AND trim(real_name) <> '' ORDER BY rowid",
+                                     {s});
+        for (; !pairRows.eof(); pairRows.moveNext())
+            conn().execute("UPDATE OneByOne SET col_str = ? WHERE col_str = ?",
+                           {pairRows.field(0), pairRows.field(1)});
+        Rows expected;
+        velt::db::Recordset one(conn(), "SELECT col_str, col_str1 FROM OneByOne ORDER BY rowid");
+        for (; !one.eof(); one.moveNext()) expected.push_back({one.field(0), one.field(1)});
+        EXPECT_EQ(loaded, expected) << velt::testsupport::describe(loaded) << "\nagainst\n"
+                                    << velt::testsupport::describe(expected);
+    }
+}
+
+// The applicant ranking too: a filter flag another program clears between
+// two openings moves the patent into UnKnown's count and out of its
+// applicants'.
+TEST_F(KeptOpeningsTest, TheRankingFollowsTheFilterFlags) {
+    add("Y-8", {}, "2001-01-01");
+    const auto ranking = [&] {
+        auto dialog = open<frmChart003Condition>(s, "CHT003");
+        const Lines out = lines(*dialog);
+        dialog->cmdClose_Click();
+        return out;
+    };
+    const Lines before = {"[4]c", "[2]O'Neil", "[1]LG", "[1]UnKnown"};
+    EXPECT_EQ(ranking(), before);
+    EXPECT_EQ(ranking(), before);
+    db().execute("UPDATE ApplMain SET filter_flag = 0 WHERE appl_num = 'Y-5'");
+    EXPECT_EQ(ranking(), (Lines{"[4]c", "[2]O'Neil", "[1]UnKnown"}));
+}
+
+}  // namespace
+}  // namespace velt::mgr::charts::test
