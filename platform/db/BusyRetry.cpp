@@ -37,6 +37,7 @@ namespace detail {
 
 BusyRetryLoop::BusyRetryLoop(Connection& conn, BusyRetryOptions options)
     : m_conn(conn),
+      m_use(conn),
       m_options(std::move(options)),
       m_ownTimeout(conn.busyTimeout()),
       m_deadline(std::chrono::steady_clock::now() + m_options.limit),

@@ -41,7 +41,10 @@ void setBusyRetryObserver(std::function<void(int failedAttempts, const DbError& 
 namespace detail {
 
 // The bookkeeping of retryOnBusy(): deadline, the busy timeout of each
-// attempt (never past the deadline) and the pause between attempts.
+// attempt (never past the deadline) and the pause between attempts. The
+// connection is marked in use (ConnectionUse) from the first attempt until
+// its own busy timeout is given back: the work retried must not close,
+// reopen or replace it.
 class BusyRetryLoop {
 public:
     BusyRetryLoop(Connection& conn, BusyRetryOptions options);
@@ -56,6 +59,7 @@ public:
 
 private:
     Connection& m_conn;
+    ConnectionUse m_use;
     BusyRetryOptions m_options;
     std::chrono::milliseconds m_ownTimeout;
     std::chrono::steady_clock::time_point m_deadline;

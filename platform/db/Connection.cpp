@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -178,6 +180,18 @@ void Connection::openReadOnly(bool readOnlyMedia) {
     }
 }
 
+namespace {
+
+// A connection in use must stay: the code that uses it holds a reference.
+void requireNotInUse(const Connection& conn, const char* what) noexcept {
+    if (!conn.inUse()) return;
+    std::fprintf(stderr, "fatal: the database connection to %s is %s while still in use\n", conn.path().c_str(),
+                 what);
+    std::abort();
+}
+
+}  // namespace
+
 void Connection::close() noexcept {
     if (!m_db) return;
     // Statements left unfinalized would keep the file open after the close.
@@ -189,11 +203,12 @@ void Connection::close() noexcept {
 }
 
 Connection::~Connection() {
+    requireNotInUse(*this, "destroyed");
     close();
 }
 
 Connection::Connection(Connection&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)),
+    : m_db((requireNotInUse(other, "moved"), std::exchange(other.m_db, nullptr))),
       m_path(std::move(other.m_path)),
       m_id(other.m_id),
       m_writes(std::move(other.m_writes)),
@@ -204,6 +219,8 @@ Connection::Connection(Connection&& other) noexcept
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
+        requireNotInUse(*this, "replaced");
+        requireNotInUse(other, "moved");
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_path = std::move(other.m_path);

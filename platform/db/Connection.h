@@ -156,9 +156,17 @@ public:
     void countWritesTo(std::string_view schema, std::string_view table);
     std::uint64_t writesTo(std::string_view schema, std::string_view table) const noexcept;
 
+    // True while a ConnectionUse of this connection lives: code that keeps a
+    // reference to it beyond one call (a busy retry, a row stream) is still
+    // working with it. Whoever owns the connection must not close, reopen,
+    // move or destroy it meanwhile; doing so stops the program (see
+    // ConnectionUse) rather than leave the user a dangling reference.
+    bool inUse() const noexcept { return m_uses > 0; }
+
 private:
     friend class Recordset;
     friend class RowStream;
+    friend class ConnectionUse;
     sqlite3* handle() const;
     void openReadWrite(OpenMode mode);
     void openReadOnly(bool readOnlyMedia);
@@ -177,6 +185,28 @@ private:
     bool m_readOnly = false;
     // The -wal and -shm files that reading made are to go again on close.
     bool m_tidyOnClose = false;
+    int m_uses = 0;  // living ConnectionUse marks; one thread, like the connection
+};
+
+// Marks a connection as in use for the mark's lifetime (inUse()). Taken by
+// code that holds on to a connection it does not own while it works with it,
+// so that the owner can tell and leave the connection in place until the
+// work is done. Lives on the stack (or in an object) of that code and must
+// not outlive the connection; same thread as the connection. An owner that
+// closes, moves or destroys a connection in use has a bug that would
+// otherwise end in freed memory being used: the connection then stops the
+// program at once with a message on standard error.
+class ConnectionUse {
+public:
+    explicit ConnectionUse(Connection& conn) noexcept : m_conn(conn) { ++conn.m_uses; }
+    ~ConnectionUse() { --m_conn.m_uses; }
+    ConnectionUse(const ConnectionUse&) = delete;
+    ConnectionUse& operator=(const ConnectionUse&) = delete;
+
+    Connection& connection() const noexcept { return m_conn; }
+
+private:
+    Connection& m_conn;
 };
 
 // Begins a write transaction on construction and rolls it back on destruction

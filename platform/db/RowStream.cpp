@@ -4,7 +4,7 @@
 
 namespace velt::db {
 
-RowStream::RowStream(Connection& conn, std::string_view sql, const Params& params) : m_conn(conn) {
+RowStream::RowStream(Connection& conn, std::string_view sql, const Params& params) : m_conn(conn), m_use(conn) {
     sqlite3* db = conn.handle();
     detail::StmtPtr stmt = detail::prepareOne(db, sql);
     detail::bindAll(db, stmt.get(), params);

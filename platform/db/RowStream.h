@@ -16,7 +16,8 @@ namespace velt::db {
 //
 // While the stream is open its statement stays active on the connection:
 // read it to the end (or destroy it) before the connection writes the tables
-// it reads. Same thread as the connection. Errors throw DbError.
+// it reads. The connection is marked in use (ConnectionUse) while the stream
+// lives. Same thread as the connection. Errors throw DbError.
 class RowStream {
 public:
     // Prepares the query and binds its parameters; no row is read yet.
@@ -42,6 +43,7 @@ private:
     void checkColumn(int col) const;
 
     Connection& m_conn;
+    ConnectionUse m_use;
     sqlite3_stmt* m_stmt = nullptr;
     int m_columns = 0;
     bool m_onRow = false;

@@ -1,5 +1,7 @@
 #include "platform/db/ThreadConnection.h"
 
+#include "platform/db/DbError.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -33,12 +35,29 @@ Connection& threadConnection(const std::filesystem::path& file, OpenMode mode) {
     return *connections.emplace(key, std::move(conn)).first->second;
 }
 
+namespace {
+
+void refuseInUse(const std::string& key) {
+    throw DbError("The connection to " + key + " is still in use and stays open.");
+}
+
+}  // namespace
+
 bool closeThreadConnection(const std::filesystem::path& file) {
-    return cache().erase(keyOf(file)) > 0;
+    auto& connections = cache();
+    const std::string key = keyOf(file);
+    auto it = connections.find(key);
+    if (it == connections.end()) return false;
+    if (it->second->inUse()) refuseInUse(key);
+    connections.erase(it);
+    return true;
 }
 
 void closeThreadConnections() {
-    cache().clear();
+    auto& connections = cache();
+    for (const auto& [key, conn] : connections)
+        if (conn->inUse()) refuseInUse(key);
+    connections.clear();
 }
 
 }  // namespace velt::db

@@ -19,11 +19,14 @@ namespace velt::db {
 Connection& threadConnection(const std::filesystem::path& file, OpenMode mode = OpenMode::CreateIfMissing);
 
 // Closes the calling thread's connection to `file` (before the file is
-// replaced or deleted). Returns whether there was one. References
-// obtained earlier become dangling.
+// replaced or deleted). Returns whether there was one. References obtained
+// earlier become dangling, so a connection still in use (Connection::inUse:
+// a busy retry or a row stream of this thread is working with it) is not
+// closed: DbError says so and the connection stays open.
 bool closeThreadConnection(const std::filesystem::path& file);
 
-// Closes all connections of the calling thread.
+// Closes all connections of the calling thread; when one of them is in use,
+// closes none and throws DbError.
 void closeThreadConnections();
 
 }  // namespace velt::db

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 using namespace velt::db;
@@ -136,4 +137,22 @@ TEST(BusyRetryLimit, IsTenMinutesUnlessSet) {
     setBusyRetryLimit(-5s);
     EXPECT_EQ(busyRetryLimit(), 0ms);
     setBusyRetryLimit(kDefaultBusyRetryLimit);
+}
+
+// The work of a retry must not close or replace the connection the retry
+// works with (the retry gives the connection its busy timeout back when it
+// ends): doing so stops the program at once with a message instead of
+// touching freed memory.
+TEST(BusyRetryDeathTest, ReplacingTheConnectionInsideTheWorkStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder dir;
+    EXPECT_DEATH(
+        {
+            auto conn = std::make_unique<Connection>(dir / "a.db");
+            retryOnBusy(*conn, [&] {
+                conn = std::make_unique<Connection>(dir / "b.db");
+                return 0;
+            });
+        },
+        "connection to .*a\\.db is destroyed while still in use");
 }

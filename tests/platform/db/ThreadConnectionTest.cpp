@@ -2,6 +2,7 @@
 
 #include "TempFolder.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -64,6 +65,23 @@ TEST(ThreadConnection, EachThreadHasItsOwnConnectionPerFile) {
 
     EXPECT_TRUE(closeThreadConnection(dir / "a.db"));
     EXPECT_FALSE(closeThreadConnection(dir / "a.db"));
+    closeThreadConnections();
+}
+
+// A stream still reads through the connection: closing it would leave the
+// stream with a freed connection, so it stays open until the stream is done.
+TEST(ThreadConnection, AConnectionInUseStaysOpen) {
+    TempFolder dir;
+    Connection& conn = threadConnection(dir / "a.db");
+    {
+        RowStream rows(conn, "SELECT 1");
+        EXPECT_THROW(closeThreadConnection(dir / "a.db"), DbError);
+        EXPECT_THROW(closeThreadConnections(), DbError);
+        EXPECT_EQ(&threadConnection(dir / "a.db"), &conn);
+        ASSERT_TRUE(rows.next());
+        EXPECT_EQ(rows.value(0), Variant(1));
+    }
+    EXPECT_TRUE(closeThreadConnection(dir / "a.db"));
     closeThreadConnections();
 }
 
