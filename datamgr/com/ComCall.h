@@ -1,8 +1,10 @@
 #pragma once
 // What every method of the component classes shares: the body runs with the
-// thread's error info cleared, and an exception that escapes becomes a
-// failed call (E_FAIL) whose description is the exception's text; and the
-// string parameters, which the core takes as UTF-8 texts.
+// thread's error info cleared, after the thread's connection has followed a
+// moved data source and with that connection held for the whole call
+// (SharedConnectionUse); an exception that escapes becomes a failed call
+// (E_FAIL) whose description is the exception's text; and the string
+// parameters, which the core takes as UTF-8 texts.
 
 #include "platform/com/BStr.h"
 #include "platform/com/HResult.h"

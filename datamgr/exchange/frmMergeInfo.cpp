@@ -72,6 +72,8 @@ void MergeInfoForm::Form_Load() {
             EndBusy();
             return;
         }
+        // The figures of one file: no other opening replaces it meanwhile.
+        const SharedConnectionUse sourceUse(SharedConnection::Source);
 
         velt::db::Recordset& rs = sharedRs();
         intake::openRows(rs, "SELECT cnt_total, cnt_filtered FROM ArcSubjectTree WHERE subject_id = ?", {lngSubjectId});

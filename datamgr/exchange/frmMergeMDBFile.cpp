@@ -166,6 +166,7 @@ bool frmMergeMDBFile::LoadSourceSubjectList() {
             return false;
         }
     }
+    const SharedConnectionUse sourceUse(SharedConnection::Source);
     const bool ver1 = gstrSourceVersion != "V21" && gstrSourceVersion != "V20";
     std::vector<std::int32_t> ids;
     std::vector<std::string> names;
@@ -250,6 +251,10 @@ void frmMergeMDBFile::cmdOk_Click() {
             return;
         }
     }
+    // From the first read to the end of the merge the file stays the one
+    // chosen: the readers let events through between their steps, and a file
+    // chosen meanwhile must not replace the connection they read from.
+    const SharedConnectionUse sourceUse(SharedConnection::Source);
     lngMergeSubjectId = lngSubjectIds[static_cast<std::size_t>(row)];
     const std::string dataKind = optTotal->Value() ? "All" : "Filter";
     ShowHourglass();

@@ -127,6 +127,9 @@ void frmTest::Command10_Click() {
     // events let through between the rounds.
     guarded([this] {
         EnsureDatabase();
+        // The rounds let events through with the record set in hand: a call
+        // running meanwhile must not replace it.
+        const SharedConnectionUse use;
         roundsCounted = 0;
         velt::db::Recordset& rs = sharedRs();
         const std::string sql = "select count(*) from cht001";

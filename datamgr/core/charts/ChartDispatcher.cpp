@@ -109,6 +109,8 @@ std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, std::int32_t subjec
                               ChartMenuTexts& texts) {
     gintChartResult = -1;
     EnsureDatabase();
+    // The chart, its dialog and everything they call keep this connection.
+    const SharedConnectionUse use;
     if (gblnCurrentDb == 0) {
         ShowOldVersionMessage();
         EndBusy();

@@ -58,13 +58,22 @@ bool sourceTableAnswers(const char* table) {
 }  // namespace
 
 std::optional<std::string> ConnectDatabase() {
-    gConn = std::make_unique<MgrConnection>();
+    // The objects stay what they are: code of the running call may refer to
+    // them already (the connection left closed by a failed open, which the
+    // Retry of the connection box opens again). An open connection that
+    // something still uses is not reopened.
+    const bool replaceable = sharedConnectionReplaceable(SharedConnection::Analysis);
+    if (gConn && gConn->isOpen() && !replaceable) return std::string(kConnectionInUseText);
+    if (!gConn) gConn = std::make_unique<MgrConnection>();
     try {
         gConn->open(velt::db::dataSourcePath(kDataSourceName));
     } catch (const std::exception& e) {
         return std::string(e.what());
     }
-    gRs = std::make_unique<velt::db::Recordset>();
+    if (!gRs)
+        gRs = std::make_unique<velt::db::Recordset>();
+    else if (replaceable)
+        gRs->close();
     gblnCurrentDb = tableAnswers(*gConn, *gRs, "SELECT count(*) FROM ApplMain") ? -1 : 0;
     // The charts join the working tables of a whole subject (hundreds of
     // thousands of rows) and stage names in the connection's private
@@ -132,7 +141,7 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 void FollowDataSource() {
-    if (!gConn || gConn->inTransaction() || gConn->heldByWorkingCopy()) return;
+    if (!gConn || !sharedConnectionReplaceable(SharedConnection::Analysis)) return;
     const std::optional<std::filesystem::path> registered = registeredDatabase();
     if (!registered || sameFile(*registered, gConn->file())) return;
     gRs.reset();
@@ -140,6 +149,9 @@ void FollowDataSource() {
 }
 
 std::optional<std::string> OpenDatabaseFile(const std::string& path) {
+    // A merge still reading the file open now keeps it, and its version.
+    if (gConnSource && !sharedConnectionReplaceable(SharedConnection::Source))
+        return std::string(kSourceInUseText);
     // No answer may outlive the file it was about: a failed open leaves no
     // version behind.
     gstrSourceVersion.clear();

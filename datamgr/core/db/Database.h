@@ -18,21 +18,34 @@ inline constexpr const char* kDataSourceName = "velt2";
 // Default name of a new analysis database in the working folder.
 inline constexpr const char* kDefaultDatabaseName = "velt21.db";
 
+// The reasons given when a shared connection that is still in use would have
+// to be reopened or replaced (SharedConnectionUse, ModuleState.h).
+inline constexpr const char* kConnectionInUseText =
+    "다른 작업이 데이터베이스 연결을 사용하고 있습니다. 그 작업이 끝난 뒤 다시 시도하십시오.";
+inline constexpr const char* kSourceInUseText =
+    "다른 작업이 병합할 데이터베이스 파일을 읽고 있습니다. 그 작업이 끝난 뒤 다시 시도하십시오.";
+
 // One attempt to open gConn on the file of the data source velt2: creates
-// gRs and sets gblnCurrentDb (-1 when ApplMain answers, else 0). When the
-// file cannot be opened, gConn stays in place, closed, gRs is not created and
-// the reason is given back; the caller decides whether to ask the user
-// (OpenDatabase in MethodFrame.h asks Retry/Cancel).
+// gConn and gRs when they do not exist yet (existing objects stay, so that
+// nothing referring to them dangles) and sets gblnCurrentDb (-1 when ApplMain
+// answers, else 0). When the file cannot be opened, gConn stays in place,
+// closed, gRs is not created and the reason is given back; the caller decides
+// whether to ask the user (OpenDatabase in MethodFrame.h asks Retry/Cancel).
+// An open gConn that something still uses (sharedConnectionReplaceable) is
+// left as it is and kConnectionInUseText given back.
 [[nodiscard]] std::optional<std::string> ConnectDatabase();
 
 // The other programs switch the whole system to another database by pointing
 // the data source velt2 at it ("DB 열기", saving under another name). Drops
 // gConn and gRs when velt2 now names another file than the one gConn was
-// opened on, so that the next open takes the new file. Never while gConn holds
-// a transaction (a call nested in another through an event loop) or a
-// dialog's private working copy (the switch waits until the dialog closes),
-// and never when the data source cannot be read. Cheap when nothing changed: the
-// registry is read again only when its file changed.
+// opened on, so that the next open takes the new file. Only at the start of
+// a call, before anything uses the connection: never while a
+// SharedConnectionUse of it lives (inside a call, also one nested in another
+// through an event loop), while gConn holds a transaction, a dialog's private
+// working copy (the switch waits until the dialog closes) or another use
+// (a busy retry, a row stream), and never when the data source cannot be
+// read. Cheap when nothing changed: the registry is read again only when its
+// file changed.
 void FollowDataSource();
 
 // Opens gConnSource on another database file, read-only (the file is left
@@ -45,7 +58,10 @@ void FollowDataSource();
 // copy goes when gConnSource closes or opens another file. The version
 // is cleared first: a file that cannot be opened or read (missing, a folder,
 // not a database, damaged) leaves it empty, closes gConnSource and gives the
-// reason back; the caller shows it (ShowSourceFileError, Notices.h). The
+// reason back; the caller shows it (ShowSourceFileError, Notices.h). While a
+// merge still reads the open file (a SharedConnectionUse of the source
+// connection) nothing changes: the file and its version stay, and
+// kSourceInUseText is given back. The
 // walks over the file's subject tree (TreeWalks.h) keep their steps in the
 // connection's private scratch tables (ScratchTables.h), not in the file.
 [[nodiscard]] std::optional<std::string> OpenDatabaseFile(const std::string& path);

@@ -66,6 +66,10 @@ public:
         if (m_workingCopies > 0) --m_workingCopies;
     }
     bool heldByWorkingCopy() const noexcept { return m_workingCopies > 0; }
+    // Whether something still works with this connection: a working copy, or
+    // a user of the open connection (velt::db::Connection::inUse). Such a
+    // connection is not closed, reopened or replaced.
+    bool inUse() const noexcept { return heldByWorkingCopy() || (m_conn && m_conn->inUse()); }
 
 private:
     // Declared before the connection, so that the connection to the copy

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace velt::mgr {
 
@@ -59,8 +60,13 @@ std::int16_t runMethodFrame(std::string& appMsg, const MethodFrame& frame, const
         }
         return status;
     };
+    // The call keeps the connection it starts with: a data source that moves
+    // meanwhile is followed by the next call, never inside this one (not by a
+    // helper's EnsureDatabase in the work, not between attempts of a retry).
+    std::optional<SharedConnectionUse> use;
     try {
         EnsureDatabase();
+        use.emplace();
         MgrConnection& conn = sharedConn();
         // A unit held up by another program's lock is rolled back and runs
         // again (the retry rolls back what the unit began).

@@ -38,7 +38,9 @@ struct MethodFrame {
 };
 
 // Runs `work` in the frame and gives the status; `appMsg` receives the
-// success or failure text. `work` may return a status of its own (a method
+// success or failure text. The frame follows the data source once, before
+// the work (EnsureDatabase), and holds the connection for the whole call
+// (SharedConnectionUse), its error exit included. `work` may return a status of its own (a method
 // with a second success value); kFrameSuccess means "the frame's success".
 inline constexpr std::int16_t kFrameSuccess = INT16_MIN;
 std::int16_t runMethodFrame(std::string& appMsg, const MethodFrame& frame, const std::function<std::int16_t()>& work);
@@ -50,8 +52,9 @@ std::int16_t runMethodFrame(std::string& appMsg, const MethodFrame& frame, const
 void OpenDatabase();
 
 // Opens gConn when it does not exist, or again on the new file when the data
-// source velt2 names another one than gConn's (FollowDataSource, Database.h).
-// Every method starts with it.
+// source velt2 names another one than gConn's (FollowDataSource, Database.h;
+// only when no use of the connection is active, so inside a call it keeps
+// the call's connection). Every method starts with it.
 void EnsureDatabase();
 
 // The busy retry of the frames with retryOnBusy: the limit is the setting

@@ -4,6 +4,7 @@
 #include "datamgr/core/global/VbError.h"
 
 #include <ctime>
+#include <stdexcept>
 
 namespace velt::mgr {
 
@@ -24,6 +25,31 @@ thread_local std::int16_t gintTable1Built = 0;
 thread_local std::int16_t gintTable2Built = 0;
 thread_local std::int16_t gintTable3Built = 0;
 thread_local std::int16_t gintPriorityBuilt = 0;
+
+namespace {
+
+// Living SharedConnectionUse objects of this thread, per shared connection.
+thread_local int gUses[2] = {0, 0};
+
+int& usesOf(SharedConnection which) {
+    return gUses[which == SharedConnection::Analysis ? 0 : 1];
+}
+
+}  // namespace
+
+SharedConnectionUse::SharedConnectionUse(SharedConnection which) noexcept : m_which(which) {
+    ++usesOf(m_which);
+}
+
+SharedConnectionUse::~SharedConnectionUse() {
+    --usesOf(m_which);
+}
+
+bool sharedConnectionReplaceable(SharedConnection which) {
+    if (usesOf(which) > 0) return false;
+    const MgrConnection* conn = (which == SharedConnection::Analysis ? gConn : gConnSource).get();
+    return !conn || (!conn->inUse() && !conn->inTransaction());
+}
 
 velt::db::Recordset& sharedRs() {
     if (!gRs) throw VbError(kErrObjectNotSet, kObjectNotSetText);
@@ -51,6 +77,8 @@ void closeSharedRsIfOpen() {
 }
 
 void resetModuleState() {
+    if (usesOf(SharedConnection::Analysis) > 0 || usesOf(SharedConnection::Source) > 0)
+        throw std::logic_error("the module state is reset while a shared connection is in use");
     discardProgress();
     gRs.reset();
     gConn.reset();

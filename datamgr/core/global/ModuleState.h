@@ -47,6 +47,39 @@ extern thread_local std::int16_t gintTable2Built;
 extern thread_local std::int16_t gintTable3Built;
 extern thread_local std::int16_t gintPriorityBuilt;
 
+// The thread's two shared connections: gConn with gRs (the analysis
+// database) and gConnSource with gRsSource (another file being merged from).
+enum class SharedConnection { Analysis, Source };
+
+// A use of one of the calling thread's shared connections, for the life of
+// the object. While one lives, the connection and its record set stay the
+// objects they are and stay on their file: FollowDataSource leaves gConn
+// alone, and nothing closes, reopens or replaces the connection or its
+// record set (ConnectDatabase, OpenDatabaseFile refuse). Every call into the
+// data manager takes one for the analysis database (the component methods,
+// the method frame, the dispatchers) right after following the data source,
+// so a data source that moves during a call is followed by the next call,
+// and everything one call writes goes to the file that was registered when
+// it began. Code that keeps gRs or a connection across events (PumpEvents)
+// or across calls that may open the database takes one as well, and so do
+// the readers of a merge's source file. One thread; nests.
+class SharedConnectionUse {
+public:
+    explicit SharedConnectionUse(SharedConnection which = SharedConnection::Analysis) noexcept;
+    ~SharedConnectionUse();
+    SharedConnectionUse(const SharedConnectionUse&) = delete;
+    SharedConnectionUse& operator=(const SharedConnectionUse&) = delete;
+
+private:
+    SharedConnection m_which;
+};
+
+// Whether the thread's shared connection `which` (with its record set) may be
+// closed, reopened or replaced now: no SharedConnectionUse of it lives, and
+// the connection (when it exists) is not in use (MgrConnection::inUse: a
+// dialog's working copy, a busy retry, a row stream), holds no transaction.
+bool sharedConnectionReplaceable(SharedConnection which);
+
 // gRs / gRsSource, or the "object not set" error when it was never created.
 velt::db::Recordset& sharedRs();
 velt::db::Recordset& sharedRsSource();
@@ -60,6 +93,8 @@ void closeSharedRsIfOpen();
 
 // Forgets this thread's module state (connections closed, flags reset). For
 // tests that start over with another database file on the same thread.
+// Throws std::logic_error, changing nothing, while a SharedConnectionUse
+// lives.
 void resetModuleState();
 
 // The local time as the database keeps date/time values: "YYYY-MM-DD HH:MM:SS".

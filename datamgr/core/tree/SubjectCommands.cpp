@@ -175,15 +175,18 @@ void RenameSubject(std::int32_t subjectId, const std::string& newName) {
 
 void GetDatabaseVersion(const std::string& path, std::string& version) {
     try {
-        if (const std::optional<std::string> error = OpenDatabaseFile(path)) {
-            ShowSourceFileError(*error);
-        }
-        version = gstrSourceVersion;
+        const std::optional<std::string> error = OpenDatabaseFile(path);
+        if (error) ShowSourceFileError(*error);
+        // A refused open leaves the version of another file in place.
+        version = error ? std::string() : gstrSourceVersion;
         gintDialogResult = version == "V21" ? 1 : -1;
         // Only the version was wanted: the file is let go at once, with the
-        // files SQLite made beside it for reading.
-        gRsSource.reset();
-        if (gConnSource) gConnSource->close();
+        // files SQLite made beside it for reading (unless a merge still reads
+        // the file open before).
+        if (sharedConnectionReplaceable(SharedConnection::Source)) {
+            gRsSource.reset();
+            if (gConnSource) gConnSource->close();
+        }
     } catch (const std::exception&) {
         EndBusy();
         closeSharedRsIfOpen();

@@ -55,6 +55,8 @@ std::int16_t VeltTreeMgrMenus(std::int32_t& subjectId, std::int16_t menuIndex, T
             return -1;
         }
     }
+    // The dialog or command and everything it calls keep this connection.
+    const SharedConnectionUse use;
     BeginBusy();
     if (const MenuDialog* entry = menuDialogOf(menuIndex)) {
         openDialog(*entry, subjectId, dialogs);

@@ -7,12 +7,16 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/com/ComPtr.h"
 #include "platform/db/BusyRetry.h"
+#include "platform/db/Recordset.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/Testing.h"
 #include "tests/support/AnalysisDatabase.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace velt::mgr::intake;
 using namespace velt::mgr::intake::test;
@@ -233,6 +237,99 @@ TEST_F(BusyDatabaseTest, AfterTheRetryLimitTheFailureIsReported) {
     holder->rollback();
     EXPECT_EQ(value("SELECT count(*) FROM AgtSearchResult"), Variant(0));
 }
+
+// The analyst opens another database (or saves under another name) while
+// the agent stores hits, and another program holds the write lock so that
+// the hits are retried meanwhile. The registered file changes between two
+// attempts of one call, and back again during a later call: each hit is
+// stored in the file that was registered when its call began, and the
+// connection a retry works with is never replaced under it. Both roads: the
+// procedure itself and the agent's component method (which follows the data
+// source before the call).
+struct Road {
+    const char* name;
+    std::int16_t (*store)(std::int32_t job, const std::string& applNum);
+};
+
+std::int16_t throughTheProcedure(std::int32_t job, const std::string& applNum) {
+    std::string msg;
+    SearchHit hit = numbered(applNum);
+    return InsertSearchResult(msg, job, hit);
+}
+
+std::int16_t throughTheAgentsMethod(std::int32_t job, const std::string& applNum) {
+    const auto agent = velt::com::ComPtr<velt::mgr::VeltAgentMgr>::attach(new velt::mgr::VeltAgentMgr());
+    velt::com::BStr msg = velt::com::BStr::allocLength(1000);
+    std::int32_t jobId = job;
+    velt::com::BStr num = velt::com::BStr::fromUtf8(applNum);
+    velt::com::BStr e[30];
+    std::int16_t status = 0;
+    const auto hr = agent->InsertSearchResult(msg, jobId, e[0], num, e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8],
+                                              e[9], e[10], e[11], e[12], e[13], e[14], e[15], e[16], e[17], e[18],
+                                              e[19], e[20], e[21], e[22], e[23], e[24], e[25], e[26], e[27], e[28],
+                                              &status);
+    return hr == velt::com::S_OK ? status : std::int16_t(-99);
+}
+
+class MovingDataSourceTest : public BusyDatabaseTest, public ::testing::WithParamInterface<Road> {
+protected:
+    // Another database file with the same job.
+    void SetUp() override {
+        BusyDatabaseTest::SetUp();
+        other = home().file("other.db");
+        velt::testsupport::newAnalysisDatabase(other);
+        velt::testsupport::useAsDataSource(dbPath());
+        otherHolder.emplace(other);
+    }
+    void TearDown() override {
+        otherHolder.reset();
+        BusyDatabaseTest::TearDown();
+    }
+    static std::vector<std::string> storedIn(const std::filesystem::path& file) {
+        velt::db::Connection conn(file);
+        velt::db::Recordset rs(conn, "SELECT appl_num FROM AgtSearchResult ORDER BY appl_num");
+        std::vector<std::string> out;
+        for (; !rs.eof(); rs.moveNext()) out.push_back(rs[0].toString());
+        return out;
+    }
+    // While the call waits for the lock: at its first busy failure the data
+    // source moves to `moveTo`, at its second the lock is let go.
+    void moveDuringTheCall(const std::filesystem::path& moveTo, velt::db::Connection& lockHolder) {
+        velt::db::setBusyRetryObserver([this, moveTo, &lockHolder](int failed, const velt::db::DbError&) {
+            if (failed == 1) velt::testsupport::useAsDataSource(moveTo);
+            if (failed == 2) lockHolder.commit();
+        });
+    }
+
+    std::filesystem::path other;
+    std::optional<velt::db::Connection> otherHolder;  // another program on the other file
+};
+
+TEST_P(MovingDataSourceTest, EveryHitLandsInTheFileRegisteredWhenItsCallBegan) {
+    const auto store = GetParam().store;
+    // A: registered and locked; the source moves to B during the call.
+    moveDuringTheCall(other, *holder);
+    EXPECT_EQ(store(job, "A-1"), 1);
+    // B is registered now.
+    velt::db::setBusyRetryObserver({});
+    EXPECT_EQ(store(job, "B-1"), 1);
+    EXPECT_TRUE(std::filesystem::equivalent(sharedConn().file(), other));
+    sharedConn().conn().setBusyTimeout(std::chrono::milliseconds(0));
+    // B locked; the source moves back to A during the call.
+    otherHolder->begin();
+    moveDuringTheCall(dbPath(), *otherHolder);
+    EXPECT_EQ(store(job, "B-2"), 1);
+    velt::db::setBusyRetryObserver({});
+    EXPECT_EQ(store(job, "A-2"), 1);
+
+    EXPECT_EQ(storedIn(dbPath()), (std::vector<std::string>{"A-1", "A-2"}));
+    EXPECT_EQ(storedIn(other), (std::vector<std::string>{"B-1", "B-2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MovingDataSourceTest,
+                         ::testing::Values(Road{"Procedure", throughTheProcedure},
+                                           Road{"AgentsMethod", throughTheAgentsMethod}),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velt::mgr::intake::test
