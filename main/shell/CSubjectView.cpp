@@ -102,6 +102,13 @@ CSubjectView::~CSubjectView() {
 }
 
 bool CSubjectView::OpenTreeSet(QString* error) {
+    if (m_database && m_database->inUse()) {
+        m_bReopenPending = true;
+        if (error) *error = QStringLiteral("The subject list is being read.");
+        return false;
+    }
+    m_bReopenPending = false;
+    // The set goes before the connection it reads from.
     m_pTreeSet.reset();
     m_database.reset();
     try {
@@ -128,10 +135,13 @@ bool CSubjectView::ReadRows() {
     CProgressStatusBar* status = m_pMainFrame ? m_pMainFrame->m_wndStatusBar : nullptr;
     std::vector<SubjectRow> rows(1);
     try {
-        if (!m_pTreeSet) {
+        if (!m_pTreeSet || m_bReopenPending) {
             QString error;
             if (!OpenTreeSet(&error)) throw velt::db::DbError(error.toStdString());
         }
+        // The walk works with the set's connection: a reopen asked for
+        // meanwhile waits for the next read.
+        const velt::db::ConnectionUse use(*m_database);
         // The data manager commits on its own connection; SQLite shows those
         // rows at once, so no pause comes before the read.
         m_pTreeSet->Requery();

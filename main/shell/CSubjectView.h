@@ -87,7 +87,10 @@ public:
     // parent in row order. A row whose parent is not shown is not shown.
     void BuildTree();
     // Opens the view's connection and record set again on the file the data
-    // source names now (after another database became current).
+    // source names now (after another database became current). While a read
+    // is walking the set (an event handled inside it), the set and its
+    // connection stay until the read is over, and the next read opens them
+    // anew.
     void ReopenTreeSet();
     // Expands the items from the root down to row r; nothing outside 1..n.
     void ExpandToRow(int r);
@@ -164,9 +167,11 @@ protected:
 
 private:
     // Opens m_database and the record set on the data source; false (the
-    // view keeps no connection) when that fails.
+    // view keeps no connection) when that fails. A connection in use (a read
+    // walking the set) is never replaced: false, and the next read opens.
     bool OpenTreeSet(QString* error);
     QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, const SubjectRow& row);
     QTreeWidgetItem* InsertRoot(const QString& text);
     bool m_bReading = false;
+    bool m_bReopenPending = false;
 };

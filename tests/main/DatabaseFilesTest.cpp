@@ -154,6 +154,26 @@ TEST_F(DatabaseFilesTest, OpeningAnotherDatabaseRebuildsTheTreeFromItUnderItsTit
     EXPECT_TRUE(View().m_hRoot->isExpanded());
 }
 
+// Another database becomes current while the tree's set is being read (an
+// event handled inside the read): the set and its connection stay until the
+// read is over, and the next read shows the new file.
+TEST_F(DatabaseFilesTest, AReopenDuringAReadWaitsForTheNextRead) {
+    const fs::path other = m_home.path() / "other.db";
+    velt::mgr::CreateAnalysisDatabase(other);
+    {
+        velt::db::Connection db(other);
+        db.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (3, '다른 DB', 1, 2)");
+    }
+    {
+        const velt::db::ConnectionUse reading(*View().m_database);
+        velt::db::registerDataSource("velt2", other);
+        View().ReopenTreeSet();
+        EXPECT_EQ(&reading.connection(), View().m_database.get());
+    }
+    View().Reload();
+    EXPECT_EQ(RootChildren(), QStringList{QStringLiteral("다른 DB(0/0)")});
+}
+
 TEST_F(DatabaseFilesTest, AnAccessFileIsRefusedWithTheVersionMessage) {
     const fs::path sample = fs::path(VELT_MDB_FIXTURES_DIR) / "nwind.mdb";
     if (!fs::exists(sample)) GTEST_SKIP() << "no sample Access file in " << VELT_MDB_FIXTURES_DIR;
