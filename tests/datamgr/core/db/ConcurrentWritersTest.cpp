@@ -160,13 +160,16 @@ TEST_F(ConcurrentWritersTest, EachWriterSucceedsOrSaysSoAndTheFileHoldsExactlyWh
             std::getline(words, reason);
             if (first == "hit") {
                 ++hitsReported;
-                if (third == "ok")
+                if (third == "ok") {
                     hitsStored.insert(second);
-                else
+                } else {
                     EXPECT_NE(reason.find("Error in InsertSearchResult"), std::string::npos) << line;
+                }
             } else if (first == w.name) {
                 succeeded[w.name] = second == "ok";
-                if (second != "ok") EXPECT_TRUE(boxShown) << w.name << " failed without saying why";
+                if (second != "ok") {
+                    EXPECT_TRUE(boxShown) << w.name << " failed without saying why";
+                }
             } else if (first == "edited") {
                 editedNumber = second;
             } else if (first == "box") {
