@@ -50,11 +50,24 @@ bool CMdiTabCtrl::AddTab(QMdiSubWindow* window) {
     if (icon.isNull() && window->widget()) icon = window->widget()->windowIcon();
     const QSignalBlocker block(this);
     addTab(icon, title);
-    m_aTabs.push_back({title, window});
+    m_aTabs.push_back({title, window, window});
     // A window that closes or goes loses its tab at once.
     window->installEventFilter(this);
-    connect(window, &QObject::destroyed, this, [this, window] { RemoveTab(window); });
+    connect(window, &QObject::destroyed, this, &CMdiTabCtrl::RemoveGoneTab);
     return true;
+}
+
+void CMdiTabCtrl::RemoveGoneTab(const QObject* gone) {
+    // The window's own destructor has already run: compare addresses only,
+    // never through the sub-window type.
+    for (size_t i = 0; i < m_aTabs.size(); ++i) {
+        if (m_aTabs[i].pKey == gone) {
+            const QSignalBlocker block(this);
+            removeTab(int(i));
+            m_aTabs.erase(m_aTabs.begin() + std::ptrdiff_t(i));
+            return;
+        }
+    }
 }
 
 bool CMdiTabCtrl::RemoveTab(const QMdiSubWindow* window) {

@@ -22,10 +22,13 @@ class QMdiSubWindow;
 class QTimer;
 class CMdiClientTabWnd;
 
-// One tab: the text shown and its window.
+// One tab: the text shown and its window. pKey is the same window as a
+// plain object address, so the tab can be found while the window is being
+// destroyed, when it is no longer a sub-window and pWnd must not be read.
 struct MdiTabEntry {
     QString strTitle;
     QPointer<QMdiSubWindow> pWnd;
+    const QObject* pKey = nullptr;
 };
 
 class CMdiTabCtrl : public QTabBar {
@@ -42,6 +45,8 @@ public:
     int FindTab(const QMdiSubWindow* window) const;
     bool AddTab(QMdiSubWindow* window);
     bool RemoveTab(const QMdiSubWindow* window);
+    // The tab of a window being destroyed (called from its destroyed signal).
+    void RemoveGoneTab(const QObject* gone);
     static QString GetChildTitle(const QMdiSubWindow* window);
     QMdiSubWindow* WindowAt(int index) const;
     const std::vector<MdiTabEntry>& Tabs() const { return m_aTabs; }
