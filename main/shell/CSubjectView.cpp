@@ -203,6 +203,10 @@ void CSubjectView::BuildTree() {
         m_pMainFrame->m_wndLeftPane->SetActiveTab(0);
     const int n = m_nRowCount;
     if (reload) {
+        // The old items stand for the rows read before: forget them before
+        // they go, so that the handlers of the selection change the clearing
+        // sends look none of them up among the rows just read.
+        m_phItems.assign(1, nullptr);
         clear();  // the selection goes with the items
         m_hRoot = InsertRoot(m_pMainFrame ? m_pMainFrame->m_strDbName : QString());
         if (status) status->BeginProgress(100 / (n + 1));
