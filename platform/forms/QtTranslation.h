@@ -4,6 +4,8 @@
 // fields. Every program calls loadQtKoreanTranslation() once, right after
 // creating its QApplication and before it shows any window.
 
+class QFileDialog;
+
 namespace velt::forms {
 
 // Installs Qt's Korean translation (qt_ko from Qt's translations folder,
@@ -11,5 +13,11 @@ namespace velt::forms {
 // False, with Qt's English texts left in place, when there is no application
 // object or the translation is not installed.
 bool loadQtKoreanTranslation();
+
+// Qt's own file dialog (not the desktop's) in Korean beyond what Qt's
+// catalogue holds: its modification dates in the Korean format, whatever
+// the desktop's locale, and a size that shows its columns whole. The texts of
+// the type column ("Folder", "html File") come from loadQtKoreanTranslation.
+void useKoreanFileDialog(QFileDialog& dialog);
 
 }  // namespace velt::forms

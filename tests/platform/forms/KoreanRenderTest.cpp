@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,7 @@ TEST(KoreanRendering, QtsOwnDialogsSpeakKoreanOnceTheTranslationIsLoaded) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("db File (*.db)")});
+    useKoreanFileDialog(dialog);
     dialog.show();
     QApplication::processEvents();
     auto* buttons = dialog.findChild<QDialogButtonBox*>();
@@ -116,6 +119,26 @@ TEST(KoreanRendering, QtsOwnDialogsSpeakKoreanOnceTheTranslationIsLoaded) {
     for (QLabel* label : dialog.findChildren<QLabel*>())
         if (hasHangul(label->text())) ++koreanLabels;
     EXPECT_GE(koreanLabels, 2);  // "look in", "file name", "files of type"
+    // The list of files: its column heads, the type of a folder and the
+    // modification dates in Korean, whatever the desktop's locale.
+    auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(files, nullptr);
+    QAbstractItemModel* model = files->model();
+    for (int column = 0; column < model->columnCount(files->rootIndex()); ++column)
+        EXPECT_TRUE(hasHangul(model->headerData(column, Qt::Horizontal).toString())) << column;
+    for (int i = 0; i < 400 && model->rowCount(files->rootIndex()) == 0; ++i) QTest::qWait(10);
+    bool sawFolder = false;
+    for (int row = 0; row < model->rowCount(files->rootIndex()); ++row) {
+        const QModelIndex type = model->index(row, 2, files->rootIndex());
+        const QString date = model->index(row, 3, files->rootIndex()).data().toString();
+        EXPECT_TRUE(date.contains(QStringLiteral("오전")) || date.contains(QStringLiteral("오후")))
+            << date.toStdString();
+        if (type.data().toString() == QStringLiteral("폴더")) sawFolder = true;
+        // Shown whole.
+        QApplication::processEvents();
+        EXPECT_GE(files->header()->sectionSize(3), files->fontMetrics().horizontalAdvance(date)) << date.toStdString();
+    }
+    EXPECT_TRUE(sawFolder) << "the build folder holds folders";
     const QString path = QStringLiteral(VELT_BINARY_DIR) + QStringLiteral("/forms_korean_file_dialog.png");
     EXPECT_TRUE(dialog.grab().toImage().save(path, "PNG")) << path.toStdString();
     dialog.hide();
