@@ -20,6 +20,8 @@ std::string ReadValue(const char* name, bool* keyOpened) {
 }
 }  // namespace
 
+const QString CAboutDlg::kNoticeText = QStringLiteral("VELT 2 특허 정보 분석 시스템");
+
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("VELT 2 정보"));
     auto* grid = new QGridLayout(this);
@@ -27,12 +29,14 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     m_staticVersion = new QLabel(this);
     m_staticDate = new QLabel(this);
+    m_staticNotice = new QLabel(kNoticeText, this);
     auto* ok = new QPushButton(QStringLiteral("확인"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
     grid->addWidget(m_staticVersion, 0, 1);
     grid->addWidget(m_staticDate, 1, 1);
+    grid->addWidget(m_staticNotice, 2, 1);
     grid->addWidget(ok, 0, 2, Qt::AlignTop);
     OnInitDialog();
 }

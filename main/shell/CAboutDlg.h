@@ -1,6 +1,6 @@
 #pragma once
 // The about box: the installed version and the date of the last update,
-// read from the registry key of the system.
+// read from the registry key of the system, and a fixed line under them.
 
 #include <QDialog>
 
@@ -16,4 +16,6 @@ public:
 
     QLabel* m_staticVersion = nullptr;  // static 1085
     QLabel* m_staticDate = nullptr;     // static 1086
+    QLabel* m_staticNotice = nullptr;   // the fixed third line
+    static const QString kNoticeText;
 };

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QProgressBar>
 
+const QString CProgressStatusBar::kIdleText = QStringLiteral("준비");
+
 CProgressStatusBar::CProgressStatusBar(QWidget* parent) : QStatusBar(parent) {
     m_pane0 = new QWidget(this);
     auto* layout = new QHBoxLayout(m_pane0);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_paneText = new QLabel(m_pane0);
+    m_paneText = new QLabel(kIdleText, m_pane0);
     layout->addWidget(m_paneText, 1);
     addWidget(m_pane0, 1);
     // No lock-key indicators (CAP, NUM, SCRL): the state of those keys cannot

@@ -20,6 +20,8 @@ public:
     void EndProgress();
 
     void SetPaneText(int nPane, const QString& text);
+    // What pane 0 shows while no work runs.
+    static const QString kIdleText;
     QString GetPaneText(int nPane) const;
 
     QProgressBar* m_wndProgress = nullptr;  // exists only between begin and end

@@ -94,7 +94,7 @@ void CSizingTabCtrlBar::SetActiveTab(int nTab) {
 bool CSizingTabCtrlBar::IsRefusedTab(int nTab) const {
     if (nTab != 1 || !g_pMainFrame) return false;
     auto* subject = qobject_cast<CSubjectView*>(GetView(0));
-    return subject && subject->m_strSelText == g_pMainFrame->m_strDbName;
+    return subject && subject->IsRootSelected();
 }
 
 void CSizingTabCtrlBar::OnTabSelChange(int nTab) {

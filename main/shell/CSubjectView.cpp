@@ -249,6 +249,9 @@ void CSubjectView::Reload() {
         ExpandToRow(m_nRevealRow);
     }
     m_bReading = false;
+    // The status bar says what goes on now: the reading and building are over.
+    if (CProgressStatusBar* status = m_pMainFrame ? m_pMainFrame->m_wndStatusBar : nullptr)
+        status->SetPaneText(0, CProgressStatusBar::kIdleText);
     viewport()->update();
 }
 
@@ -298,7 +301,9 @@ void CSubjectView::OnSelChanged() {
     QTreeWidgetItem* item = currentItem();
     m_strSelText = item ? item->text(0) : QString();
     m_nSelRow = FindRowByItem(item);
-    m_bSubjectSelected = !m_pMainFrame || m_strSelText != m_pMainFrame->m_strDbName;
+    // The root is known by its item, not by its text: the display name may be
+    // empty, "VELT 2" stands in for it, and a subject's label may equal it.
+    m_bSubjectSelected = !IsRootSelected();
     if (m_nSelRow == -1 || !m_pMainFrame) return;
     // The name is the text before the first "(" (a name that holds "(" is
     // cut there); a text that starts with it leaves the name as it was.
@@ -306,11 +311,12 @@ void CSubjectView::OnSelChanged() {
     if (open > 0) m_pMainFrame->m_strSubjectName = m_strSelText.left(open);
     m_pMainFrame->m_strSubjectLabel = m_strSelText;
     m_pMainFrame->m_nSubjectId = m_pRows[size_t(m_nSelRow)].subject_id;
+    m_pMainFrame->m_bRootSubject = IsRootSelected();
     m_pMainFrame->UpdateCommandUI();
 }
 
 int CSubjectView::ContextMenuIndexOf(const QTreeWidgetItem* item) const {
-    if (m_pMainFrame && m_strSelText == m_pMainFrame->m_strDbName) return 2;
+    if (item && item == m_hRoot) return 2;
     return item && item->childCount() > 0 ? 0 : 1;
 }
 
@@ -389,7 +395,7 @@ QMenu* CSubjectView::CreateContextMenu(int index, QWidget* parent) {
 }
 
 bool CSubjectView::IsCommandEnabled(int id) const {
-    const bool subjectLabel = m_pMainFrame && m_pMainFrame->m_strSubjectLabel != m_pMainFrame->m_strDbName;
+    const bool subjectLabel = m_pMainFrame && m_pMainFrame->OnUpdateSubjectOnly();
     switch (id) {
         case ID_SUBJECT_ADD:
         case ID_DM_HELP:

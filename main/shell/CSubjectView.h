@@ -112,6 +112,8 @@ public:
     // root), its actions enabled as the update handlers say and triggering
     // OnCommand.
     QMenu* CreateContextMenu(int index, QWidget* parent);
+    // The root item (the database itself) is the selected item.
+    bool IsRootSelected() const { return m_hRoot && currentItem() == m_hRoot; }
     // The sub-menu a right click on the item shows: 2 for the root, 0 for an
     // item with children, 1 for a leaf.
     int ContextMenuIndexOf(const QTreeWidgetItem* item) const;

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -135,6 +136,61 @@ void CMainFrame::CreateWorkFolders() {
         *f.member = work.filePath(QString::fromLatin1(f.name));
         work.mkpath(*f.member);  // an existing folder is fine; a failure shows later
     }
+    m_strChartRootDir = m_strChartDir;
+    CreateChartFolder();
+}
+
+namespace {
+// A lock file that a running program holds: never taken for stale by its age,
+// only when its program no longer runs.
+std::unique_ptr<QLockFile> ChartFolderLock(const QString& file) {
+    auto lock = std::make_unique<QLockFile>(file);
+    lock->setStaleLockTime(0);
+    return lock;
+}
+const QString kLockSuffix = QStringLiteral(".lock");
+}  // namespace
+
+void CMainFrame::CreateChartFolder() {
+    // Several main programs may run on one working folder; each keeps its
+    // pictures in a folder of its own, named after the process (and a
+    // number, for a second frame in one process or a name left by an ended
+    // program whose process id came back).
+    static int s_frames = 0;
+    const QDir root(m_strChartRootDir);
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    for (int attempt = 0; attempt < 100 && !m_pChartFolderLock; ++attempt) {
+        const QString name = pid + u'-' + QString::number(++s_frames);
+        root.mkpath(QStringLiteral("."));  // another program's end may have removed it meanwhile
+        auto lock = ChartFolderLock(root.filePath(name + kLockSuffix));
+        if (!lock->tryLock(0)) continue;
+        m_pChartFolderLock = std::move(lock);
+        m_strChartDir = root.filePath(name);
+    }
+    // Without a lock (no folder can be made there) the pictures go to "Ch"
+    // itself and their writes report the reason.
+    root.mkpath(m_strChartDir);
+}
+
+void CMainFrame::RemoveChartFolder() {
+    if (m_strChartRootDir.isEmpty()) return;
+    if (m_strChartDir != m_strChartRootDir) QDir(m_strChartDir).removeRecursively();
+    if (m_pChartFolderLock) m_pChartFolderLock->unlock();
+    m_pChartFolderLock.reset();
+    QDir root(m_strChartRootDir);
+    bool othersRun = false;
+    const QStringList locks = root.entryList({QStringLiteral("*") + kLockSuffix}, QDir::Files | QDir::Hidden);
+    for (const QString& file : locks) {
+        std::unique_ptr<QLockFile> lock = ChartFolderLock(root.filePath(file));
+        if (!lock->tryLock(0)) {
+            othersRun = true;  // a running program's pictures stay
+            continue;
+        }
+        // Its program ended without removing its folder.
+        QDir(root.filePath(file.chopped(kLockSuffix.size()))).removeRecursively();
+        lock->unlock();
+    }
+    if (!othersRun) root.removeRecursively();
 }
 
 QString CMainFrame::ReportDir(orbinal::views::ReportFolder folder) const {
@@ -198,5 +254,5 @@ void CMainFrame::OnDestroy() {
     m_bDestroyed = true;
     m_afterMessage.clear();
     m_registration.reset();
-    if (!m_strChartDir.isEmpty()) QDir(m_strChartDir).removeRecursively();
+    RemoveChartFolder();
 }

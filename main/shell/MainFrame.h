@@ -36,6 +36,7 @@
 #include <vector>
 
 class QAction;
+class QLockFile;
 class QMdiArea;
 class QMenu;
 class QMdiSubWindow;
@@ -116,6 +117,11 @@ public:
     QString m_strChartName = QStringLiteral("VELT 2");
     QString m_strSubjectLabel = QStringLiteral("VELT 2");
     std::int32_t m_nSubjectId = 1;
+    // The current subject is the root of the subject tree (the database
+    // itself, subject 1). Set with m_nSubjectId by the subject tree, from the
+    // item chosen, never from its text: the display name may be empty or
+    // equal a subject's label.
+    bool m_bRootSubject = true;
     int m_nSnapshotCount = 0;
     int m_nCurSnapshot = 0;
     QString m_strReviewText;
@@ -135,7 +141,12 @@ public:
     QString m_strSubjectName;
     // The data-source record read from dsn.dat: its key=value pairs in order.
     std::vector<QString> m_pszDsnAttributes;
+    // This program's chart pictures: its own folder inside "Ch" of the working
+    // folder, which every main program started on that folder shares. Another
+    // program's end never removes it (see RemoveChartFolder).
     QString m_strChartDir;
+    // "Ch" of the working folder.
+    QString m_strChartRootDir;
 
     // ---- parts of the window ----
     QMdiArea* m_pMdiClient = nullptr;
@@ -152,7 +163,7 @@ public:
     void ReadDatabaseFiles();
     // Registers the data source for velt21.db in the working folder, creating
     // the database with the full schema when the file does not exist, and
-    // writes Veltpath.dat and dsn.dat.
+    // writes Veltpath.dat, dsn.dat and DBN.dat ("VELT 2.1").
     void RegisterFirstStart();
     // Registers the data source "velt2" from key=value pairs (DSN and DBQ).
     // False when the pairs do not name a data source and a database file.
@@ -184,6 +195,7 @@ public:
     void OnHelpFile();
     void OnLibraryWindow();
     void LoadViewSetting();
+    // A subject, not the root, is current (the wizard, the value program).
     bool OnUpdateSubjectOnly() const;
     void OnValueProgram();
     void OnZafi();
@@ -269,6 +281,7 @@ public:
         return m_nOpenChartIndex == nIndex ? m_pChartSet.get() : nullptr;
     }
     QString TableSel() const override { return m_strTableSel; }
+    QString WorkDir() const override { return m_strWorkDir; }
     QString ChartDir() const override { return m_strChartDir; }
     QString ReportDir(orbinal::views::ReportFolder folder) const override;
     QString DatabaseName() const override { return m_strDbName; }
@@ -282,6 +295,13 @@ private:
     void PreCreateWindow();
     bool OnCreate();
     void CreateWorkFolders();
+    // Takes a folder of this program's own inside "Ch" (held by a lock file
+    // beside it while the program runs) and makes it m_strChartDir.
+    void CreateChartFolder();
+    // At the end: removes this program's chart folder, the folders of
+    // programs that ended without removing theirs, and "Ch" itself when no
+    // other program on the working folder still runs.
+    void RemoveChartFolder();
     void CreateMenusAndToolBar();
     QMenu* CreateSubjectMenu();
     void CreatePanes();
@@ -296,6 +316,7 @@ private:
     bool RouteToActiveView(const char* handler);
 
     std::unique_ptr<velt::win::WindowClassRegistration> m_registration;
+    std::unique_ptr<QLockFile> m_pChartFolderLock;
     std::vector<std::pair<int, QAction*>> m_commands;
     // The help menu's first item while an analysis window is active.
     QAction* m_pAnalysisHelpItem = nullptr;

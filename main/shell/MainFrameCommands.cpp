@@ -82,6 +82,9 @@ void CMainFrame::CreateMenusAndToolBar() {
     };
 
     QAction* open = command(ID_OPEN_DATABASE, QStringLiteral("DB 열기(&O)"), &CMainFrame::OnOpenDatabase);
+    // Ctrl+O, the usual key for opening a file: the files this program opens
+    // are analysis databases.
+    open->setShortcut(QKeySequence::Open);
     // Saving the database under another name is the subject tree's command.
     QAction* saveAs = command(ID_SAVE_DATABASE_AS, QStringLiteral("다른이름으로 저장(&S)"), nullptr);
     connect(saveAs, &QAction::triggered, this, [this] {
@@ -176,7 +179,8 @@ void CMainFrame::CreateMenusAndToolBar() {
         if (site.separatorAfter) sites->addSeparator();
     }
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("도움말(&H)"));
+    // Alt+H belongs to "홈페이지(&H)".
+    QMenu* help = menuBar()->addMenu(QStringLiteral("도움말(&L)"));
     help->addAction(about);
     m_pAnalysisHelpItem = new QAction(toolbarHelp->text(), this);
     m_pAnalysisHelpItem->setObjectName(QStringLiteral("helpMenu57664"));
@@ -312,7 +316,7 @@ void CMainFrame::OnLibraryWindow() {
 }
 
 bool CMainFrame::OnUpdateSubjectOnly() const {
-    return m_strSubjectLabel.toUtf8() != m_strDbName.toUtf8();
+    return !m_bRootSubject;
 }
 
 void CMainFrame::OnValueProgram() {

@@ -206,6 +206,9 @@ void CMainFrame::RegisterFirstStart() {
     }
     if (!ConfigDataSource(attributes)) orbinal::MessageBox(QStringLiteral("ODBC Config Error"), orbinal::kAppTitle);
     WriteWholeFile(QDir(m_strWorkDir).filePath(kDsnFile), JoinPairs(attributes));
+    // The next start reads the display name from DBN.dat: written now, the
+    // root keeps the name it shows on this first start.
+    WriteWholeFile(QDir(m_strWorkDir).filePath(kDbnFile), m_strDbName);
 }
 
 bool CMainFrame::CheckDatabaseFile(const QString& path) {

@@ -3,6 +3,7 @@
 #include "main/shell/CChartRecordset.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/ShellDialogs.h"
+#include "main/shell/ShellStrings.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
 
@@ -19,7 +20,9 @@ bool CMainFrame::OpenChartRecordset(int nIndex) {
         // The next request must find the connection closed.
         set.reset();
         m_database.reset();
-        orbinal::MessageBox(QString::fromStdString(e.what()), orbinal::kAppTitle);
+        // A sentence first; the database's own words follow on their line.
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_OPEN_CHART_DATA, QString::fromStdString(e.what())),
+                            orbinal::kAppTitle);
         return false;
     }
     m_pChartSet = std::move(set);

@@ -3,9 +3,12 @@
 #include "main/shell/ShellDialogs.h"
 #include "main/shell/ShellStrings.h"
 #include "main/shell/SnapshotWorkbook.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/Constants.h"
 #include "platform/win/Shell.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace {
@@ -23,19 +26,65 @@ QString NewWorkbookPath() {
     return file.fileName();
 }
 
-void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool numbered, const QString& chartDir) {
+// Copies the workbook to a file the user names (the dialog starts in the
+// working folder and asks before replacing a file); the temporary file goes
+// once the copy is whole. A copy that fails is told with its reason and the
+// temporary file stays.
+void SaveWorkbookAs(const QString& path, const QString& workDir) {
+    velt::forms::CommonDialog dialog;
+    dialog.setFilter("Excel 파일(*.xlsx)|*.xlsx");
+    dialog.setDefaultExt("xlsx");
+    dialog.setInitDir(workDir.toStdString());
+    dialog.setFlags(velt::forms::cdlOFNOverwritePrompt);
+    if (!dialog.ShowSave()) return;
+    const QString target = QString::fromStdString(dialog.FileName());
+    QFile source(path);
+    QSaveFile copy(target);
+    QString reason;
+    if (!source.open(QIODevice::ReadOnly)) {
+        reason = source.errorString();
+    } else if (!copy.open(QIODevice::WriteOnly)) {
+        reason = copy.errorString();
+    } else {
+        const QByteArray bytes = source.readAll();
+        if (copy.write(bytes) != bytes.size() || !copy.commit()) reason = copy.errorString();
+    }
+    if (!reason.isEmpty()) {
+        copy.cancelWriting();
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_SAVE_WORKBOOK, target + u'\n' + reason),
+                            orbinal::kAppTitle);
+        return;
+    }
+    source.close();
+    QFile::remove(path);
+}
+
+void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool numbered, const QString& chartDir,
+                     const QString& workDir) {
     const QString path = NewWorkbookPath();
-    QString error;
     if (path.isEmpty()) {
         const QString folder = QDir::tempPath();
-        error = orbinal::ShellString(orbinal::IDS_CANNOT_CREATE_FILE_IN,
-                                     folder.isEmpty() ? qEnvironmentVariable("TMPDIR") : folder);
-    } else if (!orbinal::WriteSnapshotWorkbook(path.toStdString(), snapshots, numbered, chartDir, &error)) {
-        QFile::remove(path);
-    } else if (!velt::win::openWithDefaultProgram(path.toStdString())) {
-        error = orbinal::ShellString(orbinal::IDS_CANNOT_OPEN_WORKBOOK, path);
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_CREATE_FILE_IN,
+                                                 folder.isEmpty() ? qEnvironmentVariable("TMPDIR") : folder),
+                            orbinal::kAppTitle);
+        return;
     }
-    if (!error.isEmpty()) orbinal::MessageBox(error, orbinal::kAppTitle);
+    QString error;
+    QStringList missing;
+    if (!orbinal::WriteSnapshotWorkbook(path.toStdString(), snapshots, numbered, chartDir, &error, &missing)) {
+        QFile::remove(path);
+        orbinal::MessageBox(error, orbinal::kAppTitle);
+        return;
+    }
+    // The data sheets are written; a missing picture costs only itself.
+    if (!missing.isEmpty())
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CHART_PICTURES_MISSING, missing.join(u'\n')),
+                            orbinal::kAppTitle);
+    if (velt::win::openWithDefaultProgram(path.toStdString())) return;
+    // No program opens workbooks here: the file can still be kept.
+    if (orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_OFFER_SAVE_WORKBOOK, path), orbinal::kAppTitle,
+                            velt::forms::vbYesNo | velt::forms::vbExclamation) == velt::forms::vbYes)
+        SaveWorkbookAs(path, workDir);
 }
 
 }  // namespace
@@ -98,7 +147,7 @@ void CMainFrame::ExportToExcel(int /*nUnused*/) {
         orbinal::MessageBox(TextAt(96), QStringLiteral("Velt2"));
         return;
     }
-    ExportSnapshots({m_arrSnapshots[size_t(m_nCurSnapshot)].get()}, false, m_strChartDir);
+    ExportSnapshots({m_arrSnapshots[size_t(m_nCurSnapshot)].get()}, false, m_strChartDir, m_strWorkDir);
 }
 
 void CMainFrame::ExportSnapshotToExcel(const void* owner) {
@@ -109,7 +158,7 @@ void CMainFrame::ExportSnapshotToExcel(const void* owner) {
         orbinal::MessageBox(TextAt(96), QStringLiteral("Velt2"));
         return;
     }
-    ExportSnapshots({snapshot}, false, m_strChartDir);
+    ExportSnapshots({snapshot}, false, m_strChartDir, m_strWorkDir);
 }
 
 void CMainFrame::ExportAllToExcel() {
@@ -119,7 +168,7 @@ void CMainFrame::ExportAllToExcel() {
     }
     std::vector<const CChartSnapshot*> all;
     for (const auto& s : m_arrSnapshots) all.push_back(s.get());
-    ExportSnapshots(all, true, m_strChartDir);
+    ExportSnapshots(all, true, m_strChartDir, m_strWorkDir);
 }
 
 bool CMainFrame::IsDbcsBoundary(const QString& strText) {

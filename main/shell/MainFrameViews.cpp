@@ -40,10 +40,9 @@ QWidget* CMainFrame::ActiveAnalysisView() const {
 }
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
-    if (window) {
-        if (!window->isMaximized()) window->showMaximized();
-        SelectSnapshotOf(window->widget());
-    }
+    // A window opens maximised (CChildFrame::ActivateFrame); one the user
+    // restored keeps its size when it becomes active again.
+    if (window) SelectSnapshotOf(window->widget());
     UpdateCommandUI();
 }
 

@@ -28,17 +28,22 @@ void CSubjectView::OnSaveAs() {
 
     // The current database as the working folder records it.
     QString source;
+    const QString record = QDir(m_pMainFrame->m_strWorkDir).filePath(QStringLiteral("Veltpath.dat"));
     {
-        QFile file(QDir(m_pMainFrame->m_strWorkDir).filePath(QStringLiteral("Veltpath.dat")));
+        QFile file(record);
         if (file.open(QIODevice::ReadWrite)) {
             if (file.size() < 2) return;
             source = QString::fromUtf8(file.readAll());
         }
     }
+    if (source.isEmpty()) {
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_DATABASE_NOT_RECORDED, record), QStringLiteral("VELT 2.1"));
+        return;
+    }
     // A consistent copy of the live file (other programs may be writing),
-    // checked before it takes its name; a failed copy leaves no file.
+    // checked before it takes its name; a failed copy leaves no file. The
+    // reason follows the sentence on its own line.
     try {
-        if (source.isEmpty()) throw velt::db::DbError("The current database is not recorded.");
         velt::db::compactDatabaseTo(source.toStdString(), destination.toStdString());
     } catch (const std::exception& e) {
         orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_COPY_DATABASE, QString::fromStdString(e.what())),

@@ -15,8 +15,6 @@ void RegisterShellStrings() {
             kShellStringModule,
             {
                 {IDS_CANNOT_CREATE_FILE_IN, "다음 폴더에 파일을 만들 수 없습니다.\n%1"},
-                {IDS_CANNOT_READ_CHART_PICTURE, "차트 그림을 읽을 수 없습니다.\n%1"},
-                {IDS_CANNOT_CONVERT_CHART_PICTURE, "차트 그림을 변환할 수 없습니다.\n%1"},
                 {IDS_CANNOT_WRITE_WORKBOOK, "Excel 파일을 쓸 수 없습니다.\n%1"},
                 {IDS_CANNOT_OPEN_WORKBOOK, "Excel 파일을 열 수 없습니다.\n%1"},
                 {IDS_CANNOT_WRITE_FILE, "파일을 쓸 수 없습니다.\n%1"},
@@ -38,6 +36,13 @@ void RegisterShellStrings() {
                 {IDS_NO_REPORT_ROWS, "해당자료가 없습니다."},
                 {IDS_NO_FIELDS_CHOSEN, "필드지정리스트에 선택된 필드가 없습니다."},
                 {IDS_FIELD_NOT_LISTED, "필드지정리스트에 보여줄 수 없는 필드가 있습니다.\n%1"},
+                {IDS_CANNOT_OPEN_CHART_DATA, "차트 자료를 열 수 없습니다.\n%1"},
+                {IDS_DATABASE_NOT_RECORDED, "현재 데이터베이스의 위치가 기록되어 있지 않습니다.\n%1"},
+                {IDS_CHART_PICTURES_MISSING,
+                 "차트 그림이 없어 그림 없이 Excel 파일을 만들었습니다.\n%1"},
+                {IDS_OFFER_SAVE_WORKBOOK,
+                 "Excel 파일을 열 수 없습니다.\n%1\n\n이 파일을 다른 이름으로 저장하시겠습니까?"},
+                {IDS_CANNOT_SAVE_WORKBOOK, "Excel 파일을 저장할 수 없습니다.\n%1"},
             });
     });
 }

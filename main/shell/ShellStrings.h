@@ -10,8 +10,6 @@ namespace orbinal {
 
 enum ShellStringId {
     IDS_CANNOT_CREATE_FILE_IN = 1001,  // %1: a folder
-    IDS_CANNOT_READ_CHART_PICTURE,     // %1: the picture file
-    IDS_CANNOT_CONVERT_CHART_PICTURE,  // %1: the picture file
     IDS_CANNOT_WRITE_WORKBOOK,         // %1: the workbook file
     IDS_CANNOT_OPEN_WORKBOOK,          // %1: the workbook file
     IDS_CANNOT_WRITE_FILE,             // %1: a file of the working folder
@@ -31,6 +29,11 @@ enum ShellStringId {
     IDS_NO_REPORT_ROWS,                // no argument
     IDS_NO_FIELDS_CHOSEN,              // no argument
     IDS_FIELD_NOT_LISTED,              // %1: the column names refused
+    IDS_CANNOT_OPEN_CHART_DATA,        // %1: the database's reason
+    IDS_DATABASE_NOT_RECORDED,         // %1: the file that records it
+    IDS_CHART_PICTURES_MISSING,        // %1: the missing pictures, one a line
+    IDS_OFFER_SAVE_WORKBOOK,           // %1: the workbook file
+    IDS_CANNOT_SAVE_WORKBOOK,          // %1: the file chosen and the reason
 };
 
 // Module name of the table in the forms runtime.

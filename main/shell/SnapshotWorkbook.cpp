@@ -38,10 +38,10 @@ int sequenceLength(unsigned char lead) {
     return 1;  // a stray continuation byte stands alone
 }
 
-bool pictureAsPng(const QString& file, std::vector<unsigned char>* png, QString* error) {
+bool pictureAsPng(const QString& file, std::vector<unsigned char>* png) {
     QImage image;
     if (!image.load(file)) {
-        *error = ShellString(IDS_CANNOT_READ_CHART_PICTURE, file);
+        qCWarning(lcExport) << "chart picture" << file << "cannot be read";
         return false;
     }
     // Spreadsheets size a picture by its resolution; state 96 dots per inch.
@@ -51,7 +51,7 @@ bool pictureAsPng(const QString& file, std::vector<unsigned char>* png, QString*
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) {
-        *error = ShellString(IDS_CANNOT_CONVERT_CHART_PICTURE, file);
+        qCWarning(lcExport) << "chart picture" << file << "cannot be converted";
         return false;
     }
     png->assign(bytes.begin(), bytes.end());
@@ -67,7 +67,7 @@ bool writerFailed(const velt::xlsx::WorkbookWriter& writer, const std::string& p
 }
 
 bool writeSnapshot(velt::xlsx::WorkbookWriter& writer, const std::string& path, velt::xlsx::SheetHandle sheet,
-                   const CChartSnapshot& snap, const QString& chartDir, QString* error) {
+                   const CChartSnapshot& snap, const QString& chartDir, QString* error, QStringList* missing) {
     auto fail = [&] { return writerFailed(writer, path, error); };
     const bool hasPicture = !snap.m_strTimestamp.isEmpty();
     const int top = hasPicture ? kDataRowUnderPicture : 0;
@@ -100,11 +100,15 @@ bool writeSnapshot(velt::xlsx::WorkbookWriter& writer, const std::string& path, 
     }
 
     if (hasPicture) {
+        // Without its picture the sheet keeps its data: the user is told
+        // which picture is missing and the place above the data stays empty.
         std::vector<unsigned char> png;
         const QString file = QDir(chartDir).filePath(snap.m_strTimestamp + QStringLiteral(".bmp"));
-        if (!pictureAsPng(file, &png, error)) return false;
-        if (!writer.insertPictureOverCells(sheet, 0, 0, kPictureLastRow, kPictureLastCol, std::move(png)))
+        if (!pictureAsPng(file, &png)) {
+            if (missing) missing->push_back(file);
+        } else if (!writer.insertPictureOverCells(sheet, 0, 0, kPictureLastRow, kPictureLastCol, std::move(png))) {
             return fail();
+        }
     }
     return true;
 }
@@ -163,7 +167,7 @@ CellValue MatrixCellValue(const QString& cell) {
 }
 
 bool WriteSnapshotWorkbook(const std::string& path, const std::vector<const CChartSnapshot*>& snapshots, bool numbered,
-                           const QString& chartDir, QString* error) {
+                           const QString& chartDir, QString* error, QStringList* missingPictures) {
     velt::xlsx::WorkbookWriter writer(path);
     int n = 0;
     for (const CChartSnapshot* snap : snapshots) {
@@ -172,7 +176,7 @@ bool WriteSnapshotWorkbook(const std::string& path, const std::vector<const CCha
             numbered ? QString::number(n) + QStringLiteral(". ") + snap->m_strTitle : snap->m_strTitle;
         auto sheet = writer.addSheet(MakeSheetName(title).toStdString());
         if (!sheet.valid()) return writerFailed(writer, path, error);
-        if (!writeSnapshot(writer, path, sheet, *snap, chartDir, error)) return false;
+        if (!writeSnapshot(writer, path, sheet, *snap, chartDir, error, missingPictures)) return false;
     }
     if (!writer.close()) return writerFailed(writer, path, error);
     return true;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -43,9 +44,11 @@ CellValue MatrixCellValue(const QString& cell);
 // Writes the snapshots, in order, into a new workbook at `path`, one sheet
 // each. With `numbered` the sheet of the n-th snapshot (from 1) is named
 // "n. " followed by its title, else by the title alone. Pictures are read from
-// `chartDir`/<timestamp>.bmp. Returns false with a description in *error when
-// anything cannot be written (the file is then incomplete).
+// `chartDir`/<timestamp>.bmp; a picture that is missing or cannot be read
+// leaves its place empty (the data stays at A22) and its file is added to
+// *missingPictures. Returns false with a description in *error when the
+// workbook cannot be written (the file is then incomplete).
 bool WriteSnapshotWorkbook(const std::string& path, const std::vector<const CChartSnapshot*>& snapshots, bool numbered,
-                           const QString& chartDir, QString* error);
+                           const QString& chartDir, QString* error, QStringList* missingPictures = nullptr);
 
 }  // namespace orbinal

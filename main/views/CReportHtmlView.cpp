@@ -386,6 +386,8 @@ QString CReportHtmlView::AskSavePath() {
     dialog.setDefaultExt("html");
     // The dialog has no read-only box to hide; it asks before replacing a file.
     dialog.setFlags(velt::forms::cdlOFNOverwritePrompt);
+    // It starts in the working folder, never where the program was started.
+    if (ViewContext* frame = Context()) dialog.setInitDir(frame->WorkDir().toStdString());
     if (!dialog.ShowSave()) return {};
     return QString::fromStdString(dialog.FileName());
 }

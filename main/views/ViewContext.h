@@ -49,7 +49,10 @@ public:
     virtual QString TableSel() const = 0;
 
     // ---- the program ----
-    // The folder of the chart pictures ("Ch" in the working folder).
+    // The working folder, where the file dialogs of the views start.
+    virtual QString WorkDir() const = 0;
+    // The folder of this program's chart pictures (inside "Ch" of the
+    // working folder).
     virtual QString ChartDir() const = 0;
     // The folder of one kind of report page, made when the program started.
     virtual QString ReportDir(ReportFolder folder) const = 0;

@@ -75,6 +75,7 @@ protected:
             "CHT013", [this] { return std::make_unique<StandInChartDialog>(m_log); });
         Frame().m_nSubjectId = 5;
         Frame().m_strSubjectLabel = QStringLiteral("반도체(12/40)");
+        Frame().m_bRootSubject = false;
         Frame().m_strSubjectName = QStringLiteral("반도체");
     }
     void TearDown() override {
@@ -272,6 +273,7 @@ protected:
                                              {"appl_date", std::string(p.date)}});
         Frame().m_nSubjectId = m_subject;
         Frame().m_strSubjectLabel = QStringLiteral("반도체(4/4)");
+        Frame().m_bRootSubject = false;
         Frame().m_strSubjectName = QStringLiteral("반도체");
     }
     // Requests the analysis from the tree; the dialog ticks its first

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 using orbinal::test::ReadFile;
@@ -76,14 +77,38 @@ TEST_F(FrameCommandsTest, MessageWindowCommandShowsAndHidesTheBottomPane) {
 TEST_F(FrameCommandsTest, ValueProgramNeedsASubjectAndStartsTheProgram) {
     CMainFrame& frame = Frame();
     EXPECT_FALSE(frame.OnUpdateSubjectOnly());
-    frame.m_strSubjectLabel = QStringLiteral("반도체(3/5)");
-    frame.UpdateCommandUI();
+    ASSERT_NE(SelectNewSubject(5, "반도체"), nullptr);
     EXPECT_TRUE(frame.OnUpdateSubjectOnly());
     EXPECT_TRUE(frame.CommandAction(CMainFrame::ID_VALUE_PROGRAM)->isEnabled());
     m_launches->requests.clear();
     frame.CommandAction(CMainFrame::ID_VALUE_PROGRAM)->trigger();
     ASSERT_EQ(m_launches->requests.size(), 1u);
     EXPECT_TRUE(QString::fromStdString(m_launches->requests[0].program).endsWith(QStringLiteral("VeltValue")));
+}
+
+// Keys: Ctrl+O opens a database (the only files this program opens), and
+// each menu of the menu bar has an Alt key of its own.
+TEST_F(FrameCommandsTest, CtrlOOpensADatabaseAndEveryMenuHasItsOwnAltKey) {
+    QAction* open = Frame().CommandAction(CMainFrame::ID_OPEN_DATABASE);
+    EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_script->cancelFileDialog();
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QTest::keyClick(&Frame(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(m_script->fileDialogs().size(), 1u) << "Ctrl+O shows the open-database dialog";
+    EXPECT_EQ(m_script->fileDialogs()[0].filter, "db File(*.db)|*.db");
+
+    std::map<QChar, QString> keys;
+    for (QAction* a : Frame().menuBar()->actions()) {
+        const qsizetype amp = a->text().indexOf(u'&');
+        ASSERT_GE(amp, 0) << a->text().toStdString();
+        const QChar key = a->text().at(amp + 1).toUpper();
+        EXPECT_TRUE(keys.emplace(key, a->text()).second)
+            << a->text().toStdString() << " shares Alt+" << QString(key).toStdString() << " with "
+            << keys[key].toStdString();
+    }
+    EXPECT_EQ(keys[u'H'], QStringLiteral("홈페이지(&H)"));
 }
 
 TEST_F(FrameCommandsTest, HelpOpensTheHelpFileWithTheDefaultProgram) {
@@ -127,7 +152,7 @@ TEST_F(FrameCommandsTest, ADatabaseOfAnotherVersionChangesNothing) {
               "MDB 버전이 맞지 않습니다.\n주제병합->기존DB 메뉴를 선택하여 현재 DB로 병합하십시요.\n");
     EXPECT_EQ(m_script->messages().back().title, "VELT 2");
     EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), before);
-    EXPECT_FALSE(fs::exists(m_home.file("DBN.dat")));
+    EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "VELT 2.1");
     EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
     EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
 }
@@ -233,7 +258,7 @@ TEST_F(FrameCommandsTest, CancellingTheOpenDialogChangesNothing) {
     m_script->cancelFileDialog();
     Frame().OnOpenDatabase();
     EXPECT_TRUE(m_script->messages().empty());
-    EXPECT_FALSE(fs::exists(m_home.file("DBN.dat")));
+    EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "VELT 2.1");
     EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
 }
 
@@ -249,9 +274,7 @@ TEST_F(FrameCommandsTest, TheAnalysisTabIsRefusedWhileTheDatabaseItselfIsSelecte
     EXPECT_EQ(tabs->currentIndex(), 0);
 
     // With a subject chosen the analysis tree is rebuilt under its label and shown.
-    auto* subjects = pane->GetView<CSubjectView>();
-    subjects->m_strSelText = QStringLiteral("반도체(3/5)");
-    Frame().m_strSubjectLabel = QStringLiteral("반도체(3/5)");
+    ASSERT_NE(SelectNewSubject(5, "반도체"), nullptr);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     EXPECT_EQ(pane->GetActiveTab(), 1);
     auto* analysis = pane->GetView<CAnalysisView>();

@@ -45,7 +45,8 @@ TEST_F(FrameStartTest, FirstStartInAnEmptyFolderMakesFoldersFilesDatabaseAndFram
         EXPECT_TRUE(fs::is_directory(m_home.file(folder))) << folder;
     EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), Home() + "/velt21.db");
     EXPECT_EQ(ReadFile(m_home.file("dsn.dat")), FirstStartDsn());
-    EXPECT_FALSE(fs::exists(m_home.file("DBN.dat")));
+    // The display name the root shows, for the starts that follow.
+    EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "VELT 2.1");
     EXPECT_EQ(frame.m_nDbState, CMainFrame::kFirstStart);
 
     // The database comes with the data manager's schema and the data source names it.
@@ -153,14 +154,54 @@ TEST_F(FrameStartTest, TheNextStartRegistersFromTheRecordAndReadsTheDisplayName)
     EXPECT_TRUE(m_script->messages().empty());
     EXPECT_EQ(frame.m_nDbState, CMainFrame::kFromDsnFile);
     EXPECT_EQ(velt::db::findDataSource("velt2"), m_home.file("velt21.db"));
-    // The first start did not write DBN.dat: now it exists, empty, and so is the name.
-    EXPECT_TRUE(fs::exists(m_home.file("DBN.dat")));
-    EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "");
-    EXPECT_EQ(frame.m_strDbName, QString());
+    // The root keeps the name it showed on the first start.
+    EXPECT_EQ(ReadFile(m_home.file("DBN.dat")), "VELT 2.1");
+    EXPECT_EQ(frame.m_strDbName, QStringLiteral("VELT 2.1"));
+    EXPECT_EQ(frame.m_wndLeftPane->GetView<CSubjectView>()->m_hRoot->text(0), QStringLiteral("VELT 2.1"));
     ASSERT_EQ(frame.m_pszDsnAttributes.size(), 6u);
     EXPECT_EQ(frame.m_pszDsnAttributes[4], QString::fromStdString("DBQ=" + Home() + "/velt21.db"));
     EXPECT_EQ(ReadFile(m_home.file("dsn.dat")), FirstStartDsn());
     EXPECT_EQ(m_launches->requests.size(), 2u) << "the agent is started on every start";
+}
+
+// The root of the subject tree (the database itself) is no subject: the
+// wizard, the value program and "기술평가" are off, the "분석" tab is refused
+// and the root gets its own context menu, on the first start and on every
+// start after it; a subject selected turns them all on.
+TEST_F(FrameStartTest, TheRootIsRecognisedOnEveryStartAndASubjectIsNot) {
+    velt::mgr::CreateAnalysisDatabase(m_home.file("velt21.db"));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ASSERT_TRUE(Start());
+        CMainFrame& frame = Frame();
+        CSizingTabCtrlBar* pane = frame.m_wndLeftPane;
+        CSubjectView* subjects = pane->GetView<CSubjectView>();
+        ASSERT_EQ(subjects->currentItem(), subjects->m_hRoot);
+        const auto guards = [&](bool subject) {
+            EXPECT_EQ(frame.OnUpdateSubjectOnly(), subject);
+            for (int id : {CMainFrame::ID_WIZARD, CMainFrame::ID_VALUE_PROGRAM, CMainFrame::ID_ZAFI})
+                EXPECT_EQ(frame.CommandAction(id)->isEnabled(), subject) << id;
+            for (int id : {CSubjectView::ID_SUBJECT_INFO, CSubjectView::ID_SUBJECT_DELETE, CSubjectView::ID_FILTERING})
+                EXPECT_EQ(subjects->IsCommandEnabled(id), subject) << id;
+            EXPECT_EQ(subjects->ContextMenuIndexOf(subjects->currentItem()), subject ? 1 : 2);
+            // The analysis tab: refused for the root, shown for a subject.
+            pane->OnTabSelChange(1);
+            EXPECT_EQ(pane->GetActiveTab(), subject ? 1 : 0);
+            pane->SetActiveTab(0);
+        };
+        guards(false);
+        EXPECT_EQ(frame.m_nSubjectId, 1);
+
+        QTreeWidgetItem* item = SelectNewSubject(100 + start, "반도체 " + std::to_string(start));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(frame.m_nSubjectId, 100 + start);
+        guards(true);
+
+        // Back on the root, whatever its text.
+        subjects->setCurrentItem(subjects->m_hRoot);
+        guards(false);
+        Close();
+    }
 }
 
 TEST_F(FrameStartTest, ADataSourceRecordThatNamesNoFileGivesTheConfigErrorAndTheStartGoesOn) {

@@ -2,6 +2,7 @@
 // snapshots they keep with the frame, and the export of the active one.
 #include "XlsxReadBack.h"
 #include "main/shell/CChartRecordset.h"
+#include "main/shell/CMdiClientTabWnd.h"
 #include "main/shell/DataManagerCalls.h"
 #include "main/views/CAppCountView.h"
 #include "main/views/CAppGrowView.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeySequence>
@@ -275,6 +277,52 @@ TEST_F(FrameViewsTest, ProgramEndsCleanlyWithWindowsOpenAndOneJustClosed) {
     QCoreApplication::processEvents();
 }
 
+// Two main programs on one working folder: each keeps its chart pictures in
+// a folder of its own inside "Ch", so the end of one leaves the other's
+// pictures and its Excel exports whole; the last one to end removes "Ch".
+TEST_F(FrameViewsTest, TwoProgramsOnOneFolderExportWhileOneOfThemEnds) {
+    CMainFrame& first = Frame();
+    auto* firstView = qobject_cast<orbinal::views::CChartFormView*>(OpenView(0));
+    ASSERT_NE(firstView, nullptr);
+    ASSERT_TRUE(QFile::exists(firstView->PicturePath()));
+
+    // A second program on the same folder (its start registers the working
+    // folder's database again; the test's chart tables stay current).
+    auto second = std::make_unique<CMainFrame>();
+    ASSERT_TRUE(second->LoadFrame());
+    velt::db::registerDataSource("velt2", m_home.file("charts.db"));
+    EXPECT_NE(second->m_strChartDir, first.m_strChartDir);
+    second->m_strChartName = second->m_astrChartName[12];
+    ASSERT_TRUE(second->OpenChartRecordset(12));
+    auto* secondView = qobject_cast<orbinal::views::CChartFormView*>(second->OpenAnalysisView(12));
+    second->CloseChartRecordsets();
+    ASSERT_NE(secondView, nullptr);
+    const QString secondFolder = second->m_strChartDir;
+    ASSERT_TRUE(QFile::exists(secondView->PicturePath()));
+
+    // The second program ends; the first exports its analysis.
+    second->close();
+    second.reset();
+    g_pMainFrame = &first;
+    EXPECT_FALSE(QFileInfo::exists(secondFolder)) << "its own pictures go with it";
+    EXPECT_TRUE(QFile::exists(firstView->PicturePath())) << "the other program's pictures stay";
+    m_script->clearRecords();
+    m_launches->requests.clear();
+    first.ExportAllToExcel();
+    EXPECT_TRUE(m_script->messages().empty()) << m_script->messages()[0].prompt;
+    ASSERT_EQ(m_launches->requests.size(), 1u);
+    const QString path = QUrl(QString::fromStdString(m_launches->requests[0].url)).toLocalFile();
+    std::string error;
+    auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
+    QFile::remove(path);
+    ASSERT_EQ(sheets.size(), 1u) << error;
+    EXPECT_EQ(sheets[0].pictures.size(), 1u);
+
+    // The last program to end removes the folder.
+    Close();
+    EXPECT_FALSE(std::filesystem::exists(m_home.file("Ch")));
+}
+
 // Views hand their snapshots back to the frame while it is being destroyed;
 // the test passes when that teardown neither crashes nor touches freed memory.
 TEST_F(FrameViewsTest, DroppingTheFrameWithWindowsOpenGivesEverySnapshotBack) {
@@ -422,21 +470,42 @@ TEST_F(FrameViewsTest, ViewCommandsAreOffWithoutAnAnalysisWindow) {
     EXPECT_EQ(Frame().CommandAction(CMainFrame::ID_FILE_PRINT)->shortcut(), QKeySequence(QKeySequence::Print));
 }
 
-TEST_F(FrameViewsTest, AnalysisWindowsOpenMaximisedWithoutAMinimiseButton) {
+// A window opens maximised; one the user restored by a double click on its
+// tab stays restored when the user visits another tab and comes back.
+TEST_F(FrameViewsTest, AnalysisWindowsOpenMaximisedAndARestoredOneStaysRestored) {
+    Frame().show();
     Open(5);
-    QMdiSubWindow* window = Frame().m_pMdiClient->subWindowList()[0];
-    EXPECT_TRUE(window->isMaximized());
-    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
-    window->showNormal();
     Open(6);
-    Frame().m_pMdiClient->setActiveSubWindow(window);
-    EXPECT_TRUE(window->isMaximized()) << "activation shows it maximised again";
+    const QList<QMdiSubWindow*> windows = Frame().m_pMdiClient->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    for (QMdiSubWindow* w : windows) EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(windows[1]->isMaximized()) << "a new window opens maximised";
+    CMdiTabCtrl* tabs = Frame().m_wndMdiTabs->TabCtrl();
+    tabs->UpdateTabs();
+    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->WindowAt(1), windows[1]);
+    // While the windows are maximised, the one a tab brings forward is too.
+    tabs->OnSelChange(0);
+    EXPECT_TRUE(windows[0]->isMaximized());
+    tabs->OnSelChange(1);
+    EXPECT_TRUE(windows[1]->isMaximized());
+    tabs->OnDoubleClick(1);
+    ASSERT_FALSE(windows[1]->isMaximized());
+    tabs->OnSelChange(0);
+    EXPECT_EQ(Frame().m_pMdiClient->activeSubWindow(), windows[0]);
+    tabs->OnSelChange(1);
+    EXPECT_EQ(Frame().m_pMdiClient->activeSubWindow(), windows[1]);
+    EXPECT_FALSE(windows[1]->isMaximized()) << "the restored window keeps its size";
+    EXPECT_EQ(Frame().m_arrSnapshots[size_t(Frame().m_nCurSnapshot)]->m_pOwner, windows[1]->widget());
+    // A double click maximises it again.
+    tabs->OnDoubleClick(1);
+    EXPECT_TRUE(windows[1]->isMaximized());
 }
 
 TEST_F(FrameViewsTest, HelpMenusFirstItemIsTheAboutBoxOnlyWithoutAnAnalysisWindow) {
     QMenu* help = nullptr;
     for (QAction* a : Frame().menuBar()->actions())
-        if (a->menu() && a->text() == QStringLiteral("도움말(&H)")) help = a->menu();
+        if (a->menu() && a->text() == QStringLiteral("도움말(&L)")) help = a->menu();
     ASSERT_NE(help, nullptr);
     auto visibleItems = [help] {
         QStringList out;

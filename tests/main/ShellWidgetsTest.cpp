@@ -142,6 +142,9 @@ TEST_F(ShellWidgetsTest, AboutBoxShowsVersionAndDateFromTheRegistry) {
         CAboutDlg dlg;
         EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version 0"));
         EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : "));
+        // The fixed line under the two.
+        ASSERT_NE(dlg.m_staticNotice, nullptr);
+        EXPECT_EQ(dlg.m_staticNotice->text(), QStringLiteral("VELT 2 특허 정보 분석 시스템"));
     }
     ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Version", "2.1"));
     {

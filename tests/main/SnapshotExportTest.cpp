@@ -3,6 +3,7 @@
 #include "main/shell/CChartSnapshot.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/SnapshotWorkbook.h"
+#include "platform/forms/Constants.h"
 #include "platform/forms/Testing.h"
 #include "platform/text/Cp949Width.h"
 #include "support/MainTestSupport.h"
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 using orbinal::test::EnsureQApplication;
@@ -345,12 +347,25 @@ TEST_F(WorkbookExportTest, TwoViewsOpenedInTheSameSecondKeepTheirOwnPictures) {
     }
 }
 
-TEST_F(WorkbookExportTest, AMissingPictureFailsTheExport) {
-    auto snap = Matrix(QStringLiteral("기술분석(랭)(x)"), QStringLiteral("99999"));
+// A picture that is gone (another program removed it, the disk lost it)
+// costs only itself: the data is written where it always stands and the
+// missing file is named.
+TEST_F(WorkbookExportTest, AMissingPictureLeavesItsPlaceEmptyAndIsNamed) {
+    auto gone = Matrix(QStringLiteral("기술분석(랭)(x)"), QStringLiteral("99999"));
+    auto kept = Matrix(QStringLiteral("국가분석(랭)(x)"), QStringLiteral("5131429"));
+    WritePicture(QStringLiteral("5131429"));
     QString error;
-    EXPECT_FALSE(orbinal::WriteSnapshotWorkbook(WorkbookPath("missing.xlsx"), {snap.get()}, false, ChartDir(), &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("차트 그림을 읽을 수 없습니다.\n"))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("99999.bmp"))) << error.toStdString();
+    QStringList missing;
+    ASSERT_TRUE(orbinal::WriteSnapshotWorkbook(WorkbookPath("missing.xlsx"), {gone.get(), kept.get()}, true,
+                                               ChartDir(), &error, &missing))
+        << error.toStdString();
+    EXPECT_EQ(missing, QStringList{QDir(ChartDir()).filePath(QStringLiteral("99999.bmp"))});
+    std::string readError;
+    auto sheets = velt::test::readWorkbook(WorkbookPath("missing.xlsx"), &readError);
+    ASSERT_EQ(sheets.size(), 2u) << readError;
+    EXPECT_TRUE(sheets[0].pictures.empty());
+    EXPECT_EQ(sheets[0].cells["B22"].text, "1998") << "the data stays under the picture's place";
+    EXPECT_EQ(sheets[1].pictures.size(), 1u);
 }
 
 // The frame's list of snapshots.
@@ -501,20 +516,81 @@ TEST_F(SnapshotListTest, AWorkbookThatCannotBeCreatedIsToldInKorean) {
     EXPECT_TRUE(QDir::current().entryList({QStringLiteral("VELT_*.xlsx")}).isEmpty()) << "written where it was run";
 }
 
-TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedIsNamedToTheUser) {
+// The frame's export with a picture missing: the workbook with its data
+// sheets is made and opened, and the user reads which picture was missing.
+TEST_F(SnapshotListTest, AnExportWithAMissingPictureStillWritesItsDataAndNamesThePicture) {
     CMainFrame frame;
     frame.m_strChartDir = ChartDir();
-    Add(frame, 1);
+    frame.AddSnapshot(Matrix(QStringLiteral("국가분석(랭)(s)"), QStringLiteral("4321")), &m_owners[0]);
     velt::forms::testing::Script script;
-    orbinal::test::LaunchRecorder launches(false);
-    frame.ExportToExcel(0);
+    orbinal::test::LaunchRecorder launches;
+    frame.ExportAllToExcel();
     ASSERT_EQ(script.messages().size(), 1u);
-    const std::string prompt = script.messages()[0].prompt;
-    EXPECT_EQ(prompt.rfind("Excel 파일을 열 수 없습니다.\n", 0), 0u) << prompt;
-    const std::string path = prompt.substr(prompt.find('\n') + 1);
-    EXPECT_TRUE(fs::exists(path)) << prompt;
-    fs::remove(path);
-    EXPECT_EQ(frame.m_nSnapshotCount, 1);
+    EXPECT_EQ(QString::fromStdString(script.messages()[0].prompt),
+              QStringLiteral("차트 그림이 없어 그림 없이 Excel 파일을 만들었습니다.\n") +
+                  QDir(ChartDir()).filePath(QStringLiteral("4321.bmp")));
+    ASSERT_EQ(launches.requests.size(), 1u) << "the workbook is opened all the same";
+    const QString path = QUrl(QString::fromStdString(launches.requests[0].url)).toLocalFile();
+    std::string error;
+    auto sheets = velt::test::readWorkbook(path.toStdString(), &error);
+    QFile::remove(path);
+    ASSERT_EQ(sheets.size(), 1u) << error;
+    EXPECT_TRUE(sheets[0].pictures.empty());
+    EXPECT_EQ(sheets[0].cells["A23"].text, "한국") << "the data under the picture's place";
+    EXPECT_EQ(sheets[0].cells["B23"].number, 12.5);
+}
+
+// Without a program for workbooks the user is told where the workbook lies
+// and may keep it under a name of their own; the dialog starts in the
+// working folder.
+TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedCanBeSavedUnderANameOfTheUsers) {
+    CMainFrame frame;
+    frame.m_strChartDir = ChartDir();
+    frame.m_strWorkDir = QString::fromStdString(m_home.path().string());
+    Add(frame, 1);
+    struct Case {
+        const char* why;
+        int answer;
+        std::optional<std::string> chosen;  // empty: the dialog is cancelled
+        bool kept;                          // the chosen file holds the workbook
+    } cases[] = {
+        {"the user keeps it", velt::forms::vbYes, (m_home.path() / "분석 결과.xlsx").string(), true},
+        {"the user cancels the dialog", velt::forms::vbYes, std::nullopt, false},
+        {"the user does not want it", velt::forms::vbNo, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        velt::forms::testing::Script script;
+        orbinal::test::LaunchRecorder launches(false);
+        script.answer(c.answer);
+        if (c.chosen)
+            script.chooseFile(*c.chosen);
+        else
+            script.cancelFileDialog();
+        frame.ExportToExcel(0);
+        ASSERT_EQ(script.messages().size(), 1u);
+        const std::string prompt = script.messages()[0].prompt;
+        EXPECT_EQ(prompt.rfind("Excel 파일을 열 수 없습니다.\n", 0), 0u) << prompt;
+        EXPECT_NE(prompt.find("다른 이름으로 저장하시겠습니까?"), std::string::npos) << prompt;
+        EXPECT_EQ(script.messages()[0].buttonSet(), velt::forms::vbYesNo);
+        const std::string temp = prompt.substr(prompt.find('\n') + 1, prompt.find(".xlsx") + 5 - prompt.find('\n') - 1);
+        ASSERT_EQ(script.fileDialogs().size(), c.answer == velt::forms::vbYes ? 1u : 0u);
+        if (c.answer == velt::forms::vbYes) {
+            EXPECT_TRUE(script.fileDialogs()[0].save);
+            EXPECT_EQ(script.fileDialogs()[0].initDir, m_home.path().string());
+        }
+        if (c.kept) {
+            std::string error;
+            auto sheets = velt::test::readWorkbook(*c.chosen, &error);
+            ASSERT_EQ(sheets.size(), 1u) << error;
+            EXPECT_EQ(sheets[0].name, "t0");
+            EXPECT_FALSE(fs::exists(temp)) << "the temporary file went once the copy was whole";
+        } else {
+            EXPECT_TRUE(fs::exists(temp)) << prompt;
+            fs::remove(temp);
+        }
+        EXPECT_EQ(frame.m_nSnapshotCount, 1);
+    }
 }
 
 }  // namespace

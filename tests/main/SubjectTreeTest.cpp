@@ -165,7 +165,8 @@ TEST_F(SubjectTreeTest, AReloadShowsProgressAndKeepsKoreanAndQuotesWhole) {
     v.Reload();
     EXPECT_EQ(ItemOf(12)->text(0), QStringLiteral("O'Neil \"칩\" (2)(4/10)"));
     EXPECT_TRUE(ItemOf(5)->isExpanded()) << "revealed down to the row";
-    EXPECT_EQ(Frame().m_wndStatusBar->GetPaneText(0), QStringLiteral("트리작성 중"));
+    // The reading and building are over: the status bar no longer says they run.
+    EXPECT_EQ(Frame().m_wndStatusBar->GetPaneText(0), QStringLiteral("준비"));
     EXPECT_EQ(Frame().m_wndStatusBar->m_wndProgress, nullptr) << "the progress ended";
     // Selecting it cuts the name at its first "(".
     v.setCurrentItem(ItemOf(12));

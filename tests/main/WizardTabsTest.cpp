@@ -43,6 +43,7 @@ protected:
         for (const char* id : {"CHT013", "CHT035", "CHT023"})
             velt::mgr::charts::chartRegistry().addDialog(id, [this] { return std::make_unique<AlwaysDone>(m_opened); });
         Frame().m_strSubjectLabel = QStringLiteral("반도체(12/40)");
+        Frame().m_bRootSubject = false;
         Tree().OpenWizard();
     }
     void TearDown() override {

@@ -1,7 +1,10 @@
 #include "FrameFixture.h"
 
 #include "datamgr/core/global/ModuleState.h"
+#include "main/shell/CSizingTabCtrlBar.h"
+#include "main/shell/CSubjectView.h"
 #include "main/views/ViewClasses.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "shared/Velt2MgrInterfaces.h"
 
@@ -32,6 +35,20 @@ DatabaseRecord FrameFixture::CurrentDatabaseRecord() {
     r.velt2 = velt::db::findDataSource("velt2");
     if (m_app && m_app->m_pMainWnd) r.dbName = m_app->m_pMainWnd->m_strDbName.toStdString();
     return r;
+}
+
+QTreeWidgetItem* FrameFixture::SelectNewSubject(int subjectId, const std::string& name) {
+    {
+        velt::db::Connection db(velt::db::dataSourcePath("velt2"));
+        db.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status, cnt_total, cnt_filtered) "
+                   "VALUES (?, ?, 1, 0, 5, 3)",
+                   {subjectId, name});
+    }
+    CSubjectView* view = Frame().m_wndLeftPane->GetView<CSubjectView>();
+    view->Reload();
+    QTreeWidgetItem* item = view->ItemOfRow(view->FindRowBySubjectId(subjectId));
+    if (item) view->setCurrentItem(item);
+    return item;
 }
 
 void FrameFixture::SetUp() {

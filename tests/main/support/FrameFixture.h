@@ -15,6 +15,8 @@
 #include <ostream>
 #include <string>
 
+class QTreeWidgetItem;
+
 namespace orbinal::test {
 
 // Where the system finds its current database: the three files of the
@@ -39,6 +41,10 @@ protected:
     CMainFrame& Frame() { return *m_app->m_pMainWnd; }
     // The record as it stands now (the name from the running frame, if any).
     DatabaseRecord CurrentDatabaseRecord();
+    // Adds a subject under the root to the current database, reads the
+    // subject tree again and selects the subject's item (null when the tree
+    // does not show it).
+    QTreeWidgetItem* SelectNewSubject(int subjectId, const std::string& name);
 
     TempVeltHome m_home;
     std::unique_ptr<velt::forms::testing::Script> m_script;

@@ -38,6 +38,7 @@ public:
     QString filter;
     QString condition;
     QString tableSel = QStringLiteral("A");
+    QString workDir;
     QString chartDir;
     // The report folders are its subfolders "PFM", "CPM", ... (made by the test).
     QString reportRoot;
@@ -76,6 +77,7 @@ public:
     QString ConditionText() const override { return condition; }
     CChartRecordset* ChartSet(int nIndex) const override;
     QString TableSel() const override { return tableSel; }
+    QString WorkDir() const override { return workDir; }
     QString ChartDir() const override { return chartDir; }
     QString ReportDir(orbinal::views::ReportFolder folder) const override;
     QString DatabaseName() const override { return databaseName; }
