@@ -194,6 +194,7 @@ std::vector<std::string> Hit(int i, std::mt19937& rng) {
 }
 
 bool Intake(std::int32_t* subjectId, int patents) {
+    velt::com::ScopedCoInitialize com;
     velt::com::ComPtr<_VeltTreeMgr> tree;
     velt::com::ComPtr<_VeltAgentMgr> agent;
     if (velt::com::FAILED(velt::com::CoCreateInstance(CLSID_VeltTreeMgr, IID__VeltTreeMgr, tree.put())) ||
