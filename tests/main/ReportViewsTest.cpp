@@ -66,6 +66,7 @@ public:
         velt::db::registerDataSource("velt2", m_database);
         m_context = std::make_unique<TestViewContext>();
         m_context->chartName = Q("분석");
+        m_context->workDir = QString::fromStdString(m_home.path().string());
         m_context->subjectName = Q("반도체");
         m_context->filter = Q("필터");
         m_context->condition = Q("조건");
@@ -674,6 +675,8 @@ TEST_F(ReportViewsTest, SavedGistPagesLinkEachOtherByQuotedNamesInADottedFolderW
     m_script.chooseFile((folder / "요지 목록.html").string());
     view->OnSaveHtml();
     EXPECT_TRUE(m_script.messages().empty());
+    ASSERT_EQ(m_script.fileDialogs().size(), 1u);
+    EXPECT_EQ(m_script.fileDialogs()[0].initDir, m_home.path().string()) << "the dialog starts in the working folder";
     const QString base = QString::fromStdString((folder / "요지 목록").string());
     EXPECT_FALSE(QFile::exists(QString::fromStdString((folder / "요지 목록.html").string())));
     const QByteArray middle = ReadAll(base + QStringLiteral("1.html"));

@@ -91,6 +91,7 @@ protected:
         QDir().mkpath(m_chartDir);
         TestViewContext& c = *m_context;
         c.chartDir = m_chartDir;
+        c.workDir = QString::fromStdString(m_home.path().string());
         c.chartName = QStringLiteral("발명자상관맵");
         c.subjectId = 7;
         c.subjectName = QStringLiteral("반도체");
@@ -244,6 +245,7 @@ TEST_F(ViewFrameTest, ReportPageWithThePictureBesideIt) {
     ASSERT_EQ(m_script.fileDialogs().size(), 1u);
     EXPECT_TRUE(m_script.fileDialogs()[0].save);
     EXPECT_EQ(m_script.fileDialogs()[0].filter, "HTML파일(*.HTML)|*.html||");
+    EXPECT_EQ(m_script.fileDialogs()[0].initDir, m_home.path().string()) << "the dialog starts in the working folder";
     EXPECT_TRUE(m_script.messages().empty());
 
     const CChartSnapshot& snap = *view->Snapshot();
