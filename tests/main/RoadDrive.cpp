@@ -5,8 +5,9 @@
 // In a fresh working folder it starts the program, makes a subject and fills
 // it through the intake as the search agent does (a job of a few hundred
 // patents: InsertSearchResult per hit, then AnalyseRawData), tells the frame
-// the job is done, selects the subject and, from the analysis tree, requests
-// every analysis in turn. The condition dialogs are answered as a user
+// the job is done, enters the countries met in the code table of countries
+// (a new database has none), selects the subject and, from the analysis
+// tree, requests every analysis in turn. The condition dialogs are answered as a user
 // would: the first entries of each list ticked, OK. Each view that opens is
 // photographed, saved as HTML (with its picture) and as a workbook, and
 // given a review comment; then its window is closed. At the end it shows the
@@ -19,6 +20,7 @@
 // HTML, workbook and review steps gave.
 #include "XlsxReadBack.h"
 #include "datamgr/charts/ChartDialogFrame.h"
+#include "datamgr/charts/frmChart028Condition.h"
 #include "datamgr/charts/frmChart042Condition.h"
 #include "datamgr/charts/frmChartTypeCondition.h"
 #include "main/shell/CAboutDlg.h"
@@ -28,6 +30,7 @@
 #include "main/shell/CSubjectDlg.h"
 #include "main/shell/CSubjectView.h"
 #include "main/shell/MainFrame.h"
+#include "main/views/CReportHtmlView.h"
 #include "main/views/ViewClasses.h"
 #include "platform/com/BStr.h"
 #include "platform/com/ComPtr.h"
@@ -69,6 +72,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -94,7 +98,12 @@ void Settle(int ms = 150) {
 QString Shot(QWidget& widget, const QString& name) {
     Settle();
     const QString file = QStringLiteral("%1/%2-%3.png").arg(g_out).arg(++g_shot, 3, 10, QChar(u'0')).arg(name);
-    widget.grab().save(file);
+    // A window is taken from the screen: pages drawn by the browser engine
+    // are not in a widget's own grab.
+    if (widget.isWindow() && widget.screen())
+        widget.screen()->grabWindow(widget.winId()).save(file);
+    else
+        widget.grab().save(file);
     return file;
 }
 
@@ -255,6 +264,16 @@ void AnswerDialog(velt::forms::Form& form, int index, DialogSeen& seen) {
             seen.stayedOpen = true;
             list->cmdClose_Click();
         }
+    } else if (auto* citing = dynamic_cast<frmChart028Condition*>(&form)) {
+        // One patent, chosen in a plain list: the last one listed.
+        velt::forms::ListBox* patents = nullptr;
+        for (auto* box : citing->findChildren<velt::forms::ListBox*>()) patents = patents ? patents : box;
+        if (patents && patents->ListCount() > 0) patents->setListIndex(patents->ListCount() - 1);
+        citing->cmdOk_Click();
+        if (form.Loaded()) {
+            seen.stayedOpen = true;
+            citing->cmdClose_Click();
+        }
     } else if (auto* keywords = dynamic_cast<frmChart042Condition*>(&form)) {
         keywords->Command2_Click();
         if (form.Loaded()) {
@@ -322,6 +341,20 @@ int main(int argc, char** argv) {
     frame.WindowProc(velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
     Settle(300);
 
+    // A new database's code table of countries is empty: the countries are
+    // entered as a user does in code management, else the country charts
+    // list nothing but "UnKnown".
+    try {
+        velt::db::Connection db(velt::db::dataSourcePath("velt2"));
+        for (const auto& [code, name, english] : {std::tuple{"KR", "한국", "Korea"}, std::tuple{"US", "미국", "United States"},
+                                                 std::tuple{"JP", "일본", "Japan"}, std::tuple{"TW", "대만", "Taiwan"}})
+            db.execute("INSERT INTO Country (country_code, country_name, country_name_en) VALUES (?, ?, ?)",
+                       {std::string(code), std::string(name), std::string(english)});
+        Log("code table Country: KR, US, JP, TW entered");
+    } catch (const std::exception& e) {
+        Log(std::string("code table Country: ") + e.what());
+    }
+
     CSubjectView& subjects = *frame.m_wndLeftPane->GetView<CSubjectView>();
     QTreeWidgetItem* item = subjects.ItemOfRow(subjects.FindRowBySubjectId(subject));
     if (!item) {
@@ -339,6 +372,12 @@ int main(int argc, char** argv) {
     velt::forms::testing::Script script;
     CAnalysisView& tree = *frame.m_wndLeftPane->GetView<CAnalysisView>();
     int opened = 0, requested = 0;
+    // The script hands each dialog shown the next queued action; an analysis
+    // without a dialog leaves its action queued for the next one, so one
+    // action stays queued and answers for the analysis being requested.
+    DialogSeen seen;
+    int current = 0;
+    bool actionQueued = false;
     for (int index = 0; index < velt::catalogue::kAnalysisCount; ++index) {
         if (index == velt::catalogue::kNoAnalysisIndex || index == velt::catalogue::kValueChartIndex) continue;
         const QString title = frame.m_astrChartName[size_t(index)];
@@ -347,12 +386,16 @@ int main(int argc, char** argv) {
         if (!analysis) continue;
         ++requested;
         script.clearRecords();
-        DialogSeen seen;
-        script.onModalShow([&seen, index](velt::forms::Form& form) { AnswerDialog(form, index, seen); });
+        seen = DialogSeen{};
+        current = index;
+        if (!actionQueued)
+            script.onModalShow([&seen, &current](velt::forms::Form& form) { AnswerDialog(form, current, seen); });
+        actionQueued = true;
         tree.setCurrentItem(analysis);
         const int before = int(frame.m_pMdiClient->subWindowList().size());
         tree.OnDblClick();
         Settle(300);
+        if (!script.modalShows().empty()) actionQueued = false;
         QWidget* view = frame.ActiveAnalysisView();
         const bool viewOpened = int(frame.m_pMdiClient->subWindowList().size()) > before && view;
         std::string line = "[" + std::to_string(index) + "] " + title.toStdString() + " | dialog " +
@@ -364,6 +407,8 @@ int main(int argc, char** argv) {
             continue;
         }
         ++opened;
+        // A page view shows what its browser engine loads meanwhile.
+        if (qobject_cast<orbinal::views::CReportHtmlView*>(view)) Settle(3000);
         Shot(frame, QStringLiteral("%1-view").arg(index, 2, 10, QChar(u'0')));
         script.clearRecords();
 
@@ -373,10 +418,20 @@ int main(int argc, char** argv) {
             script.chooseFile(html.string());
             frame.CommandAction(CMainFrame::ID_SAVE_HTML)->trigger();
             Settle(100);
-            int pictures = 0;
-            for (const auto& e : fs::directory_iterator(out / "html"))
+            // A list of patents is saved as a page per patent: <name>0.html,
+            // <name>1.html ... (counted only when <name>.html is not there).
+            int pictures = 0, pages = 0;
+            const std::string stem = html.stem().string();
+            for (const auto& e : fs::directory_iterator(out / "html")) {
                 if (e.path().extension() == ".bmp") ++pictures;
-            line += std::string(" | html ") + (fs::exists(html) ? "saved" : "MISSING") +
+                const std::string name = e.path().stem().string();
+                if (e.path().extension() == ".html" && name.size() > stem.size() && name.rfind(stem, 0) == 0 &&
+                    name.find_first_not_of("0123456789", stem.size()) == std::string::npos)
+                    ++pages;
+            }
+            line += std::string(" | html ") + (fs::exists(html) ? std::string("saved")
+                                                 : pages ? "saved as " + std::to_string(pages) + " pages"
+                                                         : std::string("MISSING")) +
                     " (pictures in folder " + std::to_string(pictures) + ")";
             if (!script.fileDialogs().empty())
                 line += " dialog starts in " + script.fileDialogs().back().initDir;
@@ -448,11 +503,13 @@ int main(int argc, char** argv) {
         about.show();
         Shot(about, QStringLiteral("about-box"));
         about.close();
+        // Dressed as the program's file dialogs are (see CommonDialog).
         QFileDialog save(&frame, QString(), QString::fromStdString((out / "home").string()));
+        save.setFont(velt::forms::defaultFormFont());
+        velt::forms::useKoreanFileDialog(save);
         save.setAcceptMode(QFileDialog::AcceptSave);
         save.setNameFilter(QStringLiteral("HTML파일(*.HTML) (*.html)"));
         save.setViewMode(QFileDialog::Detail);
-        save.resize(700, 420);
         save.show();
         Shot(save, QStringLiteral("html-save-dialog"));
         save.close();
