@@ -253,7 +253,18 @@ void AnswerDialog(velt::forms::Form& form, int index, DialogSeen& seen) {
     seen.form = typeid(form).name();
     Shot(form, QStringLiteral("%1-dialog").arg(index, 2, 10, QChar(u'0')));
     using namespace velt::mgr::charts;
-    if (auto* list = dynamic_cast<ChartDialogFrame*>(&form)) {
+    if (auto* citing = dynamic_cast<frmChart028Condition*>(&form)) {
+        // One patent, chosen in a plain list: the last one listed.
+        velt::forms::ListBox* patents = nullptr;
+        for (auto* box : citing->findChildren<velt::forms::ListBox*>())
+            if (!patents || box->ListCount() > patents->ListCount()) patents = box;
+        if (patents && patents->ListCount() > 0) patents->setListIndex(patents->ListCount() - 1);
+        citing->cmdOk_Click();
+        if (form.Loaded()) {
+            seen.stayedOpen = true;
+            citing->cmdClose_Click();
+        }
+    } else if (auto* list = dynamic_cast<ChartDialogFrame*>(&form)) {
         for (int l = 0; l < list->itemListCount(); ++l) {
             velt::forms::ListBox* box = list->itemList(l).list;
             if (!box) continue;
@@ -263,16 +274,6 @@ void AnswerDialog(velt::forms::Form& form, int index, DialogSeen& seen) {
         if (form.Loaded()) {
             seen.stayedOpen = true;
             list->cmdClose_Click();
-        }
-    } else if (auto* citing = dynamic_cast<frmChart028Condition*>(&form)) {
-        // One patent, chosen in a plain list: the last one listed.
-        velt::forms::ListBox* patents = nullptr;
-        for (auto* box : citing->findChildren<velt::forms::ListBox*>()) patents = patents ? patents : box;
-        if (patents && patents->ListCount() > 0) patents->setListIndex(patents->ListCount() - 1);
-        citing->cmdOk_Click();
-        if (form.Loaded()) {
-            seen.stayedOpen = true;
-            citing->cmdClose_Click();
         }
     } else if (auto* keywords = dynamic_cast<frmChart042Condition*>(&form)) {
         keywords->Command2_Click();
