@@ -296,5 +296,10 @@ TEST_F(RecordsetTest, ForwardOnlyWalksALargeResultInFlatMemory) {
     }
     EXPECT_EQ(rows, 400000);
     EXPECT_EQ(bytes, 400000000);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed blocks back (its quarantine, 256 MB) so
+    // that a later use of them is caught; resident memory then grows with
+    // every row freed, whatever the record set keeps.
     EXPECT_LT(highestKib - startKib, 48 * 1024) << "resident memory grew by " << (highestKib - startKib) << " KiB";
+#endif
 }
