@@ -14,8 +14,13 @@ using velt::db::Variant;
 void readNameCounts(const std::string& yearColumn, const std::string& first, const std::string& last,
                     const std::function<void(const std::string& name, const std::string& count)>& row) {
     // TempTb holds only the subject's filtered patents, and ApplInfo the
-    // subject's patents.
-    readRowsKept("SELECT c.col_str, count(*) FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 AND " +
+    // subject's patents. The patents are read first and their names found
+    // by TempTb's index of patents: reading the names in their order and
+    // looking up each one's patent costs a search of ApplInfo per name, three
+    // times the time. A group of names equal but for case shows the spelling
+    // of its first row, min(c.rowid), as the name order gave it.
+    readRowsKept("SELECT c.col_str, count(*), min(c.rowid) FROM ApplInfo b CROSS JOIN TempTb c "
+                 "WHERE b.appl_num = c.col_str1 AND " +
                      yearOf("b." + yearColumn) +
                      " BETWEEN ? AND ? GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
                  {first, last}, [&](const std::vector<Variant>& r) {

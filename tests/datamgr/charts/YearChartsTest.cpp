@@ -138,6 +138,34 @@ TEST_F(YearChartsTest, OpeningShowsTheFullRangeAndTheUnifiedApplicants) {
     EXPECT_GT(count("SELECT count(*) FROM ApplAssignee"), 0);
 }
 
+// Names equal but for case count as one and show as the subject's first
+// patent spells it, whichever year or stored order the others have; a name
+// of a patent out of the range counts nowhere, and its spelling is not shown.
+TEST_F(YearChartsTest, NamesEqualButForCaseListedAsTheFirstPatentSpellsThem) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> patents;  // name, application date
+        Lines list;
+    } cases[] = {
+        {{{"acme", "2003-01-01"}, {"ACME", "2001-01-01"}, {"Acme", "2002-01-01"}, {"LG", "2002-01-01"}},
+         {"[3]acme", "[1]LG"}},
+        {{{"ACME", "2001-01-01"}, {"acme", "2001-01-01"}, {"LG", "2001-01-01"}, {"lg", "2004-01-01"}},
+         {"[2]ACME", "[2]LG"}},
+        {{{"Acme", "1999-01-01"}, {"ACME", "2002-01-01"}, {"acme", "2001-01-01"}}, {"[2]ACME"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const std::int32_t s = addSubject("대소문자 " + std::to_string(n++));
+        int k = 0;
+        for (const auto& [name, date] : c.patents)
+            addDated(s, s, "C" + std::to_string(n) + "-" + std::to_string(k++), {name}, date);
+        auto dialog = open<frmChart013Condition>(s, "CHT013");
+        choose(dialog->years->Combo2, "2001");
+        choose(dialog->years->Combo3, dialog->years->Combo3->Text());  // the last year refills the list
+        EXPECT_EQ(lines(*dialog), c.list);
+    }
+}
+
 // The kind empties the year boxes and the list; a last year fills the list
 // for the range after its checks; a first year alone changes nothing.
 TEST_F(YearChartsTest, YearBoxesRefillAndCheckTheRange) {
