@@ -596,6 +596,29 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
+// Trim, LTrim and RTrim of a text: the blanks cut from the text SQLite
+// holds, with no copy into a Variant. The rebuilds of the working tables
+// trim every item of every list, so this is the common case; other values
+// take the general path, which also gives their text form.
+template <bool Left, bool Right>
+void callTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc == 1 && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        if (text) {
+            const std::string_view t =
+                trimBlanks(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))), Left, Right);
+            sqlite3_result_text64(ctx, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            return;
+        }
+    }
+    if constexpr (Left && Right)
+        call<fnTrim>(ctx, argc, argv);
+    else if constexpr (Left)
+        call<fnLTrim>(ctx, argc, argv);
+    else
+        call<fnRTrim>(ctx, argc, argv);
+}
+
 struct Registration {
     const char* name;
     int argc;
@@ -607,7 +630,8 @@ const Registration kFunctions[] = {
     {"Mid", 2, call<fnMid>, true},       {"Mid", 3, call<fnMid>, true},     {"Left", 2, call<fnLeft>, true},
     {"Right", 2, call<fnRight>, true},   {"Len", 1, call<fnLen>, true},     {"InStr", 2, call<fnInStr>, true},
     {"InStr", 3, call<fnInStr>, true},   {"UCase", 1, call<fnUCase>, true}, {"LCase", 1, call<fnLCase>, true},
-    {"Trim", 1, call<fnTrim>, true},     {"LTrim", 1, call<fnLTrim>, true}, {"RTrim", 1, call<fnRTrim>, true},
+    {"Trim", 1, callTrim<true, true>, true},     {"LTrim", 1, callTrim<true, false>, true},
+    {"RTrim", 1, callTrim<false, true>, true},
     {"Val", 1, call<fnVal>, true},       {"Nz", 1, call<fnNz>, true},       {"Nz", 2, call<fnNz>, true},
     {"IIf", 3, call<fnIIf>, true},       {"CStr", 1, call<fnCStr>, true},   {"CInt", 1, call<fnCInt>, true},
     {"CLng", 1, call<fnCLng>, true},     {"Year", 1, call<fnYear>, true},   {"Month", 1, call<fnMonth>, true},

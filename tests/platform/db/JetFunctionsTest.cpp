@@ -84,6 +84,12 @@ const JetCase kCases[] = {
     {"rtrim", "RTrim('  a  ')", "  a"},
     {"trim_null", "Trim(NULL)", Variant::null()},
     {"trim_of_number", "Trim(5)", "5"},
+    {"trim_of_real", "Trim(2.5)", "2.5"},
+    {"ltrim_of_number", "LTrim(-7)", "-7"},
+    {"trim_empty", "Trim('')", ""},
+    {"trim_korean_between_blanks", "Trim('  특허 분석  ')", "특허 분석"},
+    {"trim_keeps_what_follows_a_nul", "Len(Trim(' a' || char(0) || 'b '))", 3},
+    {"rtrim_null", "RTrim(NULL)", Variant::null()},
     // Case.
     {"ucase_ascii_and_korean", "UCase('abc가')", "ABC가"},
     {"ucase_latin1", "UCase('àéþ')", "ÀÉÞ"},
