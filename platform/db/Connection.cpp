@@ -354,6 +354,13 @@ bool Connection::inTransaction() const noexcept {
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
+bool Connection::statementsRunning() const noexcept {
+    if (!m_db) return false;
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt))
+        if (sqlite3_stmt_busy(stmt)) return true;
+    return false;
+}
+
 void Connection::countWritesTo(std::string_view schema, std::string_view table) {
     sqlite3* db = handle();
     if (m_writes->find(schema, table)) return;

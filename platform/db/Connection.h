@@ -163,6 +163,11 @@ public:
     // ConnectionUse) rather than leave the user a dangling reference.
     bool inUse() const noexcept { return m_uses > 0; }
 
+    // True while a statement of this connection is stepping (an open record
+    // set, a row stream). SQLite refuses to drop a table or an index then
+    // ("database table is locked").
+    bool statementsRunning() const noexcept;
+
 private:
     friend class Recordset;
     friend class RowStream;

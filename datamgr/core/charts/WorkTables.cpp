@@ -42,6 +42,25 @@ struct ListTable {
     ListKind kind;
 };
 
+// The index of a working table's patent numbers, where the chart dialogs
+// join the table to the subject's patents by number (the names of every
+// patent, unified into the scratch tables). Without it SQLite builds a
+// temporary index of the whole table for every such statement.
+struct PatentIndex {
+    const char* table;
+    const char* name;
+};
+constexpr PatentIndex kPatentIndexes[] = {
+    {"ApplAssignee", "ix_ApplAssignee_appl_num"},
+    {"ApplInventor", "ix_ApplInventor_appl_num"},
+};
+
+const PatentIndex* patentIndexOf(std::string_view table) {
+    for (const PatentIndex& index : kPatentIndexes)
+        if (table == index.table) return &index;
+    return nullptr;
+}
+
 // The values of one row of a list table, from the patent row m and the
 // item row s of list_items (ListItems.h). The rules are SqlQuote's: a value
 // is trimmed of blanks and an empty one is NULL; the item itself is never
@@ -96,12 +115,22 @@ const ListTable kCitation{"ApplCitation", {"appl_num", "citation_num"}, "citatio
 // written, all in one unit of work, so a failure leaves the table and its
 // record as they were. The statements run inside SQLite; no row of the
 // subject passes through this code.
+//
+// A table's index of patent numbers is dropped before the rows go and made
+// again after the new rows are in: SQLite then sorts the numbers once
+// instead of placing each row's number in the index as it is written.
+// While a statement of the connection is still reading, SQLite drops
+// nothing; the index then stays and takes the rows as they go in.
 void rebuild(const char* table, std::int32_t subjectId, const std::function<void(velt::db::Connection&)>& fill) {
     velt::db::Connection& conn = sharedConn().conn();
     if (workTableHolds(conn, table, subjectId)) return;
+    const PatentIndex* index = conn.statementsRunning() ? nullptr : patentIndexOf(table);
     WorkScope scope(conn);
+    if (index) conn.execute(std::string("DROP INDEX IF EXISTS main.") + index->name);
     conn.execute(std::string("DELETE FROM main.") + table);
     fill(conn);
+    if (index)
+        conn.execute(std::string("CREATE INDEX IF NOT EXISTS main.") + index->name + " ON " + table + " (appl_num)");
     recordWorkTable(conn, table, subjectId);
     scope.commit();
 }
@@ -256,8 +285,12 @@ std::vector<TableDef> workTableDefinitions() {
                       T("url"),         L("keyword"),      T("valid_thru"),     T("drawing_file")}},
         {"ApplPriority",
          {T("appl_num"), T("priority_num"), T("priority_country"), T("priority_yr"), T("priority_date")}},
-        {"ApplAssignee", {T("appl_num"), T("assignee"), T("assignee_country")}},
-        {"ApplInventor", {T("appl_num"), T("Inventor"), T("Inventor_country")}},
+        {"ApplAssignee",
+         {T("appl_num"), T("assignee"), T("assignee_country")},
+         {{patentIndexOf("ApplAssignee")->name, {"appl_num"}}}},
+        {"ApplInventor",
+         {T("appl_num"), T("Inventor"), T("Inventor_country")},
+         {{patentIndexOf("ApplInventor")->name, {"appl_num"}}}},
         {"ApplIpc", {T("appl_num"), T("ipc")}},
         {"ApplUscode", {T("appl_num"), T("uscode")}},
         {"ApplFamily", {T("appl_num"), T("family_num")}},

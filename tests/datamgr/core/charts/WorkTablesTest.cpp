@@ -2,7 +2,9 @@
 
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/ProgressBarControl.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RowStream.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,51 @@ TEST_F(WorkTablesFixture, FailedRebuildLeavesTheTableAsItWas) {
     EXPECT_THROW(BuildApplAssignee(s, 0), velt::db::DbError);
     EXPECT_EQ(rows("SELECT * FROM ApplAssignee"), (Rows{{"KR9", "Other", N}}));
     EXPECT_FALSE(velt::mgr::sharedRs().isOpen());
+}
+
+// The name tables keep an index of their patent numbers, which a rebuild
+// drops and makes again after the rows: it is there after a rebuild, after
+// one that failed, and after one run while a statement of the connection is
+// still reading (SQLite drops nothing then: the index stays and takes the
+// rows), and in every case the rows are the subject's.
+TEST_F(WorkTablesFixture, NameTablesKeepTheirIndexOfPatentNumbers) {
+    const auto indexed = [&](const char* table) {
+        return value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '" + std::string(table) +
+                     "' AND sql LIKE '%(appl_num)'");
+    };
+    const Rows assigneesOfS = {{"KR1", "A", "KR"}, {"KR1", "B", "US"}, {"KR1", "C", N},
+                               {"KR2", "D", "KR"}, {"KR2", "E", "US"}, {"KR2", "F", "JP"}};
+    EXPECT_EQ(indexed("ApplAssignee"), Variant(1));
+    EXPECT_EQ(indexed("ApplInventor"), Variant(1));
+
+    BuildApplAssignee(t, 0);
+    BuildApplInventor(t, 0);
+    EXPECT_EQ(indexed("ApplAssignee"), Variant(1));
+    EXPECT_EQ(indexed("ApplInventor"), Variant(1));
+
+    db().execute(
+        "CREATE TRIGGER refuse_f BEFORE INSERT ON ApplAssignee WHEN NEW.assignee = 'F' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(BuildApplAssignee(s, 0), velt::db::DbError);
+    EXPECT_EQ(indexed("ApplAssignee"), Variant(1));
+    db().execute("DROP TRIGGER refuse_f");
+
+    {
+        velt::db::RowStream reading(velt::mgr::sharedConn().conn(), "SELECT appl_num FROM ApplMain ORDER BY rowid");
+        ASSERT_TRUE(reading.next());
+        BuildApplAssignee(s, 0);
+        BuildApplInventor(s, 3);
+        EXPECT_TRUE(reading.next());
+    }
+    EXPECT_EQ(rows("SELECT * FROM ApplAssignee ORDER BY rowid"), assigneesOfS);
+    EXPECT_EQ(value("SELECT count(*) FROM ApplInventor WHERE appl_num = 'KR1'"), Variant(2));
+    EXPECT_EQ(indexed("ApplAssignee"), Variant(1));
+    EXPECT_EQ(indexed("ApplInventor"), Variant(1));
+
+    BuildApplAssignee(t, 0);
+    BuildApplAssignee(s, 0);
+    EXPECT_EQ(rows("SELECT * FROM ApplAssignee ORDER BY rowid"), assigneesOfS);
+    EXPECT_EQ(indexed("ApplAssignee"), Variant(1));
 }
 
 class CountingSink : public ProgressSink {
