@@ -14,8 +14,11 @@ using velt::db::Variant;
 void readNameCounts(const std::string& yearColumn, const std::string& first, const std::string& last,
                     const std::function<void(const std::string& name, const std::string& count)>& row) {
     // TempTb holds only the subject's filtered patents, and ApplInfo the
-    // subject's patents.
-    readRowsKept("SELECT c.col_str, count(*) FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 AND " +
+    // subject's patents. ApplInfo is read first, each patent once, and its
+    // names found by the scratch table's index: led by the names, SQLite
+    // would index ApplInfo for the join at every read and seek it once per
+    // name, which took most of the opening.
+    readRowsKept("SELECT c.col_str, count(*) FROM ApplInfo b CROSS JOIN TempTb c WHERE b.appl_num = c.col_str1 AND " +
                      yearOf("b." + yearColumn) +
                      " BETWEEN ? AND ? GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
                  {first, last}, [&](const std::vector<Variant>& r) {
