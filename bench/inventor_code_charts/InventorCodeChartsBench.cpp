@@ -20,6 +20,7 @@
 #include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart027Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
@@ -65,7 +66,9 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
             joined(applicantCount, [i](int k) { return "Applicant " + std::to_string((i * 7 + k * 4999) % 20000); });
         const std::string countries = joined(applicantCount, [](int) { return std::string("KR"); });
         const std::string ipc = joined(3, [i](int k) {
-            const int sub = (i * 3 + k * 17) % 200;
+            // Eight apart, so that the subclasses listed first (equal
+            // counts go by code) stand together on patents.
+            const int sub = (i * 3 + k * 8) % 200;
             char symbol[32];
             std::snprintf(symbol, sizeof symbol, "%c%02d%c-%03d/%02d", 'A' + sub % 8, sub % 99, 'A' + sub % 26,
                           (i + k) % 40, k * 2);
@@ -171,6 +174,18 @@ void changeSubject() {
         "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
 }
 
+// The working-table rebuilds a first opening of the movement dialog does
+// (SubjectAppl, ApplInfo, ApplInventor), timed on their own after a change,
+// so that what the dialog itself adds shows apart from them.
+double rebuildsOfOpening() {
+    changeSubject();
+    const auto start = Clock::now();
+    BuildSubjectAppl(kSubject, 0);
+    BuildApplInfo(kSubject, 0);
+    BuildApplInventor(kSubject, 0);
+    return secondsSince(start);
+}
+
 struct Timed {
     double opening = 0;
     double ok = 0;
@@ -242,6 +257,8 @@ int main(int argc, char** argv) {
             coStatement = coOccurrences(codeTimed.top);
             codeOkBase.add(coStatement.seconds);
         }
+        Best rebuilds;
+        for (int round = 0; round < kRounds; ++round) rebuilds.add(rebuildsOfOpening());
         if (moveTimed.lines != movementStatement.lines)
             std::printf("THE INVENTOR LIST DIFFERS from the statement's (%zu lines against %zu)\n",
                         moveTimed.lines.size(), movementStatement.lines.size());
@@ -251,6 +268,7 @@ int main(int argc, char** argv) {
         std::printf("statement listing the inventors (%zu lines):     %.3f s\n", movementStatement.lines.size(),
                     moveList.seconds);
         printRatio("inventor movements, first opening", moveFirst.seconds, moveList.seconds, 3.0);
+        printRatio("  of which its three rebuilds", rebuilds.seconds, moveList.seconds, 3.0);
         printRatio("inventor movements, second opening", moveSecond.seconds, moveList.seconds, 0.5);
         std::printf("statement pairing the 15 with their applicants (%s pairs): %.3f s\n",
                     pairStatement.lines.empty() ? "?" : pairStatement.lines[0].c_str(), moveOkBase.seconds);
@@ -264,6 +282,7 @@ int main(int argc, char** argv) {
         std::printf("statement counting the 15 subclasses two by two: %.3f s (sum %s, the chart's cells %s)\n",
                     codeOkBase.seconds, coStatement.lines.empty() ? "?" : coStatement.lines[0].c_str(),
                     cells.empty() ? "?" : cells[0].c_str());
+        if (cells != coStatement.lines) std::printf("THE CO-OCCURRENCES DIFFER from the statement's\n");
         printRatio("code co-occurrence, OK with the top 15", codeOk.seconds, codeOkBase.seconds, 3.0);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {

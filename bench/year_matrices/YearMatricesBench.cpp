@@ -16,6 +16,7 @@
 #include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart012Condition.h"
 #include "datamgr/charts/frmChart016Condition.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
@@ -129,6 +130,18 @@ void changeSubject() {
         "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
 }
 
+// The working-table rebuilds a first opening of the matrix's dialog does
+// (SubjectAppl, ApplInfo, ApplInventor), timed on their own after a change,
+// so that what the dialog itself adds shows apart from them.
+double rebuildsOfOpening() {
+    changeSubject();
+    const auto start = Clock::now();
+    BuildSubjectAppl(kSubject, 0);
+    BuildApplInfo(kSubject, 0);
+    BuildApplInventor(kSubject, 0);
+    return secondsSince(start);
+}
+
 struct Timed {
     double opening = 0;
     double ok = 0;
@@ -210,6 +223,8 @@ int main(int argc, char** argv) {
             newSecond.add(t.opening);
             newOk.add(t.ok);
         }
+        Best rebuilds;
+        for (int round = 0; round < kRounds; ++round) rebuilds.add(rebuildsOfOpening());
         velt::db::Connection& conn = velt::mgr::sharedConn().conn();
         if (lines != listLines)
             std::printf("THE LIST DIFFERS from the statement's (%zu lines against %zu)\n", lines.size(),
@@ -225,6 +240,7 @@ int main(int argc, char** argv) {
         using velt::bench::printRatio;
         std::printf("statement listing the inventors (%zu lines): %.3f s\n", listLines.size(), listBase.seconds);
         printRatio("year-by-inventor, first opening", matrixFirst.seconds, listBase.seconds, 3.0);
+        printRatio("  of which its three rebuilds", rebuilds.seconds, listBase.seconds, 3.0);
         printRatio("year-by-inventor, second opening", matrixSecond.seconds, listBase.seconds, 0.5);
         std::printf("statement counting the top 15 by year:     %.3f s\n", matrixBase.seconds);
         printRatio("year-by-inventor, first OK, top 15", matrixFirstOk.seconds, matrixBase.seconds, 3.0);
