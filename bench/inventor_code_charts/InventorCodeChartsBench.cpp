@@ -112,9 +112,9 @@ std::string marksFor(const std::vector<std::string>& names, velt::db::Params& pa
 
 // The filtered patents' names of a list column, unified by the pairs.
 std::string unified(const char* pairs, const char* column, const char* cte) {
-    return std::string(cte) + "_raw(appl_num, name) AS (SELECT a.appl_num, trim(j.value) FROM ApplMain a, json_each(" +
+    return std::string(cte) + "_raw(appl_num, name) AS (SELECT a.appl_num, trim(j.value, ' ') FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf(std::string("a.") + column) +
-           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value) <> ''), " + cte +
+           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> ''), " + cte +
            "(appl_num, name) AS (SELECT n.appl_num, coalesce(u.name, n.name) FROM " + cte + "_raw n LEFT JOIN " +
            pairs + " u ON u.real = n.name COLLATE NOCASE) ";
 }
@@ -129,7 +129,7 @@ Statement inventorList() {
                    "SELECT line FROM (SELECT 0 AS part, count(*) AS n, name, '[' || count(*) || ']' || name AS line "
                    "FROM inventor GROUP BY name COLLATE NOCASE UNION ALL SELECT 1, 0, '', '[' || count(*) || "
                    "']UnKnown' FROM ApplMain WHERE subject_id = ?2 AND filter_flag = 1 AND "
-                   "trim(replace(coalesce(inventors, ''), '|', '')) = '') ORDER BY part, n DESC, name COLLATE NOCASE",
+                   "trim(replace(coalesce(inventors, ''), '|', ''), ' ') = '') ORDER BY part, n DESC, name COLLATE NOCASE",
                {kSubject, kSubject});
 }
 
@@ -140,17 +140,17 @@ Statement movementPairs(const std::vector<std::string>& top) {
     const std::string marks = marksFor(top, params);
     return run(inventorsWith() + ", chosen(appl_num, name) AS (SELECT DISTINCT appl_num, name FROM inventor "
                    "WHERE name IN (" + marks + ")) "
-                   "SELECT count(*) FROM (SELECT DISTINCT c.name, trim(k.value) FROM chosen c, ApplMain a, json_each(" +
+                   "SELECT count(*) FROM (SELECT DISTINCT c.name, trim(k.value, ' ') FROM chosen c, ApplMain a, json_each(" +
                    velt::bench::jsonListOf("a.assignees") +
-                   ") k WHERE a.subject_id = ?2 AND a.appl_num = c.appl_num AND trim(k.value) <> '')",
+                   ") k WHERE a.subject_id = ?2 AND a.appl_num = c.appl_num AND trim(k.value, ' ') <> '')",
                params);
 }
 
 std::string subclassesWith() {
-    return "WITH codes(appl_num, code) AS (SELECT DISTINCT a.appl_num, substr(trim(j.value), 1, 4) COLLATE NOCASE "
+    return "WITH codes(appl_num, code) AS (SELECT DISTINCT a.appl_num, substr(trim(j.value, ' '), 1, 4) COLLATE NOCASE "
            "FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf("a.ipc") +
-           ") j WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(j.value) <> '') ";
+           ") j WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(j.value, ' ') <> '') ";
 }
 
 Statement subclassList() {

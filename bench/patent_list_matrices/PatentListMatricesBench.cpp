@@ -111,13 +111,13 @@ std::string marksFor(const std::vector<std::string>& items, velt::db::Params& pa
 // The filtered patents' main groups (each once per patent) with their
 // application years, and their applicants.
 std::string patentsWith() {
-    return "WITH codes(appl_num, code, yr) AS (SELECT DISTINCT a.appl_num, substr(trim(j.value), 1, 8) COLLATE "
+    return "WITH codes(appl_num, code, yr) AS (SELECT DISTINCT a.appl_num, substr(trim(j.value, ' '), 1, 8) COLLATE "
            "NOCASE, substr(a.appl_date, 1, 4) FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf("a.ipc") +
-           ") j WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(j.value) <> ''), "
-           "names(appl_num, name) AS (SELECT a.appl_num, trim(k.value) FROM ApplMain a, json_each(" +
+           ") j WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(j.value, ' ') <> ''), "
+           "names(appl_num, name) AS (SELECT a.appl_num, trim(k.value, ' ') FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf("a.assignees") +
-           ") k WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(k.value) <> '') ";
+           ") k WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(k.value, ' ') <> '') ";
 }
 
 const char* const kCodeList =

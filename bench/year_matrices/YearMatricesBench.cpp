@@ -74,9 +74,9 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
 // The filtered patents' inventors, unified, with their application years.
 std::string unifiedInventors() {
     return "WITH RECURSIVE " + velt::bench::unifiedNamesCte("RefInventor") +
-           ", names(yr, name) AS (SELECT substr(a.appl_date, 1, 4), trim(j.value) FROM ApplMain a, json_each(" +
+           ", names(yr, name) AS (SELECT substr(a.appl_date, 1, 4), trim(j.value, ' ') FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf("a.inventors") +
-           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value) <> '' "
+           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> '' "
            "AND substr(a.appl_date, 1, 4) BETWEEN '1990' AND '2009'), "
            "named(yr, name) AS (SELECT n.yr, coalesce(u.name, n.name) FROM names n LEFT JOIN unified u "
            "ON u.real = n.name COLLATE NOCASE) ";
