@@ -75,9 +75,9 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
 
 std::string unifiedApplicants() {
     return "WITH RECURSIVE " + velt::bench::unifiedNamesCte("RefAssignee") +
-           ", names(name) AS (SELECT trim(j.value) FROM ApplMain a, json_each(" +
+           ", names(name) AS (SELECT trim(j.value, ' ') FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf("a.assignees") +
-           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value) <> ''), "
+           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> ''), "
            "named(name) AS (SELECT coalesce(u.name, n.name) FROM names n LEFT JOIN unified u "
            "ON u.real = n.name COLLATE NOCASE) ";
 }
@@ -94,7 +94,7 @@ double listStatement() {
             "SELECT line FROM (SELECT 0 AS part, count(*) AS n, name, '[' || count(*) || ']' || name AS line "
             "FROM named GROUP BY name COLLATE NOCASE UNION ALL SELECT 1, 0, '', '[' || count(*) || ']UnKnown' "
             "FROM ApplMain WHERE subject_id = ?2 AND filter_flag = 1 AND trim(replace(coalesce(assignees, ''), "
-            "'|', '')) = '') ORDER BY part, n DESC, name COLLATE NOCASE",
+            "'|', ''), ' ') = '') ORDER BY part, n DESC, name COLLATE NOCASE",
         {kSubject, kSubject});
     return secondsSince(start);
 }

@@ -20,6 +20,7 @@
 #include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart027Condition.h"
 #include "datamgr/charts/frmChart046Condition.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
@@ -65,7 +66,9 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
             joined(applicantCount, [i](int k) { return "Applicant " + std::to_string((i * 7 + k * 4999) % 20000); });
         const std::string countries = joined(applicantCount, [](int) { return std::string("KR"); });
         const std::string ipc = joined(3, [i](int k) {
-            const int sub = (i * 3 + k * 17) % 200;
+            // Eight apart, so that the subclasses listed first (equal
+            // counts go by code) stand together on patents.
+            const int sub = (i * 3 + k * 8) % 200;
             char symbol[32];
             std::snprintf(symbol, sizeof symbol, "%c%02d%c-%03d/%02d", 'A' + sub % 8, sub % 99, 'A' + sub % 26,
                           (i + k) % 40, k * 2);
@@ -109,9 +112,9 @@ std::string marksFor(const std::vector<std::string>& names, velt::db::Params& pa
 
 // The filtered patents' names of a list column, unified by the pairs.
 std::string unified(const char* pairs, const char* column, const char* cte) {
-    return std::string(cte) + "_raw(appl_num, name) AS (SELECT a.appl_num, trim(j.value) FROM ApplMain a, json_each(" +
+    return std::string(cte) + "_raw(appl_num, name) AS (SELECT a.appl_num, trim(j.value, ' ') FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf(std::string("a.") + column) +
-           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value) <> ''), " + cte +
+           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> ''), " + cte +
            "(appl_num, name) AS (SELECT n.appl_num, coalesce(u.name, n.name) FROM " + cte + "_raw n LEFT JOIN " +
            pairs + " u ON u.real = n.name COLLATE NOCASE) ";
 }
@@ -126,7 +129,7 @@ Statement inventorList() {
                    "SELECT line FROM (SELECT 0 AS part, count(*) AS n, name, '[' || count(*) || ']' || name AS line "
                    "FROM inventor GROUP BY name COLLATE NOCASE UNION ALL SELECT 1, 0, '', '[' || count(*) || "
                    "']UnKnown' FROM ApplMain WHERE subject_id = ?2 AND filter_flag = 1 AND "
-                   "trim(replace(coalesce(inventors, ''), '|', '')) = '') ORDER BY part, n DESC, name COLLATE NOCASE",
+                   "trim(replace(coalesce(inventors, ''), '|', ''), ' ') = '') ORDER BY part, n DESC, name COLLATE NOCASE",
                {kSubject, kSubject});
 }
 
@@ -137,17 +140,17 @@ Statement movementPairs(const std::vector<std::string>& top) {
     const std::string marks = marksFor(top, params);
     return run(inventorsWith() + ", chosen(appl_num, name) AS (SELECT DISTINCT appl_num, name FROM inventor "
                    "WHERE name IN (" + marks + ")) "
-                   "SELECT count(*) FROM (SELECT DISTINCT c.name, trim(k.value) FROM chosen c, ApplMain a, json_each(" +
+                   "SELECT count(*) FROM (SELECT DISTINCT c.name, trim(k.value, ' ') FROM chosen c, ApplMain a, json_each(" +
                    velt::bench::jsonListOf("a.assignees") +
-                   ") k WHERE a.subject_id = ?2 AND a.appl_num = c.appl_num AND trim(k.value) <> '')",
+                   ") k WHERE a.subject_id = ?2 AND a.appl_num = c.appl_num AND trim(k.value, ' ') <> '')",
                params);
 }
 
 std::string subclassesWith() {
-    return "WITH codes(appl_num, code) AS (SELECT DISTINCT a.appl_num, substr(trim(j.value), 1, 4) COLLATE NOCASE "
+    return "WITH codes(appl_num, code) AS (SELECT DISTINCT a.appl_num, substr(trim(j.value, ' '), 1, 4) COLLATE NOCASE "
            "FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf("a.ipc") +
-           ") j WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(j.value) <> '') ";
+           ") j WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(j.value, ' ') <> '') ";
 }
 
 Statement subclassList() {
@@ -169,6 +172,18 @@ Statement coOccurrences(const std::vector<std::string>& top) {
 void changeSubject() {
     velt::mgr::sharedConn().execute(
         "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
+}
+
+// The working-table rebuilds a first opening of the movement dialog does
+// (SubjectAppl, ApplInfo, ApplInventor), timed on their own after a change,
+// so that what the dialog itself adds shows apart from them.
+double rebuildsOfOpening() {
+    changeSubject();
+    const auto start = Clock::now();
+    BuildSubjectAppl(kSubject, 0);
+    BuildApplInfo(kSubject, 0);
+    BuildApplInventor(kSubject, 0);
+    return secondsSince(start);
 }
 
 struct Timed {
@@ -242,6 +257,8 @@ int main(int argc, char** argv) {
             coStatement = coOccurrences(codeTimed.top);
             codeOkBase.add(coStatement.seconds);
         }
+        Best rebuilds;
+        for (int round = 0; round < kRounds; ++round) rebuilds.add(rebuildsOfOpening());
         if (moveTimed.lines != movementStatement.lines)
             std::printf("THE INVENTOR LIST DIFFERS from the statement's (%zu lines against %zu)\n",
                         moveTimed.lines.size(), movementStatement.lines.size());
@@ -251,6 +268,7 @@ int main(int argc, char** argv) {
         std::printf("statement listing the inventors (%zu lines):     %.3f s\n", movementStatement.lines.size(),
                     moveList.seconds);
         printRatio("inventor movements, first opening", moveFirst.seconds, moveList.seconds, 3.0);
+        printRatio("  of which its three rebuilds", rebuilds.seconds, moveList.seconds, 3.0);
         printRatio("inventor movements, second opening", moveSecond.seconds, moveList.seconds, 0.5);
         std::printf("statement pairing the 15 with their applicants (%s pairs): %.3f s\n",
                     pairStatement.lines.empty() ? "?" : pairStatement.lines[0].c_str(), moveOkBase.seconds);
@@ -264,6 +282,7 @@ int main(int argc, char** argv) {
         std::printf("statement counting the 15 subclasses two by two: %.3f s (sum %s, the chart's cells %s)\n",
                     codeOkBase.seconds, coStatement.lines.empty() ? "?" : coStatement.lines[0].c_str(),
                     cells.empty() ? "?" : cells[0].c_str());
+        if (cells != coStatement.lines) std::printf("THE CO-OCCURRENCES DIFFER from the statement's\n");
         printRatio("code co-occurrence, OK with the top 15", codeOk.seconds, codeOkBase.seconds, 3.0);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {

@@ -1,28 +1,30 @@
 // The two code matrices with patent lists on a generated subject of
 // 100,000 patents (3 IPC symbols of 100 main groups, 2.5 of 200 applicants
-// and one of 20 application years each), each against a baseline measured
-// in the same run: one SQL statement straight over ApplMain (the "|" lists
-// split by json_each) giving the distinct (main group, year or applicant,
-// number) rows the matrices are made of, checked against the same rows
-// read from the working tables:
-//   - technology by year (frmChart033Condition) at IPC MainGroup: opening
-//     the dialog and OK with the top 15 codes and every year;
-//   - technology by applicant (frmChart034Condition) at IPC MainGroup:
-//     opening and OK with the top 15 codes and the top 10 applicants.
-// Each is timed after another program changed the subject (the working
-// tables rebuilt) and again with the subject unchanged. Prints the times
-// (best of a few rounds), the rows written, the ratios and the peak memory.
-// The goal: each within 3 times its statement.
+// and one of 20 application years each):
+//   - technology by year (frmChart033Condition) at IPC MainGroup: OK with
+//     the top 15 codes and every year;
+//   - technology by applicant (frmChart034Condition) at IPC MainGroup: OK
+//     with the top 15 codes and the top 10 applicants.
+// Each figure is set against one SQL statement straight over ApplMain (the
+// "|" lists split by json_each), timed in the same run and checked to give
+// the same answer: the openings against the statement listing what the
+// dialog lists (the main groups with their counts of patents; for the
+// applicant matrix the applicants with theirs too), OK against the
+// statement giving the distinct (main group, year or applicant, number)
+// rows of the chosen codes and columns, which are the chart's rows. For
+// each dialog: the first opening after another program changed the
+// subject and its OK, a second opening of the unchanged subject and its
+// OK. Prints the times (best of a few rounds), the rows written, the
+// ratios and the peak memory. Goals: openings and OK at most 3 times their
+// statement, second openings at most half of it.
 // Usage: bench_patent_list_matrices [patents]   (default 100000)
 
+#include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart033Condition.h"
 #include "datamgr/charts/frmChart034Condition.h"
-#include "bench/support/BenchSupport.h"
-#include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
@@ -31,27 +33,20 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velt::bench::Clock;
+using velt::bench::secondsSince;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
 constexpr std::int32_t kSubject = 2;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string joined(int count, const std::function<std::string(int)>& item) {
     std::string out;
@@ -91,43 +86,112 @@ void generate(velt::db::Connection& conn, int patents) {
     tx.commit();
 }
 
-long long drain(const std::string& sql) {
-    velt::db::Recordset rs(velt::mgr::sharedConn().conn(), sql);
-    long long rows = 0;
-    for (; !rs.eof(); rs.moveNext()) ++rows;
-    return rows;
-}
+struct Statement {
+    double seconds = 0;
+    std::vector<std::string> lines;
+};
 
-const std::string kMainGroups =
-    "SELECT DISTINCT substr(trim(j.value), 1, 8), %s, a.appl_num FROM ApplMain a, json_each(" +
-    velt::bench::jsonListOf("a.ipc") + ") j%s WHERE a.subject_id = ? AND a.filter_flag = 1 AND trim(j.value) <> ''%s";
-
-std::string mainGroupsBy(const char* second, const char* from, const char* where) {
-    char sql[2048];
-    std::snprintf(sql, sizeof sql, kMainGroups.c_str(), second, from, where);
-    return sql;
-}
-
-long long g_yearRows = 0;
-long long g_applicantRows = 0;
-
-double byYearBaseline() {
+Statement run(const std::string& sql, const velt::db::Params& params) {
+    Statement out;
     const auto start = Clock::now();
-    velt::db::Recordset rs(velt::mgr::sharedConn().conn(), mainGroupsBy("substr(a.appl_date, 1, 4)", "", ""),
-                           {kSubject});
-    g_yearRows = velt::bench::drain(rs);
-    return secondsSince(start);
+    out.lines = velt::bench::queryLines(velt::mgr::sharedConn().conn(), sql, params);
+    out.seconds = secondsSince(start);
+    return out;
 }
 
-double byApplicantBaseline() {
-    const auto start = Clock::now();
+std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params) {
+    std::string marks;
+    for (const std::string& item : items) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(item);
+    }
+    return marks;
+}
+
+// The filtered patents' main groups (each once per patent) with their
+// application years, and their applicants.
+std::string patentsWith() {
+    return "WITH codes(appl_num, code, yr) AS (SELECT DISTINCT a.appl_num, substr(trim(j.value, ' '), 1, 8) COLLATE "
+           "NOCASE, substr(a.appl_date, 1, 4) FROM ApplMain a, json_each(" +
+           velt::bench::jsonListOf("a.ipc") +
+           ") j WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(j.value, ' ') <> ''), "
+           "names(appl_num, name) AS (SELECT a.appl_num, trim(k.value, ' ') FROM ApplMain a, json_each(" +
+           velt::bench::jsonListOf("a.assignees") +
+           ") k WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(k.value, ' ') <> '') ";
+}
+
+const char* const kCodeList =
+    "SELECT 0 AS part, count(*) AS n, code AS item, '[' || count(*) || ']' || code AS line FROM codes "
+    "GROUP BY code";
+
+// The code list as the dialogs show it.
+Statement codeList() {
+    return run(patentsWith() + "SELECT line FROM (" + kCodeList + ") ORDER BY n DESC, item", {kSubject});
+}
+
+// The code list, then the applicant list.
+Statement codeAndApplicantLists() {
+    return run(patentsWith() + "SELECT line FROM (" + kCodeList +
+                   " UNION ALL SELECT 1, count(*), name, '[' || count(*) || ']' || name FROM names "
+                   "GROUP BY name COLLATE NOCASE) ORDER BY part, n DESC, item COLLATE NOCASE",
+               {kSubject});
+}
+
+// The chart's rows "code | column | number" of the chosen codes and years.
+Statement rowsByYear(const std::vector<std::string>& codes, const std::vector<std::string>& years) {
+    velt::db::Params params{kSubject};
+    const std::string codeMarks = marksFor(codes, params);
+    const std::string yearMarks = marksFor(years, params);
+    return run(patentsWith() + "SELECT code || ' | ' || yr || ' | ' || appl_num FROM codes WHERE code IN (" +
+                   codeMarks + ") AND yr IN (" + yearMarks + ") ORDER BY 1",
+               params);
+}
+
+Statement rowsByApplicant(const std::vector<std::string>& codes, const std::vector<std::string>& names) {
+    velt::db::Params params{kSubject};
+    const std::string codeMarks = marksFor(codes, params);
+    const std::string nameMarks = marksFor(names, params);
+    return run(patentsWith() + "SELECT DISTINCT c.code || ' | ' || n.name || ' | ' || c.appl_num FROM codes c, "
+                   "names n WHERE n.appl_num = c.appl_num AND c.code IN (" + codeMarks +
+                   ") AND n.name IN (" + nameMarks + ") ORDER BY 1",
+               params);
+}
+
+// The chart's rows as "code | column | number", the code joined from the
+// heading columns, sorted as the statements sort them.
+std::vector<std::string> chartRows(const char* chartId, int headings) {
     velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
-                           mainGroupsBy("trim(k.value)",
-                                        (", json_each(" + velt::bench::jsonListOf("a.assignees") + ") k").c_str(),
-                                        " AND trim(k.value) <> ''"),
-                           {kSubject});
-    g_applicantRows = velt::bench::drain(rs);
-    return secondsSince(start);
+                           std::string("SELECT row, col, val FROM ") + chartId + " ORDER BY row, col");
+    std::vector<std::string> columns;
+    std::vector<std::string> out;
+    long long current = -1;
+    std::string code, column, number;
+    const auto flush = [&] {
+        if (current > 0 && !number.empty()) out.push_back(code + " | " + column + " | " + number);
+    };
+    for (; !rs.eof(); rs.moveNext()) {
+        const long long row = rs.field(0).toInt64();
+        const auto col = static_cast<std::size_t>(rs.field(1).toInt64());
+        const std::string val = rs.field(2).isNull() ? std::string() : rs.field(2).toString();
+        if (row != current) {
+            flush();
+            current = row;
+            code.clear();
+            number.clear();
+        }
+        if (row == 0) {
+            if (columns.size() <= col) columns.resize(col + 1);
+            columns[col] = val;
+        } else if (col < static_cast<std::size_t>(headings)) {
+            code += val;
+        } else if (!val.empty()) {
+            column = columns[col];
+            number = val;
+        }
+    }
+    flush();
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void changeSubject() {
@@ -135,104 +199,133 @@ void changeSubject() {
         "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
 }
 
-// Opens the dialog as the dispatcher shows it, chooses the top 15 codes and
-// the second list's top N (every item for N = 0) and presses OK; returns
-// the seconds and the rows of the chart table.
+std::vector<std::string> listLines(velt::forms::ListBox* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->ListCount(); ++i) out.push_back(list->List(i));
+    return out;
+}
+
+struct Timed {
+    double opening = 0;
+    double ok = 0;
+    std::vector<std::string> lines;  // the lists as shown
+    std::vector<std::string> codes;  // the chosen ones
+    std::vector<std::string> columns;
+};
+
+// Opens the dialog as the dispatcher shows it, chooses the top 15 codes
+// and the second list's top N (every item for N = 0) and presses OK.
 template <class Dialog>
-double openAndBuild(const char* chartId, int topOfSecond, long long& rows) {
+Timed openAndBuild(const char* chartId, int topOfSecond, bool withSecondList) {
     velt::forms::testing::Script script;  // the modal show returns after the load
     Dialog dialog;
-    const auto start = Clock::now();
+    Timed t;
+    auto start = Clock::now();
     dialog.showFor(kSubject, chartId);
+    t.opening = secondsSince(start);
+    t.lines = listLines(dialog.lst1Item);
+    if (withSecondList) {
+        const std::vector<std::string> second = listLines(dialog.lst2Item);
+        t.lines.insert(t.lines.end(), second.begin(), second.end());
+    }
     dialog.cbo1Item->setText("15");
     if (topOfSecond > 0) {
         dialog.cbo2Item->setText(std::to_string(topOfSecond));
     } else {
         dialog.chk2Item->setValue(velt::forms::vbChecked);
     }
+    start = Clock::now();
     dialog.cmdOk_Click();
-    const double seconds = secondsSince(start);
+    t.ok = secondsSince(start);
     if (velt::mgr::gintChartResult != 1) std::fprintf(stderr, "%s: OK did not build\n", chartId);
     if (!script.messages().empty()) std::fprintf(stderr, "message: %s\n", script.messages()[0].prompt.c_str());
-    rows = drain(std::string("SELECT DISTINCT row FROM ") + chartId);
-    return seconds;
+    t.codes = dialog.itemList(0).chosen.strSelCode;
+    t.columns = dialog.itemList(1).chosen.strSelCode;
+    return t;
+}
+
+struct Figures {
+    velt::bench::Best listBase, okBase, first, firstOk, second, secondOk;
+    Statement list, rows;
+    Timed timed;
+};
+
+void print(const char* title, const Figures& f, std::size_t written) {
+    using velt::bench::printRatio;
+    std::printf("%s\n", title);
+    std::printf("  statement listing what the dialog lists (%zu lines): %.3f s\n", f.list.lines.size(),
+                f.listBase.seconds);
+    printRatio("  first opening, subject changed", f.first.seconds, f.listBase.seconds, 3.0);
+    printRatio("  second opening, subject unchanged", f.second.seconds, f.listBase.seconds, 0.5);
+    std::printf("  statement giving the chart's %zu rows:         %.3f s (the chart writes %zu rows)\n",
+                f.rows.lines.size(), f.okBase.seconds, written);
+    printRatio("  first OK", f.firstOk.seconds, f.okBase.seconds, 3.0);
+    printRatio("  OK, subject unchanged", f.secondOk.seconds, f.okBase.seconds, 3.0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    ::setenv("VELT_HOME", folder.c_str(), 1);
     int status = 0;
     try {
-        const std::filesystem::path file = folder / "bench.db";
-        velt::mgr::CreateAnalysisDatabase(file);
-        velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
-        {
-            velt::db::Connection conn(file);
-            const auto start = Clock::now();
-            generate(conn, patents);
-            std::printf("%d patents: generated in %.2f s\n", patents, secondsSince(start));
-        }
-        velt::mgr::OpenDatabase();
+        velt::bench::BenchHome home;
+        const double generated = home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents); });
+        std::printf("%d patents: generated in %.2f s\n", patents, generated);
 
-        velt::bench::Best yearBase, yearFirst, yearSecond, applBase, applFirst, applSecond;
-        long long yearRows = 0, applRows = 0;
+        Figures year, appl;
         for (int round = 0; round < kRounds; ++round) {
-            yearBase.add(byYearBaseline());
+            year.list = codeList();
+            year.listBase.add(year.list.seconds);
             changeSubject();
-            yearFirst.add(openAndBuild<frmChart033Condition>("CHT033", 0, yearRows));
-            yearSecond.add(openAndBuild<frmChart033Condition>("CHT033", 0, yearRows));
-            applBase.add(byApplicantBaseline());
+            Timed t = openAndBuild<frmChart033Condition>("CHT033", 0, false);
+            year.first.add(t.opening);
+            year.firstOk.add(t.ok);
+            year.timed = openAndBuild<frmChart033Condition>("CHT033", 0, false);
+            year.second.add(year.timed.opening);
+            year.secondOk.add(year.timed.ok);
+            year.rows = rowsByYear(year.timed.codes, year.timed.columns);
+            year.okBase.add(year.rows.seconds);
+            const std::vector<std::string> yearChart = chartRows("CHT033", 4);
+            if (yearChart != year.rows.lines)
+                std::printf("THE YEAR MATRIX'S ROWS DIFFER from the statement's (%zu against %zu)\n",
+                            yearChart.size(), year.rows.lines.size());
+
+            appl.list = codeAndApplicantLists();
+            appl.listBase.add(appl.list.seconds);
             changeSubject();
-            applFirst.add(openAndBuild<frmChart034Condition>("CHT034", 10, applRows));
-            applSecond.add(openAndBuild<frmChart034Condition>("CHT034", 10, applRows));
+            t = openAndBuild<frmChart034Condition>("CHT034", 10, true);
+            appl.first.add(t.opening);
+            appl.firstOk.add(t.ok);
+            appl.timed = openAndBuild<frmChart034Condition>("CHT034", 10, true);
+            appl.second.add(appl.timed.opening);
+            appl.secondOk.add(appl.timed.ok);
+            appl.rows = rowsByApplicant(appl.timed.codes, appl.timed.columns);
+            appl.okBase.add(appl.rows.seconds);
+            const std::vector<std::string> applChart = chartRows("CHT034", 4);
+            if (applChart != appl.rows.lines)
+                std::printf("THE APPLICANT MATRIX'S ROWS DIFFER from the statement's (%zu against %zu)\n",
+                            applChart.size(), appl.rows.lines.size());
         }
-        // The statements' rows are those the working tables give.
-        const long long yearTables =
-            velt::mgr::sharedConn()
-                .scalar("SELECT count(*) FROM (SELECT DISTINCT substr(b.ipc, 1, 8), substr(c.appl_yr, 1, 4), "
-                        "a.appl_num FROM SubjectAppl a, ApplIpc b, ApplInfo c WHERE a.filter_flag = 1 "
-                        "AND a.appl_num = b.appl_num AND b.appl_num = c.appl_num)")
-                .toInt64();
-        const long long applTables =
-            velt::mgr::sharedConn()
-                .scalar("SELECT count(*) FROM (SELECT DISTINCT substr(b.ipc, 1, 8), c.assignee, a.appl_num FROM "
-                        "SubjectAppl a, ApplIpc b, ApplAssignee c WHERE a.filter_flag = 1 "
-                        "AND a.appl_num = b.appl_num AND b.appl_num = c.appl_num)")
-                .toInt64();
-        if (yearTables != g_yearRows || applTables != g_applicantRows)
-            std::printf("THE STATEMENTS' ROWS DIFFER from the working tables' (%lld/%lld, %lld/%lld)\n", g_yearRows,
-                        yearTables, g_applicantRows, applTables);
-        using velt::bench::printRatio;
-        std::printf("statement of (main group, year, number), %lld rows:      %.3f s\n", g_yearRows,
-                    yearBase.seconds);
-        std::printf("technology by year: 15 codes, every year (%lld rows written)\n", yearRows);
-        printRatio("  opened and OK, subject changed", yearFirst.seconds, yearBase.seconds, 3.0);
-        printRatio("  opened and OK, subject unchanged", yearSecond.seconds, yearBase.seconds, 3.0);
-        std::printf("statement of (main group, applicant, number), %lld rows: %.3f s\n", g_applicantRows,
-                    applBase.seconds);
-        std::printf("technology by applicant: 15 codes, 10 applicants (%lld rows written)\n", applRows);
-        printRatio("  opened and OK, subject changed", applFirst.seconds, applBase.seconds, 3.0);
-        printRatio("  opened and OK, subject unchanged", applSecond.seconds, applBase.seconds, 3.0);
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+        if (year.timed.lines != year.list.lines)
+            std::printf("THE CODE LIST DIFFERS from the statement's (%zu lines against %zu)\n",
+                        year.timed.lines.size(), year.list.lines.size());
+        if (appl.timed.lines != appl.list.lines)
+            std::printf("THE CODE AND APPLICANT LISTS DIFFER from the statement's (%zu lines against %zu)\n",
+                        appl.timed.lines.size(), appl.list.lines.size());
+        const auto written = [](const char* table) {
+            return static_cast<std::size_t>(
+                velt::mgr::sharedConn().scalar(std::string("SELECT count(DISTINCT row) FROM ") + table).toInt64());
+        };
+        print("technology by year: 15 codes, every year", year, written("CHT033"));
+        print("technology by applicant: 15 codes, 10 applicants", appl, written("CHT034"));
+        std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         status = 1;
     }
-    velt::mgr::resetModuleState();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return status;
 }

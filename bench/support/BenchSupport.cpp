@@ -68,10 +68,10 @@ std::string jsonListOf(const std::string& column) {
 }
 
 std::string unifiedNamesCte(const std::string& pairTable) {
-    return "pairs(k, ref, real) AS (SELECT row_number() OVER (ORDER BY rowid), trim(ref_name), trim(real_name) "
+    return "pairs(k, ref, real) AS (SELECT row_number() OVER (ORDER BY rowid), trim(ref_name, ' '), trim(real_name, ' ') "
            "FROM " +
            pairTable +
-           " WHERE root_id = ?1 AND trim(ref_name) <> '' AND trim(real_name) <> ''), "
+           " WHERE root_id = ?1 AND trim(ref_name, ' ') <> '' AND trim(real_name, ' ') <> ''), "
            // A spelling is replaced first by its earliest pair, then by each
            // later pair whose real name is the name it has become.
            "chain(start, real, name, k) AS (SELECT p.k, p.real, p.ref, p.k FROM pairs p WHERE NOT EXISTS "

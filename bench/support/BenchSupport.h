@@ -63,7 +63,11 @@ std::string prose(int seed, std::size_t bytes);
 // with everything in it.
 // The honest baselines: what an analyst could run instead, one SQL statement
 // over the stored rows, with nothing of the project's own work in it (no
-// working table, no function registered by the project).
+// working table, no function registered by the project). Every connection
+// of the project registers one-argument Trim, LTrim and RTrim and two- and
+// three-argument InStr, which take the place of SQLite's own functions of
+// those names and arities: a baseline writes trim(x, ' ') (SQLite's own,
+// the same spaces cut) and never instr.
 //
 // A JSON array of the items of a "|" list column, for json_each: the list
 // "A|B" becomes ["A","B"] (quotes and backslashes escaped).

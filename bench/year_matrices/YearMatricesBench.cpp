@@ -16,6 +16,7 @@
 #include "bench/support/BenchSupport.h"
 #include "datamgr/charts/frmChart012Condition.h"
 #include "datamgr/charts/frmChart016Condition.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
@@ -73,9 +74,9 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
 // The filtered patents' inventors, unified, with their application years.
 std::string unifiedInventors() {
     return "WITH RECURSIVE " + velt::bench::unifiedNamesCte("RefInventor") +
-           ", names(yr, name) AS (SELECT substr(a.appl_date, 1, 4), trim(j.value) FROM ApplMain a, json_each(" +
+           ", names(yr, name) AS (SELECT substr(a.appl_date, 1, 4), trim(j.value, ' ') FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf("a.inventors") +
-           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value) <> '' "
+           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> '' "
            "AND substr(a.appl_date, 1, 4) BETWEEN '1990' AND '2009'), "
            "named(yr, name) AS (SELECT n.yr, coalesce(u.name, n.name) FROM names n LEFT JOIN unified u "
            "ON u.real = n.name COLLATE NOCASE) ";
@@ -127,6 +128,18 @@ Statement newcomerCounts() {
 void changeSubject() {
     velt::mgr::sharedConn().execute(
         "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
+}
+
+// The working-table rebuilds a first opening of the matrix's dialog does
+// (SubjectAppl, ApplInfo, ApplInventor), timed on their own after a change,
+// so that what the dialog itself adds shows apart from them.
+double rebuildsOfOpening() {
+    changeSubject();
+    const auto start = Clock::now();
+    BuildSubjectAppl(kSubject, 0);
+    BuildApplInfo(kSubject, 0);
+    BuildApplInventor(kSubject, 0);
+    return secondsSince(start);
 }
 
 struct Timed {
@@ -210,6 +223,8 @@ int main(int argc, char** argv) {
             newSecond.add(t.opening);
             newOk.add(t.ok);
         }
+        Best rebuilds;
+        for (int round = 0; round < kRounds; ++round) rebuilds.add(rebuildsOfOpening());
         velt::db::Connection& conn = velt::mgr::sharedConn().conn();
         if (lines != listLines)
             std::printf("THE LIST DIFFERS from the statement's (%zu lines against %zu)\n", lines.size(),
@@ -225,6 +240,7 @@ int main(int argc, char** argv) {
         using velt::bench::printRatio;
         std::printf("statement listing the inventors (%zu lines): %.3f s\n", listLines.size(), listBase.seconds);
         printRatio("year-by-inventor, first opening", matrixFirst.seconds, listBase.seconds, 3.0);
+        printRatio("  of which its three rebuilds", rebuilds.seconds, listBase.seconds, 3.0);
         printRatio("year-by-inventor, second opening", matrixSecond.seconds, listBase.seconds, 0.5);
         std::printf("statement counting the top 15 by year:     %.3f s\n", matrixBase.seconds);
         printRatio("year-by-inventor, first OK, top 15", matrixFirstOk.seconds, matrixBase.seconds, 3.0);

@@ -24,11 +24,12 @@ void storeNewcomersPerYear(const char* chartId, std::int32_t subjectId, std::int
     conditions.sel3 = Variant(range.last);
     storeChart(sharedConn().conn(), chartId, subjectId, &conditions, [&](velt::db::Connection& conn) {
         if (!column) return;
-        // Each name's first year within the range, counted per year.
+        // Each name's first year within the range, counted per year (each
+        // patent read once, its names found by the scratch table's index).
         std::map<std::string, std::string> newcomers;
         const std::string year = yearOf("b." + *column);
         readRows("SELECT first_year, count(*) FROM (SELECT c.col_str, min(" + year +
-                     ") AS first_year FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 AND " + year +
+                     ") AS first_year FROM ApplInfo b CROSS JOIN TempTb c WHERE b.appl_num = c.col_str1 AND " + year +
                      " BETWEEN ? AND ? GROUP BY c.col_str) GROUP BY first_year",
                  {range.first, range.last}, [&](const velt::db::Recordset& rs) {
                      newcomers[rs.field(0).toString()] = rs.field(1).toString();

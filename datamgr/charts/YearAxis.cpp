@@ -64,13 +64,15 @@ void YearAxis::FillYearItems() {
     const std::optional<std::string> column = yearColumn();
     if (!column || cboYrFrom->ListIndex() == -1 || cboYrTo->ListIndex() == -1) return;
     const std::string year = yearOf("b." + *column);
-    readRows("SELECT y, count(*) FROM (SELECT " + year +
-                 " AS y FROM SubjectAppl a, ApplInfo b WHERE a.subject_id = ? AND a.filter_flag = 1 "
-                 "AND a.appl_num = b.appl_num) WHERE y BETWEEN ? AND ? GROUP BY y ORDER BY y",
-             {m_dialog.lngSubjectId, cboYrFrom->Text(), cboYrTo->Text()}, [&](const velt::db::Recordset& rs) {
-                 const std::string y = rs.field(0).toString();
-                 m_years.addItem(y, y, rs.field(1).toString());
-             });
+    // Kept while the working tables are unchanged, as the code list is.
+    readRowsKept("SELECT y, count(*) FROM (SELECT " + year +
+                     " AS y FROM SubjectAppl a, ApplInfo b WHERE a.subject_id = ? AND a.filter_flag = 1 "
+                     "AND a.appl_num = b.appl_num) WHERE y BETWEEN ? AND ? GROUP BY y ORDER BY y",
+                 {m_dialog.lngSubjectId, cboYrFrom->Text(), cboYrTo->Text()},
+                 [&](const std::vector<velt::db::Variant>& row) {
+                     const std::string y = row[0].toString();
+                     m_years.addItem(y, y, row[1].toString());
+                 });
     m_years.restoreTicks(m_dialog.sumTable(), m_dialog.lngSubjectId);
 }
 

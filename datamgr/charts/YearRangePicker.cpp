@@ -84,9 +84,11 @@ void fillYearBoxes(const YearBoxes& boxes, std::int32_t subjectId) {
     const std::string year = yearOf("b." + *column);
     Variant earliest;
     Variant latest;
-    readRowsKept("SELECT min(" + year + "), max(" + year +
-                     ") FROM SubjectAppl a, ApplInfo b WHERE a.subject_id = ? AND a.filter_flag = 1 "
-                     "AND a.appl_num = b.appl_num",
+    // Each year worked out once, over the patents of ApplInfo that are
+    // filtered in.
+    readRowsKept("SELECT min(y), max(y) FROM (SELECT " + year +
+                     " AS y FROM ApplInfo b WHERE b.appl_num IN (SELECT a.appl_num FROM SubjectAppl a "
+                     "WHERE a.subject_id = ? AND a.filter_flag = 1))",
                  {subjectId}, [&](const std::vector<Variant>& row) {
                      earliest = row[0];
                      latest = row[1];

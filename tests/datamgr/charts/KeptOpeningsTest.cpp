@@ -10,6 +10,7 @@
 #include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/charts/frmChart012Condition.h"
 #include "datamgr/charts/frmChart013Condition.h"
+#include "datamgr/charts/frmChart033Condition.h"
 #include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/ScratchTables.h"
@@ -138,6 +139,49 @@ TEST_F(KeptOpeningsTest, ASecondProgramsChangeBetweenTwoOpeningsReachesTheList) 
         db().execute(c.statement, params);
         EXPECT_EQ(opening(), c.after);
     }
+}
+
+// The year list of the technology-by-year dialog is kept too: a second
+// opening of the unchanged subject reads it from memory, and a change
+// written by another program between two openings reaches it.
+TEST_F(KeptOpeningsTest, TheYearListOfTheTechnologyByYearDialogFollowsASecondProgram) {
+    const auto yearList = [this] {
+        auto dialog = open<frmChart033Condition>(s, "CHT033");
+        Lines out;
+        for (int i = 0; i < dialog->lst2Item->ListCount(); ++i) out.push_back(dialog->lst2Item->List(i));
+        dialog->cmdClose_Click();
+        return out;
+    };
+    const Lines before = {"[2]2001", "[1]2002", "[1]2003", "[1]2004"};
+    struct Case {
+        const char* name;
+        const char* statement;  // each ? is the subject
+        Lines after;
+    } cases[] = {
+        {"patent added",
+         "INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, appl_date, filter_flag) "
+         "VALUES (?, ?, 'Y-6', 'LG', '2002-01-01', 1)",
+         {"[2]2001", "[2]2002", "[1]2003", "[1]2004"}},
+        {"date changed", "UPDATE ApplMain SET appl_date = '2003-06-01' WHERE appl_num = 'Y-5'",
+         {"[1]2001", "[1]2002", "[2]2003", "[1]2004"}},
+        {"patent deleted", "DELETE FROM ApplMain WHERE appl_num = 'Y-2'", {"[2]2001", "[1]2003", "[1]2004"}},
+        {"filter flag cleared", "UPDATE ApplMain SET filter_flag = 0 WHERE appl_num = 'Y-1'",
+         {"[1]2001", "[1]2002", "[1]2003", "[1]2004"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrange(c.name);
+        ASSERT_EQ(yearList(), before);
+        const std::uint64_t hits = keptReadHits();
+        ASSERT_EQ(yearList(), before);
+        EXPECT_GE(keptReadHits(), hits + 3);  // the year range, the code list and the year list
+        velt::db::Params params;
+        for (const char ch : std::string(c.statement))
+            if (ch == '?') params.emplace_back(s);
+        db().execute(c.statement, params);
+        EXPECT_EQ(yearList(), c.after);
+    }
+    EXPECT_TRUE(messageTexts().empty());
 }
 
 // What this program writes between two openings on its own connection is
