@@ -83,10 +83,10 @@ void generate(velt::db::Connection& conn, int patents, int pairs) {
 // application years; the statement an analyst would write for the list.
 std::string unifiedApplicants() {
     return "WITH RECURSIVE " + velt::bench::unifiedNamesCte("RefAssignee") +
-           ", names(appl_num, yr, name) AS (SELECT a.appl_num, substr(a.appl_date, 1, 4), trim(j.value) "
+           ", names(appl_num, yr, name) AS (SELECT a.appl_num, substr(a.appl_date, 1, 4), trim(j.value, ' ') "
            "FROM ApplMain a, json_each(" +
            velt::bench::jsonListOf("a.assignees") +
-           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value) <> '' "
+           ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> '' "
            "AND substr(a.appl_date, 1, 4) BETWEEN '1990' AND '2009'), "
            "named(yr, name) AS (SELECT n.yr, coalesce(u.name, n.name) FROM names n LEFT JOIN unified u "
            "ON u.real = n.name COLLATE NOCASE) ";

@@ -82,10 +82,10 @@ double baseline() {
     const auto start = Clock::now();
     velt::db::Recordset rs(
         velt::mgr::sharedConn().conn(),
-        "SELECT DISTINCT trim(j.value) COLLATE BINARY FROM ApplMain a, json_each(" +
+        "SELECT DISTINCT trim(j.value, ' ') COLLATE BINARY FROM ApplMain a, json_each(" +
             velt::bench::jsonListOf("a.assignees") +
-            ") j WHERE a.subject_id = ? AND trim(j.value) <> '' AND trim(j.value) NOT IN "
-            "(SELECT trim(real_name) FROM RefAssignee WHERE root_id = ? AND real_name IS NOT NULL)",
+            ") j WHERE a.subject_id = ? AND trim(j.value, ' ') <> '' AND trim(j.value, ' ') NOT IN "
+            "(SELECT trim(real_name, ' ') FROM RefAssignee WHERE root_id = ? AND real_name IS NOT NULL)",
         {kSubject, kSubject});
     g_statementNames = static_cast<std::size_t>(velt::bench::drain(rs));
     return secondsSince(start);

@@ -105,7 +105,7 @@ struct Step {
     const char* second;  // the list beside it, or nullptr
 };
 
-constexpr const char* kItem = "NULLIF(trim(a.appl_num), ''), trim(j.value)";
+constexpr const char* kItem = "NULLIF(trim(a.appl_num, ' '), ''), trim(j.value, ' ')";
 
 const Step kSteps[] = {
     {"SubjectAppl", BuildSubjectAppl,
@@ -118,12 +118,12 @@ const Step kSteps[] = {
      "reg_country, substr(reg_date, 1, 4), reg_date, abstract, claim_scope, url, keyword, valid_thru, drawing_file",
      nullptr, nullptr},
     {"ApplPriority", BuildApplPriority,
-     "NULLIF(trim(a.appl_num), ''), trim(j.value), NULLIF(trim(substr(trim(j.value), 1, 2)), ''), "
-     "NULLIF(trim(substr(k.value, 1, 4)), ''), NULLIF(trim(k.value), '')",
+     "NULLIF(trim(a.appl_num, ' '), ''), trim(j.value, ' '), NULLIF(trim(substr(trim(j.value, ' '), 1, 2), ' '), ''), "
+     "NULLIF(trim(substr(k.value, 1, 4), ' '), ''), NULLIF(trim(k.value, ' '), '')",
      "priority_nums", "priority_dates"},
-    {"ApplAssignee", BuildApplAssignee, "NULLIF(trim(a.appl_num), ''), trim(j.value), NULLIF(trim(k.value), '')",
+    {"ApplAssignee", BuildApplAssignee, "NULLIF(trim(a.appl_num, ' '), ''), trim(j.value, ' '), NULLIF(trim(k.value, ' '), '')",
      "assignees", "assignees_country"},
-    {"ApplInventor", BuildApplInventor, "NULLIF(trim(a.appl_num), ''), trim(j.value), NULLIF(trim(k.value), '')",
+    {"ApplInventor", BuildApplInventor, "NULLIF(trim(a.appl_num, ' '), ''), trim(j.value, ' '), NULLIF(trim(k.value, ' '), '')",
      "inventors", "inventors_country"},
     {"ApplIpc", BuildApplIpc, kItem, "ipc", nullptr},
     {"ApplUscode", BuildApplUscode, kItem, "uscodes", nullptr},
@@ -149,7 +149,7 @@ std::string plainStatement(velt::db::Connection& conn, const Step& step) {
     if (step.second)
         sql += " LEFT JOIN json_each(" + velt::bench::jsonListOf(std::string("a.") + step.second) +
                ") k ON k.key = j.key";
-    return sql + " WHERE a.subject_id = ? AND trim(j.value) <> ''";
+    return sql + " WHERE a.subject_id = ? AND trim(j.value, ' ') <> ''";
 }
 
 // Another program's write to the subject.
