@@ -44,6 +44,7 @@
 namespace {
 
 using velt::bench::Clock;
+using velt::bench::Phase;
 using velt::bench::peakMemoryMiB;
 using velt::bench::resetPeakMemory;
 using velt::bench::secondsSince;
@@ -101,15 +102,6 @@ std::string fieldList() {
     for (const auto& field : velt::fields::kPatentFields) list += std::string(list.empty() ? "" : ",") + field.column;
     return list;
 }
-
-struct Phase {
-    double seconds = 1e30;
-    double peakMiB = 0;
-    void keep(double s, double peak) {
-        seconds = std::min(seconds, s);
-        peakMiB = std::max(peakMiB, peak);
-    }
-};
 
 // The baseline of the opening: the shown columns of the same rows, read to
 // the end with one plain statement. Gives the rows and bytes read.

@@ -34,6 +34,7 @@
 namespace {
 
 using velt::bench::Clock;
+using velt::bench::Phase;
 using velt::bench::peakMemoryMiB;
 using velt::bench::prose;
 using velt::bench::resetPeakMemory;
@@ -72,15 +73,6 @@ void generate(velt::db::Connection& conn, int patents) {
     }
     tx.commit();
 }
-
-struct Phase {
-    double seconds = 1e30;
-    double peakMiB = 0;
-    void keep(double s, double peak) {
-        seconds = std::min(seconds, s);
-        peakMiB = std::max(peakMiB, peak);
-    }
-};
 
 // What the opening shows, read with one plain statement: every record's
 // number and filter mark in the editor's order (the counts and the scroll

@@ -20,6 +20,7 @@
 
 #include "platform/db/Connection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -95,6 +96,17 @@ struct Best {
     void add(double s) {
         if (!any || s < seconds) seconds = s;
         any = true;
+    }
+};
+
+// The best time of a phase over several rounds, with the largest peak
+// memory seen in any of them.
+struct Phase {
+    double seconds = 1e30;
+    double peakMiB = 0;
+    void keep(double s, double peak) {
+        seconds = std::min(seconds, s);
+        peakMiB = std::max(peakMiB, peak);
     }
 };
 
