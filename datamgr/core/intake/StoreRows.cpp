@@ -48,7 +48,7 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
 
     const std::int32_t rootId = GetRootId(subjectId);
     if (table != StagingTable::Temp1) {
-        exec(sql("UPDATE {T} SET state = 3"));
+        exec(sql("UPDATE {T} SET state = 3 WHERE state IS NOT 3"));
         exec(sql("UPDATE {T} SET state = 2 "
                  "WHERE EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ? AND m.appl_num = {T}.appl_num )"),
              {rootId});

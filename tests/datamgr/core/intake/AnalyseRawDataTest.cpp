@@ -279,6 +279,25 @@ TEST_F(AnalyseJobTest, StoresNormalisedCountriesIpcCitationsAndExpiryYear) {
     EXPECT_EQ(stored, expected) << describe(stored);
 }
 
+// The file's staging table keeps the last job's rows with their numbers,
+// states and short fields, but not the abstract and the claims, which only
+// the subject's rows hold.
+TEST_F(AnalyseJobTest, FileStagingTableKeepsTheBatchWithoutItsLongTexts) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    SearchHit hit;
+    hit.applNum = "KR1";
+    hit.title = "title one";
+    hit.abstract = "abstract one";
+    hit.claimScope = "claims one";
+    ASSERT_EQ(deliver(job, hit), 1);
+    ASSERT_EQ(analyse(job), 1);
+
+    EXPECT_EQ(rows("SELECT appl_num, title, abstract, claim_scope, state FROM ApplMainAgt"),
+              (std::vector<Row>{{"KR1", "title one", N, N, 3}}));
+    EXPECT_EQ(rows("SELECT abstract, claim_scope FROM ApplMain WHERE subject_id = ?", {m_tree.grandchild}),
+              (std::vector<Row>{{"abstract one", "claims one"}}));
+}
+
 // IPC lists as the detail-page plug-in delivers them ("$" for every blank
 // and comma of the page) reach the subject as whole codes; lists written
 // without blanks come out as before.
