@@ -117,8 +117,10 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     for (std::int32_t holder : holders) {
         // A subject whose stored filter the database rejects keeps its flags
         // and counts; the batch goes on (ApplyFilter throws only when the
-        // batch's transaction is gone). Only the staged numbers' rows changed.
-        (void)ApplyFilterToStaged(holder, table);
+        // batch's transaction is gone). Only the staged numbers' rows
+        // changed: they are the copies just inserted, the rows after
+        // lastOldRow (the old copies are gone).
+        (void)ApplyFilterToRowsAfter(holder, lastOldRow);
         yieldIf(dialog);
     }
 

@@ -519,6 +519,37 @@ TEST_F(AnalyseJobTest, RejectedFilterOfAHolderDoesNotFailTheBatch) {
               Variant(1));
 }
 
+// A subject outside the job's chain that holds a delivered number gets the
+// new record in place of its copy; its stored filter judges that copy again
+// and only it: its other rows keep their marks, its counts are taken anew.
+TEST_F(AnalyseJobTest, HoldersFilterJudgesTheReplacedCopyOnly) {
+    struct Case {
+        const char* condition;
+        std::int32_t replacedFlag;
+        std::int32_t filtered;
+    };
+    for (const Case& c : {Case{"title = 'B new'", 1, 2}, Case{"title = 'nothing'", 0, 1}}) {
+        SCOPED_TRACE(c.condition);
+        db().execute("DELETE FROM ApplMain");
+        db().execute("DELETE FROM FilterItemInfo");
+        addPatent(m_tree.sibling, m_tree.top, "KR-B", {{"title", "B stored"}, {"filter_flag", 0}});
+        // Fails the condition, but is not part of the job: its mark stays.
+        addPatent(m_tree.sibling, m_tree.top, "KR-S", {{"title", "S stored"}, {"filter_flag", 1}});
+        addPatent(m_tree.top, m_tree.top, "KR-B");
+        addPatent(m_tree.top, m_tree.top, "KR-S");
+        db().execute("INSERT INTO FilterItemInfo(subject_id, where_readable, where_syntax) VALUES(?, 'words', ?)",
+                     {m_tree.sibling, c.condition});
+        const std::int32_t job = addJob(m_tree.grandchild);
+        ASSERT_EQ(deliver(job, "KR-B", "B new"), 1);
+        ASSERT_EQ(analyse(job), 1);
+        EXPECT_EQ(rows("SELECT appl_num, title, filter_flag FROM ApplMain WHERE subject_id = ? ORDER BY appl_num",
+                       {m_tree.sibling}),
+                  (std::vector<Row>{{"KR-B", "B new", c.replacedFlag}, {"KR-S", "S stored", 1}}));
+        EXPECT_EQ(rows("SELECT cnt_total, cnt_filtered FROM ArcSubjectTree WHERE subject_id = ?", {m_tree.sibling}),
+                  (std::vector<Row>{{2, c.filtered}}));
+    }
+}
+
 TEST_F(AnalyseJobTest, FailureInTheMiddleChangesNothingAndCanBeRepeated) {
     seedTree();
     const std::int32_t job = deliverJob();
