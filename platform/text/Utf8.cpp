@@ -120,10 +120,18 @@ std::u16string utf8ToUtf16(std::string_view utf8, OnError onError) {
 }
 
 std::string utf16ToUtf8(std::u16string_view utf16, OnError onError) {
-    std::string out;
-    out.reserve(utf16.size() * 3);
+    // Written through a pointer into room for the longest output (three bytes
+    // per unit; a pair of units gives four): the conversion runs over every
+    // long text a caller hands the data manager, so it does not go through a
+    // checked append per byte.
+    std::string out(utf16.size() * 3, '\0');
+    char* p = out.data();
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         char32_t cp = utf16[i];
+        if (cp < 0x80) {
+            *p++ = static_cast<char>(cp);
+            continue;
+        }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
@@ -137,8 +145,21 @@ std::string utf16ToUtf8(std::u16string_view utf16, OnError onError) {
             }
             cp = kReplacement;
         }
-        appendUtf8(out, cp);
+        if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *p++ = static_cast<char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 

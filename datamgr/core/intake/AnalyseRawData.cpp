@@ -47,7 +47,11 @@ constexpr const char* kStage =
     ",velt_ipc_list(ipc)"
     ",public_num , substr(public_num, 1, 2), public_date,anno_num , substr(anno_num, 1, 2), anno_date"
     ",reg_num , substr(reg_num, 1, 2), reg_date,families , abstract, citations_us, citations_other"
-    ",claim_scope , uscodes, fi, site_from, origin_num, rv1, exist_flag"
+    ",claim_scope , uscodes, fi, site_from, origin_num, rv1"
+    // The state every row gets when the batch is marked (a new number): a
+    // row that keeps it is not rewritten then, and a later mark is a value
+    // of the same size, which the database overwrites in place.
+    ", 3"
     // Every subject that receives the rows re-applies its filter afterwards;
     // rows that arrive with the mark a subject without a filter gives them
     // need no second write then.
@@ -112,13 +116,62 @@ void usePrivateAgentStaging(velt::db::Connection& conn) {
     conn.execute(sql + ")");
     conn.execute("CREATE INDEX temp.ix_ApplMainAgt_seq ON ApplMainAgt (seq)");
     conn.execute("CREATE INDEX temp.ix_ApplMainAgt_appl ON ApplMainAgt (appl_num)");
+    // The marking steps count and pick rows by their state, which lies behind
+    // the long texts of a row: the index answers them without reading those.
+    conn.execute("CREATE INDEX temp.ix_ApplMainAgt_state ON ApplMainAgt (state)");
+}
+
+// The most the private tables' page cache holds while a job is analysed,
+// KiB. The store steps read the staged rows once per subject of the chain:
+// a job of some 30,000 hits stays in memory for all of them instead of
+// going back to the temporary file for every page. Afterwards the cache
+// returns to the connection's own size, which gives the pages back.
+constexpr long long kStagingCacheKiB = 256 * 1024;
+
+class StagingCache {
+public:
+    explicit StagingCache(velt::db::Connection& conn)
+        : m_conn(conn), m_own(conn.scalar("PRAGMA temp.cache_size").toInt64()) {
+        m_conn.execute("PRAGMA temp.cache_size = " + std::to_string(-kStagingCacheKiB));
+    }
+    ~StagingCache() {
+        try {
+            // The staged rows are in the file's staging table (or the job
+            // failed and its raw hits stay): the private copy is not needed
+            // until the next job empties it anyway.
+            if (!m_conn.inTransaction()) m_conn.execute("DELETE FROM temp.ApplMainAgt");
+            m_conn.execute("PRAGMA temp.cache_size = " + std::to_string(m_own));
+        } catch (const std::exception&) {
+        }
+    }
+    StagingCache(const StagingCache&) = delete;
+    StagingCache& operator=(const StagingCache&) = delete;
+
+private:
+    velt::db::Connection& m_conn;
+    long long m_own;
+};
+
+// The long texts the file's staging table leaves out: the subject's rows hold
+// them, and they are most of a row's bytes.
+bool keptOutOfFile(const std::string& column) {
+    return column == "abstract" || column == "claim_scope";
 }
 
 // The file's staging table holds the last job's staged rows, in the states
-// the store steps left, as it always has.
+// the store steps left, without their abstracts and claims (keptOutOfFile).
 void keepStagedRowsInFile() {
+    static const std::string kCopy = [] {
+        std::string columns, values;
+        for (const schema::Column& column : schema::applMainColumns()) {
+            columns += (columns.empty() ? "" : ",") + column.name;
+            values += (values.empty() ? "" : ",") + (keptOutOfFile(column.name) ? std::string("NULL") : column.name);
+        }
+        return "INSERT INTO main.ApplMainAgt(" + columns + ") SELECT " + values +
+               " FROM temp.ApplMainAgt ORDER BY rowid";
+    }();
     exec("DELETE FROM main.ApplMainAgt");
-    exec("INSERT INTO main.ApplMainAgt SELECT * FROM temp.ApplMainAgt ORDER BY rowid");
+    exec(kCopy);
 }
 
 }  // namespace
@@ -129,6 +182,7 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
     usePrivateScratchTables(conn);
     usePrivateAgentStaging(conn);
     registerStagingFunctions(conn);
+    const StagingCache cache(conn);
 
     // First the work that concerns the job's hits alone, without the write
     // lock, so that another program's writers (the agent storing the next

@@ -60,7 +60,9 @@ BatchCounts MarkStagedBatch(StagingTable table, std::int32_t subjectId, std::int
     c.selfDuplicates = count(sql("SELECT count(*) FROM {T} WHERE state = -1"));
     exec(sql("DELETE FROM {T} WHERE state = -1"));
 
-    exec(sql("UPDATE {T} SET state = 3"));
+    // Only rows whose state changes are written (a row is rewritten whole,
+    // its long texts included).
+    exec(sql("UPDATE {T} SET state = 3 WHERE state IS NOT 3"));
     // EXISTS probes the tree's index per staged row instead of collecting
     // every number of the tree first.
     exec(sql("UPDATE {T} SET state = 2 "

@@ -54,12 +54,14 @@ void fillQuietly(const std::function<void()>& fill) {
 // refuses anything else while it runs), and it must be one expression, so
 // that it cannot reach beyond the subject's rows; the flags are then written
 // by our own statement, restricted to the subject.
-std::string passingRowsOf(std::int32_t subjectId, const std::string& condition, const std::string& restriction) {
+std::string passingRowsOf(std::int32_t subjectId, const std::string& condition, const std::string& table,
+                          const std::string& restriction) {
     if (!velt::db::isOneExpression(condition))
         throw velt::db::DbError("The stored filter condition is not one expression: " + condition);
     velt::db::Recordset rs;
     rs.openReadOnlyQuery(connection(),
-                         "SELECT rowid FROM ApplMain WHERE subject_id = ?" + restriction + " AND (" + condition + ")",
+                         "SELECT rowid FROM " + table + " WHERE subject_id = ?" + restriction + " AND (" + condition +
+                             ")",
                          {subjectId}, velt::db::CursorType::ForwardOnly);
     std::string rows = "[";
     for (; !rs.eof(); rs.moveNext()) {
@@ -74,8 +76,10 @@ std::string passingRowsOf(std::int32_t subjectId, const std::string& condition, 
 namespace {
 
 // ApplyFilter over the rows the restriction (an SQL text of ours, " AND
-// ...", empty for all) leaves of the subject.
-FilterResult applyFilterOver(std::int32_t subjectId, const std::string& restriction) {
+// ...", empty for all) leaves of the subject. `table` names ApplMain as the
+// statements that read and mark those rows refer to it (an index hint).
+FilterResult applyFilterOver(std::int32_t subjectId, const std::string& restriction,
+                             const std::string& table = "ApplMain") {
     bool nested = false;
     try {
         velt::db::Connection& conn = connection();
@@ -93,12 +97,12 @@ FilterResult applyFilterOver(std::int32_t subjectId, const std::string& restrict
             // their mark (the index on subject_id and filter_flag finds the
             // others without reading the rows).
             if (!condition.empty()) {
-                exec(
-                    "UPDATE ApplMain SET filter_flag = (rowid IN (SELECT value FROM json_each(?1))) WHERE subject_id "
-                    "= ?2" + restriction + " AND filter_flag IS NOT (rowid IN (SELECT value FROM json_each(?1)))",
-                    {passingRowsOf(subjectId, condition, restriction), subjectId});
+                exec("UPDATE " + table +
+                         " SET filter_flag = (rowid IN (SELECT value FROM json_each(?1))) WHERE subject_id "
+                         "= ?2" + restriction + " AND filter_flag IS NOT (rowid IN (SELECT value FROM json_each(?1)))",
+                     {passingRowsOf(subjectId, condition, table, restriction), subjectId});
             } else {
-                exec("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ?" + restriction +
+                exec("UPDATE " + table + " SET filter_flag = 1 WHERE subject_id = ?" + restriction +
                          " AND filter_flag IS NOT 1",
                      {subjectId});
             }
@@ -126,6 +130,12 @@ FilterResult ApplyFilter(std::int32_t subjectId) {
 
 FilterResult ApplyFilterToStaged(std::int32_t subjectId, StagingTable staged) {
     return applyFilterOver(subjectId, withTable(" AND appl_num IN (SELECT appl_num FROM {T})", staged));
+}
+
+FilterResult ApplyFilterToRowsAfter(std::int32_t subjectId, std::int64_t lastOldRow) {
+    // NOT INDEXED leaves the row-number range as the only way in: the
+    // subject's indexes would have the database visit all its rows.
+    return applyFilterOver(subjectId, " AND rowid > " + std::to_string(lastOldRow), "ApplMain NOT INDEXED");
 }
 
 void FillApplMainTemp(std::int32_t subjectId) {

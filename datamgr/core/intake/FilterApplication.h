@@ -54,6 +54,12 @@ FilterResult ApplyFilter(std::int32_t subjectId);
 // the subject's size.
 FilterResult ApplyFilterToStaged(std::int32_t subjectId, StagingTable staged);
 
+// The same over the subject's rows stored after the row `lastOldRow` (the
+// copies a batch has just put in place of the subject's old ones): those
+// rows are found by their row numbers, without probing the subject's index
+// for every staged number.
+FilterResult ApplyFilterToRowsAfter(std::int32_t subjectId, std::int64_t lastOldRow);
+
 // ApplMainTemp := the subject's rows with filter_flag 1, in the order they
 // were stored, with the patent-class codes 11, 12, 21, 22, 31, 32 replaced
 // by their names. Opens the connection when there is none. A failure leaves

@@ -48,7 +48,7 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
 
     const std::int32_t rootId = GetRootId(subjectId);
     if (table != StagingTable::Temp1) {
-        exec(sql("UPDATE {T} SET state = 3"));
+        exec(sql("UPDATE {T} SET state = 3 WHERE state IS NOT 3"));
         exec(sql("UPDATE {T} SET state = 2 "
                  "WHERE EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ? AND m.appl_num = {T}.appl_num )"),
              {rootId});
@@ -117,8 +117,10 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     for (std::int32_t holder : holders) {
         // A subject whose stored filter the database rejects keeps its flags
         // and counts; the batch goes on (ApplyFilter throws only when the
-        // batch's transaction is gone). Only the staged numbers' rows changed.
-        (void)ApplyFilterToStaged(holder, table);
+        // batch's transaction is gone). Only the staged numbers' rows
+        // changed: they are the copies just inserted, the rows after
+        // lastOldRow (the old copies are gone).
+        (void)ApplyFilterToRowsAfter(holder, lastOldRow);
         yieldIf(dialog);
     }
 

@@ -279,6 +279,25 @@ TEST_F(AnalyseJobTest, StoresNormalisedCountriesIpcCitationsAndExpiryYear) {
     EXPECT_EQ(stored, expected) << describe(stored);
 }
 
+// The file's staging table keeps the last job's rows with their numbers,
+// states and short fields, but not the abstract and the claims, which only
+// the subject's rows hold.
+TEST_F(AnalyseJobTest, FileStagingTableKeepsTheBatchWithoutItsLongTexts) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    SearchHit hit;
+    hit.applNum = "KR1";
+    hit.title = "title one";
+    hit.abstract = "abstract one";
+    hit.claimScope = "claims one";
+    ASSERT_EQ(deliver(job, hit), 1);
+    ASSERT_EQ(analyse(job), 1);
+
+    EXPECT_EQ(rows("SELECT appl_num, title, abstract, claim_scope, state FROM ApplMainAgt"),
+              (std::vector<Row>{{"KR1", "title one", N, N, 3}}));
+    EXPECT_EQ(rows("SELECT abstract, claim_scope FROM ApplMain WHERE subject_id = ?", {m_tree.grandchild}),
+              (std::vector<Row>{{"abstract one", "claims one"}}));
+}
+
 // IPC lists as the detail-page plug-in delivers them ("$" for every blank
 // and comma of the page) reach the subject as whole codes; lists written
 // without blanks come out as before.
@@ -498,6 +517,37 @@ TEST_F(AnalyseJobTest, RejectedFilterOfAHolderDoesNotFailTheBatch) {
               (std::vector<Row>{{9, 9}}));
     EXPECT_EQ(value("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND filter_flag = 1", {m_tree.grandchild}),
               Variant(1));
+}
+
+// A subject outside the job's chain that holds a delivered number gets the
+// new record in place of its copy; its stored filter judges that copy again
+// and only it: its other rows keep their marks, its counts are taken anew.
+TEST_F(AnalyseJobTest, HoldersFilterJudgesTheReplacedCopyOnly) {
+    struct Case {
+        const char* condition;
+        std::int32_t replacedFlag;
+        std::int32_t filtered;
+    };
+    for (const Case& c : {Case{"title = 'B new'", 1, 2}, Case{"title = 'nothing'", 0, 1}}) {
+        SCOPED_TRACE(c.condition);
+        db().execute("DELETE FROM ApplMain");
+        db().execute("DELETE FROM FilterItemInfo");
+        addPatent(m_tree.sibling, m_tree.top, "KR-B", {{"title", "B stored"}, {"filter_flag", 0}});
+        // Fails the condition, but is not part of the job: its mark stays.
+        addPatent(m_tree.sibling, m_tree.top, "KR-S", {{"title", "S stored"}, {"filter_flag", 1}});
+        addPatent(m_tree.top, m_tree.top, "KR-B");
+        addPatent(m_tree.top, m_tree.top, "KR-S");
+        db().execute("INSERT INTO FilterItemInfo(subject_id, where_readable, where_syntax) VALUES(?, 'words', ?)",
+                     {m_tree.sibling, c.condition});
+        const std::int32_t job = addJob(m_tree.grandchild);
+        ASSERT_EQ(deliver(job, "KR-B", "B new"), 1);
+        ASSERT_EQ(analyse(job), 1);
+        EXPECT_EQ(rows("SELECT appl_num, title, filter_flag FROM ApplMain WHERE subject_id = ? ORDER BY appl_num",
+                       {m_tree.sibling}),
+                  (std::vector<Row>{{"KR-B", "B new", c.replacedFlag}, {"KR-S", "S stored", 1}}));
+        EXPECT_EQ(rows("SELECT cnt_total, cnt_filtered FROM ArcSubjectTree WHERE subject_id = ?", {m_tree.sibling}),
+                  (std::vector<Row>{{2, c.filtered}}));
+    }
 }
 
 TEST_F(AnalyseJobTest, FailureInTheMiddleChangesNothingAndCanBeRepeated) {
