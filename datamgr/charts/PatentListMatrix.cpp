@@ -130,10 +130,16 @@ void PatentListWriter::addEmptyRow(const std::vector<std::string>& heading) {
 void PatentListWriter::writeRow(const std::vector<std::string>& heading, std::int64_t column,
                                 const std::string& applNum) {
     const long long row = ++m_rows;
+    if (m_lastHeadingValues.empty() || heading != m_lastHeading) {
+        m_lastHeading = heading;
+        m_lastHeadingValues.assign(m_headingCount, Variant::null());
+        for (std::size_t c = 0; c < m_headingCount && c < heading.size(); ++c)
+            m_lastHeadingValues[c] = SqlQuote(Variant(heading[c]));
+    }
     for (std::size_t c = 0; c < m_width; ++c) {
         Variant val = Variant::null();
         if (c < m_headingCount) {
-            if (c < heading.size()) val = SqlQuote(Variant(heading[c]));
+            val = m_lastHeadingValues[c];
         } else if (static_cast<std::int64_t>(c) == column) {
             val = SqlQuote(Variant(applNum));
         }

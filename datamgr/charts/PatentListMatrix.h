@@ -80,6 +80,10 @@ private:
     std::size_t m_width;
     std::unordered_map<std::string, std::int64_t> m_columns;  // folded key -> first column
     std::int64_t m_rows = 0;
+    // The heading of the last row and its stored values: rows come sorted
+    // by code, so most rows repeat the heading before them.
+    std::vector<std::string> m_lastHeading;
+    std::vector<velt::db::Variant> m_lastHeadingValues;
 };
 
 // ASCII letters in lower case, other bytes as they are: how the database

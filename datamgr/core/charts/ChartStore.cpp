@@ -5,6 +5,7 @@
 #include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 
 #include <string>
 #include <utility>
@@ -35,6 +36,21 @@ bool ownerTableExists(velt::db::Connection& conn) {
     return conn.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
                        {kOwnerTable})
                .toInt64() > 0;
+}
+
+// True when every row of a previous-data table is the subject's (or there
+// are none): the smallest and largest subject found by the table's index,
+// and no row without a subject.
+bool holdsOnlySubject(velt::db::Connection& conn, const std::string& old, std::int32_t subjectId) {
+    velt::db::Recordset rs(conn, "SELECT (SELECT min(subject_id) FROM " + old + "), (SELECT max(subject_id) FROM " +
+                                     old + "), EXISTS (SELECT 1 FROM " + old + " WHERE subject_id IS NULL)");
+    const Variant least = rs.field(0);
+    const Variant most = rs.field(1);
+    const bool unowned = rs.field(2).toInt64() != 0;
+    rs.close();
+    if (unowned) return false;
+    if (least.isNull()) return true;
+    return least.toInt64() == subjectId && most.toInt64() == subjectId;
 }
 
 }  // namespace
@@ -119,8 +135,10 @@ void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable
     const std::string old = ref.previousTable();
     WorkScope scope(conn);
     // An entry map's previous-data table keeps the map built last with its
-    // type, of one subject only.
-    if (ref.mapType != 0)
+    // type, of one subject only. A table holding only the subject's rows is
+    // emptied whole, which frees its pages at once instead of taking each
+    // row out of the table and the index.
+    if (ref.mapType != 0 || holdsOnlySubject(conn, old, subjectId))
         conn.execute("DELETE FROM " + old);
     else
         conn.execute("DELETE FROM " + old + " WHERE subject_id = ?", {subjectId});

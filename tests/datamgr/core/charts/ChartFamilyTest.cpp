@@ -226,6 +226,35 @@ TEST_F(ChartFamilyTest, PreviousChartIsKeptPerSubjectExceptForEntryMaps) {
     EXPECT_EQ(rows("SELECT * FROM CHT019BOld"), (Rows{{7, "A", "2001"}}));
 }
 
+// Whatever else the previous-data table holds (nothing, only the subject's
+// rows, other subjects' rows, a row without a subject), keeping the chart
+// replaces exactly the subject's rows, also when the table is emptied whole
+// because it held only the subject's.
+TEST_F(ChartFamilyTest, KeepingThePreviousChartTouchesNoOtherRows) {
+    struct Case {
+        const char* held;  // rows of CHT013Old before, as VALUES
+        Rows after;        // (subject_id, val) after, by rowid
+    };
+    const Case cases[] = {
+        {nullptr, {{7, "a"}, {7, "b"}}},
+        {"(7, 'old1'), (7, 'old2'), (7, 'old3')", {{7, "a"}, {7, "b"}}},
+        {"(3, 'other'), (7, 'old')", {{3, "other"}, {7, "a"}, {7, "b"}}},
+        {"(7, 'old'), (9, 'other')", {{9, "other"}, {7, "a"}, {7, "b"}}},
+        {"(NULL, 'nobody'), (7, 'old')", {{N, "nobody"}, {7, "a"}, {7, "b"}}},
+        {"(3, 'other')", {{3, "other"}, {7, "a"}, {7, "b"}}},
+    };
+    for (const Case& c : cases) {
+        db().execute("DELETE FROM CHT013Old");
+        db().execute("DELETE FROM CHT013");
+        if (c.held) db().execute(std::string("INSERT INTO CHT013Old (subject_id, val) VALUES ") + c.held);
+        insertCells(db(), "CHT013", {{0, 1, Variant("a")}, {0, 2, Variant("b")}});
+        setChartTableOwner(db(), "CHT013", 7);
+        keepPreviousChart(db(), "CHT013", 7);
+        EXPECT_EQ(rows("SELECT subject_id, val FROM CHT013Old ORDER BY rowid"), c.after) << (c.held ? c.held : "");
+        EXPECT_EQ(value("SELECT count(*) FROM CHT013"), Variant(0));
+    }
+}
+
 TEST_F(ChartFamilyTest, ConditionsRowIsInsertedThenKeepsItsPreviousLists) {
     ChartConditions first;
     first.sel1 = Variant(" 10 ");
