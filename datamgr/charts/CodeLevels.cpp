@@ -59,11 +59,14 @@ CodeRows listRows(const CodeLevel& codes, bool everyIpcSymbol) {
     return CodeRows::OncePerPatent;
 }
 
-std::string patentCodesQuery(std::int32_t subjectId, const CodeLevel& codes, CodeRows rows, bool definedCodesOnly) {
+std::string patentCodesQuery(std::int32_t subjectId, const CodeLevel& codes, CodeRows rows, bool definedCodesOnly,
+                             bool symbolsFirst) {
     std::string from = "SubjectAppl a";
     std::string where = " WHERE a.subject_id = " + std::to_string(subjectId) + " AND a.filter_flag = 1";
     if (codes.family == TechScheme::Ipc || codes.family == TechScheme::UsClass) {
-        from += codes.family == TechScheme::Ipc ? ", ApplIpc b" : ", ApplUscode b";
+        const std::string symbols = codes.family == TechScheme::Ipc ? "ApplIpc b" : "ApplUscode b";
+        // CROSS JOIN keeps the order written; the rows are those of the join.
+        from = symbolsFirst ? symbols + " CROSS JOIN SubjectAppl a" : from + ", " + symbols;
         where += " AND a.appl_num = b.appl_num";
     } else if (definedCodesOnly && codes.family == TechScheme::Importance) {
         from += ", CodeImportance k";

@@ -60,7 +60,11 @@ enum class CodeRows {
 // (CodeImportance, CodeValue). The working tables SubjectAppl and, for
 // IPC and US classes, ApplIpc or ApplUscode are read as rebuilt for the
 // subject. The code column may be NULL.
-std::string patentCodesQuery(std::int32_t subjectId, const CodeLevel& codes, CodeRows rows, bool definedCodesOnly);
+// With `symbolsFirst`, IPC and US classes read ApplIpc or ApplUscode first
+// and find each symbol's patent in SubjectAppl (for a caller whose other
+// conditions drop most symbols as they are read).
+std::string patentCodesQuery(std::int32_t subjectId, const CodeLevel& codes, CodeRows rows, bool definedCodesOnly,
+                             bool symbolsFirst = false);
 
 // The rows a code list counts at the family and level: once per patent,
 // except IPC SubGroup when `everyIpcSymbol` and US SubClass, which count

@@ -39,12 +39,13 @@ void MakeChart033(std::int32_t subjectId, const YearRange& range, const CodeLeve
         PatentListWriter writer(conn, "CHT033", headings, years.strSelCode);
         // Every (patent, code) row, not each once: the DISTINCT below takes
         // each (code, year, patent) once all the same, and without a DISTINCT
-        // of its own the inner query is merged into this one. The chosen
-        // codes (compared as the code compares) then drop a symbol's row as
-        // soon as it is read, before its patent's year is looked up.
+        // of its own the inner query is merged into this one. The symbols
+        // are read first and the chosen codes (compared as the code
+        // compares) drop most of them as they are read, before their
+        // patents are looked up.
         velt::db::Recordset rs(conn, "SELECT DISTINCT p.code, " + yearOf("c." + column) +
                                          " AS y, p.appl_num FROM (" +
-                                         patentCodesQuery(subjectId, codes, CodeRows::EveryRow, false) +
+                                         patentCodesQuery(subjectId, codes, CodeRows::EveryRow, false, true) +
                                          ") p, ApplInfo c, TempTb1 e WHERE c.appl_num = p.appl_num "
                                          "AND p.code IN (SELECT col_str FROM TempTb) AND y = e.col_str "
                                          "ORDER BY p.code, y, p.appl_num");

@@ -5,6 +5,8 @@
 #include "datamgr/core/global/StringTable.h"
 #include "platform/db/Variant.h"
 
+#include <array>
+
 namespace velt::mgr::charts {
 
 using velt::db::Variant;
@@ -143,7 +145,8 @@ void PatentListWriter::writeRow(const std::vector<std::string>& heading, std::in
         } else if (static_cast<std::int64_t>(c) == column) {
             val = SqlQuote(Variant(applNum));
         }
-        m_inserter.add({Variant(row), Variant(static_cast<long long>(c)), std::move(val)});
+        std::array<Variant, 3> cell{Variant(row), Variant(static_cast<long long>(c)), std::move(val)};
+        m_inserter.add(cell);
     }
 }
 

@@ -44,6 +44,10 @@ std::string RowInserter::statement(std::size_t rows) const {
 }
 
 void RowInserter::add(velt::db::Params row) {
+    add(std::span<velt::db::Variant>(row));
+}
+
+void RowInserter::add(std::span<velt::db::Variant> row) {
     if (row.size() != m_columnCount)
         throw velt::db::DbError("RowInserter: " + std::to_string(row.size()) + " values for " +
                                 std::to_string(m_columnCount) + " columns");

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ public:
     // queue when it is full. Throws DbError from the write; the rows of a
     // failed write are dropped, so run the inserter inside a unit of work.
     void add(velt::db::Params row);
+    // The same, taking the values from the caller's array (they are moved
+    // out): no list is made per row, which counts when a chart writes a
+    // million cells.
+    void add(std::span<velt::db::Variant> row);
     // Writes the queued rows. Call before the rows are needed.
     void flush();
 

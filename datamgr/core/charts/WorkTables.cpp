@@ -44,8 +44,7 @@ struct ListTable {
 
 // The index of a working table's patent numbers, where the chart dialogs
 // join the table to the subject's patents by number (the names of every
-// patent, unified into the scratch tables; the IPC symbols of the patents
-// a code matrix lists). Without it SQLite builds a
+// patent, unified into the scratch tables). Without it SQLite builds a
 // temporary index of the whole table for every such statement.
 struct PatentIndex {
     const char* table;
@@ -54,7 +53,6 @@ struct PatentIndex {
 constexpr PatentIndex kPatentIndexes[] = {
     {"ApplAssignee", "ix_ApplAssignee_appl_num"},
     {"ApplInventor", "ix_ApplInventor_appl_num"},
-    {"ApplIpc", "ix_ApplIpc_appl_num"},
 };
 
 const PatentIndex* patentIndexOf(std::string_view table) {
@@ -293,7 +291,7 @@ std::vector<TableDef> workTableDefinitions() {
         {"ApplInventor",
          {T("appl_num"), T("Inventor"), T("Inventor_country")},
          {{patentIndexOf("ApplInventor")->name, {"appl_num"}}}},
-        {"ApplIpc", {T("appl_num"), T("ipc")}, {{patentIndexOf("ApplIpc")->name, {"appl_num"}}}},
+        {"ApplIpc", {T("appl_num"), T("ipc")}},
         {"ApplUscode", {T("appl_num"), T("uscode")}},
         {"ApplFamily", {T("appl_num"), T("family_num")}},
         {"ApplCitation", {T("appl_num"), T("citation_num"), T("citation_type")}},
