@@ -151,6 +151,13 @@ void Connection::openReadWrite(OpenMode mode) {
     // in the pages it frees: deleting a record with long texts then costs
     // the delete, not a second write of every freed page.
     detail::exec(db.get(), "PRAGMA secure_delete=FAST");
+    // The connection's private (TEMP) database is opened only when first
+    // used, so the line above does not reach it, and it would keep the
+    // library's built-in setting, which may be full secure delete: every
+    // page freed in a private table, such as a staging table emptied after
+    // a job, would then be saved to the private journal and zeroed. Its
+    // rows are copies of the file's own, in a file no other program sees.
+    detail::exec(db.get(), "PRAGMA temp.secure_delete=FAST");
     registerJetFunctions(db.get());
     registerListItems(db.get());
     m_db = db.release();

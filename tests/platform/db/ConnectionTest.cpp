@@ -43,6 +43,16 @@ TEST_F(ConnectionTest, EveryConnectionUsesWalBusyTimeoutAndNoForeignKeys) {
     EXPECT_EQ(conn.scalar("PRAGMA foreign_keys"), Variant(0));
 }
 
+// The private database is opened only when a TEMP table is first made, after
+// the connection's settings; it must still free pages the way the file does
+// (a library built with full secure delete would otherwise zero and journal
+// every page a private staging table frees).
+TEST_F(ConnectionTest, PrivateTablesDeleteLikeTheFile) {
+    conn.execute("CREATE TEMP TABLE Scratch (a)");
+    EXPECT_EQ(conn.scalar("PRAGMA main.secure_delete"), Variant(2));
+    EXPECT_EQ(conn.scalar("PRAGMA temp.secure_delete"), Variant(2));
+}
+
 TEST_F(ConnectionTest, BoundValuesSurviveARoundTrip) {
     conn.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v)");
     const Variant values[] = {
