@@ -106,6 +106,7 @@ void MakeChart009(std::int32_t subjectId, const Chart009Request& request) {
     usePrivateScratchTables(conn);
     storeChart(conn, "CHT009", subjectId, &conditions, [&](velt::db::Connection& c) {
         runStatement("DELETE FROM TempTb");
+        useScratchIndexes(c, "TempTb");
         for (const std::string& code : request.choice.strSelCode)
             runStatement("INSERT INTO TempTb(col_str) VALUES (?)", {SqlQuote(Variant(code))});
         std::vector<velt::db::Params> rows;

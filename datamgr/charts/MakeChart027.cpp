@@ -27,6 +27,7 @@ void MakeChart027(std::int32_t subjectId, const CodeLevel& codes, const ChartCho
     storeChart(shared, "CHT027", subjectId, &conditions, [&](velt::db::Connection& conn) {
         stageKeys(KeyTable::TempTb1, choice.strSelCode);
         conn.execute("DELETE FROM TempTb");
+        useScratchIndexes(conn, "TempTb");
         // Only rows of chosen codes take part in the matrix: staging the
         // others too (most of the subject's rows) would cost the bulk of OK.
         conn.execute("INSERT INTO TempTb (col_str1, col_str) SELECT appl_num, code FROM (" +

@@ -3,6 +3,8 @@
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/ChartWoFrm.h"
 #include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
 
 namespace velt::mgr::charts {
@@ -26,6 +28,7 @@ bool fillCorePatents(std::int32_t subjectId) {
 
     // Every citation entry of every patent of the subject, filtered or not.
     runStatement("DELETE FROM TempTb");
+    useScratchIndexes(sharedConn().conn(), "TempTb");
     runStatement(
         "INSERT INTO TempTb (col_str, col_str1) SELECT b.citation_num, a.appl_num "
         "FROM SubjectAppl a INNER JOIN ApplCitation b ON a.appl_num = b.appl_num WHERE a.subject_id = ? "

@@ -3,6 +3,8 @@
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/ChartWoFrm.h"
 #include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
 
 namespace velt::mgr::charts {
@@ -38,6 +40,7 @@ std::int16_t MakeChart039(std::int32_t subjectId) {
         // Family members per country; a number whose first two characters
         // are no country code counts nowhere.
         runStatement("DELETE FROM TempTb");
+        useScratchIndexes(sharedConn().conn(), "TempTb");
         runStatement(
             "INSERT INTO TempTb (col_str1, col_str, col_int) SELECT a.appl_num, c.country_name, count(*) "
             "FROM SubjectAppl a INNER JOIN ApplFamily b ON a.appl_num = b.appl_num INNER JOIN Country c ON " +

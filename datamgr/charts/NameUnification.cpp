@@ -78,7 +78,8 @@ std::optional<Loaded>& loadedInto(NameTable table) {
 
 }  // namespace
 
-void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table) {
+void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table,
+                      ScratchIndexes indexes) {
     velt::db::Connection& conn = sharedConn().conn();
     usePrivateScratchTables(conn);
     const std::string scratch = table == NameTable::TempTb ? "TempTb" : "TempTb2";
@@ -100,8 +101,11 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
     std::optional<Loaded>& loaded = loadedInto(table);
     const std::optional<TablesState> read = tablesState(conn, {"SubjectAppl", names});
     if (loaded && read && loaded->subjectId == subjectId && loaded->rootId == rootId && loaded->kind == kind &&
-        loaded->read == *read && loaded->pairs == pairs && tablesState(conn, {scratch}) == loaded->written)
+        loaded->read == *read && loaded->pairs == pairs && tablesState(conn, {scratch}) == loaded->written) {
+        // Making an index writes no row: the table still holds what was kept.
+        if (indexes == ScratchIndexes::Every) useScratchIndexes(conn, scratch);
         return;
+    }
     loaded.reset();
 
     // Outside any transaction the savepoint begins a deferred one: the load
@@ -123,7 +127,7 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
                          "), a.appl_num FROM SubjectAppl a, " + names +
                          " b WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num",
                      {subjectId});
-    });
+    }, indexes);
     runStatement("DELETE FROM temp.UnifiedNameMap");
     unit.release();
 

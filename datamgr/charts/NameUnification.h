@@ -12,6 +12,8 @@
 // working tables SubjectAppl and ApplAssignee or ApplInventor, which the
 // caller rebuilt for the subject. No widgets here.
 
+#include "datamgr/core/db/ScratchTables.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,7 +44,14 @@ enum class NameTable { TempTb, TempTb2 };
 // table itself (no write of the connection since, KeptReads.h) are as at
 // the last load, the rows are there already and nothing is written. A load
 // inside a caller's transaction is not kept, since it may be rolled back.
-void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table = NameTable::TempTb);
+//
+// `indexes` says which indexes of the table the caller needs
+// (ScratchTables.h): PatentsOnly leaves the index of the names away when
+// the load writes (the caller makes it by useScratchIndexes before it
+// searches by name); Every makes whatever is missing, also when the rows
+// were kept.
+void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table = NameTable::TempTb,
+                      ScratchIndexes indexes = ScratchIndexes::Every);
 
 // The names of a loaded table with their rows, most first, equal counts by
 // name: `name` is called once per name, a NULL name as "UnKnown". Kept

@@ -1,4 +1,5 @@
 #include "datamgr/charts/NameYears.h"
+#include "datamgr/core/db/ScratchTables.h"
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/YearMatrix.h"
@@ -44,6 +45,9 @@ void storeNameYearMatrix(const char* chartId, std::int32_t subjectId, const Year
     storeChart(sharedConn().conn(), chartId, subjectId, &conditions, [&](velt::db::Connection& conn) {
         if (!column) return;
         stageKeys(KeyTable::TempTb1, choice.strSelCode);
+        // The names are looked up by the chosen ones: the index of names,
+        // left away by the dialog's load, is made once here.
+        useScratchIndexes(conn, "TempTb");
         // The staged name, so that each count comes back under the chosen
         // code itself.
         const std::vector<YearCount> counts =

@@ -52,7 +52,9 @@ void frmChart013Condition::rebuildWorkTables() {
 void frmChart013Condition::fillItems() {
     ChartItemList& list = itemList(0);
     list.clear(true);
-    loadUnifiedNames(lngSubjectId, lngRootId, m_names);
+    // The counts join the names on their patents alone; the index of the
+    // names is made at OK, for the chosen ones.
+    loadUnifiedNames(lngSubjectId, lngRootId, m_names, NameTable::TempTb, ScratchIndexes::PatentsOnly);
     const std::optional<std::string> column = years->yearColumn();
     // Without both years the range compares with nothing: no entry.
     if (column && years->Combo2->ListIndex() != -1 && years->Combo3->ListIndex() != -1) {

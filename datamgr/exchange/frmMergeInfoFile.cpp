@@ -39,6 +39,7 @@ void frmMergeInfoFile::listSourceNumbers(const std::string& sql, const velt::db:
     // no lock of the shared file and no other program empties it meanwhile.
     usePrivateScratchTables(intake::connection());
     intake::exec("DELETE FROM TempTb");
+    useScratchIndexes(intake::connection(), "TempTb");
     velt::db::Recordset& rs = sharedRsSource();
     gstrSQL = sql;
     sharedConnSource().openRecordset(rs, gstrSQL, params);

@@ -55,7 +55,13 @@ void usePrivateScratchTables(velt::db::Connection& conn) {
     for (const ScratchIndex& index : kScratchIndexes) conn.execute(createIndex(index));
 }
 
-void refillScratchTable(velt::db::Connection& conn, const std::string& table, const std::function<void()>& fill) {
+void useScratchIndexes(velt::db::Connection& conn, const std::string& table) {
+    for (const ScratchIndex& index : kScratchIndexes)
+        if (table == index.table) conn.execute(createIndex(index));
+}
+
+void refillScratchTable(velt::db::Connection& conn, const std::string& table, const std::function<void()>& fill,
+                        ScratchIndexes made) {
     const char* found = nullptr;
     for (const char* name : kScratchTables)
         if (table == name) found = name;
@@ -66,7 +72,9 @@ void refillScratchTable(velt::db::Connection& conn, const std::string& table, co
         if (table == index.table) conn.execute(std::string("DROP INDEX IF EXISTS temp.") + index.name);
     fill();
     for (const ScratchIndex& index : kScratchIndexes)
-        if (table == index.table) conn.execute(createIndex(index));
+        if (table == index.table &&
+            (made == ScratchIndexes::Every || std::string_view(index.column) == "col_str1"))
+            conn.execute(createIndex(index));
     unit.release();
 }
 

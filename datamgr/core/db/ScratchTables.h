@@ -35,8 +35,20 @@ void usePrivateScratchTables(velt::db::Connection& conn);
 // tables must exist) and lets `fill` load it, its indexes made again after
 // the rows are in, which takes a fraction of keeping them up to date row by
 // row. One unit of work (a savepoint inside the caller's): a failure leaves
-// the table, rows and indexes, as it was. Throws velt::db::DbError.
-void refillScratchTable(velt::db::Connection& conn, const std::string& table, const std::function<void()>& fill);
+// the table, rows and indexes, as it was. With ScratchIndexes::PatentsOnly
+// only the index of the patent column (TempTb.col_str1) is made again and
+// the others stay away until useScratchIndexes makes them: a loader whose
+// first reader joins on the patent alone does not sort the rows a second
+// time for an index it may never use. Throws velt::db::DbError.
+enum class ScratchIndexes { Every, PatentsOnly };
+void refillScratchTable(velt::db::Connection& conn, const std::string& table, const std::function<void()>& fill,
+                        ScratchIndexes made = ScratchIndexes::Every);
+
+// Makes the indexes of the private scratch table `table` that are missing
+// (after a refill that left some away); cheap when they are all there.
+// Whoever searches the table by a value other than its patent, or fills it
+// row by row, calls it first. Throws velt::db::DbError.
+void useScratchIndexes(velt::db::Connection& conn, const std::string& table);
 
 // True when the connection has its private scratch tables.
 bool hasPrivateScratchTables(velt::db::Connection& conn);

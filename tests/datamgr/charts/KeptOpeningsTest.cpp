@@ -229,6 +229,35 @@ TEST_F(KeptOpeningsTest, AFailedLoadIsLoadedAgainNextTime) {
     EXPECT_EQ(opening(), (Lines{"[4]c", "[1]LG", "[1]O'Neil", "[1]Refused"}));
 }
 
+// The applicant-by-year dialog's load leaves the scratch table's index of
+// names away (its list joins on patents alone); OK makes it, and a later
+// load that needs it makes it even when it keeps the rows, without writing
+// a row.
+TEST_F(KeptOpeningsTest, AnIndexOfNamesLeftAwayIsMadeForWhoeverSearchesByName) {
+    const auto indexes = [] {
+        Lines out;
+        velt::db::Recordset rs(conn(),
+                               "SELECT name FROM sqlite_temp_master WHERE type = 'index' AND tbl_name = 'TempTb' "
+                               "ORDER BY name");
+        for (; !rs.eof(); rs.moveNext()) out.push_back(rs.field(0).toString());
+        return out;
+    };
+    const Lines both{"ix_TempTb_col_str", "ix_TempTb_col_str1"};
+    const Lines patentsOnly{"ix_TempTb_col_str1"};
+    EXPECT_EQ(opening(), (Lines{"[4]c", "[2]O'Neil", "[1]LG"}));
+    EXPECT_EQ(indexes(), patentsOnly);
+    EXPECT_EQ(opening(true), (Lines{"[4]c", "[2]O'Neil", "[1]LG"}));
+    EXPECT_EQ(indexes(), both);
+
+    db().execute("UPDATE ApplMain SET assignees = 'O''Neil' WHERE appl_num = 'Y-5'");
+    EXPECT_EQ(opening(), (Lines{"[4]c", "[3]O'Neil"}));
+    EXPECT_EQ(indexes(), patentsOnly);
+    const std::uint64_t written = scratchWrites();
+    loadUnifiedNames(s, s, NameKind::Applicants);
+    EXPECT_EQ(scratchWrites(), written);
+    EXPECT_EQ(indexes(), both);
+}
+
 // The unification as one statement gives exactly the rows of applying the
 // pairs one by one in stored order (each replacing the names equal to its
 // spelling without regard to ASCII case): chains forward and backward,
