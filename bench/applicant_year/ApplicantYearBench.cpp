@@ -111,12 +111,8 @@ long long g_okStatementTotal = 0;
 long long g_okStatementCells = 0;
 
 double okStatement() {
-    std::string marks;
     velt::db::Params params{kSubject, kSubject};
-    for (const std::string& name : g_top) {
-        marks += marks.empty() ? "?" : ", ?";
-        params.emplace_back(name);
-    }
+    const std::string marks = velt::bench::marksFor(g_top, params);
     const auto start = Clock::now();
     velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
                            unifiedApplicants() + "SELECT yr, name, count(*) FROM named WHERE name IN (" + marks +

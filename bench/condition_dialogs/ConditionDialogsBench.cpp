@@ -103,12 +103,8 @@ std::vector<std::string> g_top;
 std::vector<std::string> g_okStatement;
 
 double okStatement() {
-    std::string marks;
     velt::db::Params params{kSubject, kSubject};
-    for (const std::string& name : g_top) {
-        marks += marks.empty() ? "?" : ", ?";
-        params.emplace_back(name);
-    }
+    const std::string marks = velt::bench::marksFor(g_top, params);
     const auto start = Clock::now();
     g_okStatement = velt::bench::queryLines(velt::mgr::sharedConn().conn(),
                                             unifiedApplicants() + "SELECT count(*) FROM named WHERE name IN (" +

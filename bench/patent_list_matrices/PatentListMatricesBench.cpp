@@ -43,7 +43,9 @@
 namespace {
 
 using velt::bench::Clock;
+using velt::bench::marksFor;
 using velt::bench::secondsSince;
+using velt::bench::Statement;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
 constexpr std::int32_t kSubject = 2;
@@ -86,26 +88,8 @@ void generate(velt::db::Connection& conn, int patents) {
     tx.commit();
 }
 
-struct Statement {
-    double seconds = 0;
-    std::vector<std::string> lines;
-};
-
 Statement run(const std::string& sql, const velt::db::Params& params) {
-    Statement out;
-    const auto start = Clock::now();
-    out.lines = velt::bench::queryLines(velt::mgr::sharedConn().conn(), sql, params);
-    out.seconds = secondsSince(start);
-    return out;
-}
-
-std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params) {
-    std::string marks;
-    for (const std::string& item : items) {
-        marks += marks.empty() ? "?" : ", ?";
-        params.emplace_back(item);
-    }
-    return marks;
+    return velt::bench::timedQueryLines(velt::mgr::sharedConn().conn(), sql, params);
 }
 
 // The filtered patents' main groups (each once per patent) with their

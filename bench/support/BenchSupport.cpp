@@ -96,6 +96,23 @@ std::vector<std::string> queryLines(velt::db::Connection& conn, const std::strin
     return out;
 }
 
+Statement timedQueryLines(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params) {
+    Statement out;
+    const auto start = Clock::now();
+    out.lines = queryLines(conn, sql, params);
+    out.seconds = secondsSince(start);
+    return out;
+}
+
+std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params) {
+    std::string marks;
+    for (const std::string& item : items) {
+        marks += marks.empty() ? "?" : ", ?";
+        params.emplace_back(item);
+    }
+    return marks;
+}
+
 void printRatio(const char* name, double seconds, double statement, double goal, bool atMost) {
     const double ratio = statement > 0 ? seconds / statement : 0;
     std::printf("%-46s %8.3f s  %6.2f x its statement (goal %.2f) %s\n", name, seconds, ratio, goal,

@@ -89,6 +89,16 @@ std::string unifiedNamesCte(const std::string& pairTable);
 std::vector<std::string> queryLines(velt::db::Connection& conn, const std::string& sql,
                                     const velt::db::Params& params = {});
 
+// One statement's lines (as queryLines gives them) and the seconds it took.
+struct Statement {
+    double seconds = 0;
+    std::vector<std::string> lines;
+};
+Statement timedQueryLines(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params = {});
+
+// "?, ?, ?": one mark per item for an IN list, each item appended to params.
+std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params);
+
 // The best (smallest) of the seconds measured so far; 0 before any.
 struct Best {
     double seconds = 0;

@@ -37,6 +37,7 @@ namespace {
 
 using velt::bench::Clock;
 using velt::bench::secondsSince;
+using velt::bench::Statement;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
 constexpr std::int32_t kSubject = 2;
@@ -82,17 +83,8 @@ std::string unifiedInventors() {
            "ON u.real = n.name COLLATE NOCASE) ";
 }
 
-struct Statement {
-    double seconds = 0;
-    std::vector<std::string> lines;
-};
-
 Statement run(const std::string& sql, const velt::db::Params& params) {
-    Statement out;
-    const auto start = Clock::now();
-    out.lines = velt::bench::queryLines(velt::mgr::sharedConn().conn(), sql, params);
-    out.seconds = secondsSince(start);
-    return out;
+    return velt::bench::timedQueryLines(velt::mgr::sharedConn().conn(), sql, params);
 }
 
 // The list of the matrix's dialog.
@@ -106,12 +98,8 @@ Statement inventorList() {
 // The sum of the matrix's cells for the top 15.
 std::vector<std::string> g_top;
 Statement matrixCounts() {
-    std::string marks;
     velt::db::Params params{kSubject, kSubject};
-    for (const std::string& name : g_top) {
-        marks += marks.empty() ? "?" : ", ?";
-        params.emplace_back(name);
-    }
+    const std::string marks = velt::bench::marksFor(g_top, params);
     return run(unifiedInventors() + "SELECT sum(n) FROM (SELECT count(*) AS n FROM named WHERE name IN (" + marks +
                    ") GROUP BY yr, name COLLATE NOCASE)",
                params);
