@@ -49,6 +49,19 @@ inline std::string savedStateOf(const std::filesystem::path& file) {
     return out;
 }
 
+// The records a killed save works over: 1,500 in the subject and as many
+// in its root, each with an abstract of 1,000 characters so that a save
+// lasts long enough to be killed at many points; the log is checkpointed so
+// that the file alone holds them and can be copied.
+inline void addRecordsForKilledSaves(velt::db::Connection& conn, std::int32_t root, std::int32_t subject) {
+    conn.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                 "INSERT INTO ApplMain (root_id, subject_id, appl_num, title, abstract, filter_flag) "
+                 "SELECT ?1, s.id, printf('KRK-%05d', i), 'title', printf('%.*c', 1000, 'a'), 1 FROM n, "
+                 "(SELECT ?2 AS id UNION ALL SELECT ?1) s",
+                 {root, subject});
+    conn.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 inline void copyDatabase(const std::filesystem::path& from, const std::filesystem::path& to) {
     for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(to.string() + side);
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);

@@ -291,13 +291,7 @@ TEST_F(NavigatorSaveTest, SaveWaitsOutAnotherProgramsWriter) {
 // deletions in a child process, which is killed at points spread at random
 // over its save, each time on a fresh copy of the file.
 TEST_F(NavigatorSaveTest, AKilledSaveLeavesAllOfItOrNothing) {
-    db().execute(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
-        "INSERT INTO ApplMain (root_id, subject_id, appl_num, title, abstract, filter_flag) "
-        "SELECT ?1, s.id, printf('KRK-%05d', i), 'title', printf('%.*c', 1000, 'a'), 1 FROM n, "
-        "(SELECT ?2 AS id UNION ALL SELECT ?1) s",
-        {r, s});
-    db().execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    velt::mgr::test::addRecordsForKilledSaves(db(), r, s);
     const std::filesystem::path pristine = home().file("pristine.db");
     const std::filesystem::path work = home().file("killed.db");
     velt::mgr::test::copyDatabase(dbPath(), pristine);
