@@ -27,9 +27,17 @@ struct Connection::WriteCounts {
     };
     std::vector<Counted> tables;
 
+    // The hook calls this for every row any statement writes, most of them
+    // in tables nobody counts: the first letters (ASCII case folded) turn
+    // those away before the names are compared whole.
+    static bool sameFirst(std::string_view a, std::string_view b) {
+        return a.empty() || ((a[0] | 0x20) == (b[0] | 0x20));
+    }
+
     Counted* find(std::string_view schema, std::string_view table) {
         for (Counted& c : tables)
-            if (c.schema.size() == schema.size() && c.table.size() == table.size() &&
+            if (c.schema.size() == schema.size() && c.table.size() == table.size() && sameFirst(c.schema, schema) &&
+                sameFirst(c.table, table) &&
                 sqlite3_strnicmp(c.table.data(), table.data(), static_cast<int>(table.size())) == 0 &&
                 sqlite3_strnicmp(c.schema.data(), schema.data(), static_cast<int>(schema.size())) == 0)
                 return &c;
@@ -76,6 +84,14 @@ std::string fileUri(const std::filesystem::path& file, const std::string& query)
     }
     return uri + "?" + query;
 }
+
+// SQLite keeps statistics of its memory use under one process-wide lock,
+// taken at every allocation and release of every connection in every
+// thread. Nothing here reads those statistics, so they are switched off
+// before the library starts (a static object runs before main, ahead of any
+// connection; SQLite refuses the setting once started, which then costs
+// only the lock, as before).
+[[maybe_unused]] const bool gMemoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
 detail::DbPtr openHandle(const std::string& name, int flags) {
     sqlite3* raw = nullptr;
