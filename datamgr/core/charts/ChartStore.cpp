@@ -129,11 +129,16 @@ void saveChartConditions(velt::db::Connection& conn, std::string_view chartId, s
     conn.execute("UPDATE " + sum + " SET " + set + " WHERE subject_id = ?", params);
 }
 
-void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId) {
-    const ChartTableRef ref = currentTableRef(currentTable);
+namespace {
+
+// The statements of keepPreviousChart, run in the caller's unit of work.
+// A savepoint of their own inside it would save the first state of every
+// page they write (the emptied previous table's pages, reused at once by
+// the copy) to the statement journal, for nothing: the caller's unit of
+// work takes them back as well.
+void keepPreviousChartIn(velt::db::Connection& conn, const ChartTableRef& ref, std::int32_t subjectId) {
     if (ref.family->valueChart) throw velt::db::DbError(ref.name + " keeps no previous chart");
     const std::string old = ref.previousTable();
-    WorkScope scope(conn);
     // An entry map's previous-data table keeps the map built last with its
     // type, of one subject only. A table holding only the subject's rows is
     // emptied whole, which frees its pages at once instead of taking each
@@ -149,6 +154,14 @@ void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable
                      {subjectId});
     conn.execute("DELETE FROM " + ref.name);
     setChartTableOwner(conn, ref.name, subjectId);
+}
+
+}  // namespace
+
+void keepPreviousChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId) {
+    const ChartTableRef ref = currentTableRef(currentTable);
+    WorkScope scope(conn);
+    keepPreviousChartIn(conn, ref, subjectId);
     scope.commit();
 }
 
@@ -175,7 +188,7 @@ void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::
     const ChartTableRef ref = currentTableRef(currentTable);
     WorkScope scope(conn);
     if (conditions) saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
-    keepPreviousChart(conn, ref.name, subjectId);
+    keepPreviousChartIn(conn, ref, subjectId);
     if (writeCurrent) writeCurrent(conn);
     scope.commit();
 }
