@@ -32,38 +32,41 @@ void MakeChart033(std::int32_t subjectId, const YearRange& range, const CodeLeve
     conditions.cellNum = Variant(static_cast<int>(headingCount));
     velt::db::Connection& shared = sharedConn().conn();
     usePrivateScratchTables(shared);
-    storeChart(shared, "CHT033", subjectId, &conditions, [&](velt::db::Connection& conn) {
-        stageKeys(KeyTable::TempTb, chosenCodes.strSelCode);
-        stageKeys(KeyTable::TempTb1, years.strSelCode);
-        const std::vector<std::string> headings(static_cast<std::size_t>(headingCount), codeHeadingText(codes.family));
-        PatentListWriter writer(conn, "CHT033", headings, years.strSelCode);
-        // Every (patent, code) row, not each once: the DISTINCT below takes
-        // each (code, year, patent) once all the same, and without a DISTINCT
-        // of its own the inner query is merged into this one. The symbols
-        // are read first and the chosen codes (compared as the code
-        // compares) drop most of them as they are read, before their
-        // patents are looked up.
-        velt::db::Recordset rs(conn, "SELECT DISTINCT p.code, " + yearOf("c." + column) +
-                                         " AS y, p.appl_num FROM (" +
-                                         patentCodesQuery(subjectId, codes, CodeRows::EveryRow, false, true) +
-                                         ") p, ApplInfo c, TempTb1 e WHERE c.appl_num = p.appl_num "
-                                         "AND p.code IN (SELECT col_str FROM TempTb) AND y = e.col_str "
-                                         "ORDER BY p.code, y, p.appl_num");
-        std::string code;
-        std::vector<std::string> heading;
-        for (; !rs.eof(); rs.moveNext()) {
-            std::string next = rs.field(0).toString();
-            if (heading.empty() || next != code) {
-                heading = codeHeadingParts(codes, next);
-                code = std::move(next);
+    const std::vector<std::string> headings(static_cast<std::size_t>(headingCount), codeHeadingText(codes.family));
+    PatentListWriter writer("CHT033", headings, years.strSelCode);
+    storeChart(
+        shared, "CHT033", subjectId, &conditions,
+        [&](velt::db::Connection& conn) {
+            stageKeys(KeyTable::TempTb, chosenCodes.strSelCode);
+            stageKeys(KeyTable::TempTb1, years.strSelCode);
+            // Every (patent, code) row, not each once: the DISTINCT below takes
+            // each (code, year, patent) once all the same, and without a DISTINCT
+            // of its own the inner query is merged into this one. The symbols
+            // are read first and the chosen codes (compared as the code
+            // compares) drop most of them as they are read, before their
+            // patents are looked up.
+            velt::db::Recordset rs(conn, "SELECT DISTINCT p.code, " + yearOf("c." + column) +
+                                             " AS y, p.appl_num FROM (" +
+                                             patentCodesQuery(subjectId, codes, CodeRows::EveryRow, false, true) +
+                                             ") p, ApplInfo c, TempTb1 e WHERE c.appl_num = p.appl_num "
+                                             "AND p.code IN (SELECT col_str FROM TempTb) AND y = e.col_str "
+                                             "ORDER BY p.code, y, p.appl_num");
+            std::string code;
+            std::vector<std::string> heading;
+            for (; !rs.eof(); rs.moveNext()) {
+                std::string next = rs.field(0).toString();
+                if (heading.empty() || next != code) {
+                    heading = codeHeadingParts(codes, next);
+                    code = std::move(next);
+                }
+                writer.addRow(heading, rs.field(1).toString(), rs.field(2).toString());
             }
-            writer.addRow(heading, rs.field(1).toString(), rs.field(2).toString());
-        }
-        rs.close();
-        if (writer.rows() == 0)
-            for (const std::string& code : chosenCodes.strSelCode) writer.addEmptyRow(codeHeadingParts(codes, code));
-        writer.finish();
-    });
+            rs.close();
+            if (writer.rows() == 0)
+                for (const std::string& code : chosenCodes.strSelCode)
+                    writer.addEmptyRow(codeHeadingParts(codes, code));
+        },
+        [&](velt::db::Connection& conn) { writer.write(conn); });
 }
 
 }  // namespace velt::mgr::charts

@@ -28,23 +28,26 @@ void MakeChart034(std::int32_t subjectId, const CodeLevel& codes, const ChartCho
     conditions.cellNum = Variant(static_cast<int>(headingCount));
     velt::db::Connection& shared = sharedConn().conn();
     usePrivateScratchTables(shared);
-    storeChart(shared, "CHT034", subjectId, &conditions, [&](velt::db::Connection& conn) {
-        stageKeys(KeyTable::TempTb, chosenCodes.strSelCode);
-        stageKeys(KeyTable::TempTb1, applicants.strSelCode);
-        const std::vector<std::string> headings(static_cast<std::size_t>(headingCount), codeHeadingText(codes.family));
-        PatentListWriter writer(conn, "CHT034", headings, applicants.strSelCode);
-        velt::db::Recordset rs(conn, "SELECT DISTINCT p.code, b.col_str, p.appl_num FROM TempTb2 a, TempTb1 b, (" +
-                                         patentCodesQuery(subjectId, codes, CodeRows::OncePerPatent, false) +
-                                         ") p, TempTb c WHERE a.col_str = b.col_str AND a.col_str1 = p.appl_num "
-                                         "AND p.code = c.col_str ORDER BY p.code, b.col_str, p.appl_num");
-        for (; !rs.eof(); rs.moveNext())
-            writer.addRow(codeHeadingParts(codes, rs.field(0).toString()), rs.field(1).toString(),
-                          rs.field(2).toString());
-        rs.close();
-        if (writer.rows() == 0)
-            for (const std::string& code : chosenCodes.strSelCode) writer.addEmptyRow(codeHeadingParts(codes, code));
-        writer.finish();
-    });
+    const std::vector<std::string> headings(static_cast<std::size_t>(headingCount), codeHeadingText(codes.family));
+    PatentListWriter writer("CHT034", headings, applicants.strSelCode);
+    storeChart(
+        shared, "CHT034", subjectId, &conditions,
+        [&](velt::db::Connection& conn) {
+            stageKeys(KeyTable::TempTb, chosenCodes.strSelCode);
+            stageKeys(KeyTable::TempTb1, applicants.strSelCode);
+            velt::db::Recordset rs(conn, "SELECT DISTINCT p.code, b.col_str, p.appl_num FROM TempTb2 a, TempTb1 b, (" +
+                                             patentCodesQuery(subjectId, codes, CodeRows::OncePerPatent, false) +
+                                             ") p, TempTb c WHERE a.col_str = b.col_str AND a.col_str1 = p.appl_num "
+                                             "AND p.code = c.col_str ORDER BY p.code, b.col_str, p.appl_num");
+            for (; !rs.eof(); rs.moveNext())
+                writer.addRow(codeHeadingParts(codes, rs.field(0).toString()), rs.field(1).toString(),
+                              rs.field(2).toString());
+            rs.close();
+            if (writer.rows() == 0)
+                for (const std::string& code : chosenCodes.strSelCode)
+                    writer.addEmptyRow(codeHeadingParts(codes, code));
+        },
+        [&](velt::db::Connection& conn) { writer.write(conn); });
 }
 
 }  // namespace velt::mgr::charts

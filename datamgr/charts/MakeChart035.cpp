@@ -29,22 +29,24 @@ void MakeChart035(std::int32_t subjectId, const YearRange& range, const ChartCho
     conditions.cellNum = Variant(static_cast<int>(kApplicantYearHeadingColumns));
     velt::db::Connection& shared = sharedConn().conn();
     usePrivateScratchTables(shared);
-    storeChart(shared, "CHT035", subjectId, &conditions, [&](velt::db::Connection& conn) {
-        stageKeys(KeyTable::TempTb1, applicants.strSelCode);
-        stageKeys(KeyTable::TempTb2, years.strSelCode);
-        PatentListWriter writer(conn, "CHT035", {LoadResString(1020)}, years.strSelCode);
-        velt::db::Recordset rs(conn,
-                               "SELECT DISTINCT b.col_str, d.y, a.col_str1 FROM TempTb a, TempTb1 b, "
-                               "(SELECT appl_num, " + yearOf(column) + " AS y FROM ApplInfo) d, TempTb2 c "
-                               "WHERE a.col_str = b.col_str AND a.col_str1 = d.appl_num AND c.col_str = d.y "
-                               "ORDER BY b.col_str, d.y, a.col_str1");
-        for (; !rs.eof(); rs.moveNext())
-            writer.addRow({rs.field(0).toString()}, rs.field(1).toString(), rs.field(2).toString());
-        rs.close();
-        if (writer.rows() == 0)
-            for (const std::string& name : applicants.strSelLabel) writer.addEmptyRow({name});
-        writer.finish();
-    });
+    PatentListWriter writer("CHT035", {LoadResString(1020)}, years.strSelCode);
+    storeChart(
+        shared, "CHT035", subjectId, &conditions,
+        [&](velt::db::Connection& conn) {
+            stageKeys(KeyTable::TempTb1, applicants.strSelCode);
+            stageKeys(KeyTable::TempTb2, years.strSelCode);
+            velt::db::Recordset rs(conn,
+                                   "SELECT DISTINCT b.col_str, d.y, a.col_str1 FROM TempTb a, TempTb1 b, "
+                                   "(SELECT appl_num, " + yearOf(column) + " AS y FROM ApplInfo) d, TempTb2 c "
+                                   "WHERE a.col_str = b.col_str AND a.col_str1 = d.appl_num AND c.col_str = d.y "
+                                   "ORDER BY b.col_str, d.y, a.col_str1");
+            for (; !rs.eof(); rs.moveNext())
+                writer.addRow({rs.field(0).toString()}, rs.field(1).toString(), rs.field(2).toString());
+            rs.close();
+            if (writer.rows() == 0)
+                for (const std::string& name : applicants.strSelLabel) writer.addEmptyRow({name});
+        },
+        [&](velt::db::Connection& conn) { writer.write(conn); });
 }
 
 }  // namespace velt::mgr::charts

@@ -105,53 +105,62 @@ std::vector<std::string> codeHeadingParts(const CodeLevel& codes, const std::str
     return parts;
 }
 
-PatentListWriter::PatentListWriter(velt::db::Connection& conn, const std::string& table,
-                                   const std::vector<std::string>& headings, const std::vector<std::string>& columnKeys)
-    : m_inserter(conn, requireChartTable(table).name, {"row", "col", "val"}),
-      m_headingCount(headings.size()),
-      m_width(headings.size() + columnKeys.size()) {
+PatentListWriter::PatentListWriter(const std::string& table, const std::vector<std::string>& headings,
+                                   const std::vector<std::string>& columnKeys)
+    : m_table(requireChartTable(table).name), m_headingCount(headings.size()) {
     std::int64_t col = 0;
-    for (const std::string& text : headings)
-        m_inserter.add({Variant(0LL), Variant(static_cast<long long>(col++)), SqlQuote(Variant(text))});
+    for (const std::string& text : headings) {
+        m_head.push_back(SqlQuote(Variant(text)));
+        ++col;
+    }
     for (const std::string& key : columnKeys) {
-        m_columns.emplace(foldAsciiCase(key), col);  // the first column of a key wins
-        m_inserter.add({Variant(0LL), Variant(static_cast<long long>(col++)), SqlQuote(Variant(key))});
+        m_columns.emplace(foldAsciiCase(key), col++);  // the first column of a key wins
+        m_head.push_back(SqlQuote(Variant(key)));
     }
 }
 
 void PatentListWriter::addRow(const std::vector<std::string>& heading, const std::string& columnKey,
                               const std::string& applNum) {
     const auto found = m_columns.find(foldAsciiCase(columnKey));
-    writeRow(heading, found == m_columns.end() ? -1 : found->second, applNum);
+    addRow(heading, found == m_columns.end() ? -1 : found->second, applNum);
 }
 
 void PatentListWriter::addEmptyRow(const std::vector<std::string>& heading) {
-    writeRow(heading, -1, {});
+    addRow(heading, -1, {});
 }
 
-void PatentListWriter::writeRow(const std::vector<std::string>& heading, std::int64_t column,
-                                const std::string& applNum) {
-    const long long row = ++m_rows;
-    if (m_lastHeadingValues.empty() || heading != m_lastHeading) {
+void PatentListWriter::addRow(const std::vector<std::string>& heading, std::int64_t column,
+                              const std::string& applNum) {
+    if (m_headings.empty() || heading != m_lastHeading) {
         m_lastHeading = heading;
-        m_lastHeadingValues.assign(m_headingCount, Variant::null());
+        std::vector<Variant> values(m_headingCount, Variant::null());
         for (std::size_t c = 0; c < m_headingCount && c < heading.size(); ++c)
-            m_lastHeadingValues[c] = SqlQuote(Variant(heading[c]));
+            values[c] = SqlQuote(Variant(heading[c]));
+        m_headings.push_back(std::move(values));
     }
-    for (std::size_t c = 0; c < m_width; ++c) {
-        Variant val = Variant::null();
-        if (c < m_headingCount) {
-            val = m_lastHeadingValues[c];
-        } else if (static_cast<std::int64_t>(c) == column) {
-            val = SqlQuote(Variant(applNum));
-        }
-        std::array<Variant, 3> cell{Variant(row), Variant(static_cast<long long>(c)), std::move(val)};
-        m_inserter.add(cell);
-    }
+    m_rows.push_back({m_headings.size() - 1, column, column < 0 ? Variant::null() : SqlQuote(Variant(applNum))});
 }
 
-void PatentListWriter::finish() {
-    m_inserter.flush();
+void PatentListWriter::write(velt::db::Connection& conn) const {
+    RowInserter inserter(conn, m_table, {"row", "col", "val"});
+    const std::size_t width = m_head.size();
+    for (std::size_t c = 0; c < width; ++c) {
+        std::array<Variant, 3> cell{Variant(0LL), Variant(static_cast<long long>(c)), m_head[c]};
+        inserter.add(cell);
+    }
+    long long row = 0;
+    for (const Row& r : m_rows) {
+        ++row;
+        const std::vector<Variant>& heading = m_headings[r.heading];
+        for (std::size_t c = 0; c < width; ++c) {
+            std::array<Variant, 3> cell{Variant(row), Variant(static_cast<long long>(c)),
+                                        c < m_headingCount                         ? heading[c]
+                                        : static_cast<std::int64_t>(c) == r.column ? r.value
+                                                                                   : Variant::null()};
+            inserter.add(cell);
+        }
+    }
+    inserter.flush();
 }
 
 }  // namespace velt::mgr::charts

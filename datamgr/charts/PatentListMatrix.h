@@ -54,12 +54,15 @@ std::string codeHeadingText(TechScheme scheme);
 //   importance, value the whole code
 std::vector<std::string> codeHeadingParts(const CodeLevel& codes, const std::string& code);
 
-// Writes the matrix into a current table whose rows were emptied (inside
-// storeChart's unit of work): the head row at once, then one row per
-// addRow, or the empty result's rows. Throws velt::db::DbError.
+// Collects the matrix's rows and writes them into a current table whose
+// rows were emptied (inside storeChart's unit of work). The builders read
+// the rows before the previous chart is kept (storeChart's read step), so
+// that their reading meets a page cache not yet filled by that copy, and
+// write them after it: the head row, then one row per addRow, or the empty
+// result's rows. Throws velt::db::DbError from write().
 class PatentListWriter {
 public:
-    PatentListWriter(velt::db::Connection& conn, const std::string& table, const std::vector<std::string>& headings,
+    PatentListWriter(const std::string& table, const std::vector<std::string>& headings,
                      const std::vector<std::string>& columnKeys);
 
     // The next row: its heading cells, and the application number under
@@ -67,23 +70,28 @@ public:
     void addRow(const std::vector<std::string>& heading, const std::string& columnKey, const std::string& applNum);
     // A row with its heading cells only.
     void addEmptyRow(const std::vector<std::string>& heading);
-    // Writes what is queued.
-    void finish();
+    // Writes the head row and the rows added, in their order.
+    void write(velt::db::Connection& conn) const;
 
-    std::int64_t rows() const { return m_rows; }
+    std::int64_t rows() const { return static_cast<std::int64_t>(m_rows.size()); }
 
 private:
-    void writeRow(const std::vector<std::string>& heading, std::int64_t column, const std::string& applNum);
+    struct Row {
+        std::size_t heading;      // index into m_headings
+        std::int64_t column;      // -1: the number under no column
+        velt::db::Variant value;  // the number as stored
+    };
+    void addRow(const std::vector<std::string>& heading, std::int64_t column, const std::string& applNum);
 
-    RowInserter m_inserter;
+    std::string m_table;
+    std::vector<velt::db::Variant> m_head;  // the head row's values
     std::size_t m_headingCount;
-    std::size_t m_width;
     std::unordered_map<std::string, std::int64_t> m_columns;  // folded key -> first column
-    std::int64_t m_rows = 0;
-    // The heading of the last row and its stored values: rows come sorted
-    // by code, so most rows repeat the heading before them.
+    // The stored values of each heading met, and the last one's texts:
+    // rows come sorted by code, so most rows repeat the heading before them.
+    std::vector<std::vector<velt::db::Variant>> m_headings;
     std::vector<std::string> m_lastHeading;
-    std::vector<velt::db::Variant> m_lastHeadingValues;
+    std::vector<Row> m_rows;
 };
 
 // ASCII letters in lower case, other bytes as they are: how the database

@@ -185,9 +185,16 @@ void insertRows(velt::db::Connection& conn, std::string_view table, const std::v
 
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent) {
+    storeChart(conn, currentTable, subjectId, conditions, {}, writeCurrent);
+}
+
+void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
+                const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& readCurrent,
+                const std::function<void(velt::db::Connection&)>& writeCurrent) {
     const ChartTableRef ref = currentTableRef(currentTable);
     WorkScope scope(conn);
     if (conditions) saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
+    if (readCurrent) readCurrent(conn);
     keepPreviousChartIn(conn, ref, subjectId);
     if (writeCurrent) writeCurrent(conn);
     scope.commit();

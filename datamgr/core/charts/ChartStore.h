@@ -98,4 +98,14 @@ void insertRows(velt::db::Connection& conn, std::string_view table, const std::v
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent);
 
+// The same, with `readCurrent` run first in the unit of work, after the
+// conditions are saved and before the previous chart is kept: a builder
+// that reads much of the subject to make a large chart reads it there and
+// writes it in `writeCurrent`. Its reading then finds the pages it reads
+// still in the page cache, where after the copy of a large previous chart
+// it found them pushed out by the copy's pages.
+void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
+                const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& readCurrent,
+                const std::function<void(velt::db::Connection&)>& writeCurrent);
+
 }  // namespace velt::mgr::charts

@@ -309,6 +309,49 @@ TEST_F(ChartFamilyTest, StoreChartUndoesEverythingWhenTheWriteFails) {
     EXPECT_EQ(rows("SELECT subject_id, val FROM CHT003Old"), (Rows{{7, "current"}}));
 }
 
+// A builder may read its chart in a step of its own: it runs inside the
+// same unit of work, before the previous chart is kept (it still sees the
+// current rows), and a failure there undoes the conditions as well.
+TEST_F(ChartFamilyTest, StoreChartReadsBeforeThePreviousChartIsKept) {
+    ChartConditions before;
+    before.selConditions = Variant("old");
+    saveChartConditions(db(), "CHT003", 7, before);
+    insertCells(db(), "CHT003", {{0, 1, Variant("current")}});
+    setChartTableOwner(db(), "CHT003", 7);
+    db().execute("INSERT INTO CHT003Old (subject_id, row, col, val) VALUES (7, 0, 1, 'previous')");
+
+    ChartConditions next;
+    next.selConditions = Variant("new");
+    EXPECT_THROW(storeChart(
+                     db(), "CHT003", 7, &next, [](velt::db::Connection&) { throw velt::db::DbError("disk I/O error"); },
+                     [](velt::db::Connection& conn) {
+                         insertCells(conn, "CHT003", {{0, 1, Variant("never")}});
+                     }),
+                 velt::db::DbError);
+    EXPECT_EQ(rows("SELECT sel_conditions, sel_conditions_old FROM CHT003Sum"), (Rows{{"old", N}}));
+    EXPECT_EQ(rows("SELECT val FROM CHT003"), (Rows{{"current"}}));
+    EXPECT_EQ(rows("SELECT subject_id, val FROM CHT003Old"), (Rows{{7, "previous"}}));
+
+    Rows seenByRead, seenByWrite;
+    storeChart(
+        db(), "CHT003", 7, &next,
+        [&](velt::db::Connection&) {
+            seenByRead = rows(
+                "SELECT (SELECT group_concat(val) FROM CHT003), "
+                "(SELECT group_concat(val) FROM CHT003Old)");
+        },
+        [&](velt::db::Connection& conn) {
+            seenByWrite = rows(
+                "SELECT (SELECT count(*) FROM CHT003), "
+                "(SELECT group_concat(val) FROM CHT003Old)");
+            insertCells(conn, "CHT003", {{0, 1, Variant("fresh")}});
+        });
+    EXPECT_EQ(seenByRead, (Rows{{"current", "previous"}}));
+    EXPECT_EQ(seenByWrite, (Rows{{0, "current"}}));
+    EXPECT_EQ(rows("SELECT sel_conditions, sel_conditions_old FROM CHT003Sum"), (Rows{{"new", "old"}}));
+    EXPECT_EQ(rows("SELECT val FROM CHT003"), (Rows{{"fresh"}}));
+}
+
 // Whose chart a current table holds decides what becomes a subject's
 // previous chart. Each case is a sequence of builds, swaps and rows written
 // by an unknown hand; afterwards the current table, the previous rows of
