@@ -280,6 +280,7 @@ TEST(ConnectionWrites, CountsTheRowsWrittenToACountedTable) {
     a.execute("CREATE TABLE t (x)");
     a.execute("CREATE TEMP TABLE t (x)");
     a.execute("CREATE TEMP TABLE other (x)");
+    a.execute("CREATE TEMP TABLE tt (x)");  // a name that starts as the counted one
     a.execute("CREATE TEMP TRIGGER copy AFTER INSERT ON other BEGIN INSERT INTO t VALUES (NEW.x); END");
     EXPECT_EQ(a.writesTo("temp", "T"), 0u);  // not counted yet
     a.countWritesTo("temp", "T");
@@ -292,6 +293,7 @@ TEST(ConnectionWrites, CountsTheRowsWrittenToACountedTable) {
         {"UPDATE temp.t SET x = x + 1 WHERE x > 1", 5},
         {"DELETE FROM temp.t WHERE x = 1", 6},
         {"INSERT INTO main.t VALUES (1)", 6},
+        {"INSERT INTO temp.tt VALUES (1)", 6},
         {"INSERT INTO other VALUES (7)", 7},
         {"DELETE FROM temp.t", 7},
     };
