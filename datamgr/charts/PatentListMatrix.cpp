@@ -6,6 +6,7 @@
 #include "platform/db/Variant.h"
 
 #include <array>
+#include <stdexcept>
 
 namespace velt::mgr::charts {
 
@@ -108,6 +109,8 @@ std::vector<std::string> codeHeadingParts(const CodeLevel& codes, const std::str
 PatentListWriter::PatentListWriter(const std::string& table, const std::vector<std::string>& headings,
                                    const std::vector<std::string>& columnKeys)
     : m_table(requireChartTable(table).name), m_headingCount(headings.size()) {
+    if (m_headingCount > kMaxHeadingColumns)
+        throw std::invalid_argument(table + ": more than " + std::to_string(kMaxHeadingColumns) + " heading columns");
     std::int64_t col = 0;
     for (const std::string& text : headings) {
         m_head.push_back(SqlQuote(Variant(text)));
@@ -142,25 +145,69 @@ void PatentListWriter::addRow(const std::vector<std::string>& heading, std::int6
 }
 
 void PatentListWriter::write(velt::db::Connection& conn) const {
-    RowInserter inserter(conn, m_table, {"row", "col", "val"});
+    RowInserter head(conn, m_table, {"row", "col", "val"});
     const std::size_t width = m_head.size();
     for (std::size_t c = 0; c < width; ++c) {
         std::array<Variant, 3> cell{Variant(0LL), Variant(static_cast<long long>(c)), m_head[c]};
-        inserter.add(cell);
+        head.add(cell);
     }
-    long long row = 0;
-    for (const Row& r : m_rows) {
-        ++row;
-        const std::vector<Variant>& heading = m_headings[r.heading];
-        for (std::size_t c = 0; c < width; ++c) {
-            std::array<Variant, 3> cell{Variant(row), Variant(static_cast<long long>(c)),
-                                        c < m_headingCount                         ? heading[c]
-                                        : static_cast<std::int64_t>(c) == r.column ? r.value
-                                                                                   : Variant::null()};
-            inserter.add(cell);
+    head.flush();
+    if (m_rows.empty()) return;
+
+    // The rows, their headings and the column numbers go to private tables
+    // (one row per matrix row, not per cell), and one statement writes the
+    // cells, row by row and column by column, as they were added: a chart
+    // of a large subject has a million cells, nearly all NULL, and binding
+    // each of them cost more than the statement's own work. The tables'
+    // columns have no type, so the values reach the chart as they are.
+    for (const char* sql :
+         {"CREATE TEMP TABLE IF NOT EXISTS PatentListRows (row INTEGER PRIMARY KEY, heading INTEGER, col INTEGER, num)",
+          "CREATE TEMP TABLE IF NOT EXISTS PatentListHeadings (heading INTEGER PRIMARY KEY, h0, h1, h2, h3, h4)",
+          "CREATE TEMP TABLE IF NOT EXISTS PatentListColumns (col INTEGER PRIMARY KEY)"}) {
+        conn.execute(sql);
+    }
+    const auto emptyStaging = [&conn] {
+        for (const char* table : {"PatentListRows", "PatentListHeadings", "PatentListColumns"})
+            conn.execute(std::string("DELETE FROM temp.") + table);
+    };
+    emptyStaging();
+    {
+        RowInserter headings(conn, "temp.PatentListHeadings", {"heading", "h0", "h1", "h2", "h3", "h4"});
+        for (std::size_t h = 0; h < m_headings.size(); ++h) {
+            std::array<Variant, kMaxHeadingColumns + 1> values;
+            values[0] = Variant(static_cast<long long>(h));
+            for (std::size_t c = 0; c < kMaxHeadingColumns; ++c)
+                values[c + 1] = c < m_headings[h].size() ? m_headings[h][c] : Variant::null();
+            headings.add(values);
         }
+        headings.flush();
+        RowInserter columns(conn, "temp.PatentListColumns", {"col"});
+        for (std::size_t c = 0; c < width; ++c) {
+            std::array<Variant, 1> value{Variant(static_cast<long long>(c))};
+            columns.add(value);
+        }
+        columns.flush();
+        RowInserter rows(conn, "temp.PatentListRows", {"row", "heading", "col", "num"});
+        long long row = 0;
+        for (const Row& r : m_rows) {
+            std::array<Variant, 4> values{Variant(++row), Variant(static_cast<long long>(r.heading)),
+                                          Variant(static_cast<long long>(r.column)), r.value};
+            rows.add(values);
+        }
+        rows.flush();
     }
-    inserter.flush();
+    std::string heading = "CASE k.col";
+    for (std::size_t c = 0; c < m_headingCount; ++c)
+        heading += " WHEN " + std::to_string(c) + " THEN h.h" + std::to_string(c);
+    heading += " END";
+    // The loops run in the order written (CROSS JOIN), each over its
+    // integer key, so the cells go in without a sort.
+    conn.execute("INSERT INTO " + m_table + " (row, col, val) SELECT r.row, k.col, CASE WHEN k.col < " +
+                 std::to_string(m_headingCount) + " THEN " + heading +
+                 " WHEN k.col = r.col THEN r.num END FROM temp.PatentListRows r CROSS JOIN "
+                 "temp.PatentListHeadings h CROSS JOIN temp.PatentListColumns k WHERE h.heading = r.heading "
+                 "ORDER BY r.row, k.col");
+    emptyStaging();
 }
 
 }  // namespace velt::mgr::charts

@@ -62,6 +62,10 @@ std::vector<std::string> codeHeadingParts(const CodeLevel& codes, const std::str
 // result's rows. Throws velt::db::DbError from write().
 class PatentListWriter {
 public:
+    // The most heading columns a matrix has (IPC down to its full symbol).
+    static constexpr std::size_t kMaxHeadingColumns = 5;
+
+    // Throws std::invalid_argument for more heading columns than that.
     PatentListWriter(const std::string& table, const std::vector<std::string>& headings,
                      const std::vector<std::string>& columnKeys);
 
