@@ -44,12 +44,15 @@ void MakeChart033(std::int32_t subjectId, const YearRange& range, const CodeLeve
             // of its own the inner query is merged into this one. The symbols
             // are read first and the chosen codes (compared as the code
             // compares) drop most of them as they are read, before their
-            // patents are looked up.
+            // patents are looked up. The chosen years are a list to look the
+            // year up in, not a table joined (which took a temporary index
+            // of them and the year worked out twice).
             velt::db::Recordset rs(conn, "SELECT DISTINCT p.code, " + yearOf("c." + column) +
                                              " AS y, p.appl_num FROM (" +
                                              patentCodesQuery(subjectId, codes, CodeRows::EveryRow, false, true) +
-                                             ") p, ApplInfo c, TempTb1 e WHERE c.appl_num = p.appl_num "
-                                             "AND p.code IN (SELECT col_str FROM TempTb) AND y = e.col_str "
+                                             ") p, ApplInfo c WHERE c.appl_num = p.appl_num "
+                                             "AND p.code IN (SELECT col_str FROM TempTb) "
+                                             "AND y IN (SELECT col_str FROM TempTb1) "
                                              "ORDER BY p.code, y, p.appl_num");
             std::string code;
             std::vector<std::string> heading;
