@@ -284,6 +284,42 @@ std::int64_t Connection::execute(std::string_view sql, const Params& params) {
     return m_changes;
 }
 
+std::int64_t Connection::executeForEachRow(std::string_view query, const Params& queryParams,
+                                          std::string_view statement, const Params& leading) {
+    sqlite3* db = handle();
+    detail::StatementCache& statements = detail::statementsOf(db);
+    const detail::StatementCache::Lease rows = statements.acquire(db, query);
+    const detail::StatementCache::Lease write = statements.acquire(db, statement);
+    detail::bindAll(db, rows.get(), queryParams);
+    const int columns = sqlite3_column_count(rows.get());
+    const int first = static_cast<int>(leading.size());
+    const int expected = sqlite3_bind_parameter_count(write.get());
+    if (expected != first + columns)
+        throw DbError("the statement takes " + std::to_string(expected) + " parameters but " + std::to_string(first) +
+                      " and the query's " + std::to_string(columns) + " columns were given");
+    // Values bound stay bound across resets.
+    for (int i = 0; i < first; ++i) detail::bindAt(db, write.get(), i + 1, leading[static_cast<std::size_t>(i)]);
+    std::int64_t changed = 0;
+    int rc;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i)
+            if (sqlite3_bind_value(write.get(), first + i + 1, sqlite3_column_value(rows.get(), i)) != SQLITE_OK)
+                detail::throwSqlite(db);
+        const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
+        int written;
+        while ((written = sqlite3_step(write.get())) == SQLITE_ROW) {
+        }
+        if (written != SQLITE_DONE) detail::throwSqlite(db);
+        // As in execute(): sqlite3_changes64 keeps the last count when the
+        // run changed nothing.
+        if (sqlite3_total_changes64(db) != totalBefore) changed += sqlite3_changes64(db);
+        sqlite3_reset(write.get());
+    }
+    if (rc != SQLITE_DONE) detail::throwSqlite(db);
+    m_changes = changed;
+    return changed;
+}
+
 void Connection::executeScript(std::string_view sql) {
     sqlite3* db = handle();
     const char* p = sql.data();

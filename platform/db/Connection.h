@@ -107,6 +107,21 @@ public:
     // statement's.
     std::int64_t execute(std::string_view sql, const Params& params = {});
 
+    // Runs `statement` once for every row of `query`, in the query's order:
+    // the statement's first parameters take `leading` (the same for every
+    // row), the rest the row's columns, handed over as the database gives
+    // them (no conversion). Returns the number of rows the runs inserted,
+    // updated or deleted. Throws DbError when the statement's parameters are
+    // not `leading` plus one per column of the query, or on any failure
+    // (the runs before it stay done, like the rows of one statement until
+    // its transaction is rolled back). For copies that one INSERT ... SELECT
+    // would make expensive: into a table with row triggers the database
+    // first collects every row of the SELECT in a temporary table, long
+    // texts included, and writes them only after. The query must not read
+    // what the statement writes.
+    std::int64_t executeForEachRow(std::string_view query, const Params& queryParams, std::string_view statement,
+                                   const Params& leading = {});
+
     // Runs several statements separated by semicolons, without parameters (for
     // schema scripts). Statements before a failing one stay done.
     void executeScript(std::string_view sql);

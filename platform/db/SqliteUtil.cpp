@@ -52,32 +52,32 @@ StmtPtr prepareOne(sqlite3* db, std::string_view sql) {
     return stmt;
 }
 
+void bindAt(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
+    int rc = SQLITE_OK;
+    switch (v.type()) {
+        case Variant::Type::Empty:
+        case Variant::Type::Null:
+            rc = sqlite3_bind_null(stmt, index);
+            break;
+        case Variant::Type::Integer:
+            rc = sqlite3_bind_int64(stmt, index, v.asInt64());
+            break;
+        case Variant::Type::Real:
+            rc = sqlite3_bind_double(stmt, index, v.asDouble());
+            break;
+        case Variant::Type::Text:
+            rc = sqlite3_bind_text64(stmt, index, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+    }
+    if (rc != SQLITE_OK) throwSqlite(db);
+}
+
 void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params) {
     int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != static_cast<int>(params.size()))
         throw DbError("the statement takes " + std::to_string(expected) + " parameters but " +
                       std::to_string(params.size()) + " were given");
-    for (int i = 0; i < expected; ++i) {
-        const Variant& v = params[i];
-        int rc = SQLITE_OK;
-        switch (v.type()) {
-            case Variant::Type::Empty:
-            case Variant::Type::Null:
-                rc = sqlite3_bind_null(stmt, i + 1);
-                break;
-            case Variant::Type::Integer:
-                rc = sqlite3_bind_int64(stmt, i + 1, v.asInt64());
-                break;
-            case Variant::Type::Real:
-                rc = sqlite3_bind_double(stmt, i + 1, v.asDouble());
-                break;
-            case Variant::Type::Text:
-                rc = sqlite3_bind_text64(stmt, i + 1, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT,
-                                         SQLITE_UTF8);
-                break;
-        }
-        if (rc != SQLITE_OK) throwSqlite(db);
-    }
+    for (int i = 0; i < expected; ++i) bindAt(db, stmt, i + 1, params[i]);
 }
 
 Variant columnValue(sqlite3_stmt* stmt, int col) {

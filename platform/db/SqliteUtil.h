@@ -33,6 +33,9 @@ StmtPtr prepareOne(sqlite3* db, std::string_view sql);
 // statement's.
 void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params);
 
+// Binds one value to the parameter at `index` (from 1).
+void bindAt(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v);
+
 Variant columnValue(sqlite3_stmt* stmt, int col);
 Variant valueOf(sqlite3_value* v);
 

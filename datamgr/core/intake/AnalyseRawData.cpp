@@ -219,13 +219,20 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
         if (subjectId != staged.subjectId || rootId != staged.rootId)
             exec("UPDATE ApplMainAgt SET root_id = ?, subject_id = ?", {rootId, subjectId});
 
-        if (!lastStaged.isNull())
-            exec("DELETE FROM AgtSearchResult WHERE job_id = ? AND rowid <= ?", {jobId, lastStaged});
-        exec("DELETE FROM AgtSearchResult WHERE job_id < ?", {jobId - kRawHitsKeptBelow});
+        // The raw hits that were staged go at the end of the unit: the pages
+        // they free would otherwise be taken again by the rows stored in
+        // between, and the database reads a page freed in the same
+        // transaction back before it reuses it.
+        const auto deleteStagedRawHits = [&] {
+            if (!lastStaged.isNull())
+                exec("DELETE FROM AgtSearchResult WHERE job_id = ? AND rowid <= ?", {jobId, lastStaged});
+            exec("DELETE FROM AgtSearchResult WHERE job_id < ?", {jobId - kRawHitsKeptBelow});
+        };
 
         counts = MarkStagedBatch(StagingTable::Agent, subjectId, rootId, name);
         if (counts.collected == 0) {
             keepStagedRowsInFile();
+            deleteStagedRawHits();
             tx.commit();
             return -1;
         }
@@ -238,6 +245,7 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
         StoreAgentRowsInRoot(subjectId);
         FinishAgentMerge(subjectId, "Agent", counts.collected, counts.selfDuplicates, counts.invalid);
         keepStagedRowsInFile();
+        deleteStagedRawHits();
         tx.commit();
     }
     if (counts.duplicatesReported) {

@@ -40,6 +40,16 @@ const std::string& allColumns() {
     return kColumns;
 }
 
+// One row of ApplMain, every column bound.
+const std::string& insertOneRow() {
+    static const std::string kInsert = [] {
+        std::string marks;
+        for (std::size_t i = 0; i < schema::applMainColumns().size(); ++i) marks += i ? ",?" : "?";
+        return "INSERT INTO ApplMain(" + allColumns() + ") VALUES(" + marks + ")";
+    }();
+    return kInsert;
+}
+
 void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     auto sql = [table](const std::string& text) { return withTable(text.c_str(), table); };
     const bool dialog = table != StagingTable::Agent;
@@ -134,10 +144,11 @@ void insertRows(StagingTable table, std::int32_t subjectId) {
     const std::int32_t rootId = GetRootId(subjectId);
     // The rows take S and its root on their way in; the staged rows are
     // left as they are (rewriting every staged row for each subject of the
-    // chain would cost more than the insert itself).
-    exec(sql("INSERT INTO ApplMain(" + allColumns() + ") SELECT ?, ?," + stagedColumnsAfterIds() +
-             " FROM {T} t ORDER BY t.rowid"),
-         {rootId, subjectId});
+    // chain would cost more than the insert itself). They go in one by one:
+    // ApplMain has row triggers, for which one INSERT ... SELECT would first
+    // copy every staged row, long texts and all, into a temporary table.
+    execForEachRow(sql("SELECT " + stagedColumnsAfterIds() + " FROM {T} t ORDER BY t.rowid"), {}, insertOneRow(),
+                   {rootId, subjectId});
 }
 
 }  // namespace

@@ -560,3 +560,56 @@ TEST_F(ConnectionTest, ManyDifferentTextsEachGiveTheirOwnResult) {
         for (int i = 0; i < 200; ++i)
             ASSERT_EQ(conn.scalar("SELECT " + std::to_string(i) + " + ?", {round}), Variant(i + round));
 }
+
+// Row by row from a query: the rows in the query's order, the leading values
+// first, every value as the query gave it, and the target's row triggers
+// fired per row.
+TEST_F(ConnectionTest, ForEachRowCopiesTheQuerysRowsBehindTheLeadingValues) {
+    conn.execute("CREATE TABLE src (n INTEGER, v)");
+    conn.execute("CREATE TABLE dst (lead1, lead2, n, v)");
+    conn.execute("CREATE TABLE log (n)");
+    conn.execute("CREATE TRIGGER dst_in AFTER INSERT ON dst BEGIN INSERT INTO log VALUES (NEW.n); END");
+    const Variant values[] = {Variant(3.5), Variant("특허 '분석'"), Variant::null(), Variant(std::int64_t{1} << 40)};
+    for (int i = 0; i < 4; ++i) conn.execute("INSERT INTO src VALUES (?, ?)", {Variant(4 - i), values[i]});
+
+    EXPECT_EQ(conn.executeForEachRow("SELECT n, v FROM src WHERE n > ? ORDER BY n", {Variant(1)},
+                                     "INSERT INTO dst VALUES (?, ?, ?, ?)", {Variant(7), Variant("x")}),
+              3);
+    Recordset rs(conn, "SELECT lead1, lead2, n, v, typeof(v) FROM dst ORDER BY rowid");
+    const char* types[] = {"real", "text", "null"};
+    for (int n = 2; n <= 4; ++n, rs.moveNext()) {
+        ASSERT_FALSE(rs.eof());
+        EXPECT_EQ(rs.field(0), Variant(7));
+        EXPECT_EQ(rs.field(1), Variant("x"));
+        EXPECT_EQ(rs.field(2), Variant(n));
+        EXPECT_EQ(rs.field(3), values[4 - n]);
+        EXPECT_EQ(rs.field(4), Variant(types[4 - n]));
+    }
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(conn.scalar("SELECT group_concat(n) FROM log"), Variant("2,3,4"));
+
+    // A run that changes nothing counts nothing.
+    EXPECT_EQ(conn.executeForEachRow("SELECT n FROM src ORDER BY n", {}, "UPDATE dst SET v = 'u' WHERE n = ?"), 3);
+}
+
+TEST_F(ConnectionTest, ForEachRowRefusesAMismatchAndStopsAtAFailure) {
+    conn.execute("CREATE TABLE src (n)");
+    conn.execute("CREATE TABLE dst (n INTEGER NOT NULL)");
+    conn.execute("INSERT INTO src VALUES (1), (NULL), (3)");
+    try {
+        conn.executeForEachRow("SELECT n, n FROM src", {}, "INSERT INTO dst VALUES (?)");
+        ADD_FAILURE() << "a query with two columns fed a statement with one parameter";
+    } catch (const DbError& e) {
+        EXPECT_STREQ(e.what(), "the statement takes 1 parameters but 0 and the query's 2 columns were given");
+    }
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM dst"), Variant(0));
+
+    Transaction tx(conn);
+    EXPECT_THROW(conn.executeForEachRow("SELECT n FROM src ORDER BY rowid", {}, "INSERT INTO dst VALUES (?)"),
+                 DbError);
+    EXPECT_EQ(conn.scalar("SELECT group_concat(n) FROM dst"), Variant("1")) << "the runs before the failure stay";
+    tx.rollback();
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM dst"), Variant(0));
+    // Both statements are free again: the connection goes on as usual.
+    EXPECT_EQ(conn.executeForEachRow("SELECT n FROM src WHERE n IS NOT NULL", {}, "INSERT INTO dst VALUES (?)"), 2);
+}
