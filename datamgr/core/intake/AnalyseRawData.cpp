@@ -18,6 +18,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
+#include <utility>
+
 namespace velt::mgr::intake {
 
 namespace {
@@ -27,6 +29,8 @@ const MethodFrame kFrame{"Succeed in AnalyseRawData", 2, "Error in AnalyseRawDat
 // Raised when the job's row or its subject is gone (deleted while the job
 // ran): storing the hits under no subject would lose them from view.
 constexpr long kErrNoSubject = 3021;
+// Raised when raw hits that were staged are gone before they were stored.
+constexpr long kErrHitsGone = 3022;
 
 // The raw hits of jobs this far below the analysed one are dropped: no later
 // call would remove them (cancelled or broken-off jobs).
@@ -39,15 +43,17 @@ constexpr const char* kStage =
     ",public_num,public_country,public_date,anno_num,anno_country,anno_date"
     ",reg_num,reg_country,reg_date,families,abstract,citations_us,citations_other"
     ",claim_scope,uscodes,fis,site_from,origin_num,rv1,state,filter_flag,seq"
-    ",citations,valid_thru) "
+    ",citations,valid_thru,hit_rowid) "
     // The normal forms (StagedRowPass.h) go in with the rows, so that each
     // staged row is written once.
     " SELECT ?,?,appl_num,substr(appl_num, 1, 2),appl_date,priority_nums,priority_dates"
     ",patent_class,title,inventors,inventors_country,velt_quote(assignees),velt_country_list(assignees_country)"
     ",velt_ipc_list(ipc)"
     ",public_num , substr(public_num, 1, 2), public_date,anno_num , substr(anno_num, 1, 2), anno_date"
-    ",reg_num , substr(reg_num, 1, 2), reg_date,families , abstract, citations_us, citations_other"
-    ",claim_scope , uscodes, fi, site_from, origin_num, rv1"
+    // The abstract and the claims, most of a hit's bytes, stay in the raw
+    // hit until the rows are stored (hit_rowid, StagingTable.h).
+    ",reg_num , substr(reg_num, 1, 2), reg_date,families , NULL, citations_us, citations_other"
+    ",NULL , uscodes, fi, site_from, origin_num, rv1"
     // The state every row gets when the batch is marked (a new number): a
     // row that keeps it is not rewritten then, and a later mark is a value
     // of the same size, which the database overwrites in place.
@@ -61,6 +67,7 @@ constexpr const char* kStage =
     ", row_number() OVER (ORDER BY rowid) "
     ", velt_citations(citations_us, citations_other)"
     ", velt_expiry_year(appl_num, patent_class, appl_date, anno_date, reg_date) "
+    ", rowid "
     "FROM AgtSearchResult WHERE job_id = ? ORDER BY rowid";
 
 }  // namespace
@@ -113,7 +120,7 @@ void usePrivateAgentStaging(velt::db::Connection& conn) {
         sql += (first ? "" : ", ") + column.name + " " + schema::columnDeclaration(column);
         first = false;
     }
-    conn.execute(sql + ")");
+    conn.execute(sql + ", hit_rowid INTEGER)");
     conn.execute("CREATE INDEX temp.ix_ApplMainAgt_seq ON ApplMainAgt (seq)");
     conn.execute("CREATE INDEX temp.ix_ApplMainAgt_appl ON ApplMainAgt (appl_num)");
     // The marking steps count and pick rows by their state, which lies behind
@@ -160,18 +167,21 @@ bool keptOutOfFile(const std::string& column) {
 
 // The file's staging table holds the last job's staged rows, in the states
 // the store steps left, without their abstracts and claims (keptOutOfFile).
+// Row by row: the table's row trigger would make one INSERT ... SELECT
+// collect every row in a temporary table first.
 void keepStagedRowsInFile() {
-    static const std::string kCopy = [] {
-        std::string columns, values;
+    static const std::pair<std::string, std::string> kCopy = [] {
+        std::string columns, values, marks;
         for (const schema::Column& column : schema::applMainColumns()) {
             columns += (columns.empty() ? "" : ",") + column.name;
             values += (values.empty() ? "" : ",") + (keptOutOfFile(column.name) ? std::string("NULL") : column.name);
+            marks += marks.empty() ? "?" : ",?";
         }
-        return "INSERT INTO main.ApplMainAgt(" + columns + ") SELECT " + values +
-               " FROM temp.ApplMainAgt ORDER BY rowid";
+        return std::make_pair("SELECT " + values + " FROM temp.ApplMainAgt ORDER BY rowid",
+                              "INSERT INTO main.ApplMainAgt(" + columns + ") VALUES(" + marks + ")");
     }();
     exec("DELETE FROM main.ApplMainAgt");
-    exec(kCopy);
+    execForEachRow(kCopy.first, {}, kCopy.second, {});
 }
 
 }  // namespace
@@ -218,6 +228,15 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
         const std::string& name = job.name;
         if (subjectId != staged.subjectId || rootId != staged.rootId)
             exec("UPDATE ApplMainAgt SET root_id = ?, subject_id = ?", {rootId, subjectId});
+
+        // The staged rows take their abstracts and claims from the raw hits
+        // when they are stored: a job cancelled meanwhile, or whose hits
+        // another analysis cleared as abandoned, stores nothing.
+        if (count("SELECT count(*) FROM ApplMainAgt t WHERE t.hit_rowid IS NOT NULL AND NOT EXISTS ("
+                  " SELECT 1 FROM main.AgtSearchResult r WHERE r.rowid = t.hit_rowid AND r.job_id = ? )",
+                  {jobId}) > 0)
+            throw VbError(kErrHitsGone, "The hits of job " + std::to_string(jobId) +
+                                            " were removed while it was analysed; nothing was stored.");
 
         // The raw hits that were staged go at the end of the unit: the pages
         // they free would otherwise be taken again by the rows stored in

@@ -4,7 +4,9 @@
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/Subjects.h"
+#include "datamgr/core/db/Schema.h"
 #include "datamgr/core/intake/IntakeSql.h"
+#include "datamgr/core/intake/StagingTable.h"
 
 #include <array>
 #include <vector>
@@ -65,8 +67,16 @@ constexpr std::array<const char*, 39> kMergedColumns = {
 void keepStoredRows(StagingTable table, std::int32_t rootId) {
     auto sql = [table](const char* text) { return withTable(text, table); };
     exec(sql("UPDATE {T} SET state = -9 WHERE state = 1 OR state = 2"));
-    exec(sql("INSERT INTO {T} SELECT * FROM ApplMain WHERE subject_id = ? "
-             "AND appl_num IN (SELECT appl_num FROM {T} WHERE state = -9)"),
+    // By name: the agent's private staging table has a column more.
+    static const std::string kColumns = [] {
+        std::string list;
+        for (const schema::Column& column : schema::applMainColumns()) list += (list.empty() ? "" : ",") + column.name;
+        return list;
+    }();
+    exec(withTable(("INSERT INTO {T}(" + kColumns + ") SELECT " + kColumns +
+                    " FROM ApplMain WHERE subject_id = ? AND appl_num IN (SELECT appl_num FROM {T} WHERE state = -9)")
+                       .c_str(),
+                   table),
          {rootId});
     exec(sql("DELETE FROM {T} WHERE state = -9"));
 }

@@ -10,4 +10,11 @@ std::string withTable(const char* text, StagingTable table) {
     return out;
 }
 
+std::string stagedValue(StagingTable table, const std::string& alias, const std::string& column) {
+    const std::string own = alias + "." + column;
+    if (table != StagingTable::Agent || (column != "abstract" && column != "claim_scope")) return own;
+    return "coalesce(" + own + ", ( SELECT r." + column + " FROM main.AgtSearchResult r WHERE r.rowid = " + alias +
+           ".hit_rowid ))";
+}
+
 }  // namespace velt::mgr::intake

@@ -1,8 +1,11 @@
 #pragma once
 // The three staging tables through which patent records reach ApplMain. They
-// have exactly the 46 columns of ApplMain, in the same order, so rows move
-// whole with INSERT INTO ... SELECT *. Table names are fixed words taken
-// from here, never from data.
+// have the 46 columns of ApplMain, in the same order. The analysis's private
+// copy of ApplMainAgt has one more, hit_rowid: the row of AgtSearchResult
+// the hit was staged from, whose abstract and claims the staged row does not
+// copy (they are most of its bytes); a staged row with no abstract or claims
+// of its own takes them from there when it is stored (stagedValue). Table
+// names are fixed words taken from here, never from data.
 
 #include <string>
 
@@ -28,5 +31,11 @@ constexpr const char* tableName(StagingTable table) {
 
 // `text` with every "{T}" replaced by the table's name.
 std::string withTable(const char* text, StagingTable table);
+
+// The value a staged row (alias `alias`) stores in ApplMain's column
+// `column`, as an expression: the column itself, except the abstract and the
+// claims of the agent's rows, which come from the raw hit when the row has
+// none of its own (a duplicate policy may have put the stored ones there).
+std::string stagedValue(StagingTable table, const std::string& alias, const std::string& column);
 
 }  // namespace velt::mgr::intake

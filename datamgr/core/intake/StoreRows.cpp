@@ -20,15 +20,13 @@ void yieldIf(bool wanted) {
     if (wanted) PumpEvents();
 }
 
-// The columns of ApplMain after root_id and subject_id, as "t.col,...".
-const std::string& stagedColumnsAfterIds() {
-    static const std::string kColumns = [] {
-        std::string list;
-        const auto& columns = schema::applMainColumns();
-        for (std::size_t i = 2; i < columns.size(); ++i) list += (i > 2 ? ",t." : "t.") + columns[i].name;
-        return list;
-    }();
-    return kColumns;
+// The values of the columns of ApplMain after root_id and subject_id that
+// the staged rows (alias t) store, as "t.col,...".
+std::string stagedColumnsAfterIds(StagingTable table) {
+    std::string list;
+    const auto& columns = schema::applMainColumns();
+    for (std::size_t i = 2; i < columns.size(); ++i) list += (i > 2 ? "," : "") + stagedValue(table, "t", columns[i].name);
+    return list;
 }
 
 const std::string& allColumns() {
@@ -99,7 +97,7 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     const std::int64_t lastOldRow = scalar("SELECT ifnull(max(rowid), 0) FROM ApplMain").toInt64();
     // The copies drive the join (CROSS JOIN keeps them the outer loop), so
     // only the staged rows that meet a copy are read.
-    exec(sql("INSERT INTO ApplMain(" + allColumns() + ") SELECT ?, c.subject_id," + stagedColumnsAfterIds() +
+    exec(sql("INSERT INTO ApplMain(" + allColumns() + ") SELECT ?, c.subject_id," + stagedColumnsAfterIds(table) +
              " FROM ApplMain c CROSS JOIN {T} t"
              " WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} ) AND t.appl_num = c.appl_num" +
              others),
@@ -147,7 +145,7 @@ void insertRows(StagingTable table, std::int32_t subjectId) {
     // chain would cost more than the insert itself). They go in one by one:
     // ApplMain has row triggers, for which one INSERT ... SELECT would first
     // copy every staged row, long texts and all, into a temporary table.
-    execForEachRow(sql("SELECT " + stagedColumnsAfterIds() + " FROM {T} t ORDER BY t.rowid"), {}, insertOneRow(),
+    execForEachRow(sql("SELECT " + stagedColumnsAfterIds(table) + " FROM {T} t ORDER BY t.rowid"), {}, insertOneRow(),
                    {rootId, subjectId});
 }
 

@@ -4,6 +4,7 @@
 #include "tests/datamgr/core/intake/IntakeFixture.h"
 
 #include "datamgr/core/intake/AnalyseRawData.h"
+#include "datamgr/core/global/ModuleState.h"
 
 #include <ostream>
 #include <string>
@@ -573,6 +574,100 @@ TEST_F(AnalyseJobTest, FailureInTheMiddleChangesNothingAndCanBeRepeated) {
     EXPECT_EQ(stored, kNewPatents) << describe(stored);
     const auto log = jobLog();
     EXPECT_EQ(log, kNewJobLog) << describe(log);
+}
+
+// The abstract and the claims of a hit reach every copy the batch writes,
+// in the subject, its ancestors and the rest of the tree, under each
+// duplicate policy: NEW takes the hit's, CUR the stored record's, MRG the
+// stored one where it has one and the hit's elsewhere.
+TEST_F(AnalyseJobTest, LongTextsReachEveryCopyUnderEachPolicy) {
+    struct Case {
+        const char* policy;
+        std::vector<Row> copies;  // holder, number, abstract, claims
+    };
+    const std::vector<Case> cases = {
+        {"NEW",
+         {{"Top", "KR-S", "S new", "S claims new"},
+          {"Top", "KR-Z", "Z new", "Z claims new"},
+          {"Child", "KR-S", "S new", "S claims new"},
+          {"Child", "KR-Z", "Z new", "Z claims new"},
+          {"Grand'child", "KR-S", "S new", "S claims new"},
+          {"Grand'child", "KR-Z", "Z new", "Z claims new"},
+          {"Sibling", "KR-S", "S new", "S claims new"}}},
+        {"CUR",
+         {{"Top", "KR-S", "S old", N},
+          {"Top", "KR-Z", "Z new", "Z claims new"},
+          {"Child", "KR-S", "S old", N},
+          {"Child", "KR-Z", "Z new", "Z claims new"},
+          {"Grand'child", "KR-S", "S old", N},
+          {"Grand'child", "KR-Z", "Z new", "Z claims new"},
+          {"Sibling", "KR-S", "S old", N}}},
+        {"MRG",
+         {{"Top", "KR-S", "S old", "S claims new"},
+          {"Top", "KR-Z", "Z new", "Z claims new"},
+          {"Child", "KR-S", "S old", "S claims new"},
+          {"Child", "KR-Z", "Z new", "Z claims new"},
+          {"Grand'child", "KR-S", "S old", "S claims new"},
+          {"Grand'child", "KR-Z", "Z new", "Z claims new"},
+          {"Sibling", "KR-S", "S old", "S claims new"}}},
+    };
+    for (const Case& c : cases) {
+        db().execute("DELETE FROM ApplMain");
+        setMergeType(c.policy);
+        // KR-S is held by the root and by Sibling, outside the job's chain,
+        // with an abstract and no claims.
+        addPatent(m_tree.top, m_tree.top, "KR-S", {{"abstract", "S old"}});
+        addPatent(m_tree.sibling, m_tree.top, "KR-S", {{"abstract", "S old"}});
+        const std::int32_t job = addJob(m_tree.grandchild);
+        for (const char* number : {"KR-S", "KR-Z"}) {
+            SearchHit hit;
+            hit.applNum = number;
+            hit.abstract = std::string(number + 3) + " new";
+            hit.claimScope = std::string(number + 3) + " claims new";
+            ASSERT_EQ(deliver(job, hit), 1);
+        }
+        std::string msg;
+        ASSERT_EQ(analyse(job, &msg), 1) << msg;
+        const auto copies = rows(
+            "SELECT s.subject_name, a.appl_num, a.abstract, a.claim_scope FROM ApplMain a"
+            " JOIN ArcSubjectTree s ON s.subject_id = a.subject_id ORDER BY a.subject_id, a.appl_num");
+        EXPECT_EQ(copies, c.copies) << c.policy << "\n" << describe(copies);
+    }
+}
+
+// The staged rows take their long texts from the raw hits when they are
+// stored: a raw hit that is gone by then (the job cancelled, or its hits
+// cleared as abandoned by another analysis) fails the job, which stores
+// nothing, instead of storing records without them.
+TEST_F(AnalyseJobTest, HitsRemovedWhileAnalysedStoreNothing) {
+    seedTree();
+    // A first job makes the analysis's private staging table.
+    const std::int32_t first = addJob(m_tree.grandchild);
+    ASSERT_EQ(deliver(first, "KR-F", "first"), 1);
+    ASSERT_EQ(analyse(first), 1);
+
+    const std::int32_t job = addJob(m_tree.grandchild);
+    ASSERT_EQ(deliver(job, "KR-N1", "kept"), 1);
+    ASSERT_EQ(deliver(job, "KR-GONE", "removed"), 1);
+    // Removes the raw hit as soon as it is staged, as another program's
+    // write between the staging and the store would.
+    velt::mgr::sharedConn().conn().execute(
+        "CREATE TEMP TRIGGER remove_raw AFTER INSERT ON temp.ApplMainAgt WHEN NEW.appl_num = 'KR-GONE'"
+        " BEGIN DELETE FROM AgtSearchResult WHERE rowid = NEW.hit_rowid; END");
+    const auto patentsBefore = patents();
+    const auto logBefore = jobLog();
+    const auto countsBefore = subjectCounts();
+
+    std::string msg;
+    EXPECT_EQ(analyse(job, &msg), 2);
+    EXPECT_EQ(msg, "Error in AnalyseRawData\nThe hits of job " + std::to_string(job) +
+                       " were removed while it was analysed; nothing was stored.");
+    velt::mgr::sharedConn().conn().execute("DROP TRIGGER temp.remove_raw");
+    // Only the raw hit taken away is missing; nothing was stored.
+    EXPECT_EQ(rows("SELECT appl_num FROM AgtSearchResult WHERE job_id = ?", {job}), (std::vector<Row>{{"KR-N1"}}));
+    EXPECT_EQ(patents(), patentsBefore);
+    EXPECT_EQ(jobLog(), logBefore);
+    EXPECT_EQ(subjectCounts(), countsBefore);
 }
 
 }  // namespace
