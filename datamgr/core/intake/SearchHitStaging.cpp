@@ -79,39 +79,28 @@ void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
     EnsureDatabase();
     if (jobId <= 0) return;
     if (isDashOnly(hit.priorityNums)) hit.priorityNums.clear();
-    const SearchHit t = treatSearchHit(hit);
-    auto q = [](const std::string& value) { return SqlQuote(velt::db::Variant(value)); };
-    exec(kInsert, {jobId,
-                   q(t.url),
-                   q(t.applNum),
-                   q(t.applDate),
-                   q(t.priorityNums),
-                   q(t.priorityDates),
-                   q(t.patentClass),
-                   q(t.title),
-                   q(t.inventors),
-                   q(t.inventorsCountry),
-                   q(t.assignee),
-                   q(t.assigneesCountry),
-                   q(t.ipc),
-                   q(t.publicNum),
-                   q(t.publicDate),
-                   q(t.annoNum),
-                   q(t.annoDate),
-                   q(t.regNum),
-                   q(t.regDate),
-                   q(t.families),
-                   q(t.abstract),
-                   q(t.citationsUs),
-                   q(t.citationsOther),
-                   q(t.claimScope),
-                   q(t.usCodes),
-                   q(t.fi),
-                   q(t.rv1),
-                   q(t.rv2),
-                   q(t.rv3),
-                   q(t.rv4),
-                   q(t.rv5)});
+    SearchHit t = treatSearchHit(hit);
+    // The values bound are SqlQuote's (blanks cut at both ends, an empty
+    // text as Null), made from the treated texts by moving them: a hit's
+    // long texts are not copied once more per step.
+    velt::db::Params values;
+    values.reserve(31);
+    values.emplace_back(jobId);
+    for (std::string* text :
+         {&t.url, &t.applNum, &t.applDate, &t.priorityNums, &t.priorityDates, &t.patentClass, &t.title, &t.inventors,
+          &t.inventorsCountry, &t.assignee, &t.assigneesCountry, &t.ipc, &t.publicNum, &t.publicDate, &t.annoNum,
+          &t.annoDate, &t.regNum, &t.regDate, &t.families, &t.abstract, &t.citationsUs, &t.citationsOther,
+          &t.claimScope, &t.usCodes, &t.fi, &t.rv1, &t.rv2, &t.rv3, &t.rv4, &t.rv5}) {
+        const std::size_t first = text->find_first_not_of(' ');
+        if (first == std::string::npos) {
+            values.push_back(velt::db::Variant::null());
+            continue;
+        }
+        text->erase(text->find_last_not_of(' ') + 1);
+        text->erase(0, first);
+        values.emplace_back(std::move(*text));
+    }
+    exec(kInsert, values);
 }
 
 std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit& hit) {
