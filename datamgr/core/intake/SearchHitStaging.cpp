@@ -51,6 +51,34 @@ constexpr const char* kInsert =
     "families,abstract,citations_us,citations_other,claim_scope,uscodes,fi,rv1,rv2,rv3,rv4,rv5,exist_flag) "
     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)";
 
+// While a hit is stored, the connection's cache of the file's pages is held
+// to a few MB: the hit's pages are written once and read again only by the
+// job's analysis, which reads them through the file anyway, since a job's
+// hits outgrow the cache. Kept at its usual size (ConnectDatabase), the
+// cache would fill with them, and the agent's process would grow by the
+// whole cache, page by page, for pages nobody reads from it.
+constexpr long long kHitCacheKiB = 2048;
+
+class SmallPageCache {
+public:
+    explicit SmallPageCache(velt::db::Connection& conn)
+        : m_conn(conn), m_own(conn.scalar("PRAGMA main.cache_size").toInt64()) {
+        if (m_own != -kHitCacheKiB) m_conn.execute("PRAGMA main.cache_size = " + std::to_string(-kHitCacheKiB));
+    }
+    ~SmallPageCache() {
+        try {
+            if (m_own != -kHitCacheKiB) m_conn.execute("PRAGMA main.cache_size = " + std::to_string(m_own));
+        } catch (const std::exception&) {
+        }
+    }
+    SmallPageCache(const SmallPageCache&) = delete;
+    SmallPageCache& operator=(const SmallPageCache&) = delete;
+
+private:
+    velt::db::Connection& m_conn;
+    long long m_own;
+};
+
 }  // namespace
 
 bool isDashOnly(const std::string& text) {
@@ -100,6 +128,7 @@ void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
         text->erase(0, first);
         values.emplace_back(std::move(*text));
     }
+    const SmallPageCache cache(connection());
     exec(kInsert, values);
 }
 

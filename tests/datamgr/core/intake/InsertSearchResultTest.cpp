@@ -125,6 +125,23 @@ TEST_F(InsertSearchResultTest, StoresBlankValuesAsNull) {
     EXPECT_EQ(stored[0], (Row{Variant::null(), Variant::null(), Variant::null(), Variant::null()}));
 }
 
+// A hit is stored with the connection's page cache held small; the cache
+// the connection works with otherwise (the charts' joins) is back after
+// the call, also after a call that failed.
+TEST_F(InsertSearchResultTest, LeavesTheConnectionsPageCacheAsItFoundIt) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    ASSERT_EQ(deliver(job, numbered("KR1")), 1);
+    velt::db::Connection& conn = velt::mgr::sharedConn().conn();
+    const Variant usual = conn.scalar("PRAGMA main.cache_size");
+    EXPECT_NE(usual, Variant(-2048));
+    ASSERT_EQ(deliver(job, numbered("KR2")), 1);
+    EXPECT_EQ(conn.scalar("PRAGMA main.cache_size"), usual);
+
+    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON AgtSearchResult BEGIN SELECT RAISE(ABORT, 'no'); END");
+    EXPECT_EQ(deliver(job, numbered("KR3")), 4);
+    EXPECT_EQ(conn.scalar("PRAGMA main.cache_size"), usual);
+}
+
 TEST_F(InsertSearchResultTest, EmptiesTheCallersLoneDashPriorityList) {
     const std::int32_t job = addJob(m_tree.grandchild);
     // Through the agent's method: the caller's own string is emptied.
