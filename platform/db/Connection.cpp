@@ -208,8 +208,7 @@ namespace {
 // A connection in use must stay: the code that uses it holds a reference.
 void requireNotInUse(const Connection& conn, const char* what) noexcept {
     if (!conn.inUse()) return;
-    std::fprintf(stderr, "fatal: the database connection to %s is %s while still in use\n", conn.path().c_str(),
-                 what);
+    std::fprintf(stderr, "fatal: the database connection to %s is %s while still in use\n", conn.path().c_str(), what);
     std::abort();
 }
 
@@ -285,7 +284,7 @@ std::int64_t Connection::execute(std::string_view sql, const Params& params) {
 }
 
 std::int64_t Connection::executeForEachRow(std::string_view query, const Params& queryParams,
-                                          std::string_view statement, const Params& leading) {
+                                           std::string_view statement, const Params& leading) {
     sqlite3* db = handle();
     detail::StatementCache& statements = detail::statementsOf(db);
     const detail::StatementCache::Lease rows = statements.acquire(db, query);

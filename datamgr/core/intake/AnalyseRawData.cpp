@@ -1,11 +1,11 @@
 #include "datamgr/core/intake/AnalyseRawData.h"
 
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TreeWalks.h"
 #include "datamgr/core/global/VbError.h"
-#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/intake/DuplicateMarking.h"
 #include "datamgr/core/intake/DuplicatePolicy.h"
 #include "datamgr/core/intake/FinishBatch.h"
@@ -111,8 +111,8 @@ JobSubject subjectOfJob(std::int32_t jobId) {
 // job's hits then writes nothing of the shared file and holds no lock that
 // other programs wait for.
 void usePrivateAgentStaging(velt::db::Connection& conn) {
-    if (conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'ApplMainAgt'")
-            .toInt64() > 0)
+    if (conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = 'ApplMainAgt'").toInt64() >
+        0)
         return;
     std::string sql = "CREATE TEMP TABLE ApplMainAgt (";
     bool first = true;

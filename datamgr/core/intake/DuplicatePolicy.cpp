@@ -1,10 +1,10 @@
 #include "datamgr/core/intake/DuplicatePolicy.h"
 
+#include "datamgr/core/db/Schema.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/Subjects.h"
-#include "datamgr/core/db/Schema.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StagingTable.h"
 

@@ -13,8 +13,8 @@ std::int64_t exec(const std::string& sql, const velt::db::Params& params) {
     return connection().execute(gstrSQL, params);
 }
 
-std::int64_t execForEachRow(const std::string& query, const velt::db::Params& queryParams,
-                            const std::string& statement, const velt::db::Params& leading) {
+std::int64_t execForEachRow(const std::string& query, const velt::db::Params& queryParams, const std::string& statement,
+                            const velt::db::Params& leading) {
     gstrSQL = statement;
     return connection().executeForEachRow(query, queryParams, gstrSQL, leading);
 }

@@ -18,8 +18,8 @@ velt::db::Connection& connection();
 
 std::int64_t exec(const std::string& sql, const velt::db::Params& params = {});
 // `statement` once per row of `query` (Connection::executeForEachRow).
-std::int64_t execForEachRow(const std::string& query, const velt::db::Params& queryParams,
-                            const std::string& statement, const velt::db::Params& leading);
+std::int64_t execForEachRow(const std::string& query, const velt::db::Params& queryParams, const std::string& statement,
+                            const velt::db::Params& leading);
 velt::db::Variant scalar(const std::string& sql, const velt::db::Params& params = {});
 // A count(*) query's value as a 32-bit count.
 std::int32_t count(const std::string& sql, const velt::db::Params& params = {});

@@ -114,11 +114,36 @@ void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
     velt::db::Params values;
     values.reserve(31);
     values.emplace_back(jobId);
-    for (std::string* text :
-         {&t.url, &t.applNum, &t.applDate, &t.priorityNums, &t.priorityDates, &t.patentClass, &t.title, &t.inventors,
-          &t.inventorsCountry, &t.assignee, &t.assigneesCountry, &t.ipc, &t.publicNum, &t.publicDate, &t.annoNum,
-          &t.annoDate, &t.regNum, &t.regDate, &t.families, &t.abstract, &t.citationsUs, &t.citationsOther,
-          &t.claimScope, &t.usCodes, &t.fi, &t.rv1, &t.rv2, &t.rv3, &t.rv4, &t.rv5}) {
+    for (std::string* text : {&t.url,
+                              &t.applNum,
+                              &t.applDate,
+                              &t.priorityNums,
+                              &t.priorityDates,
+                              &t.patentClass,
+                              &t.title,
+                              &t.inventors,
+                              &t.inventorsCountry,
+                              &t.assignee,
+                              &t.assigneesCountry,
+                              &t.ipc,
+                              &t.publicNum,
+                              &t.publicDate,
+                              &t.annoNum,
+                              &t.annoDate,
+                              &t.regNum,
+                              &t.regDate,
+                              &t.families,
+                              &t.abstract,
+                              &t.citationsUs,
+                              &t.citationsOther,
+                              &t.claimScope,
+                              &t.usCodes,
+                              &t.fi,
+                              &t.rv1,
+                              &t.rv2,
+                              &t.rv3,
+                              &t.rv4,
+                              &t.rv5}) {
         const std::size_t first = text->find_first_not_of(' ');
         if (first == std::string::npos) {
             values.push_back(velt::db::Variant::null());

@@ -25,7 +25,8 @@ void yieldIf(bool wanted) {
 std::string stagedColumnsAfterIds(StagingTable table) {
     std::string list;
     const auto& columns = schema::applMainColumns();
-    for (std::size_t i = 2; i < columns.size(); ++i) list += (i > 2 ? "," : "") + stagedValue(table, "t", columns[i].name);
+    for (std::size_t i = 2; i < columns.size(); ++i)
+        list += (i > 2 ? "," : "") + stagedValue(table, "t", columns[i].name);
     return list;
 }
 
@@ -117,8 +118,8 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
         velt::db::Recordset rs;
         openRows(rs,
                  sql("SELECT DISTINCT c.subject_id FROM ApplMain c "
-                     "WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} )" + others +
-                     " ORDER BY c.subject_id"),
+                     "WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} )" +
+                     others + " ORDER BY c.subject_id"),
                  withChain({rootId}));
         for (; !rs.eof(); rs.moveNext()) holders.push_back(rs.field(0).toInt32());
     }

@@ -605,8 +605,7 @@ TEST_F(ConnectionTest, ForEachRowRefusesAMismatchAndStopsAtAFailure) {
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM dst"), Variant(0));
 
     Transaction tx(conn);
-    EXPECT_THROW(conn.executeForEachRow("SELECT n FROM src ORDER BY rowid", {}, "INSERT INTO dst VALUES (?)"),
-                 DbError);
+    EXPECT_THROW(conn.executeForEachRow("SELECT n FROM src ORDER BY rowid", {}, "INSERT INTO dst VALUES (?)"), DbError);
     EXPECT_EQ(conn.scalar("SELECT group_concat(n) FROM dst"), Variant("1")) << "the runs before the failure stay";
     tx.rollback();
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM dst"), Variant(0));

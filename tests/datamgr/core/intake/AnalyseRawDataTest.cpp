@@ -3,8 +3,8 @@
 
 #include "tests/datamgr/core/intake/IntakeFixture.h"
 
-#include "datamgr/core/intake/AnalyseRawData.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/intake/AnalyseRawData.h"
 
 #include <ostream>
 #include <string>

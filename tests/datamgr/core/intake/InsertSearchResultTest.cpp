@@ -281,10 +281,9 @@ std::int16_t throughTheAgentsMethod(std::int32_t job, const std::string& applNum
     velt::com::BStr num = velt::com::BStr::fromUtf8(applNum);
     velt::com::BStr e[30];
     std::int16_t status = 0;
-    const auto hr = agent->InsertSearchResult(msg, jobId, e[0], num, e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8],
-                                              e[9], e[10], e[11], e[12], e[13], e[14], e[15], e[16], e[17], e[18],
-                                              e[19], e[20], e[21], e[22], e[23], e[24], e[25], e[26], e[27], e[28],
-                                              &status);
+    const auto hr = agent->InsertSearchResult(
+        msg, jobId, e[0], num, e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14],
+        e[15], e[16], e[17], e[18], e[19], e[20], e[21], e[22], e[23], e[24], e[25], e[26], e[27], e[28], &status);
     return hr == velt::com::S_OK ? status : std::int16_t(-99);
 }
 
