@@ -1,9 +1,11 @@
 #include "datamgr/codes/RepNames.h"
 
+#include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace velt::mgr::codes {
 
@@ -11,6 +13,11 @@ namespace {
 
 char foldAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string foldedName(std::string name) {
+    for (char& c : name) c = foldAscii(c);
+    return name;
 }
 
 std::vector<std::string> readNames(const std::string& sql, const velt::db::Params& params) {
@@ -97,12 +104,24 @@ std::vector<std::string> allVariantsOf(std::int32_t rootId) {
 }
 
 std::vector<std::string> namesNotUnified(std::int32_t rootId) {
-    // A stored row without a variant must not hide every name (NOT IN over
-    // a NULL is never true).
-    return readNames(
-        "SELECT DISTINCT assignee FROM ApplAssignee WHERE assignee NOT IN "
-        "(SELECT real_name FROM RefAssignee WHERE root_id = ? AND real_name IS NOT NULL)",
-        {rootId});
+    // The distinct names of the working table are kept while it holds the
+    // same build (reopening the dialog on an unchanged subject does not
+    // read its rows again); the root's pairs, which this dialog itself
+    // changes, are read every time. The names compare as the table's column
+    // does (NOCASE: ASCII letters without regard to case), and a stored row
+    // without a variant hides nothing.
+    std::unordered_set<std::string> unified;
+    for (const std::string& name :
+         readNames("SELECT real_name FROM RefAssignee WHERE root_id = ? AND real_name IS NOT NULL", {rootId}))
+        unified.insert(foldedName(name));
+    std::vector<std::string> names;
+    charts::readKept(sharedConn().conn(), "SELECT DISTINCT assignee FROM ApplAssignee", {},
+                     [&](const charts::KeptRow& row) {
+                         if (row[0].isNull()) return;
+                         std::string name = row[0].toString();
+                         if (!unified.count(foldedName(name))) names.push_back(std::move(name));
+                     });
+    return names;
 }
 
 void writeRepresentative(std::int32_t rootId, const std::string& representative,

@@ -2,9 +2,11 @@
 
 #include "datamgr/codes/RepNames.h"
 #include "datamgr/codes/frmRep.h"
+#include "datamgr/core/charts/KeptReads.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,52 @@ TEST(RepNamesTest, SortedListOrdersWithoutRegardToCaseAndRemovesExactNames) {
     names.addUnlessListed("A");
     names.add("ab");
     EXPECT_EQ(names.items(), (Names{"A", "ab", "b", "B ", "가"}));
+}
+
+// The subject's distinct names are kept between openings while the working
+// table holds the same build; what another program changes in between
+// reaches the next opening, and so do pairs written by anyone.
+TEST_F(RepTest, ReopeningShowsWhatAnotherProgramChangedInBetween) {
+    const Names first = open<frmRep>(child)->lstLeft.items();
+    const std::uint64_t hits = velt::mgr::charts::keptReadHits();
+    EXPECT_EQ(open<frmRep>(child)->lstLeft.items(), first);
+    EXPECT_GT(velt::mgr::charts::keptReadHits(), hits);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Names expected;
+    };
+    const std::vector<Step> steps = {
+        {"a patent added",
+         [&] {
+             addPatent(child, root, "P4", {{"assignees", "Hyundai"}});
+         },
+         {"Hyundai", "lg electronics", "LG전자", "O'Neil Corp", "Samsung Elec.", "SAMSUNG ELECTRONICS",
+          "삼성전자(주)"}},
+        {"a list changed",
+         [&] { db().execute("UPDATE ApplMain SET assignees = 'Kia' WHERE appl_num = 'P4'"); },
+         {"Kia", "lg electronics", "LG전자", "O'Neil Corp", "Samsung Elec.", "SAMSUNG ELECTRONICS", "삼성전자(주)"}},
+        {"a patent deleted",
+         [&] { db().execute("DELETE FROM ApplMain WHERE appl_num = 'P3'"); },
+         {"Kia", "O'Neil Corp", "Samsung Elec.", "SAMSUNG ELECTRONICS", "삼성전자(주)"}},
+        // Pairs compare as the names' column does: ASCII letters without
+        // regard to case, other characters exactly.
+        {"pairs added",
+         [&] {
+             db().execute(
+                 "INSERT INTO RefAssignee VALUES (?, 'K', 'KIA'), (?, 'S', 'samsung elec.'), "
+                 "(?, 'X', NULL), (?, 'O', 'O''Neil Corp')",
+                 {root, root, root, other});
+         },
+         {"O'Neil Corp", "SAMSUNG ELECTRONICS", "삼성전자(주)"}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        auto f = open<frmRep>(child);
+        EXPECT_EQ(f->lstLeft.items(), step.expected) << step.what;
+        EXPECT_EQ(visible(*f), step.expected) << step.what;
+    }
 }
 
 TEST_F(RepTest, Renders) {
