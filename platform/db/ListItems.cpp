@@ -14,10 +14,19 @@ namespace velt::db {
 namespace {
 
 // Columns of the function's table; the last three are its arguments.
-enum Column { kPos, kItem, kPaired, kList, kSeparator, kPairedList };
+enum Column { kPos, kItem, kPaired, kTrimmed, kPairedTrimmed, kList, kSeparator, kPairedList };
 
 constexpr const char* kDeclaration =
-    "CREATE TABLE x(pos INTEGER, item TEXT, paired TEXT, list HIDDEN, separator HIDDEN, paired_list HIDDEN)";
+    "CREATE TABLE x(pos INTEGER, item TEXT, paired TEXT, trimmed TEXT, paired_trimmed TEXT, list HIDDEN, "
+    "separator HIDDEN, paired_list HIDDEN)";
+
+// A piece without the blanks at its ends, as start and length.
+std::pair<std::size_t, std::size_t> withoutBlanks(std::string_view text, std::pair<std::size_t, std::size_t> piece) {
+    auto [start, length] = piece;
+    while (length > 0 && text[start] == ' ') ++start, --length;
+    while (length > 0 && text[start + length - 1] == ' ') --length;
+    return {start, length};
+}
 
 bool blankOnly(std::string_view text) {
     for (char c : text)
@@ -153,11 +162,28 @@ int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int column) {
         case kPaired: {
             if (cursor->row < cursor->paired.size()) {
                 const auto [start, length] = cursor->paired[cursor->row];
-                sqlite3_result_text(ctx, cursor->pairedList.data() + start, static_cast<int>(length),
-                                    SQLITE_TRANSIENT);
+                sqlite3_result_text(ctx, cursor->pairedList.data() + start, static_cast<int>(length), SQLITE_TRANSIENT);
             } else {
                 sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
             }
+            break;
+        }
+        case kTrimmed: {
+            const auto [start, length] = withoutBlanks(cursor->list, cursor->items[cursor->row]);
+            if (length == 0)
+                sqlite3_result_null(ctx);
+            else
+                sqlite3_result_text(ctx, cursor->list.data() + start, static_cast<int>(length), SQLITE_TRANSIENT);
+            break;
+        }
+        case kPairedTrimmed: {
+            const auto [start, length] = cursor->row < cursor->paired.size()
+                                             ? withoutBlanks(cursor->pairedList, cursor->paired[cursor->row])
+                                             : std::pair<std::size_t, std::size_t>{0, 0};
+            if (length == 0)
+                sqlite3_result_null(ctx);
+            else
+                sqlite3_result_text(ctx, cursor->pairedList.data() + start, static_cast<int>(length), SQLITE_TRANSIENT);
             break;
         }
         default:

@@ -16,7 +16,11 @@
 //   them (the rest of the text is dropped);
 // - `pos` counts the items from 1; `paired` is the item at the same position
 //   of the second list, cut by the same rules, or "" where the second list
-//   is shorter, blank or missing.
+//   is shorter, blank or missing;
+// - `trimmed` and `paired_trimmed` are `item` and `paired` without the
+//   blanks at their ends, NULL where nothing is left: the form the working
+//   tables store, so that a statement over many lists does not trim each
+//   item again through a function call.
 //
 // Texts are UTF-8; the separator is ASCII, so no character is ever cut.
 // Internal to platform_db: Connection calls it for every new connection.

@@ -63,22 +63,23 @@ const PatentIndex* patentIndexOf(std::string_view table) {
 
 // The values of one row of a list table, from the patent row m and the
 // item row s of list_items (ListItems.h). The rules are SqlQuote's: a value
-// is trimmed of blanks and an empty one is NULL; the item itself is never
+// is trimmed of blanks and an empty one is NULL, which list_items gives
+// already for the item and its paired value; the item itself is never
 // empty (blank items give no row). A priority's country is the first two
-// characters of the trimmed number, its year the first four of the date
-// beside it, each trimmed again.
+// characters of the trimmed number, its year the first four of the untrimmed
+// date beside it, each trimmed again.
 std::string listValues(const ListTable& t) {
-    std::string values = "NULLIF(trim(m.appl_num), ''), trim(s.item)";
+    std::string values = "NULLIF(trim(m.appl_num), ''), s.trimmed";
     switch (t.kind) {
         case ListKind::Single:
             break;
         case ListKind::Pair:
-            values += ", NULLIF(trim(s.paired), '')";
+            values += ", s.paired_trimmed";
             break;
         case ListKind::Priority:
             values +=
-                ", NULLIF(trim(substr(trim(s.item), 1, 2)), ''), NULLIF(trim(substr(s.paired, 1, 4)), ''), "
-                "NULLIF(trim(s.paired), '')";
+                ", NULLIF(trim(substr(s.trimmed, 1, 2)), ''), NULLIF(trim(substr(s.paired, 1, 4)), ''), "
+                "s.paired_trimmed";
             break;
     }
     return values;
@@ -93,7 +94,7 @@ std::string listInsert(const ListTable& t, const std::string& target, const std:
     for (std::size_t i = 0; i < t.columns.size(); ++i) sql += (i > 0 ? ", " : "") + t.columns[i];
     sql += ") SELECT " + listValues(t) + " FROM " + source + " m, list_items(m." + t.firstList + ", '|'";
     if (t.secondList) sql += std::string(", m.") + t.secondList;
-    return sql + ") s WHERE " + rows + " AND trim(s.item) <> ''" + order;
+    return sql + ") s WHERE " + rows + " AND s.trimmed IS NOT NULL" + order;
 }
 
 const ListTable kPriority{"ApplPriority",
@@ -168,9 +169,9 @@ void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t ste
         }
         // Rows count from 1: the step before row i comes when rows 1 .. i-1
         // are in. Each stretch is the subject's rows by rowid, from an offset.
-        const std::string stretch = listInsert(
-            t, target, "ApplMain",
-            std::string("m.rowid IN (") + kSubjectRowIds + " ORDER BY rowid LIMIT ? OFFSET ?)", "");
+        const std::string stretch =
+            listInsert(t, target, "ApplMain",
+                       std::string("m.rowid IN (") + kSubjectRowIds + " ORDER BY rowid LIMIT ? OFFSET ?)", "");
         std::int64_t done = 0;
         for (std::int64_t j = 1; j < steps && stride * j <= rows; ++j) {
             const std::int64_t before = stride * j - 1;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,55 @@ TEST_P(ListItemsTest, SplitsAsTheSystemsSplitterDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListItemsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+// "pos:trimmed=paired_trimmed", NULL shown as "-".
+std::string trimmedOf(Connection& conn, const Variant& list, const Variant& paired) {
+    Recordset rs(conn, "SELECT pos, coalesce(trimmed, '-'), coalesce(paired_trimmed, '-') FROM list_items(?, '|', ?)",
+                 {list, paired});
+    std::string out;
+    for (; !rs.eof(); rs.moveNext()) {
+        if (!out.empty()) out += " ";
+        out += rs.field(0).toString() + ":" + rs.field(1).toString() + "=" + rs.field(2).toString();
+    }
+    return out;
+}
+
+const ListCase kTrimmedCases[] = {
+    {"blanks_cut_at_both_ends", " A |B  |  C", " KR|US |", "1:A=KR 2:B=US 3:C=-"},
+    {"empty_and_blank_items_are_null", "A||  |B", " |  ||JP", "1:A=- 2:-=- 3:-=- 4:B=JP"},
+    {"inner_blanks_kept", " Kim  Lee | O'Brien ", " 2000-03-15 ", "1:Kim  Lee=2000-03-15 2:O'Brien=-"},
+    {"only_blanks_are_cut", "\tA \t| \nB", "", "1:\tA \t=- 2:\nB=-"},
+    {"paired_missing", "A|B", Variant::null(), "1:A=- 2:B=-"},
+    {"korean_items", " 삼성 전자 |엘지 ", "KR | KR", "1:삼성 전자=KR 2:엘지=KR"},
+};
+
+class ListItemsTrimmedTest : public ::testing::TestWithParam<ListCase> {
+protected:
+    TempFolder folder;
+    Connection conn{folder / "list.db"};
+};
+
+TEST_P(ListItemsTrimmedTest, GivesTheItemsTrimmedAndEmptyAsNull) {
+    const ListCase& c = GetParam();
+    EXPECT_EQ(trimmedOf(conn, c.list, c.paired), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListItemsTrimmedTest, ::testing::ValuesIn(kTrimmedCases),
+                         [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+// The trimmed columns are exactly what the statements wrote before them,
+// NULLIF(Trim(x), ''), for every list of both tables.
+TEST_F(ListItemsTrimmedTest, AgreeWithTrimOfTheRawColumns) {
+    std::vector<ListCase> all(std::begin(kCases), std::end(kCases));
+    all.insert(all.end(), std::begin(kTrimmedCases), std::end(kTrimmedCases));
+    for (const ListCase& c : all) {
+        const Variant differing = conn.scalar(
+            "SELECT count(*) FROM list_items(?, '|', ?) WHERE trimmed IS NOT NULLIF(Trim(item), '') "
+            "OR paired_trimmed IS NOT NULLIF(Trim(paired), '')",
+            {c.list, c.paired});
+        EXPECT_EQ(differing, Variant(0)) << c.name;
+    }
+}
 
 class ListItemsLimitsTest : public ::testing::Test {
 protected:
