@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kStateTable = "WorkTableState";
 
-constexpr std::array<const char*, 9> kWorkTables = {"SubjectAppl",  "ApplInfo", "ApplPriority",
+constexpr std::array<const char*, 9> kWorkTables = {"SubjectAppl",  "ApplInfo",     "ApplPriority",
                                                     "ApplAssignee", "ApplInventor", "ApplIpc",
                                                     "ApplUscode",   "ApplFamily",   "ApplCitation"};
 
@@ -135,8 +135,9 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
 std::optional<WorkTableBuild> heldWorkTable(velt::db::Connection& conn, const std::string& table) {
     if (!isWorkTable(table)) return std::nullopt;
     if (!tableExists(conn, kStateTable) || !hasStampColumn(conn)) return std::nullopt;
-    if (countSchemaObjects(conn, "trigger", {kApplMainInsert, kApplMainDelete, kApplMainUpdate,
-                                             insertTrigger(table), updateTrigger(table)}) != 5)
+    if (countSchemaObjects(
+            conn, "trigger",
+            {kApplMainInsert, kApplMainDelete, kApplMainUpdate, insertTrigger(table), updateTrigger(table)}) != 5)
         return std::nullopt;
     std::optional<WorkTableBuild> held;
     velt::db::Recordset rs(conn,
@@ -154,13 +155,24 @@ bool workTableHolds(velt::db::Connection& conn, const std::string& table, std::i
     return held && held->subjectId == subjectId;
 }
 
+bool setInsertTriggerAside(velt::db::Connection& conn, const std::string& table) {
+    if (!isWorkTable(table)) throw velt::db::DbError("not a working table: " + table);
+    if (countSchemaObjects(conn, "trigger", {insertTrigger(table)}) == 0) return false;
+    conn.execute("DROP TRIGGER main." + insertTrigger(table));
+    return true;
+}
+
+void restoreInsertTrigger(velt::db::Connection& conn, const std::string& table) {
+    if (!isWorkTable(table)) throw velt::db::DbError("not a working table: " + table);
+    conn.execute(tableTriggerStatements(table).front());
+}
+
 void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId) {
     if (!isWorkTable(table)) throw velt::db::DbError("not a working table: " + table);
     if (!tableExists(conn, kStateTable)) return;
     conn.execute(std::string("DELETE FROM ") + kStateTable + " WHERE table_name = ?", {table});
     conn.execute(std::string("INSERT INTO ") + kStateTable +
-                     " (table_name, subject_id, top_rowid, stamp) SELECT ?, ?, max(rowid), random() FROM main." +
-                     table,
+                     " (table_name, subject_id, top_rowid, stamp) SELECT ?, ?, max(rowid), random() FROM main." + table,
                  {table, subjectId});
 }
 

@@ -7,8 +7,8 @@
 // its builder wrote and a random stamp of that build. A builder writes that
 // row in the same unit of work as the table's rows. The stamp tells one
 // build from the next, also of the same subject: whoever keeps what it
-// derived from a working table (KeptReads.h) keeps the stamp with it. The row goes again whenever what the table was built
-// from, or the table itself, is written to by anything, in any program:
+// derived from a working table (KeptReads.h) keeps the stamp with it. The row goes again whenever what the table was
+// built from, or the table itself, is written to by anything, in any program:
 //
 //   - triggers on ApplMain delete the rows of a subject when one of its
 //     patents is inserted or deleted, or when a column the working tables
@@ -65,6 +65,17 @@ std::optional<WorkTableBuild> heldWorkTable(velt::db::Connection& conn, const st
 // True when `table` holds exactly the rows of `subjectId` as its builder
 // would write them now.
 bool workTableHolds(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId);
+
+// The trigger that forgets the record of `table` when rows are inserted
+// into it, set aside by its builder while the builder inserts: the trigger
+// would delete the record once per row written, and SQLite collects every
+// row of an INSERT ... SELECT into a table with row triggers in a temporary
+// table before writing it. Only inside the builder's unit of work, which
+// writes the record after the rows: setInsertTriggerAside drops the trigger
+// and says whether there was one; restoreInsertTrigger makes it again, as
+// it was made. A failure in between rolls the drop back with the rows.
+bool setInsertTriggerAside(velt::db::Connection& conn, const std::string& table);
+void restoreInsertTrigger(velt::db::Connection& conn, const std::string& table);
 
 // Records that `table` now holds `subjectId`; called by a builder inside its
 // unit of work, after the rows are written.

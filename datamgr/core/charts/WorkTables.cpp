@@ -119,19 +119,25 @@ const ListTable kCitation{"ApplCitation", {"appl_num", "citation_num"}, "citatio
 //
 // A table's index of patent numbers is dropped before the rows go and made
 // again after the new rows are in: SQLite then sorts the numbers once
-// instead of placing each row's number in the index as it is written.
+// instead of placing each row's number in the index as it is written. The
+// table's insert trigger is set aside the same way (WorkTableState.h): the
+// record it would forget row by row is written anew at the end anyway.
 // While a statement of the connection is still reading, SQLite drops
-// nothing; the index then stays and takes the rows as they go in.
+// nothing; the index and the trigger then stay and take the rows as they
+// go in.
 void rebuild(const char* table, std::int32_t subjectId, const std::function<void(velt::db::Connection&)>& fill) {
     velt::db::Connection& conn = sharedConn().conn();
     if (workTableHolds(conn, table, subjectId)) return;
-    const PatentIndex* index = conn.statementsRunning() ? nullptr : patentIndexOf(table);
+    const bool reading = conn.statementsRunning();
+    const PatentIndex* index = reading ? nullptr : patentIndexOf(table);
     WorkScope scope(conn);
+    const bool triggerAside = !reading && setInsertTriggerAside(conn, table);
     if (index) conn.execute(std::string("DROP INDEX IF EXISTS main.") + index->name);
     conn.execute(std::string("DELETE FROM main.") + table);
     fill(conn);
     if (index)
         conn.execute(std::string("CREATE INDEX IF NOT EXISTS main.") + index->name + " ON " + table + " (appl_num)");
+    if (triggerAside) restoreInsertTrigger(conn, table);
     recordWorkTable(conn, table, subjectId);
     scope.commit();
 }

@@ -5,6 +5,7 @@
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RowStream.h"
 
 #include <gtest/gtest.h>
 
@@ -123,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, filter_flag) "
                    "VALUES (?, ?, 'KR3', 'D', 1)",
                    "ApplAssignee", BuildApplAssignee},
-        ChangeCase{"ListColumnUpdated", "UPDATE ApplMain SET assignees = 'Z|Y' WHERE appl_num = 'KR2'",
-                   "ApplAssignee", BuildApplAssignee},
+        ChangeCase{"ListColumnUpdated", "UPDATE ApplMain SET assignees = 'Z|Y' WHERE appl_num = 'KR2'", "ApplAssignee",
+                   BuildApplAssignee},
         ChangeCase{"CountryListUpdated", "UPDATE ApplMain SET assignees_country = 'JP' WHERE appl_num = 'KR1'",
                    "ApplAssignee", BuildApplAssignee},
         ChangeCase{"PatentDeleted", "DELETE FROM ApplMain WHERE appl_num = 'KR2'", "ApplIpc", BuildApplIpc},
@@ -164,6 +165,48 @@ TEST_F(WorkTableStateTest, AFailedRebuildIsBuiltAgainNextTime) {
     db().execute("DROP TRIGGER refuse_c");
     EXPECT_EQ(stepsOf(BuildApplAssignee, s), 1);
     EXPECT_EQ(rows("SELECT assignee FROM ApplAssignee ORDER BY assignee"), (Rows{{"A"}, {"B"}, {"C"}}));
+}
+
+// A builder sets its table's insert trigger aside while it writes the rows:
+// after a rebuild, after one that failed and after one run while another
+// statement of the connection is reading, the trigger is there as it was
+// made, and a row another program then slips into the table below its
+// largest rowid (which only the trigger sees) makes the next call build.
+TEST_F(WorkTableStateTest, TheInsertTriggerIsThereAfterEveryRebuild) {
+    const std::string trigger =
+        "SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = 'WorkTableState_ApplAssignee_insert'";
+    const Variant made = value(trigger);
+    ASSERT_FALSE(made.isNull());
+    const auto slipInARow = [&] {
+        db().execute("INSERT INTO ApplAssignee (rowid, appl_num, assignee) VALUES (0, 'X', 'slipped in')");
+    };
+
+    EXPECT_EQ(stepsOf(BuildApplAssignee, s), 1);
+    EXPECT_EQ(value(trigger), made);
+    slipInARow();
+    EXPECT_FALSE(holds("ApplAssignee", s));
+    EXPECT_EQ(stepsOf(BuildApplAssignee, s), 1);
+    EXPECT_EQ(rows("SELECT assignee FROM ApplAssignee ORDER BY assignee"), (Rows{{"A"}, {"B"}, {"C"}}));
+
+    db().execute(
+        "CREATE TRIGGER refuse_other BEFORE INSERT ON ApplAssignee WHEN NEW.assignee = 'Other' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(BuildApplAssignee(t, 0), velt::db::DbError);
+    db().execute("DROP TRIGGER refuse_other");
+    EXPECT_EQ(value(trigger), made);
+    EXPECT_TRUE(holds("ApplAssignee", s));
+    slipInARow();
+    EXPECT_FALSE(holds("ApplAssignee", s));
+
+    {
+        velt::db::RowStream reading(sharedConn().conn(), "SELECT appl_num FROM ApplMain ORDER BY rowid");
+        ASSERT_TRUE(reading.next());
+        EXPECT_EQ(stepsOf(BuildApplAssignee, t), 1);
+    }
+    EXPECT_EQ(value(trigger), made);
+    EXPECT_TRUE(holds("ApplAssignee", t));
+    slipInARow();
+    EXPECT_FALSE(holds("ApplAssignee", t));
 }
 
 // A database made before the record existed gets it when opened; writes
@@ -211,8 +254,8 @@ TEST_F(WorkTableStateTest, AKilledRebuildIsNeverBelievedCurrent) {
     const std::string filter = "--gtest_filter=WorkTableKillChild.DISABLED_RebuildKilledHalfway";
     const std::string variable = "VELT_TEST_KILL_SUBJECT=" + std::to_string(s);
     std::vector<char*> argv = {const_cast<char*>("/proc/self/exe"),
-                               const_cast<char*>("--gtest_also_run_disabled_tests"),
-                               const_cast<char*>(filter.c_str()), nullptr};
+                               const_cast<char*>("--gtest_also_run_disabled_tests"), const_cast<char*>(filter.c_str()),
+                               nullptr};
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     env.push_back(const_cast<char*>(variable.c_str()));
