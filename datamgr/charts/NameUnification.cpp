@@ -8,8 +8,11 @@
 #include "platform/db/Savepoint.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,6 +60,53 @@ std::vector<std::pair<std::string, std::string>> finalNames(const Pairs& pairs) 
         }
     }
     return out;
+}
+
+// Names hashed and compared without regard to ASCII case, looked up by a
+// view of the text SQLite holds, with no copy.
+char foldedChar(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+        std::size_t h = 14695981039346656037ull;
+        for (char c : text) h = (h ^ static_cast<unsigned char>(foldedChar(c))) * 1099511628211ull;
+        return h;
+    }
+};
+
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (foldedChar(a[i]) != foldedChar(b[i])) return false;
+        return true;
+    }
+};
+
+// The final name of each spelling that a pair replaces, for the function
+// unified_name of the connection's statements.
+using FinalNames = std::unordered_map<std::string, std::string, FoldedHash, FoldedEqual>;
+
+// The final names the connection's unified_name looks names up in: made
+// and registered on the first load of each connection of the thread.
+// unified_name(x) is the name x ends as under the pairs of the load
+// running, x itself when no pair replaces it, NULL for NULL.
+FinalNames& finalNamesOf(velt::db::Connection& conn) {
+    thread_local std::unordered_map<std::uint64_t, std::shared_ptr<FinalNames>> registered;
+    std::shared_ptr<FinalNames>& names = registered[conn.id()];
+    if (!names) {
+        auto made = std::make_shared<FinalNames>();
+        conn.createTextFunction("unified_name", [made](std::string_view name) -> std::optional<std::string_view> {
+            const auto found = made->find(name);
+            return found == made->end() ? name : std::string_view(found->second);
+        });
+        names = std::move(made);
+    }
+    return *names;
 }
 
 // What a loaded scratch table holds, so that loading the same again can be
@@ -112,23 +162,25 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
     // writes only the connection's private tables and never waits for the
     // write lock of the shared file.
     velt::db::Savepoint unit(conn, "unify_names");
-    // Each name goes in as the name its pairs make of it, looked up in a
-    // private table of the final names.
-    runStatement(
-        "CREATE TEMP TABLE IF NOT EXISTS UnifiedNameMap (spelling TEXT COLLATE NOCASE PRIMARY KEY, name TEXT)");
-    runStatement("DELETE FROM temp.UnifiedNameMap");
-    for (const auto& [spelling, name] : finalNames(pairs))
-        runStatement("INSERT INTO temp.UnifiedNameMap (spelling, name) VALUES (?, ?)", {spelling, name});
-    refillScratchTable(conn, scratch, [&] {
-        runStatement("INSERT INTO " + scratch +
-                         "(col_str, col_str1) SELECT coalesce((SELECT u.name FROM temp.UnifiedNameMap u WHERE "
-                         "u.spelling = b." +
-                         (applicants ? "Assignee" : "Inventor") + "), b." + (applicants ? "Assignee" : "Inventor") +
-                         "), a.appl_num FROM SubjectAppl a, " + names +
-                         " b WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num",
-                     {subjectId});
-    }, indexes);
-    runStatement("DELETE FROM temp.UnifiedNameMap");
+    // Each name goes in as the name its pairs make of it, looked up in
+    // memory by the connection's unified_name.
+    FinalNames& finals = finalNamesOf(conn);
+    // Held only while the load runs.
+    struct Forget {
+        FinalNames& names;
+        ~Forget() { names.clear(); }
+    } forget{finals};
+    finals.clear();
+    for (auto& [spelling, name] : finalNames(pairs)) finals.emplace(std::move(spelling), std::move(name));
+    refillScratchTable(
+        conn, scratch,
+        [&] {
+            runStatement("INSERT INTO " + scratch + "(col_str, col_str1) SELECT unified_name(b." +
+                             (applicants ? "Assignee" : "Inventor") + "), a.appl_num FROM SubjectAppl a, " + names +
+                             " b WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num",
+                         {subjectId});
+        },
+        indexes);
     unit.release();
 
     // Kept only when the rows are there for good: inside a caller's

@@ -394,6 +394,46 @@ void Connection::createFunction(const std::string& name, int argc, ScalarFunctio
         detail::throwSqlite(db);
 }
 
+namespace {
+
+void callTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* fn = static_cast<const TextFunction*>(sqlite3_user_data(ctx));
+    try {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        if (!text) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+        const std::optional<std::string_view> result =
+            (*fn)(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));
+        if (result)
+            sqlite3_result_text64(ctx, result->data(), result->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        else
+            sqlite3_result_null(ctx);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void deleteTextFunction(void* p) {
+    delete static_cast<TextFunction*>(p);
+}
+
+}  // namespace
+
+void Connection::createTextFunction(const std::string& name, TextFunction fn) {
+    sqlite3* db = handle();
+    auto* owned = new TextFunction(std::move(fn));
+    // On failure SQLite calls the destructor itself.
+    if (sqlite3_create_function_v2(db, name.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, owned, callTextFunction,
+                                   nullptr, nullptr, deleteTextFunction) != SQLITE_OK)
+        detail::throwSqlite(db);
+}
+
 std::int64_t Connection::lastInsertId() const noexcept {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,13 @@ using Params = std::vector<Variant>;
 // A function that statements of one connection call, written in C++ (see
 // Connection::createFunction).
 using ScalarFunction = std::function<Variant(const std::vector<Variant>& args)>;
+
+// A function of one text that statements of one connection call (see
+// Connection::createTextFunction): the text of its argument in, the text of
+// its result out, or nothing for NULL. The text given may be kept only
+// during the call; the text returned must stay valid until the function
+// returns (a part of the argument, or memory the function owns).
+using TextFunction = std::function<std::optional<std::string_view>(std::string_view text)>;
 
 enum class OpenMode {
     // The analysis database, or a file to create: opened for reading and
@@ -151,6 +159,12 @@ public:
     // the statement with its text. A function of the same name and number
     // of arguments is replaced. Throws DbError when it cannot be made.
     void createFunction(const std::string& name, int argc, ScalarFunction fn);
+
+    // As createFunction, for a function of one argument from text to text
+    // that a statement calls for each of many rows: no value is converted
+    // on the way in or out. A NULL argument gives NULL without calling
+    // `fn`; any other argument is given in its text form.
+    void createTextFunction(const std::string& name, TextFunction fn);
 
     // A number no other connection of the process has had or will have, so
     // that something kept for this connection (rows derived from its TEMP

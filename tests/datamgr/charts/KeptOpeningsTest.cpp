@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -318,6 +319,36 @@ TEST_F(KeptOpeningsTest, UnifiedNamesAreThoseOfThePairsAppliedOneByOne) {
         EXPECT_EQ(loaded, expected) << velt::testsupport::describe(loaded) << "\nagainst\n"
                                     << velt::testsupport::describe(expected);
     }
+}
+
+// The names are unified in memory, by the connection's unified_name, with
+// the pairs of the root being loaded and no other: a load for another root
+// takes that root's pairs only, and afterwards the function changes no
+// name. ASCII letters match without regard to case, other letters as they
+// are (as SQLite's NOCASE compares them).
+TEST_F(KeptOpeningsTest, UnifiedNamesFollowThePairsOfTheRootLoaded) {
+    add("Y-6", {"É", "o'neil"}, "2002-02-02");
+    const std::int32_t otherRoot = 999;
+    db().execute(
+        "INSERT INTO RefAssignee (root_id, ref_name, real_name) VALUES (?, 'Lucky', 'lg'), (?, 'Accent', 'é'), "
+        "(?, 'Apostrophe', 'O''NEIL')",
+        {otherRoot, otherRoot, otherRoot});
+    BuildSubjectAppl(s, 0);
+    BuildApplAssignee(s, 0);
+    const auto loaded = [&](std::int32_t root) {
+        loadUnifiedNames(s, root, NameKind::Applicants);
+        Lines out;
+        velt::db::Recordset rs(conn(), "SELECT col_str1, col_str FROM TempTb");
+        for (; !rs.eof(); rs.moveNext()) out.push_back(rs.field(0).toString() + ":" + rs.field(1).toString());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(loaded(otherRoot), (Lines{"Y-1:Apostrophe", "Y-1:a", "Y-2:Apostrophe", "Y-3:b", "Y-3:c", "Y-4:c",
+                                        "Y-5:Lucky", "Y-6:Apostrophe", "Y-6:É"}));
+    EXPECT_EQ(loaded(s),
+              (Lines{"Y-1:O'Neil", "Y-1:c", "Y-2:O'Neil", "Y-3:c", "Y-3:c", "Y-4:c", "Y-5:LG", "Y-6:o'neil", "Y-6:É"}));
+    EXPECT_EQ(conn().scalar("SELECT unified_name('b') || unified_name('LG')"), velt::db::Variant("bLG"));
+    EXPECT_TRUE(conn().scalar("SELECT unified_name(NULL)").isNull());
 }
 
 // The applicant ranking too: a filter flag another program clears between

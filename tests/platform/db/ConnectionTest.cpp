@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace velt::db;
 using velt::db::test::TempFolder;
@@ -235,6 +238,43 @@ TEST_F(ConnectionTest, WriteTransactionTakesTheWriteLockAtOnce) {
 TEST_F(ConnectionTest, NestedBeginIsAnError) {
     Transaction tx(conn);
     EXPECT_THROW(conn.begin(), DbError);
+}
+
+// A text function: what it is given for each kind of value, what it gives
+// back (a part of its argument, text it owns, NULL), and an error it throws
+// failing the statement with its text.
+TEST_F(ConnectionTest, TextFunctionTakesAndGivesTexts) {
+    std::vector<std::string> seen;
+    const std::string owned = "owned text";
+    conn.createTextFunction("probe", [&](std::string_view text) -> std::optional<std::string_view> {
+        seen.emplace_back(text);
+        if (text == "null") return std::nullopt;
+        if (text == "owned") return std::string_view(owned);
+        if (text == "throw") throw std::runtime_error("probe refused it");
+        return text.substr(0, 3);
+    });
+    struct Case {
+        Variant argument;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"abcdef", "abc"}, {"한글한글", "한"},        {12345, "123"},          {2.5, "2.5"},
+        {"", ""},          {"null", Variant::null()}, {"owned", "owned text"}, {Variant::null(), Variant::null()},
+    };
+    for (const Case& c : cases) {
+        const Variant result = conn.scalar("SELECT probe(?)", {c.argument});
+        EXPECT_EQ(result, c.expected) << c.argument.toString();
+    }
+    // NULL never reaches the function; numbers come in their text form.
+    EXPECT_EQ(seen, (std::vector<std::string>{"abcdef", "한글한글", "12345", "2.5", "", "null", "owned"}));
+    EXPECT_EQ(errorOf(conn, "SELECT probe('throw')"), "probe refused it");
+
+    // A function of the same name is replaced; the function serves a
+    // statement over many rows.
+    conn.createTextFunction("probe", [](std::string_view text) { return std::optional(text.substr(1)); });
+    conn.execute("CREATE TABLE t (name TEXT)");
+    conn.execute("INSERT INTO t VALUES ('xA'), ('yB'), (NULL)");
+    EXPECT_EQ(conn.scalar("SELECT group_concat(coalesce(probe(name), '-'), ',') FROM t"), Variant("A,B,-"));
 }
 
 TEST(ConnectionOpen, MustExistRefusesAMissingFileAndCreatesNothing) {

@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, filter_flag) "
                    "VALUES (?, ?, 'KR3', 'D', 1)",
                    "ApplAssignee", BuildApplAssignee},
-        ChangeCase{"ListColumnUpdated", "UPDATE ApplMain SET assignees = 'Z|Y' WHERE appl_num = 'KR2'", "ApplAssignee",
-                   BuildApplAssignee},
+        ChangeCase{"ListColumnUpdated", "UPDATE ApplMain SET assignees = 'Z|Y' WHERE appl_num = 'KR2'",
+                   "ApplAssignee", BuildApplAssignee},
         ChangeCase{"CountryListUpdated", "UPDATE ApplMain SET assignees_country = 'JP' WHERE appl_num = 'KR1'",
                    "ApplAssignee", BuildApplAssignee},
         ChangeCase{"PatentDeleted", "DELETE FROM ApplMain WHERE appl_num = 'KR2'", "ApplIpc", BuildApplIpc},
@@ -254,8 +254,8 @@ TEST_F(WorkTableStateTest, AKilledRebuildIsNeverBelievedCurrent) {
     const std::string filter = "--gtest_filter=WorkTableKillChild.DISABLED_RebuildKilledHalfway";
     const std::string variable = "VELT_TEST_KILL_SUBJECT=" + std::to_string(s);
     std::vector<char*> argv = {const_cast<char*>("/proc/self/exe"),
-                               const_cast<char*>("--gtest_also_run_disabled_tests"), const_cast<char*>(filter.c_str()),
-                               nullptr};
+                               const_cast<char*>("--gtest_also_run_disabled_tests"),
+                               const_cast<char*>(filter.c_str()), nullptr};
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     env.push_back(const_cast<char*>(variable.c_str()));
