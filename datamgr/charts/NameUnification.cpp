@@ -1,6 +1,7 @@
 #include "datamgr/charts/NameUnification.h"
 
 #include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/FoldedNames.h"
 #include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -61,31 +62,6 @@ std::vector<std::pair<std::string, std::string>> finalNames(const Pairs& pairs) 
     }
     return out;
 }
-
-// Names hashed and compared without regard to ASCII case, looked up by a
-// view of the text SQLite holds, with no copy.
-char foldedChar(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-struct FoldedHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept {
-        std::size_t h = 14695981039346656037ull;
-        for (char c : text) h = (h ^ static_cast<unsigned char>(foldedChar(c))) * 1099511628211ull;
-        return h;
-    }
-};
-
-struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (foldedChar(a[i]) != foldedChar(b[i])) return false;
-        return true;
-    }
-};
 
 // The final name of each spelling that a pair replaces, for the function
 // unified_name of the connection's statements.

@@ -2,11 +2,18 @@
 #include "datamgr/core/db/ScratchTables.h"
 
 #include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/FoldedNames.h"
 #include "datamgr/charts/YearMatrix.h"
 #include "datamgr/core/charts/ChartStore.h"
+#include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/global/ModuleState.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace velt::mgr::charts {
 
@@ -18,25 +25,60 @@ void readNameCounts(const std::string& yearColumn, const std::string& first, con
     // subject's patents. The patents are read first and their names found
     // by TempTb's index of patents: reading the names in their order and
     // looking up each one's patent costs a search of ApplInfo per name, three
-    // times the time. A group of names equal but for case shows the spelling
-    // of its first row, min(c.rowid), as the name order gave it.
-    readRowsKept("SELECT c.col_str, count(*), min(c.rowid) FROM ApplInfo b CROSS JOIN TempTb c "
-                 "WHERE b.appl_num = c.col_str1 AND " +
-                     yearOf("b." + yearColumn) +
-                     " BETWEEN ? AND ? GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
-                 {first, last}, [&](const std::vector<Variant>& r) {
-                     if (r[0].isNull()) return;
-                     row(r[0].toString(), r[1].toString());
-                 });
+    // times the time. The names are counted here as they are read, in a
+    // hash map, which spares the database sorting every name row for a
+    // GROUP BY. A group of names equal but for case shows the spelling of
+    // its first row (the smallest rowid), as the name order gave it.
+    struct Group {
+        std::int64_t count = 0;
+        std::int64_t first = 0;
+        std::string spelling;
+    };
+    std::unordered_map<std::string, Group, FoldedHash, FoldedEqual> groups;
+    readKeptReduced(
+        sharedConn().conn(),
+        "SELECT c.col_str, c.rowid FROM ApplInfo b CROSS JOIN TempTb c WHERE b.appl_num = c.col_str1 AND " +
+            yearOf("b." + yearColumn) + " BETWEEN ? AND ?",
+        {first, last}, "name counts",
+        [&](const velt::db::RowStream& rs) {
+            // Rows without a name count for no name.
+            if (rs.isNull(0)) return;
+            const std::string_view name = rs.text(0);
+            const std::int64_t rowid = rs.value(1).toInt64();
+            auto found = groups.find(name);
+            if (found == groups.end())
+                found = groups.emplace(std::string(name), Group{0, rowid, std::string(name)}).first;
+            Group& group = found->second;
+            ++group.count;
+            if (rowid < group.first) {
+                group.first = rowid;
+                group.spelling = std::string(name);
+            }
+        },
+        [&] {
+            std::vector<const Group*> order;
+            order.reserve(groups.size());
+            for (const auto& [key, group] : groups) order.push_back(&group);
+            // Most first, equal counts by name.
+            std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) {
+                if (a->count != b->count) return a->count > b->count;
+                return foldedLess(a->spelling, b->spelling);
+            });
+            std::vector<KeptRow> out;
+            out.reserve(order.size());
+            for (const Group* group : order) out.push_back({Variant(group->spelling), Variant(group->count)});
+            return out;
+        },
+        [&](const KeptRow& r) { row(r[0].toString(), r[1].toString()); });
 }
 
-void storeNameYearMatrix(const char* chartId, std::int32_t subjectId, const YearRange& range,
-                         const ChartChoice& choice, bool everyYear) {
+void storeNameYearMatrix(const char* chartId, std::int32_t subjectId, const YearRange& range, const ChartChoice& choice,
+                         bool everyYear) {
     if (choice.intSelCount() == 0) throw std::invalid_argument(std::string(chartId) + ": nothing chosen");
     const std::optional<std::string> column = yearColumnOfKind(range.kind);
     if (column && (!isYear(range.first) || !isYear(range.last) || range.first > range.last))
-        throw std::invalid_argument(std::string(chartId) + ": no year range \"" + range.first + "\"-\"" +
-                                    range.last + "\"");
+        throw std::invalid_argument(std::string(chartId) + ": no year range \"" + range.first + "\"-\"" + range.last +
+                                    "\"");
     ChartConditions conditions;
     conditions.selConditions = Variant(choice.conditionList());
     conditions.sel1 = Variant(range.kind);

@@ -1,6 +1,7 @@
 #include "datamgr/core/charts/KeptReads.h"
 
 #include "datamgr/core/charts/WorkTableState.h"
+#include "platform/db/DbError.h"
 #include "platform/db/RowStream.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ using velt::db::Variant;
 
 namespace {
 
-constexpr std::array<const char*, 9> kWorkTables = {"SubjectAppl",  "ApplInfo", "ApplPriority",
+constexpr std::array<const char*, 9> kWorkTables = {"SubjectAppl",  "ApplInfo",     "ApplPriority",
                                                     "ApplAssignee", "ApplInventor", "ApplIpc",
                                                     "ApplUscode",   "ApplFamily",   "ApplCitation"};
 constexpr std::array<const char*, 4> kScratchTables = {"TempTb", "TempTb1", "TempTb2", "TempTb3"};
@@ -134,9 +135,8 @@ std::vector<Named> tablesNamed(velt::db::Connection& conn, const std::vector<Wor
                            {jsonNames(words)});
     while (rs.next()) {
         const std::string name(rs.text(1));
-        const bool shadowed = std::any_of(named.begin(), named.end(), [&](const Named& n) {
-            return n.schema == "temp" && sameName(n.name, name);
-        });
+        const bool shadowed = std::any_of(named.begin(), named.end(),
+                                          [&](const Named& n) { return n.schema == "temp" && sameName(n.name, name); });
         if (!shadowed) named.push_back({std::string(rs.text(0)), name});
     }
     return named;
@@ -180,6 +180,7 @@ struct Kept {
     std::uint64_t connection = 0;
     std::string sql;
     Params params;
+    std::string reducer;  // empty for the query's own rows
     TablesState state;
     std::vector<KeptRow> rows;
 };
@@ -212,42 +213,68 @@ std::optional<TablesState> tablesState(velt::db::Connection& conn, const std::ve
     return state;
 }
 
-void readKept(velt::db::Connection& conn, const std::string& sql, const Params& params,
-              const std::function<void(const KeptRow&)>& row) {
+namespace {
+
+// The rows kept for the statement, its values and `reducer` when the tables
+// it names are as they were; otherwise `read`'s rows, kept where allowed.
+std::vector<KeptRow> keptRows(velt::db::Connection& conn, const std::string& sql, const Params& params,
+                              const std::string& reducer, const std::function<std::vector<KeptRow>()>& read) {
     ThreadKept& kept = threadKept();
     const std::optional<TablesState> state = stateOfStatement(conn, sql);
     auto found = std::find_if(kept.reads.begin(), kept.reads.end(), [&](const Kept& k) {
-        return k.connection == conn.id() && k.sql == sql && k.params == params;
+        return k.connection == conn.id() && k.sql == sql && k.params == params && k.reducer == reducer;
     });
     if (found != kept.reads.end() && state && found->state == *state) {
         ++kept.hits;
         kept.reads.splice(kept.reads.begin(), kept.reads, found);
-        // A copy, so that a caller reading again inside `row` changes
-        // nothing under this loop.
-        const std::vector<KeptRow> rows = kept.reads.front().rows;
-        for (const KeptRow& r : rows) row(r);
-        return;
+        // A copy, so that a caller reading again while it goes through the
+        // rows changes nothing under its loop.
+        return kept.reads.front().rows;
     }
     if (found != kept.reads.end()) kept.reads.erase(found);
 
-    std::vector<KeptRow> rows;
+    std::vector<KeptRow> rows = read();
     std::size_t values = 0;
-    {
+    for (const KeptRow& r : rows) values += r.size();
+    // Rows read inside a transaction may yet be rolled back, and a rollback
+    // is no counted write: they are not kept.
+    if (state && values <= kMostValuesKept && !conn.inTransaction()) {
+        kept.reads.push_front(Kept{conn.id(), sql, params, reducer, *state, rows});
+        if (kept.reads.size() > kKeptReads) kept.reads.pop_back();
+    }
+    return rows;
+}
+
+}  // namespace
+
+void readKept(velt::db::Connection& conn, const std::string& sql, const Params& params,
+              const std::function<void(const KeptRow&)>& row) {
+    const std::vector<KeptRow> rows = keptRows(conn, sql, params, std::string(), [&] {
+        std::vector<KeptRow> read;
         velt::db::RowStream rs(conn, sql, params);
         while (rs.next()) {
             KeptRow r;
             r.reserve(static_cast<std::size_t>(rs.columnCount()));
             for (int i = 0; i < rs.columnCount(); ++i) r.push_back(rs.value(i));
-            values += r.size();
-            rows.push_back(std::move(r));
+            read.push_back(std::move(r));
         }
-    }
-    // Rows read inside a transaction may yet be rolled back, and a rollback
-    // is no counted write: they are not kept.
-    if (state && values <= kMostValuesKept && !conn.inTransaction()) {
-        kept.reads.push_front(Kept{conn.id(), sql, params, *state, rows});
-        if (kept.reads.size() > kKeptReads) kept.reads.pop_back();
-    }
+        return read;
+    });
+    for (const KeptRow& r : rows) row(r);
+}
+
+void readKeptReduced(velt::db::Connection& conn, const std::string& sql, const Params& params,
+                     const std::string& reducer, const std::function<void(const velt::db::RowStream&)>& reduce,
+                     const std::function<std::vector<KeptRow>()>& finish,
+                     const std::function<void(const KeptRow&)>& row) {
+    if (reducer.empty()) throw velt::db::DbError("a reduction needs a name");
+    const std::vector<KeptRow> rows = keptRows(conn, sql, params, reducer, [&] {
+        {
+            velt::db::RowStream rs(conn, sql, params);
+            while (rs.next()) reduce(rs);
+        }
+        return finish();
+    });
     for (const KeptRow& r : rows) row(r);
 }
 

@@ -30,6 +30,7 @@
 // forgotten first.
 
 #include "platform/db/Connection.h"
+#include "platform/db/RowStream.h"
 #include "platform/db/Variant.h"
 
 #include <cstdint>
@@ -49,6 +50,17 @@ inline constexpr std::size_t kKeptReads = 32;
 // database and whatever `row` throws.
 void readKept(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params,
               const std::function<void(const KeptRow&)>& row);
+
+// As readKept, for a query whose rows are reduced in our own code as they
+// are read (counted into a hash map, say), so that neither an SQL GROUP BY
+// nor the query's rows are held: `reduce` is called with each row of the
+// query, positioned on it, and `finish` then gives the rows to keep, which
+// `row` is called with. Kept apart from readKept's rows and from other
+// reductions of the same query by `reducer`, the reduction's name.
+void readKeptReduced(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params,
+                     const std::string& reducer, const std::function<void(const velt::db::RowStream&)>& reduce,
+                     const std::function<std::vector<KeptRow>()>& finish,
+                     const std::function<void(const KeptRow&)>& row);
 
 // The state of the named tables as a kept read records it (see above), or
 // nothing when one of them can not be kept (not a working table holding a

@@ -8,6 +8,7 @@
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
 #include "platform/db/Savepoint.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,43 @@ TEST_F(KeptReadsTest, AnOlderRecordWithoutStampsIsMadeAgain) {
     BuildApplIpc(s, 0);
     read("SELECT count(*) FROM ApplIpc");
     EXPECT_TRUE(read("SELECT count(*) FROM ApplIpc").kept);
+}
+
+// A reduced read keeps the rows its reduction gave: asked again while the
+// tables are unchanged it gives them without reading or reducing a row;
+// after a change it reads and reduces afresh. It is kept apart from the
+// plain read of the same statement and from another reduction of it.
+TEST_F(KeptReadsTest, AReducedReadKeepsWhatItsReductionGave) {
+    const std::string sql = "SELECT assignee FROM ApplAssignee";
+    int reduced = 0;
+    const auto reduction = [&](const std::string& reducer) {
+        std::string joined;
+        Rows out;
+        readKeptReduced(
+            conn(), sql, {}, reducer,
+            [&](const velt::db::RowStream& rs) {
+                ++reduced;
+                joined += std::string(rs.text(0));
+            },
+            [&] { return std::vector<KeptRow>{{velt::db::Variant(reducer + ":" + joined)}}; },
+            [&](const KeptRow& row) { out.push_back(row); });
+        return out;
+    };
+    EXPECT_EQ(reduction("joined"), (Rows{{"joined:ABC"}}));
+    EXPECT_EQ(reduced, 3);
+    EXPECT_EQ(reduction("joined"), (Rows{{"joined:ABC"}}));
+    EXPECT_EQ(reduced, 3);
+    EXPECT_EQ(read(sql).rows, (Rows{{"A"}, {"B"}, {"C"}}));
+    EXPECT_EQ(reduction("other"), (Rows{{"other:ABC"}}));
+    EXPECT_EQ(reduced, 6);
+    EXPECT_EQ(reduction("joined"), (Rows{{"joined:ABC"}}));
+    EXPECT_EQ(reduced, 6);
+
+    velt::db::Connection other(dbPath());
+    other.execute("UPDATE ApplMain SET assignees = 'D' WHERE appl_num = 'KR2'");
+    BuildApplAssignee(s, 0);
+    EXPECT_EQ(reduction("joined"), (Rows{{"joined:ABD"}}));
+    EXPECT_EQ(reduced, 9);
 }
 
 }  // namespace
