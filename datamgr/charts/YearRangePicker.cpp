@@ -2,8 +2,11 @@
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/core/charts/ChartFamily.h"
+#include "datamgr/core/charts/KeptReads.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/StringTable.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RowStream.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
@@ -60,8 +63,9 @@ YearRangePicker::YearRangePicker(QWidget* form, const YearRangeSpec& spec) : m_s
     // The year boxes are as narrow as the form makes them (735 twips): a
     // slimmer padding and arrow leave room for the four digits of a year.
     for (velt::forms::ComboBox* box : {Combo2, Combo3})
-        box->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 3px; } "
-                                          "QComboBox::drop-down { width: 13px; }"));
+        box->setStyleSheet(
+            QStringLiteral("QComboBox { padding: 0px 0px 0px 3px; } "
+                           "QComboBox::drop-down { width: 13px; }"));
 }
 
 void YearRangePicker::setCaptions() {
@@ -79,20 +83,35 @@ void fillYearBoxes(const YearBoxes& boxes, std::int32_t subjectId) {
     boxes.last->Clear();
     const std::optional<std::string> column = yearColumnOfKind(boxes.kind->Text());
     if (!column) return;
-    // yearOf turns every text that is no year into NULL, which min and max
-    // pass over.
-    const std::string year = yearOf("b." + *column);
+    // Each patent's first four characters are cut once and the earliest
+    // and latest of those that are a year found here as the rows are read:
+    // as an SQL expression the year is cut and checked once for min and
+    // once for max. Over the patents of ApplInfo that are filtered in.
     Variant earliest;
     Variant latest;
-    // Each year worked out once, over the patents of ApplInfo that are
-    // filtered in.
-    readRowsKept("SELECT min(y), max(y) FROM (SELECT " + year +
-                     " AS y FROM ApplInfo b WHERE b.appl_num IN (SELECT a.appl_num FROM SubjectAppl a "
-                     "WHERE a.subject_id = ? AND a.filter_flag = 1))",
-                 {subjectId}, [&](const std::vector<Variant>& row) {
-                     earliest = row[0];
-                     latest = row[1];
-                 });
+    std::string lowest;
+    std::string highest;
+    readKeptReduced(
+        sharedConn().conn(),
+        "SELECT substr(b." + *column +
+            ", 1, 4) FROM ApplInfo b WHERE b.appl_num IN (SELECT a.appl_num FROM SubjectAppl a "
+            "WHERE a.subject_id = ? AND a.filter_flag = 1)",
+        {subjectId}, "year range",
+        [&](const velt::db::RowStream& rs) {
+            if (rs.isNull(0)) return;
+            const std::string_view year = rs.text(0);
+            if (!isYear(year)) return;
+            if (lowest.empty() || year < lowest) lowest = year;
+            if (highest.empty() || year > highest) highest = year;
+        },
+        [&] {
+            return std::vector<KeptRow>{{lowest.empty() ? Variant::null() : Variant(lowest),
+                                         highest.empty() ? Variant::null() : Variant(highest)}};
+        },
+        [&](const KeptRow& row) {
+            earliest = row[0];
+            latest = row[1];
+        });
     if (!present(earliest) || !present(latest)) return;
     const int first = std::stoi(earliest.toString());
     const int last = std::stoi(latest.toString());
