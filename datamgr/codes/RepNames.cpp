@@ -1,5 +1,6 @@
 #include "datamgr/codes/RepNames.h"
 
+#include "datamgr/charts/FoldedNames.h"
 #include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
@@ -13,11 +14,6 @@ namespace {
 
 char foldAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string foldedName(std::string name) {
-    for (char& c : name) c = foldAscii(c);
-    return name;
 }
 
 std::vector<std::string> readNames(const std::string& sql, const velt::db::Params& params) {
@@ -110,16 +106,16 @@ std::vector<std::string> namesNotUnified(std::int32_t rootId) {
     // changes, are read every time. The names compare as the table's column
     // does (NOCASE: ASCII letters without regard to case), and a stored row
     // without a variant hides nothing.
-    std::unordered_set<std::string> unified;
-    for (const std::string& name :
+    std::unordered_set<std::string, charts::FoldedHash, charts::FoldedEqual> unified;
+    for (std::string& name :
          readNames("SELECT real_name FROM RefAssignee WHERE root_id = ? AND real_name IS NOT NULL", {rootId}))
-        unified.insert(foldedName(name));
+        unified.insert(std::move(name));
     std::vector<std::string> names;
     charts::readKept(sharedConn().conn(), "SELECT DISTINCT assignee FROM ApplAssignee", {},
                      [&](const charts::KeptRow& row) {
                          if (row[0].isNull()) return;
                          std::string name = row[0].toString();
-                         if (!unified.count(foldedName(name))) names.push_back(std::move(name));
+                         if (!unified.count(name)) names.push_back(std::move(name));
                      });
     return names;
 }

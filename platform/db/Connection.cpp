@@ -267,19 +267,28 @@ sqlite3* Connection::handle() const {
     return m_db;
 }
 
+namespace {
+
+// Steps a bound statement to its end; the rows it changed. sqlite3_changes()
+// keeps the count of the last INSERT/UPDATE/DELETE, so a CREATE or SELECT
+// would report a stale number; the total tells whether this statement
+// changed anything at all.
+std::int64_t runToEnd(sqlite3* db, sqlite3_stmt* stmt) {
+    const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) detail::throwSqlite(db);
+    return sqlite3_total_changes64(db) == totalBefore ? 0 : sqlite3_changes64(db);
+}
+
+}  // namespace
+
 std::int64_t Connection::execute(std::string_view sql, const Params& params) {
     sqlite3* db = handle();
     const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
     detail::bindAll(db, stmt.get(), params);
-    // sqlite3_changes() keeps the count of the last INSERT/UPDATE/DELETE, so a
-    // CREATE or SELECT would report a stale number; the total tells whether
-    // this statement changed anything at all.
-    sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) detail::throwSqlite(db);
-    m_changes = sqlite3_total_changes64(db) == totalBefore ? 0 : sqlite3_changes64(db);
+    m_changes = runToEnd(db, stmt.get());
     return m_changes;
 }
 
@@ -304,14 +313,7 @@ std::int64_t Connection::executeForEachRow(std::string_view query, const Params&
         for (int i = 0; i < columns; ++i)
             if (sqlite3_bind_value(write.get(), first + i + 1, sqlite3_column_value(rows.get(), i)) != SQLITE_OK)
                 detail::throwSqlite(db);
-        const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
-        int written;
-        while ((written = sqlite3_step(write.get())) == SQLITE_ROW) {
-        }
-        if (written != SQLITE_DONE) detail::throwSqlite(db);
-        // As in execute(): sqlite3_changes64 keeps the last count when the
-        // run changed nothing.
-        if (sqlite3_total_changes64(db) != totalBefore) changed += sqlite3_changes64(db);
+        changed += runToEnd(db, write.get());
         sqlite3_reset(write.get());
     }
     if (rc != SQLITE_DONE) detail::throwSqlite(db);

@@ -10,7 +10,9 @@
 #include "datamgr/core/intake/DuplicatePolicy.h"
 #include "datamgr/core/intake/FinishBatch.h"
 #include "datamgr/core/intake/IntakeSql.h"
+#include "datamgr/core/intake/ScopedPageCache.h"
 #include "datamgr/core/intake/StagedRowPass.h"
+#include "datamgr/core/intake/StagingTable.h"
 #include "datamgr/core/intake/StoreRows.h"
 
 #include "datamgr/core/db/Schema.h"
@@ -137,17 +139,14 @@ constexpr long long kStagingCacheKiB = 256 * 1024;
 
 class StagingCache {
 public:
-    explicit StagingCache(velt::db::Connection& conn)
-        : m_conn(conn), m_own(conn.scalar("PRAGMA temp.cache_size").toInt64()) {
-        m_conn.execute("PRAGMA temp.cache_size = " + std::to_string(-kStagingCacheKiB));
-    }
+    explicit StagingCache(velt::db::Connection& conn) : m_conn(conn), m_cache(conn, "temp", kStagingCacheKiB) {}
     ~StagingCache() {
         try {
             // The staged rows are in the file's staging table (or the job
             // failed and its raw hits stay): the private copy is not needed
-            // until the next job empties it anyway.
+            // until the next job empties it anyway. Emptied before the cache
+            // goes back to its size.
             if (!m_conn.inTransaction()) m_conn.execute("DELETE FROM temp.ApplMainAgt");
-            m_conn.execute("PRAGMA temp.cache_size = " + std::to_string(m_own));
         } catch (const std::exception&) {
         }
     }
@@ -156,7 +155,7 @@ public:
 
 private:
     velt::db::Connection& m_conn;
-    long long m_own;
+    ScopedPageCache m_cache;
 };
 
 // The long texts the file's staging table leaves out: the subject's rows hold
@@ -171,14 +170,13 @@ bool keptOutOfFile(const std::string& column) {
 // collect every row in a temporary table first.
 void keepStagedRowsInFile() {
     static const std::pair<std::string, std::string> kCopy = [] {
-        std::string columns, values, marks;
+        std::string values, marks;
         for (const schema::Column& column : schema::applMainColumns()) {
-            columns += (columns.empty() ? "" : ",") + column.name;
             values += (values.empty() ? "" : ",") + (keptOutOfFile(column.name) ? std::string("NULL") : column.name);
             marks += marks.empty() ? "?" : ",?";
         }
         return std::make_pair("SELECT " + values + " FROM temp.ApplMainAgt ORDER BY rowid",
-                              "INSERT INTO main.ApplMainAgt(" + columns + ") VALUES(" + marks + ")");
+                              "INSERT INTO main.ApplMainAgt(" + applMainColumnList() + ") VALUES(" + marks + ")");
     }();
     exec("DELETE FROM main.ApplMainAgt");
     execForEachRow(kCopy.first, {}, kCopy.second, {});

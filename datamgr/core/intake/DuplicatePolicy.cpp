@@ -1,6 +1,5 @@
 #include "datamgr/core/intake/DuplicatePolicy.h"
 
-#include "datamgr/core/db/Schema.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/SqlHelpers.h"
@@ -67,13 +66,8 @@ constexpr std::array<const char*, 39> kMergedColumns = {
 void keepStoredRows(StagingTable table, std::int32_t rootId) {
     auto sql = [table](const char* text) { return withTable(text, table); };
     exec(sql("UPDATE {T} SET state = -9 WHERE state = 1 OR state = 2"));
-    // By name: the agent's private staging table has a column more.
-    static const std::string kColumns = [] {
-        std::string list;
-        for (const schema::Column& column : schema::applMainColumns()) list += (list.empty() ? "" : ",") + column.name;
-        return list;
-    }();
-    exec(withTable(("INSERT INTO {T}(" + kColumns + ") SELECT " + kColumns +
+    const std::string& columns = applMainColumnList();
+    exec(withTable(("INSERT INTO {T}(" + columns + ") SELECT " + columns +
                     " FROM ApplMain WHERE subject_id = ? AND appl_num IN (SELECT appl_num FROM {T} WHERE state = -9)")
                        .c_str(),
                    table),

@@ -5,6 +5,7 @@
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/intake/IntakeSql.h"
+#include "datamgr/core/intake/ScopedPageCache.h"
 
 namespace velt::mgr::intake {
 
@@ -58,26 +59,6 @@ constexpr const char* kInsert =
 // cache would fill with them, and the agent's process would grow by the
 // whole cache, page by page, for pages nobody reads from it.
 constexpr long long kHitCacheKiB = 2048;
-
-class SmallPageCache {
-public:
-    explicit SmallPageCache(velt::db::Connection& conn)
-        : m_conn(conn), m_own(conn.scalar("PRAGMA main.cache_size").toInt64()) {
-        if (m_own != -kHitCacheKiB) m_conn.execute("PRAGMA main.cache_size = " + std::to_string(-kHitCacheKiB));
-    }
-    ~SmallPageCache() {
-        try {
-            if (m_own != -kHitCacheKiB) m_conn.execute("PRAGMA main.cache_size = " + std::to_string(m_own));
-        } catch (const std::exception&) {
-        }
-    }
-    SmallPageCache(const SmallPageCache&) = delete;
-    SmallPageCache& operator=(const SmallPageCache&) = delete;
-
-private:
-    velt::db::Connection& m_conn;
-    long long m_own;
-};
 
 }  // namespace
 
@@ -153,7 +134,7 @@ void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
         text->erase(0, first);
         values.emplace_back(std::move(*text));
     }
-    const SmallPageCache cache(connection());
+    const ScopedPageCache cache(connection(), "main", kHitCacheKiB);
     exec(kInsert, values);
 }
 

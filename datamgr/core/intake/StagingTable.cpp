@@ -1,5 +1,7 @@
 #include "datamgr/core/intake/StagingTable.h"
 
+#include "datamgr/core/db/Schema.h"
+
 namespace velt::mgr::intake {
 
 std::string withTable(const char* text, StagingTable table) {
@@ -15,6 +17,15 @@ std::string stagedValue(StagingTable table, const std::string& alias, const std:
     if (table != StagingTable::Agent || (column != "abstract" && column != "claim_scope")) return own;
     return "coalesce(" + own + ", ( SELECT r." + column + " FROM main.AgtSearchResult r WHERE r.rowid = " + alias +
            ".hit_rowid ))";
+}
+
+const std::string& applMainColumnList() {
+    static const std::string kColumns = [] {
+        std::string list;
+        for (const schema::Column& column : schema::applMainColumns()) list += (list.empty() ? "" : ",") + column.name;
+        return list;
+    }();
+    return kColumns;
 }
 
 }  // namespace velt::mgr::intake

@@ -38,4 +38,9 @@ std::string withTable(const char* text, StagingTable table);
 // none of its own (a duplicate policy may have put the stored ones there).
 std::string stagedValue(StagingTable table, const std::string& alias, const std::string& column);
 
+// The names of ApplMain's columns, in order, as "col,col,...": what a
+// statement names when it copies whole rows between ApplMain and a staging
+// table (by name, since the agent's private table has a column more).
+const std::string& applMainColumnList();
+
 }  // namespace velt::mgr::intake

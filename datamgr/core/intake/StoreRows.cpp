@@ -30,21 +30,12 @@ std::string stagedColumnsAfterIds(StagingTable table) {
     return list;
 }
 
-const std::string& allColumns() {
-    static const std::string kColumns = [] {
-        std::string list;
-        for (const schema::Column& column : schema::applMainColumns()) list += (list.empty() ? "" : ",") + column.name;
-        return list;
-    }();
-    return kColumns;
-}
-
 // One row of ApplMain, every column bound.
 const std::string& insertOneRow() {
     static const std::string kInsert = [] {
         std::string marks;
         for (std::size_t i = 0; i < schema::applMainColumns().size(); ++i) marks += i ? ",?" : "?";
-        return "INSERT INTO ApplMain(" + allColumns() + ") VALUES(" + marks + ")";
+        return "INSERT INTO ApplMain(" + applMainColumnList() + ") VALUES(" + marks + ")";
     }();
     return kInsert;
 }
@@ -98,7 +89,8 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     const std::int64_t lastOldRow = scalar("SELECT ifnull(max(rowid), 0) FROM ApplMain").toInt64();
     // The copies drive the join (CROSS JOIN keeps them the outer loop), so
     // only the staged rows that meet a copy are read.
-    exec(sql("INSERT INTO ApplMain(" + allColumns() + ") SELECT ?, c.subject_id," + stagedColumnsAfterIds(table) +
+    exec(sql("INSERT INTO ApplMain(" + applMainColumnList() + ") SELECT ?, c.subject_id," +
+             stagedColumnsAfterIds(table) +
              " FROM ApplMain c CROSS JOIN {T} t"
              " WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} ) AND t.appl_num = c.appl_num" +
              others),

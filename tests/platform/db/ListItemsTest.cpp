@@ -15,17 +15,21 @@ using velt::db::test::TempFolder;
 
 namespace {
 
-// "pos:item=paired" for every row list_items gives for the arguments.
-std::string itemsOf(Connection& conn, const Variant& list, const Variant& paired, bool withPaired = true) {
-    const std::string sql = withPaired ? "SELECT pos, item, paired FROM list_items(?, '|', ?)"
-                                       : "SELECT pos, item, paired FROM list_items(?, '|')";
-    Recordset rs(conn, sql, withPaired ? Params{list, paired} : Params{list});
+// "a:b=c" for every row of a query of three columns, a space between rows.
+std::string describeRows(Connection& conn, const std::string& sql, const Params& params) {
+    Recordset rs(conn, sql, params);
     std::string out;
     for (; !rs.eof(); rs.moveNext()) {
         if (!out.empty()) out += " ";
         out += rs.field(0).toString() + ":" + rs.field(1).toString() + "=" + rs.field(2).toString();
     }
     return out;
+}
+
+// "pos:item=paired" for every row list_items gives for the arguments.
+std::string itemsOf(Connection& conn, const Variant& list, const Variant& paired, bool withPaired = true) {
+    return withPaired ? describeRows(conn, "SELECT pos, item, paired FROM list_items(?, '|', ?)", {list, paired})
+                      : describeRows(conn, "SELECT pos, item, paired FROM list_items(?, '|')", {list});
 }
 
 struct ListCase {
@@ -66,14 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Lists, ListItemsTest, ::testing::ValuesIn(kCases),
 
 // "pos:trimmed=paired_trimmed", NULL shown as "-".
 std::string trimmedOf(Connection& conn, const Variant& list, const Variant& paired) {
-    Recordset rs(conn, "SELECT pos, coalesce(trimmed, '-'), coalesce(paired_trimmed, '-') FROM list_items(?, '|', ?)",
-                 {list, paired});
-    std::string out;
-    for (; !rs.eof(); rs.moveNext()) {
-        if (!out.empty()) out += " ";
-        out += rs.field(0).toString() + ":" + rs.field(1).toString() + "=" + rs.field(2).toString();
-    }
-    return out;
+    return describeRows(conn,
+                        "SELECT pos, coalesce(trimmed, '-'), coalesce(paired_trimmed, '-') FROM list_items(?, '|', ?)",
+                        {list, paired});
 }
 
 const ListCase kTrimmedCases[] = {
@@ -85,11 +84,7 @@ const ListCase kTrimmedCases[] = {
     {"korean_items", " 삼성 전자 |엘지 ", "KR | KR", "1:삼성 전자=KR 2:엘지=KR"},
 };
 
-class ListItemsTrimmedTest : public ::testing::TestWithParam<ListCase> {
-protected:
-    TempFolder folder;
-    Connection conn{folder / "list.db"};
-};
+class ListItemsTrimmedTest : public ListItemsTest {};
 
 TEST_P(ListItemsTrimmedTest, GivesTheItemsTrimmedAndEmptyAsNull) {
     const ListCase& c = GetParam();

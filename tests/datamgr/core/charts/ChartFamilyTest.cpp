@@ -278,15 +278,21 @@ TEST_F(ChartFamilyTest, ConditionsRowIsInsertedThenKeepsItsPreviousLists) {
     EXPECT_THROW(saveChartConditions(db(), "CHT038", 7, second), velt::db::DbError);
 }
 
+// CHT003 as an earlier OK for subject 7 left it: conditions "old", the
+// current cell "current" and the previous chart's cell "previous".
+void storeChartOfSubject7(velt::db::Connection& conn) {
+    ChartConditions before;
+    before.selConditions = Variant("old");
+    saveChartConditions(conn, "CHT003", 7, before);
+    insertCells(conn, "CHT003", {{0, 1, Variant("current")}});
+    setChartTableOwner(conn, "CHT003", 7);
+    conn.execute("INSERT INTO CHT003Old (subject_id, row, col, val) VALUES (7, 0, 1, 'previous')");
+}
+
 // The OK of a dialog: conditions, previous chart and current table change
 // together or not at all.
 TEST_F(ChartFamilyTest, StoreChartUndoesEverythingWhenTheWriteFails) {
-    ChartConditions before;
-    before.selConditions = Variant("old");
-    saveChartConditions(db(), "CHT003", 7, before);
-    insertCells(db(), "CHT003", {{0, 1, Variant("current")}});
-    setChartTableOwner(db(), "CHT003", 7);
-    db().execute("INSERT INTO CHT003Old (subject_id, row, col, val) VALUES (7, 0, 1, 'previous')");
+    storeChartOfSubject7(db());
 
     ChartConditions next;
     next.selConditions = Variant("new");
@@ -313,12 +319,7 @@ TEST_F(ChartFamilyTest, StoreChartUndoesEverythingWhenTheWriteFails) {
 // same unit of work, before the previous chart is kept (it still sees the
 // current rows), and a failure there undoes the conditions as well.
 TEST_F(ChartFamilyTest, StoreChartReadsBeforeThePreviousChartIsKept) {
-    ChartConditions before;
-    before.selConditions = Variant("old");
-    saveChartConditions(db(), "CHT003", 7, before);
-    insertCells(db(), "CHT003", {{0, 1, Variant("current")}});
-    setChartTableOwner(db(), "CHT003", 7);
-    db().execute("INSERT INTO CHT003Old (subject_id, row, col, val) VALUES (7, 0, 1, 'previous')");
+    storeChartOfSubject7(db());
 
     ChartConditions next;
     next.selConditions = Variant("new");
