@@ -137,6 +137,15 @@ void usePrivateAgentStaging(velt::db::Connection& conn) {
 // returns to the connection's own size, which gives the pages back.
 constexpr long long kStagingCacheKiB = 256 * 1024;
 
+// The most the cache of the file's pages holds while a job is analysed, KiB.
+// The analysis reads the raw hits and writes the copies of the subjects in
+// one pass each, so a cache of the connection's usual size would only fill
+// with pages nobody reads again: the process would grow by the whole cache,
+// page by page of fresh memory that the system clears first, and the
+// commit would write at once the dirty pages it held. A few MB keep the
+// upper pages of the indexes that every staged number is looked up in.
+constexpr long long kAnalysisFileCacheKiB = 8 * 1024;
+
 class StagingCache {
 public:
     explicit StagingCache(velt::db::Connection& conn) : m_conn(conn), m_cache(conn, "temp", kStagingCacheKiB) {}
@@ -190,6 +199,7 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
     usePrivateScratchTables(conn);
     usePrivateAgentStaging(conn);
     registerStagingFunctions(conn);
+    const ScopedPageCache fileCache(conn, "main", kAnalysisFileCacheKiB);
     const StagingCache cache(conn);
 
     // First the work that concerns the job's hits alone, without the write
