@@ -28,6 +28,16 @@ std::pair<std::size_t, std::size_t> withoutBlanks(std::string_view text, std::pa
     return {start, length};
 }
 
+// The piece of `text` without its end blanks as the column's value: NULL
+// where nothing is left.
+void resultWithoutBlanks(sqlite3_context* ctx, std::string_view text, std::pair<std::size_t, std::size_t> piece) {
+    const auto [start, length] = withoutBlanks(text, piece);
+    if (length == 0)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_text(ctx, text.data() + start, static_cast<int>(length), SQLITE_TRANSIENT);
+}
+
 bool blankOnly(std::string_view text) {
     for (char c : text)
         if (c != ' ') return false;
@@ -168,24 +178,14 @@ int xColumn(sqlite3_vtab_cursor* base, sqlite3_context* ctx, int column) {
             }
             break;
         }
-        case kTrimmed: {
-            const auto [start, length] = withoutBlanks(cursor->list, cursor->items[cursor->row]);
-            if (length == 0)
-                sqlite3_result_null(ctx);
-            else
-                sqlite3_result_text(ctx, cursor->list.data() + start, static_cast<int>(length), SQLITE_TRANSIENT);
+        case kTrimmed:
+            resultWithoutBlanks(ctx, cursor->list, cursor->items[cursor->row]);
             break;
-        }
-        case kPairedTrimmed: {
-            const auto [start, length] = cursor->row < cursor->paired.size()
-                                             ? withoutBlanks(cursor->pairedList, cursor->paired[cursor->row])
-                                             : std::pair<std::size_t, std::size_t>{0, 0};
-            if (length == 0)
-                sqlite3_result_null(ctx);
-            else
-                sqlite3_result_text(ctx, cursor->pairedList.data() + start, static_cast<int>(length), SQLITE_TRANSIENT);
+        case kPairedTrimmed:
+            resultWithoutBlanks(ctx, cursor->pairedList,
+                                cursor->row < cursor->paired.size() ? cursor->paired[cursor->row]
+                                                                    : std::pair<std::size_t, std::size_t>{0, 0});
             break;
-        }
         default:
             sqlite3_result_null(ctx);
             break;
