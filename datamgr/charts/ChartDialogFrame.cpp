@@ -1,6 +1,7 @@
 #include "datamgr/charts/ChartDialogFrame.h"
 
 #include "datamgr/charts/ChartMessages.h"
+#include "datamgr/core/charts/WorkTableUse.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
@@ -138,9 +139,11 @@ void ChartDialogFrame::Form_Load() {
         if (years) years->setCaptions();
         setCaptions();
         restoreOptions();
-        rebuildWorkTables();
-        if (years) years->restore(sumTable(), lngSubjectId);
-        fillItems();
+        onSteadyWorkTables([this] {
+            rebuildWorkTables();
+            if (years) years->restore(sumTable(), lngSubjectId);
+            fillItems();
+        });
     } catch (const std::exception& e) {
         fillFailed(e.what());
         return;
@@ -156,10 +159,17 @@ bool ChartDialogFrame::InitializeFormData() {
 }
 
 bool ChartDialogFrame::refillWith(const std::function<void()>& fill) {
+    // Called from the dialog's own reading (a handler raised while it
+    // fills): its errors are that reading's, which may hold the write lock
+    // and shows no box before it has ended.
+    if (currentWorkTableUse() == &m_workTables) {
+        fill();
+        return true;
+    }
     try {
         EnsureDatabase();
         usePrivateScratchTables(sharedConn().conn());
-        fill();
+        onSteadyWorkTables(fill);
     } catch (const std::exception& e) {
         fillFailed(e.what());
         return false;
@@ -183,6 +193,10 @@ void ChartDialogFrame::fillFailed(const std::string& reason) {
 
 std::string ChartDialogFrame::fillFailureText(const std::string& reason) const {
     return std::string(kFillFailed) + "\n" + reason;
+}
+
+void ChartDialogFrame::onSteadyWorkTables(const std::function<void()>& read) {
+    runOnSteadyWorkTables(sharedConn().conn(), m_workTables, UseCheck::AfterWork, read);
 }
 
 void ChartDialogFrame::rebuildOnDemand(std::int16_t& flag, const std::function<void()>& rebuild) {
@@ -214,7 +228,7 @@ void ChartDialogFrame::cmdOk_Click() {
         }
     }
     try {
-        BuildChartTable();
+        runOnSteadyWorkTables(sharedConn().conn(), m_workTables, UseCheck::InStore, [this] { BuildChartTable(); });
     } catch (const std::exception& e) {
         EndBusy();
         closeRecordset();
@@ -240,7 +254,7 @@ void ChartDialogFrame::yearKind_Click() {
     if (!years || intLoading == 1) return;
     try {
         EnsureDatabase();
-        years->FillYearRange(lngSubjectId);
+        onSteadyWorkTables([this] { years->FillYearRange(lngSubjectId); });
     } catch (const std::exception& e) {
         fillFailed(e.what());
         return;

@@ -24,7 +24,8 @@
 //                          1197, 1205); the dialog's checkOptions; each list
 //                          collects its ticked items in list order and, when
 //                          none is ticked, shows its selection message; then
-//                          BuildChartTable (the dialog calls its builder);
+//                          BuildChartTable (the dialog calls its builder,
+//                          again when the working tables moved under it);
 //                          outcome 1; unload; EndBusy.
 //   Close (cmdClose_Click) outcome -1; unload.
 //   lists                  addItemList declares a list (ChartItemList.h):
@@ -37,6 +38,16 @@
 //                          last year (lastYear_Click, when the dialog asks:
 //                          the checks 1203 with 1204 and 1205, then
 //                          InitializeFormData).
+//
+// Other programs. The working tables are shared by every program on the
+// file: the load's rebuilds and fillings, every refilling, and the OK's
+// builder run on the dialog's working tables held steady
+// (WorkTableUse.h). A list is never read from rows another program rebuilt
+// for another subject meanwhile (the reading is done again, the last time
+// under the file's write lock), and the OK writes its chart only when, under
+// the write lock of its unit of work, the tables still hold the builds the
+// dialog read (rebuilt first when another program took them for another
+// subject).
 //
 // Failures. The load and the list filling catch every error: they end the
 // busy state, close gRs, close the progress bar, set intLoading to 0, show
@@ -58,6 +69,7 @@
 #include "datamgr/charts/ChartConditionForm.h"
 #include "datamgr/charts/ChartItemList.h"
 #include "datamgr/charts/YearRangePicker.h"
+#include "datamgr/core/charts/WorkTableUse.h"
 
 #include <cstdint>
 #include <functional>
@@ -196,8 +208,15 @@ private:
     void all(int list);
     void fillFailed(const std::string& reason);
     void centreOnScreen();
+    // Runs a reading of the lists (the load's rebuilds and fillings, a
+    // refilling) on the dialog's working tables held steady against other
+    // programs (WorkTableUse.h).
+    void onSteadyWorkTables(const std::function<void()>& read);
 
     FormSpec m_spec;
+    // The builds of the working tables the dialog's lists were read from;
+    // its OK relies on them too.
+    WorkTableUse m_workTables;
     std::vector<std::unique_ptr<ChartItemList>> m_lists;
     std::unique_ptr<YearRangePicker> m_years;
 };

@@ -2,6 +2,7 @@
 
 #include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/charts/RowInserter.h"
+#include "datamgr/core/charts/WorkTableUse.h"
 #include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "platform/db/DbError.h"
@@ -193,6 +194,9 @@ void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::
                 const std::function<void(velt::db::Connection&)>& writeCurrent) {
     const ChartTableRef ref = currentTableRef(currentTable);
     WorkScope scope(conn);
+    // Under the write lock from here on: the working tables the dialog read
+    // stay as they are now, and they must be those it relied on.
+    checkWorkTablesInUse(conn);
     if (conditions) saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
     if (readCurrent) readCurrent(conn);
     keepPreviousChartIn(conn, ref, subjectId);

@@ -95,6 +95,14 @@ void insertRows(velt::db::Connection& conn, std::string_view table, const std::v
 // anywhere, also one raised by `writeCurrent`, undoes all of it (conditions
 // row, previous-data table, current table and owner) and is raised to the
 // caller.
+//
+// The unit of work holds the file's write lock from its start, so no other
+// program rebuilds a working table while the chart is read and written.
+// When the work running on the thread relies on working tables
+// (WorkTableUse.h: a chart dialog's OK), the unit first checks that they
+// still hold the builds it relied on, and throws WorkTablesMoved (nothing
+// written) when one changed before; a builder reads the working tables in
+// `readCurrent` or `writeCurrent`, or before storeChart, never after it.
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent);
 

@@ -7,9 +7,10 @@
 // its statement names:
 //
 //   - a working table (WorkTables.h): the build it holds, by the stamp of
-//     its record (WorkTableState.h). Any write to the subject's patents or
-//     to the table, by any program, forgets the record; a rebuild writes a
-//     new stamp;
+//     its record (WorkTableState.h). A write by an SQL statement of any
+//     program to the subject's patents or to the table forgets the record
+//     (WorkTableState.h says exactly which writes are seen); a rebuild
+//     writes a new stamp;
 //   - a private scratch table of the connection (TempTb, TempTb1, TempTb2,
 //     TempTb3, ScratchTables.h): the connection's count of its writes to
 //     it (Connection::countWritesTo) and its largest rowid, which tells a

@@ -15,6 +15,7 @@ using velt::db::Variant;
 namespace {
 
 constexpr const char* kStateTable = "WorkTableState";
+constexpr const char* kBuildsTable = "WorkTableBuilds";
 
 constexpr std::array<const char*, 9> kWorkTables = {"SubjectAppl",  "ApplInfo",     "ApplPriority",
                                                     "ApplAssignee", "ApplInventor", "ApplIpc",
@@ -33,6 +34,8 @@ constexpr const char* kSourceColumns =
 const std::string kApplMainInsert = "WorkTableState_ApplMain_insert";
 const std::string kApplMainDelete = "WorkTableState_ApplMain_delete";
 const std::string kApplMainUpdate = "WorkTableState_ApplMain_update";
+const std::string kApplMainReplace = "WorkTableState_ApplMain_replace";
+const std::string kApplMainRenumber = "WorkTableState_ApplMain_renumber";
 
 std::string insertTrigger(const std::string& table) {
     return "WorkTableState_" + table + "_insert";
@@ -40,29 +43,62 @@ std::string insertTrigger(const std::string& table) {
 std::string updateTrigger(const std::string& table) {
     return "WorkTableState_" + table + "_update";
 }
+std::string deleteTrigger(const std::string& table) {
+    return "WorkTableState_" + table + "_delete";
+}
 
 bool isWorkTable(const std::string& table) {
     return std::find(kWorkTables.begin(), kWorkTables.end(), table) != kWorkTables.end();
 }
 
-std::vector<std::string> applMainTriggerStatements() {
+// A trigger of the record: its name, the table it must be on and the
+// statement that makes it.
+struct Trigger {
+    std::string name;
+    std::string table;
+    std::string sql;
+};
+
+// The triggers on ApplMain. The row a REPLACE takes out (an INSERT OR
+// REPLACE or UPDATE OR REPLACE meeting a row of the same rowid, the only
+// unique key of ApplMain) fires no delete trigger unless the writer turned
+// recursive triggers on: the triggers that run before the write forget the
+// subject of that row while it is still there. A changed rowid changes the
+// order the builders write the rows in.
+std::vector<Trigger> applMainTriggers() {
     const std::string forget = std::string("DELETE FROM ") + kStateTable + " WHERE subject_id ";
+    const std::string ownerOfNewRowid = "(SELECT subject_id FROM ApplMain WHERE rowid = NEW.rowid)";
     return {
-        "CREATE TRIGGER IF NOT EXISTS " + kApplMainInsert + " AFTER INSERT ON ApplMain BEGIN " + forget +
-            "= NEW.subject_id; END",
-        "CREATE TRIGGER IF NOT EXISTS " + kApplMainDelete + " AFTER DELETE ON ApplMain BEGIN " + forget +
-            "= OLD.subject_id; END",
-        "CREATE TRIGGER IF NOT EXISTS " + kApplMainUpdate + " AFTER UPDATE OF " + kSourceColumns +
-            " ON ApplMain BEGIN " + forget + "IN (OLD.subject_id, NEW.subject_id); END",
+        {kApplMainInsert, "ApplMain",
+         "CREATE TRIGGER IF NOT EXISTS " + kApplMainInsert + " AFTER INSERT ON ApplMain BEGIN " + forget +
+             "= NEW.subject_id; END"},
+        {kApplMainDelete, "ApplMain",
+         "CREATE TRIGGER IF NOT EXISTS " + kApplMainDelete + " AFTER DELETE ON ApplMain BEGIN " + forget +
+             "= OLD.subject_id; END"},
+        {kApplMainUpdate, "ApplMain",
+         "CREATE TRIGGER IF NOT EXISTS " + kApplMainUpdate + " AFTER UPDATE OF " + kSourceColumns +
+             " ON ApplMain BEGIN " + forget + "IN (OLD.subject_id, NEW.subject_id); END"},
+        {kApplMainReplace, "ApplMain",
+         "CREATE TRIGGER IF NOT EXISTS " + kApplMainReplace + " BEFORE INSERT ON ApplMain BEGIN " + forget + "= " +
+             ownerOfNewRowid + "; END"},
+        {kApplMainRenumber, "ApplMain",
+         "CREATE TRIGGER IF NOT EXISTS " + kApplMainRenumber + " BEFORE UPDATE OF rowid, oid, _rowid_ ON ApplMain " +
+             "BEGIN " + forget + "IN (OLD.subject_id, NEW.subject_id, " + ownerOfNewRowid + "); END"},
     };
 }
 
-std::vector<std::string> tableTriggerStatements(const std::string& table) {
+// The triggers on a working table: any row inserted, changed or deleted
+// forgets the table's record.
+std::vector<Trigger> tableTriggers(const std::string& table) {
     const std::string forget =
         std::string(" BEGIN DELETE FROM ") + kStateTable + " WHERE table_name = '" + table + "'; END";
     return {
-        "CREATE TRIGGER IF NOT EXISTS " + insertTrigger(table) + " AFTER INSERT ON " + table + forget,
-        "CREATE TRIGGER IF NOT EXISTS " + updateTrigger(table) + " AFTER UPDATE ON " + table + forget,
+        {insertTrigger(table), table,
+         "CREATE TRIGGER IF NOT EXISTS " + insertTrigger(table) + " AFTER INSERT ON " + table + forget},
+        {updateTrigger(table), table,
+         "CREATE TRIGGER IF NOT EXISTS " + updateTrigger(table) + " AFTER UPDATE ON " + table + forget},
+        {deleteTrigger(table), table,
+         "CREATE TRIGGER IF NOT EXISTS " + deleteTrigger(table) + " AFTER DELETE ON " + table + forget},
     };
 }
 
@@ -78,6 +114,22 @@ std::int64_t countSchemaObjects(velt::db::Connection& conn, const std::string& t
     return conn.scalar(sql + ")", params).toInt64();
 }
 
+// How many of the triggers exist under their names on the tables they must
+// be on. A table renamed aside takes its triggers along: its new namesake
+// has none, though the names are still there.
+std::int64_t countTriggersInPlace(velt::db::Connection& conn, const std::vector<Trigger>& triggers) {
+    if (triggers.empty()) return 0;
+    std::string sql = "SELECT count(*) FROM main.sqlite_master WHERE type = 'trigger' AND (";
+    Params params;
+    for (std::size_t i = 0; i < triggers.size(); ++i) {
+        sql += i > 0 ? " OR " : "";
+        sql += "(name = ? COLLATE NOCASE AND tbl_name = ? COLLATE NOCASE)";
+        params.emplace_back(triggers[i].name);
+        params.emplace_back(triggers[i].table);
+    }
+    return conn.scalar(sql + ")", params).toInt64();
+}
+
 bool tableExists(velt::db::Connection& conn, const std::string& table) {
     return countSchemaObjects(conn, "table", {table}) > 0;
 }
@@ -87,6 +139,16 @@ bool hasStampColumn(velt::db::Connection& conn) {
     return conn.scalar(std::string("SELECT count(*) FROM pragma_table_info('") + kStateTable +
                        "', 'main') WHERE name = 'stamp' COLLATE NOCASE")
                .toInt64() > 0;
+}
+
+// Every trigger the record needs on the tables of the database.
+std::vector<Trigger> expectedTriggers(velt::db::Connection& conn) {
+    std::vector<Trigger> triggers = applMainTriggers();
+    for (const char* table : kWorkTables) {
+        if (!tableExists(conn, table)) continue;
+        for (Trigger& t : tableTriggers(table)) triggers.push_back(std::move(t));
+    }
+    return triggers;
 }
 
 }  // namespace
@@ -101,33 +163,40 @@ TableDef workTableStateDefinition() {
             {{"ux_WorkTableState_table", {"table_name"}, true}}};
 }
 
+TableDef workTableBuildsDefinition() {
+    using velt::mgr::schema::Kind;
+    return {kBuildsTable,
+            {{"table_name", Kind::Text}, {"subject_id", Kind::Integer}, {"stamp", Kind::Integer}},
+            {{"ux_WorkTableBuilds_table", {"table_name"}, true}}};
+}
+
 std::vector<std::string> workTableTrackingStatements() {
     std::vector<std::string> out = createStatements(workTableStateDefinition());
-    for (std::string& sql : applMainTriggerStatements()) out.push_back(std::move(sql));
+    for (std::string& sql : createStatements(workTableBuildsDefinition())) out.push_back(std::move(sql));
+    for (Trigger& t : applMainTriggers()) out.push_back(std::move(t.sql));
     for (const char* table : kWorkTables)
-        for (std::string& sql : tableTriggerStatements(table)) out.push_back(std::move(sql));
+        for (Trigger& t : tableTriggers(table)) out.push_back(std::move(t.sql));
     return out;
 }
 
 void ensureWorkTableTracking(velt::db::Connection& conn) {
     if (conn.readOnly() || !tableExists(conn, "ApplMain")) return;
-    std::vector<std::string> triggers = {kApplMainInsert, kApplMainDelete, kApplMainUpdate};
-    std::vector<std::string> statements = createStatements(workTableStateDefinition());
-    for (std::string& sql : applMainTriggerStatements()) statements.push_back(std::move(sql));
-    for (const char* table : kWorkTables) {
-        if (!tableExists(conn, table)) continue;
-        triggers.push_back(insertTrigger(table));
-        triggers.push_back(updateTrigger(table));
-        for (std::string& sql : tableTriggerStatements(table)) statements.push_back(std::move(sql));
-    }
+    const std::vector<Trigger> triggers = expectedTriggers(conn);
     const bool present = tableExists(conn, kStateTable);
-    if (present && hasStampColumn(conn) &&
-        countSchemaObjects(conn, "trigger", triggers) == static_cast<std::int64_t>(triggers.size()))
+    if (present && hasStampColumn(conn) && tableExists(conn, kBuildsTable) &&
+        countTriggersInPlace(conn, triggers) == static_cast<std::int64_t>(triggers.size()))
         return;
     WorkScope scope(conn);
+    for (const std::string& sql : createStatements(workTableStateDefinition())) conn.execute(sql);
+    for (const std::string& sql : createStatements(workTableBuildsDefinition())) conn.execute(sql);
     if (present && !hasStampColumn(conn))
         conn.execute(std::string("ALTER TABLE ") + kStateTable + " ADD COLUMN stamp INTEGER");
-    for (const std::string& sql : statements) conn.execute(sql);
+    for (const Trigger& t : triggers) {
+        if (countTriggersInPlace(conn, {t}) > 0) continue;
+        // A trigger of that name on another table (one renamed aside) goes.
+        conn.execute("DROP TRIGGER IF EXISTS main." + t.name);
+        conn.execute(t.sql);
+    }
     conn.execute(std::string("DELETE FROM ") + kStateTable);
     scope.commit();
 }
@@ -135,10 +204,9 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
 std::optional<WorkTableBuild> heldWorkTable(velt::db::Connection& conn, const std::string& table) {
     if (!isWorkTable(table)) return std::nullopt;
     if (!tableExists(conn, kStateTable) || !hasStampColumn(conn)) return std::nullopt;
-    if (countSchemaObjects(
-            conn, "trigger",
-            {kApplMainInsert, kApplMainDelete, kApplMainUpdate, insertTrigger(table), updateTrigger(table)}) != 5)
-        return std::nullopt;
+    std::vector<Trigger> triggers = applMainTriggers();
+    for (Trigger& t : tableTriggers(table)) triggers.push_back(std::move(t));
+    if (countTriggersInPlace(conn, triggers) != static_cast<std::int64_t>(triggers.size())) return std::nullopt;
     std::optional<WorkTableBuild> held;
     velt::db::Recordset rs(conn,
                            std::string("SELECT subject_id, stamp FROM ") + kStateTable +
@@ -150,21 +218,40 @@ std::optional<WorkTableBuild> heldWorkTable(velt::db::Connection& conn, const st
     return held;
 }
 
+std::optional<WorkTableBuild> lastWorkTableBuild(velt::db::Connection& conn, const std::string& table) {
+    if (!isWorkTable(table) || !tableExists(conn, kBuildsTable)) return std::nullopt;
+    std::optional<WorkTableBuild> last;
+    velt::db::Recordset rs(
+        conn, std::string("SELECT subject_id, stamp FROM ") + kBuildsTable + " WHERE table_name = ? AND stamp IS NOT NULL",
+        {table});
+    if (!rs.eof()) last = WorkTableBuild{rs.field(0).toInt64(), rs.field(1).toInt64()};
+    return last;
+}
+
 bool workTableHolds(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId) {
     const std::optional<WorkTableBuild> held = heldWorkTable(conn, table);
     return held && held->subjectId == subjectId;
 }
 
-bool setInsertTriggerAside(velt::db::Connection& conn, const std::string& table) {
+TriggersAside setTriggersAside(velt::db::Connection& conn, const std::string& table) {
     if (!isWorkTable(table)) throw velt::db::DbError("not a working table: " + table);
-    if (countSchemaObjects(conn, "trigger", {insertTrigger(table)}) == 0) return false;
-    conn.execute("DROP TRIGGER main." + insertTrigger(table));
-    return true;
+    TriggersAside aside;
+    const std::vector<Trigger> triggers = tableTriggers(table);
+    for (const Trigger& t : triggers) {
+        const bool insert = t.name == insertTrigger(table);
+        if (!insert && t.name != deleteTrigger(table)) continue;
+        if (countTriggersInPlace(conn, {t}) == 0) continue;
+        conn.execute("DROP TRIGGER main." + t.name);
+        (insert ? aside.insert : aside.erase) = true;
+    }
+    return aside;
 }
 
-void restoreInsertTrigger(velt::db::Connection& conn, const std::string& table) {
+void restoreTriggers(velt::db::Connection& conn, const std::string& table, const TriggersAside& aside) {
     if (!isWorkTable(table)) throw velt::db::DbError("not a working table: " + table);
-    conn.execute(tableTriggerStatements(table).front());
+    for (const Trigger& t : tableTriggers(table))
+        if ((aside.insert && t.name == insertTrigger(table)) || (aside.erase && t.name == deleteTrigger(table)))
+            conn.execute(t.sql);
 }
 
 void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId) {
@@ -174,6 +261,10 @@ void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::
     conn.execute(std::string("INSERT INTO ") + kStateTable +
                      " (table_name, subject_id, top_rowid, stamp) SELECT ?, ?, max(rowid), random() FROM main." + table,
                  {table, subjectId});
+    if (!tableExists(conn, kBuildsTable)) return;
+    conn.execute(std::string("INSERT OR REPLACE INTO ") + kBuildsTable + " (table_name, subject_id, stamp) " +
+                     "SELECT table_name, subject_id, stamp FROM " + kStateTable + " WHERE table_name = ?",
+                 {table});
 }
 
 }  // namespace velt::mgr::charts

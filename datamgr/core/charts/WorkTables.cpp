@@ -1,6 +1,7 @@
 #include "datamgr/core/charts/WorkTables.h"
 
 #include "datamgr/core/charts/WorkTableState.h"
+#include "datamgr/core/charts/WorkTableUse.h"
 #include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace velt::mgr::charts {
 
@@ -115,31 +118,40 @@ const ListTable kCitation{"ApplCitation", {"appl_num", "citation_num"}, "citatio
 // already (WorkTableState.h): the old rows deleted, `fill` run, the record
 // written, all in one unit of work, so a failure leaves the table and its
 // record as they were. The statements run inside SQLite; no row of the
-// subject passes through this code.
+// subject passes through this code. The build the table holds afterwards
+// is noted in the running work's use (WorkTableUse.h).
 //
 // A table's index of patent numbers is dropped before the rows go and made
 // again after the new rows are in: SQLite then sorts the numbers once
 // instead of placing each row's number in the index as it is written. The
-// table's insert trigger is set aside the same way (WorkTableState.h): the
-// record it would forget row by row is written anew at the end anyway.
-// While a statement of the connection is still reading, SQLite drops
-// nothing; the index and the trigger then stay and take the rows as they
-// go in.
+// table's insert and delete triggers are set aside the same way
+// (WorkTableState.h): the record they would forget row by row is written
+// anew at the end anyway. While a statement of the connection is still
+// reading, SQLite drops nothing; the index and the triggers then stay and
+// take the rows as they go and come. A trigger of the record found missing
+// or on another table is made again first.
 void rebuild(const char* table, std::int32_t subjectId, const std::function<void(velt::db::Connection&)>& fill) {
     velt::db::Connection& conn = sharedConn().conn();
-    if (workTableHolds(conn, table, subjectId)) return;
+    const std::optional<WorkTableBuild> held = heldWorkTable(conn, table);
+    if (held && held->subjectId == subjectId) {
+        noteWorkTableBuild(table, *held);
+        return;
+    }
     const bool reading = conn.statementsRunning();
     const PatentIndex* index = reading ? nullptr : patentIndexOf(table);
     WorkScope scope(conn);
-    const bool triggerAside = !reading && setInsertTriggerAside(conn, table);
+    ensureWorkTableTracking(conn);
+    const TriggersAside aside = reading ? TriggersAside{} : setTriggersAside(conn, table);
     if (index) conn.execute(std::string("DROP INDEX IF EXISTS main.") + index->name);
     conn.execute(std::string("DELETE FROM main.") + table);
     fill(conn);
     if (index)
         conn.execute(std::string("CREATE INDEX IF NOT EXISTS main.") + index->name + " ON " + table + " (appl_num)");
-    if (triggerAside) restoreInsertTrigger(conn, table);
+    restoreTriggers(conn, table, aside);
     recordWorkTable(conn, table, subjectId);
+    const std::optional<WorkTableBuild> built = lastWorkTableBuild(conn, table);
     scope.commit();
+    if (built) noteWorkTableBuild(table, *built);
 }
 
 void runWholeRowBuilder(const char* table, const std::string& columns, const std::string& values,
@@ -265,6 +277,22 @@ void BuildApplFamily(std::int32_t subjectId, std::int16_t steps, ProgressSink& p
 
 void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kCitation, subjectId, steps, progress);
+}
+
+void BuildWorkTable(const std::string& table, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
+    using Builder = void (*)(std::int32_t, std::int16_t, ProgressSink&);
+    static const std::pair<const char*, Builder> kBuilders[] = {
+        {"SubjectAppl", BuildSubjectAppl},   {"ApplInfo", BuildApplInfo},     {"ApplPriority", BuildApplPriority},
+        {"ApplAssignee", BuildApplAssignee}, {"ApplInventor", BuildApplInventor}, {"ApplIpc", BuildApplIpc},
+        {"ApplUscode", BuildApplUscode},     {"ApplFamily", BuildApplFamily}, {"ApplCitation", BuildApplCitation},
+    };
+    for (const auto& [name, build] : kBuilders) {
+        if (table == name) {
+            build(subjectId, steps, progress);
+            return;
+        }
+    }
+    throw velt::db::DbError("not a working table: " + table);
 }
 
 std::int64_t CountTableRows(std::string_view tableName) {

@@ -60,6 +60,11 @@ void BuildApplUscode(std::int32_t subjectId, std::int16_t steps, ProgressSink& p
 void BuildApplFamily(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
 void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress = sharedProgress());
 
+// The builder of `table` (one of the nine, by its own name); DbError for
+// another name.
+void BuildWorkTable(const std::string& table, std::int32_t subjectId, std::int16_t steps,
+                    ProgressSink& progress = sharedProgress());
+
 // Which rows a table of priority claims is unpacked from: the subject's
 // stored patents (ApplMain), or the subject's rows of the working copy
 // ApplMainTemp (records being edited or added before they are stored).

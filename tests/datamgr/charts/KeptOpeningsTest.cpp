@@ -6,6 +6,7 @@
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
 
 #include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/MakeChart037.h"
 #include "datamgr/charts/NameUnification.h"
 #include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/charts/frmChart012Condition.h"
@@ -14,6 +15,7 @@
 #include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/global/MethodFrame.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/ListBox.h"
@@ -140,6 +142,102 @@ TEST_F(KeptOpeningsTest, ASecondProgramsChangeBetweenTwoOpeningsReachesTheList) 
         db().execute(c.statement, params);
         EXPECT_EQ(opening(), c.after);
     }
+}
+
+// Writes that only the triggers of the record see, or that a schema change
+// hid from them, each followed by an opening in this program and one in a
+// new program (nothing of this one kept): both show what the subject holds.
+// A row deleted from the middle of a working table, a patent moved to
+// another subject by an INSERT OR REPLACE of its row, another patent
+// renumbered onto it by an UPDATE OR REPLACE, and ApplMain renamed aside
+// and made again, then a patent's list updated.
+TEST_F(KeptOpeningsTest, AnOpeningAfterEveryWriteShowsWhatTheSubjectHolds) {
+    const std::int32_t other = addSubject("다른 주제");
+    const auto newProgram = [] {
+        resetModuleState();
+        OpenDatabase();
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> statements;  // ?1 is the subject, ?2 the other subject
+        Lines after;
+    } cases[] = {
+        {"row deleted from the middle of a working table",
+         {"DELETE FROM ApplAssignee WHERE rowid = (SELECT min(rowid) + 1 FROM ApplAssignee)"},
+         {"[4]c", "[2]O'Neil", "[1]LG"}},
+        {"patent replaced into another subject",
+         {"INSERT OR REPLACE INTO ApplMain (rowid, root_id, subject_id, appl_num, assignees, appl_date, filter_flag) "
+          "SELECT rowid, ?2, ?2, appl_num, assignees, appl_date, 1 FROM ApplMain WHERE subject_id = ?1 AND "
+          "appl_num = 'Y-4'"},
+         {"[3]c", "[2]O'Neil", "[1]LG"}},
+        {"another patent renumbered onto one",
+         {"UPDATE OR REPLACE ApplMain SET rowid = (SELECT rowid FROM ApplMain WHERE subject_id = ?1 AND "
+          "appl_num = 'Y-4') WHERE subject_id = ?2"},
+         {"[3]c", "[2]O'Neil", "[1]LG"}},
+        {"ApplMain renamed aside and made again",
+         {"ALTER TABLE ApplMain RENAME TO ApplMain_aside", "CREATE TABLE ApplMain AS SELECT * FROM ApplMain_aside",
+          "UPDATE ApplMain SET assignees = 'LG' WHERE subject_id = ?1 AND appl_num = 'Y-2'"},
+         {"[4]c", "[2]LG", "[1]O'Neil"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arrange(c.name);
+        db().execute("DELETE FROM ApplMain WHERE subject_id = ?", {other});
+        db().execute("INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, appl_date, filter_flag) "
+                     "VALUES (?1, ?1, 'Z-1', 'Other', '2002-02-02', 1)",
+                     {other});
+        ASSERT_EQ(opening(), (Lines{"[4]c", "[2]O'Neil", "[1]LG"}));
+        ASSERT_EQ(opening(), (Lines{"[4]c", "[2]O'Neil", "[1]LG"}));
+        for (const std::string& statement : c.statements) {
+            velt::db::Params params;
+            if (statement.find("?1") != std::string::npos || statement.find("?2") != std::string::npos)
+                params.emplace_back(s);
+            if (statement.find("?2") != std::string::npos) params.emplace_back(other);
+            db().execute(statement, params);
+        }
+        EXPECT_EQ(opening(), c.after) << "in this program";
+        newProgram();
+        EXPECT_EQ(opening(), c.after) << "in a new program";
+    }
+    // The last write went to the table made again: its triggers were made
+    // again by the opening that found them missing.
+    db().execute("UPDATE ApplMain SET assignees = 'O''Neil' WHERE subject_id = ? AND appl_num = 'Y-5'", {s});
+    EXPECT_EQ(opening(), (Lines{"[4]c", "[2]O'Neil", "[1]LG"}));
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+// Names loaded inside a caller's transaction are not kept: the dialog-less
+// applicant chart loads them inside its unit of work, which a failure then
+// rolls back to the scratch rows before it. Those rows were made to show
+// every mark the load left (the working tables' builds, the count of
+// writes, the largest rowid), so only that rule makes the next load write
+// the names again.
+TEST_F(KeptOpeningsTest, ALoadInsideACallersTransactionIsNotKept) {
+    BuildSubjectAppl(s, 0);
+    BuildApplInfo(s, 0);
+    BuildApplAssignee(s, 0);
+    const auto scratchRows = [] {
+        Rows out;
+        velt::db::Recordset rs(conn(), "SELECT col_str, col_str1 FROM TempTb ORDER BY rowid");
+        for (; !rs.eof(); rs.moveNext()) out.push_back({rs.field(0), rs.field(1)});
+        return out;
+    };
+    loadUnifiedNames(s, s, NameKind::Applicants);
+    const Rows names = scratchRows();
+    ASSERT_EQ(names.size(), 7u);
+    conn().execute("DELETE FROM TempTb");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        conn().execute("INSERT INTO TempTb (col_str, col_str1) VALUES ('stale', 'none')");
+
+    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON CHT037 BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+    ASSERT_EQ(MakeChart037(s), -1);
+    db().execute("DROP TRIGGER refuse");
+    ASSERT_EQ(takeMessages().size(), 1u);
+    ASSERT_EQ(scratchRows(), Rows(names.size(), Row{Variant("stale"), Variant("none")}));
+
+    loadUnifiedNames(s, s, NameKind::Applicants);
+    EXPECT_EQ(scratchRows(), names);
+    EXPECT_EQ(opening(), (Lines{"[4]c", "[2]O'Neil", "[1]LG"}));
 }
 
 // The year list of the technology-by-year dialog is kept too: a second

@@ -10,6 +10,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/RowStream.h"
 #include "platform/db/Savepoint.h"
+#include "datamgr/core/global/MethodFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -155,15 +156,40 @@ TEST_F(KeptReadsTest, EveryChangeOfWhatWasReadIsSeen) {
         EXPECT_FALSE(after.kept) << c.name;
         EXPECT_EQ(after.rows, plain(sql)) << c.name;
     }
-    // The rows of a connection are never taken for another's, even when
-    // its scratch table holds the same rows.
+}
+
+// The rows kept for one connection are never handed to another: a second
+// connection that wrote its scratch table the same way (another name in
+// it) shows every mark the first one kept (the working table's build, the
+// count of writes to the scratch table, its largest rowid); only the
+// connection tells the two apart, and the second reads for itself.
+TEST_F(KeptReadsTest, KeptRowsAreNeverHandedToAnotherConnection) {
+    const std::string sql =
+        "SELECT t.col_str, a.assignee FROM ApplAssignee a LEFT JOIN TempTb t ON a.appl_num = t.col_str1 "
+        "ORDER BY 2, 1";
+    const std::vector<std::string> named = {"ApplAssignee", "TempTb"};
+    // The same steps on each connection: opened, scratch tables made, two
+    // rows written (the second connection's first row names another
+    // applicant, so that rows handed over would show), then marked.
+    const auto connectAndFill = [&](const char* firstName) {
+        resetModuleState();
+        OpenDatabase();
+        usePrivateScratchTables(conn());
+        conn().execute("INSERT INTO TempTb (col_str, col_str1) VALUES (?, 'KR1'), ('y', 'KR2')", {firstName});
+        return tablesState(conn(), named);
+    };
+    const std::optional<TablesState> first = connectAndFill("x");
+    ASSERT_TRUE(first);
     read(sql);
-    const Rows scratch = plain("SELECT col_str, col_str1 FROM TempTb ORDER BY rowid");
-    resetModuleState();
-    OpenDatabase();
-    usePrivateScratchTables(conn());
-    for (const Row& row : scratch) conn().execute("INSERT INTO TempTb (col_str, col_str1) VALUES (?, ?)", row);
-    EXPECT_FALSE(read(sql).kept);
+    ASSERT_TRUE(read(sql).kept);
+    const std::optional<TablesState> second = connectAndFill("w");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->connection, first->connection);
+    EXPECT_EQ(second->marks, first->marks);
+    const Read other = read(sql);
+    EXPECT_FALSE(other.kept);
+    EXPECT_EQ(other.rows, plain(sql));
+    EXPECT_EQ(other.rows, (Rows{{"w", "A"}, {"w", "B"}, {"y", "C"}}));
 }
 
 // Rows read inside a unit of work that is then rolled back are not kept:

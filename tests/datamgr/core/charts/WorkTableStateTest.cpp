@@ -3,6 +3,7 @@
 #include "datamgr/core/charts/WorkTableState.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/db/Schema.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RowStream.h"
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,7 +86,8 @@ struct ChangeCase {
     const char* table;
     Builder build;
     // A change of the patents changes the rows; a write into the table
-    // itself is undone by the rebuild.
+    // itself is undone by the rebuild, as is a new order of the patents in
+    // the sorted dump.
     bool ofPatents = true;
 };
 
@@ -140,7 +143,24 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"TableRowChanged", "UPDATE ApplIpc SET ipc = 'X'", "ApplIpc", BuildApplIpc, false},
         ChangeCase{"TableEmptied", "DELETE FROM ApplInfo", "ApplInfo", BuildApplInfo, false},
         ChangeCase{"TableCutAtItsEnd", "DELETE FROM ApplAssignee WHERE rowid = (SELECT max(rowid) FROM ApplAssignee)",
-                   "ApplAssignee", BuildApplAssignee, false}),
+                   "ApplAssignee", BuildApplAssignee, false},
+        ChangeCase{"RowDeletedFromTheMiddle",
+                   "DELETE FROM ApplAssignee WHERE rowid = (SELECT min(rowid) FROM ApplAssignee)", "ApplAssignee",
+                   BuildApplAssignee, false},
+        // A REPLACE takes out the row of the same rowid without a delete
+        // trigger (recursive triggers are off): the patent moves to T.
+        ChangeCase{"PatentReplacedIntoAnotherSubject",
+                   "INSERT OR REPLACE INTO ApplMain (rowid, root_id, subject_id, appl_num, assignees, filter_flag) "
+                   "SELECT m.rowid, o.root_id, o.subject_id, m.appl_num, m.assignees, 1 FROM ApplMain m, ApplMain o "
+                   "WHERE m.appl_num = 'KR2' AND o.appl_num = 'KR9'",
+                   "ApplAssignee", BuildApplAssignee},
+        ChangeCase{"AnotherPatentRenumberedOverOne",
+                   "UPDATE OR REPLACE ApplMain SET rowid = (SELECT rowid FROM ApplMain WHERE appl_num = 'KR2') "
+                   "WHERE appl_num = 'KR9'",
+                   "ApplIpc", BuildApplIpc},
+        ChangeCase{"PatentRenumbered",
+                   "UPDATE ApplMain SET rowid = (SELECT max(rowid) + 1 FROM ApplMain) WHERE appl_num = 'KR1'",
+                   "ApplIpc", BuildApplIpc, false}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 // A patent moved out of the subject is a change of the subject too.
@@ -207,6 +227,86 @@ TEST_F(WorkTableStateTest, TheInsertTriggerIsThereAfterEveryRebuild) {
     EXPECT_TRUE(holds("ApplAssignee", t));
     slipInARow();
     EXPECT_FALSE(holds("ApplAssignee", t));
+}
+
+// A schema change that renames a table aside and makes it again takes the
+// triggers along to the table aside: the record then counts nothing as
+// built, and the next builder makes the triggers again on the new table,
+// so that later writes are seen. Both for ApplMain and a working table.
+TEST_F(WorkTableStateTest, TriggersLeftOnATableRenamedAsideAreMadeAgain) {
+    const auto triggersOn = [&](const std::string& table) {
+        return count("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'WorkTableState\\_%' "
+                     "ESCAPE '\\' AND tbl_name = ?",
+                     {table});
+    };
+    const std::int64_t onApplMain = triggersOn("ApplMain");
+    EXPECT_EQ(onApplMain, 5);
+    EXPECT_EQ(triggersOn("ApplIpc"), 3);
+    BuildApplAssignee(s, 0);
+    BuildApplIpc(s, 0);
+
+    velt::db::Connection other(dbPath());
+    other.execute("ALTER TABLE ApplMain RENAME TO ApplMain_aside");
+    other.execute("CREATE TABLE ApplMain AS SELECT * FROM ApplMain_aside");
+    other.execute("ALTER TABLE ApplIpc RENAME TO ApplIpc_aside");
+    other.execute("CREATE TABLE ApplIpc (appl_num TEXT, ipc TEXT)");
+    EXPECT_EQ(triggersOn("ApplMain"), 0);
+    EXPECT_EQ(triggersOn("ApplMain_aside"), onApplMain);
+    EXPECT_FALSE(holds("ApplAssignee", s));
+    EXPECT_FALSE(holds("ApplIpc", s));
+
+    EXPECT_EQ(stepsOf(BuildApplAssignee, s), 1);
+    EXPECT_EQ(triggersOn("ApplMain"), onApplMain);
+    EXPECT_EQ(triggersOn("ApplMain_aside"), 0);
+    EXPECT_TRUE(holds("ApplAssignee", s));
+    EXPECT_EQ(stepsOf(BuildApplIpc, s), 1);
+    EXPECT_EQ(triggersOn("ApplIpc"), 3);
+    EXPECT_EQ(rows("SELECT ipc FROM ApplIpc ORDER BY ipc"), (Rows{{"G06F"}, {"H01L"}}));
+
+    other.execute("UPDATE ApplMain SET assignees = 'Z' WHERE appl_num = 'KR2'");
+    other.execute("DELETE FROM ApplIpc WHERE ipc = 'H01L'");
+    EXPECT_FALSE(holds("ApplAssignee", s));
+    EXPECT_FALSE(holds("ApplIpc", s));
+    BuildApplAssignee(s, 0);
+    BuildApplIpc(s, 0);
+    EXPECT_EQ(rows("SELECT assignee FROM ApplAssignee ORDER BY assignee"), (Rows{{"A"}, {"B"}, {"Z"}}));
+    EXPECT_EQ(rows("SELECT ipc FROM ApplIpc ORDER BY ipc"), (Rows{{"G06F"}, {"H01L"}}));
+}
+
+// Whatever column of ApplMain (or its rowid) is written, a working table
+// still counted as holding the subject holds what a build from nothing
+// gives: a builder reading a column the update trigger does not watch
+// fails here.
+TEST_F(WorkTableStateTest, EveryColumnABuilderReadsIsWatched) {
+    const char* tables[] = {"SubjectAppl", "ApplInfo",   "ApplPriority", "ApplAssignee", "ApplInventor",
+                            "ApplIpc",     "ApplUscode", "ApplFamily",   "ApplCitation"};
+    addPatent(s, s, "KR3",
+              {{"priority_nums", "KR 10-1|US 2"}, {"priority_dates", "2000-01-01|2000-02-02"},
+               {"inventors", "Kim|Lee"}, {"inventors_country", "KR|KR"}, {"uscodes", "438/1"},
+               {"families", "JP1|US1"}, {"citations", "C1|C2"}, {"appl_date", "2003-04-05"},
+               {"public_date", "2004-01-01"}, {"anno_date", "2005-01-01"}, {"reg_date", "2006-01-01"}});
+    std::vector<std::string> columns = {"rowid"};
+    for (const auto& column : velt::mgr::schema::applMainColumns()) columns.push_back(column.name);
+    for (const std::string& column : columns) {
+        SCOPED_TRACE(column);
+        std::map<std::string, Rows> built;
+        for (const char* table : tables) {
+            BuildWorkTable(table, s, 0);
+            built[table] = rows(std::string("SELECT * FROM ") + table + " ORDER BY rowid");
+        }
+        const Variant rowid = value("SELECT rowid FROM ApplMain WHERE appl_num = 'KR3'");
+        const Variant old = value("SELECT " + column + " FROM ApplMain WHERE rowid = ?", {rowid});
+        const Variant changed = column == "rowid" ? Variant(1000) : Variant("1999-09-09|Q");
+        db().execute("UPDATE ApplMain SET " + column + " = ? WHERE rowid = ?", {changed, rowid});
+        for (const char* table : tables) {
+            if (!holds(table, s)) continue;
+            db().execute("DELETE FROM WorkTableState WHERE table_name = ?", {table});
+            BuildWorkTable(table, s, 0);
+            EXPECT_EQ(rows(std::string("SELECT * FROM ") + table + " ORDER BY rowid"), built[table])
+                << table << " reads " << column << ", which no trigger watches";
+        }
+        db().execute("UPDATE ApplMain SET " + column + " = ? WHERE rowid = ?", {old, column == "rowid" ? changed : rowid});
+    }
 }
 
 // A database made before the record existed gets it when opened; writes

@@ -1,0 +1,112 @@
+#include "datamgr/core/charts/WorkTableUse.h"
+
+#include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/global/ModuleState.h"
+
+#include <optional>
+#include <vector>
+
+namespace velt::mgr::charts {
+
+namespace {
+
+WorkTableUse*& threadUse() {
+    thread_local WorkTableUse* use = nullptr;
+    return use;
+}
+
+// Makes `use` the thread's while it lives.
+class Using {
+public:
+    explicit Using(WorkTableUse& use) : m_previous(threadUse()) { threadUse() = &use; }
+    ~Using() { threadUse() = m_previous; }
+    Using(const Using&) = delete;
+    Using& operator=(const Using&) = delete;
+
+private:
+    WorkTableUse* m_previous;
+};
+
+bool sameBuild(const WorkTableBuild& a, const WorkTableBuild& b) {
+    return a.subjectId == b.subjectId && a.stamp == b.stamp;
+}
+
+}  // namespace
+
+void WorkTableUse::note(const std::string& table, const WorkTableBuild& build) {
+    const auto found = m_builds.find(table);
+    if (found != m_builds.end() && !sameBuild(found->second, build)) m_disturbed = true;
+    m_builds[table] = build;
+}
+
+bool WorkTableUse::unchanged(velt::db::Connection& conn) const {
+    if (m_disturbed) return false;
+    for (const auto& [table, build] : m_builds) {
+        const std::optional<WorkTableBuild> last = lastWorkTableBuild(conn, table);
+        if (!last || !sameBuild(*last, build)) return false;
+    }
+    return true;
+}
+
+void WorkTableUse::restore(velt::db::Connection& conn) {
+    std::vector<std::pair<std::string, std::int32_t>> rebuild;
+    for (auto& [table, build] : m_builds) {
+        const std::optional<WorkTableBuild> last = lastWorkTableBuild(conn, table);
+        if (last && last->subjectId == build.subjectId)
+            build = *last;
+        else
+            rebuild.emplace_back(table, static_cast<std::int32_t>(build.subjectId));
+    }
+    for (const auto& [table, subject] : rebuild) {
+        m_builds.erase(table);
+        BuildWorkTable(table, subject, 1);
+    }
+    m_disturbed = false;
+}
+
+WorkTableUse* currentWorkTableUse() {
+    return threadUse();
+}
+
+void noteWorkTableBuild(const std::string& table, const WorkTableBuild& build) {
+    if (WorkTableUse* use = threadUse()) use->note(table, build);
+}
+
+WorkTablesMoved::WorkTablesMoved()
+    : velt::db::DbError("다른 프로그램이 분석용 작업 테이블을 다른 주제로 다시 만들었습니다. 다시 시도하십시오.") {}
+
+void checkWorkTablesInUse(velt::db::Connection& conn) {
+    const WorkTableUse* use = threadUse();
+    if (use && !use->unchanged(conn)) throw WorkTablesMoved();
+}
+
+void runOnSteadyWorkTables(velt::db::Connection& conn, WorkTableUse& use, UseCheck check,
+                           const std::function<void()>& work) {
+    if (threadUse() == &use) {
+        work();
+        return;
+    }
+    for (int run = 0;; ++run) {
+        const bool locked = run == kUnlockedRuns;
+        Using using_(use);
+        std::optional<WorkScope> unit;
+        if (locked) unit.emplace(conn);
+        use.restore(conn);
+        if (!locked) {
+            try {
+                work();
+            } catch (const WorkTablesMoved&) {
+                closeSharedRsIfOpen();
+                continue;
+            }
+            if (check == UseCheck::InStore || use.unchanged(conn)) return;
+            continue;
+        }
+        work();
+        unit->commit();
+        return;
+    }
+}
+
+}  // namespace velt::mgr::charts

@@ -1,0 +1,201 @@
+// Work on the working tables held steady against another program that
+// rebuilds them for another subject (WorkTableUse.h). The other program is
+// a thread of this test with a connection of its own, as the module state
+// is per thread.
+
+#include "tests/datamgr/core/charts/ChartsFixture.h"
+
+#include "datamgr/core/charts/ChartStore.h"
+#include "datamgr/core/charts/WorkTableUse.h"
+#include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "platform/db/Recordset.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace velt::mgr::charts::test {
+namespace {
+
+class WorkTableUseTest : public ChartsTest {
+protected:
+    void SetUp() override {
+        ChartsTest::SetUp();
+        s = addSubject("반도체");
+        t = addSubject("배터리");
+        addPatent(s, s, "KR1", {{"assignees", "A|B"}});
+        addPatent(s, s, "KR2", {{"assignees", "C"}});
+        addPatent(t, t, "KR9", {{"assignees", "Other"}});
+        u = addSubject("전극");
+        addPatent(u, u, "KR7", {{"assignees", "Third"}});
+    }
+
+    static velt::db::Connection& conn() { return sharedConn().conn(); }
+
+    // Another program rebuilds ApplAssignee for `subject`.
+    std::thread otherProgramBuilding(std::int32_t subject) {
+        return std::thread([this, subject] {
+            try {
+                OpenDatabase();
+                BuildApplAssignee(subject, 0);
+            } catch (const std::exception& e) {
+                otherProgramFailure = e.what();
+            }
+            resetModuleState();
+        });
+    }
+    void otherProgramBuilds(std::int32_t subject) {
+        otherProgramBuilding(subject).join();
+        ASSERT_EQ(otherProgramFailure, "");
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(otherProgramFailure, "");
+        EXPECT_TRUE(messageTexts().empty());
+        ChartsTest::TearDown();
+    }
+
+    std::string otherProgramFailure;
+
+    // The names ApplAssignee holds, as the work reads them.
+    static Rows names() {
+        Rows out;
+        velt::db::Recordset rs(conn(), "SELECT assignee FROM ApplAssignee ORDER BY assignee");
+        for (; !rs.eof(); rs.moveNext()) out.push_back({rs.field(0)});
+        return out;
+    }
+
+    const Rows namesOfS{{"A"}, {"B"}, {"C"}};
+    std::int32_t s = 0;
+    std::int32_t t = 0;
+    std::int32_t u = 0;
+};
+
+// A reading that another program's rebuild reached between the builder and
+// the read is done again; one that it reached before the work began (a
+// table the use relied on earlier) starts from the table rebuilt; one
+// disturbed in every run without the lock is done at last under it, where
+// the other program's rebuild waits until the reading is done.
+TEST_F(WorkTableUseTest, AReadingIsNeverLeftWithAnotherSubjectsRows) {
+    struct Case {
+        const char* name;
+        bool beforeTheWork;   // the other program rebuilds before the work starts
+        int disturbedRuns;    // the runs in which it rebuilds between builder and read
+        int runs;             // the runs the work then takes
+    } cases[] = {
+        {"between builder and read", false, 1, 2},
+        {"before the work", true, 0, 1},
+        {"in every unlocked run", false, kUnlockedRuns, kUnlockedRuns + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkTableUse use;
+        runOnSteadyWorkTables(conn(), use, UseCheck::AfterWork, [this] { BuildApplAssignee(s, 0); });
+        if (c.beforeTheWork) otherProgramBuilds(t);
+        int runs = 0;
+        bool lastRunLocked = false;
+        std::thread waiting;
+        Rows read;
+        runOnSteadyWorkTables(conn(), use, UseCheck::AfterWork, [&] {
+            ++runs;
+            BuildApplAssignee(s, 0);
+            lastRunLocked = conn().inTransaction();
+            if (runs <= c.disturbedRuns) {
+                otherProgramBuilds(t);
+            } else if (lastRunLocked && !waiting.joinable()) {
+                // The other program's rebuild (for a subject the table did
+                // not hold when this run began) has to wait for this run.
+                waiting = otherProgramBuilding(u);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            read = names();
+        });
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(read, namesOfS);
+        EXPECT_EQ(lastRunLocked, c.runs > kUnlockedRuns);
+        EXPECT_FALSE(conn().inTransaction());
+        if (waiting.joinable()) {
+            waiting.join();
+            EXPECT_EQ(names(), (Rows{{"Third"}}));
+        }
+    }
+}
+
+// A chart's OK: the builder relies on the table, another program rebuilds
+// it for another subject before the chart's unit of work begins; the unit
+// writes nothing and the work is run again on the table rebuilt. Without a
+// work relying on working tables (the charts computed without a dialog,
+// which rebuild inside the unit) storeChart checks nothing.
+TEST_F(WorkTableUseTest, AChartIsWrittenOnlyFromTheTablesItReliedOn) {
+    const auto store = [&] {
+        storeChart(conn(), "CHT003", s, nullptr, [](velt::db::Connection& c) {
+            c.execute("INSERT INTO CHT003 (row, col, val) SELECT 0, rowid, assignee FROM ApplAssignee");
+        });
+    };
+    const auto chart = [&] { return rows("SELECT val FROM CHT003 ORDER BY val"); };
+    WorkTableUse use;
+    int runs = 0;
+    runOnSteadyWorkTables(conn(), use, UseCheck::InStore, [&] {
+        ++runs;
+        BuildApplAssignee(s, 0);
+        if (runs == 1) otherProgramBuilds(t);
+        store();
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(chart(), namesOfS);
+    EXPECT_EQ(value("SELECT subject_id FROM ChartOwner WHERE chart_table = 'CHT003'"), Variant(s));
+
+    otherProgramBuilds(t);
+    BuildApplAssignee(s, 0);
+    otherProgramBuilds(t);
+    store();
+    EXPECT_EQ(chart(), (Rows{{"Other"}}));
+}
+
+// The builds noted are those the builders left. A write to the patents
+// leaves them: only a rebuild counts. A table another program built again
+// for the same subject holds that subject's rows under another stamp: what
+// was read in between may have been other rows, so the use is no longer
+// unchanged, and a restore takes the new build without building.
+// A builder finding a noted table under another build disturbs the run
+// until the next one begins.
+TEST_F(WorkTableUseTest, TheUseNotesWhatTheBuildersLeft) {
+    WorkTableUse use;
+    runOnSteadyWorkTables(conn(), use, UseCheck::AfterWork, [&] {
+        BuildApplAssignee(s, 0);
+        BuildSubjectAppl(s, 0);
+    });
+    ASSERT_EQ(use.builds().size(), 2u);
+    EXPECT_EQ(use.builds().at("ApplAssignee").subjectId, s);
+    EXPECT_EQ(use.builds().at("ApplAssignee").stamp, heldWorkTable(conn(), "ApplAssignee")->stamp);
+    EXPECT_TRUE(use.unchanged(conn()));
+
+    // A write to the patents rebuilds nothing: the dialog goes on with the
+    // rows it built, as before.
+    db().execute("UPDATE ApplMain SET assignees = 'D' WHERE appl_num = 'KR2'");
+    EXPECT_FALSE(heldWorkTable(conn(), "ApplAssignee"));
+    EXPECT_TRUE(use.unchanged(conn()));
+    use.restore(conn());
+    EXPECT_EQ(names(), namesOfS);
+
+    otherProgramBuilds(s);
+    EXPECT_FALSE(use.unchanged(conn()));
+    const auto stamps = rows("SELECT table_name, stamp FROM WorkTableBuilds ORDER BY 1");
+    use.restore(conn());
+    EXPECT_EQ(rows("SELECT table_name, stamp FROM WorkTableBuilds ORDER BY 1"), stamps);
+    EXPECT_TRUE(use.unchanged(conn()));
+    EXPECT_EQ(use.builds().at("ApplAssignee").stamp, heldWorkTable(conn(), "ApplAssignee")->stamp);
+
+    use.note("SubjectAppl", WorkTableBuild{s, use.builds().at("SubjectAppl").stamp + 1});
+    EXPECT_FALSE(use.unchanged(conn()));
+    use.restore(conn());
+    EXPECT_TRUE(use.unchanged(conn()));
+}
+
+}  // namespace
+}  // namespace velt::mgr::charts::test
