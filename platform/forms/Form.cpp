@@ -114,7 +114,13 @@ bool Form::unloadWith(int unloadMode) {
     if (m_loading) m_unloadedWhileLoading = true;
     // An unloaded form's timers stop, as its window is gone.
     for (TimerControl* timer : findChildren<TimerControl*>()) timer->setEnabled(false);
-    hide();
+    // A shown window closes as its close box closes it, so that a program
+    // whose last window was unloaded by code ends as well (the close event
+    // finds the form unloaded and lets the window go).
+    if (isWindow() && isVisible() && unloadMode != vbFormControlMenu)
+        close();
+    else
+        hide();
     if (isHidden()) setWindowModality(Qt::NonModal);
     endModal();
     if (m_deleteOnUnload) deleteLater();

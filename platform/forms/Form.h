@@ -2,8 +2,10 @@
 // A form: a top-level window with controls, public members and the life
 // cycle that form code relies on.
 //
-// The form object outlives its window. Unload hides the window, ends a modal
-// Show and stops the form's timers, but the object with its members and
+// The form object outlives its window. Unload closes the window (as its
+// close box does, so a program ends when its last window was unloaded, by
+// code or by the close box), ends a modal Show and stops the form's timers,
+// but the object with its members and
 // controls stays until its owner destroys it, so the opener reads public
 // members (results, choices) after Show(vbModal) has returned. Show on an
 // unloaded form loads it again: Form_Load runs again and must set the
