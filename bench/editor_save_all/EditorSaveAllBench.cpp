@@ -56,6 +56,7 @@ void generate(velt::db::Connection& conn, int patents) {
     velt::db::Transaction tx(conn);
     conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES "
                  "(2, '반도체', 1, 0), (3, '메모리', 2, 0), (4, 'DRAM 셀', 3, 0), (5, '낸드 셀', 3, 0)");
+    conn.execute("DELETE FROM Country");
     conn.execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국'), ('US', '미국')");
     for (int i = 0; i < patents; ++i) {
         const std::string year = std::to_string(1990 + i % 30);

@@ -52,6 +52,7 @@ void generate(velt::db::Connection& conn, int patents) {
     velt::db::Transaction tx(conn);
     conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES "
                  "(2, '반도체', 1, 0), (3, 'DRAM 셀', 2, 0)");
+    conn.execute("DELETE FROM Country");
     conn.execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국'), ('US', '미국'), "
                  "('JP', '일본')");
     for (const char* code : {"A", "B", "C"})

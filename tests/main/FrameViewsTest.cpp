@@ -164,6 +164,7 @@ TEST_F(FrameViewsTest, ChartsBuiltWithoutADialogOpenWithTheRowsTheDataManagerWro
         velt::db::Connection db(file);
         db.execute("INSERT INTO ArcSubjectTree (subject_name, parent, status) VALUES ('반도체', 1, 2)");
         subject = static_cast<std::int32_t>(db.lastInsertId());
+        db.execute("DELETE FROM Country");
         db.execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국')");
         db.execute(
             "INSERT INTO ApplMain (root_id, subject_id, appl_num, reg_num, appl_date, assignees, families, "

@@ -342,16 +342,11 @@ int main(int argc, char** argv) {
     frame.WindowProc(velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
     Settle(300);
 
-    // A new database's code table of countries is empty: the countries are
-    // entered as a user does in code management, else the country charts
-    // list nothing but "UnKnown".
+    // The countries come with the new database: the country charts name
+    // them without a visit to code management.
     try {
         velt::db::Connection db(velt::db::dataSourcePath("velt2"));
-        for (const auto& [code, name, english] : {std::tuple{"KR", "한국", "Korea"}, std::tuple{"US", "미국", "United States"},
-                                                 std::tuple{"JP", "일본", "Japan"}, std::tuple{"TW", "대만", "Taiwan"}})
-            db.execute("INSERT INTO Country (country_code, country_name, country_name_en) VALUES (?, ?, ?)",
-                       {std::string(code), std::string(name), std::string(english)});
-        Log("code table Country: KR, US, JP, TW entered");
+        Log("code table Country: " + db.scalar("SELECT count(*) FROM Country").toString() + " rows");
     } catch (const std::exception& e) {
         Log(std::string("code table Country: ") + e.what());
     }

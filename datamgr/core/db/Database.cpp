@@ -2,6 +2,7 @@
 
 #include "datamgr/core/charts/ChartSchema.h"
 #include "datamgr/core/charts/WorkTableState.h"
+#include "datamgr/core/db/CountryList.h"
 #include "datamgr/core/db/Schema.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ErrorReason.h"
@@ -244,6 +245,9 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
             intake::createIntakeTables(conn);
             charts::createChartTables(conn);
             createMergeTables(conn);
+            // A new database knows the countries, so that the country charts
+            // and boxes name them; a database made before keeps its list.
+            fillCountryTable(conn);
             // The value evaluation's grades come with a new database.
             velt::value::fillEmptyValueGradeTables(conn);
             tx.commit();

@@ -86,7 +86,8 @@ void DetectSourceVersion();
 using TableGroup = std::function<void(velt::db::Connection&)>;
 
 // Creates a new analysis database file with every table of the core, its
-// indexes, row 1 of ArcSubjectTree and the merge_type row of Options, then
+// indexes, row 1 of ArcSubjectTree, the merge_type row of Options, the
+// value grades and the country list (CountryList.h), then
 // the given groups in their order. The file is built under a temporary name
 // and renamed into place, so a failure leaves nothing behind (neither the
 // temporary file nor its WAL and index). Throws velt::db::DbError when the

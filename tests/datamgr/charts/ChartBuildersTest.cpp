@@ -49,6 +49,7 @@ protected:
     // a code Country does not hold; Country also names CN.
     std::int32_t countryExample() {
         const std::int32_t s = addSubject("국가 예");
+        db().execute("DELETE FROM Country");
         db().execute(
             "INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국'), ('US', '미국'), "
             "('JP', '일본'), ('CN', '중국')");
@@ -335,6 +336,7 @@ TEST_F(ChartBuildersTest, WorkTablesAreRebuiltOncePerOpening) {
 // what the other kind lists too; each table is rebuilt once.
 TEST_F(ChartBuildersTest, CountryShareByApplicationAndByPriority) {
     const std::int32_t s = addSubject("국가");
+    db().execute("DELETE FROM Country");
     db().execute(
         "INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국'), ('US', '미국'), "
         "('JP', '일본')");

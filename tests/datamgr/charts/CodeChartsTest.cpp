@@ -848,6 +848,7 @@ TEST_F(CodeChartsTest, InventorsByCodeCountJoinedRows) {
 // Nations by application or priority country; the kind refills the nations
 // only.
 TEST_F(CodeChartsTest, NationsByApplicantFollowTheNationKind) {
+    db().execute("DELETE FROM Country");
     db().execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국'), ('US', '미국'), "
                  "('JP', '일본')");
     const std::int32_t n = addSubject("국가");
@@ -901,6 +902,7 @@ TEST_F(CodeChartsTest, NationsByApplicantFollowTheNationKind) {
 // A statement that fails in OK of the share, nations and inventors leaves
 // the tables as they were.
 TEST_F(CodeChartsTest, AFailedOkOfTheShareNationsAndInventorsChangesNothing) {
+    db().execute("DELETE FROM Country");
     db().execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국')");
     const std::int32_t o = addSubject("실패");
     patent("F1", {{"assignees", "A사"}, {"inventors", "X"}, {"appl_country", "KR"}, {"ipc", "H04L-012/00"}}, o);

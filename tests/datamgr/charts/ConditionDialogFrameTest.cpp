@@ -303,7 +303,10 @@ TEST_F(FrameTest, FailedOkChangesNothingAndKeepsTheDialogOpen) {
     EXPECT_EQ(tables(), before);
     const Lines shown = takeMessages();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("forced failure"), std::string::npos) << shown[0];
+    // Said in Korean; the database's own words on a line of their own.
+    EXPECT_EQ(shown[0],
+              "차트를 작성하지 못했습니다. 아무것도 바뀌지 않았습니다.\n"
+              "데이터가 데이터베이스의 조건에 맞지 않아 쓰지 못했습니다.\n(forced failure)");
 
     // Once the cause is gone the same dialog completes.
     db().execute("DROP TRIGGER refuse");
@@ -329,6 +332,7 @@ TEST_F(FrameTest, FailedFillingDisablesOkUntilAFillingSucceeds) {
     EXPECT_EQ(gintChartResult, -1);
 
     addPatent(s, s, "P-1", {{"priority_nums", "KR2001|US2002"}, {"priority_dates", "2001-01-01|2002-01-01"}});
+    db().execute("DELETE FROM Country");
     db().execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국')");
     auto countries = open<frmChart005Condition>(s, "CHT005");
     ASSERT_TRUE(countries->cmdOk->isEnabled());

@@ -45,6 +45,7 @@ protected:
         ChartsTest::SetUp();
         s = addSubject("인용 예");
         t = addSubject("다른 주제");
+        db().execute("DELETE FROM Country");
         db().execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국'), ('US', '미국')");
         addPatent(s, s, "KR-1",
                   {{"reg_num", "R-1"}, {"appl_date", "2001-03-01"}, {"reg_date", "2003-01-01"},

@@ -49,6 +49,7 @@ protected:
     // year; ZZ (named "UnKnown") 2003; priorities US 2000, KR 2001, US 2003.
     std::int32_t countrySubject(const std::string& name = "국가 맵") {
         const std::int32_t s = addSubject(name);
+        db().execute("DELETE FROM Country");
         db().execute(
             "INSERT INTO Country (country_code, country_name) SELECT * FROM (SELECT 'KR', '대한민국' UNION ALL "
             "SELECT 'US', '미국' UNION ALL SELECT 'JP', '일본' UNION ALL SELECT 'ZZ', 'UnKnown') "

@@ -45,6 +45,7 @@ protected:
     // applicants on 1-3 (1: two of KR, 2: US, 3: without a country);
     // inventors on 1-35 (X on 1-20, Y on 21-35, 1 also "x-variant").
     std::int32_t countryExample() {
+        db().execute("DELETE FROM Country");
         db().execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국'), ('US', '미국')");
         const std::int32_t s = addSubject("국가 예");
         for (int i = 1; i <= 100; ++i) {

@@ -47,6 +47,7 @@ protected:
     // matrix.
     std::int32_t yearSubject(const std::string& name = "연도 수") {
         const std::int32_t s = addSubject(name);
+        db().execute("DELETE FROM Country");
         db().execute(
             "INSERT INTO Country (country_code, country_name) SELECT * FROM (SELECT 'KR', '대한민국' UNION ALL "
             "SELECT 'US', '미국' UNION ALL SELECT 'ZZ', 'UnKnown') WHERE NOT EXISTS (SELECT 1 FROM Country)");

@@ -27,6 +27,9 @@ protected:
         child = addSubject("하위", root);
         grandchild = addSubject("손자", child);
         other = addSubject("다른 주제", 1);
+        // The tests of the code tables bring the countries they use; a new
+        // database's own list would stand in their rows.
+        db().execute("DELETE FROM Country");
     }
 
     // Opens form F for the subject as the dispatcher would, without a screen.

@@ -49,6 +49,7 @@ protected:
             addPatent(s, r, num, fields);
             addPatent(r, r, num, fields);
         }
+        db().execute("DELETE FROM Country");
         db().execute("INSERT INTO Country (country_code, country_name) VALUES ('KR', '대한민국'), ('US', '미국'), "
                      "('JP', NULL)");
         db().execute("INSERT INTO CodeImportance (root_id, code, code_name) VALUES (?, 'A', '핵심'), (?, 'B', '중요')",

@@ -5,6 +5,8 @@
 // analyses (two countries, two decades, ranked applicants, IPC codes that
 // the import keeps, kinds turned into codes, priorities, families and
 // citations inside the sample).
+#include "datamgr/charts/frmChart001Condition.h"
+#include "platform/forms/ListBox.h"
 #include "tests/datamgr/exchange/ExchangeFixture.h"
 #include "tests/platform/xlsx/XlsxReadBack.h"
 
@@ -130,6 +132,36 @@ TEST_F(SampleWorkbookTest, ExportingTheImportedSampleGivesTheSameSheet) {
     EXPECT_EQ(sampleRows, againRows);
     EXPECT_EQ(sampleFormats, againFormats);
     EXPECT_EQ(sampleFormats.size(), 28u);
+}
+
+// A new database knows the countries: the sample's first country ranking
+// names Korea and the United States by their counts, with no patent left
+// without a country, and both are there to choose in the filter's and the
+// editor's country boxes.
+TEST_F(SampleWorkbookTest, ANewDatabaseRanksTheSampleByItsCountries) {
+    const std::int32_t subject = addSubject("표본");
+    ASSERT_EQ(importWorkbook(subject, kSample), 1);
+
+    velt::mgr::charts::frmChart001Condition dialog;
+    dialog.showFor(subject, "CHT001");
+    std::vector<std::string> lines;
+    for (int i = 0; i < dialog.lst1Item->ListCount(); ++i) lines.push_back(dialog.lst1Item->List(i));
+    EXPECT_EQ(lines, (std::vector<std::string>{"[124]KR(대한민국)", "[76]US(미국)", "[0]UnKnown"}));
+    EXPECT_TRUE(messageTexts().empty()) << messageTexts()[0];
+
+    // Every ISO code, the two offices, the former codes and the UnKnown row,
+    // each with both names.
+    EXPECT_EQ(count("SELECT count(*) FROM Country"), 249 + 2 + 3 + 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Country WHERE country_name IS NULL OR country_name = '' OR "
+                    "country_name_en IS NULL OR country_name_en = ''"),
+              0);
+    EXPECT_EQ(rows("SELECT country_code, country_name, country_name_en FROM Country WHERE country_code IN "
+                   "('EP', 'JP', 'SU', 'UnKnown', 'WO') ORDER BY country_code"),
+              (Rows{{Variant("EP"), Variant("유럽특허청"), Variant("European Patent Office")},
+                    {Variant("JP"), Variant("일본"), Variant("Japan")},
+                    {Variant("SU"), Variant("소련"), Variant("Soviet Union")},
+                    {Variant("UnKnown"), Variant("UnKnown"), Variant("UnKnown")},
+                    {Variant("WO"), Variant("세계지식재산기구"), Variant("World Intellectual Property Organization")}}));
 }
 
 }  // namespace
