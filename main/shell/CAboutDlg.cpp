@@ -3,6 +3,9 @@
 #include "platform/text/Cp949Width.h"
 #include "platform/win/Registry.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -48,9 +51,22 @@ void CAboutDlg::OnInitDialog() {
     if (keyOpened) {
         bool unused = false;
         date = ReadValue("Date", &unused);
-    } else {
-        version = "0";
     }
+    // Settings that name no version (an installation without an updater)
+    // leave the box to this build: its version, and the day its program
+    // file was made.
+    if (version.empty()) version = BuildVersion().toStdString();
+    if (date.empty()) date = BuildDate().toStdString();
     m_staticVersion->setText(QStringLiteral("VELT 2 Version ") + QString::fromStdString(version));
     m_staticDate->setText(QStringLiteral("업데이트 일자 : ") + QString::fromStdString(date));
+}
+
+QString CAboutDlg::BuildVersion() {
+    return QStringLiteral(VELT_BUILD_VERSION);
+}
+
+QString CAboutDlg::BuildDate() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QDateTime made = program.lastModified();
+    return made.isValid() ? made.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The about box: the installed version and the date of the last update,
-// read from the registry key of the system, and a fixed line under them.
+// read from the registry key of the system (this build's version and the
+// date of its program file where the settings name none), and a fixed line
+// under them.
 
 #include <QDialog>
 
@@ -13,6 +15,11 @@ public:
 
     // Fills the two lines from the registry; called by the constructor.
     void OnInitDialog();
+
+    // The version this program was built as ("2.1"), and the day its
+    // program file was made ("2025-03-14"; empty when it cannot be read).
+    static QString BuildVersion();
+    static QString BuildDate();
 
     QLabel* m_staticVersion = nullptr;  // static 1085
     QLabel* m_staticDate = nullptr;     // static 1086

@@ -5,12 +5,14 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/Programs.h"
 #include "main/shell/ShellDialogs.h"
+#include "main/shell/ShellStrings.h"
 #include "main/shell/SiteCommands.h"
 #include "platform/win/Shell.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -294,7 +296,16 @@ void CMainFrame::OnCloseAll() {
 }
 
 void CMainFrame::OnHelpFile() {
-    velt::win::openWithDefaultProgram(QDir(m_strWorkDir).filePath(QStringLiteral("VELT_help.chm")).toStdString());
+    // The help file is not part of the system: an installation may put one
+    // into the working folder. Without it the user learns where it was
+    // looked for, rather than nothing happening.
+    const QString help = QDir(m_strWorkDir).filePath(QStringLiteral("VELT_help.chm"));
+    if (!QFileInfo(help).isFile()) {
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_NO_HELP_FILE, help), orbinal::kAppTitle);
+        return;
+    }
+    if (!velt::win::openWithDefaultProgram(help.toStdString()))
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_OPEN_HELP_FILE, help), orbinal::kAppTitle);
 }
 
 void CMainFrame::LoadViewSetting() {

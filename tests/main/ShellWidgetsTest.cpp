@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 
 #include <stdexcept>
@@ -138,25 +139,31 @@ TEST_F(ShellWidgetsTest, NewSubjectDialogTakesItsThreeTextsOnOk) {
 
 TEST_F(ShellWidgetsTest, AboutBoxShowsVersionAndDateFromTheRegistry) {
     orbinal::test::TempVeltHome home;
+    // Settings that name no version leave the box to this build: its
+    // version and the day its program file was made.
+    const QString buildDate = CAboutDlg::BuildDate();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(buildDate).hasMatch())
+        << buildDate.toStdString();
+    EXPECT_EQ(CAboutDlg::BuildVersion(), QStringLiteral("2.1"));
     {
         CAboutDlg dlg;
-        EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version 0"));
-        EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : "));
+        EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version 2.1"));
+        EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : ") + buildDate);
         // The fixed line under the two.
         ASSERT_NE(dlg.m_staticNotice, nullptr);
         EXPECT_EQ(dlg.m_staticNotice->text(), QStringLiteral("VELT 2 특허 정보 분석 시스템"));
     }
-    ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Version", "2.1"));
+    ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Version", "2.0.7"));
     {
         CAboutDlg dlg;
-        EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version 2.1"));
-        EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : ")) << "no Date value";
+        EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version 2.0.7"));
+        EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : ") + buildDate) << "no Date value";
     }
     ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Date", "2002-03-04"));
     ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Version", std::string(201, '9')));
     {
         CAboutDlg dlg;
-        EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version ")) << "longer than 200 bytes";
+        EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version 2.1")) << "longer than 200 bytes";
         EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : 2002-03-04"));
     }
     // Code-page-949 bytes: 100 Hangul syllables are 200 and are read; 101 are not.
@@ -165,7 +172,7 @@ TEST_F(ShellWidgetsTest, AboutBoxShowsVersionAndDateFromTheRegistry) {
     ASSERT_TRUE(velt::win::regSetString(velt::win::kVeltRegistryKey, "Version", (hundred + u'판').toStdString()));
     CAboutDlg dlg;
     EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : ") + hundred);
-    EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version "));
+    EXPECT_EQ(dlg.m_staticVersion->text(), QStringLiteral("VELT 2 Version 2.1"));
 }
 
 }  // namespace
