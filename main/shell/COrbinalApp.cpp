@@ -1,12 +1,14 @@
 #include "main/shell/COrbinalApp.h"
 
 #include "main/shell/MainFrame.h"
+#include "main/shell/ProgramIcon.h"
 #include "main/shell/UpdateCheck.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 #include "shared/ChartCatalogue.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -53,16 +55,31 @@ bool COrbinalApp::InitInstance(const ViewClassTable& views, bool show) {
         if (!workDir.isEmpty() && orbinal::CheckForUpdate(workDir)) return false;
     }
     RegisterDocTemplates(views);
+    // The program's icon rather than the toolkit's: the frame, the analysis
+    // windows and the menu bar of a maximised one take it from here.
+    QApplication::setWindowIcon(orbinal::ProgramIcon());
     m_pMainWnd = std::make_unique<CMainFrame>();
     if (!m_pMainWnd->LoadFrame()) {
         m_pMainWnd.reset();
         return false;
     }
-    if (show) {
-        // Without a window manager (a bare X server) maximising does not size
-        // the window: give it the screen's available area first.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) m_pMainWnd->setGeometry(screen->availableGeometry());
-        m_pMainWnd->showMaximized();
-    }
+    if (show) ShowFrameMaximized(*m_pMainWnd);
     return true;
+}
+
+QRect COrbinalApp::NormalFrameGeometry(const QRect& available) {
+    const int width = available.width() * 7 / 8;
+    const int height = available.height() * 7 / 8;
+    return {available.x() + (available.width() - width) / 2, available.y() + (available.height() - height) / 2, width,
+            height};
+}
+
+void COrbinalApp::ShowFrameMaximized(QWidget& frame) {
+    // The size before maximising is the one a restore gives back: a window
+    // of the whole screen at its corner would have its title bar above the
+    // screen, out of reach of the mouse. (Without a window manager nothing
+    // maximises the window and it stays at this size.)
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        frame.setGeometry(NormalFrameGeometry(screen->availableGeometry()));
+    frame.showMaximized();
 }

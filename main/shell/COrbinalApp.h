@@ -3,6 +3,7 @@
 // analysis index, the main frame, and the application's own commands.
 // Created once in main() after the QApplication.
 
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -55,6 +56,14 @@ public:
 
     // One template per analysis index, in index order; index 37 gets none.
     void RegisterDocTemplates(const ViewClassTable& views);
+
+    // Shows the frame maximised. Its normal size, which a restore (the
+    // title bar's button, or another program's request to show the frame)
+    // gives it, lies inside the screen with room for the title bar above it.
+    static void ShowFrameMaximized(QWidget& frame);
+    // That normal size on a screen of the given available area: centred,
+    // seven eighths of its width and height.
+    static QRect NormalFrameGeometry(const QRect& available);
 
     std::array<std::unique_ptr<CMultiDocTemplate>, kTemplateCount> m_apDocTemplates;
     std::unique_ptr<CMainFrame> m_pMainWnd;

@@ -1,5 +1,6 @@
 // The window messages of the other programs.
 #include "main/shell/CAnalysisView.h"
+#include "main/shell/COrbinalApp.h"
 #include "main/shell/CMessagePaneViews.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "platform/db/Connection.h"
@@ -12,6 +13,7 @@
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QProcess>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -123,6 +125,27 @@ TEST_F(FrameMessagesTest, ShowAnalysisRunsItsRequestAfterTheHandlerReturned) {
     // No developer line in the message panes.
     EXPECT_TRUE(Pane(0)->m_strText.isEmpty());
     EXPECT_TRUE(Pane(1)->m_strText.isEmpty());
+}
+
+// The value program's chart request shows the frame normally: its normal size
+// is a window inside the screen, with room for the title bar above it, that
+// the user can move, not the whole screen from its corner.
+TEST_F(FrameMessagesTest, ShowAnalysisRestoresTheFrameInsideTheScreen) {
+    COrbinalApp::ShowFrameMaximized(Frame());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Frame().isMaximized());
+    const QRect available = Frame().screen()->availableGeometry();
+    Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 3);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Frame().isMaximized());
+    const QRect normal = Frame().geometry();
+    EXPECT_EQ(normal, COrbinalApp::NormalFrameGeometry(available));
+    EXPECT_TRUE(available.contains(normal)) << normal.x() << "," << normal.y() << " " << normal.width() << "x"
+                                            << normal.height();
+    EXPECT_GE(normal.top() - available.top(), 30) << "no room for the title bar";
+    EXPECT_LT(normal.width(), available.width());
+    EXPECT_LT(normal.height(), available.height());
+    ShowQueuedBoxes();
 }
 
 TEST_F(FrameMessagesTest, OtherMessagesAreAnsweredWithZeroAndChangeNothing) {
