@@ -4,6 +4,7 @@
 #include "datamgr/core/charts/WorkTableUse.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
@@ -145,7 +146,7 @@ void ChartDialogFrame::Form_Load() {
             fillItems();
         });
     } catch (const std::exception& e) {
-        fillFailed(e.what());
+        fillFailed(ErrorReason(e));
         return;
     }
     cmdOk->setEnabled(true);
@@ -171,7 +172,7 @@ bool ChartDialogFrame::refillWith(const std::function<void()>& fill) {
         usePrivateScratchTables(sharedConn().conn());
         onSteadyWorkTables(fill);
     } catch (const std::exception& e) {
-        fillFailed(e.what());
+        fillFailed(ErrorReason(e));
         return false;
     }
     cmdOk->setEnabled(true);
@@ -238,7 +239,7 @@ void ChartDialogFrame::cmdOk_Click() {
             discardProgress();
         }
         gintChartResult = -1;
-        showFailure(kChartNotWritten, e.what());
+        showFailure(kChartNotWritten, ErrorReason(e));
         return;
     }
     finishWithChart();
@@ -256,7 +257,7 @@ void ChartDialogFrame::yearKind_Click() {
         EnsureDatabase();
         onSteadyWorkTables([this] { years->FillYearRange(lngSubjectId); });
     } catch (const std::exception& e) {
-        fillFailed(e.what());
+        fillFailed(ErrorReason(e));
         return;
     }
     // The lists wait for a new last year.

@@ -5,6 +5,7 @@
 #include "datamgr/charts/MakeChart042.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
@@ -170,7 +171,7 @@ void frmChart042Condition::Form_Load() {
             fillBandGrid();
         }
     } catch (const std::exception& e) {
-        loadFailed(std::string(kGradingFailed) + "\n" + e.what());
+        loadFailed(std::string(kGradingFailed) + "\n" + ErrorReason(e));
         return;
     }
     graded = true;
@@ -293,7 +294,7 @@ void frmChart042Condition::listPatents(bool byBand, int index) {
         });
     } catch (const std::exception& e) {
         closeRecordset();
-        showFailure(kListFailed, e.what());
+        showFailure(kListFailed, ErrorReason(e));
         return;
     }
     intListRows = static_cast<std::int32_t>(patents.size());
@@ -335,7 +336,7 @@ void frmChart042Condition::writeChart(const Chart042Rows& rows) {
     } catch (const std::exception& e) {
         closeRecordset();
         gintChartResult = -1;
-        showFailure(kChartNotWritten, e.what());
+        showFailure(kChartNotWritten, ErrorReason(e));
         return;
     }
     finishWithChart();

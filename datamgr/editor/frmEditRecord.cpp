@@ -2,6 +2,7 @@
 // lists and their overlay editor, the display of a record, the move from
 // record to record, the write of the shown record and the commands on it.
 
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/LineBreaks.h"
 #include "datamgr/core/global/MethodFrame.h"
@@ -50,7 +51,7 @@ std::string comboKind(const std::string& name) {
 void frmEdit::showFailure(const std::string& head, const std::exception& error) {
     progressClose();
     ShowDefaultPointer();
-    MsgBox(head + "\n" + error.what(), velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
+    MsgBox(head + "\n" + ErrorReason(error), velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
 }
 
 // ------------------------------------------------------------------ combos

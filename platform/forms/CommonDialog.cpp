@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <filesystem>
@@ -20,18 +21,37 @@ std::string CommonDialog::FileTitle() const {
     return std::filesystem::path(m_fileName).filename().string();
 }
 
+namespace {
+
+// The patterns of a list written with ";", "," or blanks between them, in
+// lower case, for comparison.
+QStringList patternSet(const QString& list) {
+    QStringList out = list.toLower().split(QRegularExpression(QStringLiteral("[;, ]+")), Qt::SkipEmptyParts);
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
 std::string CommonDialog::qtNameFilters(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
+    static const QRegularExpression trailingList(QStringLiteral("\\s*\\(([^()]*)\\)\\s*$"));
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts[i].trimmed();
+        QString description = parts[i].trimmed();
         const QString patterns = parts[i + 1].trimmed();
         if (description.isEmpty() && patterns.isEmpty()) continue;
         QString patternList = patterns;
         patternList.replace(QLatin1Char(';'), QLatin1Char(' '));
-        // Qt reads the patterns from the last parentheses of the entry.
+        // Qt shows the patterns from the last parentheses of the entry: a
+        // description that names the same patterns itself ("HTML파일(*.HTML)",
+        // "Excel (*.xlsx;*.xls)") would show them twice, so its own list
+        // gives way to the one written once, after a blank.
+        const QRegularExpressionMatch own = trailingList.match(description);
+        if (own.hasMatch() && patternSet(own.captured(1)) == patternSet(patternList))
+            description = description.left(own.capturedStart()).trimmed();
         const QString suffix = QStringLiteral("(") + patternList + QStringLiteral(")");
-        filters << (description.endsWith(suffix) ? description : description + QStringLiteral(" ") + suffix);
+        filters << (description.isEmpty() ? suffix : description + QStringLiteral(" ") + suffix);
     }
     return filters.join(QStringLiteral(";;")).toStdString();
 }

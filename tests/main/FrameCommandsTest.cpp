@@ -3,6 +3,7 @@
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
+#include "main/shell/ProgramIcon.h"
 #include "main/shell/SiteCommands.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -10,6 +11,9 @@
 #include "support/FrameFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -111,9 +115,35 @@ TEST_F(FrameCommandsTest, CtrlOOpensADatabaseAndEveryMenuHasItsOwnAltKey) {
     EXPECT_EQ(keys[u'H'], QStringLiteral("홈페이지(&H)"));
 }
 
+// The program's icon, not the toolkit's, on the frame and on every analysis
+// window (whose menu bar shows it when maximised).
+TEST_F(FrameCommandsTest, TheFrameAndItsWindowsCarryTheProgramsIcon) {
+    const qint64 program = orbinal::ProgramIcon().cacheKey();
+    EXPECT_FALSE(orbinal::ProgramIcon().isNull());
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), program);
+    EXPECT_EQ(Frame().windowIcon().cacheKey(), program);
+    QMdiSubWindow* child = Frame().m_pMdiClient->addSubWindow(new QWidget);
+    EXPECT_EQ(child->windowIcon().cacheKey(), program);
+    delete child;
+}
+
 TEST_F(FrameCommandsTest, HelpOpensTheHelpFileWithTheDefaultProgram) {
-    WriteFile(m_home.file("VELT_help.chm"), "help");
+    // The help file does not come with the system: without it, both
+    // commands say so and name where it was looked for.
+    const std::string help = m_home.file("VELT_help.chm").string();
     m_launches->requests.clear();
+    m_script->clearRecords();
+    Frame().CommandAction(CMainFrame::ID_HELP_FILE)->trigger();
+    Frame().CommandAction(CMainFrame::ID_APP_ABOUT_HELP)->trigger();
+    EXPECT_TRUE(m_launches->requests.empty());
+    ASSERT_EQ(m_script->messages().size(), 2u);
+    for (const auto& m : m_script->messages()) {
+        EXPECT_EQ(m.prompt, "도움말 파일이 없습니다. 도움말 파일은 프로그램과 함께 제공되지 않습니다.\n찾은 곳: " + help);
+        EXPECT_EQ(m.title, "Velt 2");
+    }
+
+    WriteFile(m_home.file("VELT_help.chm"), "help");
+    m_script->clearRecords();
     Frame().CommandAction(CMainFrame::ID_HELP_FILE)->trigger();
     Frame().CommandAction(CMainFrame::ID_APP_ABOUT_HELP)->trigger();
     ASSERT_EQ(m_launches->requests.size(), 2u);
@@ -121,6 +151,7 @@ TEST_F(FrameCommandsTest, HelpOpensTheHelpFileWithTheDefaultProgram) {
         EXPECT_EQ(r.kind, velt::win::LaunchRequest::Kind::Open);
         EXPECT_NE(r.url.find("VELT_help.chm"), std::string::npos);
     }
+    EXPECT_TRUE(m_script->messages().empty());
 }
 
 TEST_F(FrameCommandsTest, OpeningAnotherDatabaseRecordsItAndRebuildsTheTree) {

@@ -17,8 +17,9 @@ bool hasKorean(std::string_view text) {
     return false;
 }
 
+// The technical words go on a line of their own under the sentence.
 std::string withDetail(const std::string& sentence, std::string_view technical) {
-    return technical.empty() ? sentence : sentence + " (" + std::string(technical) + ")";
+    return technical.empty() ? sentence : sentence + "\n(" + std::string(technical) + ")";
 }
 
 // The name after SQLite's "no such table: " or "no such column: ".

@@ -1,7 +1,7 @@
 #pragma once
 // The reason of a failure as a user reads it in a message box: a Korean
-// sentence, then the technical text (the database's or a reader's own
-// words) in parentheses. Any thread; shows nothing.
+// sentence, then on a line of its own the technical text (the database's or
+// a reader's own words) in parentheses. Any thread; shows nothing.
 
 #include <exception>
 #include <string>

@@ -294,7 +294,7 @@ TEST_F(ExcelExportTest, AFailureAfterTheStartLeavesNoWorkbookAndSaysSo) {
     ASSERT_EQ(m_script.messages().size(), 1u);
     // The database's words follow a Korean sentence of their kind.
     EXPECT_EQ(m_script.messages()[0].prompt,
-              "Excel 파일을 쓸 수 없습니다.\n데이터가 데이터베이스의 조건에 맞지 않아 쓰지 못했습니다. (disk I/O error)");
+              "Excel 파일을 쓸 수 없습니다.\n데이터가 데이터베이스의 조건에 맞지 않아 쓰지 못했습니다.\n(disk I/O error)");
     EXPECT_TRUE(filesInTempFolder().empty());
     EXPECT_EQ(workingCopy(), before);
 }

@@ -518,10 +518,10 @@ TEST_F(SourceMergeTest, AccessFilesAreReadThroughAPrivateCopyInTheCodePageOfTheS
     EXPECT_FALSE(fs::exists(copy));  // the copy of the file before went with it
     EXPECT_EQ(gstrSourceVersion, "V20");
     ASSERT_EQ(m_script.messages().size(), 1u);
-    // The reason is Korean, the database's own words after it.
+    // The reason is Korean, the database's own words on a line under it.
     EXPECT_EQ(m_script.messages()[0].prompt,
               "선택된 데이터베이스 파일의 주제 목록을 읽을 수 없습니다.\n파일에 필요한 표 ArcSubjectTree이(가) "
-              "없습니다. 이 시스템의 데이터베이스 파일이 아니거나 다른 버전의 파일입니다. (no such table: "
+              "없습니다. 이 시스템의 데이터베이스 파일이 아니거나 다른 버전의 파일입니다.\n(no such table: "
               "ArcSubjectTree)");
     EXPECT_EQ(form->cboSubject->ListCount(), 0);
     gConnSource->close();

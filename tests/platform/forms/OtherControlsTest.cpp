@@ -268,9 +268,17 @@ TEST_P(FilterConversion, GivesQtNameFilters) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommonDialog, FilterConversion,
+    // Each pattern shows once, after a blank, whatever the description
+    // wrote of it.
     ::testing::Values(FilterCase{"empty", "", ""},
-                      FilterCase{"description_holds_pattern", "mdb File(*.mdb)|*.mdb||", "mdb File(*.mdb)"},
-                      FilterCase{"patterns_differ_in_case", "HTML파일(*.HTML)|*.html||", "HTML파일(*.HTML) (*.html)"},
+                      FilterCase{"description_holds_pattern", "mdb File(*.mdb)|*.mdb||", "mdb File (*.mdb)"},
+                      FilterCase{"database_file", "db File(*.db)|*.db", "db File (*.db)"},
+                      FilterCase{"patterns_differ_in_case", "HTML파일(*.HTML)|*.html||", "HTML파일 (*.html)"},
+                      FilterCase{"description_lists_them_with_semicolons",
+                                 "Microsoft Excel (*.xlsx;*.xls)|*.xlsx;*.xls", "Microsoft Excel (*.xlsx *.xls)"},
+                      FilterCase{"description_names_other_patterns", "Excel (*.xls)|*.xlsx",
+                                 "Excel (*.xls) (*.xlsx)"},
+                      FilterCase{"parentheses_that_are_no_patterns", "Excel (2007)|*.xlsx", "Excel (2007) (*.xlsx)"},
                       FilterCase{"two_entries", "Excel (*.xls)|*.xls|All|*.*", "Excel (*.xls);;All (*.*)"},
                       FilterCase{"several_patterns", "Pictures|*.bmp;*.jpg", "Pictures (*.bmp *.jpg)"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,38 @@
+// The reason of a failure as a message box shows it: a Korean sentence, and
+// the database's own English words on a line of their own under it.
+#include "datamgr/core/global/ErrorReason.h"
+
+#include "platform/db/DbError.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+namespace velt::mgr {
+namespace {
+
+TEST(ErrorReason, KoreanSentenceWithTheDetailOnALineOfItsOwn) {
+    const struct {
+        const char* name;
+        velt::db::DbError error;
+        const char* shown;
+    } cases[] = {
+        {"DiskFull", velt::db::DbError("the disk is full", 13), "디스크 공간이 부족합니다.\n(the disk is full)"},
+        {"Busy", velt::db::DbError("database is locked", 5),
+         "다른 프로그램이 데이터베이스를 쓰고 있습니다. 잠시 후 다시 하십시오.\n(database is locked)"},
+        {"Refused", velt::db::DbError("forced failure", 19),
+         "데이터가 데이터베이스의 조건에 맞지 않아 쓰지 못했습니다.\n(forced failure)"},
+        {"MissingTable", velt::db::DbError("no such table: CHT003", 1),
+         "파일에 필요한 표 CHT003이(가) 없습니다. 이 시스템의 데이터베이스 파일이 아니거나 다른 버전의 파일입니다.\n"
+         "(no such table: CHT003)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorReason(c.error), c.shown) << c.name;
+
+    EXPECT_EQ(ErrorReason(std::runtime_error("disk I/O error")), "작업 중 오류가 생겼습니다.\n(disk I/O error)");
+    EXPECT_EQ(ErrorReason(std::runtime_error("파일을 읽지 못했습니다.")), "파일을 읽지 못했습니다.");
+    EXPECT_EQ(ErrorReason(std::bad_alloc()), "메모리가 부족합니다.");
+}
+
+}  // namespace
+}  // namespace velt::mgr
