@@ -16,7 +16,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   mdbtools-dev mdbtools
   fonts-nanum qt6-translations-l10n xvfb xauth
-  gnumeric
+  gnumeric xdg-utils file
 )
 
 missing=()

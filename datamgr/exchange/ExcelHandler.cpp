@@ -15,6 +15,7 @@
 #include "platform/forms/Constants.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/text/Utf8.h"
+#include "platform/win/HandedOffFiles.h"
 #include "platform/win/Shell.h"
 #include "platform/xlsx/WorkbookWriter.h"
 
@@ -376,7 +377,10 @@ ExcelExport ExportSubjectToExcel() {
         qCWarning(lcExcel) << "export to" << path.c_str() << "failed:" << result.description.c_str();
         QFile::remove(QString::fromStdString(path));
         result.path.clear();
+        return result;
     }
+    // The spreadsheet program gets it; it goes when the program ends.
+    velt::win::registerHandedOffFile(path);
     return result;
 }
 

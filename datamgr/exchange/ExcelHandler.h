@@ -59,7 +59,9 @@ ExcelExport WriteExchangeWorkbook(const std::string& path);
 
 // The export of the working copy: a new private workbook file in the
 // temporary folder (VELT_XXXXXX.xlsx, readable by the user only), written by
-// WriteExchangeWorkbook. On a failure no file is left behind.
+// WriteExchangeWorkbook and noted as handed off (platform/win/HandedOffFiles.h:
+// removed at the program's end unless the user saved over it). On a failure
+// no file is left behind.
 ExcelExport ExportSubjectToExcel();
 
 // Tells the user the outcome: opens a written workbook with the desktop's

@@ -12,6 +12,7 @@
 #include "main/shell/ShellStrings.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/db/Connection.h"
+#include "platform/win/HandedOffFiles.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 
@@ -255,4 +256,7 @@ void CMainFrame::OnDestroy() {
     m_afterMessage.clear();
     m_registration.reset();
     RemoveChartFolder();
+    // The workbooks handed to the spreadsheet program in the temporary
+    // folder go with the program, unless the user saved over one there.
+    velt::win::removeHandedOffFiles();
 }
