@@ -17,8 +17,8 @@
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
+#include "platform/win/FileFolders.h"
 
-#include <QDir>
 
 #include <filesystem>
 
@@ -121,16 +121,18 @@ void frmExcelImport::Form_Load() {
 void frmExcelImport::cmdFileSelect_Click() {
     dlgFileSelect->setFilter(kWorkbookFilter);
     dlgFileSelect->setFilterIndex(1);
-    // The folder of the file chosen before, else the user's home folder:
-    // workbooks are the user's files.
+    // The folder of the file typed or chosen in this dialog, else where the
+    // user last went for a workbook (the documents folder the first time).
     const std::filesystem::path typed(txtFileName->Text());
     std::error_code ec;
-    dlgFileSelect->setInitDir(!typed.empty() && std::filesystem::is_directory(typed.parent_path(), ec)
+    dlgFileSelect->setInitDir(!typed.empty() && typed.has_parent_path() &&
+                                      std::filesystem::is_directory(typed.parent_path(), ec)
                                   ? typed.parent_path().string()
-                                  : QDir::homePath().toStdString());
+                                  : velt::win::startFolderFor(velt::win::kWorkbookFiles));
     if (!dlgFileSelect->ShowOpen()) return;
     const std::string chosen = dlgFileSelect->FileName();
     if (std::filesystem::is_regular_file(chosen, ec)) {
+        velt::win::rememberFolderOf(velt::win::kWorkbookFiles, chosen);
         txtFileName->setText(chosen);
     } else {
         MsgBox(LoadResString(1311), vbInformation + vbOKOnly, kMessageTitle);

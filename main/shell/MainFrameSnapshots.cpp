@@ -5,6 +5,8 @@
 #include "main/shell/SnapshotWorkbook.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Constants.h"
+#include "platform/win/FileFolders.h"
+#include "platform/win/HandedOffFiles.h"
 #include "platform/win/Shell.h"
 
 #include <QDir>
@@ -13,8 +15,9 @@
 
 namespace {
 
-// A new private file for the workbook, left for the user after the export
-// like a new workbook of the spreadsheet program; empty when none can be made.
+// A new private file for the workbook, handed to the spreadsheet program and
+// removed at the program's end unless the user saved over it there; empty
+// when none can be made.
 QString NewWorkbookPath() {
     // A temporary folder that does not exist gives an empty path: never the
     // current folder instead.
@@ -26,17 +29,18 @@ QString NewWorkbookPath() {
     return file.fileName();
 }
 
-// Copies the workbook to a file the user names (the dialog starts in the
-// working folder and asks before replacing a file); the temporary file goes
-// once the copy is whole. A copy that fails is told with its reason and the
-// temporary file stays.
-void SaveWorkbookAs(const QString& path, const QString& workDir) {
+// Copies the workbook to a file the user names (the dialog starts where the
+// user last went for a workbook and asks before replacing a file); the
+// temporary file goes once the copy is whole. A copy that fails is told with
+// its reason and the temporary file stays.
+void SaveWorkbookAs(const QString& path) {
     velt::forms::CommonDialog dialog;
     dialog.setFilter("Excel 파일(*.xlsx)|*.xlsx");
     dialog.setDefaultExt("xlsx");
-    dialog.setInitDir(workDir.toStdString());
+    dialog.setInitDir(velt::win::startFolderFor(velt::win::kWorkbookFiles));
     dialog.setFlags(velt::forms::cdlOFNOverwritePrompt);
     if (!dialog.ShowSave()) return;
+    velt::win::rememberFolderOf(velt::win::kWorkbookFiles, dialog.FileName());
     const QString target = QString::fromStdString(dialog.FileName());
     QFile source(path);
     QSaveFile copy(target);
@@ -59,8 +63,7 @@ void SaveWorkbookAs(const QString& path, const QString& workDir) {
     QFile::remove(path);
 }
 
-void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool numbered, const QString& chartDir,
-                     const QString& workDir) {
+void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool numbered, const QString& chartDir) {
     const QString path = NewWorkbookPath();
     if (path.isEmpty()) {
         const QString folder = QDir::tempPath();
@@ -80,11 +83,12 @@ void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool n
     if (!missing.isEmpty())
         orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CHART_PICTURES_MISSING, missing.join(u'\n')),
                             orbinal::kAppTitle);
+    velt::win::registerHandedOffFile(path.toStdString());
     if (velt::win::openWithDefaultProgram(path.toStdString())) return;
     // No program opens workbooks here: the file can still be kept.
     if (orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_OFFER_SAVE_WORKBOOK, path), orbinal::kAppTitle,
                             velt::forms::vbYesNo | velt::forms::vbExclamation) == velt::forms::vbYes)
-        SaveWorkbookAs(path, workDir);
+        SaveWorkbookAs(path);
 }
 
 }  // namespace
@@ -147,7 +151,7 @@ void CMainFrame::ExportToExcel(int /*nUnused*/) {
         orbinal::MessageBox(TextAt(96), QStringLiteral("Velt2"));
         return;
     }
-    ExportSnapshots({m_arrSnapshots[size_t(m_nCurSnapshot)].get()}, false, m_strChartDir, m_strWorkDir);
+    ExportSnapshots({m_arrSnapshots[size_t(m_nCurSnapshot)].get()}, false, m_strChartDir);
 }
 
 void CMainFrame::ExportSnapshotToExcel(const void* owner) {
@@ -158,7 +162,7 @@ void CMainFrame::ExportSnapshotToExcel(const void* owner) {
         orbinal::MessageBox(TextAt(96), QStringLiteral("Velt2"));
         return;
     }
-    ExportSnapshots({snapshot}, false, m_strChartDir, m_strWorkDir);
+    ExportSnapshots({snapshot}, false, m_strChartDir);
 }
 
 void CMainFrame::ExportAllToExcel() {
@@ -168,7 +172,7 @@ void CMainFrame::ExportAllToExcel() {
     }
     std::vector<const CChartSnapshot*> all;
     for (const auto& s : m_arrSnapshots) all.push_back(s.get());
-    ExportSnapshots(all, true, m_strChartDir, m_strWorkDir);
+    ExportSnapshots(all, true, m_strChartDir);
 }
 
 bool CMainFrame::IsDbcsBoundary(const QString& strText) {

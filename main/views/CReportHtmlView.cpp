@@ -11,6 +11,7 @@
 #include "platform/forms/Constants.h"
 #include "platform/html/FakeHtmlPage.h"
 #include "platform/html/HtmlView.h"
+#include "platform/win/FileFolders.h"
 #include "shared/COdbcQuery.h"
 
 #include <QCloseEvent>
@@ -386,9 +387,11 @@ QString CReportHtmlView::AskSavePath() {
     dialog.setDefaultExt("html");
     // The dialog has no read-only box to hide; it asks before replacing a file.
     dialog.setFlags(velt::forms::cdlOFNOverwritePrompt);
-    // It starts in the working folder, never where the program was started.
-    if (ViewContext* frame = Context()) dialog.setInitDir(frame->WorkDir().toStdString());
+    // It starts where the user last saved a report page (the documents
+    // folder the first time), never where the program was started.
+    dialog.setInitDir(velt::win::startFolderFor(velt::win::kReportFiles));
     if (!dialog.ShowSave()) return {};
+    velt::win::rememberFolderOf(velt::win::kReportFiles, dialog.FileName());
     return QString::fromStdString(dialog.FileName());
 }
 

@@ -18,6 +18,7 @@
 #include "platform/html/FakeHtmlPage.h"
 #include "support/MainTestSupport.h"
 #include "support/TestViewContext.h"
+#include "platform/win/FileFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -676,7 +677,8 @@ TEST_F(ReportViewsTest, SavedGistPagesLinkEachOtherByQuotedNamesInADottedFolderW
     view->OnSaveHtml();
     EXPECT_TRUE(m_script.messages().empty());
     ASSERT_EQ(m_script.fileDialogs().size(), 1u);
-    EXPECT_EQ(m_script.fileDialogs()[0].initDir, m_home.path().string()) << "the dialog starts in the working folder";
+    EXPECT_EQ(m_script.fileDialogs()[0].initDir, velt::win::documentsFolder())
+        << "the first report page starts in the user's documents folder";
     const QString base = QString::fromStdString((folder / "요지 목록").string());
     EXPECT_FALSE(QFile::exists(QString::fromStdString((folder / "요지 목록.html").string())));
     const QByteArray middle = ReadAll(base + QStringLiteral("1.html"));

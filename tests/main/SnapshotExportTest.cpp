@@ -7,6 +7,7 @@
 #include "platform/forms/Testing.h"
 #include "platform/text/Cp949Width.h"
 #include "support/MainTestSupport.h"
+#include "platform/win/FileFolders.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>
@@ -542,7 +543,7 @@ TEST_F(SnapshotListTest, AnExportWithAMissingPictureStillWritesItsDataAndNamesTh
 
 // Without a program for workbooks the user is told where the workbook lies
 // and may keep it under a name of their own; the dialog starts in the
-// working folder.
+// documents folder, then where the user last kept a workbook.
 TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedCanBeSavedUnderANameOfTheUsers) {
     CMainFrame frame;
     frame.m_strChartDir = ChartDir();
@@ -558,6 +559,7 @@ TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedCanBeSavedUnderANameOfTheUse
         {"the user cancels the dialog", velt::forms::vbYes, std::nullopt, false},
         {"the user does not want it", velt::forms::vbNo, std::nullopt, false},
     };
+    std::string start = velt::win::documentsFolder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         velt::forms::testing::Script script;
@@ -577,7 +579,8 @@ TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedCanBeSavedUnderANameOfTheUse
         ASSERT_EQ(script.fileDialogs().size(), c.answer == velt::forms::vbYes ? 1u : 0u);
         if (c.answer == velt::forms::vbYes) {
             EXPECT_TRUE(script.fileDialogs()[0].save);
-            EXPECT_EQ(script.fileDialogs()[0].initDir, m_home.path().string());
+            EXPECT_EQ(script.fileDialogs()[0].initDir, start);
+            if (c.chosen) start = m_home.path().string();
         }
         if (c.kept) {
             std::string error;

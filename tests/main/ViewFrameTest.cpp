@@ -8,6 +8,7 @@
 #include "support/MainTestSupport.h"
 #include "support/TestViewContext.h"
 #include "support/ViewFixtures.h"
+#include "platform/win/FileFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -245,7 +246,8 @@ TEST_F(ViewFrameTest, ReportPageWithThePictureBesideIt) {
     ASSERT_EQ(m_script.fileDialogs().size(), 1u);
     EXPECT_TRUE(m_script.fileDialogs()[0].save);
     EXPECT_EQ(m_script.fileDialogs()[0].filter, "HTML파일(*.HTML)|*.html||");
-    EXPECT_EQ(m_script.fileDialogs()[0].initDir, m_home.path().string()) << "the dialog starts in the working folder";
+    EXPECT_EQ(m_script.fileDialogs()[0].initDir, velt::win::documentsFolder())
+        << "the first report page starts in the user's documents folder";
     EXPECT_TRUE(m_script.messages().empty());
 
     const CChartSnapshot& snap = *view->Snapshot();
@@ -263,6 +265,13 @@ TEST_F(ViewFrameTest, ReportPageWithThePictureBesideIt) {
     view->OnSaveHtml();
     EXPECT_TRUE(m_script.messages().empty());
     EXPECT_TRUE(QImage(view->PicturePath()).size() == QSize(690, 386));
+    // Each dialog starts where the last report page went.
+    ASSERT_EQ(m_script.fileDialogs().size(), 2u);
+    EXPECT_EQ(m_script.fileDialogs()[1].initDir, folder.toStdString());
+    m_script.cancelFileDialog();
+    view->OnSaveHtml();
+    ASSERT_EQ(m_script.fileDialogs().size(), 3u);
+    EXPECT_EQ(m_script.fileDialogs()[2].initDir, m_chartDir.toStdString());
 }
 
 TEST_F(ViewFrameTest, ReportPageFailuresAreReportedAndLeaveNoHalfPage) {

@@ -15,6 +15,7 @@
 #include "platform/xlsx/WorkbookWriter.h"
 #include "tests/datamgr/exchange/ExchangeFixture.h"
 #include "tests/platform/xlsx/XlsxReadBack.h"
+#include "platform/win/FileFolders.h"
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -518,7 +519,7 @@ TEST_F(ExcelImportTest, AFailingRowStagesNothing) {
     ASSERT_EQ(m_script.messages().size(), 1u);
     EXPECT_EQ(m_script.messages()[0].prompt,
               "엑셀 파일의 데이터를 가져오지 못했습니다. 아무것도 바뀌지 않았습니다.\n데이터가 데이터베이스의 조건에 "
-              "맞지 않아 쓰지 못했습니다. (database or disk is full)");
+              "맞지 않아 쓰지 못했습니다.\n(database or disk is full)");
     EXPECT_EQ(workingCopy(), before);
     EXPECT_EQ(column("title"), (Rows{{T("KR0"), T("그대로")}}));
 }
@@ -567,7 +568,17 @@ TEST_F(ExcelImportTest, DialogCaptionsAndTheFileChoice) {
     EXPECT_FALSE(dialogs[0].save);
     EXPECT_NE(dialogs[0].filter.find("*.xlsx"), std::string::npos);
     EXPECT_NE(dialogs[0].filter.find("*.xls"), std::string::npos);
+    EXPECT_EQ(dialogs[0].initDir, velt::win::documentsFolder()) << "the first workbook: the documents folder";
     EXPECT_EQ(dialogs[1].initDir, fs::path(book).parent_path().string());
+
+    // The next import starts where the user last went for a workbook.
+    frmExcelImport again;
+    again.lngSubjectId = target;
+    again.Show(velt::forms::vbModal);
+    m_script.cancelFileDialog();
+    again.cmdFileSelect_Click();
+    ASSERT_EQ(m_script.fileDialogs().size(), 4u);
+    EXPECT_EQ(m_script.fileDialogs()[3].initDir, fs::path(book).parent_path().string());
 }
 
 TEST_F(ExcelImportTest, OkWithoutAFileStoresNothing) {
