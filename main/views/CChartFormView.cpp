@@ -11,6 +11,7 @@
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/FormsRuntime.h"
+#include "platform/win/FileFolders.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -20,8 +21,10 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -84,6 +87,48 @@ void CChartFormView::Place(QWidget* control, const QRect& units, int id) {
     control->setGeometry(DialogUnitsToPixels(units));
     control->setObjectName(QString::number(id));
     control->setVisible(!units.isEmpty());
+    m_placed.emplace_back(control, DialogUnitsToPixels(units));
+}
+
+void CChartFormView::GrowWithWindow(QWidget* area) {
+    m_growing = area;
+    FitFormToWindow();
+}
+
+void CChartFormView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    FitFormToWindow();
+}
+
+void CChartFormView::FitFormToWindow() {
+    if (!m_growing) return;
+    const QSize form = DialogUnitsToPixels(m_spec.form.size);
+    const QRect area = DialogUnitsToPixels(m_spec.form.area);
+    // The form's own size is the least; a larger window lends the rest.
+    const int extraW = std::max(0, viewport()->width() - form.width());
+    const int extraH = std::max(0, viewport()->height() - form.height());
+    m_form->setFixedSize(form.width() + extraW, form.height() + extraH);
+    for (const auto& [control, rect] : m_placed) {
+        if (!control) continue;
+        QRect r = rect;
+        if (control == m_growing) {
+            r.setWidth(r.width() + extraW);
+            r.setHeight(r.height() + extraH);
+        } else {
+            const bool below = r.top() >= area.bottom();
+            const bool spans = r.left() <= area.left() + 2 && r.right() >= area.right() - 2;
+            if (below) r.translate(0, extraH);
+            if (spans) {
+                r.setWidth(r.width() + extraW);
+            } else if (below && r.center().x() < area.center().x()) {
+                r.setWidth(r.width() + extraW / 2);
+            } else if (below) {
+                r.translate(extraW / 2, 0);
+                r.setWidth(r.width() + extraW - extraW / 2);
+            }
+        }
+        control->setGeometry(r);
+    }
 }
 
 void CChartFormView::CreateStandardControls() {
@@ -287,9 +332,11 @@ void CChartFormView::OnSaveHtml() {
     dialog.setDefaultExt("html");
     // The dialog has no read-only box to hide; it asks before replacing a file.
     dialog.setFlags(velt::forms::cdlOFNOverwritePrompt);
-    // It starts in the working folder, never where the program was started.
-    if (ViewContext* frame = Context()) dialog.setInitDir(frame->WorkDir().toStdString());
+    // It starts where the user last saved a report page (the documents
+    // folder the first time), never where the program was started.
+    dialog.setInitDir(velt::win::startFolderFor(velt::win::kReportFiles));
     if (!dialog.ShowSave()) return;
+    velt::win::rememberFolderOf(velt::win::kReportFiles, dialog.FileName());
     const QString path = QString::fromStdString(dialog.FileName());
     m_strReview = ReviewText();
 

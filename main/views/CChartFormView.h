@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CChartRecordset;
@@ -152,6 +153,11 @@ protected:
     // Places a control on the form at a rectangle in dialog units and names
     // it by its id.
     void Place(QWidget* control, const QRect& units, int id);
+    // Lets the control placed at the form's area (the chart or the grid)
+    // use a window larger than the form: it grows by the room the window
+    // has beyond the form, the controls below it move down by as much, and
+    // those below it widen (or move right, in its right half) with it.
+    void GrowWithWindow(QWidget* area);
     // The widget that shows the chart; ChartPicture's default renders it.
     void SetChartArea(QWidget* area) { m_chartArea = area; }
 
@@ -182,10 +188,13 @@ protected:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateStandardControls();
     void ReturnSnapshot();
+    // Lays the form out for the viewport's size (GrowWithWindow).
+    void FitFormToWindow();
 
     ViewContext* m_context;
     QPointer<QObject> m_alive;  // the context's life
@@ -204,6 +213,10 @@ private:
 
     QWidget* m_form = nullptr;
     QWidget* m_chartArea = nullptr;
+    // Every placed control with its rectangle in pixels as the form's
+    // template has it; the area that grows with the window, if any.
+    std::vector<std::pair<QPointer<QWidget>, QRect>> m_placed;
+    QPointer<QWidget> m_growing;
     QLabel* m_caption = nullptr;
     QPlainTextEdit* m_editReview = nullptr;
     QPlainTextEdit* m_editFilter = nullptr;

@@ -17,6 +17,8 @@ CChartFxView::CChartFxView(ViewContext& context, int nIndex, ChartViewSpec spec,
     m_wndChart = new chart::CChartFX1(design);
     Place(m_wndChart, Spec().form.area, kIdChartControl);
     SetChartArea(m_wndChart);
+    // A larger window gives the chart the room its labels need.
+    GrowWithWindow(m_wndChart);
     m_pChart = m_wndChart->GetChart();
 }
 

@@ -26,6 +26,8 @@ CGridView::CGridView(ViewContext& context, int nIndex, ChartViewSpec spec, QWidg
     : CChartFormView(context, nIndex, std::move(spec), parent) {
     m_grid = new velt::grid::FlexGrid;
     Place(m_grid, Spec().form.area, kIdGrid);
+    // A maximised window shows as many rows and columns as it has room for.
+    GrowWithWindow(m_grid);
 }
 
 void CGridView::PutTexts(const std::vector<std::vector<QString>>& matrix) {

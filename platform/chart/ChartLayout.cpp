@@ -258,7 +258,11 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
         bottom -= axisTitleH + gap * 0.5;
     }
     bottom -= catH;
-    const double top = region.top() + fh / 2;
+    // A single series writes each bar's value above it: room for one line
+    // above the plot, so that the tallest bar (often at the axis' top, or a
+    // hair below a maximum set a little above it) keeps its value too.
+    const bool valueLabels = L.kind == ChartKind::Bar && !percent && st.seriesCount == 1;
+    const double top = region.top() + (valueLabels ? fh + 2 : fh / 2);
     L.plotRect = QRectF(left, top, plotW, std::max(10.0, bottom - top));
     const QRectF& P = L.plotRect;
 
@@ -345,7 +349,7 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
                         vl.text = formatValue(v, st.valueAxis.option);
                         const double w = fmLabel.horizontalAdvance(vl.text);
                         const double above = v >= 0 ? yTop - fh - 1 : yBottom + 1;
-                        if (w <= slotW * 0.98 && above >= P.top() && above + fh <= P.bottom()) {
+                        if (w <= slotW * 0.98 && above >= region.top() && above + fh <= P.bottom()) {
                             vl.rect = QRectF(x0 + barW / 2 - w / 2 - 1, above, w + 2, fh);
                             L.valueLabels.push_back(vl);
                         }

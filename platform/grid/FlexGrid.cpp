@@ -170,13 +170,19 @@ void FlexGrid::setCellAlignment(int alignment) {
     requestRepaint();
 }
 
+int FlexGrid::textWidthTwips(const QString& text) const {
+    const QFontMetrics metrics(font());
+    return pixelsToTwips(metrics.horizontalAdvance(text) + 2 * kTextMarginPx + 2);
+}
+
+int FlexGrid::TextWidth(const std::string& text) const {
+    return textWidthTwips(fromUtf8(text));
+}
+
 void FlexGrid::setFormatString(const std::string& format) {
     m_formatString = format;
     const ParsedFormat parsed = GridModel::parseFormatString(fromUtf8(format));
-    const QFontMetrics metrics(font());
-    auto fitTwips = [&](const QString& text) {
-        return pixelsToTwips(metrics.horizontalAdvance(text) + 2 * kTextMarginPx + 2);
-    };
+    auto fitTwips = [&](const QString& text) { return textWidthTwips(text); };
 
     if (!parsed.columns.empty()) {
         m_model.setCols(static_cast<int>(parsed.columns.size()));

@@ -83,6 +83,9 @@ public:
     void setColWidth(int col, int twips);
     int RowHeight(int row) const { return m_model.rowHeight(row); }  // twips
     void setRowHeight(int row, int twips);
+    // The width (twips) a column needs to show the text whole in the grid's
+    // font, margins included: a number cut at the edge reads as another one.
+    int TextWidth(const std::string& text) const;
 
     // Alignment of the data cells of a column (flexAlign..., default General).
     int ColAlignment(int col) const { return m_model.colAlignment(col); }
@@ -202,6 +205,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    int textWidthTwips(const QString& text) const;
     enum class Drag { None, Cells, Rows, Cols };
 
     // Runs the grid's part of a user action; what a handler lets escape goes

@@ -19,6 +19,7 @@
 #include "support/TestViewContext.h"
 #include "support/ViewFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTreeWidget>
@@ -315,6 +316,40 @@ TEST_F(GridViewsTest, MatrixHeadingsMergeDownTheHeadingColumnsOnly) {
     EXPECT_EQ(t.mergedRange(4, 0), (CellRange{4, 0, 4, 0}));
     // The head row's two "IPC" heads are one cell.
     EXPECT_EQ(t.mergedRange(0, 0), (CellRange{0, 0, 0, 1}));
+}
+
+// The grid uses the window: in a window larger than its form it grows by the
+// room beyond the form, and what stands below it moves down and widens with
+// it; a window smaller than the form keeps the form's sizes (and scrolls).
+TEST_F(GridViewsTest, TheGridGrowsWithALargerWindow) {
+    std::unique_ptr<CAppYearView> view = Open<CAppYearView>(34, Q("1"));
+    FlexGrid* grid = view->m_grid;
+    const QRect gridRect = grid->geometry();
+    auto* review = view->Control<QWidget>(kIdReview);
+    auto* condition = view->Control<QWidget>(kIdCondition);
+    ASSERT_NE(review, nullptr);
+    ASSERT_NE(condition, nullptr);
+    const QRect reviewRect = review->geometry();
+    const QRect conditionRect = condition->geometry();
+    const QSize form = view->FormWidget()->size();
+
+    view->resize(form.width() + 600, form.height() + 400);
+    view->show();
+    QCoreApplication::processEvents();
+    const QSize room = view->viewport()->size() - form;
+    ASSERT_GT(room.width(), 0);
+    ASSERT_GT(room.height(), 0);
+    EXPECT_EQ(grid->geometry(), QRect(gridRect.topLeft(), gridRect.size() + room));
+    EXPECT_EQ(review->geometry(), reviewRect.translated(0, room.height()).adjusted(0, 0, room.width(), 0));
+    EXPECT_EQ(condition->geometry().top(), conditionRect.top() + room.height());
+    EXPECT_LE(condition->geometry().right(), view->FormWidget()->width());
+    EXPECT_EQ(view->FormWidget()->size(), view->viewport()->size());
+
+    view->resize(form.width() / 2, form.height() / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->geometry(), gridRect);
+    EXPECT_EQ(review->geometry(), reviewRect);
+    EXPECT_EQ(view->FormWidget()->size(), form);
 }
 
 TEST_F(GridViewsTest, TheHeadingCountComesFromTheRequestsText) {

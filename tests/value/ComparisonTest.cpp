@@ -6,6 +6,7 @@
 #include "tests/value/ValueFixture.h"
 #include "value/ui/ValueGlobal.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace valuetest {
@@ -78,8 +79,15 @@ TEST_F(ComparisonTest, TheGridListsTheSavedEvaluationsOfTheChosenSubjectsPatents
     const int widths[] = {500, 1500, 1500, 2200, 1000, 3000, 500};
     for (int c = 0; c < 7; ++c) {
         EXPECT_EQ(w->msgComp->TextMatrix(0, c), heads[c]);
-        EXPECT_EQ(w->msgComp->ColWidth(c), widths[c]);
+        // The number columns are at least as wide as their texts in the
+        // grid's font: a number cut at the edge reads as another number.
+        const bool number = c == 2 || c == 6;
+        int needed = widths[c];
+        for (int r = 0; number && r < w->msgComp->Rows(); ++r)
+            needed = std::max(needed, w->msgComp->TextWidth(w->msgComp->TextMatrix(r, c)));
+        EXPECT_EQ(w->msgComp->ColWidth(c), needed) << heads[c];
     }
+    EXPECT_GE(w->msgComp->ColWidth(2), w->msgComp->TextWidth("KR1999-0000003"));
     EXPECT_EQ(w->msgComp->TextMatrix(1, 1), "반도체");
     EXPECT_EQ(w->msgComp->TextMatrix(1, 3), "전극");
     EXPECT_EQ(w->msgComp->TextMatrix(1, 4), "을");

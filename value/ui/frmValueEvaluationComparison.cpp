@@ -9,6 +9,8 @@
 #include "value/ui/ValueStrings.h"
 #include "value/ui/frmValueEvaluation.h"
 
+#include <algorithm>
+
 namespace velt::value {
 
 using namespace velt::forms;
@@ -20,10 +22,13 @@ constexpr const char* kMark = "▶";
 struct CompColumn {
     const char* head;
     int width;
+    // Numbers: the column widens to its widest text in the grid's font, as
+    // a number cut at the edge reads as another number.
+    bool fitted;
 };
 constexpr CompColumn kCompColumns[] = {
-    {"선택", 500},    {"주제이름", 1500}, {"출원번호", 1500}, {"제목", 2200},
-    {"평가자", 1000}, {"평가주석", 3000}, {"평점", 500},
+    {"선택", 500, false},    {"주제이름", 1500, false}, {"출원번호", 1500, true}, {"제목", 2200, false},
+    {"평가자", 1000, false}, {"평가주석", 3000, false}, {"평점", 500, true},
 };
 
 }  // namespace
@@ -57,6 +62,12 @@ void frmValueEvaluation::fillComparisonGrid() {
         msgComp->setTextMatrix(r, 5, row.comment);
         msgComp->setTextMatrix(r, 6, row.total);
         compSubjectIds.push_back(row.subjectId);
+    }
+    for (int c = 0; c < 7; ++c) {
+        if (!kCompColumns[c].fitted) continue;
+        int width = kCompColumns[c].width;
+        for (int r = 0; r < msgComp->Rows(); ++r) width = std::max(width, msgComp->TextWidth(msgComp->TextMatrix(r, c)));
+        msgComp->setColWidth(c, width);
     }
 }
 

@@ -503,6 +503,40 @@ TEST(ChartLayout, SingleSeriesBarsCarryTheirValuesAndNoLegend) {
     }
 }
 
+// The tallest bar keeps its value: the ranking's axis ends 5 above it, the
+// value chart's group scores reach the fixed top of 5, and neither may drop
+// the value or push it out of the picture.
+TEST(ChartLayout, TheTallestBarKeepsItsValue) {
+    const struct {
+        const char* name;
+        std::vector<double> values;
+        double axisMax;
+        long option;
+    } cases[] = {
+        {"RankingFiveAboveTheMax", {124, 76, 3}, 129, 0},
+        {"ValueChartAtTheTop", {4.5, 4.67, 5, 3.2, 2}, 5, 2},
+    };
+    for (const auto& tc : cases) {
+        const ChartLayout L = layoutChart(chartOf(ChartKind::Bar, false,
+                                                  [&](Chart& c) {
+                                                      std::vector<std::string> labels;
+                                                      for (size_t i = 0; i < tc.values.size(); ++i)
+                                                          labels.push_back("항목 " + std::to_string(i + 1));
+                                                      fillRanking(c, {labels, tc.values}, "국가", "국가분석(랭)");
+                                                      c.GetAxis(0).SetAxisMax(tc.axisMax);
+                                                      if (tc.option >= 0) c.GetAxis(0).SetAxisOption(tc.option);
+                                                  }),
+                                          kPicture);
+        ASSERT_EQ(L.valueLabels.size(), tc.values.size()) << tc.name;
+        for (const ValueLabel& v : L.valueLabels) {
+            const BarShape& bar = L.bars[static_cast<size_t>(v.point)];
+            EXPECT_LE(v.rect.bottom(), bar.rect.top() + 1e-9) << tc.name << " " << v.text.toStdString();
+            EXPECT_GE(v.rect.top(), 0) << tc.name << " " << v.text.toStdString();
+            EXPECT_FALSE(v.rect.intersects(L.titleRect)) << tc.name << " " << v.text.toStdString();
+        }
+    }
+}
+
 TEST(ChartLayout, LongTitleIsShortenedToTheWidth) {
     const QString longTitle = QStringLiteral("출원인분석(랭)").repeated(20);
     const ChartLayout L =
