@@ -242,7 +242,9 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
             catH = gap * 0.6 + fh;
         } else {
             slanted = true;
-            slantMax = std::min(natural, region.height() * 0.30);
+            // Up to two fifths of the height: a company's name with its legal
+            // form ("... 주식회사") stays whole in a window of ordinary size.
+            slantMax = std::min(natural, region.height() * 0.40);
             catH = gap * 0.6 + fh * 0.72 + slantMax * kCos45;
             const double needed = fh * 1.5;
             every = std::max(1, static_cast<int>(std::ceil(needed / slotW)));

@@ -537,6 +537,20 @@ TEST(ChartLayout, TheTallestBarKeepsItsValue) {
     }
 }
 
+// The applicants' names of a ranking, with their legal forms, stay whole
+// in a maximised window: slanted, but not shortened.
+TEST(ChartLayout, ApplicantNamesStayWholeWhereTheWindowHasRoom) {
+    const OneSeries d{{"하늬솔에너지 주식회사", "가람누리소재 주식회사", "별무리배터리 주식회사",
+                       "온새미모빌리티 주식회사", "희나리화학 주식회사", "다솜빛전자 주식회사",
+                       "새솔대학교 산학협력단", "마루솔기술연구원", "UnKnown"},
+                      {39, 23, 16, 15, 15, 13, 12, 3, 0}};
+    const ChartLayout L = layoutChart(
+        chartOf(ChartKind::Bar, false, [&](Chart& c) { fillRanking(c, d, "출원인", "출원인분석(랭)"); }),
+        QSizeF(1320, 555));
+    ASSERT_EQ(L.categoryLabels.size(), d.labels.size());
+    for (const CategoryLabel& c : L.categoryLabels) EXPECT_EQ(c.text, c.fullText) << c.fullText.toStdString();
+}
+
 TEST(ChartLayout, LongTitleIsShortenedToTheWidth) {
     const QString longTitle = QStringLiteral("출원인분석(랭)").repeated(20);
     const ChartLayout L =
