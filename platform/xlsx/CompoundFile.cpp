@@ -3,6 +3,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -81,12 +82,17 @@ bool CompoundFile::open(const std::string& path, std::string* why) {
         difatSector = le32(p + 4 * per);
     }
     if (fatList.size() < fatSectors) return fail(why, "the allocation table is incomplete");
+    // Only the entries of sectors the file holds matter: a chain that names
+    // a sector beyond them is broken whatever the table says. A header that
+    // counts more table sectors than that needs is not followed further.
+    m_sectorCount = uint32_t((m_fileSize - 1) / m_sectorSize);
     m_fat.clear();
-    m_fat.reserve(size_t(fatSectors) * (m_sectorSize / 4));
+    m_fat.reserve(m_sectorCount);
     for (uint32_t s : fatList) {
+        if (m_fat.size() >= m_sectorCount) break;
         if (!readSector(s, &sector)) return fail(why, "an allocation table sector is missing");
         const auto* p = reinterpret_cast<const unsigned char*>(sector.data());
-        for (uint32_t i = 0; i < m_sectorSize / 4; ++i) m_fat.push_back(le32(p + 4 * i));
+        for (uint32_t i = 0; i < m_sectorSize / 4 && m_fat.size() < m_sectorCount; ++i) m_fat.push_back(le32(p + 4 * i));
     }
 
     std::string dir;
@@ -142,11 +148,16 @@ bool CompoundFile::open(const std::string& path, std::string* why) {
 
 bool CompoundFile::readChain(uint32_t start, uint64_t size, std::string* out, std::string* why) const {
     out->clear();
+    if (size) out->reserve(size_t(std::min<uint64_t>(size, uint64_t(m_fat.size()) * m_sectorSize)));
+    // Each sector once: a chain that comes back to a sector would go round
+    // for ever, and one longer than the file cannot be.
+    std::vector<bool> visited(m_fat.size());
     std::string sector;
     uint32_t s = start;
-    size_t steps = 0;
     while (s != kEndOfChain) {
-        if (s >= m_fat.size() || ++steps > m_fat.size()) return fail(why, "a sector chain is broken");
+        if (s >= m_fat.size()) return fail(why, "a sector chain is broken");
+        if (visited[s]) return fail(why, "a sector chain visits a sector twice");
+        visited[s] = true;
         if (!readSector(s, &sector)) return fail(why, "a sector lies beyond the end of the file");
         out->append(sector);
         if (size && out->size() >= size) break;
@@ -166,10 +177,13 @@ bool CompoundFile::readMiniChain(uint32_t start, uint64_t size, std::string* out
         m_miniLoaded = true;
     }
     out->clear();
+    out->reserve(size_t(std::min<uint64_t>(size, m_miniData.size())));
+    std::vector<bool> visited(m_miniFat.size());
     uint32_t s = start;
-    size_t steps = 0;
     while (s != kEndOfChain && out->size() < size) {
-        if (s >= m_miniFat.size() || ++steps > m_miniFat.size()) return fail(why, "a mini sector chain is broken");
+        if (s >= m_miniFat.size()) return fail(why, "a mini sector chain is broken");
+        if (visited[s]) return fail(why, "a mini sector chain visits a sector twice");
+        visited[s] = true;
         const uint64_t off = uint64_t(s) * m_miniSectorSize;
         if (off + m_miniSectorSize > m_miniData.size()) return fail(why, "a mini sector lies beyond the mini stream");
         out->append(m_miniData, size_t(off), m_miniSectorSize);

@@ -2,7 +2,10 @@
 // Reads the streams of an OLE compound file (the container of .xls files and
 // of encrypted .xlsx files). Internal to platform/xlsx. Only the root
 // storage's streams are listed; every sector chain is checked, so a damaged
-// or crafted file fails instead of looping or reading out of bounds.
+// or crafted file fails instead of looping or reading out of bounds. A chain
+// may visit each sector of the file once at most, so what the reader holds
+// (the allocation tables, the directory, the mini stream and the one stream
+// read) is bounded by a few times the file's size whatever its header says.
 
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +38,7 @@ private:
         uint64_t size = 0;
     };
     bool readSector(uint32_t sector, std::string* out) const;
+    // The sectors of a chain; stops at the given size when it is not 0.
     bool readChain(uint32_t start, uint64_t size, std::string* out, std::string* why) const;
     bool readMiniChain(uint32_t start, uint64_t size, std::string* out, std::string* why) const;
     const Entry* find(const std::string& name) const;
@@ -44,6 +48,7 @@ private:
     uint32_t m_sectorSize = 512;
     uint32_t m_miniSectorSize = 64;
     uint32_t m_miniCutoff = 4096;
+    uint32_t m_sectorCount = 0;  // sectors that start inside the file
     std::vector<uint32_t> m_fat;
     std::vector<uint32_t> m_miniFat;
     Entry m_root;

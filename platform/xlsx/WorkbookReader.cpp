@@ -10,8 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace velt::xlsx {
+
+namespace {
+const char* const kOutOfMemory = "메모리가 부족합니다.";
+}  // namespace
 
 const std::string& SheetRow::text(int column) const {
     static const std::string kEmpty;
@@ -52,7 +57,8 @@ bool WorkbookReader::open(const std::string& path) {
         m_source.reset();
         return setError(&m_error, kind, "\"" + file + "\" 파일을 통합 문서로 읽을 수 없습니다. " + why);
     };
-    switch (sniffFileKind(path)) {
+    const FileKind kind = sniffFileKind(path);
+    switch (kind) {
         case FileKind::Unreadable: {
             const int err = errno;
             std::error_code ec;
@@ -62,10 +68,15 @@ bool WorkbookReader::open(const std::string& path) {
                         std::string("파일을 열 수 없습니다. (") + std::strerror(err ? err : EIO) + ")");
         }
         case FileKind::Zip:
-            m_source = openXlsx(path, m_limits, &m_error);
-            break;
         case FileKind::CompoundFile:
-            m_source = openXls(path, m_limits, &m_error);
+            // The readers hold a few times the file's size at most; a machine
+            // that has not even that refuses the file instead of ending the
+            // program.
+            try {
+                m_source = kind == FileKind::Zip ? openXlsx(path, m_limits, &m_error) : openXls(path, m_limits, &m_error);
+            } catch (const std::bad_alloc&) {
+                return fail(ReadErrorKind::TooLarge, kOutOfMemory);
+            }
             break;
         case FileKind::Other: {
             const std::string ext = text::asciiLower(std::filesystem::path(path).extension().string());
@@ -101,7 +112,11 @@ bool WorkbookReader::readSheet(const std::string& name, const RowCallback& onRow
         if (QString::fromStdString(names[i]).compare(wanted, Qt::CaseInsensitive) == 0) index = i;
     if (index == names.size())
         return setError(&m_error, ReadErrorKind::SheetMissing, "통합 문서에 \"" + name + "\" 시트가 없습니다.");
-    return m_source->readSheet(index, onRow, &m_error);
+    try {
+        return m_source->readSheet(index, onRow, &m_error);
+    } catch (const std::bad_alloc&) {
+        return setError(&m_error, ReadErrorKind::TooLarge, "시트 \"" + names[index] + "\"을(를) 읽을 " + kOutOfMemory);
+    }
 }
 
 }  // namespace velt::xlsx

@@ -8,8 +8,9 @@
 // records and its rich and phonetic runs) and RSTRING; numbers, booleans,
 // errors and cached formula results from NUMBER, RK, MULRK, BOOLERR, FORMULA
 // and STRING, converted by the same rules as an .xlsx cell. A cell record
-// that cannot be decoded stops the read with a message naming the sheet and
-// the cell: a cell is never dropped silently.
+// that cannot be decoded, or that the stream cuts short, stops the read with
+// a message naming the sheet and the cell: a cell is never dropped silently.
+// BIFF5 texts are 8-bit (or double-byte) texts in the workbook's code page.
 
 #include "platform/text/Convert.h"
 #include "platform/text/Utf8.h"
@@ -17,9 +18,13 @@
 #include "platform/xlsx/CompoundFile.h"
 #include "platform/xlsx/WorkbookSource.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace velt::xlsx {
 
@@ -47,7 +52,12 @@ enum : uint16_t {
     kFormula = 0x0006,
     kString = 0x0207,
     kContinue = 0x003C,
+    kBlank = 0x0201,
+    kMulBlank = 0x00BE,
 };
+
+// The kinds of substream a BOF record starts (BIFF5 and BIFF8).
+constexpr uint16_t kGlobalsSubstream = 0x0005;
 
 uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const unsigned char* p) {
@@ -110,16 +120,38 @@ std::string cellName(unsigned row, unsigned col) {
 class Records {
 public:
     explicit Records(const std::string& stream, std::size_t offset = 0) : m_s(stream), m_pos(offset) {}
+    // The next record. False at the end of the stream, and also where the
+    // stream ends inside a record: cut() tells that apart, and then the
+    // record's type and the `available` bytes of its data are set.
     bool next() {
-        if (m_pos > m_s.size() || m_s.size() - m_pos < 4) return false;
+        m_cut = false;
+        if (m_pos >= m_s.size()) return false;
+        const std::size_t left = m_s.size() - m_pos;
         const auto* p = reinterpret_cast<const unsigned char*>(m_s.data() + m_pos);
+        start = m_pos;
+        if (left < 4) {
+            m_cut = true;
+            type = left >= 2 ? le16(p) : 0;
+            size = 0;
+            data = p + left;
+            available = 0;
+            return false;
+        }
         type = le16(p);
         size = le16(p + 2);
-        if (m_s.size() - m_pos - 4 < size) return false;
         data = p + 4;
+        if (left - 4 < size) {
+            m_cut = true;
+            available = left - 4;
+            return false;
+        }
+        available = size;
         m_pos += 4 + std::size_t(size);
         return true;
     }
+    bool cut() const { return m_cut; }
+    // Where the next record starts.
+    std::size_t position() const { return m_pos; }
     // The next record's type without moving on; 0 at the end.
     uint16_t peekType() const {
         if (m_pos > m_s.size() || m_s.size() - m_pos < 4) return 0;
@@ -127,18 +159,32 @@ public:
     }
     uint16_t type = 0;
     uint16_t size = 0;
+    std::size_t available = 0;
+    std::size_t start = 0;  // where the record starts in the stream
     const unsigned char* data = nullptr;
 
 private:
     const std::string& m_s;
     std::size_t m_pos;
+    bool m_cut = false;
 };
+
+// What follows a string in the data it is part of: nothing (the text of a
+// cell record), the next string of the shared-string table, or something
+// that cannot be checked.
+enum class After { Nothing, NextString, Unknown };
+
+// Whether a text that goes on in the next record finds a flags byte there:
+// always, as the format says; never, as some writers write; or as the
+// records around it say (see Continued::characters).
+enum class ContinuationFlags { Format, None, Guess };
 
 // The data of a record and of the CONTINUE records after it, read as one
 // sequence that knows where each record begins: a text continued in the
 // next record starts there with a flags byte of its own.
 class Continued {
 public:
+    void setFlags(ContinuationFlags flags) { m_flags = flags; }
     // Takes the current record of `r` and every CONTINUE record after it.
     explicit Continued(Records& r) {
         m_parts.push_back({r.data, r.size});
@@ -147,11 +193,6 @@ public:
     bool atEnd() {
         settle();
         return m_part >= m_parts.size();
-    }
-    // Bytes left in the record being read.
-    std::size_t leftInRecord() {
-        settle();
-        return m_part < m_parts.size() ? m_parts[m_part].second - m_pos : 0;
     }
     bool byte(uint8_t* v) {
         settle();
@@ -181,17 +222,34 @@ public:
         }
         return true;
     }
+    // n bytes as they stand, across record boundaries (the 8-bit texts of
+    // BIFF5 go on in the next record without a flags byte).
+    bool bytes(std::size_t n, std::string* out) {
+        out->clear();
+        while (n > 0) {
+            settle();
+            if (m_part >= m_parts.size()) return false;
+            const std::size_t step = std::min(n, m_parts[m_part].second - m_pos);
+            out->append(reinterpret_cast<const char*>(m_parts[m_part].first + m_pos), step);
+            m_pos += step;
+            n -= step;
+        }
+        return true;
+    }
 
     // The characters of a BIFF8 string whose flags byte was read: cch
-    // characters of one or two bytes. Where the characters go on in the next
-    // record, that record starts with a flags byte of its own. Some writers
-    // leave it out and even split a character between two records: a record
-    // that starts inside a character, or that holds exactly the bytes still
-    // owed and does not start with a plausible flags byte, goes on without
-    // one.
-    bool characters(std::size_t cch, bool wide, std::u16string* out) {
+    // characters of one or two bytes, then `trailing` bytes of formatting
+    // runs and phonetic text, then what `after` says. Where the characters
+    // go on in the next record, that record starts with a flags byte of its
+    // own. Some writers leave it out (and even split a character between two
+    // records), so at the first such place both readings are followed to the
+    // end of the string, and the one whose end fits what comes after it is
+    // taken: the format's reading when both fit or neither does. A first
+    // byte other than 0 or 1 is never a flags byte.
+    bool characters(std::size_t cch, bool wide, std::u16string* out, std::size_t trailing, After after) {
         std::size_t left = cch;
         int carry = -1;  // the low byte of a character split between records
+        bool decided = false, flagged = true;
         // The characters may start in the next record, after its flags byte.
         bool boundary = m_part >= m_parts.size() || m_pos >= m_parts[m_part].second;
         while (left > 0) {
@@ -200,11 +258,18 @@ public:
                 m_pos = 0;
                 if (m_part >= m_parts.size()) return false;
                 const auto& rec = m_parts[m_part];
-                const std::size_t owed = wide ? 2 * left - (carry >= 0 ? 1 : 0) : left;
-                const bool flagged = carry < 0 && rec.second > 0 && !(rec.second == owed && rec.first[0] > 1);
-                if (flagged) {
-                    wide = rec.first[0] & 1;
-                    m_pos = 1;
+                if (m_flags == ContinuationFlags::Format && (carry >= 0 || (rec.second > 0 && rec.first[0] > 1)))
+                    return false;  // no writer that follows the format splits a character
+                if (carry < 0 && m_flags != ContinuationFlags::None) {
+                    if (!decided) {
+                        flagged = m_flags == ContinuationFlags::Format || fits(true, left, wide, trailing, after) ||
+                                  !fits(false, left, wide, trailing, after);
+                        decided = true;
+                    }
+                    if (flagged && rec.second > 0 && rec.first[0] <= 1) {
+                        wide = rec.first[0] & 1;
+                        m_pos = 1;
+                    }
                 }
             }
             const unsigned char* p = m_parts[m_part].first + m_pos;
@@ -239,10 +304,192 @@ private:
             m_pos = 0;
         }
     }
+
+    // Whether the rest of a string, read from the start of the current
+    // record with (flagged) or without a flags byte at each record it goes
+    // on in, ends where what follows it can be.
+    bool fits(bool flagged, std::size_t left, bool wide, std::size_t trailing, After after) const {
+        std::size_t part = m_part, pos = 0;
+        bool carry = false;
+        for (;; ++part) {
+            if (part >= m_parts.size()) return false;
+            const auto& rec = m_parts[part];
+            pos = 0;
+            if (flagged && !carry) {
+                if (rec.second == 0 || rec.first[0] > 1) return false;
+                wide = rec.first[0] & 1;
+                pos = 1;
+            }
+            const std::size_t owed = wide ? 2 * left - (carry ? 1 : 0) : left;
+            const std::size_t avail = rec.second - pos;
+            if (owed <= avail) {
+                pos += owed;
+                break;
+            }
+            if (wide) {
+                const std::size_t got = avail + (carry ? 1 : 0);
+                left -= got / 2;
+                carry = got % 2;
+                // A writer that gives each record its flags byte never
+                // splits a character.
+                if (carry && flagged) return false;
+            } else {
+                left -= avail;
+            }
+        }
+        while (trailing > 0) {
+            const std::size_t step = std::min(trailing, m_parts[part].second - pos);
+            pos += step;
+            trailing -= step;
+            if (trailing > 0) {
+                if (++part >= m_parts.size()) return false;
+                pos = 0;
+            }
+        }
+        bool atEnd = pos == m_parts[part].second;
+        for (std::size_t later = part + 1; atEnd && later < m_parts.size(); ++later) atEnd = m_parts[later].second == 0;
+        switch (after) {
+            case After::Nothing:
+                return atEnd;
+            case After::NextString: {
+                // The next string starts here: its length, then a flags byte
+                // with no bits but the format's, or in the next record.
+                const std::size_t room = m_parts[part].second - pos;
+                return atEnd || room == 0 || (room >= 3 && (m_parts[part].first[pos + 2] & 0xF2) == 0);
+            }
+            case After::Unknown:
+                return true;
+        }
+        return true;
+    }
+
     std::vector<std::pair<const unsigned char*, std::size_t>> m_parts;
     std::size_t m_part = 0;
     std::size_t m_pos = 0;
+    ContinuationFlags m_flags = ContinuationFlags::Guess;
 };
+
+// The 8-bit (and double-byte) texts of a BIFF5 workbook, in the code page its
+// CODEPAGE record names, as UTF-8. Bytes that are no character of the code
+// page become U+FFFD each.
+class CodePageText {
+public:
+    CodePageText() = default;
+    ~CodePageText() { closeHandle(); }
+    CodePageText(const CodePageText&) = delete;
+    CodePageText& operator=(const CodePageText&) = delete;
+
+    // False when the code page is none that the C library can convert.
+    bool open(int codePage) {
+        closeHandle();
+        m_latin1 = false;
+        m_known.reset();
+        // 1200 is UTF-16, which an 8-bit text cannot be: its bytes are the
+        // characters below U+0100, as in a BIFF8 text without its high bytes.
+        if (codePage == 1200) {
+            m_latin1 = true;
+            return true;
+        }
+        if ((m_known = text::encodingFromCodePage(codePage))) return true;
+        m_cd = ::iconv_open("UTF-8", iconvName(codePage).c_str());
+        return m_cd != reinterpret_cast<iconv_t>(-1);
+    }
+
+    std::string decode(std::string_view bytes) {
+        std::string out;
+        if (m_latin1) {
+            for (unsigned char c : bytes) text::appendUtf8(out, char32_t(c));
+            return out;
+        }
+        if (m_known) return text::toUtf8(bytes, *m_known, text::OnError::Replace);
+        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes.data());  // iconv never writes through it
+        std::size_t inLeft = bytes.size();
+        char buffer[1024];
+        while (inLeft > 0) {
+            char* outp = buffer;
+            std::size_t outLeft = sizeof buffer;
+            const std::size_t r = ::iconv(m_cd, &in, &inLeft, &outp, &outLeft);
+            const int err = errno;
+            out.append(buffer, std::size_t(outp - buffer));
+            if (r != std::size_t(-1) || err == E2BIG) continue;
+            text::appendUtf8(out, U'\uFFFD');
+            if (err == EINVAL) break;  // a double-byte character cut off at the end
+            ++in, --inLeft;
+        }
+        return out;
+    }
+
+private:
+    // The C library's name of a Windows code page number.
+    static std::string iconvName(int codePage) {
+        switch (codePage) {
+            case 367:
+            case 20127:
+                return "ASCII";
+            case 10000:
+            case 32768:  // the Macintosh code page as the oldest workbooks number it
+                return "MACINTOSH";
+            case 10017:
+                return "MACUKRAINIAN";
+            case 10029:
+                return "MAC-CENTRALEUROPE";
+            case 10079:
+                return "MAC-IS";
+            case 20866:
+                return "KOI8-R";
+            case 21866:
+                return "KOI8-U";
+            case 20932:
+                return "EUC-JP-MS";
+            case 32769:  // Windows Latin 1 as the oldest workbooks number it
+                return "CP1252";
+            case 50220:
+            case 50221:
+            case 50222:
+                return "ISO-2022-JP";
+            case 51936:
+                return "EUC-CN";
+            case 54936:
+                return "GB18030";
+            case 28603:
+                return "ISO-8859-13";
+            case 28605:
+                return "ISO-8859-15";
+            default:
+                break;
+        }
+        if (codePage >= 28591 && codePage <= 28599) return "ISO-8859-" + std::to_string(codePage - 28590);
+        return "CP" + std::to_string(codePage);
+    }
+
+    void closeHandle() {
+        if (m_cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(m_cd);
+        m_cd = reinterpret_cast<iconv_t>(-1);
+    }
+
+    iconv_t m_cd = reinterpret_cast<iconv_t>(-1);
+    bool m_latin1 = false;
+    std::optional<text::Encoding> m_known;
+};
+
+bool isCellRecord(uint16_t type) {
+    switch (type) {
+        case kNumber:
+        case kRk:
+        case kMulRk:
+        case kBoolErr:
+        case kFormula:
+        case kLabel:
+        case kLabelSst:
+        case kRString:
+        case kBlank:
+        case kMulBlank:
+            return true;
+        default:
+            return false;
+    }
+}
 
 class XlsBook final : public WorkbookSource {
 public:
@@ -271,33 +518,45 @@ private:
         std::string name;
         uint32_t offset = 0;
     };
+    // A cell of the sheet being read, in 16 bytes: a sheet holds as many as
+    // its records give (a MULRK gives one for every six bytes).
     struct Value {
         enum Kind : uint8_t { Number, Boolean, Error, String, Text, SharedText };
         uint32_t key = 0;  // row * 256 + column
-        Kind kind = Number;
         uint16_t xf = 0;
-        double number = 0;
-        // String, Text: the index in the sheet's texts; SharedText: in the
-        // shared strings.
-        uint32_t string = UINT32_MAX;
+        Kind kind = Number;
+        union {
+            double number = 0;
+            // Text and String: the bytes of the sheet's texts; SharedText:
+            // the index in the shared strings (length unused).
+            struct {
+                uint32_t at;
+                uint32_t length;
+            } text;
+        };
+    };
+    // The texts of the sheet's cells, one after the other.
+    struct SheetTexts {
+        std::string bytes;
+        // Appends a text for v; false when the sheet's texts pass 4 GiB.
+        bool add(Value* v, std::string_view text) {
+            if (bytes.size() + text.size() > UINT32_MAX) return false;
+            v->text.at = uint32_t(bytes.size());
+            v->text.length = uint32_t(text.size());
+            bytes.append(text);
+            return true;
+        }
+        std::string_view of(const Value& v) const { return std::string_view(bytes).substr(v.text.at, v.text.length); }
     };
 
-    // An 8-bit string of a BIFF5 workbook, in its code page.
-    std::string narrowText(std::string_view bytes) const {
-        if (const auto enc = text::encodingFromCodePage(m_codePage))
-            return text::toUtf8(bytes, *enc, text::OnError::Replace);
-        std::string out;
-        for (unsigned char c : bytes) text::appendUtf8(out, char32_t(c));
-        return out;
-    }
-
     // A short string of cch characters starting at p (BIFF8: a flags byte
-    // first), wholly inside one record. Returns the bytes used, or 0 when
-    // the record is too short.
+    // first), wholly inside one record; BIFF5 strings are kept as their
+    // bytes, for the code page may be named later. Returns the bytes used,
+    // or 0 when the record is too short.
     std::size_t readString(const unsigned char* p, std::size_t avail, std::size_t cch, std::string* out) const {
         if (!m_biff8) {
             if (cch > avail) return 0;
-            *out = narrowText(std::string_view(reinterpret_cast<const char*>(p), cch));
+            out->assign(reinterpret_cast<const char*>(p), cch);
             return cch;
         }
         if (avail < 1) return 0;
@@ -313,7 +572,7 @@ private:
     // A BIFF8 string with a flags byte after its length: its characters,
     // then the formatting runs (4 bytes each) and the phonetic block when
     // the flags say they are there. False when the data ends inside it.
-    static bool readUnicodeString(Continued& in, std::size_t cch, std::string* out) {
+    static bool readUnicodeString(Continued& in, std::size_t cch, std::string* out, After after) {
         uint8_t flags = 0;
         if (!in.byte(&flags)) return false;
         uint16_t runs = 0;
@@ -321,23 +580,26 @@ private:
         if ((flags & 0x08) && !in.u16(&runs)) return false;
         if ((flags & 0x04) && !in.u32(&phonetic)) return false;
         std::u16string u;
-        if (!in.characters(cch, flags & 1, &u)) return false;
+        const std::size_t trailing = 4 * std::size_t(runs) + phonetic;
+        if (!in.characters(cch, flags & 1, &u, trailing, after)) return false;
         if (!in.skip(4 * std::size_t(runs)) || !in.skip(phonetic)) return false;
         *out = text::utf16ToUtf8(u, text::OnError::Replace);
         return true;
     }
 
-    // A BIFF5 string of cch bytes in the code page, in one record.
+    // A BIFF5 string of cch bytes in the code page; a long one goes on in
+    // CONTINUE records, byte for byte.
     bool readNarrowString(Continued& in, std::size_t cch, std::string* out) const {
-        if (in.leftInRecord() < cch) return false;
-        std::string bytes(cch, '\0');
-        for (std::size_t i = 0; i < cch; ++i) {
-            uint8_t b = 0;
-            in.byte(&b);
-            bytes[i] = char(b);
-        }
-        *out = narrowText(bytes);
+        std::string bytes;
+        if (!in.bytes(cch, &bytes)) return false;
+        *out = m_narrow.decode(bytes);
         return true;
+    }
+
+    // A text of a cell record: BIFF8 with its flags byte, BIFF5 in the code
+    // page.
+    bool readCellString(Continued& in, std::size_t cch, std::string* out, After after) const {
+        return m_biff8 ? readUnicodeString(in, cch, out, after) : readNarrowString(in, cch, out);
     }
 
     bool loadStream(ReadError* error) {
@@ -347,24 +609,47 @@ private:
         return true;
     }
 
-    bool tooLong(const std::string& text) const { return utf16Length(text) > m_limits.maxCellChars; }
+    bool tooLong(std::string_view text) const { return utf16Length(text) > m_limits.maxCellChars; }
+
+    std::string_view sharedString(uint32_t i) const {
+        return std::string_view(m_stringBytes).substr(m_stringStarts[i], m_stringStarts[i + 1] - m_stringStarts[i]);
+    }
+    std::size_t sharedStringCount() const { return m_stringStarts.size() - 1; }
 
     // The shared strings, from the SST record and its continuations. A table
     // cut short keeps the strings read before the cut; a cell that names a
     // string beyond them fails when its sheet is read.
+    //
+    // A table is read as the format says first, with a flags byte wherever
+    // a string goes on in the next record; when that reading does not end
+    // exactly where the table's records end, it is read again as a writer
+    // that leaves the flags bytes out writes it, and when neither does, string
+    // by string as the records around each say.
     bool readSharedStrings(Records& r, ReadError* error) {
-        Continued in(r);
-        uint32_t total = 0, unique = 0;
-        if (!in.u32(&total) || !in.u32(&unique)) return true;
-        std::size_t bytes = 0;
-        for (uint32_t i = 0; i < unique && !in.atEnd(); ++i) {
-            uint16_t cch = 0;
-            std::string text;
-            if (!in.u16(&cch) || !readUnicodeString(in, cch, &text)) break;
-            bytes += text.size();
-            if (m_strings.size() >= m_limits.maxSharedStrings || bytes > m_limits.maxSharedStringBytes)
-                return setError(error, ReadErrorKind::TooLarge, "공유 문자열이 너무 많습니다.");
-            m_strings.push_back(std::move(text));
+        const Continued table(r);
+        for (const auto flags : {ContinuationFlags::Format, ContinuationFlags::None, ContinuationFlags::Guess}) {
+            Continued in = table;
+            in.setFlags(flags);
+            m_stringBytes.clear();
+            m_stringStarts.assign(1, 0);
+            uint32_t total = 0, unique = 0;
+            if (!in.u32(&total) || !in.u32(&unique)) return true;
+            bool whole = true;
+            for (uint32_t i = 0; i < unique && !in.atEnd(); ++i) {
+                uint16_t cch = 0;
+                std::string text;
+                if (!in.u16(&cch) || !readUnicodeString(in, cch, &text, After::NextString)) {
+                    whole = false;
+                    break;
+                }
+                if (sharedStringCount() >= m_limits.maxSharedStrings ||
+                    m_stringBytes.size() + text.size() > m_limits.maxSharedStringBytes ||
+                    m_stringBytes.size() + text.size() > UINT32_MAX)
+                    return setError(error, ReadErrorKind::TooLarge, "공유 문자열이 너무 많습니다.");
+                m_stringBytes += text;
+                m_stringStarts.push_back(uint32_t(m_stringBytes.size()));
+            }
+            if (whole && in.atEnd()) break;
         }
         return true;
     }
@@ -377,6 +662,7 @@ private:
         std::map<int, std::string> codes;
         std::vector<int> xfFormats;
         bool sst = false;
+        int codePage = 1252;  // Windows Latin 1 when the workbook names none
         while (r.next() && r.type != kEof) {
             switch (r.type) {
                 case kFilePass:
@@ -385,7 +671,7 @@ private:
                     if (r.size >= 2) m_date1904 = le16(r.data) == 1;
                     break;
                 case kCodePage:
-                    if (r.size >= 2) m_codePage = le16(r.data);
+                    if (r.size >= 2) codePage = le16(r.data);
                     break;
                 case kFormat: {
                     if (r.size < 3) break;
@@ -417,6 +703,17 @@ private:
                     break;
             }
         }
+        // A sheet's records come after the workbook's own.
+        m_globalsEnd = r.position();
+        // BIFF5 texts are in the workbook's code page, which may come after
+        // some of them.
+        if (!m_biff8) {
+            if (!m_narrow.open(codePage))
+                return setError(error, ReadErrorKind::Unsupported,
+                                "통합 문서의 코드 페이지 " + std::to_string(codePage) + "은(는) 읽을 수 없는 코드 페이지입니다.");
+            for (Sheet& sheet : m_sheets) sheet.name = m_narrow.decode(sheet.name);
+            for (auto& [id, code] : codes) code = m_narrow.decode(code);
+        }
         for (int id : xfFormats) {
             const auto it = codes.find(id);
             m_dateXf.push_back(isDateFormat(id, it == codes.end() ? std::string_view() : std::string_view(it->second)));
@@ -426,12 +723,21 @@ private:
 
     // Every cell of the sheet, keyed by place; later records for a place
     // win.
-    bool readValues(std::size_t index, std::vector<Value>* values, std::vector<std::string>* texts,
-                    ReadError* error) const {
+    bool readValues(std::size_t index, std::vector<Value>* values, SheetTexts* texts, ReadError* error) const {
         const Sheet& sheet = m_sheets[index];
         const std::string where = "시트 \"" + sheet.name + "\"";
+        // The sheet's records start after the workbook's own, at a place no
+        // other sheet names: a sheet read from another's records would show
+        // that sheet's cells as its own.
+        if (sheet.offset < m_globalsEnd)
+            return setError(error, ReadErrorKind::Damaged,
+                            where + "의 레코드 위치가 시트가 아닌 통합 문서 자체의 레코드를 가리킵니다.");
+        for (std::size_t i = 0; i < m_sheets.size(); ++i)
+            if (i != index && m_sheets[i].offset == sheet.offset)
+                return setError(error, ReadErrorKind::Damaged,
+                                where + "의 레코드 위치가 시트 \"" + m_sheets[i].name + "\"의 레코드 위치와 같습니다.");
         Records r(m_stream, sheet.offset);
-        if (!r.next() || r.type != kBof)
+        if (!r.next() || r.type != kBof || (r.size >= 4 && le16(r.data + 2) == kGlobalsSubstream))
             return setError(error, ReadErrorKind::Damaged,
                             where + "의 레코드가 통합 문서가 가리키는 곳에서 시작하지 않습니다.");
         auto cellError = [&](unsigned row, unsigned col, const std::string& why) {
@@ -442,6 +748,9 @@ private:
             return setError(error, ReadErrorKind::TooLarge,
                             where + "의 " + cellName(row, col) + " 셀의 내용이 " +
                                 std::to_string(m_limits.maxCellChars) + "자보다 깁니다.");
+        };
+        auto textsTooLarge = [&] {
+            return setError(error, ReadErrorKind::TooLarge, where + "의 문자열이 너무 많습니다.");
         };
         // A cell record's place and format; false (with the message) when the
         // record is too short for them or the column is beyond the last.
@@ -454,17 +763,25 @@ private:
             v->xf = le16(r.data + 4);
             return true;
         };
-        auto addText = [&](Value v, std::string text) {
+        auto addText = [&](Value v, std::string_view text) {
             if (tooLong(text)) return tooLongError(v.key / kXlsMaxColumns, v.key % kXlsMaxColumns);
             v.kind = Value::Text;
-            v.string = uint32_t(texts->size());
-            texts->push_back(std::move(text));
+            if (!texts->add(&v, text)) return textsTooLarge();
             values->push_back(v);
             return true;
         };
         int depth = 1;  // charts embedded in a sheet bring their own BOF..EOF
-        bool pendingString = false;
+        // A formula whose text result is to come in the STRING record after
+        // it, before any other cell (its shared or array formula may come
+        // between): its place in `values`, or -1.
+        std::ptrdiff_t pendingString = -1;
+        auto missingString = [&] {
+            const Value& f = (*values)[std::size_t(pendingString)];
+            return cellError(f.key / kXlsMaxColumns, f.key % kXlsMaxColumns,
+                             "수식 결과의 문자열이 없습니다.");
+        };
         while (depth > 0 && r.next()) {
+            if (pendingString >= 0 && (isCellRecord(r.type) || r.type == kBof || r.type == kEof)) return missingString();
             if (r.type == kBof) {
                 ++depth;
                 continue;
@@ -511,14 +828,13 @@ private:
                 case kFormula: {
                     if (!place(14, &v)) return false;
                     const unsigned char* res = r.data + 6;
-                    pendingString = false;
                     if (le16(res + 6) != 0xFFFF) {
                         v.number = leDouble(res);
                         values->push_back(v);
                     } else if (res[0] == 0) {
                         v.kind = Value::String;
+                        pendingString = std::ptrdiff_t(values->size());
                         values->push_back(v);
-                        pendingString = true;  // the text follows in a STRING record
                     } else if (res[0] == 1) {
                         v.kind = Value::Boolean;
                         v.number = res[2];
@@ -531,19 +847,18 @@ private:
                     break;
                 }
                 case kString: {
-                    if (!pendingString) break;
-                    pendingString = false;
-                    const unsigned row = values->back().key / kXlsMaxColumns;
-                    const unsigned col = values->back().key % kXlsMaxColumns;
+                    if (pendingString < 0) break;
+                    Value& f = (*values)[std::size_t(pendingString)];
+                    pendingString = -1;
+                    const unsigned row = f.key / kXlsMaxColumns;
+                    const unsigned col = f.key % kXlsMaxColumns;
                     std::string text;
                     Continued in(r);
                     uint16_t cch = 0;
-                    if (!in.u16(&cch) ||
-                        !(m_biff8 ? readUnicodeString(in, cch, &text) : readNarrowString(in, cch, &text)))
+                    if (!in.u16(&cch) || !readCellString(in, cch, &text, After::Nothing))
                         return cellError(row, col, "수식 결과의 문자열이 잘려 있습니다.");
                     if (tooLong(text)) return tooLongError(row, col);
-                    values->back().string = uint32_t(texts->size());
-                    texts->push_back(std::move(text));
+                    if (!texts->add(&f, text)) return textsTooLarge();
                     break;
                 }
                 case kLabel:
@@ -555,23 +870,25 @@ private:
                     if (!place(8, &v)) return false;
                     const unsigned row = le16(r.data), col = le16(r.data + 2);
                     const std::size_t cch = le16(r.data + 6);
+                    const After after = r.type == kLabel ? After::Nothing : After::Unknown;
                     std::string text;
                     Continued in(r);
                     in.skip(8);
-                    if (cch > 0 && !(m_biff8 ? readUnicodeString(in, cch, &text) : readNarrowString(in, cch, &text)))
+                    if (cch > 0 && !readCellString(in, cch, &text, after))
                         return cellError(row, col, "셀의 문자열이 레코드보다 깁니다.");
-                    if (!addText(v, std::move(text))) return false;
+                    if (!addText(v, text)) return false;
                     break;
                 }
                 case kLabelSst: {
                     if (!place(10, &v)) return false;
                     const uint32_t isst = le32(r.data + 6);
-                    if (isst >= m_strings.size())
+                    if (isst >= sharedStringCount())
                         return cellError(le16(r.data), le16(r.data + 2),
                                          "공유 문자열 " + std::to_string(isst) + "번이 통합 문서에 없습니다.");
-                    if (tooLong(m_strings[isst])) return tooLongError(le16(r.data), le16(r.data + 2));
+                    if (tooLong(sharedString(isst))) return tooLongError(le16(r.data), le16(r.data + 2));
                     v.kind = Value::SharedText;
-                    v.string = isst;
+                    v.text.at = isst;
+                    v.text.length = 0;
                     values->push_back(v);
                     break;
                 }
@@ -579,23 +896,33 @@ private:
                     break;
             }
         }
+        // The stream ended before the sheet did: inside a record, or with
+        // records still owed.
+        if (r.cut()) {
+            if (isCellRecord(r.type) && r.available >= 4)
+                return cellError(le16(r.data), le16(r.data + 2), "셀 레코드가 통합 문서 스트림의 끝을 넘습니다.");
+            return setError(error, ReadErrorKind::Damaged,
+                            where + "의 레코드가 통합 문서 스트림의 끝에서 잘려 있습니다.");
+        }
+        if (pendingString >= 0) return missingString();
+        if (depth > 0)
+            return setError(error, ReadErrorKind::Damaged,
+                            where + "의 레코드가 끝나기 전에 통합 문서 스트림이 끝납니다.");
         std::stable_sort(values->begin(), values->end(), [](const Value& a, const Value& b) { return a.key < b.key; });
         return true;
     }
 
-    std::string valueText(const Value& v, const std::vector<std::string>& texts) const {
+    std::string valueText(const Value& v, const SheetTexts& texts) const {
         switch (v.kind) {
             case Value::Boolean:
                 return booleanText(v.number != 0);
             case Value::Error:
                 return errorText(unsigned(v.number));
             case Value::Text:
-                return texts[v.string];
-            case Value::SharedText:
-                return m_strings[v.string];
             case Value::String:
-                // A formula text whose STRING record is missing stays empty.
-                return v.string < texts.size() ? texts[v.string] : std::string();
+                return std::string(texts.of(v));
+            case Value::SharedText:
+                return std::string(sharedString(v.text.at));
             case Value::Number:
                 break;
         }
@@ -608,16 +935,20 @@ private:
     CompoundFile m_file;
     std::string m_streamName;
     std::string m_stream;  // the workbook stream, read once
+    std::size_t m_globalsEnd = 0;  // where the workbook's own records end
     bool m_biff8 = true;
-    int m_codePage = 1252;
+    mutable CodePageText m_narrow;  // BIFF5: the workbook's code page
     std::vector<Sheet> m_sheets;
-    std::vector<std::string> m_strings;  // the shared strings
-    std::vector<bool> m_dateXf;          // by XF index
+    // The shared strings, one after the other; string i is the bytes from
+    // m_stringStarts[i] to m_stringStarts[i + 1].
+    std::string m_stringBytes;
+    std::vector<uint32_t> m_stringStarts{0};
+    std::vector<bool> m_dateXf;  // by XF index
 };
 
 bool XlsBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError* error) {
     std::vector<Value> values;
-    std::vector<std::string> texts;
+    SheetTexts texts;
     if (!readValues(index, &values, &texts, error)) return false;
 
     SheetRow row;

@@ -3,18 +3,66 @@
 #include "platform/xlsx/WorkbookWriter.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <minizip/zip.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 
 namespace fs = std::filesystem;
 using namespace velt::xlsx;
+
+// What this program holds through operator new, and the most it held since
+// the last reset: the memory a reader needs for a file, measured without a
+// clock.
+namespace {
+std::atomic<std::size_t> gHeldBytes{0};
+std::atomic<std::size_t> gPeakBytes{0};
+
+void* counted(void* p) {
+    if (!p) throw std::bad_alloc();
+    const std::size_t held = gHeldBytes += malloc_usable_size(p);
+    for (std::size_t peak = gPeakBytes; held > peak && !gPeakBytes.compare_exchange_weak(peak, held);) {
+    }
+    return p;
+}
+void uncounted(void* p) noexcept {
+    if (!p) return;
+    gHeldBytes -= malloc_usable_size(p);
+    std::free(p);
+}
+
+// Bytes held at the peak of f() beyond what was held when it started.
+template <class F>
+std::size_t peakBytesOf(F f) {
+    const std::size_t before = gHeldBytes;
+    gPeakBytes = before;
+    f();
+    return gPeakBytes - before;
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return counted(std::malloc(n ? n : 1)); }
+void* operator new[](std::size_t n) { return counted(std::malloc(n ? n : 1)); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    return counted(std::aligned_alloc(std::size_t(a), (std::max<std::size_t>(n, 1) + std::size_t(a) - 1) / std::size_t(a) * std::size_t(a)));
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept { uncounted(p); }
+void operator delete[](void* p) noexcept { uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
+void operator delete(void* p, std::align_val_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { uncounted(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { uncounted(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { uncounted(p); }
 
 namespace {
 
@@ -772,6 +820,127 @@ TEST_F(WorkbookReaderTest, DamagedLegacyWorkbooksGiveAMessageNamingTheCell) {
         EXPECT_NE(read.error.message.find(c.said), std::string::npos) << read.error.message;
         if (c.kind == ReadErrorKind::None) {
             EXPECT_EQ(read.cells, whole);
+        }
+    }
+}
+
+// Legacy workbooks written record by record (make_legacy.py): Excel 5/95
+// texts in the code page the workbook names, texts continued over several
+// records with the continuation's flags byte (switching to one byte a
+// character) and without it (where the first character's low byte is 0, as
+// a flags byte would be), and a record of every kind that holds a value.
+// Every cell arrives as written.
+TEST_F(WorkbookReaderTest, LegacyWorkbooksWrittenByTheFormatsRulesArriveCellForCell) {
+    const std::string longText = [] {
+        std::string t;
+        for (int i = 0; i < 500; ++i) t += "Löng tëxt ";
+        return t;
+    }();
+    struct Case {
+        const char* file;
+        std::vector<std::string> sheets;
+        Cells cells;  // of the first sheet
+    };
+    auto codePage = [](const char* file, const char* sheet, const char* a, const char* b) {
+        return Case{file, {sheet}, {{"A1", a}, {"B1", b}, {"A2", "7"}, {"B2", a}, {"C2", b}}};
+    };
+    const std::vector<Case> cases = {
+        codePage("biff5_cp1252.xls", "Blatt1", "€ 12 – “quoted” — café", "Œuvre ‰ ™ •"),
+        codePage("biff5_cp1251.xls", "Лист1", "Привет", "Ёлка – ёж"),
+        codePage("biff5_cp936.xls", "工作表1", "专利", "发明人 申请人"),
+        codePage("biff5_cp1200.xls", "Sheet1", "café", "naïve"),
+        {"biff5_continued_text.xls", {"Sheet1"},
+         {{"A1", longText}, {"A2", "before"}, {"H6", longText}, {"A7", "after"}}},
+        {"biff8_continued_flags.xls", {"Sheet1"},
+         {{"A1", "X가나"}, {"B1", "가나abc"}, {"A2", "X가나"}, {"B2", "abc"}, {"C2", "가나다라"}}},
+        {"biff8_every_record.xls", {"Sheet1", "Other"},
+         {{"A1", "출원번호"}, {"B1", "공유 문자열"}, {"C1", "shared"}, {"D1", "서식 있는 글"}, {"E1", "가나abc"},
+          {"A2", "1020040012345"}, {"B2", "42"}, {"C2", "0.25"}, {"D2", "1"}, {"E2", "2.5"}, {"F2", "-3"},
+          {"A3", "TRUE"}, {"B3", "#DIV/0!"}, {"C3", "3.5"}, {"D3", "수식 글"}, {"E3", "TRUE"}, {"F3", "#N/A"},
+          {"A4", "2024-03-01"}, {"B4", "2024-03-01 12:00:00"}, {"A5", "last"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = (kXlsxData / "legacy" / c.file).string();
+        WorkbookReader reader;
+        EXPECT_TRUE(reader.open(file)) << reader.error().message;
+        EXPECT_EQ(reader.sheetNames(), c.sheets);
+        const auto read = readSheet(file, c.sheets[0]);
+        EXPECT_TRUE(read.ok) << read.error.message;
+        EXPECT_EQ(read.cells, c.cells);
+    }
+    EXPECT_EQ(readSheet((kXlsxData / "legacy" / "biff8_every_record.xls").string(), "Other").cells,
+              (Cells{{"A1", "other sheet"}}));
+}
+
+// Files built to the format's rules but wrong in one place (make_legacy.py):
+// each once lost cells with no message, read one sheet's cells as
+// another's, or read texts in the wrong code page. Now the sheet does not
+// read, and the message names the sheet and the cell, or the file.
+TEST_F(WorkbookReaderTest, CraftedLegacyWorkbooksAreRefusedNamingTheSheetAndCell) {
+    struct Case {
+        const char* file;
+        const char* sheet;  // nullptr: the file does not open
+        ReadErrorKind kind;
+        std::string said;   // the whole message after the file's name (open) or all of it (sheet)
+    } cases[] = {
+        {"cell_past_stream_end.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 A3 셀을 읽을 수 없습니다. 셀 레코드가 통합 문서 스트림의 끝을 넘습니다."},
+        {"sheet_without_eof.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 레코드가 끝나기 전에 통합 문서 스트림이 끝납니다."},
+        {"formula_string_missing.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 A2 셀을 읽을 수 없습니다. 수식 결과의 문자열이 없습니다."},
+        {"formula_string_after_cell.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 A2 셀을 읽을 수 없습니다. 수식 결과의 문자열이 없습니다."},
+        {"formula_string_at_end.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 A2 셀을 읽을 수 없습니다. 수식 결과의 문자열이 없습니다."},
+        {"sheets_same_offset.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 레코드 위치가 시트 \"Sheet2\"의 레코드 위치와 같습니다."},
+        {"sheets_same_offset.xls", "Sheet2", ReadErrorKind::Damaged,
+         "시트 \"Sheet2\"의 레코드 위치가 시트 \"Sheet1\"의 레코드 위치와 같습니다."},
+        {"sheet_offset_zero.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 레코드 위치가 시트가 아닌 통합 문서 자체의 레코드를 가리킵니다."},
+        {"biff5_unknown_code_page.xls", nullptr, ReadErrorKind::Unsupported,
+         "통합 문서의 코드 페이지 12345은(는) 읽을 수 없는 코드 페이지입니다."},
+        {"fat_sector_repeated.xls", nullptr, ReadErrorKind::Damaged,
+         "복합 문서 파일이 손상되었습니다. (a sector chain visits a sector twice)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + (c.sheet ? c.sheet : ""));
+        const std::string file = (kXlsxData / "damaged" / c.file).string();
+        const auto read = readSheet(file, c.sheet ? c.sheet : "Sheet1");
+        EXPECT_EQ(read.opened, c.sheet != nullptr) << read.error.message;
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.error.kind, c.kind) << read.error.message;
+        if (c.sheet) {
+            EXPECT_EQ(read.error.message, c.said);
+        } else {
+            EXPECT_EQ(read.error.message, "\"" + std::string(c.file) + "\" 파일을 통합 문서로 읽을 수 없습니다. " + c.said);
+        }
+        EXPECT_TRUE(read.cells.empty()) << "cells before the fault were handed over";
+    }
+}
+
+// A compound file that names one all-zero sector as every sector of its
+// allocation table sends every chain round that sector. The reader follows
+// each sector of a chain once, so what it holds stays a small multiple of
+// the file's size (once it held some 110 times the size of this file, and
+// gigabytes for a file of a megabyte); so does reading a sound workbook.
+TEST_F(WorkbookReaderTest, TheReaderHoldsASmallMultipleOfTheFilesSize) {
+    for (const fs::path& file : {kXlsxData / "damaged" / "fat_sector_repeated.xls",
+                                 kXlsxData / "legacy" / "biff5_continued_text.xls",
+                                 kXlsxData / "mixed_scripts_libreoffice.xls"}) {
+        SCOPED_TRACE(file.filename().string());
+        const std::size_t size = fs::file_size(file);
+        std::size_t rows = 0;
+        const std::size_t peak = peakBytesOf([&] {
+            WorkbookReader reader;
+            if (reader.open(file.string()))
+                reader.readSheet(reader.sheetNames().at(0), [&](const SheetRow&) { return ++rows > 0; });
+        });
+        EXPECT_LE(peak, 6 * size) << peak << " bytes held for a file of " << size;
+        if (file.filename() != "fat_sector_repeated.xls") {
+            EXPECT_GT(rows, 0u);
         }
     }
 }
