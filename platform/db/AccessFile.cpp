@@ -15,7 +15,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The address sanitizer, as gcc and clang tell it.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(VELT_ADDRESS_SANITIZER)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -172,6 +185,29 @@ std::uint64_t addressSpaceNow() noexcept {
     return pages * std::uint64_t(::sysconf(_SC_PAGESIZE));
 }
 
+#if defined(VELT_ADDRESS_SANITIZER)
+// The address sanitizer reserves its heap when the program starts, so small
+// allocations no longer grow the address space that the limit above
+// bounds. In a sanitized build the child counts what it allocates instead,
+// and ends as out of memory past its allowance.
+std::atomic<std::int64_t> gChildAllocated{0};
+std::int64_t gChildAllowance = 0;
+
+void countAllocation(const volatile void*, std::size_t size) {
+    if ((gChildAllocated += std::int64_t(size)) > gChildAllowance) ::_exit(detail::kReaderOutOfMemory);
+}
+void countRelease(const volatile void* p) {
+    // Blocks of the parent's, freed here, were never counted.
+    gChildAllocated -= std::int64_t(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+}
+void limitSanitizedAllocations(std::uint64_t allowance) noexcept {
+    gChildAllowance = std::int64_t(allowance);
+    __sanitizer_install_malloc_and_free_hooks(countAllocation, countRelease);
+}
+#else
+void limitSanitizedAllocations(std::uint64_t) noexcept {}
+#endif
+
 std::function<void()>& childHook() {
     static std::function<void()> hook;
     return hook;
@@ -283,6 +319,7 @@ private:
             const struct rlimit memory = {now + memoryAllowance, now + memoryAllowance};
             ::setrlimit(RLIMIT_AS, &memory);
         }
+        limitSanitizedAllocations(memoryAllowance);
         // libmdb reads these at open; the options decide here.
         ::unsetenv("MDBOPTS");
         ::unsetenv("MDBICONV");
@@ -356,14 +393,44 @@ private:
             if (n > 0) {
                 // libmdb says something only when the file is not as it
                 // expects; what it read is not to be trusted then.
-                ::kill(m_pid, SIGKILL);
-                std::string first(text, static_cast<std::size_t>(n));
-                first = first.substr(0, first.find('\n'));
-                throw ReadFailure("the file is damaged or encrypted (libmdb: " + first + ")");
+                throw diagnostic(std::string(text, static_cast<std::size_t>(n)));
             }
             if (n == 0) m_diagEnded = true;
         }
         return count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR));
+    }
+
+    // What the child printed, from its first bytes: the rest of its first
+    // line is read too (GLib starts its messages with an empty line), then
+    // the child is ended. GLib's "failed to allocate" is the memory limit
+    // at work, as when the child itself reports it.
+    ReadFailure diagnostic(std::string text) {
+        auto firstLine = [&] {
+            const std::size_t from = text.find_first_not_of("\r\n");
+            if (from == std::string::npos) return std::string();
+            const std::size_t end = text.find('\n', from);
+            return end == std::string::npos ? std::string() : text.substr(from, end - from);
+        };
+        while (firstLine().empty() && text.size() < 4096) {
+            struct pollfd more = {m_diag, POLLIN, 0};
+            if (::poll(&more, 1, 500) <= 0) break;
+            char chunk[2048];
+            const ssize_t n = ::read(m_diag, chunk, sizeof chunk);
+            if (n <= 0) break;
+            text.append(chunk, static_cast<std::size_t>(n));
+        }
+        ::kill(m_pid, SIGKILL);
+        std::string line = firstLine();
+        if (line.empty()) {
+            const std::size_t from = text.find_first_not_of("\r\n");
+            line = from == std::string::npos ? std::string() : text.substr(from);
+        }
+        const std::size_t allocate = line.find("failed to allocate");
+        if (allocate != std::string::npos)
+            return ReadFailure("the reader needed more than the " + std::to_string(m_memory >> 20) +
+                                   " MiB allowed for a file of this size (libmdb: " + line.substr(allocate) + ")",
+                               ReadFailure::Reason::OutOfMemory);
+        return ReadFailure("the file is damaged or encrypted (libmdb: " + line + ")");
     }
 
     void reap() {

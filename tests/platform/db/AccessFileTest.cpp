@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
+#include <glib.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -825,6 +826,17 @@ TEST(AccessFile, ACrashOrAStallOfTheReaderBecomesAnError) {
                                      "reader needed more than the 257 MiB allowed for a file of this size)"));
 #endif
     }
+#if !defined(__SANITIZE_ADDRESS__)
+    {
+        // libmdb allocates through GLib, which prints its failure (after an
+        // empty line) and stops the process: the same refusal.
+        ChildHook greedy([] { g_free(g_malloc(std::size_t(4) << 30)); });
+        EXPECT_THAT(errorOf([] { AccessFile f(kDateTest); }),
+                    HasSubstr("파일의 크기에 비해 너무 많은 메모리가 필요하여 손상된 파일로 보았습니다. (the reader "
+                              "needed more than the 257 MiB allowed for a file of this size (libmdb: failed to "
+                              "allocate 4294967296 bytes))"));
+    }
+#endif
     // A copy that fails keeps what earlier copies brought and adds nothing.
     AccessFile access(kNwind, western());
     access.copyTables({"Shippers"});
