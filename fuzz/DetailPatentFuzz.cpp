@@ -6,15 +6,13 @@
 #include "fuzz/FuzzSupport.h"
 #include "plugin/DetailPatentParser.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <algorithm>
 #include <array>
 #include <deque>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider in(data, size);
+    velt::fuzz::FuzzedData in(data, size);
     std::deque<std::string> texts;  // owners of every rule text
     const auto text = [&](std::size_t most) { return texts.emplace_back(in.ConsumeRandomLengthString(most)).c_str(); };
 

@@ -5,7 +5,6 @@
 #include "datamgr/navigator/FilterTranslation.h"
 #include "fuzz/FuzzSupport.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
 #include <sqlite3.h>
 
 namespace {
@@ -48,7 +47,7 @@ void mustRun(const std::string& condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velt::mgr::navigator;
-    FuzzedDataProvider in(data, size);
+    velt::fuzz::FuzzedData in(data, size);
     FilterInputs inputs;
     inputs.numberEntry = in.ConsumeIntegralInRange(-1, 5);
     inputs.dateEntry = in.ConsumeIntegralInRange(-1, 5);

@@ -15,17 +15,23 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velt::agent;
-    static const std::vector<const CSearchSite*>* sites = [] {
+    // The site list lives as long as the process and stays reachable from
+    // here, so the leak check at exit does not count it.
+    struct Sites {
+        CSearchSiteList list;
+        std::vector<const CSearchSite*> all;
+    };
+    static Sites* loaded = [] {
         InstallShippedSiteFiles(velt::fuzz::home());
-        auto* list = new CSearchSiteList;
-        list->SetConfigFolder(velt::fuzz::home());
-        list->SetPluginFolders({});
-        list->SetNoticeHandler([](const std::string&) {});
-        list->LoadAll();
-        auto* found = new std::vector<const CSearchSite*>;
-        for (int i = 0; i < list->GetCount(); ++i) found->push_back(list->GetAt(i));
-        return found;
+        auto* s = new Sites;
+        s->list.SetConfigFolder(velt::fuzz::home());
+        s->list.SetPluginFolders({});
+        s->list.SetNoticeHandler([](const std::string&) {});
+        s->list.LoadAll();
+        for (int i = 0; i < s->list.GetCount(); ++i) s->all.push_back(s->list.GetAt(i));
+        return s;
     }();
+    const std::vector<const CSearchSite*>* sites = &loaded->all;
     static CHttpFetchWnd* clean = [] {
         auto* window = new CHttpFetchWnd;
         window->Create();

@@ -8,11 +8,9 @@
 #include "agent/engine/CSearchSiteList.h"
 #include "fuzz/FuzzSupport.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velt::agent;
-    FuzzedDataProvider in(data, size);
+    velt::fuzz::FuzzedData in(data, size);
     velt::fuzz::writeFile("search_url.cfg", in.ConsumeRandomLengthString(1 << 16));
     velt::fuzz::writeFile("patent_list.cfg", in.ConsumeRandomLengthString(1 << 16));
     velt::fuzz::writeFile("detail_patent.cfg", in.ConsumeRandomLengthString(1 << 16));
