@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace velt::mgr::charts {
 
@@ -225,6 +226,18 @@ std::optional<WorkTableBuild> lastWorkTableBuild(velt::db::Connection& conn, con
         conn, std::string("SELECT subject_id, stamp FROM ") + kBuildsTable + " WHERE table_name = ? AND stamp IS NOT NULL",
         {table});
     if (!rs.eof()) last = WorkTableBuild{rs.field(0).toInt64(), rs.field(1).toInt64()};
+    return last;
+}
+
+std::map<std::string, WorkTableBuild> lastWorkTableBuilds(velt::db::Connection& conn) {
+    std::map<std::string, WorkTableBuild> last;
+    if (!tableExists(conn, kBuildsTable)) return last;
+    velt::db::Recordset rs(conn, std::string("SELECT table_name, subject_id, stamp FROM ") + kBuildsTable +
+                                     " WHERE stamp IS NOT NULL");
+    for (; !rs.eof(); rs.moveNext()) {
+        const std::string table = rs.field(0).toString();
+        if (isWorkTable(table)) last[table] = WorkTableBuild{rs.field(1).toInt64(), rs.field(2).toInt64()};
+    }
     return last;
 }
 

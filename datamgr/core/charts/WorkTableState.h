@@ -54,6 +54,7 @@
 #include "platform/db/Connection.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ std::optional<WorkTableBuild> heldWorkTable(velt::db::Connection& conn, const st
 // The subject and stamp of the last build of `table`, whatever was written
 // since; nothing when none is recorded (or the database has no WorkTableBuilds).
 std::optional<WorkTableBuild> lastWorkTableBuild(velt::db::Connection& conn, const std::string& table);
+// The same for every working table, by its own name, in one read.
+std::map<std::string, WorkTableBuild> lastWorkTableBuilds(velt::db::Connection& conn);
 
 // True when `table` holds exactly the rows of `subjectId` as its builder
 // would write them now.

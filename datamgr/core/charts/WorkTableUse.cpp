@@ -42,19 +42,23 @@ void WorkTableUse::note(const std::string& table, const WorkTableBuild& build) {
 
 bool WorkTableUse::unchanged(velt::db::Connection& conn) const {
     if (m_disturbed) return false;
+    if (m_builds.empty()) return true;
+    const std::map<std::string, WorkTableBuild> last = lastWorkTableBuilds(conn);
     for (const auto& [table, build] : m_builds) {
-        const std::optional<WorkTableBuild> last = lastWorkTableBuild(conn, table);
-        if (!last || !sameBuild(*last, build)) return false;
+        const auto found = last.find(table);
+        if (found == last.end() || !sameBuild(found->second, build)) return false;
     }
     return true;
 }
 
 void WorkTableUse::restore(velt::db::Connection& conn) {
     std::vector<std::pair<std::string, std::int32_t>> rebuild;
+    const std::map<std::string, WorkTableBuild> last =
+        m_builds.empty() ? std::map<std::string, WorkTableBuild>() : lastWorkTableBuilds(conn);
     for (auto& [table, build] : m_builds) {
-        const std::optional<WorkTableBuild> last = lastWorkTableBuild(conn, table);
-        if (last && last->subjectId == build.subjectId)
-            build = *last;
+        const auto found = last.find(table);
+        if (found != last.end() && found->second.subjectId == build.subjectId)
+            build = found->second;
         else
             rebuild.emplace_back(table, static_cast<std::int32_t>(build.subjectId));
     }

@@ -262,7 +262,9 @@ TEST_F(TwoProgramsTest, EveryChartIsThatOfItsOwnSubject) {
         // At least a few rounds, then as long as the second program runs.
         return round < 4 || !ended;
     });
-    if (!ended) ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (!ended) {
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
     std::printf("this program: %d charts, %d wrong\n", tally.charts, tally.wrong);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program failed, status " << status;
     EXPECT_TRUE(messageTexts().empty());
