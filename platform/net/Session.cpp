@@ -57,6 +57,24 @@ std::string charsetOf(std::string_view contentType) {
     return {};
 }
 
+bool unsafeInAddress(unsigned char c) {
+    if (c <= 0x20 || c >= 0x7F) return true;
+    switch (c) {
+        case '"':
+        case '<':
+        case '>':
+        case '\\':
+        case '^':
+        case '`':
+        case '{':
+        case '|':
+        case '}':
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Only absolute http and https addresses are handed to libcurl, which would
 // otherwise guess a scheme for "host/path" or open other protocols.
 bool isHttpAddress(const std::string& url) {
@@ -160,6 +178,31 @@ const char* errorKindName(ErrorKind kind) {
             return "other";
     }
     return "other";
+}
+
+std::string canonicalAddress(std::string_view url) {
+    // The host is left alone: a blank in it stays, and the address is then
+    // refused as it stands.
+    std::size_t start = 0;
+    const std::size_t scheme = url.find("://");
+    if (scheme != std::string_view::npos && url.find_first_of("/?#") == scheme + 1) {
+        start = url.find_first_of("/?#", scheme + 3);
+        if (start == std::string_view::npos) return std::string(url);
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out(url.substr(0, start));
+    out.reserve(url.size() + 16);
+    for (std::size_t i = start; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (unsafeInAddress(c)) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0F];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 std::string Response::header(std::string_view name) const {
@@ -326,8 +369,8 @@ int Session::Impl::onCloseSocket(void* self, curl_socket_t socket) {
     return rc;
 }
 
-Response Session::Impl::run(const std::string& url, const RequestOptions& request, const std::string_view* postBody,
-                            const std::string& contentType) {
+Response Session::Impl::run(const std::string& requestedUrl, const RequestOptions& request,
+                            const std::string_view* postBody, const std::string& contentType) {
     Response response;
     Transfer transfer;
     transfer.request = &request;
@@ -341,14 +384,15 @@ Response Session::Impl::run(const std::string& url, const RequestOptions& reques
     };
 
     if (!ensureHandles()) return fail(ErrorKind::Other, "the network library could not be initialised");
-    if (!isHttpAddress(url))
+    const std::string address = canonicalAddress(requestedUrl);
+    if (!isHttpAddress(address))
         return fail(ErrorKind::CannotOpenAddress, "cannot open the address: only http and https addresses are fetched");
     if (request.cancel && request.cancel->isCancelled()) return fail(ErrorKind::Cancelled, "the request was cancelled");
 
     curl_slist* headers = nullptr;
     CURL* h = easy;
     errorText[0] = '\0';
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);

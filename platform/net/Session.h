@@ -5,6 +5,8 @@
 // a cancel token is set.
 //
 // Rules every request follows:
+// - The address is sent canonical (canonicalAddress): a blank or another
+//   character that may not stand in an address is percent-encoded first.
 // - Only http and https addresses are opened, also along redirects (which
 //   may switch between the two); anything else ends as CannotOpenAddress
 //   before any connection is made.
@@ -52,6 +54,16 @@ enum class ErrorKind {
 
 // Readable English name of a kind ("timeout", "cancelled", ...), for logs and tests.
 const char* errorKindName(ErrorKind kind);
+
+// The address as it goes out: in everything after the host (path, query,
+// fragment), every byte that may not stand in an address is percent-encoded
+// (blanks, control characters such as line breaks, bytes of 0x7F and above,
+// and " < > \ ^ ` { | }); what is encoded already, "%" included, is left
+// as it is, and so are the scheme and the host. Addresses are built by
+// filling texts into templates, and a text that holds a blank ("123 456")
+// would otherwise be refused as malformed. get() and post() send every
+// address this way.
+std::string canonicalAddress(std::string_view url);
 
 struct Error {
     ErrorKind kind = ErrorKind::None;

@@ -162,7 +162,9 @@ TEST_F(SearchEngineTimeoutTest, WatchdogGivesMinusThree) {
 
 TEST_F(SearchEngineTest, DetailPagesByNumberByHitAndByAddress) {
     const std::string page = Cp949("<html><td>[출원번호]</td><td>10-2003-0001[/]</td>\r\n<td>[명칭]특허 장치[/]</td>");
-    m_sites.SetPage("/detail?pn=\"101\"", page);
+    // The quotes go out percent-encoded, as every character that may not
+    // stand in an address.
+    m_sites.SetPage("/detail?pn=%22101%22", page);
     m_sites.SetPage("/detail?hit=7", page);
     const std::string host = m_sites.Host();
 

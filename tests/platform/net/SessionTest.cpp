@@ -261,8 +261,8 @@ TEST(Session, RefusesAddressesThatAreNotHttp) {
         "//127.0.0.1:" + port + "/page",
         "http://",
         "",
-        "http://127.0.0.1:" + port + "/pa ge",
-        "http://127.0.0.1:" + port + "/page\r\nX-Injected: 1",
+        "http://127.0.0.1 :" + port + "/page",  // a blank in the host is not mended
+        "http:// 127.0.0.1:" + port + "/page",
     };
     Session session(quick());
     for (const std::string& address : addresses) {
@@ -276,6 +276,57 @@ TEST(Session, RefusesAddressesThatAreNotHttp) {
     EXPECT_TRUE(server.requests().empty());
     // Scheme names ignore case.
     EXPECT_TRUE(session.get("HTTP://127.0.0.1:" + port + "/page").ok());
+}
+
+// Addresses are filled from templates with what the user typed: after the
+// host, whatever may not stand in an address goes out percent-encoded, and
+// what is encoded already goes out as it is.
+TEST(Session, AddressesGoOutCanonical) {
+    std::vector<std::string> targets;
+    std::mutex mutex;
+    TestHttpServer server([&](const HttpRequest& req, HttpExchange& ex) {
+        {
+            std::lock_guard lock(mutex);
+            targets.push_back(req.target);
+        }
+        ex.reply(200, req.header("X-Injected").empty() ? "clean" : "injected", {{"Content-Type", "text/plain"}});
+    });
+    const std::string host = server.url("/");
+    const struct {
+        std::string path;   // after the host
+        std::string sent;   // the request target the server saw
+    } cases[] = {
+        {"number?pn=1020030045678 1020030045679", "/number?pn=1020030045678%201020030045679"},
+        {"number?pn=5,146,634 D339,456 PP8,901&page=1", "/number?pn=5,146,634%20D339,456%20PP8,901&page=1"},
+        {"number?pn=US4148102\r\nEP54596\nWO9802986", "/number?pn=US4148102%0D%0AEP54596%0AWO9802986"},
+        {"page\r\nX-Injected: 1", "/page%0D%0AX-Injected:%201"},
+        {"q?q=%B9%DD%B5%B5 a%20b%zz", "/q?q=%B9%DD%B5%B5%20a%20b%zz"},
+        {"q?q=\xB9\xDD\t\x7F", "/q?q=%B9%DD%09%7F"},
+        {"a\"b<c>d\\e^f`g{h|i}", "/a%22b%3Cc%3Ed%5Ce%5Ef%60g%7Bh%7Ci%7D"},
+        {"a-b_c.d~e!$&'()*+,;=:@/x?y=a/b?c", "/a-b_c.d~e!$&'()*+,;=:@/x?y=a/b?c"},
+        {"?only=a query", "/?only=a%20query"},
+    };
+    Session session(patient());
+    for (const auto& c : cases) {
+        EXPECT_EQ(velt::net::canonicalAddress(host + c.path), host + c.sent.substr(1)) << c.path;
+        const Response r = session.get(host + c.path);
+        ASSERT_TRUE(r.ok()) << c.path << " " << describe(r);
+        EXPECT_EQ(r.body, "clean") << c.path;
+        EXPECT_EQ(r.url, host + c.sent.substr(1)) << c.path;
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(targets.empty());
+        EXPECT_EQ(targets.back(), c.sent) << c.path;
+    }
+    const Response posted = session.post(host + "number?pn=1 2", "a=1");
+    EXPECT_TRUE(posted.ok()) << describe(posted);
+    EXPECT_EQ(targets.back(), "/number?pn=1%202");
+
+    // The scheme and the host stay as written; a text without a host is
+    // mended as a whole, and refused all the same.
+    EXPECT_EQ(velt::net::canonicalAddress("HTTP://127.0.0.1:80"), "HTTP://127.0.0.1:80");
+    EXPECT_EQ(velt::net::canonicalAddress("http://a b/c d"), "http://a b/c%20d");
+    EXPECT_EQ(velt::net::canonicalAddress("a b"), "a%20b");
+    EXPECT_EQ(velt::net::canonicalAddress(""), "");
 }
 
 TEST(Session, RefusesRedirectsToOtherSchemes) {
