@@ -11,6 +11,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -122,7 +123,9 @@ bool CReservationWnd::AddReservation(std::time_t timeFrom, std::time_t timeTo, s
     reservation->m_pSiteNames = siteNames;
     reservation->m_pUrlTemplates = urlTemplates;
     reservation->m_pRequests = requests;
-    return Insert(std::move(reservation));
+    Insert(std::move(reservation));
+    SaveReservations();
+    return true;
 }
 
 bool CReservationWnd::Insert(std::unique_ptr<CReservation> reservation) {
@@ -136,23 +139,27 @@ bool CReservationWnd::Insert(std::unique_ptr<CReservation> reservation) {
 
 void CReservationWnd::RemoveReservation(std::int32_t nNumber) {
     std::list<std::unique_ptr<CReservation>> removed;
-    std::lock_guard lock(m_lock);
-    for (auto it = m_list.begin(); it != m_list.end();) {
-        auto next = std::next(it);
-        if ((*it)->m_nId == nNumber) removed.splice(removed.end(), m_list, it);
-        it = next;
+    {
+        std::lock_guard lock(m_lock);
+        for (auto it = m_list.begin(); it != m_list.end();) {
+            auto next = std::next(it);
+            if ((*it)->m_nId == nNumber) removed.splice(removed.end(), m_list, it);
+            it = next;
+        }
     }
+    if (!removed.empty()) SaveReservations();
 }
 
 void CReservationWnd::SetReservationTime(std::int32_t nNumber, std::time_t timeFrom, std::time_t timeTo) {
-    std::lock_guard lock(m_lock);
-    for (auto& reservation : m_list) {
-        if (reservation->m_nId == nNumber) {
-            reservation->m_timeFrom = timeFrom;
-            reservation->m_timeTo = timeTo;
-            return;
-        }
+    {
+        std::lock_guard lock(m_lock);
+        const auto found = std::find_if(m_list.begin(), m_list.end(),
+                                        [nNumber](const auto& reservation) { return reservation->m_nId == nNumber; });
+        if (found == m_list.end()) return;
+        (*found)->m_timeFrom = timeFrom;
+        (*found)->m_timeTo = timeTo;
     }
+    SaveReservations();
 }
 
 int CReservationWnd::GetCount() const {
@@ -216,6 +223,7 @@ void CReservationWnd::CheckDue() {
             it = next;
         }
     }
+    if (due.empty()) return;
     for (auto& r : due) {
         const std::string login = r->m_pRequests.empty() ? std::string() : r->m_pRequests.front().m_strLoginQuery;
         const bool queued =
@@ -228,9 +236,14 @@ void CReservationWnd::CheckDue() {
         // saved with the others.
         if (!queued) Insert(std::move(r));
     }
+    SaveReservations();
 }
 
 void CReservationWnd::SaveReservations() const {
+    // One writer at a time, each writing the list as it is when its turn
+    // comes: two threads never share the temporary file, and an older list
+    // never replaces a newer one.
+    std::lock_guard saving(m_saveLock);
     std::string bytes;
     {
         std::lock_guard lock(m_lock);

@@ -22,7 +22,10 @@ class CJobMangerWnd;
 // One instance lives as long as the agent (g_ReservationWnd of the agent's
 // main window). Its creation (OnCreate, when the main window is made) reads
 // reservation.sav and starts the 5-second check, which hands every due
-// reservation to the job manager; its destruction writes the file.
+// reservation to the job manager. The file is written whole at once after
+// every change of the list (a reservation made, removed, re-timed or handed
+// to the job manager), so that a crash or a power loss loses none, and once
+// more at its destruction.
 //
 // Reservations are numbered from a counter of the process (reservations read
 // from the file included), so numbers are unique within one run; the
@@ -63,16 +66,18 @@ public:
     // Timer kCheckTimerId runs CheckDue; other ids do nothing.
     void OnTimer(int nTimerId);
 
-    // Makes a reservation from copies of the arrays and inserts it by start
-    // time (after those with the same start time). False, with the user told,
-    // when the job id is below 1 or the arrays do not hold one entry per site.
+    // Makes a reservation from copies of the arrays, inserts it by start
+    // time (after those with the same start time) and writes the file. False,
+    // with the user told, when the job id is below 1 or the arrays do not
+    // hold one entry per site.
     bool AddReservation(std::time_t timeFrom, std::time_t timeTo, std::int32_t nJobId, std::int32_t nSubjectId,
                         const std::vector<std::string>& siteNames, const std::vector<std::string>& urlTemplates,
                         const std::vector<CDownloadRequest>& requests);
-    // Removes every reservation with that number.
+    // Removes every reservation with that number; writes the file when one
+    // went.
     void RemoveReservation(std::int32_t nNumber);
-    // Sets both times of the first reservation with that number; the list
-    // keeps its order.
+    // Sets both times of the first reservation with that number (the list
+    // keeps its order) and writes the file.
     void SetReservationTime(std::int32_t nNumber, std::time_t timeFrom, std::time_t timeTo);
     int GetCount() const;
     // The reservation at a position (from 0): its number, start time, summary
@@ -86,12 +91,14 @@ public:
 
     // Hands every reservation whose start time has come to the job manager (a
     // reserved job when its first request has a log-in address) and removes
-    // it. The file is not written.
+    // it; writes the file when one went.
     void CheckDue();
 
     // Writes reservation.sav whole (UTF-8, readable by its owner only: a
-    // paid site's log-in address carries its password). Nothing is reported
-    // when it cannot be written.
+    // paid site's log-in address carries its password) under a new name that
+    // then replaces the file, so that it is always whole. Writers on several
+    // threads take turns, and the last list is the one written. Nothing is
+    // reported when it cannot be written.
     void SaveReservations() const;
     // Drops every reservation and reads reservation.sav. Blocks that cannot
     // be read are passed over; the user is told and the file kept as
@@ -107,6 +114,8 @@ private:
     bool Insert(std::unique_ptr<CReservation> reservation);
 
     mutable std::mutex m_lock;
+    // Held across a whole write (taken before m_lock, never inside it).
+    mutable std::mutex m_saveLock;
     std::list<std::unique_ptr<CReservation>> m_list;
     std::filesystem::path m_folder;
     CJobMangerWnd* m_pJobManager = nullptr;

@@ -294,6 +294,8 @@ TEST_F(ReservationDialogTest, ListModeDeletesEverySelectedRowAndRetimesOnlyIntoT
 TEST_F(ReservationDialogTest, CloseAndTheCloseBoxSaveEscapeDoesNot) {
     const auto saved = [&] { return std::filesystem::exists(m_reservations.GetFilePath()); };
     Reserve(LocalTime(2026, 12, 20, 8, 0));
+    EXPECT_TRUE(saved()) << "written when made";
+    std::filesystem::remove(m_reservations.GetFilePath());
     {
         CReservationDlg dialog(m_reservations);
         dialog.show();

@@ -324,7 +324,7 @@ TEST_F(FailedHitsTest, NoAnswerReservesTheFailedHitsAnHourLater) {
     ASSERT_TRUE(m_reservations.GetReservationText(0, number, start, summary, detail));
     EXPECT_EQ(start, 1700000000 + 3600);
     EXPECT_EQ(summary, "주제어 \"레이저\"에서 2건");
-    m_reservations.SaveReservations();
+    // In the file already: no dialog closes and the agent goes on running.
     std::ifstream in(m_reservations.GetFilePath(), std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(file.find("JOB_ID : " + std::to_string(m_db->scalar("SELECT max(job_id) FROM ArcJobLog").toInt32())),

@@ -295,6 +295,37 @@ TEST_F(ReservationsTest, TextsNumbersRemovalAndRetiming) {
     EXPECT_EQ(m_reservations.GetCount(), 0);
 }
 
+// reservation.sav holds the list as it is after every change, without
+// anyone asking for a save: a crash or a power loss in between loses
+// nothing.
+TEST_F(ReservationsTest, TheFileFollowsEveryChangeOfTheList) {
+    const auto jobIds = [&] {
+        Strings ids;
+        for (const CReservation& r : ParseReservations(ReadAll(m_reservations.GetFilePath())).reservations)
+            ids.push_back(std::to_string(r.m_nJobId) + "@" + std::to_string(r.m_timeFrom - m_now));
+        return ids;
+    };
+    const std::int32_t first = NewJob(), second = NewJob();
+    ASSERT_TRUE(Add(m_now + 3600, first));
+    EXPECT_EQ(jobIds(), (Strings{std::to_string(first) + "@3600"})) << "made";
+    ASSERT_TRUE(Add(m_now + 60, second));
+    EXPECT_EQ(jobIds(), (Strings{std::to_string(second) + "@60", std::to_string(first) + "@3600"}));
+
+    const auto numbers = Listed();
+    m_reservations.SetReservationTime(numbers[1].first, m_now + 120, m_now + 120);
+    EXPECT_EQ(jobIds(), (Strings{std::to_string(second) + "@60", std::to_string(first) + "@120"})) << "re-timed";
+    m_reservations.RemoveReservation(numbers[0].first);
+    EXPECT_EQ(jobIds(), (Strings{std::to_string(first) + "@120"})) << "removed";
+
+    // Handed to the job manager when due: gone from the file too.
+    m_now += 120;
+    m_reservations.CheckDue();
+    WaitDone(first);
+    EXPECT_EQ(m_reservations.GetCount(), 0);
+    EXPECT_EQ(jobIds(), Strings{}) << "started";
+    EXPECT_FALSE(std::filesystem::exists(m_reservations.GetFilePath().string() + ".new"));
+}
+
 TEST_F(ReservationsTest, PatentsCountRangesAndChosenHits) {
     const std::vector<CDownloadRequest> requests = {Request("A", 3, 5, 24), Request("A", 2, 1, 4),
                                                      Request("A", 1, 0, 0, {3, 8, 15})};
