@@ -3,10 +3,12 @@
 // units, bringing a window to the front and centring it.
 
 #include <QFont>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -41,5 +43,26 @@ private:
 void RaiseWindow(QWidget* window);
 // Moves a top-level window (not shown) to the middle of the desktop.
 void CentreOnDesktop(QWidget* window);
+
+// Where the desktop lets a top-level window stand: its work area (the screen
+// less its panels and docks) and the frame that the window manager draws
+// around a window (title bar and borders; none before any window of the
+// program has been framed).
+struct DesktopLayout {
+    QRect workArea;
+    QMargins frame;
+};
+DesktopLayout GetDesktopLayout(QWidget* window);
+// Tests put a desktop of their own in place; an empty source is the real one.
+using DesktopLayoutSource = std::function<DesktopLayout(QWidget* window)>;
+void SetDesktopLayoutSource(DesktopLayoutSource source);
+
+// Moves a top-level window into a corner of the work area, its frame
+// included: against the work area's left or right edge, and `margin` pixels
+// from its top or bottom edge (never beyond the work area's top or left).
+// The frame is known only once the window manager has framed a window, so
+// a window placed while hidden is placed again when it is first on the
+// screen, by the frame it got.
+void PlaceInWorkArea(QWidget* window, Qt::Corner corner, int margin);
 
 }  // namespace velt::agent::ui

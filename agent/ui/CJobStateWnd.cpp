@@ -40,8 +40,13 @@ CJobStateWnd::CJobStateWnd(CJobStateHostWnd* pHost, CJobMangerWnd* pManager)
     m_list->setColumnHidden(kColJobId, true);
     m_list->setColumnWidth(kColSubject, 100);
     m_list->setColumnWidth(kColState, 350);
+    // Grid lines; a style sheet for the items also takes their selected
+    // look from the style, so the selected row is given its colours again
+    // (its texts were left white on a pale ground).
     m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                                         "border-bottom: 1px solid #d0d0d0; }"));
+                                         "border-bottom: 1px solid #d0d0d0; }"
+                                         "QTreeView::item:selected { background: palette(highlight); "
+                                         "color: palette(highlighted-text); }"));
 
     m_btnCancel = new QPushButton(ResText(144), this);
     m_btnCancel->setObjectName(QStringLiteral("1052"));
@@ -179,8 +184,8 @@ void CJobStateWnd::OnRightClick(const QPoint& viewportPos) {
 CJobStateHostWnd::CJobStateHostWnd(CJobMangerWnd* pManager) : QWidget(nullptr, Qt::Window) {
     setObjectName(QStringLiteral("_VELTNOLK_JOB_STATE_WND"));
     setWindowTitle(ResText(164));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);
     m_pView = new CJobStateWnd(this, pManager);
     m_pView->setGeometry(rect());
@@ -193,10 +198,9 @@ void CJobStateHostWnd::closeEvent(QCloseEvent* event) {
 
 CJobStateHostWnd* CreateJobStateWindow(CJobMangerWnd& manager) {
     auto* host = new CJobStateHostWnd(&manager);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desk = screen->availableGeometry();
-        host->move(desk.x() + desk.width() - host->width(), desk.y() + desk.height() - host->height() - 30);
-    }
+    // The whole window, its title bar and borders included, stays inside
+    // the desktop's work area, clear of its panels.
+    PlaceInWorkArea(host, Qt::BottomRightCorner, 30);
     manager.OnCreate(host->m_pView);
     return host;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The agent's icon in the notification area: tooltip "VELT2", the menu of
 // the job state, the reservations, the about box and the end; a double-click
-// brings the search window back.
+// brings the search window back. A desktop without a notification area gets
+// a small window of the agent instead, with the menu's commands as buttons.
 
 #include <QObject>
 
 #include <memory>
 
 class QMenu;
+class QWidget;
 class QSystemTrayIcon;
 
 namespace velt::agent::ui {
@@ -21,9 +23,12 @@ public:
     static constexpr int WM_LBUTTONDBLCLK = 0x0203;
     static constexpr int WM_RBUTTONUP = 0x0205;
 
-    // Adds the icon; without a notification area there is none, and the
-    // agent says so once on its error output.
+    // Adds the icon. Without a notification area there is none: the agent
+    // says so once on its error output and shows its stand-in window, at the
+    // top right of the desktop's work area, so that the menu's commands stay
+    // within reach. `bTrayAvailable` is the desktop's answer; tests choose.
     explicit CSystemTray(CMainFrame* pMainFrame);
+    CSystemTray(CMainFrame* pMainFrame, bool bTrayAvailable);
     ~CSystemTray() override;
 
     // True while the icon is in the notification area.
@@ -36,11 +41,19 @@ public:
 
     // Menu 144: its items' command ids in order (0 for a separator).
     QMenu* GetMenu() const { return m_menu.get(); }
+    // The window shown in place of the icon, or null while there is an
+    // icon. Its buttons are the menu's items in order; its close box only
+    // minimises it, as nothing else would bring it back.
+    QWidget* GetStandInWindow() const { return m_standIn.get(); }
 
 private:
+    void RunCommand(int nId);
+    void ShowStandInWindow();
+
     CMainFrame* m_pMainFrame;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_icon = nullptr;
+    std::unique_ptr<QWidget> m_standIn;
     bool m_bIconAdded = false;
 };
 

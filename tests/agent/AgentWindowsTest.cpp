@@ -9,6 +9,7 @@
 #include "agent/engine/AgentText.h"
 #include "agent/engine/CPatentDBAdapter.h"
 #include "agent/ui/AgentJobDialogs.h"
+#include "agent/ui/AgentUi.h"
 #include "agent/ui/CAboutDlg.h"
 #include "agent/ui/CDownloadErrorDlg.h"
 #include "agent/ui/CJobStateWnd.h"
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimeEdit>
@@ -431,12 +433,60 @@ protected:
     CJobStateWnd& m_view;
 };
 
+// On a desktop with panels the work area is smaller than the screen, and the
+// window manager adds a title bar and borders to the window: the whole
+// framed window stands inside the work area, its bottom 30 pixels above the
+// panel, so that "취소" and "닫기" can be reached.
+TEST(JobStateWindowPlace, InsideAWorkAreaSmallerThanTheScreenWithItsFrame) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect work(screen.x(), screen.y(), screen.width() - 64, screen.height() - 40);
+    QMargins frame(4, 28, 4, 8);
+    SetDesktopLayoutSource([&](QWidget*) { return DesktopLayout{work, frame}; });
+    struct Restore {
+        ~Restore() { SetDesktopLayoutSource({}); }
+    } restore;
+    const auto framed = [&](const QWidget& window) { return QRect(window.pos(), window.size().grownBy(frame)); };
+
+    CJobMangerWnd manager;
+    {
+        std::unique_ptr<CJobStateHostWnd> host(CreateJobStateWindow(manager));
+        EXPECT_EQ(framed(*host).right(), work.right());
+        EXPECT_EQ(framed(*host).bottom(), work.bottom() - 30);
+        EXPECT_LT(framed(*host).bottom(), screen.bottom() - 40) << "clear of the panel";
+    }
+    {
+        // Placed before any window had its frame: placed again by the frame
+        // it gets when it is first on the screen.
+        frame = QMargins();
+        std::unique_ptr<CJobStateHostWnd> host(CreateJobStateWindow(manager));
+        frame = QMargins(4, 28, 4, 8);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(framed(*host).right(), work.right());
+        EXPECT_EQ(framed(*host).bottom(), work.bottom() - 30);
+        // Shown again later, it stays where it is.
+        host->move(host->pos() - QPoint(100, 100));
+        host->hide();
+        host->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(framed(*host).bottom(), work.bottom() - 130);
+    }
+    manager.m_queue.Stop();
+}
+
 TEST_F(JobStateWindowTest, TheWindowSitsBottomRightWithItsColumnsAndButtons) {
     EXPECT_EQ(m_host->size(), QSize(460, 210));
+    EXPECT_EQ(m_host->minimumSize(), m_host->maximumSize());
+    EXPECT_FALSE(m_host->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(m_host->windowFlags() & Qt::CustomizeWindowHint);
     EXPECT_EQ(m_host->windowTitle().toStdString(), "작업 현황 보기");
-    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(m_host->x() + m_host->width(), desk.x() + desk.width());
-    EXPECT_EQ(m_host->y() + m_host->height(), desk.y() + desk.height() - 30);
+    // Its frame's bottom-right corner at the right of the work area, 30
+    // pixels above its bottom.
+    const DesktopLayout desk = GetDesktopLayout(m_host.get());
+    const QRect framed(m_host->pos(), m_host->size().grownBy(desk.frame));
+    EXPECT_EQ(framed.right(), desk.workArea.right());
+    EXPECT_EQ(framed.bottom(), desk.workArea.bottom() - 30);
     EXPECT_FALSE(m_host->isVisible());
     const QTreeWidgetItem* header = m_view.m_list->headerItem();
     EXPECT_EQ(header->text(0).toStdString(), "Job Type");
@@ -462,6 +512,19 @@ TEST_F(JobStateWindowTest, TheWindowSitsBottomRightWithItsColumnsAndButtons) {
 
     m_view.m_list->topLevelItem(0)->setSelected(true);
     EXPECT_TRUE(m_view.m_btnCancel->isEnabled());
+    {
+        // The selected row's texts stand out from its ground.
+        const QRect row = m_view.m_list->visualItemRect(m_view.m_list->topLevelItem(0));
+        const QImage picture = m_view.m_list->viewport()->grab(row).toImage();
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const int grey = qGray(picture.pixel(x, y));
+                darkest = std::min(darkest, grey);
+                lightest = std::max(lightest, grey);
+            }
+        EXPECT_GT(lightest - darkest, 100) << "selected texts readable";
+    }
     m_view.m_list->clearSelection();
     EXPECT_FALSE(m_view.m_btnCancel->isEnabled());
 
@@ -695,6 +758,52 @@ TEST_F(MainFrameTest, TheTrayMenuHasItsCommandsAndTheAboutBoxAndReservationsOpen
     m_frame.OnCommand(CMainFrame::ID_APP_EXIT_NOW);
     EXPECT_EQ(m_closed, 1);
     EXPECT_EQ(Compactions(), 0u) << "the end without compaction";
+}
+
+// A desktop without a notification area has no tray icon: the agent shows a
+// window of its own instead, whose buttons are the tray menu's commands, so
+// that the job states, the reservations, the about box and the end stay
+// within reach; its close box cannot take them away again.
+TEST_F(MainFrameTest, WithoutANotificationAreaTheMenusCommandsAreInAWindow) {
+    CSystemTray tray(&m_frame, false);
+    EXPECT_FALSE(tray.IsIconAdded());
+    QWidget* window = tray.GetStandInWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "VELT2 - Patent Collecter and Parser");
+    std::vector<std::pair<std::string, int>> buttons;
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        buttons.emplace_back(button->text().toStdString(), button->objectName().toInt());
+    EXPECT_EQ(buttons, (std::vector<std::pair<std::string, int>>{{"작업 현황 보기.", 32784},
+                                                                  {"예약 현황 보기", 32787},
+                                                                  {"VELT 정보(&A)...", 57664},
+                                                                  {"종료.", 32780}}));
+    // Inside the work area, at its top right.
+    const DesktopLayout desk = GetDesktopLayout(window);
+    const QRect framed(window->pos(), window->size().grownBy(desk.frame));
+    EXPECT_EQ(framed.topRight(), desk.workArea.topRight());
+
+    window->findChild<QPushButton*>(QStringLiteral("32784"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_frame.GetJobStateHost()->isVisible());
+    window->findChild<QPushButton*>(QStringLiteral("32787"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_script.dialogRuns(), (Strings{"예약 설정"}));
+
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "minimised, not gone";
+    EXPECT_TRUE(window->isMinimized());
+
+    window->findChild<QPushButton*>(QStringLiteral("32780"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_closed, 1);
+    EXPECT_FALSE(window->isVisible()) << "hidden with every window at the end";
+
+    // With a notification area there is an icon and no such window.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        CSystemTray withIcon(&m_frame, true);
+        EXPECT_EQ(withIcon.GetStandInWindow(), nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- developer commands

@@ -293,8 +293,8 @@ TEST(Session, AddressesGoOutCanonical) {
     });
     const std::string host = server.url("/");
     const struct {
-        std::string path;   // after the host
-        std::string sent;   // the request target the server saw
+        std::string path;  // after the host
+        std::string sent;  // the request target the server saw
     } cases[] = {
         {"number?pn=1020030045678 1020030045679", "/number?pn=1020030045678%201020030045679"},
         {"number?pn=5,146,634 D339,456 PP8,901&page=1", "/number?pn=5,146,634%20D339,456%20PP8,901&page=1"},
