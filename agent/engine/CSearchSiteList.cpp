@@ -79,6 +79,10 @@ void CSearchSiteList::SetConfigFolder(std::filesystem::path folder) {
     m_configFolder = std::move(folder);
 }
 
+std::filesystem::path CSearchSiteList::GetConfigFolder() const {
+    return m_configFolder.empty() ? velt::workingFolder() : m_configFolder;
+}
+
 void CSearchSiteList::SetPluginFolders(std::vector<std::filesystem::path> folders) {
     m_pluginFolders = std::move(folders);
 }
@@ -100,14 +104,18 @@ void CSearchSiteList::LoadAll() {
     WarnAboutDetailTemplates();
 }
 
+bool CSearchSiteList::HoldsNoPatentNumber(const CSearchUrlRule& rule) {
+    const SearchUrlValues& values = rule.Values();
+    return !values.m_strSearchType.empty() && values.m_strPatentNumPre.empty();
+}
+
 void CSearchSiteList::WarnAboutDetailTemplates() {
     for (const auto& site : m_lstSites) {
         std::string types;
         for (const CSearchUrlRule* rule : {&site->GetRuleQuick(), &site->GetRuleAdvanced(), &site->GetRuleNumber()}) {
-            const SearchUrlValues& values = rule->Values();
-            if (values.m_strSearchType.empty() || !values.m_strPatentNumPre.empty()) continue;
+            if (!HoldsNoPatentNumber(*rule)) continue;
             if (!types.empty()) types += ", ";
-            types += values.m_strSearchType;
+            types += rule->Values().m_strSearchType;
         }
         if (types.empty()) continue;
         std::string line = kNoPatentNumWarning;
@@ -199,7 +207,7 @@ int CSearchSiteList::ReadCfgFile(const char* fileName) {
     std::optional<std::string> text;
     std::filesystem::path path = fileName;
     try {
-        path = (m_configFolder.empty() ? velt::workingFolder() : m_configFolder) / fileName;
+        path = GetConfigFolder() / fileName;
         text = ReadConfigText(path);
     } catch (const std::exception&) {
         text.reset();  // no working folder or no converter: the file cannot be read

@@ -48,6 +48,11 @@ public:
 
     void SetConfigFolder(std::filesystem::path folder);
     void SetPluginFolders(std::vector<std::filesystem::path> folders);
+    // Where the site files are read from (the working folder unless set);
+    // throws as velt::workingFolder() does when there is none.
+    std::filesystem::path GetConfigFolder() const;
+    // Where the plug-ins are looked for, in order.
+    const std::vector<std::filesystem::path>& GetPluginFolders() const { return m_pluginFolders; }
     void SetNoticeHandler(NoticeHandler handler);
     // Writes a line to the agent's log (its error output unless a handler is
     // set): warnings for whoever writes the site files.
@@ -67,6 +72,10 @@ public:
     static constexpr const char* kNoPatentNumWarning =
         "veltagent: site \"%s\": PATENT_NUM_PRE is empty in search_url.cfg (%t); its detail address holds no "
         "%%PatentNum%%, so a download fetches one page for every hit";
+    // A search rule whose detail addresses would hold no patent number: the
+    // rule is there (its search type is set) and its PATENT_NUM_PRE is empty,
+    // so a download of its hits fetches the first hit's page for every hit.
+    static bool HoldsNoPatentNumber(const CSearchUrlRule& rule);
     // Deletes every site, unloading their plug-ins.
     void RemoveAllSites();
 

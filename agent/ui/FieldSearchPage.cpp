@@ -91,7 +91,8 @@ CFieldSearchDlg::CFieldSearchDlg(QWidget* parent) : QWidget(parent) {
         b->setGeometry(du.rect(x, 249, 50, 14));
         return b;
     };
-    connect(button("1015", 175, 61), &QPushButton::clicked, this, &CFieldSearchDlg::OnSearch);
+    m_search = button("1015", 175, 61);
+    connect(m_search, &QPushButton::clicked, this, &CFieldSearchDlg::OnSearch);
     connect(button("1037", 176, 117), &QPushButton::clicked, this, &CFieldSearchDlg::OnClear);
     connect(button("1052", 177, 173), &QPushButton::clicked, this, [this] {
         if (QWidget* top = window()) top->close();
@@ -109,10 +110,23 @@ CFieldSearchDlg::CFieldSearchDlg(QWidget* parent) : QWidget(parent) {
     EnableBuilder(true);
     m_group->setTitle(Qs(FilledText(134, "%%dbname%%",
                                           RowCount() > 0 ? m_list->topLevelItem(0)->text(0).toStdString() : "")));
+    m_search->setEnabled(RowCount() > 0);
 }
 
 int CFieldSearchDlg::RowCount() const {
     return m_list->topLevelItemCount();
+}
+
+std::vector<std::string> CFieldSearchDlg::SitesWithoutPatentNumber() const {
+    std::vector<std::string> out;
+    const CSearchSiteList* sites = AgentSiteList();
+    if (!sites) return out;
+    for (int row = 0; row < RowCount(); ++row) {
+        if (m_list->topLevelItem(row)->checkState(0) != Qt::Checked) continue;
+        const CSearchSite* site = sites->FindSite(m_list->topLevelItem(row)->text(0).toStdString());
+        if (site && CSearchSiteList::HoldsNoPatentNumber(site->GetRuleAdvanced())) out.push_back(site->GetDbId());
+    }
+    return out;
 }
 
 void CFieldSearchDlg::SetSubject(std::int32_t nJobId, std::int32_t nSubjectId) {

@@ -264,13 +264,30 @@ void CQuerySearchPage::OnSiteChanged() {
 
 void CQuerySearchPage::OnQueryEditChanged() {
     if (m_bSettingEdit) return;
-    // The lines are the soft breaks of the word wrap: joined without separator.
+    // The word wrap's soft breaks are no part of the text; a line break the
+    // user typed or pasted separates like a blank ("5146634" and "D339456"
+    // on two lines are two numbers, not one).
     std::string joined = m_queryEdit->toPlainText().toStdString();
-    text::replaceAll(joined, "\n", "");
+    text::replaceAll(joined, "\r\n", " ");
+    text::replaceAll(joined, "\n", " ");
+    text::replaceAll(joined, "\r", " ");
     const int row = m_list->m_nClickedRow;
     if (row < 0 || row >= m_list->GetItemCount()) return;
     const QSignalBlocker quiet(m_list);
     m_list->SetItemText(row, 2, joined);
+}
+
+std::vector<std::string> CQuerySearchPage::SitesWithoutPatentNumber() const {
+    std::vector<std::string> out;
+    const CSearchSiteList* sites = AgentSiteList();
+    if (!sites) return out;
+    for (int row = 0; row < m_list->GetItemCount(); ++row) {
+        if (!m_list->GetCheck(row)) continue;
+        const CSearchSite* site = sites->FindSite(m_list->GetItemText(row, 0));
+        if (site && CSearchSiteList::HoldsNoPatentNumber(m_bNumber ? site->GetRuleNumber() : site->GetRuleQuick()))
+            out.push_back(site->GetDbId());
+    }
+    return out;
 }
 
 bool CQuerySearchPage::event(QEvent* event) {
@@ -305,6 +322,7 @@ CGeneralSearchDlg::CGeneralSearchDlg(QWidget* parent) : CQuerySearchPage(History
     help->setEnabled(false);
     FillSiteList();
     if (m_list->GetItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
+    m_search->setEnabled(m_list->GetItemCount() > 0);
 }
 
 std::string CGeneralSearchDlg::ExamplesOf(const std::string& site) {
@@ -352,6 +370,7 @@ CNumberSearchDlg::CNumberSearchDlg(QWidget* parent) : CQuerySearchPage(HistoryTa
     m_help->setPlainText(WindowsLines(LoadResString(167)));
     FillSiteList();
     if (m_list->GetItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
+    m_search->setEnabled(m_list->GetItemCount() > 0);
 }
 
 std::string CNumberSearchDlg::ExamplesOf(const std::string& site) {

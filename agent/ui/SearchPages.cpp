@@ -1,7 +1,9 @@
 #include "agent/ui/SearchPages.h"
 
+#include "agent/engine/AgentSiteList.h"
 #include "agent/engine/AgentStrings.h"
 #include "agent/engine/CSearchEngine.h"
+#include "agent/engine/CSearchSiteList.h"
 #include "agent/engine/PluginFiles.h"
 #include "agent/ui/AgentUi.h"
 #include "agent/ui/CMainFrame.h"
@@ -53,15 +55,31 @@ std::string MissingResultsText() {
     return text;
 }
 
-std::string NoSiteDetail() {
-    std::string text = "사이트 파일: ";
+std::string NoSiteText() {
+    std::string configFolder = "$VELT_HOME";
+    std::string pluginFolder;
+    const CSearchSiteList* sites = AgentSiteList();
     try {
-        text += velt::workingFolder().string();
+        configFolder = (sites ? sites->GetConfigFolder() : velt::workingFolder()).lexically_normal().string();
     } catch (const std::exception&) {
-        text += "$VELT_HOME";
+        // No working folder: its variable is named instead.
     }
-    text += "\n플러그인 폴더:";
-    for (const std::filesystem::path& folder : DefaultPluginFolders()) text += "\n  " + folder.lexically_normal().string();
+    const std::vector<std::filesystem::path> pluginFolders = sites ? sites->GetPluginFolders() : DefaultPluginFolders();
+    if (!pluginFolders.empty()) pluginFolder = pluginFolders.front().lexically_normal().string();
+    std::string text = "검색할 사이트가 없습니다.\n";
+    text += "사이트의 설정은 이 폴더의 search_url.cfg, patent_list.cfg, detail_patent.cfg에 적고\n    " + configFolder +
+            "\n";
+    text += "그 플러그인 파일(lib사이트이름.so)은 이 폴더에 두십시오.\n    " + pluginFolder + "\n";
+    text += std::string("방법은 README의 \"") + kNoSiteReadmeSection + "\"에 있습니다.";
+    return text;
+}
+
+std::string NoPatentNumberWarning(const std::vector<std::string>& sites) {
+    if (sites.empty()) return {};
+    std::string names;
+    for (const std::string& site : sites) names += (names.empty() ? "" : ", ") + site;
+    std::string text = kNoPatentNumberText;
+    text::replaceAll(text, "%s", names);
     return text;
 }
 

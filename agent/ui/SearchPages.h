@@ -65,14 +65,25 @@ std::string FilledText(int id, std::string_view placeholder, std::string_view va
 // The message for a search while the result list is missing from the build.
 std::string MissingResultsText();
 
-// The search window's line when no page lists a site: no site of the site
-// files has a plug-in that serves a search. What to add and where; its
-// tooltip names the folders, and the README's "Getting your own patents in"
-// tells how.
-inline constexpr const char* kNoSiteText =
-    "검색할 사이트가 없습니다: 작업 폴더의 *.cfg에 사이트를, 에이전트 폴더에 lib<DB_ID>.so를 더하십시오.";
-// Its tooltip: the folders themselves.
-std::string NoSiteDetail();
+// The search window's lines when no page lists a site (no site of the site
+// files has a plug-in that serves a search): the folder whose site files take
+// a site and the folder its plug-in goes into (those of the site list in
+// use), and the README's section that tells how.
+std::string NoSiteText();
+// The README's section on adding a patent site.
+inline constexpr const char* kNoSiteReadmeSection = "From a patent site on the internet";
+
+// The search window's line while a ticked site of the page in view has a
+// search rule whose detail addresses hold no patent number
+// (CSearchSiteList::HoldsNoPatentNumber): each hit of its downloads would
+// fetch the same page. "%s": the sites; empty when there is none.
+std::string NoPatentNumberWarning(const std::vector<std::string>& sites);
+inline constexpr const char* kNoPatentNumberText =
+    "%s: 내려받기가 모든 건에 같은 한 페이지를 받습니다. search_url.cfg의 PATENT_NUM_PRE를 고치십시오.";
+// Why, in the line's tooltip (after the sites, before the file's path).
+inline constexpr const char* kNoPatentNumberDetail =
+    "검색 주소 규칙에 PATENT_NUM_PRE(상세 주소에서 특허번호 앞의 글)가 없어, 결과 목록의 첫 링크가 모든 건의 "
+    "상세 주소가 됩니다.";
 
 // Opens an address in the desktop's browser; only http and https addresses
 // are opened. False when nothing was opened.
@@ -160,12 +171,15 @@ public:
     void OnSiteDblClk(int row, int column);
     void OnSiteChanged();
     void OnQueryEditChanged();
+    // The ticked sites whose rule of this page's search would download one
+    // page for every hit.
+    std::vector<std::string> SitesWithoutPatentNumber() const;
 
     CEditListCtrl* m_list = nullptr;
     QPlainTextEdit* m_examples = nullptr;
     QPlainTextEdit* m_queryEdit = nullptr;
     CXTFlatComboBox* m_combo = nullptr;
-    QPushButton* m_search = nullptr;
+    QPushButton* m_search = nullptr;  // disabled while the page lists no site
     QPushButton* m_clear = nullptr;
     QPushButton* m_close = nullptr;
     std::vector<CQueryHistory> m_history;  // per row
@@ -245,6 +259,9 @@ public:
     // The current row's description from the builder (the focus left).
     void RefreshCurrentRow();
     int RowCount() const;
+    // The ticked sites whose field search would download one page for every
+    // hit.
+    std::vector<std::string> SitesWithoutPatentNumber() const;
 
     QTreeWidget* m_list = nullptr;
     QGroupBox* m_group = nullptr;
@@ -252,6 +269,7 @@ public:
     std::array<QComboBox*, 4> m_opCombos{};     // none (line 1), 1066, 1067, 1068
     std::array<QLineEdit*, 4> m_valueEdits{};   // 1045, 1046, 1047, 1048
     QComboBox* m_op1 = nullptr;                 // 1066 shown on line 1's row
+    QPushButton* m_search = nullptr;            // disabled while the page lists no site
     std::vector<std::vector<std::string>> m_fieldNames;  // per row
     std::vector<CSearchFieldSet> m_sets;                 // per row
     std::vector<std::string> m_collectedNames;
@@ -279,12 +297,16 @@ public:
     void SetJobText(const std::string& text);
     void SetResultView(ISearchResultView* view);
     int CurrentPage() const;
-    // Shows the no-site line over the empty site list (the same place on
+    // Shows the no-site lines over the empty site list (the same place on
     // every page) when none of the three pages lists a site.
     void UpdateNoSiteLine();
+    // Shows, or hides, the line of NoPatentNumberWarning for the ticked sites
+    // of the page in view; run when a tick or the page changes.
+    void UpdateSiteWarning();
 
     QLabel* m_title = nullptr;
-    QLabel* m_noSite = nullptr;
+    std::array<QLabel*, 3> m_noSite{};  // one per page, in its site list's rows
+    QLabel* m_siteWarning = nullptr;
     QTabWidget* m_tabs = nullptr;
     CGeneralSearchDlg* m_general = nullptr;
     CFieldSearchDlg* m_field = nullptr;

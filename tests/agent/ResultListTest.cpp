@@ -4,6 +4,7 @@
 
 #include "agent/ui/PatentBrowser.h"
 #include "agent/ui/ResultListView.h"
+#include "agent/ui/SearchPages.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/html/FakeHtmlPage.h"
 #include "platform/win/Shell.h"
@@ -12,6 +13,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -45,6 +47,9 @@ protected:
                        "%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]%\n";
             m_folder.AddPlugin(id, SEARCH_PLUGIN);
         }
+        // T35 has a number search too.
+        urls += "#\nDB_ID:T35\nSEARCH_TYPE:NUMBER\nURL_TEMPLATE:" + host +
+                "T35/number\nVAR_LIST:PAGE:page;QUERY:q;\nPATENT_NUM_PRE:pn=\nPATENT_NUM_POST:&\n";
         Append("search_url.cfg", urls);
         Append("patent_list.cfg", lists);
         Append("detail_patent.cfg", details);
@@ -160,6 +165,40 @@ TEST_F(ResultListTest, PagesAddRowsBelowUntilTheTotalOrThePageLimit) {
     EXPECT_EQ(m_view.m_hitLists[0]->topLevelItemCount(), 20);
     EXPECT_FALSE(m_view.m_next->isEnabled()) << "the page limit";
     EXPECT_EQ(m_view.m_nCurrentPage, 2);
+}
+
+// Several numbers typed on the number page as its help and its examples
+// write them (blanks between numbers, commas inside them, one number a line)
+// reach the site in one address, with the blanks encoded, and list its hits.
+TEST_F(ResultListTest, ANumberSearchOfSeveralNumbersReachesTheSite) {
+    CNumberSearchDlg page;
+    page.SetResultView(&m_view);
+    page.SetTarget(NewJob(), m_subjectId);
+    int row = -1;
+    for (int r = 0; r < page.m_list->GetItemCount(); ++r)
+        if (page.m_list->GetItemText(r, 0) == "T35") row = r;
+    ASSERT_GE(row, 0);
+    page.m_list->SetCheck(row, true);
+    page.m_list->m_nClickedRow = row;
+    const struct {
+        const char* typed;
+        const char* sent;
+    } cases[] = {
+        {"1020030045678 1020030045679", "/T35/number?page=1&q=1020030045678%201020030045679"},
+        {"5,146,634  D339,456 PP8,901 ", "/T35/number?page=1&q=5,146,634%20D339,456%20PP8,901"},
+        {"US4148102\nEP54596\nWO9802986\n", "/T35/number?page=1&q=US4148102%20EP54596%20WO9802986"},
+        {"JP10028092\r\nJP2001219799", "/T35/number?page=1&q=JP10028092%20JP2001219799"},
+    };
+    for (const auto& c : cases) {
+        page.m_queryEdit->setPlainText(QString::fromUtf8(c.typed));
+        page.OnSearch();
+        ASSERT_TRUE(PumpUntil([&] { return !m_view.IsSearching(); }));
+        EXPECT_EQ(Prompts(), Strings{}) << c.typed;
+        ASSERT_FALSE(m_pages.requests().empty());
+        EXPECT_EQ(m_pages.requests().back().target, c.sent) << c.typed;
+        EXPECT_EQ(Column(*m_view.m_siteList, 1), (Strings{"35"})) << c.typed;
+        EXPECT_EQ(m_view.m_hitLists[0]->topLevelItemCount(), 10) << c.typed;
+    }
 }
 
 TEST_F(ResultListTest, RangesAreCheckedAgainstTheSiteTotal) {

@@ -66,9 +66,12 @@ class SearchPagesTest : public ::testing::Test {
 protected:
     SearchPagesTest() {
         std::string urls;
+        // EPO's number search and IPDL's field search have no PATENT_NUM_PRE.
         const auto entry = [&](const std::string& id, const std::string& type, const std::string& url) {
+            const bool numbered = !(id == "EPO" && type == "NUMBER") && id != "IPDL";
             urls += "#\nDB_ID:" + id + "\nHOME_PAGE_URL:http://127.0.0.1:9/" + id + "\nSEARCH_TYPE:" + type +
-                    "\nURL_TEMPLATE:" + url + "\nVAR_LIST:PAGE:page;QUERY:q;\n";
+                    "\nURL_TEMPLATE:" + url + (numbered ? "\nPATENT_NUM_PRE:pn=\nPATENT_NUM_POST:&" : "") +
+                    "\nVAR_LIST:PAGE:page;QUERY:q;\n";
         };
         for (const char* id : {"USPTO", "EPO", "PAJ", "DELPHION", "BROKEN"})
             entry(id, "QUICK", std::string("http://127.0.0.1:9/") + id + "/quick");
@@ -298,9 +301,13 @@ TEST_F(SearchPagesTest, EditingACellThroughTheListTheComboAndTheTextEdit) {
     page.EndCellEdit(false);
     EXPECT_EQ(page.m_list->GetItemText(1, 2), "mouse AND trap");
 
-    // Lines of the text edit are joined without separator.
+    // A line break typed in the text edit separates like a blank; the word
+    // wrap's soft breaks are no part of the text.
     page.m_queryEdit->setPlainText(QStringLiteral("laser\nprinter"));
-    EXPECT_EQ(page.m_list->GetItemText(1, 2), "laserprinter");
+    EXPECT_EQ(page.m_list->GetItemText(1, 2), "laser printer");
+    const QString longQuery = QStringLiteral("tennis AND racket ").repeated(20).trimmed();
+    page.m_queryEdit->setPlainText(longQuery);
+    EXPECT_EQ(page.m_list->GetItemText(1, 2), longQuery.toStdString());
     page.OnClear();
     EXPECT_EQ(Column(*page.m_list, 2), (Strings{"", ""}));
 
@@ -420,6 +427,11 @@ TEST_F(SearchPagesTest, JobTextFillsUsptoAndEpoAndFieldSearchHandsTheSetsOn) {
 TEST_F(SearchPagesTest, SearchWindowShowsItsViewsKeepsThePageAndOnlyHidesOnClose) {
     CSearchWnd window;
     EXPECT_EQ(window.size(), QSize(650, 530));
+    // A fixed size and no maximise button, where the window manager leaves
+    // that to the window.
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::CustomizeWindowHint);
     EXPECT_EQ(window.windowTitle().toStdString(), "특허정보 인터넷 검색");
     CWebSearchingView& view = *window.m_pSearchView;
     EXPECT_EQ(view.m_title->text().toStdString(), "") << "no job yet";
@@ -453,22 +465,27 @@ TEST_F(SearchPagesTest, SearchWindowShowsItsViewsKeepsThePageAndOnlyHidesOnClose
     EXPECT_FALSE(window.isVisible());
 }
 
-// Without a usable site the window says in one line what to add and where,
-// over the empty site list of each page; with one it shows no such line. Sites that
-// exist without a plug-in (the shipped files: NOLK serves saved files only)
-// count as none.
-TEST_F(SearchPagesTest, NoUsableSiteIsSaidInOneLine) {
-    const auto noSiteLine = [](CSearchWnd& window) {
-        QLabel* line = window.findChild<QLabel*>(QStringLiteral("noSite"));
-        EXPECT_NE(line, nullptr);
-        return line;
+// Without a usable site the window says over the empty site list of each
+// page which folder takes the site's settings and which its plug-in, and
+// where the README tells how; "검색" is disabled on every page meanwhile.
+// With a site there is no such text and "검색" works. Sites that exist
+// without a plug-in (the shipped files: NOLK serves saved files only) count
+// as none.
+TEST_F(SearchPagesTest, NoUsableSiteIsSaidWithTheFoldersAndSearchIsDisabled) {
+    const auto noSiteLines = [](CSearchWnd& window) {
+        const QList<QLabel*> lines = window.findChildren<QLabel*>(QStringLiteral("noSite"));
+        EXPECT_EQ(lines.size(), 3) << "one per page";
+        return lines;
+    };
+    const auto searchButtons = [](CWebSearchingView& view) {
+        return std::vector<QPushButton*>{view.m_general->m_search, view.m_field->m_search, view.m_number->m_search};
     };
     {
         CSearchWnd window;
         window.ShowView(1, 0);
-        ASSERT_NE(noSiteLine(window), nullptr);
-        EXPECT_FALSE(noSiteLine(window)->isVisible());
+        for (QLabel* line : noSiteLines(window)) EXPECT_FALSE(line->isVisible());
         EXPECT_EQ(window.m_pSearchView->m_tabs->geometry(), QRect(6, 23, 632, 490));
+        for (QPushButton* search : searchButtons(*window.m_pSearchView)) EXPECT_TRUE(search->isEnabled());
     }
 
     SiteFolder bare;
@@ -487,29 +504,99 @@ TEST_F(SearchPagesTest, NoUsableSiteIsSaidInOneLine) {
         EXPECT_EQ(view.m_general->m_list->GetItemCount() + view.m_field->RowCount() +
                       view.m_number->m_list->GetItemCount(),
                   0);
-        QLabel* line = noSiteLine(window);
-        ASSERT_NE(line, nullptr);
-        EXPECT_TRUE(line->isVisible());
-        EXPECT_EQ(line->text().toStdString(), kNoSiteText);
-        EXPECT_FALSE(line->wordWrap());
-        EXPECT_GE(line->width(), line->sizeHint().width()) << "one line, whole";
-        // Over the empty rows of the site list, on each page; the pages keep
-        // their room.
+        const QList<QLabel*> lines = noSiteLines(window);
+        ASSERT_EQ(lines.size(), 3);
+        const std::string text = lines[0]->text().toStdString();
+        EXPECT_EQ(text, NoSiteText());
+        if (sites) {
+            // The folders of the site list in use, by name.
+            EXPECT_NE(text.find("    " + bare.ConfigFolder().string() + "\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("    " + bare.PluginFolder().string() + "\n"), std::string::npos) << text;
+        }
+        EXPECT_NE(text.find("search_url.cfg, patent_list.cfg, detail_patent.cfg"), std::string::npos);
+        EXPECT_NE(text.find(std::string("README의 \"") + kNoSiteReadmeSection + "\""), std::string::npos);
+        EXPECT_EQ(text.find("*.cfg"), std::string::npos) << "no patterns";
+        EXPECT_EQ(text.find("DB_ID"), std::string::npos) << "no key names";
+        EXPECT_EQ(text.find("작업 폴더"), std::string::npos) << "the folder itself, not a name for it";
+        // Over the empty rows of the site list, on each page, whole; the
+        // pages keep their room, and none can be searched.
         EXPECT_EQ(view.m_tabs->geometry(), QRect(6, 23, 632, 490));
         const QAbstractScrollArea* pageLists[] = {view.m_general->m_list, view.m_field->m_list,
                                                   view.m_number->m_list};
         for (int page = 0; page < 3; ++page) {
             view.SelectPage(page);
+            QCoreApplication::processEvents();
             const QWidget* rows = pageLists[page]->viewport();
-            const QRect rowsInView(rows->mapTo(&view, QPoint(0, 0)), rows->size());
-            EXPECT_TRUE(rowsInView.contains(line->geometry())) << page;
+            QLabel* line = nullptr;
+            for (QLabel* candidate : lines)
+                if (candidate->parentWidget() == rows) line = candidate;
+            ASSERT_NE(line, nullptr) << page;
             EXPECT_TRUE(line->isVisible()) << page;
+            EXPECT_EQ(line->text().toStdString(), text);
+            EXPECT_TRUE(line->wordWrap());
+            EXPECT_TRUE(rows->rect().contains(line->geometry())) << page;
+            EXPECT_GE(line->height(), line->heightForWidth(line->width())) << page << ": the text is whole";
         }
-        EXPECT_NE(line->toolTip().toStdString().find(bare.ConfigFolder().string()), std::string::npos)
-            << line->toolTip().toStdString();
+        for (QPushButton* search : searchButtons(view)) EXPECT_FALSE(search->isEnabled());
         if (sites) velt::testsupport::savePicture(window.grab().toImage(), "search_no_site");
     }
     SetAgentSiteList(m_list.get());
+    EXPECT_TRUE(m_script.messages().empty()) << "nothing to press, nothing said";
+}
+
+// A ticked site whose search on the page in view would download one page for
+// every hit (its rule has no PATENT_NUM_PRE) is named in one line over the
+// pages, with the file to mend; the line goes when no such site is ticked.
+TEST_F(SearchPagesTest, ATickedSiteWhoseDownloadsFetchOnePageIsSaidInOneLine) {
+    CSearchWnd window;
+    window.SetSubject(1, m_subjectId, "레이저");
+    window.ShowView(1, 0);
+    CWebSearchingView& view = *window.m_pSearchView;
+    QLabel* warning = window.findChild<QLabel*>(QStringLiteral("siteWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_FALSE(warning->isVisible());
+    const std::string epoLine =
+        "EPO: 내려받기가 모든 건에 같은 한 페이지를 받습니다. search_url.cfg의 PATENT_NUM_PRE를 고치십시오.";
+
+    // EPO's general search has the number in its detail addresses.
+    view.m_general->m_list->SetCheck(RowOf(*view.m_general->m_list, "EPO"), true);
+    EXPECT_FALSE(warning->isVisible());
+
+    // Its number search has not.
+    view.SelectPage(2);
+    CEditListCtrl& numbers = *view.m_number->m_list;
+    numbers.SetCheck(RowOf(numbers, "USPTO"), true);
+    EXPECT_FALSE(warning->isVisible());
+    numbers.SetCheck(RowOf(numbers, "EPO"), true);
+    ASSERT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text().toStdString(), epoLine);
+    EXPECT_EQ(warning->toolTip().toStdString(),
+              std::string("EPO: ") + kNoPatentNumberDetail + "\n" + (m_folder.ConfigFolder() / "search_url.cfg").string());
+    EXPECT_FALSE(warning->wordWrap());
+    EXPECT_GE(warning->width(), warning->sizeHint().width()) << "one line, whole";
+    EXPECT_TRUE(QRect(QPoint(0, 0), view.size()).contains(warning->geometry()));
+    velt::testsupport::savePicture(window.grab().toImage(), "search_site_warning");
+    EXPECT_FALSE(view.m_title->isVisible() && view.m_title->geometry().intersects(warning->geometry()));
+
+    // Another page shows its own ticks; back on this one the line is back.
+    view.SelectPage(0);
+    EXPECT_FALSE(warning->isVisible());
+    view.SelectPage(2);
+    EXPECT_TRUE(warning->isVisible());
+    numbers.SetCheck(RowOf(numbers, "EPO"), false);
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_TRUE(view.m_title->isVisible());
+    EXPECT_EQ(view.m_title->text().toStdString(), "주제어 : 레이저");
+
+    // The field search of IPDL, and two sites at once.
+    view.SelectPage(1);
+    QTreeWidget& fields = *view.m_field->m_list;
+    for (int row = 0; row < fields.topLevelItemCount(); ++row) fields.topLevelItem(row)->setCheckState(0, Qt::Checked);
+    ASSERT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text().toStdString().substr(0, 6), "IPDL: ");
+    EXPECT_GE(warning->width(), warning->sizeHint().width());
+    EXPECT_EQ(NoPatentNumberWarning({"A", "B"}).substr(0, 6), "A, B: ");
+    EXPECT_EQ(NoPatentNumberWarning({}), "");
 }
 
 TEST_F(SearchPagesTest, ProgressDialogCountsSecondsShowsStatesAndOnlyTheButtonCancels) {
