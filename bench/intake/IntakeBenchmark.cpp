@@ -8,14 +8,17 @@
 // copy of the same starting database: one transaction that removes the
 // copies the job replaces and inserts the job's final ApplMain rows (as
 // the intake left them) with bound parameters. Each phase runs in a child
-// process, so its peak memory is its own.
+// process, so its peak memory is its own. The pair runs `runs` times, each
+// from copies of the same generated database, and the figures are printed
+// as min/median/max with the ratio of each run to its own baseline.
 //
-// Usage: bench_intake [policy] [folder]   policy NEW (default), CUR or MRG;
-// folder for the database files (default: a fresh folder under /tmp, removed
-// afterwards).
+// Usage: bench_intake [policy] [folder] [runs]   policy NEW (default), CUR
+// or MRG; folder for the database files (default: a fresh folder under
+// /tmp, removed afterwards); runs 3 by default.
 
 #include "datamgr/com/VeltAgentMgr.h"
 #include "bench/intake/IntakeData.h"
+#include "bench/support/BenchSupport.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -33,6 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -229,10 +233,13 @@ int main(int argc, char** argv) {
     setenv("VELT_HOME", (folder / "home").c_str(), 1);
     setenv("VELT_RUNTIME_DIR", (folder / "run").c_str(), 1);
 
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const fs::path file = folder / "velt21.db";
     const fs::path copy = folder / "baseline.db";
+    const fs::path pristine = folder / "generated.db";
     fs::remove(file);
     fs::remove(copy);
+    fs::remove(pristine);
     velt::mgr::CreateAnalysisDatabase(file);
     {
         Connection db(file);
@@ -247,37 +254,51 @@ int main(int argc, char** argv) {
     const auto genStart = std::chrono::steady_clock::now();
     generateTree(file, tree);
     const std::size_t targetLeaf = 0;
-    velt::db::compactDatabaseTo(file, copy);
+    velt::db::compactDatabaseTo(file, pristine);
     std::printf("generated in %.1f s: database %.0f MB; job of %d hits for subject %d\n",
-                seconds(std::chrono::steady_clock::now() - genStart), static_cast<double>(fs::file_size(file)) / 1e6,
+                seconds(std::chrono::steady_clock::now() - genStart), static_cast<double>(fs::file_size(pristine)) / 1e6,
                 kHits, tree.leaves[targetLeaf]);
     std::fflush(stdout);
 
-    const std::string intake = inChild([&] { return intakePhase(tree, targetLeaf); });
-    std::printf("intake   (%s): %s\n", policy.c_str(), intake.c_str());
-    std::fflush(stdout);
-    const std::string baseline = inChild([&] { return baselinePhase(file, copy, tree.top); });
-    std::printf("baseline: %s\n", baseline.c_str());
-
-    const double intakeTotal = field(intake, "insert_s") + field(intake, "analyse_s");
-    const double baselineTotal = field(baseline, "baseline_s");
-    if (intakeTotal > 0 && baselineTotal > 0)
-        std::printf(
-            "intake %.2f s (InsertSearchResult %.2f s + AnalyseRawData %.2f s), baseline %.2f s, "
-            "ratio %.2f (goal: at most 2) %s\n",
-            intakeTotal, field(intake, "insert_s"), field(intake, "analyse_s"), baselineTotal,
-            intakeTotal / baselineTotal, intakeTotal <= 2 * baselineTotal ? "OK" : "TOO SLOW");
-    const double intakeCpu = field(intake, "insert_cpu_s") + field(intake, "analyse_cpu_s");
-    const double baselineCpu = field(baseline, "baseline_cpu_s");
-    if (intakeCpu > 0 && baselineCpu > 0)
-        std::printf("processor time: intake %.2f s (%.2f s + %.2f s), baseline %.2f s, ratio %.2f\n", intakeCpu,
-                    field(intake, "insert_cpu_s"), field(intake, "analyse_cpu_s"), baselineCpu,
-                    intakeCpu / baselineCpu);
+    Runs intakeRuns, insertRuns, analyseRuns, baselineRuns, intakeCpuRuns, baselineCpuRuns;
+    double intakePeak = 0, intakeStart = 0, baselinePeak = 0, baselineStart = 0;
+    for (int run = 0; run < runs; ++run) {
+        // Both phases start from the same database, its file written afresh.
+        for (const fs::path& target : {file, copy}) {
+            fs::remove(target);
+            fs::remove(target.string() + "-wal");
+            fs::remove(target.string() + "-shm");
+            fs::copy_file(pristine, target);
+        }
+        const std::string intake = inChild([&] { return intakePhase(tree, targetLeaf); });
+        std::printf("run %d, intake   (%s): %s\n", run + 1, policy.c_str(), intake.c_str());
+        std::fflush(stdout);
+        const std::string baseline = inChild([&] { return baselinePhase(file, copy, tree.top); });
+        std::printf("run %d, baseline: %s\n", run + 1, baseline.c_str());
+        std::fflush(stdout);
+        if (field(intake, "insert_s") < 0 || field(baseline, "baseline_s") < 0) return 1;
+        insertRuns.add(field(intake, "insert_s"));
+        analyseRuns.add(field(intake, "analyse_s"));
+        intakeRuns.add(field(intake, "insert_s") + field(intake, "analyse_s"));
+        baselineRuns.add(field(baseline, "baseline_s"));
+        intakeCpuRuns.add(field(intake, "insert_cpu_s") + field(intake, "analyse_cpu_s"));
+        baselineCpuRuns.add(field(baseline, "baseline_cpu_s"));
+        intakePeak = std::max(intakePeak, field(intake, "peak_kb"));
+        intakeStart = std::max(intakeStart, field(intake, "start_kb"));
+        baselinePeak = std::max(baselinePeak, field(baseline, "peak_kb"));
+        baselineStart = std::max(baselineStart, field(baseline, "start_kb"));
+    }
+    std::printf("\n%d runs, min/median/max:\n", runs);
+    printSeconds("  baseline", baselineRuns);
+    printSeconds("  InsertSearchResult", insertRuns);
+    printSeconds("  AnalyseRawData", analyseRuns);
+    printRuns("  intake (goal: at most 2)", intakeRuns, baselineRuns, 2.0);
+    printSeconds("  processor time, baseline", baselineCpuRuns);
+    printRuns("  processor time, intake", intakeCpuRuns, baselineCpuRuns, 2.0);
     std::printf(
         "peak memory (resident, whole process): intake %.0f MB (%.0f MB at its start, with the job's hits "
         "in memory), baseline %.0f MB (%.0f MB at its start, with the final rows in memory)\n",
-        field(intake, "peak_kb") / 1024.0, field(intake, "start_kb") / 1024.0, field(baseline, "peak_kb") / 1024.0,
-        field(baseline, "start_kb") / 1024.0);
+        intakePeak / 1024.0, intakeStart / 1024.0, baselinePeak / 1024.0, baselineStart / 1024.0);
     if (removeFolder) fs::remove_all(folder);
     return 0;
 }

@@ -8,12 +8,13 @@
 // at most 400 MiB at 100,000 patents.
 // Saving: `edited` records given a new title in the grid (one paste) and
 // saved, against one transaction of the same UPDATEs (the new title over
-// every copy of each edited number). Goal: at most 3 times, the same at
-// every size.
+// every copy of each edited number). Goal: at most 3 times at every size,
+// the ratios of the sizes within 20 % of each other.
 //
-// Each figure is the best of three rounds; peak memory is that of the phase
+// Each figure is given as min/median/max of three rounds, the ratio per
+// round to the baseline of the same round; peak memory is that of the phase
 // (the navigator's opening, the baseline's read). Prints the figures per
-// size.
+// size, then the save's median ratios of the sizes side by side.
 //
 // Usage: bench_navigator [edited] [patents ...]      (default: 1000 10000 100000)
 //        bench_navigator open <patents>              (opening only, the subject
@@ -147,6 +148,9 @@ void baselineSave(velt::db::Connection& conn, int edited, const std::string& tit
     tx.commit();
 }
 
+// The median ratio of each size's save, for the comparison of the sizes.
+std::vector<double> g_saveRatios;
+
 int runSize(int patents, int edited, bool openOnly) {
     velt::bench::BenchHome home;
     const double generated = home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents, !openOnly); });
@@ -155,11 +159,13 @@ int runSize(int patents, int edited, bool openOnly) {
     velt::db::Connection conn(home.databaseFile());
 
     Phase baseOpen, navOpen;
+    velt::bench::Runs baseOpenRuns, navOpenRuns;
     for (int round = 0; round < kRounds; ++round) {
         resetPeakMemory();
         auto start = Clock::now();
         const auto [rows, bytes] = baselineOpen(conn);
         baseOpen.keep(secondsSince(start), peakMemoryMiB());
+        baseOpenRuns.add(secondsSince(start));
         if (round == 0)
             std::printf("one SELECT of the shown columns: %lld rows, %.1f MiB of values\n", rows,
                         static_cast<double>(bytes) / 1048576.0);
@@ -170,23 +176,27 @@ int runSize(int patents, int edited, bool openOnly) {
         long long shown = 0;
         std::unique_ptr<frmNavigator> form = openNavigator(shown);
         navOpen.keep(secondsSince(start), peakMemoryMiB());
+        navOpenRuns.add(secondsSince(start));
         if (form->rowCount() != patents || shown == 0) {
             std::fprintf(stderr, "the navigator shows %d rows, not %d\n", form->rowCount(), patents);
             return 1;
         }
         form->cmdClose_Click();
     }
-    std::printf("open   baseline %8.3f s (peak %6.1f MiB)   navigator %8.3f s (peak %6.1f MiB)   ratio %.2f (goal 3) %s\n",
-                baseOpen.seconds, baseOpen.peakMiB, navOpen.seconds, navOpen.peakMiB, navOpen.seconds / baseOpen.seconds,
-                navOpen.seconds <= 3 * baseOpen.seconds ? "OK" : "TOO SLOW");
+    std::printf("open: baseline peak %6.1f MiB, navigator peak %6.1f MiB; min/median/max:\n", baseOpen.peakMiB,
+                navOpen.peakMiB);
+    velt::bench::printSeconds("  baseline", baseOpenRuns);
+    velt::bench::printRuns("  navigator's opening", navOpenRuns, baseOpenRuns, 3.0);
     if (openOnly) return 0;
 
     Phase baseSave, navSave;
+    velt::bench::Runs baseSaveRuns, navSaveRuns;
     for (int round = 0; round < kRounds; ++round) {
         const std::string title = "수정된 제목 " + std::to_string(round);
         const auto start = Clock::now();
         baselineSave(conn, edited, "기준 " + title);
         baseSave.keep(secondsSince(start), 0);
+        baseSaveRuns.add(secondsSince(start));
 
         long long shown = 0;
         std::unique_ptr<frmNavigator> form = openNavigator(shown);
@@ -205,6 +215,7 @@ int runSize(int patents, int edited, bool openOnly) {
         const auto saveStart = Clock::now();
         form->cmdApply_Click();
         navSave.keep(secondsSince(saveStart), peakMemoryMiB());
+        navSaveRuns.add(secondsSince(saveStart));
         const auto saved = conn.scalar("SELECT count(*) FROM ApplMain WHERE root_id = ? AND title = ?", {kRoot, title});
         if (saved.toInt32() != edited * 3) {
             std::fprintf(stderr, "%d copies saved, not %d\n", saved.toInt32(), edited * 3);
@@ -212,9 +223,10 @@ int runSize(int patents, int edited, bool openOnly) {
         }
         form->cmdClose_Click();
     }
-    std::printf("save %d   baseline %8.3f s   navigator %8.3f s (peak %6.1f MiB)   ratio %.2f (goal 3) %s\n", edited,
-                baseSave.seconds, navSave.seconds, navSave.peakMiB, navSave.seconds / baseSave.seconds,
-                navSave.seconds <= 3 * baseSave.seconds ? "OK" : "TOO SLOW");
+    std::printf("save %d: navigator peak %6.1f MiB; min/median/max:\n", edited, navSave.peakMiB);
+    velt::bench::printSeconds("  baseline", baseSaveRuns);
+    velt::bench::printRuns("  navigator's save", navSaveRuns, baseSaveRuns, 3.0);
+    g_saveRatios.push_back(velt::bench::ratios(navSaveRuns, baseSaveRuns).median());
     return 0;
 }
 
@@ -234,6 +246,12 @@ int main(int argc, char** argv) {
         if (sizes.empty()) sizes = {10000, 100000};
         for (int patents : sizes)
             if (const int status = runSize(patents, edited, false); status != 0) return status;
+        if (g_saveRatios.size() >= 2) {
+            const double low = *std::min_element(g_saveRatios.begin(), g_saveRatios.end());
+            const double high = *std::max_element(g_saveRatios.begin(), g_saveRatios.end());
+            std::printf("\nsave's median ratios from %.2f to %.2f: %.0f %% apart (goal at most 20 %%) %s\n", low, high,
+                        (high / low - 1.0) * 100.0, high <= 1.2 * low ? "OK" : "MISSED");
+        }
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

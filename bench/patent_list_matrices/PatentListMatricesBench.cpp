@@ -1,6 +1,8 @@
-// The two code matrices with patent lists on a generated subject of
-// 100,000 patents (3 IPC symbols of 100 main groups, 2.5 of 200 applicants
-// and one of 20 application years each):
+// The two code matrices with patent lists on a generated subject shaped
+// like an analyst's (RealisticSubject.h: 100,000 patents with copies in the
+// root, 1-10 IPC symbols and 1-12 applicants each), or with "light" on the
+// lighter subject of before (3 IPC symbols of 100 main groups, 2.5 of 200
+// applicants, no root copies):
 //   - technology by year (frmChart033Condition) at IPC MainGroup: OK with
 //     the top 15 codes and every year;
 //   - technology by applicant (frmChart034Condition) at IPC MainGroup: OK
@@ -11,15 +13,19 @@
 // dialog lists (the main groups with their counts of patents; for the
 // applicant matrix the applicants with theirs too), OK against the
 // statement giving the distinct (main group, year or applicant, number)
-// rows of the chosen codes and columns, which are the chart's rows. For
-// each dialog: the first opening after another program changed the
-// subject and its OK, a second opening of the unchanged subject and its
-// OK. Prints the times (best of a few rounds), the rows written, the
-// ratios and the peak memory. Goals: openings and OK at most 3 times their
-// statement, second openings at most half of it.
-// Usage: bench_patent_list_matrices [patents]   (default 100000)
+// rows of the chosen codes and columns, which are the chart's rows,
+// compared row by row. For each dialog: the first opening after another
+// program changed the subject and its OK, a second opening of the
+// unchanged subject and its OK. Every OK keeps the previous chart (an
+// untimed OK comes first), as an analyst's OK does after the first.
+// Prints each figure as min/median/max over the runs, the rows written,
+// the ratios and the peak memory. Goals: openings and OK at most 3 times
+// their statement, second openings at most half of it.
+// Usage: bench_patent_list_matrices [patents] [light]   (default 100000)
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/ChartStatements.h"
+#include "bench/support/RealisticSubject.h"
 #include "datamgr/charts/frmChart033Condition.h"
 #include "datamgr/charts/frmChart034Condition.h"
 #include "datamgr/core/global/MethodFrame.h"
@@ -36,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,12 +50,12 @@
 namespace {
 
 using velt::bench::Clock;
-using velt::bench::marksFor;
+using velt::bench::Runs;
 using velt::bench::secondsSince;
 using velt::bench::Statement;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
-constexpr std::int32_t kSubject = 2;
+constexpr int kMainGroup = 8;
 
 std::string joined(int count, const std::function<std::string(int)>& item) {
     std::string out;
@@ -56,13 +63,16 @@ std::string joined(int count, const std::function<std::string(int)>& item) {
     return out;
 }
 
-// Patent i: three IPC symbols of 20 subclasses and 5 main groups each, two
-// or three of 200 applicants, application years 1990 to 2009; one in ten
-// outside the filter.
-void generate(velt::db::Connection& conn, int patents) {
+// The light subject: patent i: three IPC symbols of 20 subclasses and 5
+// main groups each, two or three of 200 applicants, application years 1990
+// to 2009; one in ten outside the filter; the subject is its own root.
+velt::bench::RealisticSubject generateLight(velt::db::Connection& conn, int patents) {
+    velt::bench::RealisticSubject s;
+    s.root = s.subject = 2;
+    s.patents = patents;
     velt::db::Transaction tx(conn);
     conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (?, 'bench', 1, 0)",
-                 {kSubject});
+                 {s.subject});
     for (int i = 0; i < patents; ++i) {
         const int applicantCount = i % 2 == 0 ? 2 : 3;
         const std::string applicants =
@@ -78,67 +88,11 @@ void generate(velt::db::Connection& conn, int patents) {
         conn.execute(
             "INSERT INTO ApplMain (root_id, subject_id, appl_num, appl_country, appl_date, assignees, "
             "assignees_country, ipc, filter_flag) VALUES (?, ?, ?, 'KR', ?, ?, ?, ?, ?)",
-            {kSubject, kSubject, "KR10-" + std::to_string(1000000 + i), std::to_string(1990 + i % 20) + "-03-15",
+            {s.root, s.subject, "KR10-" + std::to_string(1000000 + i), std::to_string(1990 + i % 20) + "-03-15",
              applicants, countries, ipc, i % 10 == 9 ? 0 : 1});
     }
-    // Both dialogs open at IPC MainGroup over the whole range of years.
-    for (const char* sum : {"CHT033Sum", "CHT034Sum"})
-        conn.execute(std::string("INSERT INTO ") + sum + " (subject_id, sel4, sel5) VALUES (?, 'IPC', 'MainGroup')",
-                     {kSubject});
     tx.commit();
-}
-
-Statement run(const std::string& sql, const velt::db::Params& params) {
-    return velt::bench::timedQueryLines(velt::mgr::sharedConn().conn(), sql, params);
-}
-
-// The filtered patents' main groups (each once per patent) with their
-// application years, and their applicants.
-std::string patentsWith() {
-    return "WITH codes(appl_num, code, yr) AS (SELECT DISTINCT a.appl_num, substr(trim(j.value, ' '), 1, 8) COLLATE "
-           "NOCASE, substr(a.appl_date, 1, 4) FROM ApplMain a, json_each(" +
-           velt::bench::jsonListOf("a.ipc") +
-           ") j WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(j.value, ' ') <> ''), "
-           "names(appl_num, name) AS (SELECT a.appl_num, trim(k.value, ' ') FROM ApplMain a, json_each(" +
-           velt::bench::jsonListOf("a.assignees") +
-           ") k WHERE a.subject_id = ?1 AND a.filter_flag = 1 AND trim(k.value, ' ') <> '') ";
-}
-
-const char* const kCodeList =
-    "SELECT 0 AS part, count(*) AS n, code AS item, '[' || count(*) || ']' || code AS line FROM codes "
-    "GROUP BY code";
-
-// The code list as the dialogs show it.
-Statement codeList() {
-    return run(patentsWith() + "SELECT line FROM (" + kCodeList + ") ORDER BY n DESC, item", {kSubject});
-}
-
-// The code list, then the applicant list.
-Statement codeAndApplicantLists() {
-    return run(patentsWith() + "SELECT line FROM (" + kCodeList +
-                   " UNION ALL SELECT 1, count(*), name, '[' || count(*) || ']' || name FROM names "
-                   "GROUP BY name COLLATE NOCASE) ORDER BY part, n DESC, item COLLATE NOCASE",
-               {kSubject});
-}
-
-// The chart's rows "code | column | number" of the chosen codes and years.
-Statement rowsByYear(const std::vector<std::string>& codes, const std::vector<std::string>& years) {
-    velt::db::Params params{kSubject};
-    const std::string codeMarks = marksFor(codes, params);
-    const std::string yearMarks = marksFor(years, params);
-    return run(patentsWith() + "SELECT code || ' | ' || yr || ' | ' || appl_num FROM codes WHERE code IN (" +
-                   codeMarks + ") AND yr IN (" + yearMarks + ") ORDER BY 1",
-               params);
-}
-
-Statement rowsByApplicant(const std::vector<std::string>& codes, const std::vector<std::string>& names) {
-    velt::db::Params params{kSubject};
-    const std::string codeMarks = marksFor(codes, params);
-    const std::string nameMarks = marksFor(names, params);
-    return run(patentsWith() + "SELECT DISTINCT c.code || ' | ' || n.name || ' | ' || c.appl_num FROM codes c, "
-                   "names n WHERE n.appl_num = c.appl_num AND c.code IN (" + codeMarks +
-                   ") AND n.name IN (" + nameMarks + ") ORDER BY 1",
-               params);
+    return s;
 }
 
 // The chart's rows as "code | column | number", the code joined from the
@@ -178,9 +132,16 @@ std::vector<std::string> chartRows(const char* chartId, int headings) {
     return out;
 }
 
-void changeSubject() {
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void changeSubject(std::int32_t subject) {
     velt::mgr::sharedConn().execute(
-        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
+        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
+        "subject_id = ?)",
+        {subject});
 }
 
 std::vector<std::string> listLines(velt::forms::ListBox* list) {
@@ -200,12 +161,12 @@ struct Timed {
 // Opens the dialog as the dispatcher shows it, chooses the top 15 codes
 // and the second list's top N (every item for N = 0) and presses OK.
 template <class Dialog>
-Timed openAndBuild(const char* chartId, int topOfSecond, bool withSecondList) {
+Timed openAndBuild(std::int32_t subject, const char* chartId, int topOfSecond, bool withSecondList) {
     velt::forms::testing::Script script;  // the modal show returns after the load
     Dialog dialog;
     Timed t;
     auto start = Clock::now();
-    dialog.showFor(kSubject, chartId);
+    dialog.showFor(subject, chartId);
     t.opening = secondsSince(start);
     t.lines = listLines(dialog.lst1Item);
     if (withSecondList) {
@@ -229,22 +190,24 @@ Timed openAndBuild(const char* chartId, int topOfSecond, bool withSecondList) {
 }
 
 struct Figures {
-    velt::bench::Best listBase, okBase, first, firstOk, second, secondOk;
+    Runs listBase, okBase, first, firstOk, second, secondOk;
     Statement list, rows;
     Timed timed;
 };
 
 void print(const char* title, const Figures& f, std::size_t written) {
-    using velt::bench::printRatio;
+    using velt::bench::printRuns;
     std::printf("%s\n", title);
-    std::printf("  statement listing what the dialog lists (%zu lines): %.3f s\n", f.list.lines.size(),
-                f.listBase.seconds);
-    printRatio("  first opening, subject changed", f.first.seconds, f.listBase.seconds, 3.0);
-    printRatio("  second opening, subject unchanged", f.second.seconds, f.listBase.seconds, 0.5);
-    std::printf("  statement giving the chart's %zu rows:         %.3f s (the chart writes %zu rows)\n",
-                f.rows.lines.size(), f.okBase.seconds, written);
-    printRatio("  first OK", f.firstOk.seconds, f.okBase.seconds, 3.0);
-    printRatio("  OK, subject unchanged", f.secondOk.seconds, f.okBase.seconds, 3.0);
+    std::printf("  statement listing what the dialog lists (%zu lines), then ours, min/median/max:\n",
+                f.list.lines.size());
+    velt::bench::printSeconds("    statement", f.listBase);
+    printRuns("  first opening, subject changed", f.first, f.listBase, 3.0);
+    printRuns("  second opening, subject unchanged", f.second, f.listBase, 0.5);
+    std::printf("  statement giving the chart's %zu rows (the chart writes %zu rows):\n", f.rows.lines.size(),
+                written);
+    velt::bench::printSeconds("    statement", f.okBase);
+    printRuns("  first OK, keeping the previous chart", f.firstOk, f.okBase, 3.0);
+    printRuns("  OK, subject unchanged", f.secondOk, f.okBase, 3.0);
 }
 
 }  // namespace
@@ -253,53 +216,69 @@ int main(int argc, char** argv) {
     velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const bool light = argc > 2 && std::strcmp(argv[2], "light") == 0;
 
     int status = 0;
     try {
         velt::bench::BenchHome home;
-        const double generated = home.createDatabase([&](velt::db::Connection& conn) { generate(conn, patents); });
-        std::printf("%d patents: generated in %.2f s\n", patents, generated);
+        velt::bench::RealisticSubject s;
+        const double generated = home.createDatabase([&](velt::db::Connection& conn) {
+            s = light ? generateLight(conn, patents) : velt::bench::generateRealisticSubject(conn, patents);
+            // Both dialogs open at IPC MainGroup over the whole range of years.
+            for (const char* sum : {"CHT033Sum", "CHT034Sum"})
+                conn.execute(std::string("INSERT INTO ") + sum +
+                                 " (subject_id, sel4, sel5) VALUES (?, 'IPC', 'MainGroup')",
+                             {s.subject});
+        });
+        std::printf("%s: generated in %.2f s\n", light ? "light subject" : velt::bench::describe(s).c_str(),
+                    generated);
+        const velt::bench::ChartStatements statements(velt::mgr::sharedConn().conn(), s.root, s.subject);
 
+        // Untimed OKs first: every timed OK keeps a previous chart.
+        openAndBuild<frmChart033Condition>(s.subject, "CHT033", 0, false);
+        openAndBuild<frmChart034Condition>(s.subject, "CHT034", 10, true);
         Figures year, appl;
+        std::vector<std::string> problems;
+        const auto problem = [&](const std::string& text) {
+            if (std::find(problems.begin(), problems.end(), text) == problems.end()) problems.push_back(text);
+        };
         for (int round = 0; round < kRounds; ++round) {
-            year.list = codeList();
+            year.list = statements.ipcList(kMainGroup);
             year.listBase.add(year.list.seconds);
-            changeSubject();
-            Timed t = openAndBuild<frmChart033Condition>("CHT033", 0, false);
+            changeSubject(s.subject);
+            Timed t = openAndBuild<frmChart033Condition>(s.subject, "CHT033", 0, false);
             year.first.add(t.opening);
             year.firstOk.add(t.ok);
-            year.timed = openAndBuild<frmChart033Condition>("CHT033", 0, false);
+            year.timed = openAndBuild<frmChart033Condition>(s.subject, "CHT033", 0, false);
             year.second.add(year.timed.opening);
             year.secondOk.add(year.timed.ok);
-            year.rows = rowsByYear(year.timed.codes, year.timed.columns);
+            year.rows = statements.codeYearRows(kMainGroup, year.timed.codes, year.timed.columns);
             year.okBase.add(year.rows.seconds);
-            const std::vector<std::string> yearChart = chartRows("CHT033", 4);
-            if (yearChart != year.rows.lines)
-                std::printf("THE YEAR MATRIX'S ROWS DIFFER from the statement's (%zu against %zu)\n",
-                            yearChart.size(), year.rows.lines.size());
+            if (chartRows("CHT033", 4) != sorted(year.rows.lines))
+                problem("THE YEAR MATRIX'S ROWS DIFFER from the statement's");
+            if (year.timed.lines != year.list.lines)
+                problem("THE CODE LIST DIFFERS from the statement's (" + std::to_string(year.timed.lines.size()) +
+                        " lines against " + std::to_string(year.list.lines.size()) + ")");
 
-            appl.list = codeAndApplicantLists();
+            appl.list = statements.codeAndApplicantLists(kMainGroup);
             appl.listBase.add(appl.list.seconds);
-            changeSubject();
-            t = openAndBuild<frmChart034Condition>("CHT034", 10, true);
+            changeSubject(s.subject);
+            t = openAndBuild<frmChart034Condition>(s.subject, "CHT034", 10, true);
             appl.first.add(t.opening);
             appl.firstOk.add(t.ok);
-            appl.timed = openAndBuild<frmChart034Condition>("CHT034", 10, true);
+            appl.timed = openAndBuild<frmChart034Condition>(s.subject, "CHT034", 10, true);
             appl.second.add(appl.timed.opening);
             appl.secondOk.add(appl.timed.ok);
-            appl.rows = rowsByApplicant(appl.timed.codes, appl.timed.columns);
+            appl.rows = statements.codeApplicantRows(kMainGroup, appl.timed.codes, appl.timed.columns);
             appl.okBase.add(appl.rows.seconds);
-            const std::vector<std::string> applChart = chartRows("CHT034", 4);
-            if (applChart != appl.rows.lines)
-                std::printf("THE APPLICANT MATRIX'S ROWS DIFFER from the statement's (%zu against %zu)\n",
-                            applChart.size(), appl.rows.lines.size());
+            if (chartRows("CHT034", 4) != sorted(appl.rows.lines))
+                problem("THE APPLICANT MATRIX'S ROWS DIFFER from the statement's");
+            if (appl.timed.lines != appl.list.lines)
+                problem("THE CODE AND APPLICANT LISTS DIFFER from the statement's (" +
+                        std::to_string(appl.timed.lines.size()) + " lines against " +
+                        std::to_string(appl.list.lines.size()) + ")");
         }
-        if (year.timed.lines != year.list.lines)
-            std::printf("THE CODE LIST DIFFERS from the statement's (%zu lines against %zu)\n",
-                        year.timed.lines.size(), year.list.lines.size());
-        if (appl.timed.lines != appl.list.lines)
-            std::printf("THE CODE AND APPLICANT LISTS DIFFER from the statement's (%zu lines against %zu)\n",
-                        appl.timed.lines.size(), appl.list.lines.size());
+        for (const std::string& p : problems) std::printf("%s\n", p.c_str());
         const auto written = [](const char* table) {
             return static_cast<std::size_t>(
                 velt::mgr::sharedConn().scalar(std::string("SELECT count(DISTINCT row) FROM ") + table).toInt64());

@@ -3,20 +3,24 @@
 // citations).
 //
 // Opening: the Load, which shows the subject's counts, the scroll range over
-// all its records and the first record, against one SELECT of the rows the
-// editor shows (the subject's records in the editor's order, read to the
-// end: their numbers and filter marks, and the first filtered record whole;
-// no other record's long texts). Goal: at most 2 times, peak memory at most
-// 300 MiB at 100,000 patents.
+// all its records and the first record, against one plain SELECT of what
+// the editor shows: the subject's numbers in the editor's order and their
+// filter marks, both taken from the subject's indexes (no record is read
+// for them), and the first filtered record whole. Goal: at most 2 times,
+// peak memory at most 300 MiB at 100,000 patents. The fields the editor
+// shows of that record alone, read by one statement, are printed beside.
 // Then `steps` records stepped through with the scroll bar, against one
 // SELECT of those records (printed, no goal: the steps fill the form).
 //
-// Each figure is the best of three rounds; peak memory is that of the phase.
+// Each figure is given as min/median/max of three rounds, the ratio per
+// round to the baseline of the same round; peak memory is that of the
+// phase.
 // Usage: bench_record_editor [steps] [patents ...]   (default: 1000 30000 100000)
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.
 
 #include "bench/support/BenchSupport.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/editor/EditRecords.h"
 #include "datamgr/editor/frmEdit.h"
 #include "platform/db/Connection.h"
 #include "platform/db/RowStream.h"
@@ -76,16 +80,21 @@ void generate(velt::db::Connection& conn, int patents) {
 }
 
 // What the opening shows, read with one plain statement: every record's
-// number and filter mark in the editor's order (the counts and the scroll
-// range), and the first filtered record whole (the form). Only that record's
-// long texts are read, as the editor reads only the shown record. Gives the
-// records and the filtered ones.
+// number in the editor's order from the subject's index of numbers, its
+// filter mark from the subject's index of marks (the rows of the subject
+// that pass, as a set of row numbers), and the first filtered record whole
+// (the form). Only that record is read from the table. Gives the records
+// and the filtered ones.
 std::pair<long long, long long> baselineOpen(velt::db::Connection& conn) {
+    // "+filter_flag": the first filtered number is found walking the index
+    // of numbers, not by sorting every filtered record's number.
     velt::db::RowStream rows(conn,
-                             "SELECT a.filter_flag, b.* FROM ApplMain a LEFT JOIN ApplMain b ON b.rowid = a.rowid "
-                             "AND b.rowid = ( SELECT rowid FROM ApplMain WHERE subject_id = ?1 AND filter_flag = 1 "
-                             "ORDER BY appl_num LIMIT 1 ) "
-                             "WHERE a.subject_id = ?1 ORDER BY a.appl_num",
+                             "WITH first AS MATERIALIZED (SELECT m.rowid AS rid, m.* FROM ApplMain m WHERE m.rowid = "
+                             "(SELECT rowid FROM ApplMain WHERE subject_id = ?1 AND +filter_flag > 0 ORDER BY "
+                             "appl_num LIMIT 1)) "
+                             "SELECT a.rowid IN (SELECT rowid FROM ApplMain WHERE subject_id = ?1 AND filter_flag > 0), "
+                             "f.* FROM ApplMain a LEFT JOIN first f ON f.rid = a.rowid WHERE a.subject_id = ?1 "
+                             "ORDER BY a.appl_num",
                              {kSubject});
     long long total = 0;
     long long filtered = 0;
@@ -98,6 +107,18 @@ std::pair<long long, long long> baselineOpen(velt::db::Connection& conn) {
     }
     if (shown == 0 && filtered > 0) throw std::runtime_error("the first record read empty");
     return {total, filtered};
+}
+
+// The fields the editor shows of the first filtered record, alone.
+void baselineShownFields(velt::db::Connection& conn) {
+    std::string columns;
+    for (const char* column : velt::mgr::editor::kRecordColumns) columns += std::string(columns.empty() ? "" : ", ") + column;
+    velt::db::RowStream rows(conn,
+                             "SELECT appl_num, " + columns +
+                                 " FROM ApplMain WHERE subject_id = ?1 AND +filter_flag > 0 ORDER BY appl_num LIMIT 1",
+                             {kSubject});
+    while (rows.next()) {
+    }
 }
 
 // The records the steps show, read with one plain statement.
@@ -117,11 +138,16 @@ int runSize(int patents, int steps) {
     velt::db::Connection conn(home.databaseFile());
 
     Phase baseOpen, editOpen, baseStep, editStep;
+    velt::bench::Runs baseRuns, editRuns, fieldRuns;
     for (int round = 0; round < kRounds; ++round) {
         resetPeakMemory();
         auto start = Clock::now();
         const auto [total, filtered] = baselineOpen(conn);
         baseOpen.keep(secondsSince(start), peakMemoryMiB());
+        baseRuns.add(secondsSince(start));
+        start = Clock::now();
+        baselineShownFields(conn);
+        fieldRuns.add(secondsSince(start));
 
         velt::mgr::resetModuleState();
         resetPeakMemory();
@@ -130,6 +156,7 @@ int runSize(int patents, int steps) {
         form->lngSubjectId = kSubject;
         form->Load();
         editOpen.keep(secondsSince(start), peakMemoryMiB());
+        editRuns.add(secondsSince(start));
         if (form->intTotalCount != total || form->intFilterCount != filtered) {
             std::fprintf(stderr, "the editor counts %d/%d patents, not %lld/%lld\n", form->intFilterCount,
                          form->intTotalCount, filtered, total);
@@ -150,9 +177,11 @@ int runSize(int patents, int steps) {
         }
         form->cmdCancelAll_Click();
     }
-    std::printf("open        baseline %8.3f s (peak %6.1f MiB)   editor %8.3f s (peak %6.1f MiB)   ratio %.2f (goal 2) %s\n",
-                baseOpen.seconds, baseOpen.peakMiB, editOpen.seconds, editOpen.peakMiB,
-                editOpen.seconds / baseOpen.seconds, editOpen.seconds <= 2 * baseOpen.seconds ? "OK" : "TOO SLOW");
+    std::printf("open: baseline peak %6.1f MiB, editor peak %6.1f MiB; min/median/max:\n", baseOpen.peakMiB,
+                editOpen.peakMiB);
+    velt::bench::printSeconds("  baseline (numbers, marks, first record)", baseRuns);
+    velt::bench::printSeconds("  the shown fields of the first record", fieldRuns);
+    velt::bench::printRuns("  editor's opening", editRuns, baseRuns, 2.0);
     std::printf("%d steps  baseline %8.3f s                    editor %8.3f s (peak %6.1f MiB)   %.2f ms a step\n", steps,
                 baseStep.seconds, editStep.seconds, editStep.peakMiB, editStep.seconds * 1000.0 / steps);
     return 0;

@@ -1,44 +1,43 @@
-// Opens the representative-names dialog on a generated subject of 100,000
-// patents (three applicants each, written in 20,000 distinct spellings, of
-// which 2,000 already belong to representatives) and compares its opening
-// with one SQL statement measured in the same run: the distinct applicant
-// names straight from ApplMain (the "|" lists split by json_each) that no
-// pair of the root subject unifies yet, checked to be as many as the
-// dialog lists. The opening is timed after another program changed the
-// subject (the working table rebuilt) and again with the subject unchanged.
-// Prints the times, the ratios (goal: at most 3, and at most 0.5 for the
-// unchanged subject) and the peak memory. Each is measured three times; the
-// best counts.
-// Usage: bench_representative_names [patents [spellings [pairs]]]
+// Opens the representative-names dialog on a generated subject shaped like
+// an analyst's (RealisticSubject.h: 100,000 patents with copies in the
+// root, 1-12 applicants each of about 20,000 names, the frequent ones also
+// in variant spellings, about 2,000 pairs of the root), or with "light" on
+// the lighter subject of before (three applicants each, written in 20,000
+// distinct spellings, of which 2,000 already belong to representatives; no
+// root copies), and compares its opening with one SQL statement measured
+// in the same run: the distinct applicant names straight from ApplMain (the
+// "|" lists split by json_each) that no pair of the root subject unifies
+// yet, checked name for name against the dialog's list. The opening is
+// timed after another program changed the subject (the working table
+// rebuilt) and again with the subject unchanged. Prints the times and the
+// ratios as min/median/max over three runs (goal: at most 3, and at most
+// 0.5 for the unchanged subject) and the peak memory.
+// Usage: bench_representative_names [patents] [light]   (default 100000)
 
-#include "datamgr/codes/frmRep.h"
 #include "bench/support/BenchSupport.h"
-#include "platform/db/Recordset.h"
-#include "datamgr/core/db/Database.h"
-#include "datamgr/core/global/Global.h"
+#include "bench/support/RealisticSubject.h"
+#include "datamgr/codes/frmRep.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DataSourceRegistry.h"
+#include "platform/db/Recordset.h"
+#include "platform/forms/ListBox.h"
 #include "platform/forms/Testing.h"
 
 #include <QApplication>
 
-#include <sys/resource.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using velt::bench::Clock;
+using velt::bench::Runs;
+using velt::bench::secondsSince;
 constexpr int kRounds = 3;
-constexpr std::int32_t kSubject = 2;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 std::string spelling(int k) {
     // Spellings that differ the way applicants' names do: case, blanks,
@@ -50,7 +49,13 @@ std::string spelling(int k) {
     return buf;
 }
 
-void generate(velt::db::Connection& conn, int patents, int spellings, int pairs) {
+// The light subject; the subject is its own root.
+velt::bench::RealisticSubject generateLight(velt::db::Connection& conn, int patents, int spellings, int pairs) {
+    velt::bench::RealisticSubject s;
+    s.root = s.subject = 2;
+    s.patents = patents;
+    s.applicantPairs = pairs;
+    const std::int32_t kSubject = s.subject;
     velt::db::Transaction tx(conn);
     conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (?, 'bench', 1, 2)",
                  {kSubject});
@@ -74,35 +79,36 @@ void generate(velt::db::Connection& conn, int patents, int spellings, int pairs)
         conn.execute("INSERT INTO RefAssignee (root_id, ref_name, real_name) VALUES (?, ?, ?)",
                      {kSubject, "Representative " + std::to_string(k / 4), spelling(k * 3)});
     tx.commit();
+    return s;
 }
 
-std::size_t g_statementNames = 0;
-
-double baseline() {
-    const auto start = Clock::now();
-    velt::db::Recordset rs(
+// The names the dialog lists on its left: the subject's applicant names
+// that no pair of the root unifies (its real names compared without regard
+// to ASCII case, as the column compares), each spelling once.
+velt::bench::Statement baseline(const velt::bench::RealisticSubject& s) {
+    return velt::bench::timedQueryLines(
         velt::mgr::sharedConn().conn(),
         "SELECT DISTINCT trim(j.value, ' ') COLLATE BINARY FROM ApplMain a, json_each(" +
             velt::bench::jsonListOf("a.assignees") +
-            ") j WHERE a.subject_id = ? AND trim(j.value, ' ') <> '' AND trim(j.value, ' ') NOT IN "
+            ") j WHERE a.subject_id = ? AND trim(j.value, ' ') <> '' AND trim(j.value, ' ') COLLATE NOCASE NOT IN "
             "(SELECT trim(real_name, ' ') FROM RefAssignee WHERE root_id = ? AND real_name IS NOT NULL)",
-        {kSubject, kSubject});
-    g_statementNames = static_cast<std::size_t>(velt::bench::drain(rs));
-    return secondsSince(start);
+        {s.subject, s.root});
 }
 
-void changeSubject() {
+void changeSubject(std::int32_t subject) {
     velt::mgr::sharedConn().execute(
-        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
+        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
+        "subject_id = ?)",
+        {subject});
 }
 
-double openDialog(std::size_t& left, int& right) {
+double openDialog(std::int32_t subject, std::vector<std::string>& left, int& right) {
     const auto start = Clock::now();
     velt::mgr::codes::frmRep form;
-    form.lngSubjectId = kSubject;
+    form.lngSubjectId = subject;
     form.Load();
     const double seconds = secondsSince(start);
-    left = form.lstLeft.size();
+    left = form.lstLeft.items();
     right = form.lstRight->ListCount();
     form.Unload();
     return seconds;
@@ -111,57 +117,50 @@ double openDialog(std::size_t& left, int& right) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int spellings = argc > 2 ? std::atoi(argv[2]) : 20000;
-    const int pairs = argc > 3 ? std::atoi(argv[3]) : 2000;
-
-    std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::filesystem::path folder = pattern;
-    ::setenv("VELT_HOME", folder.c_str(), 1);
+    velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const bool light = argc > 2 && std::strcmp(argv[2], "light") == 0;
     velt::forms::testing::Script script;  // no message box waits for a person
     int status = 0;
     try {
-        const std::filesystem::path file = folder / "bench.db";
-        velt::mgr::CreateAnalysisDatabase(file);
-        velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
-        {
-            velt::db::Connection conn(file);
-            const auto start = Clock::now();
-            generate(conn, patents, spellings, pairs);
-            std::printf("%d patents, %d spellings, %d pairs: generated in %.2f s\n", patents, spellings, pairs,
-                        secondsSince(start));
-        }
-        velt::mgr::OpenDatabase();
+        velt::bench::BenchHome home;
+        velt::bench::RealisticSubject s;
+        const double generated = home.createDatabase([&](velt::db::Connection& conn) {
+            s = light ? generateLight(conn, patents, 20000, 2000) : velt::bench::generateRealisticSubject(conn, patents);
+        });
+        std::printf("%s: generated in %.2f s\n", light ? "light subject" : velt::bench::describe(s).c_str(),
+                    generated);
 
-        velt::bench::Best base, first, second;
-        std::size_t left = 0;
+        Runs base, first, second;
+        std::vector<std::string> left;
+        velt::bench::Statement names;
         int right = 0;
+        std::string differs;
         for (int round = 0; round < kRounds; ++round) {
-            base.add(baseline());
-            changeSubject();
-            first.add(openDialog(left, right));
-            second.add(openDialog(left, right));
+            names = baseline(s);
+            base.add(names.seconds);
+            changeSubject(s.subject);
+            first.add(openDialog(s.subject, left, right));
+            second.add(openDialog(s.subject, left, right));
+            std::vector<std::string> expected = names.lines;
+            std::sort(expected.begin(), expected.end());
+            std::sort(left.begin(), left.end());
+            if (left != expected) differs = velt::bench::differences(left, expected);
         }
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        std::printf("statement of the names not unified (%zu names): %.3f s%s\n", g_statementNames, base.seconds,
-                    g_statementNames == left ? "" : " (NOT AS MANY AS THE DIALOG LISTS)");
-        std::printf("frmRep lists %zu names not unified, %d representatives\n", left, right);
-        velt::bench::printRatio("opening, subject changed", first.seconds, base.seconds, 3.0);
-        velt::bench::printRatio("opening, subject unchanged", second.seconds, base.seconds, 0.5);
-        std::printf("peak memory %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+        if (!differs.empty())
+            std::printf("THE DIALOG'S NAMES DIFFER from the statement's (%zu against %zu): %s\n", left.size(),
+                        names.lines.size(), differs.c_str());
+        std::printf("statement of the names not unified (%zu names), then ours, min/median/max:\n",
+                    names.lines.size());
+        velt::bench::printSeconds("  statement", base);
+        std::printf("frmRep lists %zu names not unified, %d representatives\n", left.size(), right);
+        velt::bench::printRuns("opening, subject changed", first, base, 3.0);
+        velt::bench::printRuns("opening, subject unchanged", second, base, 0.5);
+        std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         status = 1;
     }
-    velt::mgr::resetModuleState();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return status;
 }

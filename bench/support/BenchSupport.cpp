@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -67,18 +68,22 @@ std::string jsonListOf(const std::string& column) {
     return "('[\"' || replace(replace(replace(" + column + ", '\\', '\\\\'), '\"', '\\\"'), '|', '\",\"') || '\"]')";
 }
 
-std::string unifiedNamesCte(const std::string& pairTable) {
-    return "pairs(k, ref, real) AS (SELECT row_number() OVER (ORDER BY rowid), trim(ref_name, ' '), trim(real_name, ' ') "
-           "FROM " +
+std::string unifiedNamesCte(const std::string& pairTable, const std::string& prefix) {
+    const std::string pairs = prefix + "pairs";
+    const std::string chain = prefix + "chain";
+    return pairs + "(k, ref, real) AS (SELECT row_number() OVER (ORDER BY rowid), trim(ref_name, ' '), "
+                   "trim(real_name, ' ') FROM " +
            pairTable +
            " WHERE root_id = ?1 AND trim(ref_name, ' ') <> '' AND trim(real_name, ' ') <> ''), "
            // A spelling is replaced first by its earliest pair, then by each
            // later pair whose real name is the name it has become.
-           "chain(start, real, name, k) AS (SELECT p.k, p.real, p.ref, p.k FROM pairs p WHERE NOT EXISTS "
-           "(SELECT 1 FROM pairs q WHERE q.real = p.real COLLATE NOCASE AND q.k < p.k) "
-           "UNION ALL SELECT c.start, c.real, q.ref, q.k FROM chain c, pairs q WHERE q.k = "
-           "(SELECT min(r.k) FROM pairs r WHERE r.real = c.name COLLATE NOCASE AND r.k > c.k)), "
-           "unified(real, name) AS (SELECT real, name FROM (SELECT real, name, max(k) FROM chain GROUP BY start))";
+           + chain + "(start, real, name, k) AS (SELECT p.k, p.real, p.ref, p.k FROM " + pairs +
+           " p WHERE NOT EXISTS (SELECT 1 FROM " + pairs +
+           " q WHERE q.real = p.real COLLATE NOCASE AND q.k < p.k) UNION ALL SELECT c.start, c.real, q.ref, q.k FROM " +
+           chain + " c, " + pairs + " q WHERE q.k = (SELECT min(r.k) FROM " + pairs +
+           " r WHERE r.real = c.name COLLATE NOCASE AND r.k > c.k)), " + prefix +
+           "unified(real, name) AS (SELECT real, name FROM (SELECT real, name, max(k) FROM " + chain +
+           " GROUP BY start))";
 }
 
 std::vector<std::string> queryLines(velt::db::Connection& conn, const std::string& sql,
@@ -93,6 +98,23 @@ std::vector<std::string> queryLines(velt::db::Connection& conn, const std::strin
         }
         out.push_back(std::move(line));
     }
+    return out;
+}
+
+std::string differences(const std::vector<std::string>& ours, const std::vector<std::string>& statement,
+                        std::size_t shown) {
+    std::vector<std::string> a = ours;
+    std::vector<std::string> b = statement;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    std::vector<std::string> onlyOurs;
+    std::vector<std::string> onlyTheirs;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(onlyOurs));
+    std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(onlyTheirs));
+    std::string out = std::to_string(onlyOurs.size()) + " lines only ours";
+    for (std::size_t i = 0; i < shown && i < onlyOurs.size(); ++i) out += "\n          ours: " + onlyOurs[i];
+    out += "\n        " + std::to_string(onlyTheirs.size()) + " only the statement's";
+    for (std::size_t i = 0; i < shown && i < onlyTheirs.size(); ++i) out += "\n          statement: " + onlyTheirs[i];
     return out;
 }
 
@@ -119,6 +141,47 @@ void printRatio(const char* name, double seconds, double statement, double goal,
                 (atMost ? ratio <= goal : ratio >= goal) ? "OK" : "MISSED");
 }
 
+double Runs::min() const {
+    return seconds.empty() ? 0 : *std::min_element(seconds.begin(), seconds.end());
+}
+
+double Runs::max() const {
+    return seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end());
+}
+
+double Runs::median() const {
+    if (seconds.empty()) return 0;
+    std::vector<double> sorted = seconds;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+Runs ratios(const Runs& ours, const Runs& baseline) {
+    Runs out;
+    for (std::size_t i = 0; i < ours.seconds.size() && i < baseline.seconds.size(); ++i)
+        out.add(baseline.seconds[i] > 0 ? ours.seconds[i] / baseline.seconds[i] : 0);
+    return out;
+}
+
+void printSeconds(const char* name, const Runs& runs) {
+    std::printf("%-46s %7.3f/%7.3f/%7.3f s\n", name, runs.min(), runs.median(), runs.max());
+}
+
+void printRuns(const char* name, const Runs& ours, const Runs& baseline, double goal) {
+    const Runs r = ratios(ours, baseline);
+    int missed = 0;
+    for (double x : r.seconds)
+        if (x > goal) ++missed;
+    char verdict[48];
+    if (missed == 0)
+        std::snprintf(verdict, sizeof verdict, "OK");
+    else
+        std::snprintf(verdict, sizeof verdict, "MISSED in %d of %zu", missed, r.seconds.size());
+    std::printf("%-46s %7.3f/%7.3f/%7.3f s  %6.2f/%6.2f/%6.2f x (goal %.2f) %s\n", name, ours.min(), ours.median(),
+                ours.max(), r.min(), r.median(), r.max(), goal, verdict);
+}
+
 BenchHome::BenchHome() {
     std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
@@ -128,6 +191,10 @@ BenchHome::BenchHome() {
 
 BenchHome::~BenchHome() {
     velt::mgr::resetModuleState();
+    if (std::getenv("VELT_BENCH_KEEP")) {
+        std::fprintf(stderr, "kept the benchmark's folder %s\n", m_folder.c_str());
+        return;
+    }
     std::error_code ec;
     std::filesystem::remove_all(m_folder, ec);
 }

@@ -61,7 +61,8 @@ std::string prose(int seed, std::size_t bytes);
 // A fresh folder under the system's temporary folder, set as VELT_HOME for
 // the process while the object lives. The destructor resets the data
 // manager's module state (closing its database) and removes the folder
-// with everything in it.
+// with everything in it, unless VELT_BENCH_KEEP is set (to look into the
+// database afterwards).
 // The honest baselines: what an analyst could run instead, one SQL statement
 // over the stored rows, with nothing of the project's own work in it (no
 // working table, no function registered by the project). Every connection
@@ -81,13 +82,19 @@ std::string jsonListOf(const std::string& column);
 // (each pair with both sides non-blank replaces the names equal to its
 // real name, without regard to ASCII case, by its representative). The
 // statement binds the root subject as ?1. Begin the statement with WITH
-// RECURSIVE.
-std::string unifiedNamesCte(const std::string& pairTable);
+// RECURSIVE. With a `prefix`, every entry's name begins with it
+// (`<prefix>unified`), so that one statement can unify two kinds of names.
+std::string unifiedNamesCte(const std::string& pairTable, const std::string& prefix = std::string());
 
 // The rows of a query as "a | b | c" lines, for checking that a baseline
 // gives the same answer as the dialog.
 std::vector<std::string> queryLines(velt::db::Connection& conn, const std::string& sql,
                                     const velt::db::Params& params = {});
+
+// Where two sorted lists of lines part: the first few lines only ours hold
+// and only the statement's hold, for a benchmark's report of a difference.
+std::string differences(const std::vector<std::string>& ours, const std::vector<std::string>& statement,
+                        std::size_t shown = 3);
 
 // One statement's lines (as queryLines gives them) and the seconds it took.
 struct Statement {
@@ -122,6 +129,27 @@ struct Phase {
 
 // "name: 1.234 s, 0.56 x its statement (goal 3.00) OK".
 void printRatio(const char* name, double seconds, double statement, double goal, bool atMost = true);
+
+// The seconds of one figure in each run, in the order of the runs.
+struct Runs {
+    std::vector<double> seconds;
+    void add(double s) { seconds.push_back(s); }
+    bool empty() const { return seconds.empty(); }
+    double min() const;
+    double median() const;
+    double max() const;
+};
+
+// Each run's figure divided by the baseline timed in the same run (the
+// runs paired in order).
+Runs ratios(const Runs& ours, const Runs& baseline);
+
+// "name   0.120/0.130/0.150 s   1.20/1.31/1.50 x its statement (goal 3.00) OK":
+// seconds and ratios as min/median/max over the runs. OK when every run
+// meets the goal, "MISSED in k of n" when some do not.
+void printRuns(const char* name, const Runs& ours, const Runs& baseline, double goal);
+// "name   0.120/0.130/0.150 s": a baseline or a figure without a goal.
+void printSeconds(const char* name, const Runs& runs);
 
 class BenchHome {
 public:

@@ -1,6 +1,10 @@
 // Rebuilds every working analysis table for a generated subject of 10,000
-// and then of 100,000 patents (five applicants, five inventors, four IPC
-// codes and ten citations each) and prints the time of each builder, the
+// and then of 100,000 patents shaped like an analyst's (RealisticSubject.h:
+// copies in the root, 1-12 applicants and inventors, 1-10 IPC symbols,
+// priorities, families, citations, about 3 KB of texts each), or with
+// "light" first on the lighter subject of before (five applicants, five
+// inventors, four IPC codes and ten citations each, no texts, no root
+// copies), and prints the time of each builder, the
 // ratio of the two totals (the cost must grow linearly: the larger run
 // within 11 times the smaller, on the clock) and the peak memory of each run. Before
 // each rebuild another connection writes to the subject, as another program
@@ -10,10 +14,12 @@
 // analyst's own: DELETE and one INSERT ... SELECT from ApplMain into a table
 // of the same columns, the lists split by json_each; the total of the nine
 // rebuilds must stay within 3 times the total of those statements, and each
-// statement's rows are checked to be the builder's. A rebuild of a table
-// already holding the unchanged subject is timed too. Each size runs in a
-// child process of its own, so that its peak memory is its own.
-// Usage: bench_worktables [patents ...]   (default: 10000 100000)
+// statement's rows are checked to be the builder's; the ratio of the nine
+// rebuilds to the nine statements is printed per round as min/median/max.
+// A rebuild of a table already holding the unchanged subject is timed too.
+// Each size runs in a child process of its own, so that its peak memory is
+// its own.
+// Usage: bench_worktables [light] [patents ...]   (default: 10000 100000)
 
 #include "datamgr/core/charts/ChartSchema.h"
 #include "datamgr/core/charts/WorkTables.h"
@@ -21,6 +27,7 @@
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/RealisticSubject.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -77,9 +84,12 @@ std::string countries(int count) {
     return out;
 }
 
-// Fills ApplMain with the subject's patents in one transaction.
-void generate(velt::db::Connection& conn, std::int32_t subject, int patents) {
+// The light subject: fills ApplMain with the subject's patents in one
+// transaction.
+void generateLight(velt::db::Connection& conn, std::int32_t subject, int patents) {
     velt::db::Transaction tx(conn);
+    conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (?, 'bench', 1, 0)",
+                 {subject});
     for (int i = 0; i < patents; ++i) {
         const std::string appl = "KR10-" + std::to_string(2000 + i % 20) + "-" + std::to_string(1000000 + i);
         const std::string year = std::to_string(1990 + i % 20);
@@ -153,23 +163,31 @@ std::string plainStatement(velt::db::Connection& conn, const Step& step) {
 }
 
 // Another program's write to the subject.
-void changeSubject(velt::db::Connection& other) {
-    other.execute("UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain)");
+void changeSubject(velt::db::Connection& other, std::int32_t subject) {
+    other.execute(
+        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
+        "subject_id = ?)",
+        {subject});
 }
 
 // One run in this process; returns the total rebuild times in seconds.
-Times run(int patents, const std::filesystem::path& folder) {
+Times run(int patents, bool light, const std::filesystem::path& folder) {
     ::setenv("VELT_HOME", folder.c_str(), 1);
     const std::filesystem::path file = folder / "bench.db";
     velt::mgr::CreateAnalysisDatabase(file);
     velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
+    std::int32_t subject = 2;
     {
         velt::db::Connection conn(file);
         createChartTables(conn);
-        conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (2, 'bench', 1, 0)");
         const auto start = Clock::now();
-        generate(conn, 2, patents);
-        std::printf("%7d patents: generated in %.2f s\n", patents, secondsSince(start));
+        if (light) {
+            generateLight(conn, subject, patents);
+        } else {
+            subject = velt::bench::generateRealisticSubject(conn, patents).subject;
+        }
+        std::printf("%7d patents (%s): generated in %.2f s\n", patents, light ? "light" : "realistic",
+                    secondsSince(start));
     }
     velt::mgr::OpenDatabase();
     velt::db::Connection other(file);
@@ -183,19 +201,23 @@ Times run(int patents, const std::filesystem::path& folder) {
     Times best[kTables];
     double plain[kTables] = {};
     double held[kTables] = {};
+    velt::bench::Runs roundRebuilds, roundStatements;
     for (int round = 0; round < kRounds; ++round) {
+        double rebuilds = 0;
+        double statements = 0;
         for (std::size_t k = 0; k < kTables; ++k) {
-            changeSubject(other);
+            changeSubject(other, subject);
             auto start = Clock::now();
             const double cpuStart = cpuSeconds();
-            kSteps[k].build(2, 3, sharedProgress());
+            kSteps[k].build(subject, 3, sharedProgress());
             const double cpu = cpuSeconds() - cpuStart;
             const double wall = secondsSince(start);
             if (round == 0 || wall < best[k].wall) best[k].wall = wall;
             if (round == 0 || cpu < best[k].cpu) best[k].cpu = cpu;
+            rebuilds += wall;
 
             start = Clock::now();
-            kSteps[k].build(2, 3, sharedProgress());
+            kSteps[k].build(subject, 3, sharedProgress());
             const double again = secondsSince(start);
             if (round == 0 || again < held[k]) held[k] = again;
 
@@ -204,12 +226,15 @@ Times run(int patents, const std::filesystem::path& folder) {
             {
                 velt::db::Transaction tx(other);
                 other.execute(std::string("DELETE FROM Plain") + kSteps[k].table);
-                other.execute(statement, {2});
+                other.execute(statement, {subject});
                 tx.commit();
             }
             const double p = secondsSince(start);
             if (round == 0 || p < plain[k]) plain[k] = p;
+            statements += p;
         }
+        roundRebuilds.add(rebuilds);
+        roundStatements.add(statements);
     }
     Times total;
     double plainTotal = 0;
@@ -238,6 +263,7 @@ Times run(int patents, const std::filesystem::path& folder) {
                 "a table already held %.4f s in all\n",
                 patents, plainTotal, total.wall / plainTotal, total.wall <= 3.0 * plainTotal ? "OK" : "MISSED",
                 heldTotal);
+    velt::bench::printRuns("  per round, the nine rebuilds", roundRebuilds, roundStatements, 3.0);
     std::fflush(stdout);
     velt::mgr::resetModuleState();
     total.statements = plainTotal;
@@ -248,7 +274,8 @@ Times run(int patents, const std::filesystem::path& folder) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    const bool light = argc > 1 && std::string(argv[1]) == "light";
+    for (int i = light ? 2 : 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {10000, 100000};
 
     std::vector<Times> totals;
@@ -270,7 +297,7 @@ int main(int argc, char** argv) {
             ::close(fds[0]);
             Times total{-1, -1, -1};
             try {
-                total = run(patents, folder);
+                total = run(patents, light, folder);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "run of %d patents failed: %s\n", patents, e.what());
             }

@@ -1,0 +1,427 @@
+// Every chart condition dialog on a generated subject shaped like an
+// analyst's (RealisticSubject.h, 100,000 patents by default), opened as the
+// chart menu's dispatcher opens it:
+//   first opening   after another program changed the subject (the
+//                   working tables the dialog reads are rebuilt);
+//   second opening  of the unchanged subject;
+//   OK              after the second opening, with the top 15 of the first
+//                   list and the top 10 of the second (every item of a
+//                   year list; the first patent of the citation list;
+//                   every field of the field list; the per-term figures of
+//                   the conflict prediction). Every OK keeps a previous
+//                   chart: one untimed OK of each dialog comes first.
+// Each figure is set against the dialog's own statement where it has one
+// (ChartStatements.h: its list for the openings, its chart for OK, each
+// checked line for line against ours), else against the statement ranking
+// the subject's applicants (the list of CHT003), all timed in the same run.
+// Prints, per dialog, the seconds (median) and the ratios (min/median/max
+// over the runs), marks the statement used ("own" or "rank"), and the worst
+// row of each column. Goals: first opening and OK at most 3 times their
+// statement, second opening at most half of it.
+// Usage: bench_chart_dialogs [patents] [runs] [CHTnnn ...]
+//        (default 100000 3, every dialog)
+
+#include "bench/support/BenchSupport.h"
+#include "bench/support/ChartStatements.h"
+#include "bench/support/RealisticSubject.h"
+#include "datamgr/charts/ChartDialogFrame.h"
+#include "datamgr/charts/frmChart042Condition.h"
+#include "datamgr/com/FamilyLists.h"
+#include "datamgr/core/charts/ChartRegistry.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
+#include "platform/db/Connection.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/ListBox.h"
+#include "platform/forms/Testing.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using velt::bench::ChartStatements;
+using velt::bench::Clock;
+using velt::bench::Names;
+using velt::bench::Runs;
+using velt::bench::secondsSince;
+using velt::bench::Statement;
+using namespace velt::mgr::charts;
+
+constexpr int kFirstYear = 2000;
+constexpr int kLastYear = 2021;
+
+velt::db::Connection& conn() {
+    return velt::mgr::sharedConn().conn();
+}
+
+// What OK is pressed with, per list: the top N, every item, or as the
+// dialog opened.
+enum class Pick { Top15, Top10, All, AsOpened };
+
+struct Opened {
+    std::unique_ptr<ChartConditionDialog> dialog;
+    double seconds = 0;
+    std::vector<std::vector<std::string>> lists;  // the lines of each list
+    std::vector<std::string> messages;
+};
+
+// A dialog's statements: the list its openings are measured against, the
+// lines of its chart after OK, and the statement giving those lines. Any
+// may be empty: the opening then goes against the applicant ranking, OK
+// against it too.
+struct Own {
+    std::function<Statement()> list;
+    // Which of the dialog's lists the list statement gives (all joined).
+    std::vector<int> listsCompared{0};
+    std::function<Statement(const Opened&)> chart;
+    std::function<std::vector<std::string>()> chartLines;
+};
+
+struct Case {
+    const char* chart;
+    std::vector<Pick> picks;  // per list, in order; missing lists: Top10
+    // Saved options the dialog opens with (a classification and level).
+    std::vector<std::string> setup;
+    Own own;
+};
+
+std::vector<std::string> listLines(velt::forms::ListBox* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->ListCount(); ++i) out.push_back(list->List(i));
+    return out;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The names of the first `n` lines of a list ("[count]name").
+std::vector<std::string> topOf(const std::vector<std::string>& lines, std::size_t n) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < std::min(n, lines.size()); ++i) out.push_back(lines[i].substr(lines[i].find(']') + 1));
+    return out;
+}
+
+Opened open(const char* chart, int subject) {
+    const ChartRegistry::DialogFactory* factory = chartRegistry().dialog(chart);
+    if (!factory) throw std::runtime_error(std::string("no dialog for ") + chart);
+    Opened out;
+    velt::forms::testing::Script script;  // the modal show returns after the load
+    out.dialog = (*factory)();
+    const auto start = Clock::now();
+    out.dialog->showFor(subject, chart);
+    out.seconds = secondsSince(start);
+    if (auto* frame = dynamic_cast<ChartDialogFrame*>(out.dialog.get())) {
+        for (int i = 0; i < frame->itemListCount(); ++i) out.lists.push_back(listLines(frame->itemList(i).list));
+        if (frame->itemListCount() == 0 && frame->lst1Item) out.lists.push_back(listLines(frame->lst1Item));
+    }
+    for (const auto& m : script.messages()) out.messages.push_back(m.prompt);
+    return out;
+}
+
+void close(Opened& opened) {
+    if (auto* frame = dynamic_cast<ChartDialogFrame*>(opened.dialog.get()))
+        frame->cmdClose_Click();
+    else if (auto* map = dynamic_cast<frmChart042Condition*>(opened.dialog.get()))
+        map->cmdClose_Click();
+}
+
+// Chooses per the case and presses OK; the seconds of OK, or -1 when no
+// chart was written (the messages say why).
+double pressOk(const Case& c, Opened& opened, std::vector<std::string>& messages) {
+    velt::forms::testing::Script script;
+    double seconds = -1;
+    if (auto* map = dynamic_cast<frmChart042Condition*>(opened.dialog.get())) {
+        const auto start = Clock::now();
+        map->Command1_Click();
+        seconds = secondsSince(start);
+    } else if (auto* frame = dynamic_cast<ChartDialogFrame*>(opened.dialog.get())) {
+        if (frame->itemListCount() == 0 && frame->lst1Item) frame->lst1Item->setListIndex(0);  // the citations
+        for (int i = 0; i < frame->itemListCount(); ++i) {
+            ChartItemList& list = frame->itemList(i);
+            const Pick pick = i < static_cast<int>(c.picks.size()) ? c.picks[static_cast<std::size_t>(i)]
+                              : i == 0                            ? Pick::Top15
+                                                                  : Pick::Top10;
+            if ((pick == Pick::Top15 || pick == Pick::Top10) && list.topN)
+                list.topN->setText(pick == Pick::Top15 ? "15" : "10");
+            else if ((pick == Pick::All || !list.topN) && list.allBox)
+                list.allBox->setValue(velt::forms::vbChecked);
+        }
+        const auto start = Clock::now();
+        frame->cmdOk_Click();
+        seconds = secondsSince(start);
+    }
+    for (const auto& m : script.messages()) messages.push_back(m.prompt);
+    if (velt::mgr::gintChartResult != 1) return -1;
+    return seconds;
+}
+
+// Another program's write to the subject: every working table of it is
+// out of date at the next opening.
+void changeSubject(int subject) {
+    conn().execute(
+        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
+        "subject_id = ?)",
+        {subject});
+}
+
+struct Figures {
+    Runs first, second, ok, listBase, okBase;
+    bool ownList = false;
+    bool ownOk = false;
+    std::vector<std::string> problems;
+};
+
+void note(Figures& f, const std::string& text) {
+    if (std::find(f.problems.begin(), f.problems.end(), text) == f.problems.end()) f.problems.push_back(text);
+}
+
+std::vector<Case> cases(const ChartStatements& st) {
+    const std::vector<std::string> ipcSub = {"sel1", "IPC", "sel2", "SubClass"};
+    const std::vector<std::string> ipcMain = {"sel4", "IPC", "sel5", "MainGroup"};
+    const std::vector<std::string> ipcMain12 = {"sel1", "IPC", "sel2", "MainGroup"};
+    const std::vector<std::string> ipcSub45 = {"sel4", "IPC", "sel5", "SubClass"};
+    Own applicantRanking{[&st] { return st.ranking(Names::Applicants); }, {0},
+                         [&st](const Opened& o) { return st.rankingCounts(Names::Applicants, topOf(o.lists[0], 15)); },
+                         nullptr};
+    Own inventorRanking{[&st] { return st.ranking(Names::Inventors); }, {0}, nullptr, nullptr};
+    const auto byYear = [&st](Names kind, const char* table) {
+        return Own{[&st, kind] { return st.byYearList(kind, kFirstYear, kLastYear); }, {0},
+                   [&st, kind](const Opened& o) {
+                       return st.byYearCells(kind, topOf(o.lists[0], 15), kFirstYear, kLastYear);
+                   },
+                   [table] { return velt::bench::matrixLines(conn(), table); }};
+    };
+    // The new names per year: the list is the year boxes', so the openings
+    // and OK go against the statement counting the new names; the chart's
+    // row 0 holds the years, row 1 the counts.
+    const auto newcomers = [&st](Names kind, const char* table) {
+        return Own{[&st, kind] { return st.newcomers(kind, kFirstYear, kLastYear); }, {},
+                   [&st, kind](const Opened&) { return st.newcomers(kind, kFirstYear, kLastYear); },
+                   [table] {
+                       return velt::bench::queryLines(
+                           conn(), std::string("SELECT y.val || ' | ' || n.val FROM ") + table + " y, " + table +
+                                       " n WHERE y.row = 0 AND n.row = 1 AND n.col = y.col AND n.val <> '0'");
+                   }};
+    };
+    Own newInventors = newcomers(Names::Inventors, "CHT016");
+    Own newApplicants = newcomers(Names::Applicants, "CHT015");
+    Own subclasses{[&st] { return st.ipcList(4); }, {0},
+                   [&st](const Opened& o) { return st.coOccurrenceCells(4, topOf(o.lists[0], 15)); },
+                   [] { return velt::bench::matrixLines(conn(), "CHT027"); }};
+    Own mainGroups{[&st] { return st.ipcList(8); }, {0}, nullptr, nullptr};
+    Own codesAndApplicants{[&st] { return st.codeAndApplicantLists(8); }, {0, 1}, nullptr, nullptr};
+    return {
+        {"CHT001", {}, {}, {}},
+        {"CHT002", {}, {}, inventorRanking},
+        {"CHT003", {}, {}, applicantRanking},
+        {"CHT004", {}, {}, {}},
+        {"CHT005", {}, {}, {}},
+        {"CHT006", {}, {}, inventorRanking},
+        {"CHT007", {}, {}, applicantRanking},
+        {"CHT008", {}, ipcSub, {}},
+        {"CHT009", {}, {}, {}},
+        {"CHT010", {}, {}, {}},
+        {"CHT011", {}, {}, {}},
+        {"CHT012", {}, {}, byYear(Names::Inventors, "CHT012")},
+        {"CHT013", {}, {}, byYear(Names::Applicants, "CHT013")},
+        {"CHT014", {}, ipcSub45, {}},
+        {"CHT015", {}, {}, newApplicants},
+        {"CHT016", {}, {}, newInventors},
+        {"CHT017", {}, {}, {}},
+        {"CHT018", {}, {}, {}},
+        {"CHT019", {}, {}, {}},
+        {"CHT020", {}, {}, {}},
+        {"CHT021", {}, {}, {}},
+        {"CHT022", {}, {}, {}},
+        {"CHT023", {}, ipcSub, {}},
+        {"CHT024", {Pick::Top15, Pick::All}, ipcMain, {}},
+        {"CHT025", {}, {}, {}},
+        {"CHT026", {}, {}, {}},
+        {"CHT027", {}, ipcSub, subclasses},
+        {"CHT028", {}, {}, {}},
+        {"CHT030", {}, {}, {}},
+        {"CHT031", {}, ipcSub, {}},
+        {"CHT032", {}, ipcSub, {}},
+        {"CHT033", {Pick::Top15, Pick::All}, ipcMain, mainGroups},
+        {"CHT034", {Pick::Top15, Pick::Top10}, ipcMain, codesAndApplicants},
+        {"CHT035", {Pick::Top15, Pick::All}, {}, {}},
+        {"CHT042", {}, {}, {}},
+        {"CHT045", {Pick::All}, {}, {}},
+        {"CHT046", {}, {}, inventorRanking},
+    };
+}
+
+void seedOptions(const Case& c, int subject) {
+    if (c.setup.empty()) return;
+    std::string columns = "subject_id";
+    std::string marks = "?";
+    velt::db::Params params{subject};
+    for (std::size_t i = 0; i + 1 < c.setup.size(); i += 2) {
+        columns += ", " + c.setup[i];
+        marks += ", ?";
+        params.emplace_back(c.setup[i + 1]);
+    }
+    conn().execute(std::string("DELETE FROM ") + c.chart + "Sum WHERE subject_id = ?", {subject});
+    conn().execute(std::string("INSERT INTO ") + c.chart + "Sum (" + columns + ") VALUES (" + marks + ")", params);
+}
+
+// Technical terms of the root for the conflict prediction.
+void addTerms(int root) {
+    const char* const terms[][2] = {{"반도체", "semiconductor"}, {"메모리", "memory"}, {"트랜지스터", "transistor"},
+                                    {"기판", "substrate"},       {"전극", "electrode"}, {"배터리", "battery"}};
+    for (const auto& t : terms)
+        conn().execute("INSERT INTO CodeT (root_id, code, alias) VALUES (?, ?, ?)", {root, t[0], t[1]});
+}
+
+struct Row {
+    const char* chart;
+    double first, second, ok;        // medians, seconds
+    double firstR, secondR, okR;     // median ratios
+    double firstMax, secondMax, okMax;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    velt::bench::useOffscreenPlatform();
+    QApplication app(argc, argv);
+    const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    std::vector<std::string> only;
+    for (int i = 3; i < argc; ++i) only.emplace_back(argv[i]);
+
+    int status = 0;
+    try {
+        velt::mgr::installFamilyLists();
+        velt::bench::BenchHome home;
+        velt::bench::RealisticSubject subject;
+        const double generated = home.createDatabase([&](velt::db::Connection& c) {
+            subject = velt::bench::generateRealisticSubject(c, patents);
+        });
+        std::printf("%s: generated in %.1f s\n", velt::bench::describe(subject).c_str(), generated);
+        addTerms(subject.root);
+        const ChartStatements st(conn(), subject.root, subject.subject);
+        std::vector<Case> all = cases(st);
+        if (!only.empty())
+            all.erase(std::remove_if(all.begin(), all.end(),
+                                     [&](const Case& c) {
+                                         return std::find(only.begin(), only.end(), c.chart) == only.end();
+                                     }),
+                      all.end());
+        for (const Case& c : all) seedOptions(c, subject.subject);
+
+        // One untimed OK of each dialog, so that every timed OK keeps a
+        // previous chart.
+        std::map<std::string, Figures> figures;
+        for (const Case& c : all) {
+            Opened o = open(c.chart, subject.subject);
+            std::vector<std::string> messages;
+            if (pressOk(c, o, messages) < 0) {
+                note(figures[c.chart], "no chart written" + (messages.empty() ? std::string() : ": " + messages[0]));
+                close(o);
+            }
+        }
+
+        Runs ranking;
+        for (int run = 0; run < runs; ++run) {
+            const double rankingSeconds = st.ranking(Names::Applicants).seconds;
+            ranking.add(rankingSeconds);
+            for (const Case& c : all) {
+                Figures& f = figures[c.chart];
+                Statement list;
+                if (c.own.list) {
+                    list = c.own.list();
+                    f.ownList = true;
+                }
+                f.listBase.add(c.own.list ? list.seconds : rankingSeconds);
+
+                changeSubject(subject.subject);
+                Opened first = open(c.chart, subject.subject);
+                f.first.add(first.seconds);
+                if (!first.messages.empty()) note(f, "first opening: " + first.messages[0]);
+                close(first);
+
+                Opened second = open(c.chart, subject.subject);
+                f.second.add(second.seconds);
+                if (c.own.list && !c.own.listsCompared.empty()) {
+                    std::vector<std::string> shown;
+                    for (int k : c.own.listsCompared)
+                        if (k < static_cast<int>(second.lists.size()))
+                            shown.insert(shown.end(), second.lists[static_cast<std::size_t>(k)].begin(),
+                                         second.lists[static_cast<std::size_t>(k)].end());
+                    if (shown != list.lines)
+                        note(f, "THE LIST DIFFERS from the statement's (" + std::to_string(shown.size()) +
+                                    " lines against " + std::to_string(list.lines.size()) +
+                                    "): " + velt::bench::differences(shown, list.lines));
+                }
+                std::vector<std::string> messages;
+                const double ok = pressOk(c, second, messages);
+                if (ok < 0) {
+                    note(f, "no chart written" + (messages.empty() ? std::string() : ": " + messages[0]));
+                    close(second);
+                }
+                f.ok.add(std::max(ok, 0.0));
+                if (c.own.chart && ok >= 0) {
+                    const Statement cells = c.own.chart(second);
+                    f.ownOk = true;
+                    f.okBase.add(cells.seconds);
+                    if (c.own.chartLines) {
+                        const std::vector<std::string> chart = sorted(c.own.chartLines());
+                        if (chart != sorted(cells.lines))
+                            note(f, "THE CHART DIFFERS from the statement's: " +
+                                        velt::bench::differences(chart, cells.lines));
+                    }
+                } else {
+                    f.okBase.add(rankingSeconds);
+                }
+            }
+            std::fprintf(stderr, "run %d of %d done\n", run + 1, runs);
+        }
+
+        std::printf("\n%d runs; seconds are medians, ratios min/median/max to the statement named\n", runs);
+        velt::bench::printSeconds("statement ranking the applicants (rank)", ranking);
+        std::printf("%-7s %8s %-20s %8s %-20s %8s %-20s\n", "chart", "first s", "  x (goal 3)", "second",
+                    "  x (goal 0.5)", "OK s", "  x (goal 3)");
+        std::vector<Row> rows;
+        for (const Case& c : all) {
+            const Figures& f = figures[c.chart];
+            const Runs fr = velt::bench::ratios(f.first, f.listBase);
+            const Runs sr = velt::bench::ratios(f.second, f.listBase);
+            const Runs orr = velt::bench::ratios(f.ok, f.okBase);
+            std::printf("%-7s %8.3f %5.2f/%5.2f/%5.2f %-4s %8.3f %5.2f/%5.2f/%5.2f %-4s %8.3f %5.2f/%5.2f/%5.2f %-4s\n",
+                        c.chart, f.first.median(), fr.min(), fr.median(), fr.max(), f.ownList ? "own" : "rank",
+                        f.second.median(), sr.min(), sr.median(), sr.max(), f.ownList ? "own" : "rank",
+                        f.ok.median(), orr.min(), orr.median(), orr.max(), f.ownOk ? "own" : "rank");
+            for (const std::string& p : f.problems) std::printf("        %s\n", p.c_str());
+            rows.push_back({c.chart, f.first.median(), f.second.median(), f.ok.median(), fr.median(), sr.median(),
+                            orr.median(), fr.max(), sr.max(), orr.max()});
+        }
+        const auto worst = [&](const char* column, double Row::*ratio, double Row::*max, double goal) {
+            if (rows.empty()) return;
+            const Row& w = *std::max_element(rows.begin(), rows.end(),
+                                             [&](const Row& a, const Row& b) { return a.*ratio < b.*ratio; });
+            std::printf("worst %-15s %s: median %.2f x, max %.2f x (goal %.2f) %s\n", column, w.chart, w.*ratio,
+                        w.*max, goal, w.*ratio <= goal ? (w.*max <= goal ? "OK" : "OK by median") : "MISSED");
+        };
+        worst("first opening", &Row::firstR, &Row::firstMax, 3.0);
+        worst("second opening", &Row::secondR, &Row::secondMax, 0.5);
+        worst("OK", &Row::okR, &Row::okMax, 3.0);
+        std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        status = 1;
+    }
+    return status;
+}

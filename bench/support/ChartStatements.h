@@ -1,0 +1,93 @@
+#pragma once
+// The chart benchmarks' baselines on a generated subject: for a dialog's
+// list or a chart's cells, the one SQL statement an analyst could run
+// instead, straight over the stored rows (ApplMain and the root's pairs:
+// the "|" lists split by SQLite's json_each, the pairs applied by a
+// recursive WITH), with nothing of the project's own work in it. Each
+// gives its answer as lines (queryLines), in the form the benchmark
+// compares with ours: a list as the dialog shows it ("[count]text"), a
+// matrix as "row heading | column heading | value" lines sorted (see
+// matrixLines), and times itself.
+
+#include "bench/support/BenchSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace velt::bench {
+
+enum class Names { Applicants, Inventors };
+
+class ChartStatements {
+public:
+    // The subject whose filtered patents are counted and the root whose
+    // pairs unify the names.
+    ChartStatements(velt::db::Connection& conn, std::int32_t root, std::int32_t subject)
+        : m_conn(conn), m_root(root), m_subject(subject) {}
+
+    // The ranking dialogs' list (CHT002/CHT003/CHT006/CHT046): the unified
+    // names with their counts of name rows, most first, equal counts by
+    // name (without regard to ASCII case), then "[n]UnKnown", the filtered
+    // patents without a name.
+    Statement ranking(Names kind) const;
+    // The count of each chosen name, as "name | n", sorted.
+    Statement rankingCounts(Names kind, const std::vector<std::string>& names) const;
+
+    // The name-by-year dialogs' list (CHT012/CHT013): the unified names
+    // within the application years first..last, no "UnKnown".
+    Statement byYearList(Names kind, int first, int last) const;
+    // Their matrix: "name | year | n" for each chosen name and year with a
+    // count, sorted.
+    Statement byYearCells(Names kind, const std::vector<std::string>& names, int first, int last) const;
+    // The new names per year (CHT015/CHT016): "year | n", each unified name
+    // counted in its first application year within first..last.
+    Statement newcomers(Names kind, int first, int last) const;
+
+    // The inventor movement list (CHT046): "inventor | applicant |
+    // first~last year | n" for each chosen inventor and each unified
+    // applicant of its patents, n the (inventor, applicant) rows joined;
+    // sorted.
+    Statement movementRows(const std::vector<std::string>& inventors) const;
+
+    // The code dialogs' list of IPC codes cut at `length` characters
+    // (SubClass 4, MainGroup 8), each patent once per code, most patents
+    // first, equal counts by code; no "UnKnown" line.
+    Statement ipcList(int length) const;
+    // The co-occurrence matrix's cells (CHT027) of the chosen codes at
+    // `length`: "code | code | n" for two different codes on the same
+    // patents, sorted.
+    Statement coOccurrenceCells(int length, const std::vector<std::string>& codes) const;
+    // The patent-list matrices' rows (CHT033/CHT034): "code | year | number"
+    // for the chosen codes and years, "code | applicant | number" for the
+    // chosen codes and unified applicants; sorted.
+    Statement codeYearRows(int length, const std::vector<std::string>& codes,
+                           const std::vector<std::string>& years) const;
+    Statement codeApplicantRows(int length, const std::vector<std::string>& codes,
+                                const std::vector<std::string>& applicants) const;
+    // The code list and then the unified applicant list, without
+    // "UnKnown" (CHT034's two lists).
+    Statement codeAndApplicantLists(int length) const;
+
+    // The patents per application year (CHT010): "year | n", sorted.
+    Statement patentsPerYear() const;
+
+    // WITH RECURSIVE ... named(appl_num, yr, name): the subject's filtered
+    // patents' names of the kind, unified; ?1 the root, ?2 the subject.
+    std::string unifiedNames(Names kind) const;
+
+private:
+    Statement run(const std::string& sql, const velt::db::Params& params) const;
+
+    velt::db::Connection& m_conn;
+    std::int32_t m_root;
+    std::int32_t m_subject;
+};
+
+// A chart table's cells as "row heading | column heading | value" lines,
+// sorted: row 0 holds the column headings, the first `headings` columns of
+// a row its heading (joined when more than one); cells that are empty, "0"
+// or "NULL" (the text a co-occurrence matrix keeps on its diagonal) are
+// left out: a statement gives no line for them.
+std::vector<std::string> matrixLines(velt::db::Connection& conn, const std::string& table, int headings = 1);
+
+}  // namespace velt::bench
