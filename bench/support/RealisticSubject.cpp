@@ -365,11 +365,6 @@ RealisticSubject generateRealisticSubject(velt::db::Connection& conn, int patent
     const Zipf groupZipf(60, 1.0);
 
     velt::db::Transaction tx(conn);
-    // The countries the rows name, as an analyst's database lists them.
-    conn.execute(
-        "INSERT INTO Country (country_code, country_name, country_name_en) VALUES ('KR', '대한민국', 'Korea'), "
-        "('US', '미국', 'United States'), ('JP', '일본', 'Japan'), ('CN', '중국', 'China'), ('DE', '독일', "
-        "'Germany'), ('FR', '프랑스', 'France')");
     conn.execute(
         "INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (?, '반도체 소자', 1, 0), "
         "(?, '메모리 셀 구조', ?, 0)",
