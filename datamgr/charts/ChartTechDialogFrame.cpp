@@ -164,9 +164,9 @@ void ChartTechDialogFrame::fillCodeItems(std::int16_t rebuildSteps, bool usClass
                 "GROUP BY a.code_value ORDER BY count(*) DESC, a.code_value";
             break;
     }
-    readRows(sql, {lngSubjectId}, [&](const velt::db::Recordset& rs) {
-        const std::string code = rs.field(0).isNull() ? std::string("UnKnown") : rs.field(0).toString();
-        list.addItem(code, code, rs.field(1).toString());
+    readRowsKept(sql, {lngSubjectId}, [&](const std::vector<velt::db::Variant>& row) {
+        const std::string code = row[0].isNull() ? std::string("UnKnown") : row[0].toString();
+        list.addItem(code, code, row[1].toString());
     });
     list.restoreTicks(sumTable(), lngSubjectId);
 }

@@ -14,21 +14,20 @@
 namespace velt::mgr::charts {
 
 void loadCoNamedRows(std::int32_t subjectId, std::int32_t rootId, NameKind kind) {
-    loadUnifiedNames(subjectId, rootId, kind);
-    runStatement(
-        "DELETE FROM TempTb WHERE col_str1 IN (SELECT col_str1 FROM TempTb GROUP BY col_str1 HAVING count(*) = 1)");
+    // Kept as such while nothing it came from changed; the list counts the
+    // rows itself, and the matrix makes the indexes it searches by.
+    loadUnifiedNames(subjectId, rootId, kind, NameTable::TempTb, ScratchIndexes::None, NamedPatents::TwoOrMore);
 }
 
 void readCoNameItems(std::int32_t subjectId,
                      const std::function<void(const std::string& name, const std::string& count)>& item) {
     const std::int64_t total =
-        readValue("SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1", {subjectId}).toInt64();
-    const std::int64_t shared = readValue("SELECT count(*) FROM (SELECT DISTINCT col_str1 FROM TempTb)", {}).toInt64();
-    readRows("SELECT col_str, count(*) FROM TempTb GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
-             [&](const velt::db::Recordset& rs) {
-                 if (rs.field(0).isNull()) return;
-                 item(rs.field(0).toString(), rs.field(1).toString());
-             });
+        readValueKept("SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1", {subjectId})
+            .toInt64();
+    std::int64_t shared = 0;
+    readNameRanking(NameTable::TempTb, shared, [&](const velt::db::Variant& name, const std::string& count) {
+        if (!name.isNull()) item(name.toString(), count);
+    });
     item("UnKnown", std::to_string(total - shared));
 }
 
@@ -40,6 +39,8 @@ void storeCoNameMatrix(const char* chartId, std::int32_t subjectId, const ChartC
     velt::db::Connection& shared = sharedConn().conn();
     usePrivateScratchTables(shared);
     storeChart(shared, chartId, subjectId, &conditions, [&](velt::db::Connection& conn) {
+        // The load left the indexes of the rows away.
+        useScratchIndexes(conn, "TempTb");
         conn.execute("DELETE FROM TempTb1");
         for (const std::string& code : choice.strSelCode)
             conn.execute("INSERT INTO TempTb1 (col_str) VALUES (?)", {code});

@@ -16,6 +16,8 @@ void MakeChart046(std::int32_t subjectId, const ChartChoice& choice) {
     velt::db::Connection& shared = sharedConn().conn();
     usePrivateScratchTables(shared);
     storeChart(shared, "CHT046", subjectId, &conditions, [&](velt::db::Connection& conn) {
+        // The dialog's load left the indexes of the inventors' rows away.
+        useScratchIndexes(conn, "TempTb");
         conn.execute("DELETE FROM TempTb1");
         for (const std::string& name : choice.strSelCode)
             conn.execute("INSERT INTO TempTb1 (col_str) VALUES (?)", {name});

@@ -6,14 +6,18 @@
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
+#include "platform/db/DbError.h"
+#include "platform/db/RowStream.h"
 #include "platform/db/Savepoint.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -92,6 +96,7 @@ struct Loaded {
     std::int32_t subjectId = 0;
     std::int32_t rootId = 0;
     NameKind kind = NameKind::Applicants;
+    NamedPatents patents = NamedPatents::All;
     Pairs pairs;
     TablesState read;
     TablesState written;
@@ -105,7 +110,7 @@ std::optional<Loaded>& loadedInto(NameTable table) {
 }  // namespace
 
 void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table,
-                      ScratchIndexes indexes) {
+                      ScratchIndexes indexes, NamedPatents patents) {
     velt::db::Connection& conn = sharedConn().conn();
     usePrivateScratchTables(conn);
     const std::string scratch = table == NameTable::TempTb ? "TempTb" : "TempTb2";
@@ -127,9 +132,10 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
     std::optional<Loaded>& loaded = loadedInto(table);
     const std::optional<TablesState> read = tablesState(conn, {"SubjectAppl", names});
     if (loaded && read && loaded->subjectId == subjectId && loaded->rootId == rootId && loaded->kind == kind &&
-        loaded->read == *read && loaded->pairs == pairs && tablesState(conn, {scratch}) == loaded->written) {
+        loaded->patents == patents && loaded->read == *read && loaded->pairs == pairs &&
+        tablesState(conn, {scratch}) == loaded->written) {
         // Making an index writes no row: the table still holds what was kept.
-        if (indexes == ScratchIndexes::Every) useScratchIndexes(conn, scratch);
+        useScratchIndexes(conn, scratch, indexes);
         return;
     }
     loaded.reset();
@@ -155,6 +161,9 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
                              (applicants ? "Assignee" : "Inventor") + "), a.appl_num FROM SubjectAppl a, " + names +
                              " b WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num",
                          {subjectId});
+            if (patents == NamedPatents::TwoOrMore)
+                runStatement("DELETE FROM " + scratch + " WHERE col_str1 IN (SELECT col_str1 FROM " + scratch +
+                             " GROUP BY col_str1 HAVING count(*) = 1)");
         },
         indexes);
     unit.release();
@@ -163,7 +172,7 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
     // transaction they could still be rolled back.
     if (read && !conn.inTransaction()) {
         const std::optional<TablesState> written = tablesState(conn, {scratch});
-        if (written) loaded = Loaded{subjectId, rootId, kind, std::move(pairs), *read, *written};
+        if (written) loaded = Loaded{subjectId, rootId, kind, patents, std::move(pairs), *read, *written};
     }
 }
 
@@ -174,6 +183,70 @@ void readUnifiedNameCounts(NameTable table,
                  [&](const std::vector<Variant>& row) {
                      name(row[0].isNull() ? std::string("UnKnown") : row[0].toString(), row[1].toString());
                  });
+}
+
+void readNameRanking(NameTable table, std::int64_t& patents,
+                     const std::function<void(const Variant& name, const std::string& count)>& name) {
+    const std::string scratch = table == NameTable::TempTb ? "TempTb" : "TempTb2";
+    struct Group {
+        std::int64_t count = 0;
+        std::int64_t first = 0;
+        std::string spelling;
+    };
+    std::unordered_map<std::string, Group, FoldedHash, FoldedEqual> groups;
+    std::optional<Group> unnamed;
+    std::unordered_set<std::string, FoldedHash, FoldedEqual> numbers;
+    bool numberless = false;
+    std::vector<KeptRow> ranked;
+    readKeptReduced(
+        sharedConn().conn(), "SELECT col_str, col_str1, rowid FROM " + scratch, {}, "name ranking",
+        [&](const velt::db::RowStream& rs) {
+            const std::int64_t rowid = rs.value(2).toInt64();
+            if (rs.isNull(1))
+                numberless = true;
+            else if (const std::string_view number = rs.text(1); numbers.find(number) == numbers.end())
+                numbers.emplace(number);
+            if (rs.isNull(0)) {
+                if (!unnamed) unnamed = Group{0, rowid, std::string()};
+                ++unnamed->count;
+                return;
+            }
+            const std::string_view text = rs.text(0);
+            auto found = groups.find(text);
+            if (found == groups.end())
+                found = groups.emplace(std::string(text), Group{0, rowid, std::string(text)}).first;
+            Group& group = found->second;
+            ++group.count;
+            if (rowid < group.first) {
+                group.first = rowid;
+                group.spelling = std::string(text);
+            }
+        },
+        [&] {
+            std::vector<const Group*> order;
+            order.reserve(groups.size() + 1);
+            for (const auto& [key, group] : groups) order.push_back(&group);
+            if (unnamed) order.push_back(&*unnamed);
+            const Group* nameless = unnamed ? &*unnamed : nullptr;
+            // Most first; equal counts by name, the rows without a name
+            // (NULL) before every name.
+            std::sort(order.begin(), order.end(), [nameless](const Group* a, const Group* b) {
+                if (a->count != b->count) return a->count > b->count;
+                if (a == nameless || b == nameless) return a == nameless && b != nameless;
+                return foldedLess(a->spelling, b->spelling);
+            });
+            std::vector<KeptRow> out;
+            out.reserve(order.size() + 1);
+            // The first row holds the number of distinct patents.
+            out.push_back({Variant(static_cast<std::int64_t>(numbers.size() + (numberless ? 1 : 0)))});
+            for (const Group* group : order)
+                out.push_back({group == nameless ? Variant::null() : Variant(group->spelling), Variant(group->count)});
+            return out;
+        },
+        [&](const KeptRow& row) { ranked.push_back(row); });
+    if (ranked.empty()) throw velt::db::DbError("the name ranking of " + scratch + " gave no rows");
+    patents = ranked.front()[0].toInt64();
+    for (std::size_t i = 1; i < ranked.size(); ++i) name(ranked[i][0], ranked[i][1].toString());
 }
 
 }  // namespace velt::mgr::charts

@@ -13,6 +13,7 @@
 // caller rebuilt for the subject. No widgets here.
 
 #include "datamgr/core/db/ScratchTables.h"
+#include "platform/db/Variant.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,16 +47,32 @@ enum class NameTable { TempTb, TempTb2 };
 // inside a caller's transaction is not kept, since it may be rolled back.
 //
 // `indexes` says which indexes of the table the caller needs
-// (ScratchTables.h): PatentsOnly leaves the index of the names away when
-// the load writes (the caller makes it by useScratchIndexes before it
-// searches by name); Every makes whatever is missing, also when the rows
-// were kept.
+// (ScratchTables.h), made whether the load writes or the rows were kept:
+// PatentsOnly the index of the patents (the caller makes the index of the
+// names by useScratchIndexes before it searches by name); None none (the
+// caller reads the rows whole, in their order); Every all of them.
+//
+// With NamedPatents::TwoOrMore only the rows of the patents with two or
+// more rows stay (the co-name matrices); the load is kept as such, apart
+// from a load of every patent.
+enum class NamedPatents { All, TwoOrMore };
 void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table = NameTable::TempTb,
-                      ScratchIndexes indexes = ScratchIndexes::Every);
+                      ScratchIndexes indexes = ScratchIndexes::Every, NamedPatents patents = NamedPatents::All);
 
 // The names of a loaded table with their rows, most first, equal counts by
 // name: `name` is called once per name, a NULL name as "UnKnown". Kept
 // while the table is unchanged (KeptReads.h).
 void readUnifiedNameCounts(NameTable table, const std::function<void(const std::string& name, const std::string& count)>& name);
+
+// The ranking of a loaded table as its list shows it: the names with their
+// rows, most first, equal counts by name, a group of names equal but for
+// ASCII case under the spelling of its first row (the smallest rowid), the
+// rows without a name as a NULL name; and the number of distinct patents
+// of the rows (`patents`). The same as SQL's GROUP BY name ORDER BY
+// count(*) DESC, name and count(DISTINCT patent) over the table, counted in
+// our own code as the rows are read in their order, so that the table
+// needs no index for it. Kept while the table is unchanged (KeptReads.h).
+void readNameRanking(NameTable table, std::int64_t& patents,
+                     const std::function<void(const velt::db::Variant& name, const std::string& count)>& name);
 
 }  // namespace velt::mgr::charts

@@ -36,18 +36,18 @@ void frmChart002Condition::rebuildWorkTables() {
 void frmChart002Condition::fillItems() {
     ChartItemList& list = itemList(0);
     list.clear(true);
-    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Inventors);
+    // The list reads the rows whole and counts them itself: the scratch
+    // table needs no index for it.
+    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Inventors, NameTable::TempTb, ScratchIndexes::None);
     const std::int64_t total =
         readValueKept("SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1", {lngSubjectId})
             .toInt64();
-    const std::int64_t withInventor =
-        readValueKept("SELECT count(*) FROM (SELECT DISTINCT col_str1 FROM TempTb)", {}).toInt64();
+    std::int64_t withInventor = 0;
     // Equal counts are ordered by name.
-    readRowsKept("SELECT col_str, count(*) FROM TempTb GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
-                 [&](const std::vector<velt::db::Variant>& row) {
-                     const std::string name = row[0].toString();
-                     list.addItem(name, name, row[1].toString());
-                 });
+    readNameRanking(NameTable::TempTb, withInventor, [&](const velt::db::Variant& name, const std::string& count) {
+        const std::string text = name.toString();
+        list.addItem(text, text, count);
+    });
     list.addItem("UnKnown", "UnKnown", std::to_string(total - withInventor));
     list.restoreTicks(sumTable(), lngSubjectId);
     list.addTopNChoices();

@@ -65,13 +65,13 @@ void frmChart018Condition::fillItems() {
         optNewPeriod->setValue(true);
     loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Inventors);
     // Equal counts are ordered by name.
-    readRows(
+    readRowsKept(
         "SELECT c.col_str, count(*) FROM SubjectAppl a, ApplInfo b, TempTb c "
         "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND b.appl_num = c.col_str1 "
         "GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
-        {lngSubjectId}, [&](const velt::db::Recordset& rs) {
-            const std::string name = rs.field(0).toString();
-            list.addItem(name, name, rs.field(1).toString());
+        {lngSubjectId}, [&](const std::vector<velt::db::Variant>& row) {
+            const std::string name = row[0].toString();
+            list.addItem(name, name, row[1].toString());
         });
     list.restoreTicks(sumTable(), lngSubjectId);
     list.addTopNChoices();

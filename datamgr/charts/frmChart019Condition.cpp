@@ -56,13 +56,13 @@ void frmChart019Condition::fillItems() {
     list.clear(true);
     loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants);
     // TempTb holds only the subject's filtered patents.
-    readRows(
+    readRowsKept(
         "SELECT c.col_str, count(*) FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 "
         "GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
-        {}, [&](const velt::db::Recordset& rs) {
-            if (rs.field(0).isNull()) return;
-            const std::string name = rs.field(0).toString();
-            list.addItem(name, name, rs.field(1).toString());
+        {}, [&](const std::vector<velt::db::Variant>& row) {
+            if (row[0].isNull()) return;
+            const std::string name = row[0].toString();
+            list.addItem(name, name, row[1].toString());
         });
     list.restoreTicks(sumTable(), lngSubjectId);
     list.addTopNChoices();

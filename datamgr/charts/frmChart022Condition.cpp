@@ -85,12 +85,13 @@ void frmChart022Condition::fillItems() {
         ChartItemList& applicants = itemList(0);
         applicants.clear(false);
         loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants);
-        readRows("SELECT col_str, count(*) FROM TempTb WHERE col_str IS NOT NULL GROUP BY col_str "
-                 "ORDER BY count(*) DESC, col_str",
-                 {}, [&](const velt::db::Recordset& rs) {
-                     const std::string name = rs.field(0).toString();
-                     applicants.addItem(name, name, rs.field(1).toString());
-                 });
+        readRowsKept(
+            "SELECT col_str, count(*) FROM TempTb WHERE col_str IS NOT NULL GROUP BY col_str "
+            "ORDER BY count(*) DESC, col_str",
+            {}, [&](const std::vector<velt::db::Variant>& row) {
+                const std::string name = row[0].toString();
+                applicants.addItem(name, name, row[1].toString());
+            });
         applicants.restoreTicks(sumTable(), lngSubjectId);
     }
     FillNationItems();

@@ -38,12 +38,12 @@ ItemListSpec applicantList() {
 
 // The names of a scratch table, most rows first, equal counts by name.
 void fillNames(ChartItemList& list, const char* table) {
-    readRows(std::string("SELECT col_str, count(*) FROM ") + table +
-                 " WHERE col_str IS NOT NULL GROUP BY col_str ORDER BY count(*) DESC, col_str",
-             {}, [&](const velt::db::Recordset& rs) {
-                 const std::string name = rs.field(0).toString();
-                 list.addItem(name, name, rs.field(1).toString());
-             });
+    readRowsKept(std::string("SELECT col_str, count(*) FROM ") + table +
+                     " WHERE col_str IS NOT NULL GROUP BY col_str ORDER BY count(*) DESC, col_str",
+                 {}, [&](const std::vector<velt::db::Variant>& row) {
+                     const std::string name = row[0].toString();
+                     list.addItem(name, name, row[1].toString());
+                 });
 }
 
 }  // namespace

@@ -86,12 +86,13 @@ void frmChart032Condition::fillItems() {
     applicants.clear(false);
     itemList(1).clear(false);
     loadUnifiedNames(lngSubjectId, lngRootId, m_names.kind);
-    readRows("SELECT col_str, count(*) FROM TempTb WHERE col_str IS NOT NULL GROUP BY col_str "
-             "ORDER BY count(*) DESC, col_str",
-             {}, [&](const velt::db::Recordset& rs) {
-                 const std::string name = rs.field(0).toString();
-                 applicants.addItem(name, name, rs.field(1).toString());
-             });
+    readRowsKept(
+        "SELECT col_str, count(*) FROM TempTb WHERE col_str IS NOT NULL GROUP BY col_str "
+        "ORDER BY count(*) DESC, col_str",
+        {}, [&](const std::vector<velt::db::Variant>& row) {
+            const std::string name = row[0].toString();
+            applicants.addItem(name, name, row[1].toString());
+        });
     CodeListOptions options;
     options.everyIpcSymbol = m_names.everyIpcSymbol;
     m_codes->fillCodeList(itemList(1), options);

@@ -20,12 +20,13 @@ void frmChart046Condition::rebuildWorkTables() {
 void frmChart046Condition::fillItems() {
     ChartItemList& list = itemList(0);
     list.clear(true);
-    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Inventors);
-    readRowsKept("SELECT col_str, count(*) FROM TempTb GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
-                 [&](const std::vector<velt::db::Variant>& row) {
-                     const std::string name = row[0].toString();
-                     list.addItem(name, name, row[1].toString());
-                 });
+    // The list counts the rows itself; OK makes the indexes it searches by.
+    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Inventors, NameTable::TempTb, ScratchIndexes::None);
+    std::int64_t patents = 0;
+    readNameRanking(NameTable::TempTb, patents, [&](const velt::db::Variant& name, const std::string& count) {
+        const std::string text = name.toString();
+        list.addItem(text, text, count);
+    });
     const velt::db::Variant unknown =
         readValueKept("SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1 "
                       "AND appl_num NOT IN (SELECT appl_num FROM ApplInventor WHERE appl_num IS NOT NULL)",

@@ -49,14 +49,40 @@ struct ListTable {
 // join the table to the subject's patents by number (the names of every
 // patent, unified into the scratch tables). Without it SQLite builds a
 // temporary index of the whole table for every such statement.
+//
+// ApplInfo's index holds beside each number what the dialogs and charts
+// read of a patent there (its four years, its country, its registration
+// number), so that they read the index alone: a row of ApplInfo carries the
+// patent's abstract and claims and takes a page of the file of its own, and
+// reading the whole table for a year or a country read 100,000 pages at
+// 100,000 patents. That index takes its entries as the rows go in (sorting
+// them after would read every row once more); the name tables' indexes are
+// made after the rows are in.
 struct PatentIndex {
     const char* table;
     const char* name;
+    const char* columns;
+    bool madeAfterTheRows;
 };
 constexpr PatentIndex kPatentIndexes[] = {
-    {"ApplAssignee", "ix_ApplAssignee_appl_num"},
-    {"ApplInventor", "ix_ApplInventor_appl_num"},
+    {"ApplAssignee", "ix_ApplAssignee_appl_num", "appl_num", true},
+    {"ApplInventor", "ix_ApplInventor_appl_num", "appl_num", true},
+    {"ApplInfo", "ix_ApplInfo_appl_num", "appl_num, appl_yr, public_yr, anno_yr, reg_yr, appl_country, reg_num", false},
 };
+
+std::vector<std::string> indexColumns(const PatentIndex& index) {
+    std::vector<std::string> out;
+    const std::string columns = index.columns;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = columns.find(',', start);
+        std::string column = columns.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        column.erase(0, column.find_first_not_of(' '));
+        out.push_back(column);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
 
 const PatentIndex* patentIndexOf(std::string_view table) {
     for (const PatentIndex& index : kPatentIndexes)
@@ -139,14 +165,20 @@ void rebuild(const char* table, std::int32_t subjectId, const std::function<void
     }
     const bool reading = conn.statementsRunning();
     const PatentIndex* index = reading ? nullptr : patentIndexOf(table);
+    const auto makeIndex = [&] {
+        conn.execute(std::string("CREATE INDEX IF NOT EXISTS main.") + index->name + " ON " + table + " (" +
+                     index->columns + ")");
+    };
     WorkScope scope(conn);
     ensureWorkTableTracking(conn);
     const TriggersAside aside = reading ? TriggersAside{} : setTriggersAside(conn, table);
-    if (index) conn.execute(std::string("DROP INDEX IF EXISTS main.") + index->name);
+    if (index && index->madeAfterTheRows) conn.execute(std::string("DROP INDEX IF EXISTS main.") + index->name);
     conn.execute(std::string("DELETE FROM main.") + table);
+    // An index that takes its entries as the rows go in is made, where a
+    // database of before it lacks it, while the table is empty.
+    if (index && !index->madeAfterTheRows) makeIndex();
     fill(conn);
-    if (index)
-        conn.execute(std::string("CREATE INDEX IF NOT EXISTS main.") + index->name + " ON " + table + " (appl_num)");
+    if (index && index->madeAfterTheRows) makeIndex();
     restoreTriggers(conn, table, aside);
     recordWorkTable(conn, table, subjectId);
     const std::optional<WorkTableBuild> built = lastWorkTableBuild(conn, table);
@@ -313,19 +345,20 @@ std::vector<TableDef> workTableDefinitions() {
         {"SubjectAppl",
          {I("root_id"), I("subject_id"), T("appl_num"), T("code_value"), T("code_importance"), T("code_subject"),
           T("code_tech"), L("review_comment"), T("rv1"), I("filter_flag")}},
-        {"ApplInfo", {T("appl_num"),    T("appl_country"), T("appl_yr"),        T("appl_date"),   T("patent_class"),
-                      L("title"),       T("public_num"),   T("public_country"), T("public_yr"),   T("public_date"),
-                      T("anno_num"),    T("anno_country"), T("anno_yr"),        T("anno_date"),   T("reg_num"),
-                      T("reg_country"), T("reg_yr"),       T("reg_date"),       L("abstract"),    L("claim_scope"),
-                      T("url"),         L("keyword"),      T("valid_thru"),     T("drawing_file")}},
+        {"ApplInfo",
+         {T("appl_num"),   T("appl_country"),   T("appl_yr"),   T("appl_date"),   T("patent_class"), L("title"),
+          T("public_num"), T("public_country"), T("public_yr"), T("public_date"), T("anno_num"),     T("anno_country"),
+          T("anno_yr"),    T("anno_date"),      T("reg_num"),   T("reg_country"), T("reg_yr"),       T("reg_date"),
+          L("abstract"),   L("claim_scope"),    T("url"),       L("keyword"),     T("valid_thru"),   T("drawing_file")},
+         {{patentIndexOf("ApplInfo")->name, indexColumns(*patentIndexOf("ApplInfo"))}}},
         {"ApplPriority",
          {T("appl_num"), T("priority_num"), T("priority_country"), T("priority_yr"), T("priority_date")}},
         {"ApplAssignee",
          {T("appl_num"), T("assignee"), T("assignee_country")},
-         {{patentIndexOf("ApplAssignee")->name, {"appl_num"}}}},
+         {{patentIndexOf("ApplAssignee")->name, indexColumns(*patentIndexOf("ApplAssignee"))}}},
         {"ApplInventor",
          {T("appl_num"), T("Inventor"), T("Inventor_country")},
-         {{patentIndexOf("ApplInventor")->name, {"appl_num"}}}},
+         {{patentIndexOf("ApplInventor")->name, indexColumns(*patentIndexOf("ApplInventor"))}}},
         {"ApplIpc", {T("appl_num"), T("ipc")}},
         {"ApplUscode", {T("appl_num"), T("uscode")}},
         {"ApplFamily", {T("appl_num"), T("family_num")}},

@@ -24,6 +24,18 @@ constexpr ScratchIndex kScratchIndexes[] = {
     {"ix_TempTb_col_str1", "TempTb", "col_str1"},
 };
 
+bool among(const ScratchIndex& index, ScratchIndexes which) {
+    switch (which) {
+        case ScratchIndexes::Every:
+            return true;
+        case ScratchIndexes::PatentsOnly:
+            return std::string_view(index.column) == "col_str1";
+        case ScratchIndexes::None:
+            return false;
+    }
+    return true;
+}
+
 std::string createIndex(const ScratchIndex& index) {
     return std::string("CREATE INDEX IF NOT EXISTS temp.") + index.name + " ON " + index.table + " (" +
            index.column + ")";
@@ -55,9 +67,9 @@ void usePrivateScratchTables(velt::db::Connection& conn) {
     for (const ScratchIndex& index : kScratchIndexes) conn.execute(createIndex(index));
 }
 
-void useScratchIndexes(velt::db::Connection& conn, const std::string& table) {
+void useScratchIndexes(velt::db::Connection& conn, const std::string& table, ScratchIndexes which) {
     for (const ScratchIndex& index : kScratchIndexes)
-        if (table == index.table) conn.execute(createIndex(index));
+        if (table == index.table && among(index, which)) conn.execute(createIndex(index));
 }
 
 void refillScratchTable(velt::db::Connection& conn, const std::string& table, const std::function<void()>& fill,
@@ -72,9 +84,7 @@ void refillScratchTable(velt::db::Connection& conn, const std::string& table, co
         if (table == index.table) conn.execute(std::string("DROP INDEX IF EXISTS temp.") + index.name);
     fill();
     for (const ScratchIndex& index : kScratchIndexes)
-        if (table == index.table &&
-            (made == ScratchIndexes::Every || std::string_view(index.column) == "col_str1"))
-            conn.execute(createIndex(index));
+        if (table == index.table && among(index, made)) conn.execute(createIndex(index));
     unit.release();
 }
 

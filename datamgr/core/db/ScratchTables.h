@@ -39,16 +39,21 @@ void usePrivateScratchTables(velt::db::Connection& conn);
 // only the index of the patent column (TempTb.col_str1) is made again and
 // the others stay away until useScratchIndexes makes them: a loader whose
 // first reader joins on the patent alone does not sort the rows a second
-// time for an index it may never use. Throws velt::db::DbError.
-enum class ScratchIndexes { Every, PatentsOnly };
+// time for an index it may never use. With ScratchIndexes::None no index
+// is made: the first readers read the rows whole, in their order (the
+// ranking lists count them in our own code). Throws velt::db::DbError.
+enum class ScratchIndexes { Every, PatentsOnly, None };
 void refillScratchTable(velt::db::Connection& conn, const std::string& table, const std::function<void()>& fill,
                         ScratchIndexes made = ScratchIndexes::Every);
 
 // Makes the indexes of the private scratch table `table` that are missing
-// (after a refill that left some away); cheap when they are all there.
-// Whoever searches the table by a value other than its patent, or fills it
-// row by row, calls it first. Throws velt::db::DbError.
-void useScratchIndexes(velt::db::Connection& conn, const std::string& table);
+// (after a refill that left some away) among those `which` names (Every:
+// all of them; PatentsOnly: the index of the patent column; None: none);
+// cheap when they are there. Whoever searches the table by a value other
+// than its patent, or fills it row by row, calls it with Every first.
+// Throws velt::db::DbError.
+void useScratchIndexes(velt::db::Connection& conn, const std::string& table,
+                       ScratchIndexes which = ScratchIndexes::Every);
 
 // True when the connection has its private scratch tables.
 bool hasPrivateScratchTables(velt::db::Connection& conn);

@@ -8,10 +8,17 @@
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/MakeChart037.h"
 #include "datamgr/charts/NameUnification.h"
+#include "datamgr/charts/frmChart002Condition.h"
 #include "datamgr/charts/frmChart003Condition.h"
+#include "datamgr/charts/frmChart004Condition.h"
 #include "datamgr/charts/frmChart012Condition.h"
 #include "datamgr/charts/frmChart013Condition.h"
+#include "datamgr/charts/frmChart019Condition.h"
+#include "datamgr/charts/frmChart025Condition.h"
+#include "datamgr/charts/frmChart026Condition.h"
+#include "datamgr/charts/frmChart030Condition.h"
 #include "datamgr/charts/frmChart033Condition.h"
+#include "datamgr/charts/frmChart046Condition.h"
 #include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/ScratchTables.h"
@@ -465,6 +472,109 @@ TEST_F(KeptOpeningsTest, TheRankingFollowsTheFilterFlags) {
     EXPECT_EQ(ranking(), before);
     db().execute("UPDATE ApplMain SET filter_flag = 0 WHERE appl_num = 'Y-5'");
     EXPECT_EQ(ranking(), (Lines{"[4]c", "[2]O'Neil", "[1]UnKnown"}));
+}
+
+// The list dialogs open an unchanged subject from what they kept: the
+// rankings, the co-name lists (whose load drops the patents with one name),
+// the name lists of the entry maps and matrices, the technology codes. The
+// second opening writes no scratch row and rebuilds nothing; a patent added
+// by another program reaches the next opening's list.
+TEST_F(KeptOpeningsTest, EveryListDialogOpensAnUnchangedSubjectFromWhatIsKept) {
+    const auto listOf = [](ChartDialogFrame& dialog, int list) {
+        Lines out;
+        for (int i = 0; i < dialog.itemList(list).list->ListCount(); ++i)
+            out.push_back(dialog.itemList(list).list->List(i));
+        return out;
+    };
+    const struct {
+        const char* chart;
+        std::function<std::unique_ptr<ChartDialogFrame>()> open;
+        int list;
+    } cases[] = {
+        {"CHT002", [this] { return open<frmChart002Condition>(s, "CHT002"); }, 0},
+        {"CHT003", [this] { return open<frmChart003Condition>(s, "CHT003"); }, 0},
+        {"CHT004", [this] { return open<frmChart004Condition>(s, "CHT004"); }, 0},
+        {"CHT019", [this] { return open<frmChart019Condition>(s, "CHT019"); }, 0},
+        {"CHT025", [this] { return open<frmChart025Condition>(s, "CHT025"); }, 0},
+        {"CHT026", [this] { return open<frmChart026Condition>(s, "CHT026"); }, 0},
+        {"CHT030", [this] { return open<frmChart030Condition>(s, "CHT030"); }, 1},
+        {"CHT046", [this] { return open<frmChart046Condition>(s, "CHT046"); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chart);
+        arrange(c.chart);
+        addPatent(s, s, "Y-7", {{"inventors", "Kim|Lee"}, {"appl_date", "2002-02-02"}, {"ipc", "H01L-021/00"}});
+        addPatent(s, s, "Y-8", {{"inventors", "Kim"}, {"appl_date", "2003-02-02"}, {"ipc", "G06F-017/30"}});
+        const auto opening = [&] {
+            std::unique_ptr<ChartDialogFrame> dialog = c.open();
+            const Lines out = listOf(*dialog, c.list);
+            dialog->cmdClose_Click();
+            return out;
+        };
+        const Lines first = opening();
+        ASSERT_FALSE(first.empty());
+        const Rows records = rows("SELECT table_name, stamp FROM WorkTableState ORDER BY 1");
+        const std::uint64_t writes = scratchWrites();
+        const std::uint64_t hits = keptReadHits();
+        EXPECT_EQ(opening(), first);
+        EXPECT_EQ(scratchWrites(), writes);
+        EXPECT_GT(keptReadHits(), hits);
+        EXPECT_EQ(rows("SELECT table_name, stamp FROM WorkTableState ORDER BY 1"), records);
+
+        db().execute(
+            "INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, inventors, ipc, appl_date, filter_flag) "
+            "VALUES (?, ?, 'Y-9', 'LG|O''Neil', 'Kim|Park', 'H01L-021/00', '2002-01-01', 1)",
+            {s, s});
+        const Lines changed = opening();
+        EXPECT_NE(changed, first);
+        forgetKeptReads();
+        resetModuleState();
+        OpenDatabase();
+        EXPECT_EQ(opening(), changed);
+    }
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+// The ranking lists count the scratch rows in our own code: the same names,
+// counts, spellings and order as the database's GROUP BY over the table,
+// and the same number of distinct patents, for rows that test each rule.
+TEST_F(KeptOpeningsTest, TheRankingCountedInOurCodeIsTheDatabasesGrouping) {
+    using Scratch = std::pair<Variant, Variant>;  // (name, patent)
+    const Variant null = Variant::null();
+    const struct {
+        const char* name;
+        std::vector<Scratch> rows;
+    } cases[] = {
+        {"a group under the spelling of its first row",
+         {{"abc", "P1"}, {"ABC", "P2"}, {"Abc", "P3"}, {"x", "P4"}, {"X", "P5"}}},
+        {"the rows without a name before the names of their count",
+         {{null, "P1"}, {"b", "P2"}, {null, "P3"}, {"b", "P4"}, {"a", "P5"}}},
+        {"equal counts by the name folded", {{"b", "P1"}, {"A", "P2"}, {"a2", "P3"}, {"_", "P4"}, {"삼성", "P5"}}},
+        {"patents equal but for case once", {{"x", "kr1"}, {"y", "KR1"}, {"x", "KR2"}}},
+        {"rows without a patent as one patent", {{"x", null}, {"y", null}, {"x", "P1"}}},
+        {"no rows", {}},
+    };
+    velt::db::Connection& c = conn();
+    usePrivateScratchTables(c);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.execute("DELETE FROM TempTb");
+        for (const Scratch& row : k.rows)
+            c.execute("INSERT INTO TempTb (col_str, col_str1) VALUES (?, ?)", {row.first, row.second});
+        Rows counted;
+        std::int64_t patents = -1;
+        readNameRanking(NameTable::TempTb, patents, [&](const Variant& name, const std::string& count) {
+            counted.push_back({name, Variant(count)});
+        });
+        useScratchIndexes(c, "TempTb");
+        // The connection's own scratch table, as the dialogs read it before.
+        Rows grouped;
+        velt::db::Recordset rs(c,
+                               "SELECT col_str, count(*) FROM TempTb GROUP BY col_str ORDER BY count(*) DESC, col_str");
+        for (; !rs.eof(); rs.moveNext()) grouped.push_back({rs.field(0), Variant(rs.field(1).toString())});
+        EXPECT_EQ(counted, grouped);
+        EXPECT_EQ(patents, c.scalar("SELECT count(*) FROM (SELECT DISTINCT col_str1 FROM TempTb)").toInt64());
+    }
 }
 
 }  // namespace

@@ -291,6 +291,42 @@ TEST_F(WorkTablesFixture, NameTablesKeepTheirIndexOfPatentNumbers) {
     EXPECT_EQ(indexed("ApplAssignee"), Variant(1));
 }
 
+// ApplInfo keeps an index of its numbers with what the dialogs and charts
+// read of a patent there (years, country, registration number): made with
+// a new database, made again by a rebuild where a database of before lacks
+// it, kept through a failed rebuild; a read of those columns by number
+// reads the index alone, never the rows with their long texts.
+TEST_F(WorkTablesFixture, ApplInfoKeepsAnIndexOfWhatTheChartsReadThere) {
+    const auto indexed = [&] {
+        return value("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'ix_ApplInfo_appl_num'");
+    };
+    const auto plan = [&](const std::string& sql) {
+        std::string out;
+        for (const auto& row : rows("EXPLAIN QUERY PLAN " + sql, {s})) out += row.back().toString() + "\n";
+        return out;
+    };
+    EXPECT_EQ(indexed(), Variant(1));
+
+    db().execute("DROP INDEX ix_ApplInfo_appl_num");
+    BuildApplInfo(s, 0);
+    EXPECT_EQ(indexed(), Variant(1));
+    EXPECT_EQ(rows("SELECT appl_num, appl_yr, reg_yr, abstract FROM ApplInfo ORDER BY rowid"),
+              (Rows{{"KR1", "2001", N, N}, {"KR2", "1999", "2003", N}, {"KR3", N, N, N}}));
+
+    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON ApplInfo BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_THROW(BuildApplInfo(t, 0), velt::db::DbError);
+    db().execute("DROP TRIGGER refuse");
+    EXPECT_EQ(indexed(), Variant(1));
+
+    BuildSubjectAppl(s, 0);
+    for (const char* sql :
+         {"SELECT substr(b.appl_yr, 1, 4) FROM ApplInfo b WHERE b.appl_num IN (SELECT a.appl_num FROM SubjectAppl a "
+          "WHERE a.subject_id = ?1)",
+          "SELECT b.appl_country, b.reg_num, b.public_yr, b.anno_yr, b.reg_yr FROM SubjectAppl a, ApplInfo b "
+          "WHERE a.subject_id = ?1 AND a.appl_num = b.appl_num"})
+        EXPECT_NE(plan(sql).find("COVERING INDEX ix_ApplInfo_appl_num"), std::string::npos) << plan(sql);
+}
+
 class CountingSink : public ProgressSink {
 public:
     void step() override { ++steps; }
