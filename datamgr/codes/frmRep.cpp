@@ -121,8 +121,12 @@ void frmRep::Form_Load() {
         cmdClear->setCaption("Clear");
 
         StepProgress();
-        charts::BuildApplAssignee(lngSubjectId, 5);
-        InitRepForm();
+        // A fresh opening relies on nothing an earlier one read.
+        m_workTables = charts::WorkTableUse();
+        onSteadyWorkTable([this] {
+            charts::BuildApplAssignee(lngSubjectId, 5);
+            InitRepForm();
+        });
         EndBusy();
         CloseProgress();
     } catch (const std::exception&) {
@@ -130,6 +134,10 @@ void frmRep::Form_Load() {
         closeSharedRsIfOpen();
         CloseProgress();
     }
+}
+
+void frmRep::onSteadyWorkTable(const std::function<void()>& read) {
+    charts::runOnSteadyWorkTables(sharedConn().conn(), m_workTables, charts::UseCheck::AfterWork, read);
 }
 
 void frmRep::InitRepForm() {
@@ -199,7 +207,8 @@ std::vector<std::string> frmRep::unsavedCenterNames(const std::vector<std::strin
 void frmRep::TabStrip1_Click() {
     try {
         EnsureDatabase();
-        LoadRepTab(static_cast<std::int16_t>(TabStrip1->SelectedItem().Index()));
+        const auto tab = static_cast<std::int16_t>(TabStrip1->SelectedItem().Index());
+        onSteadyWorkTable([this, tab] { LoadRepTab(tab); });
     } catch (const std::exception&) {
         EndBusy();
         closeSharedRsIfOpen();

@@ -8,6 +8,15 @@
 // names chosen for the representative being edited; right: the
 // representatives.
 //
+// Other programs. ApplAssignee is shared by every program on the file, and
+// another one may rebuild it for its own subject between the dialog's
+// rebuild and its reading. The opening's rebuild and reading and the
+// reloading at a change of tab run on the table held steady
+// (WorkTableUse.h): the names are never read from another subject's rows
+// (the reading is done again, the table rebuilt for the subject first, the
+// last time under the file's write lock). The other handlers read only
+// RefAssignee.
+//
 // Save and Delete each write in one transaction; when a statement fails the
 // user is told why, and the table and the lists stay as they were. The
 // inventor mode of the original dialog is not offered (nothing opens it).
@@ -16,6 +25,7 @@
 // lngSubjectId and intTabIndex 1; sets no dialog outcome. GUI thread.
 
 #include "datamgr/codes/RepNames.h"
+#include "datamgr/core/charts/WorkTableUse.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Frame.h"
@@ -25,6 +35,7 @@
 #include "platform/forms/TextBox.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +99,9 @@ protected:
     void Form_Load() override;
 
 private:
+    // Runs a reading of the names (with the rebuild before it at opening)
+    // on the working table held steady against other programs.
+    void onSteadyWorkTable(const std::function<void()>& read);
     std::vector<std::string> centerItems() const;
     void setRightList(const std::vector<std::string>& names);
     // The names of `names` that are neither in lstLeft nor in lstCenter.
@@ -95,6 +109,9 @@ private:
     // Step one of Clear on lists computed apart: the centre's names that
     // belong to no representative (variants) and are not in lstLeft.
     std::vector<std::string> unsavedCenterNames(const std::vector<std::string>& variants) const;
+
+    // The build of ApplAssignee the names were read from.
+    charts::WorkTableUse m_workTables;
 };
 
 }  // namespace velt::mgr::codes

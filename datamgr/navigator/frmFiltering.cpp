@@ -438,7 +438,7 @@ frmFiltering::ApplyOutcome frmFiltering::apply() {
         ShowProgress(windowHandleOf(this));
         EnsureDatabase();
         if (gintPriorityBuilt == 0) {
-            charts::BuildApplPriority(lngSubjectId, 5);
+            onSteadyWorkTable([this] { charts::BuildApplPriority(lngSubjectId, 5); });
             gintPriorityBuilt = -1;
         }
         strLabel = criterionLabels();
@@ -465,7 +465,10 @@ frmFiltering::ApplyOutcome frmFiltering::apply() {
         request.whereSyntax = strWhereSyntax;
         FilterCounts counts;
         try {
-            counts = CountFilter(request);
+            // Counted on the table this opening built: rebuilt for the
+            // subject first when another program took it for its own, and
+            // counted again when one did so during the count.
+            onSteadyWorkTable([&] { counts = CountFilter(request); });
         } catch (const CountError& e) {
             failedCount = e.which();
             throw;
@@ -492,6 +495,10 @@ frmFiltering::ApplyOutcome frmFiltering::apply() {
         showFailure(kCountFailed, reason);
         return ApplyOutcome::Failed;
     }
+}
+
+void frmFiltering::onSteadyWorkTable(const std::function<void()>& work) {
+    charts::runOnSteadyWorkTables(sharedConn().conn(), m_workTables, charts::UseCheck::AfterWork, work);
 }
 
 void frmFiltering::cmdApply_Click() {

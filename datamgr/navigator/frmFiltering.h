@@ -22,14 +22,25 @@
 // OK and keeps the dialog as typed; a count or a store that fails shows the
 // reason, stores nothing and keeps the dialog usable.
 //
+// The counts that test priority dates read the shared working table
+// ApplPriority, which the first Apply of an opening builds for the subject;
+// another program may rebuild it for its own subject at any time after. The
+// build and every count run on the table held steady (WorkTableUse.h): a
+// count is never taken from another subject's priority claims (the table is
+// rebuilt for the subject and the count taken again, the last time under the
+// file's write lock). What OK stores is evaluated on a private table of the
+// subject's claims (SubjectPriorities.h).
+//
 // The handlers are public member functions named after their control and
 // event, so that tests drive them. GUI thread only.
 
+#include "datamgr/core/charts/WorkTableUse.h"
 #include "datamgr/navigator/FilterTranslation.h"
 #include "platform/forms/Form.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,7 +196,12 @@ private:
     PublicationState publicationState() const;
     int classBits() const;
     void centreOnScreen();
+    // Runs the build of ApplPriority or a count on the table held steady
+    // against other programs.
+    void onSteadyWorkTable(const std::function<void()>& work);
 
+    // The build of ApplPriority the counts rely on.
+    charts::WorkTableUse m_workTables;
     std::array<velt::forms::TextBox*, kCriteria> m_inputs{};
     std::array<velt::forms::TextBox*, kCriteria> m_counts{};
 };

@@ -45,14 +45,19 @@ void frmZUNO::Form_Load() {
         cmdOk->setCaption(LoadResString(1250));
         cmdClose->setCaption(LoadResString(1251));
 
-        // The working tables hold whatever subject was built last: build
-        // them for this one.
+        // The working tables hold whatever subject was built last, and
+        // another program may build them for its own subject between our
+        // builds and our reading: build them for this one and read them
+        // held steady (the reading done again when one was rebuilt
+        // meanwhile).
         ShowProgress(-1);
-        charts::BuildSubjectAppl(lngSubjectId, 3);
-        charts::BuildApplPriority(lngSubjectId, 3);
+        m_workTables = charts::WorkTableUse();
+        charts::runOnSteadyWorkTables(sharedConn().conn(), m_workTables, charts::UseCheck::AfterWork, [this] {
+            charts::BuildSubjectAppl(lngSubjectId, 3);
+            charts::BuildApplPriority(lngSubjectId, 3);
+            FillPriorityList();
+        });
         CloseProgress();
-
-        FillPriorityList();
         EndBusy();
     } catch (const std::exception&) {
         EndBusy();

@@ -5,13 +5,17 @@
 // description and hands its id to the running search agent, which opens
 // its search window for it. The working tables SubjectAppl and ApplPriority
 // are rebuilt for the subject when the dialog opens, so the lines are the
-// subject's own whatever an earlier dialog left there.
+// subject's own whatever an earlier dialog left there; the rebuilds and the
+// reading run on the tables held steady (WorkTableUse.h), so that another
+// program rebuilding one for its own subject in between never makes the
+// lines its subject's.
 //
 // The priority number is bound, so any text (quotes included) is recorded.
 // The agent is told only about a recorded row; when no agent runs, a
 // message says so and the row stays recorded. Opened modally by the
 // tree-menu dispatcher (menu index 301); sets no dialog outcome. GUI thread.
 
+#include "datamgr/core/charts/WorkTableUse.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Frame.h"
@@ -51,6 +55,10 @@ public:
 
 protected:
     void Form_Load() override;
+
+private:
+    // The builds of SubjectAppl and ApplPriority the lines were read from.
+    charts::WorkTableUse m_workTables;
 };
 
 }  // namespace velt::mgr::tools

@@ -25,7 +25,8 @@
 // goes through here (ApplyFilter; the record editor's filter test of a
 // patent it adds, with PriorityRows::WorkingCopy since that patent is not
 // stored yet). The filter dialog itself counts against the shared table,
-// which it rebuilds for its subject once per opening.
+// which it rebuilds for its subject once per opening and counts on held
+// steady against other programs (WorkTableUse.h).
 //
 // Threads: the calling thread's shared connection (gConn), which must be
 // open. Errors: DbError from building the table, or whatever `evaluate`

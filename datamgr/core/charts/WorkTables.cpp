@@ -140,6 +140,15 @@ const ListTable kUscode{"ApplUscode", {"appl_num", "uscode"}, "uscodes", nullptr
 const ListTable kFamily{"ApplFamily", {"appl_num", "family_num"}, "families", nullptr, ListKind::Single};
 const ListTable kCitation{"ApplCitation", {"appl_num", "citation_num"}, "citations", nullptr, ListKind::Single};
 
+WorkTableLeftObserver& leftObserver() {
+    thread_local WorkTableLeftObserver observer;
+    return observer;
+}
+
+void tableLeft(const char* table, std::int32_t subjectId) {
+    if (const WorkTableLeftObserver& observer = leftObserver()) observer(table, subjectId);
+}
+
 // Replaces the table's rows with the subject's, unless it holds them
 // already (WorkTableState.h): the old rows deleted, `fill` run, the record
 // written, all in one unit of work, so a failure leaves the table and its
@@ -161,6 +170,7 @@ void rebuild(const char* table, std::int32_t subjectId, const std::function<void
     const std::optional<WorkTableBuild> held = heldWorkTable(conn, table);
     if (held && held->subjectId == subjectId) {
         noteWorkTableBuild(table, *held);
+        tableLeft(table, subjectId);
         return;
     }
     const bool reading = conn.statementsRunning();
@@ -184,6 +194,7 @@ void rebuild(const char* table, std::int32_t subjectId, const std::function<void
     const std::optional<WorkTableBuild> built = lastWorkTableBuild(conn, table);
     scope.commit();
     if (built) noteWorkTableBuild(table, *built);
+    tableLeft(table, subjectId);
 }
 
 void runWholeRowBuilder(const char* table, const std::string& columns, const std::string& values,
@@ -309,6 +320,10 @@ void BuildApplFamily(std::int32_t subjectId, std::int16_t steps, ProgressSink& p
 
 void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
     runListBuilder(kCitation, subjectId, steps, progress);
+}
+
+void setWorkTableLeftObserver(WorkTableLeftObserver observer) {
+    leftObserver() = std::move(observer);
 }
 
 void BuildWorkTable(const std::string& table, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {

@@ -33,6 +33,7 @@
 #include "platform/db/Connection.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,15 @@ void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink&
 // another name.
 void BuildWorkTable(const std::string& table, std::int32_t subjectId, std::int16_t steps,
                     ProgressSink& progress = sharedProgress());
+
+// For tests only: called on the building thread each time a builder of that
+// thread has left `table` holding the subject's rows (rebuilt, or found so),
+// right after its unit of work, which may be part of a caller's transaction:
+// the moment between a rebuild and the reading that relies on it, where a
+// test lets another program rebuild the table for its own subject. Per
+// thread; an empty function (the default) for none.
+using WorkTableLeftObserver = std::function<void(const std::string& table, std::int32_t subjectId)>;
+void setWorkTableLeftObserver(WorkTableLeftObserver observer);
 
 // Which rows a table of priority claims is unpacked from: the subject's
 // stored patents (ApplMain), or the subject's rows of the working copy

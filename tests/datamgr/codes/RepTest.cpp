@@ -3,6 +3,8 @@
 #include "datamgr/codes/RepNames.h"
 #include "datamgr/codes/frmRep.h"
 #include "datamgr/core/charts/KeptReads.h"
+#include "datamgr/core/charts/WorkTableUse.h"
+#include "tests/support/OtherProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +284,56 @@ TEST_F(RepTest, ReopeningShowsWhatAnotherProgramChangedInBetween) {
         EXPECT_EQ(f->lstLeft.items(), step.expected) << step.what;
         EXPECT_EQ(visible(*f), step.expected) << step.what;
     }
+}
+
+// ApplAssignee is shared by every program on the file. Another program
+// rebuilds it for its own subject right after the dialog's rebuild (at
+// opening), before a change of tab, or both before and during one: the
+// lists are the subject's own names all the same, and a later opening of
+// the unchanged subject still finds its names kept.
+TEST_F(RepTest, AnotherProgramsRebuildNeverReachesTheNames) {
+    addPatent(other, other, "Q1", {{"assignees", "Other Corp"}});
+    const Names own{"lg electronics", "LG전자", "O'Neil Corp", "Samsung Elec.", "SAMSUNG ELECTRONICS", "삼성전자(주)"};
+    struct Case {
+        const char* name;
+        std::int32_t otherSubject;
+        int atOpening;    // how often between the opening's rebuild and its reading
+        bool beforeTab;   // between the opening and a change of tab
+        bool duringTab;   // between the change of tab's rebuild and its reading
+    } cases[] = {
+        {"at opening, another tree", other, 1, false, false},
+        {"at opening, a subject of the same tree", grandchild, 1, false, false},
+        {"at opening, in every run without the lock", other, velt::mgr::charts::kUnlockedRuns, false, false},
+        {"before a change of tab", other, 0, true, false},
+        {"before and during a change of tab", other, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<frmRep> f;
+        {
+            velt::testsupport::OtherProgramBetween between("ApplAssignee", {"ApplAssignee"}, c.otherSubject,
+                                                           c.atOpening);
+            f = open<frmRep>(child);
+            EXPECT_EQ(between.acted(), c.atOpening);
+            EXPECT_EQ(between.failure(), "");
+        }
+        EXPECT_EQ(f->lstLeft.items(), own);
+        EXPECT_EQ(visible(*f), own);
+        if (c.beforeTab) {
+            ASSERT_EQ(velt::testsupport::otherProgramBuilds({"ApplAssignee"}, c.otherSubject), "");
+            velt::testsupport::OtherProgramBetween between("ApplAssignee", {"ApplAssignee"}, c.otherSubject,
+                                                           c.duringTab ? 1 : 0);
+            f->TabStrip1_Click();
+            EXPECT_EQ(between.acted(), c.duringTab ? 1 : 0);
+            EXPECT_EQ(between.failure(), "");
+            EXPECT_EQ(f->lstLeft.items(), own);
+            EXPECT_EQ(visible(*f), own);
+        }
+        EXPECT_TRUE(messageTexts().empty());
+    }
+    const std::uint64_t hits = velt::mgr::charts::keptReadHits();
+    EXPECT_EQ(open<frmRep>(child)->lstLeft.items(), own);
+    EXPECT_GT(velt::mgr::charts::keptReadHits(), hits);
 }
 
 TEST_F(RepTest, Renders) {

@@ -25,6 +25,7 @@
 #include "platform/forms/TextBox.h"
 #include "tests/support/DataManagerTest.h"
 #include "tests/support/FormPicture.h"
+#include "tests/support/OtherProgram.h"
 
 #include <QImage>
 
@@ -396,6 +397,42 @@ TEST_F(FilterDialogTest, PriorityDatesAreTheSubjectsOwnAndCountEachPatentOnce) {
     EXPECT_EQ(rows("SELECT DISTINCT appl_num FROM ApplPriority ORDER BY 1"), (Rows{{"KR-1"}, {"KR-3"}}));
     EXPECT_EQ(rows("SELECT cnt_total, cnt_filtered FROM ArcSubjectTree WHERE subject_id = ?", {subject}),
               (Rows{{5, 1}}));
+}
+
+// ApplPriority is shared by every program on the file. Another program
+// rebuilds it for its own subject (whose KR-1 and KR-3 claim 1995) right
+// after the first Apply built it; then before a second Apply and again
+// during it, right after the Apply took the table back for the subject; then
+// so around OK's Apply: every count of the priority dates is the subject's
+// own, and so is what OK stores.
+TEST_F(FilterDialogTest, AnotherProgramsRebuildNeverReachesTheCounts) {
+    auto f = open();
+    f->cboDate->setListIndex(4);
+    f->txtDate->setText("1995~1996");  // KR-4 alone
+    {
+        velt::testsupport::OtherProgramBetween between("ApplPriority", {"ApplPriority"}, other);
+        f->cmdApply_Click();
+        EXPECT_EQ(between.acted(), 1);
+        EXPECT_EQ(between.failure(), "");
+    }
+    EXPECT_EQ(f->txtDateR->Text(), "1");
+    EXPECT_EQ(f->lblResult->Caption(), "필터건수/전체건수 = 1/5");
+    for (const char* next : {"apply", "ok"}) {
+        SCOPED_TRACE(next);
+        ASSERT_EQ(velt::testsupport::otherProgramBuilds({"ApplPriority"}, other), "");
+        velt::testsupport::OtherProgramBetween between("ApplPriority", {"ApplPriority"}, other);
+        if (std::string(next) == "apply")
+            f->cmdApply_Click();
+        else
+            f->cmdOk_Click();
+        EXPECT_EQ(between.acted(), 1);
+        EXPECT_EQ(between.failure(), "");
+        EXPECT_EQ(f->txtDateR->Text(), "1");
+        EXPECT_EQ(f->lblResult->Caption(), "필터건수/전체건수 = 1/5");
+    }
+    EXPECT_EQ(gintDialogResult, 1);
+    EXPECT_EQ(flags(), (Rows{{"KR-1", 0}, {"KR-2", 0}, {"KR-3", 0}, {"KR-4", 1}, {"KR-5", 0}}));
+    EXPECT_TRUE(m_script.messages().empty());
 }
 
 TEST_F(FilterDialogTest, AFailedApplyOrStoreShowsTheReasonAndKeepsEverything) {

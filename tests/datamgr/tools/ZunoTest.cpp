@@ -1,7 +1,9 @@
 #include "ToolsFixture.h"
 
+#include "datamgr/core/charts/WorkTableUse.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/tools/frmZUNO.h"
+#include "tests/support/OtherProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,37 @@ TEST_F(ZunoTest, AnUnknownSubjectListsNothing) {
     auto f = open<frmZUNO>(9999);
     EXPECT_EQ(f->Caption(), "VELT 2.1 - ");
     EXPECT_EQ(f->lst1Item->ListCount(), 0);
+}
+
+// SubjectAppl and ApplPriority are shared by every program on the file.
+// Another program rebuilds one or both for its own subject (which has a
+// patent of the same number with a priority of its own) right after the
+// dialog built one of them: the lines are the subject's own all the same.
+TEST_F(ZunoTest, AnotherProgramsRebuildNeverReachesTheLines) {
+    addPatent(other, other, "KR1", {{"rv1", "1"}, {"priority_nums", "X9"}});
+    const std::vector<std::string> own{"KR1(P1)", "KR1(P2)", "KR1(P3)", "KR2(Q'1)"};
+    struct Case {
+        const char* name;
+        const char* afterTable;  // the dialog's build after which the other program rebuilds
+        std::vector<std::string> rebuilt;
+        int times;  // in that many runs of the reading
+    } cases[] = {
+        {"SubjectAppl after its build", "SubjectAppl", {"SubjectAppl"}, 1},
+        {"ApplPriority after its build", "ApplPriority", {"ApplPriority"}, 1},
+        {"both after the last build", "ApplPriority", {"SubjectAppl", "ApplPriority"}, 1},
+        {"both, in every run without the lock", "ApplPriority", {"SubjectAppl", "ApplPriority"},
+         velt::mgr::charts::kUnlockedRuns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velt::testsupport::OtherProgramBetween between(c.afterTable, c.rebuilt, other, c.times);
+        auto f = open<frmZUNO>(subject);
+        EXPECT_EQ(between.acted(), c.times);
+        EXPECT_EQ(between.failure(), "");
+        EXPECT_EQ(lines(*f), own);
+        EXPECT_EQ(f->priorityNums, (std::vector<std::string>{"P1", "P2", "P3", "Q'1"}));
+    }
+    EXPECT_TRUE(m_script.messages().empty());
 }
 
 TEST_F(ZunoTest, Renders) {
