@@ -93,6 +93,56 @@ std::int32_t fillOrderList(std::int32_t subjectId, View view, int sortField, con
     return static_cast<std::int32_t>(rows);
 }
 
+namespace {
+
+// The edited numbers' rows in the subject with their filter marks, in
+// number order, as one text.
+std::string marksOf(std::int32_t subjectId, const std::string& numbers) {
+    const velt::db::Variant marks = conn().scalar(
+        "SELECT group_concat(appl_num || char(9) || ifnull(filter_flag, ''), char(10)) FROM (SELECT appl_num, "
+        "filter_flag FROM ApplMain WHERE subject_id = ?1 AND appl_num IN (SELECT value FROM json_each(?2)) "
+        "ORDER BY appl_num, rowid)",
+        {subjectId, numbers});
+    return marks.isNull() || marks.isEmpty() ? std::string() : marks.toString();
+}
+
+}  // namespace
+
+EditsToSave editsToSave(std::int32_t subjectId) {
+    EditsToSave edits;
+    edits.numbers = conn()
+                        .scalar(
+                            "SELECT json_group_array(appl_num) FROM (SELECT DISTINCT appl_num FROM ApplMainTemp "
+                            "WHERE state > 0)")
+                        .toString();
+    edits.deletedOrAdded =
+        conn().scalar("SELECT count(*) FROM ApplMainTemp WHERE state < 0 OR state > 1").toInt64() > 0;
+    edits.marks = marksOf(subjectId, edits.numbers);
+    return edits;
+}
+
+bool followSavedEdits(std::int32_t subjectId, int sortField, const EditsToSave& edits) {
+    const velt::fields::PatentField* sortBy = patentField(sortField);
+    if (sortBy && sortBy->number != 1) return false;
+    if (edits.deletedOrAdded || marksOf(subjectId, edits.numbers) != edits.marks) return false;
+    // A number of two rows keeps its rows' order by row number, which the
+    // new rows change.
+    if (conn()
+            .scalar("SELECT count(*) FROM (SELECT appl_num FROM ApplMain WHERE subject_id = ?1 AND appl_num IN "
+                    "(SELECT value FROM json_each(?2)) GROUP BY appl_num HAVING count(*) > 1)",
+                    {subjectId, edits.numbers})
+            .toInt64() > 0)
+        return false;
+    velt::db::Savepoint unit(conn(), "navigator_order");
+    exec(
+        "UPDATE NavigatorOrder SET src = (SELECT m.rowid FROM ApplMain m WHERE m.subject_id = ?1 AND m.appl_num = "
+        "NavigatorOrder.appl_num) WHERE appl_num IN (SELECT value FROM json_each(?2))",
+        {subjectId, edits.numbers});
+    if (conn().scalar("SELECT count(*) FROM NavigatorOrder WHERE src IS NULL").toInt64() > 0) return false;
+    unit.release();
+    return true;
+}
+
 std::string_view cellText(int field, std::string_view stored, std::string& buffer) {
     if (stored.empty()) return stored;
     if (field == kKindField) {

@@ -55,6 +55,27 @@ std::string orderQuery(View view, int sortField, const std::string& direction);
 // of records. All or nothing: a refused statement leaves the list as it was.
 std::int32_t fillOrderList(std::int32_t subjectId, View view, int sortField, const std::string& direction);
 
+// What a save of the working copy may change in the order list, taken from
+// the copy and the subject just before the save (SaveGridEdits): the
+// edited records' numbers, whether any record is marked deleted or added,
+// and the edited records' filter marks in the subject.
+struct EditsToSave {
+    std::string numbers;  // a JSON array of the edited records' numbers
+    bool deletedOrAdded = false;
+    std::string marks;  // the edited numbers' rows and marks, as text
+};
+EditsToSave editsToSave(std::int32_t subjectId);
+
+// After the save of `edits`: when the order list, filled before it in the
+// view and order asked, still lists the view's records in that order, it
+// takes the new rows of the saved records (a save writes each edited record
+// anew) and the answer is true, so that the grid needs no new list. That
+// holds when the records are ordered by their number (never edited), none
+// was deleted or added, each edited number has one row in the subject and
+// none of their filter marks changed. Otherwise the list is left as it was
+// and the answer is false (fill it again).
+bool followSavedEdits(std::int32_t subjectId, int sortField, const EditsToSave& edits);
+
 // How a stored value shows in grid column `field` (1 .. 27): Null as an
 // empty cell; in fields 10 to 27 a non-empty value behind one blank; a
 // patent-kind code in field 5 as the kind's name (other values as stored).

@@ -93,8 +93,10 @@ public:
     void LoadGrid(const std::string& direction);
     // Fills the grid again from the working copy, without the records marked
     // deleted, and sets the refreshed flag; the current cell becomes the
-    // top-left fixed cell. Throws (the grid is left empty).
-    void RefreshGrid();
+    // top-left fixed cell. Throws (the grid is left empty). With
+    // `listStands` the order list still holds the view's records in their
+    // order (followSavedEdits): only their shown rows are read again.
+    void RefreshGrid(bool listStands = false);
 
     void optAll_Click();
     void optFilter_Click();
@@ -156,7 +158,7 @@ private:
     // Lists the view's records in the order asked (before any cell is
     // touched, so that a refused statement leaves the grid as it was) and
     // shows them.
-    void fillGrid(const std::string& direction);
+    void fillGrid(const std::string& direction, bool listStands = false);
     void showHeads();
     // After a failed fill: the heads alone.
     void showHeadsOnly();

@@ -306,15 +306,25 @@ void frmNavigator::cmdApply_Click() {
     ShowHourglass();
     try {
         if (!hasWorkingCopy()) throw VbError(91, "이 창의 작업 사본이 없어 저장할 수 없습니다.");
+        bool listStands = false;
         if (m_editCount > 0) {
             // One transaction: a failure leaves the subject, the working
             // copy and its marks as they were, for another try. Saved, the
             // copy holds no change any more.
+            const EditsToSave edits = editsToSave(lngSubjectId);
             SaveGridEdits(lngSubjectId, kJobType, CopyAfterSave::Emptied);
             m_editCount = 0;
             gintDialogResult = 1;
+            // Edits that leave the view's records and their order as they
+            // were need no new order list, whatever the subject's size; when
+            // that cannot be told, the list is filled again as before.
+            try {
+                listStands = followSavedEdits(lngSubjectId, m_sortColumn, edits);
+            } catch (const std::exception&) {
+                listStands = false;
+            }
         }
-        RefreshGrid();
+        RefreshGrid(listStands);
         StepProgress();
         ShowDefaultPointer();
         CloseProgress();

@@ -50,8 +50,9 @@ void frmNavigator::showHeads() {
     msgGrid->setRowHeight(0, kRowHeight);
 }
 
-void frmNavigator::fillGrid(const std::string& direction) {
-    const std::int32_t rows = fillOrderList(lngSubjectId, currentView(), m_sortColumn, direction);
+void frmNavigator::fillGrid(const std::string& direction, bool listStands) {
+    const std::int32_t rows =
+        listStands ? m_rowCount : fillOrderList(lngSubjectId, currentView(), m_sortColumn, direction);
     StepProgress();
     showHeads();
     m_records.reset(lngSubjectId, rows);
@@ -81,7 +82,7 @@ void frmNavigator::LoadGrid(const std::string& direction) {
     msgGrid->setCol(2);
 }
 
-void frmNavigator::RefreshGrid() {
+void frmNavigator::RefreshGrid(bool listStands) {
     if (!hasWorkingCopy()) throw VbError(91, "이 창의 작업 사본이 없어 데이터를 불러올 수 없습니다.");
     EnsureDatabase();
     m_refreshed = true;
@@ -91,7 +92,7 @@ void frmNavigator::RefreshGrid() {
     // after a cleared grid.
     showContent(std::string());
     try {
-        fillGrid(m_sortDirection);
+        fillGrid(m_sortDirection, listStands);
     } catch (...) {
         showHeadsOnly();
         throw;

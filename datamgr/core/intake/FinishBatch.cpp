@@ -129,6 +129,9 @@ void AddEditedRows(std::int32_t subjectId, const std::string& jobType) {
 }
 
 void RemoveEditedRows(std::int32_t subjectId, const std::string& jobType) {
+    // Nothing staged for deletion: no row goes, no count changes and no
+    // filter has a row to judge, in the subject or below it.
+    if (count("SELECT count(*) FROM ApplMainTemp1") == 0) return;
     const std::string name = subjectNameForLog(subjectId);
     const std::int32_t before = CountSubjectPatents(subjectId);
     DeleteTemp1Rows(subjectId);

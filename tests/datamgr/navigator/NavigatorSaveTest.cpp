@@ -101,6 +101,60 @@ TEST_F(NavigatorSaveTest, DeletingEverythingShownLeavesTheRecordsTheFilterHides)
     EXPECT_EQ(gridKeys(), (Keys{"KR-3"}));
 }
 
+// After a save the grid shows what a fresh fill shows, whether the order
+// list only takes the saved records' new rows (edits that keep every
+// record in its place) or is filled again (a mark changed by the stored
+// filter, a record deleted), in both views.
+TEST_F(NavigatorSaveTest, AfterASaveTheGridShowsWhatAFreshFillShows) {
+    db().execute(
+        "INSERT INTO FilterItemInfo (subject_id, where_readable, where_syntax) VALUES (?, 'title', "
+        "'title IS NOT ''out''')",
+        {s});
+    const struct {
+        const char* name;
+        bool all;
+        std::function<void()> edit;
+    } cases[] = {
+        {"titles edited", false, [&] { type("KR-1", 17, "새 제목"), type("KR-4", 17, "다른 제목"); }},
+        {"titles edited, every record shown", true, [&] { type("KR-2", 17, "제목 셋"); }},
+        {"a record's mark changed", false, [&] { type("KR-2", 17, "out"), type("KR-1", 17, "제목 넷"); }},
+        {"a record deleted", true, [&] { type("KR-1", 17, "제목 다섯"), deleteRecord("KR-4"); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        frmNavigator& f = open(s);
+        if (k.all) f.optAll->setValue(true);
+        k.edit();
+        f.cmdApply_Click();
+        ASSERT_TRUE(messageTexts().empty()) << messageTexts()[0];
+        const auto shown = [&] {
+            std::vector<std::vector<std::string>> out;
+            for (int row = 1; row <= f.rowCount(); ++row) out.push_back(gridRow(row));
+            return out;
+        };
+        const auto saved = shown();
+        f.RefreshGrid();
+        EXPECT_EQ(saved, shown());
+        f.cmdClose_Click();
+    }
+    EXPECT_EQ(value("SELECT filter_flag FROM ApplMain WHERE appl_num = 'KR-2' AND subject_id = ?", {s}), 0);
+
+    // The saved records are the rows the list names after the save, also
+    // those the grid has not read again yet (past its first block of rows):
+    // deleting everything shown then takes them too.
+    for (int i = 0; i < 200; ++i) addPatentWithAncestors(s, "KR-5" + std::to_string(100 + i));
+    frmNavigator& f = open(s);
+    type("KR-5299", 17, "마지막 제목");
+    f.cmdApply_Click();
+    EXPECT_EQ(workingCopy("SELECT count(*) FROM NavigatorOrder o WHERE NOT EXISTS (SELECT 1 FROM ApplMain a "
+                          "WHERE a.rowid = o.src AND a.appl_num = o.appl_num)"),
+              (Rows{{0}}));
+    select(1, 2, f.rowCount(), 27);
+    gridKey(velt::forms::vbKeyDelete);
+    f.cmdApply_Click();
+    EXPECT_EQ(numbersOf(s), (Keys{"KR-2", "KR-3"}));
+}
+
 TEST_F(NavigatorSaveTest, SaveWithoutChangesWritesNothingButRefreshes) {
     frmNavigator& f = open(s);
     const std::string before = dumpDatabase();
