@@ -1,6 +1,8 @@
 #include "datamgr/core/intake/FilterApplication.h"
 
 #include "datamgr/core/charts/SubjectPriorities.h"
+#include "datamgr/core/db/Schema.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -8,7 +10,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/intake/StagingTable.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -146,13 +148,24 @@ void RefillApplMainTemp(std::int32_t subjectId) {
     WorkScope scope(connection());
     {
         exec("DELETE FROM ApplMainTemp");
-        exec(
-            "INSERT INTO ApplMainTemp SELECT * FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 "
-            "ORDER BY rowid",
-            {subjectId});
-        for (const auto& entry : kClassNames)
-            exec("UPDATE ApplMainTemp SET patent_class = ? WHERE patent_class = ?",
-                 {SqlQuote(LoadResString(entry.nameId)), entry.code});
+        // Each class code is written as its name as the rows go in: an
+        // UPDATE per code afterwards read every copied row (their long texts
+        // included) once per code. No name is a code, so the names are those
+        // the updates one after the other gave.
+        velt::db::Params params;
+        std::string patentClass = "CASE patent_class";
+        for (const auto& entry : kClassNames) {
+            patentClass += std::string(" WHEN '") + entry.code + "' THEN ?";
+            params.push_back(SqlQuote(LoadResString(entry.nameId)));
+        }
+        patentClass += " ELSE patent_class END";
+        std::string values;
+        for (const schema::Column& column : schema::applMainColumns())
+            values += (values.empty() ? "" : ",") + (column.name == "patent_class" ? patentClass : column.name);
+        params.push_back(subjectId);
+        exec("INSERT INTO ApplMainTemp(" + applMainColumnList() + ") SELECT " + values +
+                 " FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 ORDER BY rowid",
+             params);
     }
     scope.commit();
 }
