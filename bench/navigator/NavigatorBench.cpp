@@ -7,9 +7,11 @@
 // view in number order) read to the end. Goal: at most 3 times, peak memory
 // at most 400 MiB at 100,000 patents.
 // Saving: `edited` records given a new title in the grid (one paste) and
-// saved, against one transaction of the same UPDATEs (the new title over
-// every copy of each edited number). Goal: at most 3 times at every size,
-// the ratios of the sizes within 20 % of each other.
+// saved, against one transaction of the same UPDATEs over `edited` other
+// records (the new title over every copy of each number): every round's
+// baseline and save change records of their own, so that none finds the
+// pages of another warm. Goal: at most 3 times at every size, the ratios of
+// the sizes within 20 % of each other.
 //
 // Each figure is given as min/median/max of three rounds, the ratio per
 // round to the baseline of the same round; peak memory is that of the phase
@@ -133,13 +135,14 @@ std::unique_ptr<frmNavigator> openNavigator(long long& shownBytes) {
     return form;
 }
 
-// The new titles over every copy of the first `edited` numbers, in one
-// transaction.
-void baselineSave(velt::db::Connection& conn, int edited, const std::string& title) {
+// The new titles over every copy of `edited` numbers from the `first`
+// (from 0, in number order), in one transaction.
+void baselineSave(velt::db::Connection& conn, int first, int edited, const std::string& title) {
     std::vector<std::string> numbers;
     {
-        velt::db::RowStream rows(conn, "SELECT appl_num FROM ApplMain WHERE subject_id = ? ORDER BY appl_num LIMIT ?",
-                                 {kSubject, edited});
+        velt::db::RowStream rows(conn,
+                                 "SELECT appl_num FROM ApplMain WHERE subject_id = ? ORDER BY appl_num LIMIT ? OFFSET ?",
+                                 {kSubject, edited, first});
         while (rows.next()) numbers.emplace_back(rows.text(0));
     }
     velt::db::Transaction tx(conn);
@@ -194,16 +197,18 @@ int runSize(int patents, int edited, bool openOnly) {
     for (int round = 0; round < kRounds; ++round) {
         const std::string title = "수정된 제목 " + std::to_string(round);
         const auto start = Clock::now();
-        baselineSave(conn, edited, "기준 " + title);
+        // Each round's baseline and save change records of their own, so
+        // that neither finds the other's or an earlier round's pages warm.
+        baselineSave(conn, 2 * round * edited, edited, "기준 " + title);
         baseSave.keep(secondsSince(start), 0);
         baseSaveRuns.add(secondsSince(start));
 
         long long shown = 0;
         std::unique_ptr<frmNavigator> form = openNavigator(shown);
         // The same column of the first `edited` rows, pasted in one go.
-        form->msgGrid->setRow(1);
+        form->msgGrid->setRow((2 * round + 1) * edited + 1);
         form->msgGrid->setCol(17);
-        form->msgGrid->setRowSel(edited);
+        form->msgGrid->setRowSel((2 * round + 2) * edited);
         form->msgGrid->setColSel(17);
         velt::forms::Clipboard.SetText(title);
         form->PasteIntoSelection();

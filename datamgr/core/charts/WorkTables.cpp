@@ -156,10 +156,12 @@ void tableLeft(const char* table, std::int32_t subjectId) {
 // subject passes through this code. The build the table holds afterwards
 // is noted in the running work's use (WorkTableUse.h).
 //
-// A table's index of patent numbers is dropped before the rows go and made
-// again after the new rows are in: SQLite then sorts the numbers once
-// instead of placing each row's number in the index as it is written. The
-// table's insert and delete triggers are set aside the same way
+// A name table's index of patent numbers is dropped before the rows go and
+// made again after the new rows are in: SQLite then sorts the numbers once
+// instead of placing each row's number in the index as it is written.
+// ApplInfo's index stays and takes its entries as the rows go in (made
+// first where a database of before lacks it). The table's insert and
+// delete triggers are set aside the same way
 // (WorkTableState.h): the record they would forget row by row is written
 // anew at the end anyway. While a statement of the connection is still
 // reading, SQLite drops nothing; the index and the triggers then stay and
@@ -184,8 +186,6 @@ void rebuild(const char* table, std::int32_t subjectId, const std::function<void
     const TriggersAside aside = reading ? TriggersAside{} : setTriggersAside(conn, table);
     if (index && index->madeAfterTheRows) conn.execute(std::string("DROP INDEX IF EXISTS main.") + index->name);
     conn.execute(std::string("DELETE FROM main.") + table);
-    // An index that takes its entries as the rows go in is made, where a
-    // database of before it lacks it, while the table is empty.
     if (index && !index->madeAfterTheRows) makeIndex();
     fill(conn);
     if (index && index->madeAfterTheRows) makeIndex();
