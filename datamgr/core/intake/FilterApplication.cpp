@@ -173,10 +173,13 @@ void RefillApplMainTemp(std::int32_t subjectId) {
 void FillApplMainTempKeys(std::int32_t subjectId) {
     fillQuietly([subjectId] {
         exec("DELETE FROM ApplMainTemp");
+        // The rows come numbered 1, 2, ... in the order they go in, the
+        // numbers the table's trigger gives rows without one in an emptied
+        // table; the trigger then runs no statement per row.
         exec(
-            "INSERT INTO ApplMainTemp(root_id,subject_id,appl_num,reg_num) "
-            "SELECT root_id,subject_id,appl_num,reg_num FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 "
-            "ORDER BY rowid",
+            "INSERT INTO ApplMainTemp(root_id,subject_id,appl_num,reg_num,seq) "
+            "SELECT root_id,subject_id,appl_num,reg_num,row_number() OVER (ORDER BY rowid) FROM ApplMain "
+            "WHERE subject_id = ? AND filter_flag = 1 ORDER BY rowid",
             {subjectId});
     });
 }

@@ -234,9 +234,17 @@ TEST_F(FilterTest, FillApplMainTempKeysCopiesKeyColumnsOnly) {
     addPatent(m_tree.sibling, m_tree.top, "S-1",
               {{"patent_class", "21"}, {"title", "t1"}, {"reg_num", "R1"}, {"filter_flag", 1}});
     addPatent(m_tree.sibling, m_tree.top, "S-2", {{"reg_num", "R2"}, {"filter_flag", 0}});
+    addPatent(m_tree.sibling, m_tree.top, "S-3", {{"reg_num", "R3"}, {"filter_flag", 1}, {"seq", 7}});
+    addPatent(m_tree.sibling, m_tree.top, "S-0", {{"filter_flag", 1}});
+    db().execute("INSERT INTO ApplMainTemp(subject_id, appl_num, seq) VALUES(99, 'left over', 40)");
     FillApplMainTempKeys(m_tree.sibling);
-    EXPECT_EQ(rows("SELECT root_id, subject_id, appl_num, reg_num, patent_class, title, filter_flag FROM ApplMainTemp"),
-              (std::vector<Row>{{m_tree.top, m_tree.sibling, "S-1", "R1", N, N, N}}));
+    // Numbered in the order they went in, as the table numbers rows that
+    // arrive without a number (none of the subject's own numbers comes).
+    EXPECT_EQ(rows("SELECT root_id, subject_id, appl_num, reg_num, patent_class, title, filter_flag, seq FROM "
+                   "ApplMainTemp ORDER BY rowid"),
+              (std::vector<Row>{{m_tree.top, m_tree.sibling, "S-1", "R1", N, N, N, 1},
+                                {m_tree.top, m_tree.sibling, "S-3", "R3", N, N, N, 2},
+                                {m_tree.top, m_tree.sibling, "S-0", N, N, N, N, 3}}));
 }
 
 TEST_F(FilterTest, FailedFillLeavesTheWorkingCopy) {
