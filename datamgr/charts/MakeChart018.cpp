@@ -2,6 +2,7 @@
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/core/charts/ChartStore.h"
+#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 
 #include <map>
@@ -72,6 +73,9 @@ void MakeChart018(std::int32_t subjectId, const std::string& chartType, const Ch
     conditions.selConditions = Variant(choice.conditionList());
     storeChart(sharedConn().conn(), chartType == "A" ? "CHT018A" : "CHT018B", subjectId, &conditions,
                [&](velt::db::Connection& conn) {
+                   // The names are looked up by the chosen ones: the index of
+                   // names, left away by the dialog's load, is made here.
+                   useScratchIndexes(conn, "TempTb");
                    conn.execute("DELETE FROM TempTb1");
                    // One row per chosen name, in list order.
                    for (const std::string& name : choice.strSelLabel)

@@ -2,6 +2,7 @@
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/YearKinds.h"
+#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 
 #include <stdexcept>
@@ -21,6 +22,9 @@ void MakeChart019(std::int32_t subjectId, MapType type, const ChartChoice& choic
     conditions.selConditions = velt::db::Variant(choice.conditionList());
     const std::string table = entryMapTable("CHT019", type);
     storeChart(sharedConn().conn(), table, subjectId, &conditions, [&](velt::db::Connection& conn) {
+        // The names are looked up by the chosen ones: the index of names,
+        // left away by the dialog's load, is made here.
+        useScratchIndexes(conn, "TempTb");
         stageKeys(KeyTable::TempTb1, choice.strSelCode);
         if (type == MapType::NewEntry) {
             const std::vector<ItemYears> items = readItemYears(

@@ -28,6 +28,9 @@ void MakeChart022(std::int32_t subjectId, const std::string& nationKind, const C
     velt::db::Connection& shared = sharedConn().conn();
     usePrivateScratchTables(shared);
     storeChart(shared, "CHT022", subjectId, &conditions, [&](velt::db::Connection& conn) {
+        // The names are looked up by the chosen ones: the indexes, left
+        // away by the dialog's load, are made here.
+        useScratchIndexes(conn, "TempTb");
         stageKeys(KeyTable::TempTb1, applicants.strSelCode);
         std::map<std::string, std::int64_t> column;
         for (std::int64_t j = k1; j >= 1; --j) column[applicants.strSelCode[j - 1]] = j;  // the first one wins

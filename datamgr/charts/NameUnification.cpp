@@ -249,4 +249,59 @@ void readNameRanking(NameTable table, std::int64_t& patents,
     for (std::size_t i = 1; i < ranked.size(); ++i) name(ranked[i][0], ranked[i][1].toString());
 }
 
+void readJoinedNameCounts(const std::string& sql, const velt::db::Params& params, const std::string& reducer,
+                          NamelessRows nameless,
+                          const std::function<void(const Variant& name, const std::string& count)>& name) {
+    struct Group {
+        std::int64_t count = 0;
+        std::int64_t first = 0;
+        std::string spelling;
+    };
+    std::unordered_map<std::string, Group, FoldedHash, FoldedEqual> groups;
+    std::optional<Group> unnamed;
+    // The two ways with the rows without a name keep apart.
+    readKeptReduced(
+        sharedConn().conn(), sql, params,
+        reducer + (nameless == NamelessRows::Counted ? " (nameless counted)" : " (nameless skipped)"),
+        [&](const velt::db::RowStream& rs) {
+            const std::int64_t rowid = rs.value(1).toInt64();
+            if (rs.isNull(0)) {
+                if (nameless == NamelessRows::Skipped) return;
+                if (!unnamed) unnamed = Group{0, rowid, std::string()};
+                ++unnamed->count;
+                return;
+            }
+            const std::string_view text = rs.text(0);
+            auto found = groups.find(text);
+            if (found == groups.end())
+                found = groups.emplace(std::string(text), Group{0, rowid, std::string(text)}).first;
+            Group& group = found->second;
+            ++group.count;
+            if (rowid < group.first) {
+                group.first = rowid;
+                group.spelling = std::string(text);
+            }
+        },
+        [&] {
+            std::vector<const Group*> order;
+            order.reserve(groups.size() + 1);
+            for (const auto& [key, group] : groups) order.push_back(&group);
+            if (unnamed) order.push_back(&*unnamed);
+            const Group* nameless = unnamed ? &*unnamed : nullptr;
+            // Most first; equal counts by name, the rows without a name
+            // (NULL) before every name.
+            std::sort(order.begin(), order.end(), [nameless](const Group* a, const Group* b) {
+                if (a->count != b->count) return a->count > b->count;
+                if (a == nameless || b == nameless) return a == nameless && b != nameless;
+                return foldedLess(a->spelling, b->spelling);
+            });
+            std::vector<KeptRow> out;
+            out.reserve(order.size());
+            for (const Group* group : order)
+                out.push_back({group == nameless ? Variant::null() : Variant(group->spelling), Variant(group->count)});
+            return out;
+        },
+        [&](const KeptRow& row) { name(row[0], row[1].toString()); });
+}
+
 }  // namespace velt::mgr::charts

@@ -75,4 +75,20 @@ void readUnifiedNameCounts(NameTable table, const std::function<void(const std::
 void readNameRanking(NameTable table, std::int64_t& patents,
                      const std::function<void(const velt::db::Variant& name, const std::string& count)>& name);
 
+// The names of the rows `sql` gives, each row a scratch table's name and
+// that scratch row's rowid (joined to whatever decides which rows count and
+// how often), counted as SQL's GROUP BY name ORDER BY count(*) DESC, name
+// over the same rows counts them: most first, equal counts by name, a group
+// of names equal but for ASCII case under the spelling of its first scratch
+// row (the smallest rowid). The rows without a name are skipped, or counted
+// as a NULL name that sorts before the names of its count. Counted in our
+// own code as the rows are read, so that neither the database sorts every
+// row for the grouping nor the scratch table needs its index of names for
+// it. Kept while the tables read are unchanged (KeptReads.h), apart from
+// other reductions by `reducer`.
+enum class NamelessRows { Skipped, Counted };
+void readJoinedNameCounts(const std::string& sql, const velt::db::Params& params, const std::string& reducer,
+                          NamelessRows nameless,
+                          const std::function<void(const velt::db::Variant& name, const std::string& count)>& name);
+
 }  // namespace velt::mgr::charts

@@ -2,6 +2,7 @@
 #include "datamgr/core/db/ScratchTables.h"
 
 #include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/NameUnification.h"
 #include "datamgr/charts/FoldedNames.h"
 #include "datamgr/charts/YearMatrix.h"
 #include "datamgr/core/charts/ChartStore.h"
@@ -29,47 +30,11 @@ void readNameCounts(const std::string& yearColumn, const std::string& first, con
     // hash map, which spares the database sorting every name row for a
     // GROUP BY. A group of names equal but for case shows the spelling of
     // its first row (the smallest rowid), as the name order gave it.
-    struct Group {
-        std::int64_t count = 0;
-        std::int64_t first = 0;
-        std::string spelling;
-    };
-    std::unordered_map<std::string, Group, FoldedHash, FoldedEqual> groups;
-    readKeptReduced(
-        sharedConn().conn(),
+    readJoinedNameCounts(
         "SELECT c.col_str, c.rowid FROM ApplInfo b CROSS JOIN TempTb c WHERE b.appl_num = c.col_str1 AND " +
             yearOf("b." + yearColumn) + " BETWEEN ? AND ?",
-        {first, last}, "name counts",
-        [&](const velt::db::RowStream& rs) {
-            // Rows without a name count for no name.
-            if (rs.isNull(0)) return;
-            const std::string_view name = rs.text(0);
-            const std::int64_t rowid = rs.value(1).toInt64();
-            auto found = groups.find(name);
-            if (found == groups.end())
-                found = groups.emplace(std::string(name), Group{0, rowid, std::string(name)}).first;
-            Group& group = found->second;
-            ++group.count;
-            if (rowid < group.first) {
-                group.first = rowid;
-                group.spelling = std::string(name);
-            }
-        },
-        [&] {
-            std::vector<const Group*> order;
-            order.reserve(groups.size());
-            for (const auto& [key, group] : groups) order.push_back(&group);
-            // Most first, equal counts by name.
-            std::sort(order.begin(), order.end(), [](const Group* a, const Group* b) {
-                if (a->count != b->count) return a->count > b->count;
-                return foldedLess(a->spelling, b->spelling);
-            });
-            std::vector<KeptRow> out;
-            out.reserve(order.size());
-            for (const Group* group : order) out.push_back({Variant(group->spelling), Variant(group->count)});
-            return out;
-        },
-        [&](const KeptRow& r) { row(r[0].toString(), r[1].toString()); });
+        {first, last}, "name counts", NamelessRows::Skipped,
+        [&](const Variant& name, const std::string& count) { row(name.toString(), count); });
 }
 
 void storeNameYearMatrix(const char* chartId, std::int32_t subjectId, const YearRange& range, const ChartChoice& choice,

@@ -63,15 +63,17 @@ void frmChart018Condition::fillItems() {
         optNewEntry->setValue(true);
     else
         optNewPeriod->setValue(true);
-    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Inventors);
+    // The list joins the names on their patents alone and counts them in
+    // our own code; OK makes the index of the names it searches by.
+    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Inventors, NameTable::TempTb, ScratchIndexes::PatentsOnly);
     // Equal counts are ordered by name.
-    readRowsKept(
-        "SELECT c.col_str, count(*) FROM SubjectAppl a, ApplInfo b, TempTb c "
-        "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND b.appl_num = c.col_str1 "
-        "GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
-        {lngSubjectId}, [&](const std::vector<velt::db::Variant>& row) {
-            const std::string name = row[0].toString();
-            list.addItem(name, name, row[1].toString());
+    readJoinedNameCounts(
+        "SELECT c.col_str, c.rowid FROM SubjectAppl a, ApplInfo b, TempTb c "
+        "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND b.appl_num = c.col_str1",
+        {lngSubjectId}, "inventor entries", NamelessRows::Counted,
+        [&](const velt::db::Variant& row, const std::string& count) {
+            const std::string name = row.toString();
+            list.addItem(name, name, count);
         });
     list.restoreTicks(sumTable(), lngSubjectId);
     list.addTopNChoices();

@@ -54,16 +54,16 @@ void frmChart019Condition::rebuildWorkTables() {
 void frmChart019Condition::fillItems() {
     ChartItemList& list = itemList(0);
     list.clear(true);
-    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants);
+    // The list joins the names on their patents alone and counts them in
+    // our own code; OK makes the index of the names it searches by.
+    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants, NameTable::TempTb, ScratchIndexes::PatentsOnly);
     // TempTb holds only the subject's filtered patents.
-    readRowsKept(
-        "SELECT c.col_str, count(*) FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1 "
-        "GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str",
-        {}, [&](const std::vector<velt::db::Variant>& row) {
-            if (row[0].isNull()) return;
-            const std::string name = row[0].toString();
-            list.addItem(name, name, row[1].toString());
-        });
+    readJoinedNameCounts("SELECT c.col_str, c.rowid FROM TempTb c, ApplInfo b WHERE b.appl_num = c.col_str1", {},
+                         "applicant entries", NamelessRows::Skipped,
+                         [&](const velt::db::Variant& row, const std::string& count) {
+                             const std::string name = row.toString();
+                             list.addItem(name, name, count);
+                         });
     list.restoreTicks(sumTable(), lngSubjectId);
     list.addTopNChoices();
 }

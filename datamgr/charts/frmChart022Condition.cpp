@@ -84,14 +84,14 @@ void frmChart022Condition::fillItems() {
     if (!m_nationsOnly) {
         ChartItemList& applicants = itemList(0);
         applicants.clear(false);
-        loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants);
-        readRowsKept(
-            "SELECT col_str, count(*) FROM TempTb WHERE col_str IS NOT NULL GROUP BY col_str "
-            "ORDER BY count(*) DESC, col_str",
-            {}, [&](const std::vector<velt::db::Variant>& row) {
-                const std::string name = row[0].toString();
-                applicants.addItem(name, name, row[1].toString());
-            });
+        // The list counts the rows in our own code; OK makes the indexes
+        // it searches by.
+        loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants, NameTable::TempTb, ScratchIndexes::None);
+        readJoinedNameCounts("SELECT col_str, rowid FROM TempTb", {}, "applicants", NamelessRows::Skipped,
+                             [&](const velt::db::Variant& row, const std::string& count) {
+                                 const std::string name = row.toString();
+                                 applicants.addItem(name, name, count);
+                             });
         applicants.restoreTicks(sumTable(), lngSubjectId);
     }
     FillNationItems();

@@ -577,5 +577,60 @@ TEST_F(KeptOpeningsTest, TheRankingCountedInOurCodeIsTheDatabasesGrouping) {
     }
 }
 
+// The entry-map and nation lists count the names of a join in our own
+// code: the same names, counts, spellings and order as the database's GROUP
+// BY over the same join, with the rows without a name skipped or counted as
+// a name of their own. The join multiplies a scratch row by the rows of its
+// patent, as the working tables do for a patent stored twice.
+TEST_F(KeptOpeningsTest, JoinedNamesCountedInOurCodeAreTheDatabasesGrouping) {
+    using Scratch = std::pair<Variant, Variant>;  // (name, patent)
+    const Variant null = Variant::null();
+    const struct {
+        const char* name;
+        std::vector<Scratch> rows;
+        std::vector<std::string> patents;  // the joined rows: a patent as often as it is stored
+    } cases[] = {
+        {"a group under the spelling of its first row",
+         {{"abc", "P1"}, {"ABC", "P2"}, {"Abc", "P3"}, {"x", "P4"}, {"X", "P5"}},
+         {"P1", "P2", "P3", "P4", "P5"}},
+        {"a patent stored twice counts twice, one not stored not at all",
+         {{"a", "P1"}, {"b", "P2"}, {"b", "P3"}, {"c", "P4"}},
+         {"P1", "P1", "p1", "P2", "P3"}},
+        {"the rows without a name before the names of their count",
+         {{null, "P1"}, {"b", "P2"}, {null, "P3"}, {"b", "P4"}, {"a", "P5"}},
+         {"P1", "P2", "P3", "P4", "P5"}},
+        {"equal counts by the name folded",
+         {{"b", "P1"}, {"A", "P2"}, {"a2", "P3"}, {"_", "P4"}, {"삼성", "P5"}},
+         {"P5", "P4", "P3", "P2", "P1"}},
+        {"no rows joined", {{"a", "P1"}}, {}},
+    };
+    velt::db::Connection& c = conn();
+    usePrivateScratchTables(c);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.execute("DELETE FROM TempTb");
+        c.execute("DELETE FROM TempTb3");
+        for (const Scratch& row : k.rows)
+            c.execute("INSERT INTO TempTb (col_str, col_str1) VALUES (?, ?)", {row.first, row.second});
+        for (const std::string& patent : k.patents) c.execute("INSERT INTO TempTb3 (col_str) VALUES (?)", {patent});
+        for (const NamelessRows nameless : {NamelessRows::Skipped, NamelessRows::Counted}) {
+            SCOPED_TRACE(nameless == NamelessRows::Skipped ? "without the nameless" : "with the nameless");
+            Rows counted;
+            readJoinedNameCounts("SELECT c.col_str, c.rowid FROM TempTb3 b, TempTb c WHERE b.col_str = c.col_str1",
+                                 {}, "test", nameless, [&](const Variant& name, const std::string& count) {
+                                     counted.push_back({name, Variant(count)});
+                                 });
+            useScratchIndexes(c, "TempTb");
+            Rows grouped;
+            velt::db::Recordset rs(c, std::string("SELECT c.col_str, count(*) FROM TempTb3 b, TempTb c "
+                                                  "WHERE b.col_str = c.col_str1") +
+                                          (nameless == NamelessRows::Skipped ? " AND c.col_str IS NOT NULL" : "") +
+                                          " GROUP BY c.col_str ORDER BY count(*) DESC, c.col_str");
+            for (; !rs.eof(); rs.moveNext()) grouped.push_back({rs.field(0), Variant(rs.field(1).toString())});
+            EXPECT_EQ(counted, grouped);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velt::mgr::charts::test
