@@ -26,6 +26,9 @@ void MakeChart023(std::int32_t subjectId, const CodeLevel& codes, const ChartCho
     velt::db::Connection& shared = sharedConn().conn();
     usePrivateScratchTables(shared);
     storeChart(shared, "CHT023", subjectId, &conditions, [&](velt::db::Connection& conn) {
+        // The names are looked up by the chosen ones: the indexes, left away
+        // by the dialog's load, are made here.
+        useScratchIndexes(conn, "TempTb");
         stageKeys(KeyTable::TempTb1, applicants.strSelCode);
         PairCounts counts;
         velt::db::Recordset rs(conn, "SELECT b.col_str, p.code, count(*) FROM (" +

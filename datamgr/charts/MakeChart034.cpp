@@ -33,6 +33,9 @@ void MakeChart034(std::int32_t subjectId, const CodeLevel& codes, const ChartCho
     storeChart(
         shared, "CHT034", subjectId, &conditions,
         [&](velt::db::Connection& conn) {
+            // The names are looked up by the chosen ones: the index, left
+            // away by the dialog's load, is made here.
+            useScratchIndexes(conn, "TempTb2");
             stageKeys(KeyTable::TempTb, chosenCodes.strSelCode);
             stageKeys(KeyTable::TempTb1, applicants.strSelCode);
             velt::db::Recordset rs(conn, "SELECT DISTINCT p.code, b.col_str, p.appl_num FROM TempTb2 a, TempTb1 b, (" +

@@ -33,6 +33,9 @@ void MakeChart035(std::int32_t subjectId, const YearRange& range, const ChartCho
     storeChart(
         shared, "CHT035", subjectId, &conditions,
         [&](velt::db::Connection& conn) {
+            // The names are looked up by the chosen ones: the indexes, left
+            // away by the dialog's load, are made here.
+            useScratchIndexes(conn, "TempTb");
             stageKeys(KeyTable::TempTb1, applicants.strSelCode);
             stageKeys(KeyTable::TempTb2, years.strSelCode);
             velt::db::Recordset rs(conn,

@@ -179,10 +179,10 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
 void readUnifiedNameCounts(NameTable table,
                            const std::function<void(const std::string& name, const std::string& count)>& name) {
     const std::string scratch = table == NameTable::TempTb ? "TempTb" : "TempTb2";
-    readRowsKept("SELECT col_str, count(*) FROM " + scratch + " GROUP BY col_str ORDER BY count(*) DESC, col_str", {},
-                 [&](const std::vector<Variant>& row) {
-                     name(row[0].isNull() ? std::string("UnKnown") : row[0].toString(), row[1].toString());
-                 });
+    readJoinedNameCounts("SELECT col_str, rowid FROM " + scratch, {}, "unified names", NamelessRows::Counted,
+                         [&](const Variant& row, const std::string& count) {
+                             name(row.isNull() ? std::string("UnKnown") : row.toString(), count);
+                         });
 }
 
 void readNameRanking(NameTable table, std::int64_t& patents,

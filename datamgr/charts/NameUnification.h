@@ -60,7 +60,8 @@ void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind
                       ScratchIndexes indexes = ScratchIndexes::Every, NamedPatents patents = NamedPatents::All);
 
 // The names of a loaded table with their rows, most first, equal counts by
-// name: `name` is called once per name, a NULL name as "UnKnown". Kept
+// name: `name` is called once per name, a NULL name as "UnKnown". Counted
+// as readJoinedNameCounts counts, so the table needs no index for it. Kept
 // while the table is unchanged (KeptReads.h).
 void readUnifiedNameCounts(NameTable table, const std::function<void(const std::string& name, const std::string& count)>& name);
 

@@ -90,7 +90,9 @@ void frmChart023Condition::FillCodeItems() {
 void frmChart023Condition::FillNameItems() {
     ChartItemList& applicants = itemList(1);
     applicants.clear(false);
-    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants, m_storage.names);
+    // The list counts the rows in our own code; OK makes the indexes it
+    // searches by.
+    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants, m_storage.names, ScratchIndexes::None);
     readUnifiedNameCounts(m_storage.names, [&](const std::string& name, const std::string& count) {
         applicants.addItem(name, name, count);
     });

@@ -75,7 +75,9 @@ void frmChart035Condition::fillItems() {
 void frmChart035Condition::FillNameItems() {
     ChartItemList& applicants = itemList(0);
     applicants.clear(false);
-    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants);
+    // The list counts the rows in our own code; OK makes the indexes it
+    // searches by.
+    loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants, NameTable::TempTb, ScratchIndexes::None);
     readUnifiedNameCounts(NameTable::TempTb, [&](const std::string& name, const std::string& count) {
         applicants.addItem(name, name, count);
     });

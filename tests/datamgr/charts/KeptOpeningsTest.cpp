@@ -581,7 +581,8 @@ TEST_F(KeptOpeningsTest, TheRankingCountedInOurCodeIsTheDatabasesGrouping) {
 // code: the same names, counts, spellings and order as the database's GROUP
 // BY over the same join, with the rows without a name skipped or counted as
 // a name of their own. The join multiplies a scratch row by the rows of its
-// patent, as the working tables do for a patent stored twice.
+// patent, as the working tables do for a patent stored twice. The list of a
+// whole loaded table is counted so too.
 TEST_F(KeptOpeningsTest, JoinedNamesCountedInOurCodeAreTheDatabasesGrouping) {
     using Scratch = std::pair<Variant, Variant>;  // (name, patent)
     const Variant null = Variant::null();
@@ -629,6 +630,17 @@ TEST_F(KeptOpeningsTest, JoinedNamesCountedInOurCodeAreTheDatabasesGrouping) {
             for (; !rs.eof(); rs.moveNext()) grouped.push_back({rs.field(0), Variant(rs.field(1).toString())});
             EXPECT_EQ(counted, grouped);
         }
+        // The list of a whole loaded table, the rows without a name as "UnKnown".
+        Lines listed;
+        readUnifiedNameCounts(NameTable::TempTb, [&](const std::string& name, const std::string& count) {
+            listed.push_back(name + "|" + count);
+        });
+        Lines grouped;
+        velt::db::Recordset rs(c, "SELECT col_str, count(*) FROM TempTb GROUP BY col_str ORDER BY count(*) DESC, col_str");
+        for (; !rs.eof(); rs.moveNext())
+            grouped.push_back((rs.field(0).isNull() ? std::string("UnKnown") : rs.field(0).toString()) + "|" +
+                              rs.field(1).toString());
+        EXPECT_EQ(listed, grouped);
     }
 }
 
