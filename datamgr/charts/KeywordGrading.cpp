@@ -1,6 +1,8 @@
 #include "datamgr/charts/KeywordGrading.h"
 
 #include "datamgr/charts/ChartQueries.h"
+#include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/TextHelpers.h"
 
@@ -30,6 +32,28 @@ std::string textOf(const velt::db::Variant& value) {
 
 std::int32_t countOf(const velt::db::Variant& value) {
     return value.isNull() || value.isEmpty() ? 0 : static_cast<std::int32_t>(value.toInt64());
+}
+
+struct KeptGrading {
+    std::int32_t subjectId = 0;
+    std::vector<KeywordTerm> terms;
+    KeywordBandCounts bands{};
+    TablesState state;
+};
+
+std::optional<KeptGrading>& kept() {
+    thread_local std::optional<KeptGrading> grading;
+    return grading;
+}
+
+bool sameTerms(const std::vector<KeywordTerm>& a, const std::vector<KeywordTerm>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KeywordTerm& x, const KeywordTerm& y) {
+        return x.code == y.code && x.words == y.words && x.patterns == y.patterns;
+    });
+}
+
+std::optional<TablesState> subjectPatentsState() {
+    return tablesState(sharedConn().conn(), {"SubjectAppl"});
 }
 
 }  // namespace
@@ -146,6 +170,32 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
                  if (band >= 1 && band <= 5) bands[static_cast<std::size_t>(band - 1)] = countOf(rs.field(1));
              });
     return bands;
+}
+
+std::optional<TablesState> gradedPatentsState(std::int32_t subjectId) {
+    BuildSubjectAppl(subjectId, 0);
+    return subjectPatentsState();
+}
+
+void keepGrading(std::int32_t subjectId, const std::vector<KeywordTerm>& terms, const KeywordBandCounts& bands,
+                 const TablesState& before) {
+    kept().reset();
+    if (sharedConn().conn().inTransaction()) return;
+    const std::optional<TablesState> now = subjectPatentsState();
+    if (now && *now == before) kept() = KeptGrading{subjectId, terms, bands, before};
+}
+
+std::optional<KeywordBandCounts> keptGrading(std::int32_t subjectId, std::vector<KeywordTerm>& terms) {
+    const std::optional<KeptGrading>& grading = kept();
+    if (!grading || grading->subjectId != subjectId || !sameTerms(grading->terms, terms)) return std::nullopt;
+    const std::optional<TablesState> now = subjectPatentsState();
+    if (!now || *now != grading->state) return std::nullopt;
+    for (std::size_t k = 0; k < terms.size(); ++k) terms[k].count = grading->terms[k].count;
+    return grading->bands;
+}
+
+void forgetKeptGrading() {
+    kept().reset();
 }
 
 std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBand, int index) {

@@ -24,9 +24,12 @@
 //
 // Errors: velt::db::DbError from the database.
 
+#include "datamgr/core/charts/KeptReads.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +76,38 @@ using KeywordBandCounts = std::array<std::int32_t, 5>;
 // (progress). Returns the band counts, which add up to the patents graded.
 KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>& terms,
                                const std::function<void()>& step);
+
+// A grading kept for the next opening of the same subject against the same
+// terms, on the calling thread's connection (one grading, in memory only).
+// It is kept by the state of the subject's patents: SubjectAppl holding the
+// subject, by the stamp of its build (KeptReads.h, tablesState). Any write
+// by an SQL statement of any program that inserts or deletes one of the
+// subject's patents or changes a column the working tables are built from
+// (the claims, the abstract, the number and the filter mark among them)
+// forgets that record (WorkTableState.h), so an equal state means the
+// subject's filtered patents and their texts are as they were graded.
+
+// The state of the subject's patents, taken before they are copied for a
+// grading: SubjectAppl is rebuilt for the subject first when it does not
+// hold its current rows (no progress step). Nothing when no state can be
+// taken. Throws velt::db::DbError.
+std::optional<TablesState> gradedPatentsState(std::int32_t subjectId);
+
+// Keeps the bands and the terms' counts of a grading of the subject's
+// patents copied after `before` was taken; kept only when the state is still
+// `before` (nothing written to the subject's patents in between) and no
+// transaction is open. Replaces the grading kept before.
+void keepGrading(std::int32_t subjectId, const std::vector<KeywordTerm>& terms, const KeywordBandCounts& bands,
+                 const TablesState& before);
+
+// The bands of the grading kept for the subject, with each term's count
+// set, when the terms are the same (codes, words and patterns, in order) and
+// the subject's patents are as they were graded; nothing otherwise, the
+// terms then untouched. Throws velt::db::DbError.
+std::optional<KeywordBandCounts> keptGrading(std::int32_t subjectId, std::vector<KeywordTerm>& terms);
+
+// Forgets the kept grading of the thread (tests).
+void forgetKeptGrading();
 
 // The statement that lists the patents behind a term (column c<term> = 1)
 // or a band (grade = <band>), with the given ApplMainTemp columns, in the

@@ -12,6 +12,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TreeWalks.h"
+#include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/FilterApplication.h"
 #include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "platform/forms/CommandButton.h"
@@ -23,6 +24,7 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <array>
+#include <optional>
 
 namespace velt::mgr::charts {
 
@@ -161,12 +163,13 @@ void frmChart042Condition::Form_Load() {
             return;
         }
         if (intTermCount > 0) {
-            // The subject's filtered patents, in a working copy that only
-            // this connection sees, for the grading and the patent lists.
-            m_privateTables = OpenPrivateWorkingCopy(PrivateWorkingCopy::kRecords);
-            intake::RefillApplMainTemp(lngSubjectId);
-            StepProgress();
-            bandCounts = GradePatents(lngSubjectId, terms, [] { StepProgress(); });
+            // The same patents graded against the same terms before: their
+            // counts stand, and the patents are copied and graded again
+            // only when a list of them is asked for.
+            if (const std::optional<KeywordBandCounts> kept = keptGrading(lngSubjectId, terms))
+                bandCounts = *kept;
+            else
+                gradeSubject();
             fillTermGrid();
             fillBandGrid();
         }
@@ -180,6 +183,24 @@ void frmChart042Condition::Form_Load() {
     EndBusy();
     intLoading = 0;
     CloseProgress();
+}
+
+void frmChart042Condition::gradeSubject() {
+    releasePrivateTables();
+    const std::optional<TablesState> before = gradedPatentsState(lngSubjectId);
+    // The subject's filtered patents, in a working copy that only this
+    // connection sees, for the grading and the patent lists.
+    m_privateTables = OpenPrivateWorkingCopy(PrivateWorkingCopy::kRecords);
+    try {
+        intake::RefillApplMainTemp(lngSubjectId);
+        StepProgress();
+        bandCounts = GradePatents(lngSubjectId, terms, [] { StepProgress(); });
+    } catch (...) {
+        // A list asked for later copies and grades again.
+        releasePrivateTables();
+        throw;
+    }
+    if (before) keepGrading(lngSubjectId, terms, bandCounts, *before);
 }
 
 void frmChart042Condition::loadFailed(const std::string& text) {
@@ -279,6 +300,27 @@ void frmChart042Condition::msgGrid2_Click() {
 
 void frmChart042Condition::listPatents(bool byBand, int index) {
     if (intTermCount == 0 || !graded) return;
+    if (!m_privateTables) {
+        // Opened with a kept grading: the patents are copied and graded now.
+        // Should the subject have changed since the opening, the grids
+        // take the new counts with the list.
+        try {
+            ShowProgress(windowHandleOf(this));
+            gradeSubject();
+            CloseProgress();
+        } catch (const std::exception& e) {
+            closeRecordset();
+            try {
+                CloseProgress();
+            } catch (...) {
+                discardProgress();
+            }
+            showFailure(kListFailed, ErrorReason(e));
+            return;
+        }
+        fillTermGrid();
+        fillBandGrid();
+    }
     std::vector<std::string> fields;
     for (const PatentColumn& column : kPatentColumns) fields.emplace_back(column.field);
     std::vector<std::vector<std::string>> patents;

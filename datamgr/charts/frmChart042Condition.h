@@ -16,7 +16,10 @@
 //               the terms in code order. With terms: a private copy of
 //               ApplMainTemp filled with the subject's filtered patents,
 //               the grading, the two grids filled. Without terms the grids
-//               stay empty (the band grid shows its labels).
+//               stay empty (the band grid shows its labels). An opening
+//               that finds the grading of the same patents against the same
+//               terms kept (KeywordGrading.h) fills the grids from it and
+//               copies and grades the patents at the first click on a grid.
 //   failures    a grading that fails (or a root with more terms than one
 //               grading takes) is reported in a box; the chart buttons stay
 //               disabled, so no figures of a failed grading become a chart.
@@ -103,8 +106,15 @@ private:
     void writeChart(const std::vector<std::pair<std::string, std::string>>& rows);
     void loadFailed(const std::string& text);
     void releasePrivateTables() noexcept;
+    // Copies the subject's filtered patents into the private ApplMainTemp
+    // and grades them (the counts into `terms` and bandCounts), keeping the
+    // grading for the next opening (KeywordGrading.h). On failure the copy
+    // is dropped again.
+    void gradeSubject();
 
-    // The dialog's own ApplMainTemp, from the grading until it unloads.
+    // The dialog's own ApplMainTemp, from the grading until it unloads;
+    // none after an opening that found its grading kept, until a list of
+    // patents is asked for.
     std::unique_ptr<velt::mgr::PrivateWorkingCopy> m_privateTables;
 };
 

@@ -6,6 +6,7 @@
 
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
 #include "tests/support/FormPicture.h"
+#include "tests/support/OtherProgram.h"
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/KeywordGrading.h"
@@ -20,6 +21,8 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QImage>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +252,120 @@ TEST_F(KeywordGradingTest, ClicksListThePatentsBehindATermOrBand) {
         EXPECT_EQ(dialog->intListRows, static_cast<std::int32_t>(c.expected.size()));
         EXPECT_EQ(heads(*dialog->msgGrid), headLine);
     }
+    EXPECT_TRUE(takeMessages().empty());
+}
+
+// Both grids of a dialog, for comparing openings.
+Grid grids(const frmChart042Condition& dialog) {
+    Grid out = cells(*dialog.msgGrid1, 3);
+    for (const Lines& band : cells(*dialog.msgGrid2, 2)) out.push_back(band);
+    return out;
+}
+
+// A second opening on the same patents and terms shows the grading kept
+// from the first without copying the patents; the first click on a grid
+// copies and grades them and lists as after a grading at opening.
+TEST_F(KeywordGradingTest, SecondOpeningShowsTheKeptGrading) {
+    const std::int32_t s = example();
+    auto first = open<frmChart042Condition>(s, "CHT042");
+    const Grid graded = grids(*first);
+    first->cmdClose_Click();
+    first.reset();
+
+    auto second = open<frmChart042Condition>(s, "CHT042");
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_TRUE(second->graded);
+    EXPECT_EQ(grids(*second), graded);
+    EXPECT_FALSE(hasPrivateTable(sharedConn().conn(), "ApplMainTemp"));
+    EXPECT_EQ(currentProgressBar(), nullptr);
+
+    second->msgGrid1->setRow(1);
+    second->msgGrid1_Click();
+    EXPECT_TRUE(hasPrivateTable(sharedConn().conn(), "ApplMainTemp"));
+    EXPECT_EQ(currentProgressBar(), nullptr);
+    EXPECT_EQ(grids(*second), graded);
+    Lines listed;
+    for (const Lines& line : cells(*second->msgGrid, 2)) listed.push_back(line[0] + " " + line[1]);
+    EXPECT_EQ(listed, (Lines{"1 P1", "2 P2", "3 P3"}));
+    second->msgGrid2->setRow(5);
+    second->msgGrid2_Click();
+    EXPECT_EQ(cells(*second->msgGrid, 2), (Grid{{"1", "P3"}}));
+    EXPECT_TRUE(takeMessages().empty());
+
+    // The chart buttons write the kept figures.
+    second->Command1_Click();
+    EXPECT_EQ(chart(), (Rows{{"ab", 3}, {"o'brien", 1}, {"wafer", 2}, {"zz", 1}, {"반도체", 2}}));
+}
+
+// What another program (or the user elsewhere) changes between two openings
+// is graded again: each second opening shows what a grading of its own
+// (nothing kept) shows.
+TEST_F(KeywordGradingTest, ChangesBetweenOpeningsAreGradedAgain) {
+    const struct {
+        const char* name;
+        std::function<void(std::int32_t subject)> change;
+    } cases[] = {
+        {"claims", [this](std::int32_t s) {
+             db().execute("UPDATE ApplMain SET claim_scope = 'wafer zz' WHERE subject_id = ? AND appl_num = 'P1'",
+                            {s});
+         }},
+        {"abstract", [this](std::int32_t s) {
+             db().execute("UPDATE ApplMain SET abstract = 'ab' WHERE subject_id = ? AND appl_num = 'P5'", {s});
+         }},
+        {"filter mark", [this](std::int32_t s) {
+             db().execute("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND appl_num = 'P6'", {s});
+         }},
+        {"patent deleted", [this](std::int32_t s) {
+             db().execute("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num = 'P3'", {s});
+         }},
+        {"patent added", [this](std::int32_t s) {
+             patent(s, m_root, "P9", "ab o'brien wafer zz", N);
+         }},
+        {"synonym", [this](std::int32_t) {
+             db().execute("UPDATE CodeT SET alias = 'cab,nothing' WHERE root_id = ? AND code = 'o''brien'",
+                            {m_root});
+         }},
+        {"term added", [this](std::int32_t) { addTerm(m_root, "here", N); }},
+        {"term removed", [this](std::int32_t) {
+             db().execute("DELETE FROM CodeT WHERE root_id = ? AND code = 'ab'", {m_root});
+         }},
+    };
+    // Either nothing rebuilt the working tables since the change, or another
+    // program (another dialog) already rebuilt SubjectAppl for the subject.
+    for (const bool rebuilt : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + (rebuilt ? ", SubjectAppl rebuilt" : "");
+            const std::int32_t s = example();
+            const Grid before = grids(*open<frmChart042Condition>(s, "CHT042"));
+            c.change(s);
+            if (rebuilt) EXPECT_EQ(velt::testsupport::otherProgramBuilds({"SubjectAppl"}, s), "") << name;
+            const Grid second = grids(*open<frmChart042Condition>(s, "CHT042"));
+            forgetKeptGrading();
+            const Grid fresh = grids(*open<frmChart042Condition>(s, "CHT042"));
+            EXPECT_NE(fresh, before) << name << ": the change must show in the grading";
+            EXPECT_EQ(second, fresh) << name;
+            EXPECT_TRUE(takeMessages().empty()) << name;
+        }
+    }
+}
+
+// The subject changed after an opening that showed a kept grading: the
+// first click grades the patents as they are now and the grids show it
+// with the list.
+TEST_F(KeywordGradingTest, ClickAfterAChangeShowsTheNewGrading) {
+    const std::int32_t s = example();
+    open<frmChart042Condition>(s, "CHT042");
+    auto dialog = open<frmChart042Condition>(s, "CHT042");
+    ASSERT_FALSE(hasPrivateTable(sharedConn().conn(), "ApplMainTemp"));
+    EXPECT_EQ(dialog->msgGrid1->TextMatrix(1, 2), "3");  // ab: P1, P2, P3
+    db().execute("UPDATE ApplMain SET claim_scope = 'none' WHERE subject_id = ? AND appl_num = 'P1'", {s});
+    dialog->msgGrid1->setRow(1);
+    dialog->msgGrid1_Click();
+    EXPECT_EQ(dialog->msgGrid1->TextMatrix(1, 2), "2");
+    EXPECT_EQ(cells(*dialog->msgGrid, 2), (Grid{{"1", "P2"}, {"2", "P3"}}));
+    EXPECT_EQ(dialog->msgGrid2->TextMatrix(1, 1), "4");  // P1 joins band 1
+    dialog->Command1_Click();
+    EXPECT_EQ(chart(), (Rows{{"ab", 2}, {"o'brien", 1}, {"wafer", 2}, {"zz", 1}, {"반도체", 2}}));
     EXPECT_TRUE(takeMessages().empty());
 }
 
