@@ -3,6 +3,7 @@
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/ChartWoFrm.h"
 #include "datamgr/core/charts/CitationTemp.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
@@ -64,6 +65,17 @@ ChartConditions centreCondition(const std::string& applNum) {
 void storeCitationChart(std::int32_t subjectId, std::string& applNum, std::string& regNum) {
     velt::db::Connection& conn = sharedConn().conn();
     usePrivateScratchTables(conn);
+    // The working tables the search reads are brought up to date first, each
+    // in a unit of work of its own, with the steps the search would take:
+    // rebuilt inside the chart's unit of work, their rows (ApplInfo's with
+    // every patent's abstract and claims) went through its savepoint and
+    // its one large commit as well, which cost about half as much again.
+    // The search then finds them held, or builds one again should another
+    // program have rebuilt it for its own subject meanwhile.
+    BuildSubjectAppl(subjectId, 1);
+    BuildApplInfo(subjectId, 1);
+    BuildApplCitation(subjectId, 2);
+    BuildApplAssignee(subjectId, 3);
     PrivateTableCopies copies(conn, {"CHT028Temp"});
     const ChartConditions conditions = centreCondition(applNum);
     try {

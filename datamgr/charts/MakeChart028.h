@@ -18,9 +18,11 @@ namespace velt::mgr::charts {
 
 // One transaction on the calling thread's shared connection (open, with
 // its private scratch tables): the conditions, the subject's previous
-// chart, CHT028Temp and the cells. An empty number becomes "UnKnown", also
-// in the caller's variable. Throws velt::db::DbError; then nothing has
-// changed.
+// chart, CHT028Temp and the cells. The working tables it reads are rebuilt
+// for the subject before, each in a unit of work of its own, and hold the
+// subject's rows afterwards whatever becomes of the chart. An empty number
+// becomes "UnKnown", also in the caller's variable. Throws
+// velt::db::DbError; then nothing but those working tables has changed.
 void storeCitationChart(std::int32_t subjectId, std::string& applNum, std::string& regNum);
 
 // The chart-menu rebuild in the frame of ChartWoFrm.h (busy, progress,

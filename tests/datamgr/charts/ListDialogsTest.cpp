@@ -6,6 +6,7 @@
 // behaviours (restore, all box, top-N, Close) over several of them.
 
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
+#include "tests/support/OtherProgram.h"
 
 #include "datamgr/charts/frmChart001Condition.h"
 #include "datamgr/charts/frmChart002Condition.h"
@@ -504,6 +505,36 @@ TEST_F(RankingDialogsTest, FailedCitationOkChangesNothing) {
     EXPECT_EQ(currentProgressBar(), nullptr);
     EXPECT_EQ(tablesOf(tables), before);
     EXPECT_EQ(takeMessages().size(), 1u);
+}
+
+// The citation OK brings the working tables up to date before its own unit
+// of work; another program rebuilding them for its own subject right after
+// (every time, or only at the first try) never puts that subject's citations
+// or applicants into the chart.
+TEST_F(RankingDialogsTest, CitationOkAfterAnotherProgramRebuilt) {
+    const std::int32_t s = addSubject("인용");
+    addPatent(s, s, "P01", {{"reg_num", "R01"}, {"citations", "P02"}, {"assignees", "Kim"}});
+    addPatent(s, s, "P02", {{"assignees", "Lee"}});
+    const std::int32_t o = addSubject("남의 주제");
+    addPatent(o, o, "P01", {{"reg_num", "R01"}, {"citations", "Q09"}, {"assignees", "Park"}});
+    addPatent(o, o, "Q01", {{"citations", "P01"}, {"assignees", "Choi"}});
+    const Rows expected{{0, 3, "P01(R01)", "0"},  {0, 4, "Kim", "0"},  {0, 5, Variant::null(), "0"},
+                        {0, 6, "P02()", "1"}, {0, 7, "Lee", "1"}, {0, 8, Variant::null(), "1"}};
+    const std::vector<std::string> tables{"SubjectAppl", "ApplInfo", "ApplCitation", "ApplAssignee"};
+    for (const char* after : {"SubjectAppl", "ApplAssignee"}) {
+        for (const int times : {1, 99}) {
+            auto dialog = open<frmChart028Condition>(s, "CHT028");
+            dialog->lst1Item->setListIndex(0);
+            velt::testsupport::OtherProgramBetween other(after, tables, o, times);
+            takeMessages();
+            dialog->cmdOk_Click();
+            ASSERT_EQ(gintChartResult, 1) << after << " " << times;
+            EXPECT_GE(other.acted(), 1) << after << " " << times;
+            EXPECT_EQ(other.failure(), "");
+            EXPECT_EQ(rows("SELECT row, col, val, state FROM CHT028 ORDER BY rowid"), expected) << after << " " << times;
+            EXPECT_TRUE(takeMessages().empty());
+        }
+    }
 }
 
 // The frame's list behaviours over several dialogs: the saved choice ticked
