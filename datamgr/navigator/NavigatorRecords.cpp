@@ -121,7 +121,7 @@ EditsToSave editsToSave(std::int32_t subjectId) {
     return edits;
 }
 
-bool followSavedEdits(std::int32_t subjectId, int sortField, const EditsToSave& edits) {
+bool followSavedEdits(std::int32_t subjectId, int sortField, const EditsToSave& edits, const std::set<int>& rows) {
     const velt::fields::PatentField* sortBy = patentField(sortField);
     if (sortBy && sortBy->number != 1) return false;
     if (edits.deletedOrAdded || marksOf(subjectId, edits.numbers) != edits.marks) return false;
@@ -133,12 +133,27 @@ bool followSavedEdits(std::int32_t subjectId, int sortField, const EditsToSave& 
                     {subjectId, edits.numbers})
             .toInt64() > 0)
         return false;
+    std::string positions = "[";
+    for (int row : rows) positions += (positions.size() > 1 ? "," : "") + std::to_string(row);
+    positions += "]";
     velt::db::Savepoint unit(conn(), "navigator_order");
+    // The written rows are found by their positions: the list has no index
+    // of numbers, and a pass over it would cost what the subject's size
+    // does.
     exec(
         "UPDATE NavigatorOrder SET src = (SELECT m.rowid FROM ApplMain m WHERE m.subject_id = ?1 AND m.appl_num = "
-        "NavigatorOrder.appl_num) WHERE appl_num IN (SELECT value FROM json_each(?2))",
-        {subjectId, edits.numbers});
-    if (conn().scalar("SELECT count(*) FROM NavigatorOrder WHERE src IS NULL").toInt64() > 0) return false;
+        "NavigatorOrder.appl_num) WHERE pos IN (SELECT value FROM json_each(?3)) AND appl_num IN "
+        "(SELECT value FROM json_each(?2))",
+        {subjectId, edits.numbers, positions});
+    // Every edited number took the row the subject holds now (the subject
+    // holds one row of each, and the list names each once).
+    if (conn()
+            .scalar("SELECT count(DISTINCT appl_num) = json_array_length(?1) FROM NavigatorOrder WHERE pos IN "
+                    "(SELECT value FROM json_each(?2)) AND appl_num IN (SELECT value FROM json_each(?1)) AND src IS "
+                    "NOT NULL",
+                    {edits.numbers, positions})
+            .toInt64() == 0)
+        return false;
     unit.release();
     return true;
 }

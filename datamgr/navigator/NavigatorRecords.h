@@ -20,6 +20,7 @@
 #include "platform/db/Variant.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,13 @@ EditsToSave editsToSave(std::int32_t subjectId);
 // holds when the records are ordered by their number (never edited), none
 // was deleted or added, each edited number has one row in the subject and
 // none of their filter marks changed. Otherwise the list is left as it was
-// and the answer is false (fill it again).
-bool followSavedEdits(std::int32_t subjectId, int sortField, const EditsToSave& edits);
+// and the answer is false (fill it again). `rows` are the list's positions
+// where the grid wrote cells since the copy was last emptied; only those
+// are looked at, so that the cost is that of the edits, not of the list.
+// More rows than the edited ones may be given; when an edited number stands
+// at none of them (the list was filled again since it was edited) the
+// answer is false.
+bool followSavedEdits(std::int32_t subjectId, int sortField, const EditsToSave& edits, const std::set<int>& rows);
 
 // How a stored value shows in grid column `field` (1 .. 27): Null as an
 // empty cell; in fields 10 to 27 a non-empty value behind one blank; a

@@ -162,6 +162,7 @@ void frmNavigator::Form_Load() {
         txtCell->setVisible(false);
         m_refreshed = false;
         m_editCount = 0;
+        m_writtenRows.clear();
         m_editRow = 0;
         m_editCol = 0;
         m_rowCount = 0;

@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -189,6 +190,10 @@ private:
     bool m_refreshed = false;
     int m_rowCount = 0;
     int m_editCount = 0;
+    // The order list's positions where cells were written since the copy
+    // was last emptied (some may have been undone; after a new fill of the
+    // list some may name other records): the rows a save looks at.
+    std::set<int> m_writtenRows;
     int m_editRow = 0;
     int m_editCol = 0;
     std::string m_textAtFocus;

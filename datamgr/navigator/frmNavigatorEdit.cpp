@@ -89,6 +89,7 @@ bool frmNavigator::runEdit(const std::function<void(std::vector<CellBefore>&)>& 
 
 void frmNavigator::UpdateCell(int row, int column, const std::string& text) {
     if (!isDataCell(row, column) || column == 1) return;
+    m_writtenRows.insert(row);
     writeCell(lngSubjectId, column, keyOfRow(row), text);
 }
 
@@ -314,12 +315,14 @@ void frmNavigator::cmdApply_Click() {
             const EditsToSave edits = editsToSave(lngSubjectId);
             SaveGridEdits(lngSubjectId, kJobType, CopyAfterSave::Emptied);
             m_editCount = 0;
+            const std::set<int> written = std::move(m_writtenRows);
+            m_writtenRows.clear();
             gintDialogResult = 1;
             // Edits that leave the view's records and their order as they
             // were need no new order list, whatever the subject's size; when
             // that cannot be told, the list is filled again as before.
             try {
-                listStands = followSavedEdits(lngSubjectId, m_sortColumn, edits);
+                listStands = followSavedEdits(lngSubjectId, m_sortColumn, edits, written);
             } catch (const std::exception&) {
                 listStands = false;
             }

@@ -76,6 +76,7 @@ void frmNavigator::LoadGrid(const std::string& direction) {
     // subject holds it.
     EmptyWorkingCopy();
     m_editCount = 0;
+    m_writtenRows.clear();
     StepProgress();
     fillGrid(direction);
     msgGrid->setRow(m_rowCount > 0 ? 1 : 0);

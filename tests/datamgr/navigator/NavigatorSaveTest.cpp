@@ -155,6 +155,28 @@ TEST_F(NavigatorSaveTest, AfterASaveTheGridShowsWhatAFreshFillShows) {
     EXPECT_EQ(numbersOf(s), (Keys{"KR-2", "KR-3"}));
 }
 
+// A save looks for the edited records only at the rows where the grid wrote
+// them. A record edited before the list was filled again (the other view)
+// stands at another row now: the list is then filled again, not left
+// naming the record's old row, also where the grid has not read it again.
+TEST_F(NavigatorSaveTest, RecordsEditedBeforeTheListWasFilledAgainAreFollowed) {
+    for (int i = 0; i < 300; ++i) addPatentWithAncestors(s, "KR-5" + std::to_string(100 + i));
+    frmNavigator& f = open(s);
+    // KR-3, which the filter hides, stands before the new records here.
+    f.optAll->setValue(true);
+    type("KR-5250", 17, "먼저 고친 제목");
+    f.optFilter->setValue(true);
+    type("KR-5390", 17, "나중에 고친 제목");
+    f.cmdApply_Click();
+    ASSERT_TRUE(messageTexts().empty()) << messageTexts()[0];
+    EXPECT_EQ(workingCopy("SELECT count(*) FROM NavigatorOrder o WHERE NOT EXISTS (SELECT 1 FROM ApplMain a "
+                          "WHERE a.rowid = o.src AND a.appl_num = o.appl_num)"),
+              (Rows{{0}}));
+    EXPECT_EQ(rows("SELECT DISTINCT title FROM ApplMain WHERE appl_num = 'KR-5250'"), (Rows{{"먼저 고친 제목"}}));
+    EXPECT_EQ(f.msgGrid->TextMatrix(rowOf("KR-5250"), 17), " 먼저 고친 제목");
+    EXPECT_EQ(f.msgGrid->TextMatrix(rowOf("KR-5390"), 17), " 나중에 고친 제목");
+}
+
 TEST_F(NavigatorSaveTest, SaveWithoutChangesWritesNothingButRefreshes) {
     frmNavigator& f = open(s);
     const std::string before = dumpDatabase();
