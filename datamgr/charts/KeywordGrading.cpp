@@ -1,7 +1,6 @@
 #include "datamgr/charts/KeywordGrading.h"
 
 #include "datamgr/charts/ChartQueries.h"
-#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/TextHelpers.h"
@@ -50,10 +49,6 @@ bool sameTerms(const std::vector<KeywordTerm>& a, const std::vector<KeywordTerm>
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const KeywordTerm& x, const KeywordTerm& y) {
         return x.code == y.code && x.words == y.words && x.patterns == y.patterns;
     });
-}
-
-std::optional<TablesState> subjectPatentsState() {
-    return tablesState(sharedConn().conn(), {"SubjectAppl"});
 }
 
 }  // namespace
@@ -173,22 +168,21 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
 }
 
 std::optional<TablesState> gradedPatentsState(std::int32_t subjectId) {
-    BuildSubjectAppl(subjectId, 0);
-    return subjectPatentsState();
+    return subjectPatentsState(sharedConn().conn(), subjectId);
 }
 
 void keepGrading(std::int32_t subjectId, const std::vector<KeywordTerm>& terms, const KeywordBandCounts& bands,
                  const TablesState& before) {
     kept().reset();
     if (sharedConn().conn().inTransaction()) return;
-    const std::optional<TablesState> now = subjectPatentsState();
+    const std::optional<TablesState> now = heldSubjectPatentsState(sharedConn().conn(), subjectId);
     if (now && *now == before) kept() = KeptGrading{subjectId, terms, bands, before};
 }
 
 std::optional<KeywordBandCounts> keptGrading(std::int32_t subjectId, std::vector<KeywordTerm>& terms) {
     const std::optional<KeptGrading>& grading = kept();
     if (!grading || grading->subjectId != subjectId || !sameTerms(grading->terms, terms)) return std::nullopt;
-    const std::optional<TablesState> now = subjectPatentsState();
+    const std::optional<TablesState> now = heldSubjectPatentsState(sharedConn().conn(), subjectId);
     if (!now || *now != grading->state) return std::nullopt;
     for (std::size_t k = 0; k < terms.size(); ++k) terms[k].count = grading->terms[k].count;
     return grading->bands;

@@ -2,7 +2,9 @@
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/MakeChart028.h"
+#include "datamgr/core/charts/KeptReads.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/WindowHandles.h"
@@ -12,7 +14,29 @@
 #include "platform/forms/ListBox.h"
 #include "platform/text/AsciiText.h"
 
+#include <optional>
+
 namespace velt::mgr::charts {
+
+namespace {
+
+// The list of the thread's last filling, kept by the state of the subject's
+// patents when they were copied (KeptReads.h): opened again on the same
+// unchanged subject, the dialog lists the same numbers without copying the
+// subject's rows into ApplMainTemp again.
+struct KeptPatentList {
+    std::int32_t subjectId = 0;
+    TablesState state;
+    std::vector<std::string> keys;
+    std::vector<std::string> regNums;
+};
+
+std::optional<KeptPatentList>& keptPatentList() {
+    thread_local std::optional<KeptPatentList> kept;
+    return kept;
+}
+
+}  // namespace
 
 frmChart028Condition::frmChart028Condition()
     : ChartDialogFrame(
@@ -33,15 +57,28 @@ void frmChart028Condition::fillItems() {
     lst1Item->Clear();
     strItemKey.clear();
     strItemRegNum.clear();
-    intake::FillApplMainTempKeys(lngSubjectId);
-    readRows("SELECT appl_num, reg_num FROM ApplMainTemp WHERE subject_id = ? ORDER BY appl_num", {lngSubjectId},
-             [&](const velt::db::Recordset& rs) {
-                 const std::string appl = rs.field(0).isNull() ? std::string() : rs.field(0).toString();
-                 const std::string reg = rs.field(1).isNull() ? std::string() : rs.field(1).toString();
-                 strItemKey.push_back(appl);
-                 strItemRegNum.push_back(reg);
-                 lst1Item->AddItem(appl + "(" + reg + ")");
-             });
+    velt::db::Connection& conn = sharedConn().conn();
+    std::optional<KeptPatentList>& kept = keptPatentList();
+    const std::optional<TablesState> held = heldSubjectPatentsState(conn, lngSubjectId);
+    if (kept && kept->subjectId == lngSubjectId && held && *held == kept->state) {
+        strItemKey = kept->keys;
+        strItemRegNum = kept->regNums;
+    } else {
+        kept.reset();
+        const std::optional<TablesState> before = subjectPatentsState(conn, lngSubjectId);
+        const bool filled = intake::FillApplMainTempKeys(lngSubjectId);
+        readRows("SELECT appl_num, reg_num FROM ApplMainTemp WHERE subject_id = ? ORDER BY appl_num", {lngSubjectId},
+                 [&](const velt::db::Recordset& rs) {
+                     strItemKey.push_back(rs.field(0).isNull() ? std::string() : rs.field(0).toString());
+                     strItemRegNum.push_back(rs.field(1).isNull() ? std::string() : rs.field(1).toString());
+                 });
+        // Kept when the copy was made and nothing was written to the
+        // subject's patents from before it to now; rows read inside a
+        // transaction could yet be rolled back.
+        if (filled && before && !conn.inTransaction() && heldSubjectPatentsState(conn, lngSubjectId) == before)
+            kept = KeptPatentList{lngSubjectId, *before, strItemKey, strItemRegNum};
+    }
+    for (std::size_t i = 0; i < strItemKey.size(); ++i) lst1Item->AddItem(strItemKey[i] + "(" + strItemRegNum[i] + ")");
     // The number chosen last, when it is still listed (exact match).
     const velt::db::Variant saved =
         readValue("SELECT sel_conditions FROM CHT028Sum WHERE subject_id = ?", {lngSubjectId});

@@ -2,7 +2,10 @@
 // The condition dialog of the citation relation CHT028: a plain list of
 // the subject's filtered patents, one line "appl(reg)" each in the order of
 // the application numbers, of which one is chosen (a double click chooses
-// and confirms). OK writes the relation around the chosen patent through
+// and confirms). The numbers come from the subject's keys copied into
+// ApplMainTemp; opened again on the same subject with its patents unchanged
+// (KeptReads.h, subjectPatentsState), the dialog lists the numbers of the
+// last copy without copying again. OK writes the relation around the chosen patent through
 // the one CHT028 writer (storeCitationChart), with a progress bar over the
 // dialog; the chosen number is kept and chosen again at the next opening.
 // GUI thread only.

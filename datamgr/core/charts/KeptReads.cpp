@@ -1,6 +1,7 @@
 #include "datamgr/core/charts/KeptReads.h"
 
 #include "datamgr/core/charts/WorkTableState.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RowStream.h"
 
@@ -276,6 +277,17 @@ void readKeptReduced(velt::db::Connection& conn, const std::string& sql, const P
         return finish();
     });
     for (const KeptRow& r : rows) row(r);
+}
+
+std::optional<TablesState> heldSubjectPatentsState(velt::db::Connection& conn, std::int32_t subjectId) {
+    const std::optional<WorkTableBuild> held = heldWorkTable(conn, "SubjectAppl");
+    if (!held || held->subjectId != subjectId) return std::nullopt;
+    return tablesState(conn, {"SubjectAppl"});
+}
+
+std::optional<TablesState> subjectPatentsState(velt::db::Connection& conn, std::int32_t subjectId) {
+    BuildSubjectAppl(subjectId, 0);
+    return heldSubjectPatentsState(conn, subjectId);
 }
 
 void forgetKeptReads() {

@@ -75,6 +75,20 @@ struct TablesState {
 };
 std::optional<TablesState> tablesState(velt::db::Connection& conn, const std::vector<std::string>& tables);
 
+// The state of a subject's patents as the record of SubjectAppl shows it,
+// for keeping what is derived from them: SubjectAppl is rebuilt for the
+// subject first when it does not hold its current rows (no progress step).
+// Any write by an SQL statement of any program that inserts or deletes one
+// of the subject's patents or changes a column the working tables are
+// built from forgets that record (WorkTableState.h), so two equal states
+// mean the subject's patents are as they were. Nothing when no state can be
+// taken. Throws velt::db::DbError.
+std::optional<TablesState> subjectPatentsState(velt::db::Connection& conn, std::int32_t subjectId);
+
+// The same without a rebuild: nothing when SubjectAppl does not hold the
+// subject's current rows.
+std::optional<TablesState> heldSubjectPatentsState(velt::db::Connection& conn, std::int32_t subjectId);
+
 // Forgets every kept read of the thread (tests; the rows of a database
 // closed are never taken for another's, since connections differ).
 void forgetKeptReads();

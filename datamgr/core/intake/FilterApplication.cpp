@@ -37,7 +37,8 @@ void silentExit(bool insideCallersTransaction) {
 }
 
 // Runs `fill` as one unit of writes; a failure undoes it and is swallowed.
-void fillQuietly(const std::function<void()>& fill) {
+// False after a failure.
+bool fillQuietly(const std::function<void()>& fill) {
     bool nested = false;
     try {
         EnsureDatabase();
@@ -45,8 +46,10 @@ void fillQuietly(const std::function<void()>& fill) {
         nested = scope.nested();
         fill();
         scope.commit();
+        return true;
     } catch (const std::exception&) {
         silentExit(nested);
+        return false;
     }
 }
 
@@ -170,8 +173,8 @@ void RefillApplMainTemp(std::int32_t subjectId) {
     scope.commit();
 }
 
-void FillApplMainTempKeys(std::int32_t subjectId) {
-    fillQuietly([subjectId] {
+bool FillApplMainTempKeys(std::int32_t subjectId) {
+    return fillQuietly([subjectId] {
         exec("DELETE FROM ApplMainTemp");
         // The rows come numbered 1, 2, ... in the order they go in, the
         // numbers the table's trigger gives rows without one in an emptied

@@ -72,7 +72,8 @@ void FillApplMainTemp(std::int32_t subjectId);
 void RefillApplMainTemp(std::int32_t subjectId);
 
 // ApplMainTemp := root_id, subject_id, appl_num and reg_num of the subject's
-// rows with filter_flag 1; the other columns stay empty. Failures as above.
-void FillApplMainTempKeys(std::int32_t subjectId);
+// rows with filter_flag 1; the other columns stay empty. Failures as above;
+// false after one.
+bool FillApplMainTempKeys(std::int32_t subjectId);
 
 }  // namespace velt::mgr::intake

@@ -507,6 +507,68 @@ TEST_F(RankingDialogsTest, FailedCitationOkChangesNothing) {
     EXPECT_EQ(takeMessages().size(), 1u);
 }
 
+// The citation list opened again on the same subject with its patents
+// unchanged is the list of the copy before (another program emptying the
+// shared ApplMainTemp meanwhile does not reach it); a change of the
+// subject's patents by another program shows at the next opening, whether
+// or not SubjectAppl was rebuilt for the subject since.
+TEST_F(RankingDialogsTest, CitationListKeptWhileThePatentsStay) {
+    const auto subject = [&] {
+        const std::int32_t s = addSubject("인용 목록");
+        addPatent(s, s, "P01", {{"reg_num", "R01"}});
+        addPatent(s, s, "P02");
+        addPatent(s, s, "P03", {{"reg_num", "R03"}});
+        addPatent(s, s, "P04", {{"filter_flag", 0}});
+        return s;
+    };
+    const Lines listed{"P01(R01)", "P02()", "P03(R03)"};
+    {
+        const std::int32_t s = subject();
+        EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), listed);
+        db().execute("DELETE FROM ApplMainTemp");
+        auto again = open<frmChart028Condition>(s, "CHT028");
+        EXPECT_EQ(lines(*again), listed);
+        again->lst1Item->setListIndex(2);
+        again->cmdOk_Click();
+        ASSERT_EQ(gintChartResult, 1);
+        EXPECT_EQ(value("SELECT val FROM CHT028 WHERE col = 3"), Variant("P03(R03)"));
+    }
+    {
+        // A copy that failed (in silence, as the fill does) is never kept.
+        const std::int32_t s = subject();
+        db().execute("CREATE TRIGGER refuse BEFORE INSERT ON ApplMainTemp BEGIN SELECT RAISE(ABORT, 'no'); END");
+        EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), Lines{});
+        db().execute("DROP TRIGGER refuse");
+        EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), listed);
+    }
+    const struct {
+        const char* name;
+        const char* change;
+        Lines expected;
+    } cases[] = {
+        {"registration number", "UPDATE ApplMain SET reg_num = 'R02' WHERE subject_id = ? AND appl_num = 'P02'",
+         {"P01(R01)", "P02(R02)", "P03(R03)"}},
+        {"application number", "UPDATE ApplMain SET appl_num = 'P00' WHERE subject_id = ? AND appl_num = 'P03'",
+         {"P00(R03)", "P01(R01)", "P02()"}},
+        {"filter mark", "UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND appl_num = 'P04'",
+         {"P01(R01)", "P02()", "P03(R03)", "P04()"}},
+        {"deleted", "DELETE FROM ApplMain WHERE subject_id = ? AND appl_num = 'P01'", {"P02()", "P03(R03)"}},
+        {"added",
+         "INSERT INTO ApplMain (root_id, subject_id, appl_num, filter_flag) SELECT ?1, ?1, 'P05', 1",
+         {"P01(R01)", "P02()", "P03(R03)", "P05()"}},
+    };
+    for (const bool rebuilt : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + (rebuilt ? ", SubjectAppl rebuilt" : "");
+            const std::int32_t s = subject();
+            EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), listed) << name;
+            db().execute(c.change, {s});
+            if (rebuilt) EXPECT_EQ(velt::testsupport::otherProgramBuilds({"SubjectAppl"}, s), "") << name;
+            EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), c.expected) << name;
+        }
+    }
+}
+
 // The citation OK brings the working tables up to date before its own unit
 // of work; another program rebuilding them for its own subject right after
 // (every time, or only at the first try) never puts that subject's citations
