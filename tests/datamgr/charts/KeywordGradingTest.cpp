@@ -305,30 +305,30 @@ TEST_F(KeywordGradingTest, ChangesBetweenOpeningsAreGradedAgain) {
         const char* name;
         std::function<void(std::int32_t subject)> change;
     } cases[] = {
-        {"claims", [this](std::int32_t s) {
-             db().execute("UPDATE ApplMain SET claim_scope = 'wafer zz' WHERE subject_id = ? AND appl_num = 'P1'",
-                            {s});
+        {"claims",
+         [this](std::int32_t s) {
+             db().execute("UPDATE ApplMain SET claim_scope = 'wafer zz' WHERE subject_id = ? AND appl_num = 'P1'", {s});
          }},
-        {"abstract", [this](std::int32_t s) {
+        {"abstract",
+         [this](std::int32_t s) {
              db().execute("UPDATE ApplMain SET abstract = 'ab' WHERE subject_id = ? AND appl_num = 'P5'", {s});
          }},
-        {"filter mark", [this](std::int32_t s) {
+        {"filter mark",
+         [this](std::int32_t s) {
              db().execute("UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND appl_num = 'P6'", {s});
          }},
-        {"patent deleted", [this](std::int32_t s) {
+        {"patent deleted",
+         [this](std::int32_t s) {
              db().execute("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num = 'P3'", {s});
          }},
-        {"patent added", [this](std::int32_t s) {
-             patent(s, m_root, "P9", "ab o'brien wafer zz", N);
-         }},
-        {"synonym", [this](std::int32_t) {
-             db().execute("UPDATE CodeT SET alias = 'cab,nothing' WHERE root_id = ? AND code = 'o''brien'",
-                            {m_root});
+        {"patent added", [this](std::int32_t s) { patent(s, m_root, "P9", "ab o'brien wafer zz", N); }},
+        {"synonym",
+         [this](std::int32_t) {
+             db().execute("UPDATE CodeT SET alias = 'cab,nothing' WHERE root_id = ? AND code = 'o''brien'", {m_root});
          }},
         {"term added", [this](std::int32_t) { addTerm(m_root, "here", N); }},
-        {"term removed", [this](std::int32_t) {
-             db().execute("DELETE FROM CodeT WHERE root_id = ? AND code = 'ab'", {m_root});
-         }},
+        {"term removed",
+         [this](std::int32_t) { db().execute("DELETE FROM CodeT WHERE root_id = ? AND code = 'ab'", {m_root}); }},
     };
     // Either nothing rebuilt the working tables since the change, or another
     // program (another dialog) already rebuilt SubjectAppl for the subject.

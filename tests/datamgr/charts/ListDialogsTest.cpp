@@ -546,11 +546,14 @@ TEST_F(RankingDialogsTest, CitationListKeptWhileThePatentsStay) {
         const char* change;
         Lines expected;
     } cases[] = {
-        {"registration number", "UPDATE ApplMain SET reg_num = 'R02' WHERE subject_id = ? AND appl_num = 'P02'",
+        {"registration number",
+         "UPDATE ApplMain SET reg_num = 'R02' WHERE subject_id = ? AND appl_num = 'P02'",
          {"P01(R01)", "P02(R02)", "P03(R03)"}},
-        {"application number", "UPDATE ApplMain SET appl_num = 'P00' WHERE subject_id = ? AND appl_num = 'P03'",
+        {"application number",
+         "UPDATE ApplMain SET appl_num = 'P00' WHERE subject_id = ? AND appl_num = 'P03'",
          {"P00(R03)", "P01(R01)", "P02()"}},
-        {"filter mark", "UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND appl_num = 'P04'",
+        {"filter mark",
+         "UPDATE ApplMain SET filter_flag = 1 WHERE subject_id = ? AND appl_num = 'P04'",
          {"P01(R01)", "P02()", "P03(R03)", "P04()"}},
         {"deleted", "DELETE FROM ApplMain WHERE subject_id = ? AND appl_num = 'P01'", {"P02()", "P03(R03)"}},
         {"added",
@@ -580,8 +583,8 @@ TEST_F(RankingDialogsTest, CitationOkAfterAnotherProgramRebuilt) {
     const std::int32_t o = addSubject("남의 주제");
     addPatent(o, o, "P01", {{"reg_num", "R01"}, {"citations", "Q09"}, {"assignees", "Park"}});
     addPatent(o, o, "Q01", {{"citations", "P01"}, {"assignees", "Choi"}});
-    const Rows expected{{0, 3, "P01(R01)", "0"},  {0, 4, "Kim", "0"},  {0, 5, Variant::null(), "0"},
-                        {0, 6, "P02()", "1"}, {0, 7, "Lee", "1"}, {0, 8, Variant::null(), "1"}};
+    const Rows expected{{0, 3, "P01(R01)", "0"}, {0, 4, "Kim", "0"}, {0, 5, Variant::null(), "0"},
+                        {0, 6, "P02()", "1"},    {0, 7, "Lee", "1"}, {0, 8, Variant::null(), "1"}};
     const std::vector<std::string> tables{"SubjectAppl", "ApplInfo", "ApplCitation", "ApplAssignee"};
     for (const char* after : {"SubjectAppl", "ApplAssignee"}) {
         for (const int times : {1, 99}) {
@@ -593,7 +596,8 @@ TEST_F(RankingDialogsTest, CitationOkAfterAnotherProgramRebuilt) {
             ASSERT_EQ(gintChartResult, 1) << after << " " << times;
             EXPECT_GE(other.acted(), 1) << after << " " << times;
             EXPECT_EQ(other.failure(), "");
-            EXPECT_EQ(rows("SELECT row, col, val, state FROM CHT028 ORDER BY rowid"), expected) << after << " " << times;
+            EXPECT_EQ(rows("SELECT row, col, val, state FROM CHT028 ORDER BY rowid"), expected)
+                << after << " " << times;
             EXPECT_TRUE(takeMessages().empty());
         }
     }
