@@ -107,6 +107,58 @@ std::optional<Loaded>& loadedInto(NameTable table) {
     return loaded[table == NameTable::TempTb ? 0 : 1];
 }
 
+// Rows counted by name, with letter case folded: a name is spelled as its
+// first row (the lowest row id) spells it, and the rows without a name make
+// one group of their own.
+class NameGroups {
+public:
+    void add(std::string_view text, std::int64_t rowid) {
+        auto found = m_groups.find(text);
+        if (found == m_groups.end())
+            found = m_groups.emplace(std::string(text), Group{0, rowid, std::string(text)}).first;
+        Group& group = found->second;
+        ++group.count;
+        if (rowid < group.first) {
+            group.first = rowid;
+            group.spelling = std::string(text);
+        }
+    }
+
+    void addNameless(std::int64_t rowid) {
+        if (!m_unnamed) m_unnamed = Group{0, rowid, std::string()};
+        ++m_unnamed->count;
+    }
+
+    // (name, count) rows, most first; equal counts by name, the rows
+    // without a name (NULL) before every name.
+    std::vector<KeptRow> ranked() const {
+        std::vector<const Group*> order;
+        order.reserve(m_groups.size() + 1);
+        for (const auto& [key, group] : m_groups) order.push_back(&group);
+        const Group* nameless = m_unnamed ? &*m_unnamed : nullptr;
+        if (nameless) order.push_back(nameless);
+        std::sort(order.begin(), order.end(), [nameless](const Group* a, const Group* b) {
+            if (a->count != b->count) return a->count > b->count;
+            if (a == nameless || b == nameless) return a == nameless && b != nameless;
+            return foldedLess(a->spelling, b->spelling);
+        });
+        std::vector<KeptRow> out;
+        out.reserve(order.size());
+        for (const Group* group : order)
+            out.push_back({group == nameless ? Variant::null() : Variant(group->spelling), Variant(group->count)});
+        return out;
+    }
+
+private:
+    struct Group {
+        std::int64_t count = 0;
+        std::int64_t first = 0;
+        std::string spelling;
+    };
+    std::unordered_map<std::string, Group, FoldedHash, FoldedEqual> m_groups;
+    std::optional<Group> m_unnamed;
+};
+
 }  // namespace
 
 void loadUnifiedNames(std::int32_t subjectId, std::int32_t rootId, NameKind kind, NameTable table,
@@ -188,13 +240,7 @@ void readUnifiedNameCounts(NameTable table,
 void readNameRanking(NameTable table, std::int64_t& patents,
                      const std::function<void(const Variant& name, const std::string& count)>& name) {
     const std::string scratch = table == NameTable::TempTb ? "TempTb" : "TempTb2";
-    struct Group {
-        std::int64_t count = 0;
-        std::int64_t first = 0;
-        std::string spelling;
-    };
-    std::unordered_map<std::string, Group, FoldedHash, FoldedEqual> groups;
-    std::optional<Group> unnamed;
+    NameGroups groups;
     std::unordered_set<std::string, FoldedHash, FoldedEqual> numbers;
     bool numberless = false;
     std::vector<KeptRow> ranked;
@@ -206,41 +252,16 @@ void readNameRanking(NameTable table, std::int64_t& patents,
                 numberless = true;
             else if (const std::string_view number = rs.text(1); numbers.find(number) == numbers.end())
                 numbers.emplace(number);
-            if (rs.isNull(0)) {
-                if (!unnamed) unnamed = Group{0, rowid, std::string()};
-                ++unnamed->count;
-                return;
-            }
-            const std::string_view text = rs.text(0);
-            auto found = groups.find(text);
-            if (found == groups.end())
-                found = groups.emplace(std::string(text), Group{0, rowid, std::string(text)}).first;
-            Group& group = found->second;
-            ++group.count;
-            if (rowid < group.first) {
-                group.first = rowid;
-                group.spelling = std::string(text);
-            }
+            if (rs.isNull(0))
+                groups.addNameless(rowid);
+            else
+                groups.add(rs.text(0), rowid);
         },
         [&] {
-            std::vector<const Group*> order;
-            order.reserve(groups.size() + 1);
-            for (const auto& [key, group] : groups) order.push_back(&group);
-            if (unnamed) order.push_back(&*unnamed);
-            const Group* nameless = unnamed ? &*unnamed : nullptr;
-            // Most first; equal counts by name, the rows without a name
-            // (NULL) before every name.
-            std::sort(order.begin(), order.end(), [nameless](const Group* a, const Group* b) {
-                if (a->count != b->count) return a->count > b->count;
-                if (a == nameless || b == nameless) return a == nameless && b != nameless;
-                return foldedLess(a->spelling, b->spelling);
-            });
-            std::vector<KeptRow> out;
-            out.reserve(order.size() + 1);
             // The first row holds the number of distinct patents.
-            out.push_back({Variant(static_cast<std::int64_t>(numbers.size() + (numberless ? 1 : 0)))});
-            for (const Group* group : order)
-                out.push_back({group == nameless ? Variant::null() : Variant(group->spelling), Variant(group->count)});
+            std::vector<KeptRow> out{{Variant(static_cast<std::int64_t>(numbers.size() + (numberless ? 1 : 0)))}};
+            std::vector<KeptRow> names = groups.ranked();
+            out.insert(out.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
             return out;
         },
         [&](const KeptRow& row) { ranked.push_back(row); });
@@ -252,56 +273,19 @@ void readNameRanking(NameTable table, std::int64_t& patents,
 void readJoinedNameCounts(const std::string& sql, const velt::db::Params& params, const std::string& reducer,
                           NamelessRows nameless,
                           const std::function<void(const Variant& name, const std::string& count)>& name) {
-    struct Group {
-        std::int64_t count = 0;
-        std::int64_t first = 0;
-        std::string spelling;
-    };
-    std::unordered_map<std::string, Group, FoldedHash, FoldedEqual> groups;
-    std::optional<Group> unnamed;
+    NameGroups groups;
     // The two ways with the rows without a name keep apart.
     readKeptReduced(
         sharedConn().conn(), sql, params,
         reducer + (nameless == NamelessRows::Counted ? " (nameless counted)" : " (nameless skipped)"),
         [&](const velt::db::RowStream& rs) {
             const std::int64_t rowid = rs.value(1).toInt64();
-            if (rs.isNull(0)) {
-                if (nameless == NamelessRows::Skipped) return;
-                if (!unnamed) unnamed = Group{0, rowid, std::string()};
-                ++unnamed->count;
-                return;
-            }
-            const std::string_view text = rs.text(0);
-            auto found = groups.find(text);
-            if (found == groups.end())
-                found = groups.emplace(std::string(text), Group{0, rowid, std::string(text)}).first;
-            Group& group = found->second;
-            ++group.count;
-            if (rowid < group.first) {
-                group.first = rowid;
-                group.spelling = std::string(text);
-            }
+            if (!rs.isNull(0))
+                groups.add(rs.text(0), rowid);
+            else if (nameless == NamelessRows::Counted)
+                groups.addNameless(rowid);
         },
-        [&] {
-            std::vector<const Group*> order;
-            order.reserve(groups.size() + 1);
-            for (const auto& [key, group] : groups) order.push_back(&group);
-            if (unnamed) order.push_back(&*unnamed);
-            const Group* nameless = unnamed ? &*unnamed : nullptr;
-            // Most first; equal counts by name, the rows without a name
-            // (NULL) before every name.
-            std::sort(order.begin(), order.end(), [nameless](const Group* a, const Group* b) {
-                if (a->count != b->count) return a->count > b->count;
-                if (a == nameless || b == nameless) return a == nameless && b != nameless;
-                return foldedLess(a->spelling, b->spelling);
-            });
-            std::vector<KeptRow> out;
-            out.reserve(order.size());
-            for (const Group* group : order)
-                out.push_back({group == nameless ? Variant::null() : Variant(group->spelling), Variant(group->count)});
-            return out;
-        },
-        [&](const KeptRow& row) { name(row[0], row[1].toString()); });
+        [&] { return groups.ranked(); }, [&](const KeptRow& row) { name(row[0], row[1].toString()); });
 }
 
 }  // namespace velt::mgr::charts
