@@ -95,10 +95,7 @@ velt::bench::RealisticSubject generateLight(velt::db::Connection& conn, int pate
 // What another program's write to the subject does: the next opening
 // finds its working tables out of date.
 void changeSubject(std::int32_t subject) {
-    velt::mgr::sharedConn().execute(
-        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
-        "subject_id = ?)",
-        {subject});
+    velt::bench::editSubjectPatent(velt::mgr::sharedConn().conn(), subject);
 }
 
 struct Timed {

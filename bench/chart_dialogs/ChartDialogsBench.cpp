@@ -1,8 +1,13 @@
 // Every chart condition dialog on a generated subject shaped like an
 // analyst's (RealisticSubject.h, 100,000 patents by default), opened as the
 // chart menu's dispatcher opens it:
-//   first opening   after another program changed the subject (the
-//                   working tables the dialog reads are rebuilt);
+//   first opening   after another program edited one of the subject's
+//                   patents (every working table the dialog reads is
+//                   rebuilt);
+//   after marks     the opening after another program changed a filter
+//                   mark of the subject (SubjectAppl alone is rebuilt,
+//                   and whatever the dialog derived from it counted
+//                   again), as after a filter applied;
 //   second opening  of the unchanged subject;
 //   OK              after the second opening, with the top 15 of the first
 //                   list and the top 10 of the second (every item of a
@@ -16,8 +21,8 @@
 // the subject's applicants (the list of CHT003), all timed in the same run.
 // Prints, per dialog, the seconds (median) and the ratios (min/median/max
 // over the runs), marks the statement used ("own" or "rank"), and the worst
-// row of each column. Goals: first opening and OK at most 3 times their
-// statement, second opening at most half of it.
+// row of each column. Goals: first opening, opening after marks and OK at
+// most 3 times their statement, second opening at most half of it.
 // Usage: bench_chart_dialogs [patents] [runs] [CHTnnn ...]
 //        (default 100000 3, every dialog)
 
@@ -167,17 +172,8 @@ double pressOk(const Case& c, Opened& opened, std::vector<std::string>& messages
     return seconds;
 }
 
-// Another program's write to the subject: every working table of it is
-// out of date at the next opening.
-void changeSubject(int subject) {
-    conn().execute(
-        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
-        "subject_id = ?)",
-        {subject});
-}
-
 struct Figures {
-    Runs first, second, ok, listBase, okBase;
+    Runs first, marks, second, ok, listBase, okBase;
     bool ownList = false;
     bool ownOk = false;
     std::vector<std::string> problems;
@@ -287,9 +283,9 @@ void addTerms(int root) {
 
 struct Row {
     const char* chart;
-    double first, second, ok;        // medians, seconds
-    double firstR, secondR, okR;     // median ratios
-    double firstMax, secondMax, okMax;
+    double first, marks, second, ok;      // medians, seconds
+    double firstR, marksR, secondR, okR;  // median ratios
+    double firstMax, marksMax, secondMax, okMax;
 };
 
 }  // namespace
@@ -347,11 +343,17 @@ int main(int argc, char** argv) {
                 }
                 f.listBase.add(c.own.list ? list.seconds : rankingSeconds);
 
-                changeSubject(subject.subject);
+                velt::bench::editSubjectPatent(conn(), subject.subject);
                 Opened first = open(c.chart, subject.subject);
                 f.first.add(first.seconds);
                 if (!first.messages.empty()) note(f, "first opening: " + first.messages[0]);
                 close(first);
+
+                velt::bench::changeSubjectMark(conn(), subject.subject);
+                Opened afterMarks = open(c.chart, subject.subject);
+                f.marks.add(afterMarks.seconds);
+                if (!afterMarks.messages.empty()) note(f, "opening after marks: " + afterMarks.messages[0]);
+                close(afterMarks);
 
                 Opened second = open(c.chart, subject.subject);
                 f.second.add(second.seconds);
@@ -392,21 +394,25 @@ int main(int argc, char** argv) {
 
         std::printf("\n%d runs; seconds are medians, ratios min/median/max to the statement named\n", runs);
         velt::bench::printSeconds("statement ranking the applicants (rank)", ranking);
-        std::printf("%-7s %8s %-20s %8s %-20s %8s %-20s\n", "chart", "first s", "  x (goal 3)", "second",
-                    "  x (goal 0.5)", "OK s", "  x (goal 3)");
+        std::printf("%-7s %8s %-20s %8s %-20s %8s %-20s %8s %-20s\n", "chart", "first s", "  x (goal 3)", "marks s",
+                    "  x (goal 3)", "second", "  x (goal 0.5)", "OK s", "  x (goal 3)");
         std::vector<Row> rows;
         for (const Case& c : all) {
             const Figures& f = figures[c.chart];
             const Runs fr = velt::bench::ratios(f.first, f.listBase);
+            const Runs mr = velt::bench::ratios(f.marks, f.listBase);
             const Runs sr = velt::bench::ratios(f.second, f.listBase);
             const Runs orr = velt::bench::ratios(f.ok, f.okBase);
-            std::printf("%-7s %8.3f %5.2f/%5.2f/%5.2f %-4s %8.3f %5.2f/%5.2f/%5.2f %-4s %8.3f %5.2f/%5.2f/%5.2f %-4s\n",
-                        c.chart, f.first.median(), fr.min(), fr.median(), fr.max(), f.ownList ? "own" : "rank",
-                        f.second.median(), sr.min(), sr.median(), sr.max(), f.ownList ? "own" : "rank",
-                        f.ok.median(), orr.min(), orr.median(), orr.max(), f.ownOk ? "own" : "rank");
+            std::printf(
+                "%-7s %8.3f %5.2f/%5.2f/%5.2f %-4s %8.3f %5.2f/%5.2f/%5.2f %-4s %8.3f %5.2f/%5.2f/%5.2f %-4s %8.3f "
+                "%5.2f/%5.2f/%5.2f %-4s\n",
+                c.chart, f.first.median(), fr.min(), fr.median(), fr.max(), f.ownList ? "own" : "rank",
+                f.marks.median(), mr.min(), mr.median(), mr.max(), f.ownList ? "own" : "rank", f.second.median(),
+                sr.min(), sr.median(), sr.max(), f.ownList ? "own" : "rank", f.ok.median(), orr.min(), orr.median(),
+                orr.max(), f.ownOk ? "own" : "rank");
             for (const std::string& p : f.problems) std::printf("        %s\n", p.c_str());
-            rows.push_back({c.chart, f.first.median(), f.second.median(), f.ok.median(), fr.median(), sr.median(),
-                            orr.median(), fr.max(), sr.max(), orr.max()});
+            rows.push_back({c.chart, f.first.median(), f.marks.median(), f.second.median(), f.ok.median(), fr.median(),
+                            mr.median(), sr.median(), orr.median(), fr.max(), mr.max(), sr.max(), orr.max()});
         }
         const auto worst = [&](const char* column, double Row::*ratio, double Row::*max, double goal) {
             if (rows.empty()) return;
@@ -416,6 +422,7 @@ int main(int argc, char** argv) {
                         w.*max, goal, w.*ratio <= goal ? (w.*max <= goal ? "OK" : "OK by median") : "MISSED");
         };
         worst("first opening", &Row::firstR, &Row::firstMax, 3.0);
+        worst("after marks", &Row::marksR, &Row::marksMax, 3.0);
         worst("second opening", &Row::secondR, &Row::secondMax, 0.5);
         worst("OK", &Row::okR, &Row::okMax, 3.0);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());

@@ -89,10 +89,7 @@ velt::bench::RealisticSubject generateLight(velt::db::Connection& conn, int pate
 }
 
 void changeSubject(std::int32_t subject) {
-    velt::mgr::sharedConn().execute(
-        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
-        "subject_id = ?)",
-        {subject});
+    velt::bench::editSubjectPatent(velt::mgr::sharedConn().conn(), subject);
 }
 
 struct Timed {

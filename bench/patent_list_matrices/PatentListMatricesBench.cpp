@@ -138,10 +138,7 @@ std::vector<std::string> sorted(std::vector<std::string> lines) {
 }
 
 void changeSubject(std::int32_t subject) {
-    velt::mgr::sharedConn().execute(
-        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
-        "subject_id = ?)",
-        {subject});
+    velt::bench::editSubjectPatent(velt::mgr::sharedConn().conn(), subject);
 }
 
 std::vector<std::string> listLines(velt::forms::ListBox* list) {

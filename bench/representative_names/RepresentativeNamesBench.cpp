@@ -96,10 +96,7 @@ velt::bench::Statement baseline(const velt::bench::RealisticSubject& s) {
 }
 
 void changeSubject(std::int32_t subject) {
-    velt::mgr::sharedConn().execute(
-        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
-        "subject_id = ?)",
-        {subject});
+    velt::bench::editSubjectPatent(velt::mgr::sharedConn().conn(), subject);
 }
 
 double openDialog(std::int32_t subject, std::vector<std::string>& left, int& right) {

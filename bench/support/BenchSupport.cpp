@@ -126,6 +126,19 @@ Statement timedQueryLines(velt::db::Connection& conn, const std::string& sql, co
     return out;
 }
 
+void editSubjectPatent(velt::db::Connection& conn, int subject) {
+    conn.execute(
+        "UPDATE ApplMain SET appl_num = appl_num WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE subject_id = ?)",
+        {subject});
+}
+
+void changeSubjectMark(velt::db::Connection& conn, int subject) {
+    conn.execute(
+        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
+        "subject_id = ?)",
+        {subject});
+}
+
 std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params) {
     std::string marks;
     for (const std::string& item : items) {

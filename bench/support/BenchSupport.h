@@ -103,6 +103,15 @@ struct Statement {
 };
 Statement timedQueryLines(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params = {});
 
+// What another program's write to the subject does to the working tables
+// (WorkTableState.h). editSubjectPatent rewrites the number of one of the
+// subject's patents, which every working table is built from: the next
+// opening rebuilds every table it reads, as after a patent edited or added.
+// changeSubjectMark rewrites one filter mark, which only SubjectAppl holds:
+// the next opening rebuilds SubjectAppl alone, as after a filter applied.
+void editSubjectPatent(velt::db::Connection& conn, int subject);
+void changeSubjectMark(velt::db::Connection& conn, int subject);
+
 // "?, ?, ?": one mark per item for an IN list, each item appended to params.
 std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params);
 

@@ -164,10 +164,7 @@ std::string plainStatement(velt::db::Connection& conn, const Step& step) {
 
 // Another program's write to the subject.
 void changeSubject(velt::db::Connection& other, std::int32_t subject) {
-    other.execute(
-        "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
-        "subject_id = ?)",
-        {subject});
+    velt::bench::editSubjectPatent(other, subject);
 }
 
 // One run in this process; returns the total rebuild times in seconds.

@@ -22,19 +22,57 @@ constexpr std::array<const char*, 9> kWorkTables = {"SubjectAppl",  "ApplInfo", 
                                                     "ApplAssignee", "ApplInventor", "ApplIpc",
                                                     "ApplUscode",   "ApplFamily",   "ApplCitation"};
 
-// The columns of ApplMain that some working table is built from; updates of
+// The columns of ApplMain each working table is built from, beside the
+// patent's subject (which rows) and number (every table has it). Updates of
 // the others (the citations by kind, FI codes, where a patent came from,
-// its state and sequence) change no working table.
-constexpr const char* kSourceColumns =
-    "root_id, subject_id, appl_num, appl_country, appl_date, priority_nums, priority_dates, patent_class, title, "
-    "inventors, inventors_country, assignees, assignees_country, ipc, public_num, public_country, public_date, "
-    "anno_num, anno_country, anno_date, reg_num, reg_country, reg_date, families, abstract, citations, "
-    "claim_scope, uscodes, rv1, code_value, code_importance, code_subject, code_tech, review_comment, keyword, "
-    "valid_thru, drawing_file, url, filter_flag";
+// its state and sequence) change no working table, and an update of one
+// table's columns leaves the other tables as they were: an analyst's
+// filter writes only the marks, which SubjectAppl alone holds, and must
+// not cost the rebuild of ApplInfo with every abstract and claim.
+//
+// SubjectAppl alone goes with an update of any of these columns: whoever
+// keeps what it derived from a subject's patents judges them unchanged by
+// SubjectAppl's build (KeptReads.h, subjectPatentsState), so its record
+// must go whenever any working table's would.
+struct TableColumns {
+    const char* table;
+    const char* columns;
+};
+constexpr TableColumns kTableColumns[] = {
+    {"ApplInfo",
+     "appl_country, appl_date, patent_class, title, public_num, public_country, public_date, anno_num, "
+     "anno_country, anno_date, reg_num, reg_country, reg_date, abstract, claim_scope, url, keyword, valid_thru, "
+     "drawing_file"},
+    {"ApplPriority", "priority_nums, priority_dates"},
+    {"ApplAssignee", "assignees, assignees_country"},
+    {"ApplInventor", "inventors, inventors_country"},
+    {"ApplIpc", "ipc"},
+    {"ApplUscode", "uscodes"},
+    {"ApplFamily", "families"},
+    {"ApplCitation", "citations"},
+    {"SubjectAppl", "root_id, code_value, code_importance, code_subject, code_tech, review_comment, rv1, filter_flag"},
+};
+
+// Every column some working table is built from: SubjectAppl's watch.
+std::string allSourceColumns() {
+    std::string all = "subject_id, appl_num";
+    for (const TableColumns& t : kTableColumns) all += std::string(", ") + t.columns;
+    return all;
+}
+
+std::string sourceColumnsOf(const std::string& table) {
+    if (table == "SubjectAppl") return allSourceColumns();
+    for (const TableColumns& t : kTableColumns)
+        if (table == t.table) return std::string("subject_id, appl_num, ") + t.columns;
+    throw velt::db::DbError("not a working table: " + table);
+}
 
 const std::string kApplMainInsert = "WorkTableState_ApplMain_insert";
 const std::string kApplMainDelete = "WorkTableState_ApplMain_delete";
-const std::string kApplMainUpdate = "WorkTableState_ApplMain_update";
+// The update trigger of before, which forgot every table of the subject
+// whatever column was written; a database that has it gets the triggers
+// per table in its place.
+const std::string kApplMainUpdateOfEveryTable = "WorkTableState_ApplMain_update";
 const std::string kApplMainReplace = "WorkTableState_ApplMain_replace";
 const std::string kApplMainRenumber = "WorkTableState_ApplMain_renumber";
 
@@ -46,6 +84,9 @@ std::string updateTrigger(const std::string& table) {
 }
 std::string deleteTrigger(const std::string& table) {
     return "WorkTableState_" + table + "_delete";
+}
+std::string applMainUpdateTrigger(const std::string& table) {
+    return "WorkTableState_ApplMain_update_" + table;
 }
 
 bool isWorkTable(const std::string& table) {
@@ -60,25 +101,25 @@ struct Trigger {
     std::string sql;
 };
 
-// The triggers on ApplMain. The row a REPLACE takes out (an INSERT OR
-// REPLACE or UPDATE OR REPLACE meeting a row of the same rowid, the only
-// unique key of ApplMain) fires no delete trigger unless the writer turned
-// recursive triggers on: the triggers that run before the write forget the
-// subject of that row while it is still there. A changed rowid changes the
-// order the builders write the rows in.
+// The triggers on ApplMain. An insert, a delete, a REPLACE and a new rowid
+// forget every table of the subject; an update forgets the tables built
+// from a column it writes (kTableColumns), for both the old and the new
+// subject of the patent. The row a REPLACE takes out (an INSERT OR REPLACE
+// or UPDATE OR REPLACE meeting a row of the same rowid, the only unique key
+// of ApplMain) fires no delete trigger unless the writer turned recursive
+// triggers on: the triggers that run before the write forget the subject
+// of that row while it is still there. A changed rowid changes the order
+// the builders write the rows in.
 std::vector<Trigger> applMainTriggers() {
     const std::string forget = std::string("DELETE FROM ") + kStateTable + " WHERE subject_id ";
     const std::string ownerOfNewRowid = "(SELECT subject_id FROM ApplMain WHERE rowid = NEW.rowid)";
-    return {
+    std::vector<Trigger> triggers = {
         {kApplMainInsert, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainInsert + " AFTER INSERT ON ApplMain BEGIN " + forget +
              "= NEW.subject_id; END"},
         {kApplMainDelete, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainDelete + " AFTER DELETE ON ApplMain BEGIN " + forget +
              "= OLD.subject_id; END"},
-        {kApplMainUpdate, "ApplMain",
-         "CREATE TRIGGER IF NOT EXISTS " + kApplMainUpdate + " AFTER UPDATE OF " + kSourceColumns +
-             " ON ApplMain BEGIN " + forget + "IN (OLD.subject_id, NEW.subject_id); END"},
         {kApplMainReplace, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainReplace + " BEFORE INSERT ON ApplMain BEGIN " + forget + "= " +
              ownerOfNewRowid + "; END"},
@@ -86,6 +127,22 @@ std::vector<Trigger> applMainTriggers() {
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainRenumber + " BEFORE UPDATE OF rowid, oid, _rowid_ ON ApplMain " +
              "BEGIN " + forget + "IN (OLD.subject_id, NEW.subject_id, " + ownerOfNewRowid + "); END"},
     };
+    for (const char* table : kWorkTables) {
+        const std::string name = applMainUpdateTrigger(table);
+        triggers.push_back({name, "ApplMain",
+                            "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER UPDATE OF " + sourceColumnsOf(table) +
+                                " ON ApplMain BEGIN DELETE FROM " + kStateTable + " WHERE table_name = '" + table +
+                                "' AND subject_id IN (OLD.subject_id, NEW.subject_id); END"});
+    }
+    return triggers;
+}
+
+// A trigger of before that forgets more than its successors: left in
+// place it would spare no rebuild.
+bool obsoleteTriggerLeft(velt::db::Connection& conn) {
+    return conn.scalar("SELECT count(*) FROM main.sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE",
+                       {kApplMainUpdateOfEveryTable})
+               .toInt64() > 0;
 }
 
 // The triggers on a working table: any row inserted, changed or deleted
@@ -185,13 +242,15 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
     const std::vector<Trigger> triggers = expectedTriggers(conn);
     const bool present = tableExists(conn, kStateTable);
     if (present && hasStampColumn(conn) && tableExists(conn, kBuildsTable) &&
-        countTriggersInPlace(conn, triggers) == static_cast<std::int64_t>(triggers.size()))
+        countTriggersInPlace(conn, triggers) == static_cast<std::int64_t>(triggers.size()) &&
+        !obsoleteTriggerLeft(conn))
         return;
     WorkScope scope(conn);
     for (const std::string& sql : createStatements(workTableStateDefinition())) conn.execute(sql);
     for (const std::string& sql : createStatements(workTableBuildsDefinition())) conn.execute(sql);
     if (present && !hasStampColumn(conn))
         conn.execute(std::string("ALTER TABLE ") + kStateTable + " ADD COLUMN stamp INTEGER");
+    conn.execute("DROP TRIGGER IF EXISTS main." + kApplMainUpdateOfEveryTable);
     for (const Trigger& t : triggers) {
         if (countTriggersInPlace(conn, {t}) > 0) continue;
         // A trigger of that name on another table (one renamed aside) goes.

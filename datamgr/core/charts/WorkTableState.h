@@ -15,12 +15,16 @@
 // what the table was built from, or to the table itself:
 //
 //   - triggers on ApplMain delete the rows of a subject when one of its
-//     patents is inserted or deleted, when a column the working tables are
-//     built from is updated (for an update both the old and the new
-//     subject of the patent), when a patent's rowid changes, and when an
-//     INSERT OR REPLACE or UPDATE OR REPLACE takes out a row of the same
-//     rowid (the subject of that row, which no delete trigger sees unless
-//     the writer turned recursive triggers on);
+//     patents is inserted or deleted, when a patent's rowid changes, and
+//     when an INSERT OR REPLACE or UPDATE OR REPLACE takes out a row of the
+//     same rowid (the subject of that row, which no delete trigger sees
+//     unless the writer turned recursive triggers on);
+//   - an update of ApplMain deletes the row of each table built from a
+//     column it writes, for both the old and the new subject of the patent:
+//     the patent's subject and number belong to every table, the others to
+//     the tables built from them (a filter mark to SubjectAppl alone, the
+//     title to ApplInfo, ...), and SubjectAppl's row goes with an update of
+//     any of them, so that an unchanged SubjectAppl means unchanged patents;
 //   - triggers on each working table delete its row when rows are inserted
 //     into it, changed in it or deleted from it (a builder writes its row
 //     after its rows);

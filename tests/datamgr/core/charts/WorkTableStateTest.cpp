@@ -240,7 +240,7 @@ TEST_F(WorkTableStateTest, TriggersLeftOnATableRenamedAsideAreMadeAgain) {
                      {table});
     };
     const std::int64_t onApplMain = triggersOn("ApplMain");
-    EXPECT_EQ(onApplMain, 5);
+    EXPECT_EQ(onApplMain, 13);
     EXPECT_EQ(triggersOn("ApplIpc"), 3);
     BuildApplAssignee(s, 0);
     BuildApplIpc(s, 0);
@@ -309,19 +309,81 @@ TEST_F(WorkTableStateTest, EveryColumnABuilderReadsIsWatched) {
     }
 }
 
+// An update forgets the tables built from a column it writes, and only
+// those: a filter mark costs SubjectAppl alone, not ApplInfo with every
+// abstract. SubjectAppl goes with every one of them, since an unchanged
+// SubjectAppl stands for unchanged patents (KeptReads.h). Moving a patent
+// to another subject forgets both subjects. That what stays is right is
+// EveryColumnABuilderReadsIsWatched's part.
+TEST_F(WorkTableStateTest, AnUpdateForgetsOnlyTheTablesBuiltFromWhatItWrites) {
+    const std::vector<std::string> tables = {"SubjectAppl",  "ApplInfo",     "ApplPriority",
+                                             "ApplAssignee", "ApplInventor", "ApplIpc",
+                                             "ApplUscode",   "ApplFamily",   "ApplCitation"};
+    const std::vector<std::string> every = tables;
+    struct Case {
+        const char* set;
+        std::vector<std::string> forgotten;
+    };
+    const Case cases[] = {
+        {"filter_flag = 0", {"SubjectAppl"}},
+        {"code_tech = 'T9'", {"SubjectAppl"}},
+        {"title = 'new title'", {"SubjectAppl", "ApplInfo"}},
+        {"abstract = 'new abstract', reg_date = '2011-01-01'", {"SubjectAppl", "ApplInfo"}},
+        {"assignees = 'Z|Y'", {"SubjectAppl", "ApplAssignee"}},
+        {"ipc = 'A01B', citations = 'C9'", {"SubjectAppl", "ApplIpc", "ApplCitation"}},
+        {"appl_num = 'KR7'", every},
+        {"fis = 'F1', site_from = 'web', state = 2, seq = 5", {}},
+        {"filter_flag = filter_flag", {"SubjectAppl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        for (const std::string& table : tables) BuildWorkTable(table, s, 0);
+        velt::db::Connection& conn = sharedConn().conn();
+        conn.execute("BEGIN");
+        conn.execute(std::string("UPDATE ApplMain SET ") + c.set + " WHERE appl_num = 'KR1'");
+        std::vector<std::string> forgotten;
+        for (const std::string& table : tables)
+            if (!holds(table, s)) forgotten.push_back(table);
+        conn.execute("ROLLBACK");
+        EXPECT_EQ(forgotten, c.forgotten);
+    }
+    // A patent moved to T forgets both subjects' tables, whatever they are.
+    for (const std::string& table : tables) BuildWorkTable(table, s, 0);
+    BuildApplIpc(t, 0);
+    db().execute("UPDATE ApplMain SET subject_id = ? WHERE appl_num = 'KR2'", {t});
+    for (const std::string& table : tables) EXPECT_FALSE(holds(table, s)) << table;
+    EXPECT_FALSE(holds("ApplIpc", t));
+}
+
 // A database made before the record existed gets it when opened; writes
-// made before then were not counted, so nothing counts as built.
+// made before then were not counted, so nothing counts as built. One made
+// while an update forgot every table of the subject gets the triggers per
+// table in place of that one.
 TEST_F(WorkTableStateTest, AnOlderDatabaseGetsTheRecordWhenOpened) {
     BuildApplIpc(s, 0);
-    db().execute("DROP TRIGGER WorkTableState_ApplMain_update");
+    db().execute("DROP TRIGGER WorkTableState_ApplMain_update_ApplIpc");
     EXPECT_FALSE(holds("ApplIpc", s));
     db().execute("UPDATE ApplMain SET ipc = 'Y' WHERE appl_num = 'KR1'");
     resetModuleState();
     OpenDatabase();
-    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name = 'WorkTableState_ApplMain_update'"), Variant(1));
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name = 'WorkTableState_ApplMain_update_ApplIpc'"),
+              Variant(1));
     EXPECT_EQ(value("SELECT count(*) FROM WorkTableState"), Variant(0));
     BuildApplIpc(s, 0);
     EXPECT_EQ(rows("SELECT ipc FROM ApplIpc ORDER BY ipc"), (Rows{{"G06F"}, {"Y"}}));
+    EXPECT_TRUE(holds("ApplIpc", s));
+
+    db().execute("DROP TRIGGER WorkTableState_ApplMain_update_ApplInfo");
+    db().execute(
+        "CREATE TRIGGER WorkTableState_ApplMain_update AFTER UPDATE OF filter_flag ON ApplMain BEGIN "
+        "DELETE FROM WorkTableState WHERE subject_id IN (OLD.subject_id, NEW.subject_id); END");
+    resetModuleState();
+    OpenDatabase();
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name = 'WorkTableState_ApplMain_update'"), Variant(0));
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'WorkTableState_ApplMain_update_%'"),
+              Variant(9));
+    BuildApplIpc(s, 0);
+    db().execute("UPDATE ApplMain SET filter_flag = 0 WHERE appl_num = 'KR1'");
     EXPECT_TRUE(holds("ApplIpc", s));
 }
 
