@@ -5,6 +5,8 @@
 // first drawing) plus that paint is timed against a baseline in the same run
 // that reads the same rows with one query into memory. Prints both times
 // (best of three), the ratio (goal at most 10) and the peak memory.
+// Also printed, outside the timing: checksums of the painted picture and of
+// the list's texts, so that two builds can be compared for the same result.
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.
 
 #include "main/views/CEntNewIAView.h"
@@ -14,11 +16,14 @@
 #include "support/MainTestSupport.h"
 #include "support/TestViewContext.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QString>
+#include <QTreeView>
 
 #include <sys/resource.h>
 
@@ -62,7 +67,31 @@ double Baseline(const std::filesystem::path& file) {
     return ms;
 }
 
-double OpenAndPaint(orbinal::test::TestViewContext& context, const std::filesystem::path& file) {
+// What the opening showed: checksums of the picture's pixels and of the
+// list's texts (row by row, a tab between columns).
+struct Shown {
+    QByteArray picture, list;
+};
+
+QByteArray PictureChecksum(const QImage& image) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
+                                    qsizetype(image.width()) * 4));
+    return hash.result().toHex().left(16);
+}
+
+QByteArray ListChecksum(const QTreeView* list) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const QAbstractItemModel* model = list->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = 0; c < model->columnCount(); ++c)
+            hash.addData((model->index(r, c).data().toString() + (c + 1 < model->columnCount() ? u'\t' : u'\n'))
+                             .toUtf8());
+    return hash.result().toHex().left(16);
+}
+
+double OpenAndPaint(orbinal::test::TestViewContext& context, const std::filesystem::path& file, Shown& shown) {
     QElapsedTimer timer;
     timer.start();
     context.OpenSet(kCht018Index, file);
@@ -73,6 +102,7 @@ double OpenAndPaint(orbinal::test::TestViewContext& context, const std::filesyst
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (view->PeriodData().items.size() != std::size_t(kInventors))
         std::printf("view found %zu items!\n", view->PeriodData().items.size());
+    shown = {PictureChecksum(image), ListChecksum(view->List())};
     return ms;
 }
 
@@ -92,9 +122,14 @@ int main(int argc, char** argv) {
     QDir().mkpath(context.chartDir);  // the pictures are written there
 
     double base = 1e300, view = 1e300;
+    Shown shown;
     for (int round = 0; round < 3; ++round) {
         base = std::min(base, Baseline(file));
-        view = std::min(view, OpenAndPaint(context, file));
+        Shown now;
+        view = std::min(view, OpenAndPaint(context, file, now));
+        if (round > 0 && (now.picture != shown.picture || now.list != shown.list))
+            std::printf("round %d showed another picture or list!\n", round + 1);
+        shown = now;
     }
     const double ratio = view / base;
     rusage usage{};
@@ -102,6 +137,7 @@ int main(int argc, char** argv) {
     std::printf("CHT018B, %d inventors, %d rows\n", kInventors, kInventors * kYearsEach);
     std::printf("  one query into memory:         %8.1f ms\n", base);
     std::printf("  opening CEntNewIAView + paint: %8.1f ms\n", view);
+    std::printf("  picture %s, list %s (checksums)\n", shown.picture.constData(), shown.list.constData());
     std::printf("ratio %.2f (goal at most 10) %s, peak memory %.1f MiB\n", ratio, ratio <= 10.0 ? "OK" : "TOO SLOW",
                 double(usage.ru_maxrss) / 1024.0);
     return 0;
