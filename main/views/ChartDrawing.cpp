@@ -15,8 +15,10 @@
 #include <QTextOption>
 #include <QTreeView>
 
+#include <array>
 #include <climits>
 #include <cmath>
+#include <unordered_set>
 
 namespace orbinal::views {
 
@@ -257,6 +259,70 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A shape as it lands on the device: its kind, its tools and up to four
+// device points (a polygon of more points is never looked up).
+struct DeviceShape {
+    std::uint32_t kind = 0;
+    std::uint32_t tools = 0;
+    std::uint32_t count = 0;
+    std::array<int, 8> xy{};
+    bool operator==(const DeviceShape&) const = default;
+};
+
+struct DeviceShapeHash {
+    size_t operator()(const DeviceShape& s) const {
+        size_t h = (size_t(s.kind) << 40) ^ (size_t(s.tools) << 8) ^ s.count;
+        for (std::uint32_t i = 0; i < 2 * s.count; ++i) h = h * 0x9E3779B97F4A7C15ull ^ size_t(std::uint32_t(s.xy[i]));
+        return h;
+    }
+};
+
+bool IsOpaque(const QColor& color) {
+    return color.alpha() == 255;
+}
+
+// The steps whose pixels a later step paints again exactly: a line,
+// ellipse or polygon whose pen (and brush) are opaque sets the same pixels
+// to the same colours wherever in the drawing it is painted, as nothing is
+// antialiased or blended, so of several equal ones on the device only the
+// last shows. An entry map of thousands of items puts many lines on one
+// device row and the circles of one year on one spot again and again.
+// Texts are blended into what lies below and are always painted.
+std::vector<bool> SupersededSteps(const ChartDrawing& drawing) {
+    const LogicalMapping& m = drawing.Mapping();
+    const std::vector<ChartDrawing::Step>& steps = drawing.Steps();
+    std::vector<bool> superseded(steps.size(), false);
+    std::unordered_set<DeviceShape, DeviceShapeHash> later;
+    for (size_t s = steps.size(); s-- > 0;) {
+        const ChartDrawing::Step& step = steps[s];
+        if (step.kind != DrawOp::Line && step.kind != DrawOp::Ellipse && step.kind != DrawOp::Polygon) continue;
+        if (step.pointCount > 4) continue;
+        const DrawTools& t = drawing.Tools()[step.tools];
+        if (!IsOpaque(t.pen) || (step.kind != DrawOp::Line && t.brush && !IsOpaque(*t.brush))) continue;
+        DeviceShape shape;
+        shape.kind = step.kind;
+        shape.tools = step.tools;
+        shape.count = step.pointCount;
+        const QPoint* p = drawing.Points().data() + step.firstPoint;
+        for (std::uint32_t i = 0; i < step.pointCount; ++i) {
+            const QPoint d = m.ToDevice(p[i]);
+            shape.xy[2 * i] = d.x();
+            shape.xy[2 * i + 1] = d.y();
+        }
+        if (step.kind == DrawOp::Ellipse) {
+            // The box is what is painted, whichever corners span it.
+            const QRect box = DeviceBox(m, p[0], p[1]);
+            shape.xy = {box.left(), box.top(), box.right(), box.bottom()};
+        }
+        if (!later.insert(shape).second) superseded[s] = true;
+    }
+    return superseded;
+}
+
+}  // namespace
+
 void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& plainFont) {
     const LogicalMapping& m = drawing.Mapping();
     const std::vector<QPoint>& points = drawing.Points();
@@ -264,10 +330,16 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
     painter.setRenderHint(QPainter::Antialiasing, false);
     ToolState tools(painter, drawing, plainFont);
     const std::vector<ChartDrawing::Step>& steps = drawing.Steps();
+    const std::vector<bool> superseded = SupersededSteps(drawing);
+    // The steps painted, in drawing order.
+    std::vector<std::uint32_t> painted;
+    painted.reserve(steps.size());
+    for (size_t s = 0; s < steps.size(); ++s)
+        if (!superseded[s]) painted.push_back(std::uint32_t(s));
     std::vector<QPoint> polygon;
     std::vector<QLine> lines;
-    for (size_t s = 0; s < steps.size(); ++s) {
-        const ChartDrawing::Step& step = steps[s];
+    for (size_t i = 0; i < painted.size(); ++i) {
+        const ChartDrawing::Step& step = steps[painted[i]];
         const QPoint* p = points.data() + step.firstPoint;
         switch (step.kind) {
         case DrawOp::Frame: {
@@ -290,11 +362,12 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
             // A run of solid lines of one pen goes to the painter at once.
             lines.clear();
             for (;;) {
-                const QPoint* q = points.data() + steps[s].firstPoint;
+                const QPoint* q = points.data() + steps[painted[i]].firstPoint;
                 lines.emplace_back(m.ToDevice(q[0]), m.ToDevice(q[1]));
-                if (s + 1 >= steps.size() || steps[s + 1].kind != DrawOp::Line || steps[s + 1].tools != step.tools)
+                if (i + 1 >= painted.size() || steps[painted[i + 1]].kind != DrawOp::Line ||
+                    steps[painted[i + 1]].tools != step.tools)
                     break;
-                ++s;
+                ++i;
             }
             painter.drawLines(lines.data(), int(lines.size()));
             break;

@@ -174,7 +174,9 @@ private:
 };
 
 // Paints a drawing on a painter whose device is the chart area; `plainFont`
-// is the font of texts drawn without a face of their own.
+// is the font of texts drawn without a face of their own. A line, circle or
+// polygon of opaque tools that a later step paints again at the same device
+// place with the same tools is left out: the later one sets the same pixels.
 void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& plainFont);
 
 // The chart area: records the chart with `draw` when first painted (or when

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -466,6 +467,139 @@ TEST(EntryMapDataTest, ItemsComeByFirstAppearanceComparedExactly) {
     EXPECT_TRUE(none.names.empty());
     EXPECT_EQ(none.minYear, 1000000);
     EXPECT_EQ(none.maxYear, 0);
+}
+
+// ---- painting ----
+
+// The drawing painted one step at a time: each step as a drawing of its
+// own, so nothing of one step can be left out because of another.
+QImage PaintedStepByStep(const ChartDrawing& d) {
+    QImage image(d.Size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QFont font;
+    for (const DrawOp& op : d.Ops()) {
+        ChartDrawing one(d.Size());
+        one.SetMapping(d.Mapping().window, d.Mapping().viewport, d.Mapping().origin);
+        one.SetPen(op.pen, op.penWidth, op.penStyle);
+        one.SetBrush(op.brush);
+        one.SetFont(op.font);
+        one.SetTextColor(op.textColor);
+        one.SetTextCentred(op.centred);
+        one.SetTextOpaque(op.opaque);
+        switch (op.kind) {
+        case DrawOp::Frame:
+            one.FrameDevice(op.points[0].x(), op.points[0].y(), op.points[1].x(), op.points[1].y());
+            break;
+        case DrawOp::Line: one.Line(op.points[0], op.points[1]); break;
+        case DrawOp::Ellipse: one.Ellipse(op.points[0], op.points[1]); break;
+        case DrawOp::Polygon: one.Polygon(op.points); break;
+        case DrawOp::Text: one.Text(op.points[0], op.text); break;
+        case DrawOp::TextBox: one.TextBox(op.points[0], op.points[1], op.text); break;
+        }
+        PaintChart(painter, one, font);
+    }
+    return image;
+}
+
+QImage Painted(const ChartDrawing& d) {
+    QImage image(d.Size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintChart(painter, d, QFont());
+    return image;
+}
+
+TEST(ChartPaintTest, ShapesPaintedAgainLaterAreLeftOutWithoutChangingAPixel) {
+    orbinal::test::EnsureQApplication();
+    struct Case {
+        const char* name;
+        std::function<void(ChartDrawing&)> draw;
+    };
+    // An entry-period map of more items than the map has rows: its lines
+    // and circles fall on one another over and over.
+    static std::vector<std::string> names;
+    names.clear();
+    for (int i = 0; i < 400; ++i) names.push_back("발명자 " + std::to_string(i));
+    std::vector<std::pair<const char*, int>> rows;
+    for (int i = 0; i < 400; ++i)
+        for (int k : {0, 1, 2, 4, 5}) rows.push_back({names[size_t(i)].c_str(), 1990 + i % 12 + k});
+    const CEntryMapView::Periods crowded = PeriodsOf(rows);
+
+    const Case cases[] = {
+        {"a crowded entry-period map", [&](ChartDrawing& d) { CEntryMapView::DrawChartB(d, crowded); }},
+        {"an opaque circle over another colour, then again",
+         [](ChartDrawing& d) {
+             d.SetBrush(QColor(255, 255, 0));
+             d.Ellipse({20, 20}, {60, 60});
+             d.SetBrush(QColor(0, 0, 255));
+             d.Ellipse({40, 40}, {80, 80});
+             d.SetBrush(QColor(255, 255, 0));
+             d.Ellipse({20, 20}, {60, 60});
+             d.Ellipse({60, 60}, {20, 20});  // the same box from its other corners
+         }},
+        {"translucent brush and pen are blended each time",
+         [](ChartDrawing& d) {
+             d.SetBrush(QColor(255, 0, 0, 100));
+             for (int i = 0; i < 3; ++i) d.Ellipse({20, 20}, {60, 60});
+             d.SetPen(QColor(0, 128, 0, 90), 2);
+             d.SetBrush(std::nullopt);
+             for (int i = 0; i < 3; ++i) d.Line({10, 70}, {90, 70});
+             d.SetBrush(QColor(0, 0, 255, 60));
+             d.SetPen(Qt::black);
+             for (int i = 0; i < 3; ++i) d.Polygon({{10, 10}, {50, 90}, {90, 10}});
+         }},
+        {"texts at one place are blended each time",
+         [](ChartDrawing& d) {
+             for (int i = 0; i < 4; ++i) d.Text({10, 50}, Q("발명자 김철수"));
+             d.SetTextOpaque(true);
+             d.Text({10, 30}, Q("가나다"));
+             d.SetTextOpaque(false);
+             d.Text({10, 30}, Q("가나다"));
+         }},
+        {"dotted and solid lines with texts and other pens between",
+         [](ChartDrawing& d) {
+             for (int i = 0; i < 3; ++i) {
+                 d.SetPen(QColor(0, 0, 255), 0, Qt::DotLine);
+                 d.Line({0, 40}, {100, 40});
+                 d.Text({5, 44}, Q("항목"));
+                 d.SetPen(QColor(255, 0, 0), 3);
+                 d.Line({10, 40}, {60, 40});
+                 d.SetPen(Qt::black, 1);
+                 d.Line({30, 0}, {30, 90});
+             }
+             d.SetPen(QColor(255, 0, 0), 3);
+             d.Line({10, 40}, {60, 40});
+         }},
+        {"the same places with other tools cover less",
+         [](ChartDrawing& d) {
+             d.SetBrush(QColor(255, 255, 0));
+             d.Ellipse({20, 20}, {60, 60});
+             d.SetBrush(std::nullopt);
+             d.Ellipse({20, 20}, {60, 60});
+             d.SetPen(Qt::black, 3);
+             d.Line({0, 80}, {100, 80});
+             d.SetPen(Qt::black, 0, Qt::DotLine);
+             d.Line({0, 80}, {100, 80});
+         }},
+        {"opaque triangles over one another",
+         [](ChartDrawing& d) {
+             d.SetBrush(QColor(255, 255, 0));
+             d.Polygon({{10, 10}, {50, 90}, {90, 10}});
+             d.SetBrush(QColor(Qt::black));
+             d.Polygon({{30, 10}, {50, 50}, {70, 10}});
+             d.SetBrush(QColor(255, 255, 0));
+             d.Polygon({{10, 10}, {50, 90}, {90, 10}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartDrawing d(QSize(300, 200));
+        d.FrameDevice(0, 0, 300, 200);
+        d.SetMapping(QSize(100, 100), QSize(280, -180), QPoint(10, 190));
+        c.draw(d);
+        EXPECT_EQ(Painted(d), PaintedStepByStep(d));
+    }
 }
 
 // ---- bubble matrices (CHT030 to CHT032) ----
