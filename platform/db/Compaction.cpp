@@ -1,5 +1,6 @@
 #include "platform/db/Compaction.h"
 
+#include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
@@ -174,8 +175,11 @@ void compactInPlace(const std::filesystem::path& target, std::chrono::millisecon
         }
         // In WAL mode the rewritten database is in the WAL: fold it into the
         // file so that the file shrinks now. A reader of an older state keeps
-        // part of it there; a later checkpoint finishes the work.
+        // part of it there; a later checkpoint finishes the work. A
+        // background checkpoint of this process would make SQLite refuse
+        // this one at once: it is waited for.
         if (journalMode(db.get()) == "wal") {
+            CheckpointTurn turn(target);
             try {
                 rows(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
             } catch (const DbError&) {

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/ListItems.h"
@@ -176,6 +177,10 @@ void Connection::openReadWrite(OpenMode mode) {
     detail::exec(db.get(), "PRAGMA temp.secure_delete=FAST");
     registerJetFunctions(db.get());
     registerListItems(db.get());
+    // A commit that leaves a large log has it checkpointed by a worker
+    // (BackgroundCheckpoint.h); smaller ones as SQLite would.
+    m_checkpointer = std::make_unique<detail::BackgroundCheckpointer>(m_path);
+    m_checkpointer->attach(db.get());
     m_db = db.release();
 }
 
@@ -219,6 +224,14 @@ void Connection::close() noexcept {
     // Statements left unfinalized would keep the file open after the close.
     detail::forgetStatements(m_db);
     sqlite3_update_hook(m_db, nullptr, nullptr);
+    // The worker's own connection goes first (a running checkpoint is
+    // interrupted, which leaves the file sound): closing as the file's last
+    // connection then folds the log into the file, as before.
+    if (m_checkpointer) {
+        sqlite3_wal_hook(m_db, nullptr, nullptr);
+        m_checkpointer->stop();
+        m_checkpointer.reset();
+    }
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     if (m_tidyOnClose) removeSideFilesOfReading(m_path);
@@ -234,6 +247,7 @@ Connection::Connection(Connection&& other) noexcept
       m_path(std::move(other.m_path)),
       m_id(other.m_id),
       m_writes(std::move(other.m_writes)),
+      m_checkpointer(std::move(other.m_checkpointer)),
       m_changes(other.m_changes),
       m_busyTimeout(other.m_busyTimeout),
       m_readOnly(other.m_readOnly),
@@ -248,6 +262,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         m_path = std::move(other.m_path);
         m_id = other.m_id;
         m_writes = std::move(other.m_writes);
+        m_checkpointer = std::move(other.m_checkpointer);
         m_changes = other.m_changes;
         m_busyTimeout = other.m_busyTimeout;
         m_readOnly = other.m_readOnly;

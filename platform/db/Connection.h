@@ -16,6 +16,10 @@ struct sqlite3;
 
 namespace velt::db {
 
+namespace detail {
+class BackgroundCheckpointer;
+}
+
 // Positional parameters of a statement, bound to its ?s in order. Empty binds
 // as NULL. Values never go into SQL text: bind them here.
 using Params = std::vector<Variant>;
@@ -62,6 +66,10 @@ enum class OpenMode {
 // - foreign keys off (SQLite's default; the schema relies on none);
 // - secure_delete FAST: deleted content is overwritten where the pages are
 //   written anyway, never by writing freed pages again;
+// - a commit that leaves the log at backgroundCheckpointPages() or more has
+//   it checkpointed by a worker of the connection instead of inline
+//   (BackgroundCheckpoint.h); closing the connection interrupts the worker
+//   and waits for its thread;
 // - the Jet scalar functions that the statements use (see JetFunctions.h),
 //   and the items of a stored list as rows, list_items (see ListItems.h).
 //
@@ -214,6 +222,9 @@ private:
     // Held apart from the object, so that the hook SQLite calls keeps its
     // address when the connection is moved.
     std::unique_ptr<WriteCounts> m_writes;
+    // The checkpoints of large commits (read-write connections only); held
+    // apart for the same reason.
+    std::unique_ptr<detail::BackgroundCheckpointer> m_checkpointer;
     std::int64_t m_changes = 0;
     std::chrono::milliseconds m_busyTimeout = kBusyTimeout;
     bool m_readOnly = false;

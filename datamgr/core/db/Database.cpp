@@ -10,6 +10,7 @@
 #include "datamgr/core/intake/IntakeSchema.h"
 #include "datamgr/core/merge/MergeSchema.h"
 #include "platform/db/AccessFile.h"
+#include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
@@ -255,7 +256,9 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
             // Everything goes into the file itself before it gets its name: a
             // close that cannot fold the WAL in (a disk that fills up now)
             // would leave the new file without its tables, under a name that
-            // no longer matches its WAL.
+            // no longer matches its WAL. A checkpoint of a large commit still
+            // running in the background is waited for, not taken for busy.
+            const velt::db::CheckpointTurn turn(temp);
             const velt::db::Variant busy = conn.scalar("PRAGMA wal_checkpoint(TRUNCATE)");
             if (busy.isNumeric() && busy.toInt64() != 0)
                 throw velt::db::DbError("the new database " + temp.string() + " could not be completed");

@@ -3,10 +3,17 @@
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/ProgressBarControl.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/DbError.h"
 #include "platform/db/RowStream.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
 
 namespace velt::mgr::charts::test {
 namespace {
@@ -289,6 +296,41 @@ TEST_F(WorkTablesFixture, NameTablesKeepTheirIndexOfPatentNumbers) {
     BuildApplAssignee(s, 0);
     EXPECT_EQ(rows("SELECT * FROM ApplAssignee ORDER BY rowid"), assigneesOfS);
     EXPECT_EQ(indexed("ApplAssignee"), Variant(1));
+}
+
+// ApplInfo keeps every patent's abstract and claims, so its rebuild is a
+// large commit: the commit's checkpoint runs in the background, and it
+// completes (nothing the data manager keeps open holds the log back) with
+// the rebuilt rows in the database file itself.
+TEST_F(WorkTablesFixture, ApplInfosRebuildReachesTheFileThroughABackgroundCheckpoint) {
+    const std::string text(6000, 'x');
+    for (int i = 0; i < 40; ++i)
+        addPatent(s, s, "KRB" + std::to_string(i), {{"abstract", text}, {"claim_scope", text + "y"}});
+    std::promise<velt::db::BackgroundCheckpointEvent> ended;
+    std::once_flag once;
+    velt::db::setBackgroundCheckpointObserver([&](const std::filesystem::path&, velt::db::BackgroundCheckpointEvent e) {
+        if (e != velt::db::BackgroundCheckpointEvent::Started) std::call_once(once, [&] { ended.set_value(e); });
+    });
+    velt::db::setBackgroundCheckpointPages(60);
+    BuildApplInfo(s, 0);
+    velt::db::setBackgroundCheckpointPages(velt::db::kDefaultBackgroundCheckpointPages);
+    auto outcome = ended.get_future();
+    const bool told = outcome.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    velt::db::setBackgroundCheckpointObserver({});
+    ASSERT_TRUE(told) << "no background checkpoint ended";
+    EXPECT_EQ(outcome.get(), velt::db::BackgroundCheckpointEvent::Complete);
+
+    const char* const query =
+        "SELECT appl_num, length(abstract), length(claim_scope) FROM ApplInfo ORDER BY appl_num";
+    const Rows rebuilt = rows(query);
+    ASSERT_EQ(rebuilt.size(), 43u);
+    const std::filesystem::path alone = dbPath().parent_path() / "alone.db";
+    std::filesystem::copy_file(dbPath(), alone);
+    velt::db::Connection copy(alone, velt::db::OpenMode::MustExist);
+    Rows inTheFile;
+    for (velt::db::RowStream r(copy, query); r.next();)
+        inTheFile.push_back({r.value(0), r.value(1), r.value(2)});
+    EXPECT_EQ(inTheFile, rebuilt);
 }
 
 // ApplInfo keeps an index of its numbers with what the dialogs and charts

@@ -3,13 +3,17 @@
 
 #include "datamgr/core/intake/SearchHitStaging.h"
 #include "datamgr/core/tree/SubjectCommands.h"
+#include "platform/db/BackgroundCheckpoint.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/Registry.h"
 #include "tests/support/PrivateMount.h"
+#include "tests/support/SlowDatabaseWrites.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -253,6 +257,32 @@ TEST_F(OpenDatabaseTest, CreatingOnAFullDiskSaysSoAndLeavesNothing) {
         if (outcome.skipped) GTEST_SKIP() << outcome.message;
         EXPECT_EQ(outcome.message, "") << size << " bytes";
     }
+}
+
+// A new database's tables go into its file before it gets its name, also
+// when a commit of its own (a large table group) is still being checkpointed
+// in the background: SQLite would refuse the final checkpoint at once.
+TEST_F(OpenDatabaseTest, ANewDatabaseWaitsForTheBackgroundCheckpointOfItsOwnCommit) {
+    velt::db::setBackgroundCheckpointPages(200);
+    const auto file = home().file("large.db");
+    {
+        ts::SlowDatabaseWrites slow(300, std::chrono::milliseconds(2));
+        EXPECT_NO_THROW(CreateAnalysisDatabase(file, {[&](velt::db::Connection& conn) {
+                                                  conn.execute("CREATE TABLE Bulk (body BLOB)");
+                                                  const int before = slow.slowed();
+                                                  conn.execute(
+                                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                                      "FROM n WHERE i < 400) INSERT INTO Bulk SELECT "
+                                                      "randomblob(3000) FROM n");
+                                                  // The worker copies now.
+                                                  ASSERT_TRUE(slow.waitForWritesBeyond(before));
+                                              }}));
+    }
+    velt::db::setBackgroundCheckpointPages(velt::db::kDefaultBackgroundCheckpointPages);
+    EXPECT_FALSE(std::filesystem::exists(velt::db::databaseSideFile(file, "-wal")));
+    velt::db::Connection conn(file, velt::db::OpenMode::MustExist);
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM Bulk"), Variant(400));
+    EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
 }
 
 TEST_F(OpenDatabaseTest, DatabasePasswordIsASettingWithTheOriginalDefault) {

@@ -1,0 +1,299 @@
+#include "platform/db/BackgroundCheckpoint.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace velt::db {
+
+namespace {
+
+// SQLite's own threshold of automatic checkpoints, kept for smaller logs.
+constexpr int kInlineCheckpointPages = 1000;
+
+std::atomic<int> gBackgroundPages{kDefaultBackgroundCheckpointPages};
+
+struct FileKey {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator<(const FileKey& o) const { return device != o.device ? device < o.device : inode < o.inode; }
+};
+
+bool fileKeyOf(const std::filesystem::path& file, FileKey& key) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    key.device = static_cast<unsigned long long>(st.st_dev);
+    key.inode = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
+// Who checkpoints which file in this process: background checkpoints one at
+// a time per file, and none while a turn is held.
+class Turns {
+public:
+    // Waits while another background checkpoint of the file runs; false when
+    // a turn is held (its holder folds the log itself) or `stopping` is set.
+    bool beginBackground(const FileKey& key, const std::atomic<bool>& stopping) {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            Entry& e = m_entries[key];
+            if (e.turns > 0 || stopping) {
+                dropIfUnused(key);
+                return false;
+            }
+            if (e.background == 0) {
+                ++e.background;
+                return true;
+            }
+            m_changed.wait(lock);
+        }
+    }
+    void endBackground(const FileKey& key) {
+        {
+            std::lock_guard lock(m_mutex);
+            --m_entries[key].background;
+            dropIfUnused(key);
+        }
+        m_changed.notify_all();
+    }
+    void beginTurn(const FileKey& key) {
+        std::unique_lock lock(m_mutex);
+        ++m_entries[key].turns;
+        m_changed.wait(lock, [&] { return m_entries[key].background == 0; });
+    }
+    void endTurn(const FileKey& key) {
+        {
+            std::lock_guard lock(m_mutex);
+            --m_entries[key].turns;
+            dropIfUnused(key);
+        }
+        m_changed.notify_all();
+    }
+    // Wakes workers waiting in beginBackground, so that a stopping one
+    // leaves (the lock orders the wake after a worker's look at `stopping`).
+    void wake() {
+        { std::lock_guard lock(m_mutex); }
+        m_changed.notify_all();
+    }
+
+private:
+    struct Entry {
+        int background = 0;
+        int turns = 0;
+    };
+    void dropIfUnused(const FileKey& key) {
+        auto it = m_entries.find(key);
+        if (it != m_entries.end() && it->second.background == 0 && it->second.turns == 0) m_entries.erase(it);
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<FileKey, Entry> m_entries;
+};
+
+Turns& turns() {
+    static Turns* t = new Turns;  // lives past static destruction: workers may end late
+    return *t;
+}
+
+std::mutex gObserverMutex;
+BackgroundCheckpointObserver& observerSlot() {
+    static BackgroundCheckpointObserver* o = new BackgroundCheckpointObserver;
+    return *o;
+}
+
+void tell(const std::filesystem::path& file, BackgroundCheckpointEvent event) {
+    BackgroundCheckpointObserver observer;
+    {
+        std::lock_guard lock(gObserverMutex);
+        observer = observerSlot();
+    }
+    if (observer) observer(file, event);
+}
+
+}  // namespace
+
+int backgroundCheckpointPages() noexcept {
+    return gBackgroundPages.load(std::memory_order_relaxed);
+}
+
+void setBackgroundCheckpointPages(int pages) noexcept {
+    gBackgroundPages.store(pages < 1 ? 1 : pages, std::memory_order_relaxed);
+}
+
+void setBackgroundCheckpointObserver(BackgroundCheckpointObserver observer) {
+    std::lock_guard lock(gObserverMutex);
+    observerSlot() = std::move(observer);
+}
+
+CheckpointTurn::CheckpointTurn(const std::filesystem::path& file) {
+    FileKey key;
+    if (!fileKeyOf(file, key)) return;
+    m_device = key.device;
+    m_inode = key.inode;
+    turns().beginTurn(key);
+    m_held = true;
+}
+
+CheckpointTurn::~CheckpointTurn() {
+    if (m_held) turns().endTurn(FileKey{m_device, m_inode});
+}
+
+namespace detail {
+
+struct BackgroundCheckpointer::State {
+    std::filesystem::path file;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool pending = false;
+    bool running = false;
+    std::atomic<bool> stopping{false};
+    // The worker's connection while a checkpoint runs; opened, interrupted
+    // and closed under `mutex`, so that stop() never interrupts a closed one.
+    sqlite3* handle = nullptr;
+    std::thread thread;
+
+    void work();
+    std::optional<BackgroundCheckpointEvent> checkpointOnce();
+    void closeHandle();
+};
+
+namespace {
+
+// Called by SQLite after every commit of the connection in WAL mode, with the
+// pages the log of that database now holds.
+int committed(void* arg, sqlite3* db, const char* schema, int pages) {
+    if (pages >= backgroundCheckpointPages() && std::strcmp(schema, "main") == 0) {
+        static_cast<BackgroundCheckpointer*>(arg)->request();
+    } else if (pages >= kInlineCheckpointPages) {
+        // As SQLite's own automatic checkpoint: passive, its result ignored
+        // (a checkpoint that cannot run now is retried by a later commit).
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+BackgroundCheckpointer::BackgroundCheckpointer(std::filesystem::path file) : m_state(std::make_unique<State>()) {
+    m_state->file = std::move(file);
+}
+
+BackgroundCheckpointer::~BackgroundCheckpointer() {
+    stop();
+}
+
+void BackgroundCheckpointer::attach(sqlite3* db) {
+    sqlite3_wal_hook(db, &committed, this);
+}
+
+void BackgroundCheckpointer::request() {
+    State& s = *m_state;
+    std::lock_guard lock(s.mutex);
+    if (s.stopping) return;
+    s.pending = true;
+    if (!s.thread.joinable()) {
+        try {
+            s.thread = std::thread([&s] { s.work(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the checkpoint waits for the next commit
+            // or the close, as it would with a reader in the way.
+            s.pending = false;
+            return;
+        }
+    }
+    s.changed.notify_all();
+}
+
+void BackgroundCheckpointer::stop() noexcept {
+    State& s = *m_state;
+    std::unique_lock lock(s.mutex);
+    s.stopping = true;
+    s.changed.notify_all();
+    turns().wake();
+    if (!s.thread.joinable()) return;
+    // sqlite3_wal_checkpoint_v2 clears an interrupt that comes before the
+    // checkpoint has begun, so the interrupt is repeated until the
+    // checkpoint has ended; the copy checks it at every page.
+    while (s.running) {
+        if (s.handle) sqlite3_interrupt(s.handle);
+        s.changed.wait_for(lock, std::chrono::milliseconds(2));
+    }
+    lock.unlock();
+    s.thread.join();
+}
+
+void BackgroundCheckpointer::State::work() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        changed.wait(lock, [&] { return pending || stopping; });
+        if (stopping) return;
+        pending = false;
+        running = true;
+        lock.unlock();
+        const std::optional<BackgroundCheckpointEvent> outcome = checkpointOnce();
+        lock.lock();
+        running = false;
+        changed.notify_all();
+        lock.unlock();
+        if (outcome) tell(file, *outcome);
+        lock.lock();
+    }
+}
+
+void BackgroundCheckpointer::State::closeHandle() {
+    std::lock_guard lock(mutex);
+    sqlite3_close(handle);
+    handle = nullptr;
+}
+
+// One passive checkpoint of the file's log on a connection of its own; none
+// when the turn is another's (its holder folds the log) or the worker stops.
+std::optional<BackgroundCheckpointEvent> BackgroundCheckpointer::State::checkpointOnce() {
+    FileKey key;
+    if (!fileKeyOf(file, key)) return std::nullopt;
+    if (!turns().beginBackground(key, stopping)) return std::nullopt;
+    tell(file, BackgroundCheckpointEvent::Started);
+    BackgroundCheckpointEvent outcome = BackgroundCheckpointEvent::Failed;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) == SQLITE_OK) {
+        {
+            std::lock_guard lock(mutex);
+            handle = db;
+        }
+        // The checkpoint syncs the log and the file as the committing
+        // connection's own would; reading the schema opens the log. No
+        // transaction stays open: an idle read would keep the log's frames.
+        sqlite3_busy_timeout(db, 1000);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        int logPages = -1;
+        int copiedPages = -1;
+        int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && stopping) rc = SQLITE_INTERRUPT;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
+        if ((rc & 0xFF) == SQLITE_INTERRUPT)
+            outcome = BackgroundCheckpointEvent::Interrupted;
+        else if ((rc & 0xFF) == SQLITE_BUSY)
+            outcome = BackgroundCheckpointEvent::Busy;
+        else if (rc == SQLITE_OK)
+            outcome = copiedPages == logPages ? BackgroundCheckpointEvent::Complete : BackgroundCheckpointEvent::Partial;
+        closeHandle();
+    } else {
+        sqlite3_close(db);
+    }
+    turns().endBackground(key);
+    return outcome;
+}
+
+}  // namespace detail
+}  // namespace velt::db
