@@ -193,6 +193,9 @@ BackgroundCheckpointer::~BackgroundCheckpointer() {
 }
 
 void BackgroundCheckpointer::attach(sqlite3* db) {
+    // The file SQLite opened, by its full name: the worker opens it later,
+    // perhaps after the process has changed its working folder.
+    if (const char* name = sqlite3_db_filename(db, "main"); name && *name) m_state->file = name;
     sqlite3_wal_hook(db, &committed, this);
 }
 

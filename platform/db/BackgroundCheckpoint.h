@@ -87,8 +87,9 @@ public:
     BackgroundCheckpointer(const BackgroundCheckpointer&) = delete;
     BackgroundCheckpointer& operator=(const BackgroundCheckpointer&) = delete;
 
-    // Installs the commit hook on the connection's handle: large logs go
-    // to this worker, others are checkpointed inline as SQLite would.
+    // Installs the commit hook on the connection's handle (before any
+    // request): large logs go to this worker, others are checkpointed
+    // inline as SQLite would.
     void attach(sqlite3* db);
 
     // Asks for a checkpoint; one running already is followed by another.
