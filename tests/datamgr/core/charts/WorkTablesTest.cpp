@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -306,15 +307,22 @@ TEST_F(WorkTablesFixture, ApplInfosRebuildReachesTheFileThroughABackgroundCheckp
     const std::string text(6000, 'x');
     for (int i = 0; i < 40; ++i)
         addPatent(s, s, "KRB" + std::to_string(i), {{"abstract", text}, {"claim_scope", text + "y"}});
-    std::promise<velt::db::BackgroundCheckpointEvent> ended;
-    std::once_flag once;
-    velt::db::setBackgroundCheckpointObserver([&](const std::filesystem::path&, velt::db::BackgroundCheckpointEvent e) {
-        if (e != velt::db::BackgroundCheckpointEvent::Started) std::call_once(once, [&] { ended.set_value(e); });
+    // Held by the observer as well: a worker may still be telling it when
+    // the test ends.
+    struct Ended {
+        std::promise<velt::db::BackgroundCheckpointEvent> outcome;
+        std::once_flag once;
+    };
+    const auto ended = std::make_shared<Ended>();
+    velt::db::setBackgroundCheckpointObserver([ended](const std::filesystem::path&,
+                                                      velt::db::BackgroundCheckpointEvent e) {
+        if (e != velt::db::BackgroundCheckpointEvent::Started)
+            std::call_once(ended->once, [&] { ended->outcome.set_value(e); });
     });
     velt::db::setBackgroundCheckpointPages(60);
     BuildApplInfo(s, 0);
     velt::db::setBackgroundCheckpointPages(velt::db::kDefaultBackgroundCheckpointPages);
-    auto outcome = ended.get_future();
+    auto outcome = ended->outcome.get_future();
     const bool told = outcome.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     velt::db::setBackgroundCheckpointObserver({});
     ASSERT_TRUE(told) << "no background checkpoint ended";
