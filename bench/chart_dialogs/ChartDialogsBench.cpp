@@ -15,6 +15,9 @@
 //                   every field of the field list; the per-term figures of
 //                   the conflict prediction). Every OK keeps a previous
 //                   chart: one untimed OK of each dialog comes first.
+// Every timed step starts with the log folded into the file
+// (BenchSupport.h, settleLog): a checkpoint our connection handed to its
+// worker in one step never runs inside the next one's time.
 // Each figure is set against the dialog's own statement where it has one
 // (ChartStatements.h: its list for the openings, its chart for OK, each
 // checked line for line against ours), else against the statement ranking
@@ -332,11 +335,13 @@ int main(int argc, char** argv) {
 
         Runs ranking;
         for (int run = 0; run < runs; ++run) {
+            velt::bench::settleLog(conn());
             const double rankingSeconds = st.ranking(Names::Applicants).seconds;
             ranking.add(rankingSeconds);
             for (const Case& c : all) {
                 Figures& f = figures[c.chart];
                 Statement list;
+                velt::bench::settleLog(conn());
                 if (c.own.list) {
                     list = c.own.list();
                     f.ownList = true;
@@ -344,17 +349,20 @@ int main(int argc, char** argv) {
                 f.listBase.add(c.own.list ? list.seconds : rankingSeconds);
 
                 velt::bench::editSubjectPatent(conn(), subject.subject);
+                velt::bench::settleLog(conn());
                 Opened first = open(c.chart, subject.subject);
                 f.first.add(first.seconds);
                 if (!first.messages.empty()) note(f, "first opening: " + first.messages[0]);
                 close(first);
 
                 velt::bench::changeSubjectMark(conn(), subject.subject);
+                velt::bench::settleLog(conn());
                 Opened afterMarks = open(c.chart, subject.subject);
                 f.marks.add(afterMarks.seconds);
                 if (!afterMarks.messages.empty()) note(f, "opening after marks: " + afterMarks.messages[0]);
                 close(afterMarks);
 
+                velt::bench::settleLog(conn());
                 Opened second = open(c.chart, subject.subject);
                 f.second.add(second.seconds);
                 if (c.own.list && !c.own.listsCompared.empty()) {
@@ -369,6 +377,7 @@ int main(int argc, char** argv) {
                                     "): " + velt::bench::differences(shown, list.lines));
                 }
                 std::vector<std::string> messages;
+                velt::bench::settleLog(conn());
                 const double ok = pressOk(c, second, messages);
                 if (ok < 0) {
                     note(f, "no chart written" + (messages.empty() ? std::string() : ": " + messages[0]));
@@ -376,6 +385,7 @@ int main(int argc, char** argv) {
                 }
                 f.ok.add(std::max(ok, 0.0));
                 if (c.own.chart && ok >= 0) {
+                    velt::bench::settleLog(conn());
                     const Statement cells = c.own.chart(second);
                     f.ownOk = true;
                     f.okBase.add(cells.seconds);

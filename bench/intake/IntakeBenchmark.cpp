@@ -7,8 +7,10 @@
 // 16-bit strings) and AnalyseRawData. Baseline, in the same run and on a
 // copy of the same starting database: one transaction that removes the
 // copies the job replaces and inserts the job's final ApplMain rows (as
-// the intake left them) with bound parameters. Each phase runs in a child
-// process, so its peak memory is its own. The pair runs `runs` times, each
+// the intake left them) with bound parameters, committed as SQLite commits
+// by itself (its log folded into the file in the commit, not by our
+// background worker). Each phase runs in a child process, so its peak
+// memory is its own. The pair runs `runs` times, each
 // from copies of the same generated database, and the figures are printed
 // as min/median/max with the ratio of each run to its own baseline.
 //
@@ -187,6 +189,11 @@ std::vector<Params> finalRows(const fs::path& file, std::int32_t top) {
 }
 
 std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32_t top) {
+    // The baseline stores the rows as SQLite does by itself: its commit
+    // folds the log into the file, where our connections hand that to a
+    // worker of their own (BackgroundCheckpoint.h). The setting belongs to
+    // this child process only.
+    const velt::bench::PlainSqliteCommits plain;
     const std::vector<Params> rows = finalRows(file, top);
     std::vector<std::string> numbers;
     {

@@ -145,6 +145,9 @@ void baselineSave(velt::db::Connection& conn, int first, int edited, const std::
                                  {kSubject, edited, first});
         while (rows.next()) numbers.emplace_back(rows.text(0));
     }
+    // Committed as SQLite commits by itself: its log folded into the file
+    // in the commit, not by our connection's worker (BenchSupport.h).
+    const velt::bench::PlainSqliteCommits plain;
     velt::db::Transaction tx(conn);
     for (const std::string& number : numbers)
         conn.execute("UPDATE ApplMain SET title = ? WHERE root_id = ? AND appl_num = ?", {title, kRoot, number});
@@ -196,6 +199,9 @@ int runSize(int patents, int edited, bool openOnly) {
     velt::bench::Runs baseSaveRuns, navSaveRuns;
     for (int round = 0; round < kRounds; ++round) {
         const std::string title = "수정된 제목 " + std::to_string(round);
+        // Neither save pays for the checkpoint the other handed to our
+        // connection's worker.
+        velt::bench::settleLog(conn);
         const auto start = Clock::now();
         // Each round's baseline and save change records of their own, so
         // that neither finds the other's or an earlier round's pages warm.
@@ -217,6 +223,7 @@ int runSize(int patents, int edited, bool openOnly) {
             return 1;
         }
         resetPeakMemory();
+        velt::bench::settleLog(conn);
         const auto saveStart = Clock::now();
         form->cmdApply_Click();
         navSave.keep(secondsSince(saveStart), peakMemoryMiB());

@@ -162,6 +162,10 @@ Timed openAndBuild(std::int32_t subject, const char* chartId, int topOfSecond, b
     velt::forms::testing::Script script;  // the modal show returns after the load
     Dialog dialog;
     Timed t;
+    // Each timed step starts with the log folded into the file: a
+    // checkpoint handed to our connection's worker never runs in the next
+    // step's time (BenchSupport.h).
+    velt::bench::settleLog(velt::mgr::sharedConn().conn());
     auto start = Clock::now();
     dialog.showFor(subject, chartId);
     t.opening = secondsSince(start);
@@ -176,6 +180,7 @@ Timed openAndBuild(std::int32_t subject, const char* chartId, int topOfSecond, b
     } else {
         dialog.chk2Item->setValue(velt::forms::vbChecked);
     }
+    velt::bench::settleLog(velt::mgr::sharedConn().conn());
     start = Clock::now();
     dialog.cmdOk_Click();
     t.ok = secondsSince(start);
@@ -240,6 +245,7 @@ int main(int argc, char** argv) {
             if (std::find(problems.begin(), problems.end(), text) == problems.end()) problems.push_back(text);
         };
         for (int round = 0; round < kRounds; ++round) {
+            velt::bench::settleLog(velt::mgr::sharedConn().conn());
             year.list = statements.ipcList(kMainGroup);
             year.listBase.add(year.list.seconds);
             changeSubject(s.subject);
@@ -249,6 +255,7 @@ int main(int argc, char** argv) {
             year.timed = openAndBuild<frmChart033Condition>(s.subject, "CHT033", 0, false);
             year.second.add(year.timed.opening);
             year.secondOk.add(year.timed.ok);
+            velt::bench::settleLog(velt::mgr::sharedConn().conn());
             year.rows = statements.codeYearRows(kMainGroup, year.timed.codes, year.timed.columns);
             year.okBase.add(year.rows.seconds);
             if (chartRows("CHT033", 4) != sorted(year.rows.lines))
@@ -257,6 +264,7 @@ int main(int argc, char** argv) {
                 problem("THE CODE LIST DIFFERS from the statement's (" + std::to_string(year.timed.lines.size()) +
                         " lines against " + std::to_string(year.list.lines.size()) + ")");
 
+            velt::bench::settleLog(velt::mgr::sharedConn().conn());
             appl.list = statements.codeAndApplicantLists(kMainGroup);
             appl.listBase.add(appl.list.seconds);
             changeSubject(s.subject);
@@ -266,6 +274,7 @@ int main(int argc, char** argv) {
             appl.timed = openAndBuild<frmChart034Condition>(s.subject, "CHT034", 10, true);
             appl.second.add(appl.timed.opening);
             appl.secondOk.add(appl.timed.ok);
+            velt::bench::settleLog(velt::mgr::sharedConn().conn());
             appl.rows = statements.codeApplicantRows(kMainGroup, appl.timed.codes, appl.timed.columns);
             appl.okBase.add(appl.rows.seconds);
             if (chartRows("CHT034", 4) != sorted(appl.rows.lines))

@@ -3,6 +3,7 @@
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 namespace velt::bench {
@@ -137,6 +139,22 @@ void changeSubjectMark(velt::db::Connection& conn, int subject) {
         "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
         "subject_id = ?)",
         {subject});
+}
+
+void settleLog(velt::db::Connection& conn) {
+    const velt::db::CheckpointTurn turn(conn.path());
+    // A connection of its own: one that is reading (a dialog left open)
+    // cannot checkpoint. What an open read still needs stays in the log.
+    velt::db::Connection side(conn.path());
+    side.scalar("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+PlainSqliteCommits::PlainSqliteCommits() : m_pages(velt::db::backgroundCheckpointPages()) {
+    velt::db::setBackgroundCheckpointPages(std::numeric_limits<int>::max());
+}
+
+PlainSqliteCommits::~PlainSqliteCommits() {
+    velt::db::setBackgroundCheckpointPages(m_pages);
 }
 
 std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params) {

@@ -112,6 +112,27 @@ Statement timedQueryLines(velt::db::Connection& conn, const std::string& sql, co
 void editSubjectPatent(velt::db::Connection& conn, int subject);
 void changeSubjectMark(velt::db::Connection& conn, int subject);
 
+// Our connections hand the checkpoint of a large commit to a worker thread
+// (BackgroundCheckpoint.h), which may still be copying when the next phase
+// starts. settleLog waits for that worker and folds the log into the file,
+// off the clock, so that no timed phase, ours or a baseline's, pays for the
+// checkpoint of the phase before it.
+void settleLog(velt::db::Connection& conn);
+
+// While it lives, commits fold their log into the file themselves, as
+// SQLite does by itself: the baselines' writes, since the worker is our own
+// work. A setting of the process.
+class PlainSqliteCommits {
+public:
+    PlainSqliteCommits();
+    ~PlainSqliteCommits();
+    PlainSqliteCommits(const PlainSqliteCommits&) = delete;
+    PlainSqliteCommits& operator=(const PlainSqliteCommits&) = delete;
+
+private:
+    int m_pages;
+};
+
 // "?, ?, ?": one mark per item for an IN list, each item appended to params.
 std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params);
 

@@ -204,6 +204,7 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
         double statements = 0;
         for (std::size_t k = 0; k < kTables; ++k) {
             changeSubject(other, subject);
+            velt::bench::settleLog(other);
             auto start = Clock::now();
             const double cpuStart = cpuSeconds();
             kSteps[k].build(subject, 3, sharedProgress());
@@ -213,14 +214,17 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
             if (round == 0 || cpu < best[k].cpu) best[k].cpu = cpu;
             rebuilds += wall;
 
+            velt::bench::settleLog(other);
             start = Clock::now();
             kSteps[k].build(subject, 3, sharedProgress());
             const double again = secondsSince(start);
             if (round == 0 || again < held[k]) held[k] = again;
 
             const std::string statement = plainStatement(other, kSteps[k]);
+            velt::bench::settleLog(other);
             start = Clock::now();
             {
+                const velt::bench::PlainSqliteCommits plainCommit;
                 velt::db::Transaction tx(other);
                 other.execute(std::string("DELETE FROM Plain") + kSteps[k].table);
                 other.execute(statement, {subject});
