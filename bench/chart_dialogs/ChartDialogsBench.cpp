@@ -348,19 +348,18 @@ int main(int argc, char** argv) {
                 }
                 f.listBase.add(c.own.list ? list.seconds : rankingSeconds);
 
-                velt::bench::editSubjectPatent(conn(), subject.subject);
-                velt::bench::settleLog(conn());
-                Opened first = open(c.chart, subject.subject);
-                f.first.add(first.seconds);
-                if (!first.messages.empty()) note(f, "first opening: " + first.messages[0]);
-                close(first);
-
-                velt::bench::changeSubjectMark(conn(), subject.subject);
-                velt::bench::settleLog(conn());
-                Opened afterMarks = open(c.chart, subject.subject);
-                f.marks.add(afterMarks.seconds);
-                if (!afterMarks.messages.empty()) note(f, "opening after marks: " + afterMarks.messages[0]);
-                close(afterMarks);
+                // An opening after another program's change, timed into `runs`.
+                const auto openAfter = [&](void (*change)(velt::db::Connection&, int), Runs& runs,
+                                           const char* what) {
+                    change(conn(), subject.subject);
+                    velt::bench::settleLog(conn());
+                    Opened opened = open(c.chart, subject.subject);
+                    runs.add(opened.seconds);
+                    if (!opened.messages.empty()) note(f, std::string(what) + ": " + opened.messages[0]);
+                    close(opened);
+                };
+                openAfter(velt::bench::editSubjectPatent, f.first, "first opening");
+                openAfter(velt::bench::changeSubjectMark, f.marks, "opening after marks");
 
                 velt::bench::settleLog(conn());
                 Opened second = open(c.chart, subject.subject);
