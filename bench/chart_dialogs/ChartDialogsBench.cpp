@@ -349,8 +349,7 @@ int main(int argc, char** argv) {
                 f.listBase.add(c.own.list ? list.seconds : rankingSeconds);
 
                 // An opening after another program's change, timed into `runs`.
-                const auto openAfter = [&](void (*change)(velt::db::Connection&, int), Runs& runs,
-                                           const char* what) {
+                const auto openAfter = [&](void (*change)(velt::db::Connection&, int), Runs& runs, const char* what) {
                     change(conn(), subject.subject);
                     velt::bench::settleLog(conn());
                     Opened opened = open(c.chart, subject.subject);
