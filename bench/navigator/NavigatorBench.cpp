@@ -1,6 +1,9 @@
 // The patent data navigator on generated subjects (abstract about 1 KB,
 // claims about 5 KB, Korean and Latin text) whose records are also held by
-// the subject's parent and top-level subject.
+// the subject's parent and top-level subject. The records are stored in a
+// shuffled order of their numbers: what a save's deletion of the old copies
+// costs follows how many of them share a page, so records edited together
+// must lie alike at every size for the sizes to compare.
 //
 // Opening: the Load and the first screen drawn (40 rows of every column),
 // against one SELECT of the 27 shown columns of the same rows (the filtered
@@ -41,6 +44,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,7 +74,14 @@ void generate(velt::db::Connection& conn, int patents, bool withAncestors) {
         "(2, '반도체', 1, 0), (3, '메모리', 2, 0), (4, 'DRAM 셀', 3, 0)");
     for (const char* code : {"A", "B", "C"})
         conn.execute("INSERT INTO CodeImportance (root_id, code) VALUES (2, ?)", {code});
-    for (int i = 0; i < patents; ++i) {
+    // The records are stored in a shuffled order of their numbers (a fixed
+    // seed), so that records next to each other in number order are stored
+    // apart, at every size alike.
+    std::vector<int> number(static_cast<std::size_t>(patents));
+    std::iota(number.begin(), number.end(), 0);
+    std::shuffle(number.begin(), number.end(), std::mt19937(67));
+    for (int stored = 0; stored < patents; ++stored) {
+        const int i = number[static_cast<std::size_t>(stored)];
         const std::string year = std::to_string(1990 + i % 30);
         conn.execute(
             "INSERT INTO ApplMain (root_id, subject_id, appl_num, appl_country, appl_date, priority_nums, "
@@ -83,7 +95,7 @@ void generate(velt::db::Connection& conn, int patents, bool withAncestors) {
              "삼성전자|Samsung Electronics", "H01L 21/" + std::to_string(i % 90), "KR10-" + std::to_string(i),
              year + "-09-15", "KR" + std::to_string(1000000 + i), year + "-12-01", "US" + std::to_string(i),
              velt::bench::prose(i, 1000), "KR10-2000-" + std::to_string(i % 997), velt::bench::prose(i + 7, 5000),
-             "438/" + std::to_string(i % 50), i + 1});
+             "438/" + std::to_string(i % 50), stored + 1});
     }
     // The parent and the top-level subject hold a copy of every record.
     if (withAncestors)
