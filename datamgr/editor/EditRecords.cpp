@@ -53,16 +53,37 @@ EditCounts BuildEditList(std::int32_t subjectId, const std::function<void()>& st
     exec("DELETE FROM TempEdit");
     // Positions in application-number order (the column compares without
     // regard to case); equal numbers keep the order they were stored in.
-    // The numbers come from the subject's index of them and the filter
-    // marks from its index of those, so no record is read.
-    exec("INSERT INTO TempEdit(appl_num,seq_total,seq_filter,state) "
-         "SELECT appl_num, ROW_NUMBER() OVER w, CASE WHEN passes THEN SUM(passes) OVER w END, 0 FROM ("
-         "SELECT a.appl_num, a.rowid AS rid, a.rowid IN (SELECT rowid FROM ApplMain WHERE subject_id = ?1 "
-         "AND filter_flag > 0) AS passes FROM ApplMain a WHERE a.subject_id = ?1) "
-         "WINDOW w AS (ORDER BY appl_num COLLATE NOCASE, rid ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) "
-         "ORDER BY appl_num COLLATE NOCASE, rid",
-         {subjectId});
-    velt::db::Recordset rs(conn(), "SELECT count(*), count(seq_filter) FROM TempEdit");
+    // The numbers come from the subject's index of them, in that order, and
+    // the filter marks from its index of those, so no record is read. The
+    // places are counted as the rows come from the index: numbering them by
+    // window functions made the database buffer every row once more, which
+    // cost more than the rest of the list.
+    gstrSQL =
+        "INSERT INTO TempEdit(appl_num,seq_total,seq_filter,state) "
+        "SELECT a.appl_num, ordered_place(0, a.appl_num, a.rowid, 1), "
+        "ordered_place(1, a.appl_num, a.rowid, a.rowid IN (SELECT rowid FROM ApplMain WHERE subject_id = ?1 "
+        "AND filter_flag > 0)), 0 FROM ApplMain a WHERE a.subject_id = ?1 "
+        "ORDER BY a.appl_num COLLATE NOCASE, a.rowid";
+    bool placed = conn().executeInOrder(gstrSQL, {subjectId}).has_value();
+    velt::db::Recordset rs(conn(), "SELECT count(*), count(seq_filter), max(seq_total), max(seq_filter) FROM TempEdit");
+    // Every place given once, the last the count: otherwise (a database
+    // that sorted the rows after they were numbered, the index gone) the
+    // window functions number them after the sort.
+    placed = placed && rs[0].toInt64() == (rs[2].isNull() ? 0 : rs[2].toInt64()) &&
+             rs[1].toInt64() == (rs[3].isNull() ? 0 : rs[3].toInt64());
+    if (!placed) {
+        rs.close();
+        exec("DELETE FROM TempEdit");
+        exec(
+            "INSERT INTO TempEdit(appl_num,seq_total,seq_filter,state) "
+            "SELECT appl_num, ROW_NUMBER() OVER w, CASE WHEN passes THEN SUM(passes) OVER w END, 0 FROM ("
+            "SELECT a.appl_num, a.rowid AS rid, a.rowid IN (SELECT rowid FROM ApplMain WHERE subject_id = ?1 "
+            "AND filter_flag > 0) AS passes FROM ApplMain a WHERE a.subject_id = ?1) "
+            "WINDOW w AS (ORDER BY appl_num COLLATE NOCASE, rid ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) "
+            "ORDER BY appl_num COLLATE NOCASE, rid",
+            {subjectId});
+        rs.open(conn(), "SELECT count(*), count(seq_filter) FROM TempEdit");
+    }
     counts.total = rs[0].toInt32();
     counts.filtered = rs[1].toInt32();
     const std::int32_t step = static_cast<std::int32_t>(roundHalfEven(counts.total / 5.0));

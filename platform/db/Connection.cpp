@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -234,6 +235,7 @@ void Connection::close() noexcept {
     }
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_places = nullptr;
     if (m_tidyOnClose) removeSideFilesOfReading(m_path);
 }
 
@@ -247,6 +249,7 @@ Connection::Connection(Connection&& other) noexcept
       m_path(std::move(other.m_path)),
       m_id(other.m_id),
       m_writes(std::move(other.m_writes)),
+      m_places(std::exchange(other.m_places, nullptr)),
       m_checkpointer(std::move(other.m_checkpointer)),
       m_changes(other.m_changes),
       m_busyTimeout(other.m_busyTimeout),
@@ -262,6 +265,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         m_path = std::move(other.m_path);
         m_id = other.m_id;
         m_writes = std::move(other.m_writes);
+        m_places = std::exchange(other.m_places, nullptr);
         m_checkpointer = std::move(other.m_checkpointer);
         m_changes = other.m_changes;
         m_busyTimeout = other.m_busyTimeout;
@@ -449,6 +453,111 @@ void Connection::createTextFunction(const std::string& name, TextFunction fn) {
     if (sqlite3_create_function_v2(db, name.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, owned, callTextFunction,
                                    nullptr, nullptr, deleteTextFunction) != SQLITE_OK)
         detail::throwSqlite(db);
+}
+
+struct Connection::Places {
+    static constexpr int kCounts = 4;
+    struct Count {
+        bool started = false;
+        bool nullKey = false;
+        std::string key;  // the last row's key (text)
+        sqlite3_int64 tiebreak = 0;
+        sqlite3_int64 last = 0;  // the last place given
+    };
+    std::array<Count, kCounts> counts;
+    bool running = false;
+    bool outOfOrder = false;
+
+    void start() {
+        counts = {};
+        running = true;
+        outOfOrder = false;
+    }
+
+    // ordered_place(n, key, tiebreak, counted)
+    static void call(sqlite3_context* ctx, int, sqlite3_value** argv) {
+        auto* self = static_cast<Places*>(sqlite3_user_data(ctx));
+        if (!self->running) {
+            sqlite3_result_error(ctx, "ordered_place serves only Connection::executeInOrder", -1);
+            return;
+        }
+        const sqlite3_int64 n = sqlite3_value_int64(argv[0]);
+        if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || n < 0 || n >= kCounts) {
+            sqlite3_result_error(ctx, "ordered_place: no such count", -1);
+            return;
+        }
+        Count& count = self->counts[static_cast<std::size_t>(n)];
+        const int keyType = sqlite3_value_type(argv[1]);
+        const char* key = nullptr;
+        int keyBytes = 0;
+        if (keyType == SQLITE_TEXT) {
+            key = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+            if (!key) {
+                sqlite3_result_error_nomem(ctx);
+                return;
+            }
+            keyBytes = sqlite3_value_bytes(argv[1]);
+        }
+        const sqlite3_int64 tiebreak = sqlite3_value_int64(argv[2]);
+        bool inOrder =
+            (keyType == SQLITE_TEXT || keyType == SQLITE_NULL) && sqlite3_value_type(argv[2]) == SQLITE_INTEGER;
+        if (inOrder && count.started) {
+            // NULL first, then the texts as COLLATE NOCASE compares them.
+            int cmp;
+            if (!key)
+                cmp = count.nullKey ? 0 : -1;
+            else if (count.nullKey)
+                cmp = 1;
+            else {
+                const int lastBytes = static_cast<int>(count.key.size());
+                cmp = sqlite3_strnicmp(key, count.key.c_str(), keyBytes < lastBytes ? keyBytes : lastBytes);
+                if (cmp == 0) cmp = keyBytes - lastBytes;
+            }
+            inOrder = cmp > 0 || (cmp == 0 && tiebreak > count.tiebreak);
+        }
+        if (!inOrder) {
+            self->outOfOrder = true;
+            sqlite3_result_error(ctx, "ordered_place: a row came out of order", -1);
+            return;
+        }
+        count.started = true;
+        count.nullKey = key == nullptr;
+        if (key) count.key.assign(key, static_cast<std::size_t>(keyBytes));
+        count.tiebreak = tiebreak;
+        if (sqlite3_value_int64(argv[3]) != 0)
+            sqlite3_result_int64(ctx, ++count.last);
+        else
+            sqlite3_result_null(ctx);
+    }
+
+    static void destroy(void* self) { delete static_cast<Places*>(self); }
+};
+
+std::optional<std::int64_t> Connection::executeInOrder(std::string_view sql, const Params& params) {
+    sqlite3* db = handle();
+    if (!m_places) {
+        // Not deterministic: the same arguments give another place. Direct
+        // only: no trigger or view of the file can call it.
+        auto* places = new Places();
+        // On failure SQLite deletes the counts itself.
+        if (sqlite3_create_function_v2(db, "ordered_place", 4, SQLITE_UTF8 | SQLITE_DIRECTONLY, places, Places::call,
+                                       nullptr, nullptr, Places::destroy) != SQLITE_OK)
+            detail::throwSqlite(db);
+        m_places = places;
+    }
+    if (m_places->running) throw DbError("executeInOrder cannot run inside another run of it");
+    Places& places = *m_places;
+    places.start();
+    struct Stop {
+        Places& places;
+        ~Stop() { places.running = false; }
+    } stop{places};
+    try {
+        return execute(sql, params);
+    } catch (const DbError&) {
+        if (places.outOfOrder) return std::nullopt;
+        throw;
+    }
 }
 
 std::int64_t Connection::lastInsertId() const noexcept {

@@ -138,6 +138,25 @@ public:
     std::int64_t executeForEachRow(std::string_view query, const Params& queryParams, std::string_view statement,
                                    const Params& leading = {});
 
+    // Runs one statement, as execute(), in which the function
+    // ordered_place(n, key, tiebreak, counted) numbers the rows the statement
+    // gives in the order it gives them: for each count n (0 .. 3), the calls
+    // whose `counted` is true get 1, 2, 3, ... and the others NULL. That is
+    // ROW_NUMBER() over ORDER BY key COLLATE NOCASE, tiebreak (over the
+    // counted rows), for a statement whose rows come in that order from an
+    // index, without the window that buffers every row of the statement.
+    // The function holds each count to that order: a key must be NULL (first)
+    // or text, the keys must not fall (compared as COLLATE NOCASE), and rows
+    // of equal keys must come by rising tiebreak (an integer). A row that
+    // breaks it (the database sorted the rows after numbering them, or
+    // numbered a row twice) stops the statement, and executeInOrder gives
+    // nothing: the caller numbers its rows another way. The rows the
+    // statement wrote before stop are undone with the statement outside a
+    // transaction; inside one they may stay, so the caller clears them.
+    // Otherwise gives the rows changed. Throws DbError as execute(); the
+    // function fails any statement that calls it outside this run.
+    std::optional<std::int64_t> executeInOrder(std::string_view sql, const Params& params = {});
+
     // Runs several statements separated by semicolons, without parameters (for
     // schema scripts). Statements before a failing one stay done.
     void executeScript(std::string_view sql);
@@ -215,6 +234,7 @@ private:
     void close() noexcept;
 
     struct WriteCounts;
+    struct Places;
 
     sqlite3* m_db = nullptr;
     std::filesystem::path m_path;
@@ -222,6 +242,10 @@ private:
     // Held apart from the object, so that the hook SQLite calls keeps its
     // address when the connection is moved.
     std::unique_ptr<WriteCounts> m_writes;
+    // The counts of executeInOrder's function, made on first use and owned
+    // by the function (SQLite deletes them with the handle, also when a
+    // statement outlives close()).
+    Places* m_places = nullptr;
     // The checkpoints of large commits (read-write connections only); held
     // apart for the same reason.
     std::unique_ptr<detail::BackgroundCheckpointer> m_checkpointer;

@@ -93,6 +93,32 @@ TEST_F(EditorTest, LoadBuildsTheEditListAndShowsTheFirstFilteredPatent) {
     EXPECT_EQ(f.msgCost->TextMatrix(0, 1), "출원/등록비");
 }
 
+// Numbers stored out of order, differing in case and repeated: the places
+// follow the numbers without regard to case, equal numbers in the order they
+// were stored. The same when the subject's index of numbers is gone and the
+// database sorts the rows itself.
+TEST_F(EditorTest, PlacesFollowTheNumbersWithoutRegardToCaseAndEqualOnesInStoredOrder) {
+    const std::int32_t mixed = addSubject("대소문자", r);
+    const struct {
+        const char* num;
+        bool passes;
+    } stored[] = {{"kr-3", true}, {"KR-1", false}, {"us-1", true},  {"Kr-3", false}, {"kr-1", true},
+                  {"KR-3", true}, {"JP-9", false}, {"kr-10", true}, {"KR-1", true}};
+    for (const auto& p : stored) addPatent(mixed, r, p.num, {{"filter_flag", p.passes ? 1 : 0}});
+    const Rows expected = {{"JP-9", 1, N}, {"KR-1", 2, N}, {"kr-1", 3, 1}, {"KR-1", 4, 2}, {"kr-10", 5, 3},
+                           {"kr-3", 6, 4}, {"Kr-3", 7, N}, {"KR-3", 8, 5}, {"us-1", 9, 6}};
+    const std::string list = "SELECT appl_num, seq_total, seq_filter FROM TempEdit ORDER BY seq_total";
+    for (const bool indexed : {true, false}) {
+        if (!indexed) db().execute("DROP INDEX ix_ApplMain_subject_appl");
+        frmEdit& f = open(mixed);
+        EXPECT_TRUE(messageTexts().empty()) << indexed;
+        EXPECT_EQ(workingCopy(list), expected) << (indexed ? "by the index" : "sorted by the database");
+        EXPECT_EQ(f.intTotalCount, 9);
+        EXPECT_EQ(f.intFilterCount, 6);
+        form().Unload();
+    }
+}
+
 TEST_F(EditorTest, PositionsAreClampedToTheOrdering) {
     frmEdit& f = open(s);
     const struct {

@@ -277,6 +277,63 @@ TEST_F(ConnectionTest, TextFunctionTakesAndGivesTexts) {
     EXPECT_EQ(conn.scalar("SELECT group_concat(coalesce(probe(name), '-'), ',') FROM t"), Variant("A,B,-"));
 }
 
+// executeInOrder's ordered_place numbers the rows as an index walk gives
+// them, as ROW_NUMBER() over the same order would: numbers that differ only
+// in case are equal and keep their rows' order, NULL comes first, a second
+// count numbers only the marked rows. A statement whose rows come in another
+// order (sorted after numbering, or numbered twice) gives nothing, and the
+// function serves no other statement.
+TEST_F(ConnectionTest, ExecuteInOrderNumbersTheRowsInTheirKeysOrderOrGivesNothing) {
+    conn.execute("CREATE TABLE t (num TEXT COLLATE NOCASE, mark INTEGER)");
+    conn.execute("CREATE INDEX ix_t ON t (num)");
+    conn.execute("CREATE INDEX ix_t_mark ON t (num, mark)");
+    conn.execute(
+        "INSERT INTO t VALUES ('kr-2', 1), ('KR-1', 0), ('kr-10', 1), ('KR-2', 0), (NULL, 1), ('Kr-2', 1), "
+        "('kr-1', 1), ('US-1', 0)");
+    conn.execute("CREATE TABLE placed (num TEXT, total INTEGER, marked INTEGER)");
+    const std::string walk =
+        "INSERT INTO placed SELECT num, ordered_place(0, num, rowid, 1), "
+        "ordered_place(1, num, rowid, mark) FROM t INDEXED BY ix_t ORDER BY num COLLATE NOCASE, rowid";
+    const std::string placed =
+        "SELECT group_concat(coalesce(num, '-') || ':' || total || ':' || coalesce(marked, '-'), "
+        "' ') FROM (SELECT * FROM placed ORDER BY total)";
+    const std::string byWindow =
+        "SELECT group_concat(coalesce(num, '-') || ':' || total || ':' || coalesce(marked, '-'), ' ') FROM ("
+        "SELECT num, ROW_NUMBER() OVER w AS total, CASE WHEN mark THEN SUM(mark) OVER w END AS marked FROM t "
+        "WINDOW w AS (ORDER BY num COLLATE NOCASE, rowid ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) "
+        "ORDER BY total)";
+    EXPECT_EQ(conn.executeInOrder(walk), std::optional<std::int64_t>(8));
+    EXPECT_EQ(conn.scalar(placed), Variant("-:1:1 KR-1:2:- kr-1:3:2 kr-10:4:3 kr-2:5:4 KR-2:6:- Kr-2:7:5 US-1:8:-"));
+    EXPECT_EQ(conn.scalar(placed), conn.scalar(byWindow));
+
+    // Rows that the database sorts after numbering them, an index that
+    // orders equal numbers by their marks, stored order backwards, every
+    // row twice, a key that is not text.
+    const std::string outOfOrder[] = {
+        "INSERT INTO placed SELECT num, ordered_place(0, num, rowid, 1), NULL FROM t INDEXED BY ix_t_mark "
+        "ORDER BY num COLLATE NOCASE, rowid",
+        "INSERT INTO placed SELECT num, ordered_place(0, num, rowid, 1), NULL FROM t NOT INDEXED "
+        "ORDER BY num COLLATE NOCASE, rowid",
+        "INSERT INTO placed SELECT num, ordered_place(0, num, rowid, 1), NULL FROM t ORDER BY rowid DESC",
+        "INSERT INTO placed SELECT t.num, ordered_place(2, t.num, t.rowid, 1), NULL FROM t INDEXED BY ix_t, "
+        "(SELECT 1 UNION ALL SELECT 2) ORDER BY t.num COLLATE NOCASE, t.rowid",
+        "INSERT INTO placed SELECT num, ordered_place(3, 5, rowid, 1), NULL FROM t ORDER BY rowid",
+    };
+    for (const std::string& sql : outOfOrder) {
+        conn.execute("DELETE FROM placed");
+        EXPECT_EQ(conn.executeInOrder(sql), std::nullopt) << sql;
+    }
+    // A run after one that gave nothing counts from 1 again.
+    conn.execute("DELETE FROM placed");
+    EXPECT_EQ(conn.executeInOrder(walk), std::optional<std::int64_t>(8));
+    EXPECT_EQ(conn.scalar(placed), conn.scalar(byWindow));
+
+    EXPECT_EQ(errorOf(conn, "SELECT ordered_place(0, 'a', 1, 1)"),
+              "ordered_place serves only Connection::executeInOrder");
+    EXPECT_THROW(conn.executeInOrder("SELECT ordered_place(4, 'a', 1, 1)"), DbError);
+    EXPECT_THROW(conn.executeInOrder("SELECT * FROM missing"), DbError);
+}
+
 TEST(ConnectionOpen, MustExistRefusesAMissingFileAndCreatesNothing) {
     TempFolder dir;
     try {
