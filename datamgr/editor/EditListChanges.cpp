@@ -112,8 +112,10 @@ void PlaceNewRecord(const std::string& applNum, const std::string& filterWhere, 
 
     std::int32_t filtered = 0;
     if (passes) {
+        // Walking the numbers from the new one, the first filtered row is
+        // near; "+" keeps SQLite from reading every filtered place instead.
         const velt::db::Variant nextFiltered = scalar(
-            "SELECT seq_filter FROM TempEdit WHERE seq_filter > 0 AND appl_num > ? ORDER BY appl_num LIMIT 1",
+            "SELECT seq_filter FROM TempEdit WHERE +seq_filter > 0 AND appl_num > ? ORDER BY appl_num LIMIT 1",
             {applNum});
         filtered = nextFiltered.isNull() ? std::max(at.filtered, 1) : nextFiltered.toInt32();
         exec("UPDATE TempEdit SET seq_filter = ? WHERE appl_num = ?", {filtered, applNum});
@@ -184,17 +186,22 @@ void SaveAllIntoSubject(std::int32_t subjectId) {
     // Only rows not at 0 yet are rewritten: a row is rewritten whole, long
     // texts and all, and the copy starts with every state at 0.
     exec("UPDATE ApplMainTemp SET state = 0 WHERE state IS NOT 0");
-    exec("UPDATE ApplMainTemp SET state = 1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = 1)");
-    exec("UPDATE ApplMainTemp SET state = 3 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = 2)");
+    // The edit list's index of states holds the rows not at 0 only; saying
+    // so lets SQLite use it.
+    exec("UPDATE ApplMainTemp SET state = 1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit "
+         "WHERE state IS NOT 0 AND state = 1)");
+    exec("UPDATE ApplMainTemp SET state = 3 WHERE appl_num IN ( SELECT appl_num FROM TempEdit "
+         "WHERE state IS NOT 0 AND state = 2)");
     exec("UPDATE ApplMainTemp SET state = 2 WHERE state = 3 AND EXISTS ( SELECT 1 FROM ApplMain m WHERE "
          "m.root_id = ? AND m.appl_num = ApplMainTemp.appl_num )",
          {rootId});
     exec("INSERT INTO ApplMainTemp(rowid,root_id,subject_id,appl_num,state) "
          "SELECT a.rowid, a.root_id, a.subject_id, a.appl_num, -1 FROM TempEdit t, ApplMain a "
-         "WHERE t.state = -1 AND a.subject_id = ? AND a.appl_num = t.appl_num "
+         "WHERE t.state IS NOT 0 AND t.state = -1 AND a.subject_id = ? AND a.appl_num = t.appl_num "
          "AND a.rowid NOT IN (SELECT rowid FROM ApplMainTemp)",
          {subjectId});
-    exec("UPDATE ApplMainTemp SET state = -1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit WHERE state = -1)");
+    exec("UPDATE ApplMainTemp SET state = -1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit "
+         "WHERE state IS NOT 0 AND state = -1)");
     StepProgress();
     SaveRecordEdits(subjectId, "Edit", CopyAfterSave::Emptied);
     unit.commit();

@@ -38,22 +38,34 @@ const schema::Table& definitionOf(const std::string& name) {
     throw VbError(5, "No table definition for the working copy: " + name);
 }
 
-std::vector<schema::Index> indexesOf(const std::string& table) {
-    std::vector<schema::Index> out;
+// An index of a private table; `where` makes it hold only the rows that
+// some step looks for.
+struct PrivateIndex {
+    schema::Index index;
+    std::string where;
+};
+
+std::vector<PrivateIndex> indexesOf(const std::string& table) {
+    std::vector<PrivateIndex> out;
     for (const auto* list : {&schema::indexes(), &intake::intakeIndexes(), &mergeIndexes()})
         for (const schema::Index& index : *list)
-            if (index.table == table) out.push_back(index);
+            if (index.table == table) out.push_back({index, {}});
     // SaveGridEdits and SaveRecordEdits select the marked rows by state;
     // the private copy, whose every row is a subject's record, finds them
     // without reading the long texts of the others.
-    if (table == "ApplMainTemp") out.push_back({"ix_ApplMainTemp_state", table, {"state"}});
+    if (table == "ApplMainTemp") out.push_back({{"ix_ApplMainTemp_state", table, {"state"}}, {}});
     // The record editor finds the shown record by its position in the whole
-    // list or in the filtered one, at every step of its scroll bar.
+    // list or in the filtered one, at every step of its scroll bar. A
+    // record outside the filter has no filtered place, and the list starts
+    // with every state at 0: those rows stay out of the indexes, which the
+    // opening would otherwise fill with 100,000 entries each for a subject
+    // of that size. Every step asks for a place (a comparison, which SQLite
+    // knows never holds for NULL), and Save All asks for the states not at
+    // 0 in so many words, so both find the index.
     if (table == "TempEdit") {
-        out.push_back({"ix_TempEdit_total", table, {"seq_total"}});
-        out.push_back({"ix_TempEdit_filter", table, {"seq_filter"}});
-        // Save All finds the stored, added and deleted records by their state.
-        out.push_back({"ix_TempEdit_state", table, {"state"}});
+        out.push_back({{"ix_TempEdit_total", table, {"seq_total"}}, {}});
+        out.push_back({{"ix_TempEdit_filter", table, {"seq_filter"}}, "seq_filter IS NOT NULL"});
+        out.push_back({{"ix_TempEdit_state", table, {"state"}}, "state IS NOT 0"});
     }
     return out;
 }
@@ -70,10 +82,11 @@ std::vector<std::string> createStatements(const std::string& name) {
         if (table.columns[i].kind == schema::Kind::Sequence) numbered = true;
     }
     out.push_back(sql + ")");
-    for (const schema::Index& index : indexesOf(table.name)) {
+    for (const PrivateIndex& made : indexesOf(table.name)) {
         std::string columns;
-        for (const std::string& column : index.columns) columns += (columns.empty() ? "" : ", ") + column;
-        out.push_back("CREATE INDEX temp." + index.name + " ON " + table.name + " (" + columns + ")");
+        for (const std::string& column : made.index.columns) columns += (columns.empty() ? "" : ", ") + column;
+        out.push_back("CREATE INDEX temp." + made.index.name + " ON " + table.name + " (" + columns + ")" +
+                      (made.where.empty() ? "" : " WHERE " + made.where));
     }
     // The same numbering as the file's table: a row that arrives without
     // seq gets the next number of the private table.
