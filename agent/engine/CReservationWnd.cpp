@@ -28,8 +28,19 @@ namespace {
 // Reservation numbers of this run, reservations read from the file included.
 std::atomic<std::int32_t> g_nNextReservationId{0};
 
-// Writes the whole file under a new name, then gives it the real one, so that
-// a failure never leaves half a file; the file is its owner's only.
+// Syncs the folder, so that a name given in it lasts through a power loss.
+// Some file systems cannot sync a folder; nothing more can be done there.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes the whole file under a new name, syncs it, then gives it the real
+// one and syncs the folder, so that a failure never leaves half a file and
+// the new file, once written, is the one found after a power loss; the file
+// is its owner's only.
 bool WriteFileWhole(const std::filesystem::path& path, const std::string& bytes) {
     const std::filesystem::path temp = path.string() + ".new";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -50,6 +61,7 @@ bool WriteFileWhole(const std::filesystem::path& path, const std::string& bytes)
         ::unlink(temp.c_str());
         return false;
     }
+    SyncFolder(path.parent_path());
     return true;
 }
 

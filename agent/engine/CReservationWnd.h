@@ -96,7 +96,9 @@ public:
 
     // Writes reservation.sav whole (UTF-8, readable by its owner only: a
     // paid site's log-in address carries its password) under a new name that
-    // then replaces the file, so that it is always whole. Writers on several
+    // is synced and then replaces the file, so that it is always whole; the
+    // folder is synced after, so that the new file is the one found after a
+    // power loss. Writers on several
     // threads take turns, and the last list is the one written. Nothing is
     // reported when it cannot be written.
     void SaveReservations() const;

@@ -1,5 +1,7 @@
 #include "platform/db/BackgroundCheckpoint.h"
 
+#include <QLoggingCategory>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -14,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+Q_LOGGING_CATEGORY(lcCheckpoint, "velt.db.checkpoint")
+
 namespace velt::db {
 
 namespace {
@@ -27,6 +31,7 @@ struct FileKey {
     unsigned long long device = 0;
     unsigned long long inode = 0;
     bool operator<(const FileKey& o) const { return device != o.device ? device < o.device : inode < o.inode; }
+    bool operator==(const FileKey& o) const { return device == o.device && inode == o.inode; }
 };
 
 bool fileKeyOf(const std::filesystem::path& file, FileKey& key) {
@@ -152,10 +157,19 @@ namespace detail {
 
 struct BackgroundCheckpointer::State {
     std::filesystem::path file;
+    // The file the connection opened; a checkpoint by name goes only there.
+    FileKey opened;
+    bool openedKnown = false;
     std::mutex mutex;
     std::condition_variable changed;
     bool pending = false;
     bool running = false;
+    // The log's pages when the worker, idle, was handed its last checkpoint:
+    // the commits after it may add the allowance while it copies.
+    long long handedPages = 0;
+    // The worker found another file under the name: the connection's
+    // checkpoints are inline from then on, into the file it has open.
+    bool replaced = false;
     std::atomic<bool> stopping{false};
     // The worker's connection while a checkpoint runs; opened, interrupted
     // and closed under `mutex`, so that stop() never interrupts a closed one.
@@ -163,6 +177,12 @@ struct BackgroundCheckpointer::State {
     std::thread thread;
 
     void work();
+    // Under `mutex`: the worker is to checkpoint (again); false when no
+    // thread could be started.
+    bool requestLocked();
+    // Where the file's name leads now; false when nowhere.
+    bool lookUp(FileKey& now) const { return fileKeyOf(file, now); }
+    bool isOpened(const FileKey& key) const { return !openedKnown || key == opened; }
     std::optional<BackgroundCheckpointEvent> checkpointOnce();
     void closeHandle();
 };
@@ -170,13 +190,11 @@ struct BackgroundCheckpointer::State {
 namespace {
 
 // Called by SQLite after every commit of the connection in WAL mode, with the
-// pages the log of that database now holds.
-int committed(void* arg, sqlite3* db, const char* schema, int pages) {
-    if (pages >= backgroundCheckpointPages() && std::strcmp(schema, "main") == 0) {
-        static_cast<BackgroundCheckpointer*>(arg)->request();
+// pages the log of that database now holds; the write lock is released.
+int afterCommit(void* arg, sqlite3* db, const char* schema, int pages) {
+    if (std::strcmp(schema, "main") == 0) {
+        static_cast<BackgroundCheckpointer*>(arg)->committed(db, pages);
     } else if (pages >= kInlineCheckpointPages) {
-        // As SQLite's own automatic checkpoint: passive, its result ignored
-        // (a checkpoint that cannot run now is retried by a later commit).
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     return SQLITE_OK;
@@ -194,27 +212,54 @@ BackgroundCheckpointer::~BackgroundCheckpointer() {
 
 void BackgroundCheckpointer::attach(sqlite3* db) {
     // The file SQLite opened, by its full name: the worker opens it later,
-    // perhaps after the process has changed its working folder.
+    // perhaps after the process has changed its working folder. The handle
+    // has read the file by now, so the name still leads to the file it has.
     if (const char* name = sqlite3_db_filename(db, "main"); name && *name) m_state->file = name;
-    sqlite3_wal_hook(db, &committed, this);
+    m_state->openedKnown = fileKeyOf(m_state->file, m_state->opened);
+    sqlite3_wal_hook(db, &afterCommit, this);
 }
 
-void BackgroundCheckpointer::request() {
-    State& s = *m_state;
-    std::lock_guard lock(s.mutex);
-    if (s.stopping) return;
-    s.pending = true;
-    if (!s.thread.joinable()) {
+bool BackgroundCheckpointer::State::requestLocked() {
+    pending = true;
+    if (!thread.joinable()) {
         try {
-            s.thread = std::thread([&s] { s.work(); });
+            thread = std::thread([this] { work(); });
         } catch (const std::system_error&) {
             // No thread to be had: the checkpoint waits for the next commit
             // or the close, as it would with a reader in the way.
+            pending = false;
+            return false;
+        }
+    }
+    changed.notify_all();
+    return true;
+}
+
+void BackgroundCheckpointer::committed(sqlite3* db, int pages) {
+    State& s = *m_state;
+    const long long threshold = backgroundCheckpointPages();
+    {
+        std::unique_lock lock(s.mutex);
+        const bool busy = s.pending || s.running;
+        if (s.replaced) {
+            if (pages < kInlineCheckpointPages) return;
+        } else if (!s.stopping && busy && pages >= s.handedPages + threshold) {
+            // The transactions after the one handed over were appended to
+            // the log while the worker copied, and the next would be too:
+            // this commit waits for the copy and folds in the rest itself,
+            // so that the next transaction starts the log over.
             s.pending = false;
+            s.changed.wait(lock, [&] { return !s.running || s.stopping; });
+        } else if (!s.stopping && pages >= threshold) {
+            if (!busy) s.handedPages = pages;
+            if (s.requestLocked()) return;
+        } else if (pages < kInlineCheckpointPages) {
             return;
         }
     }
-    s.changed.notify_all();
+    // As SQLite's own automatic checkpoint: passive, its result ignored (a
+    // checkpoint that cannot run now is retried by a later commit).
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void BackgroundCheckpointer::stop() noexcept {
@@ -246,6 +291,7 @@ void BackgroundCheckpointer::State::work() {
         const std::optional<BackgroundCheckpointEvent> outcome = checkpointOnce();
         lock.lock();
         running = false;
+        if (outcome == BackgroundCheckpointEvent::Replaced) replaced = true;
         changed.notify_all();
         lock.unlock();
         if (outcome) tell(file, *outcome);
@@ -259,11 +305,29 @@ void BackgroundCheckpointer::State::closeHandle() {
     handle = nullptr;
 }
 
+namespace {
+
+void warnReplaced(const std::filesystem::path& file) {
+    qCWarning(lcCheckpoint).noquote()
+        << "skipped the checkpoint of" << QString::fromStdString(file.string())
+        << ": another file has taken its name since it was opened (the file must not be replaced while a program "
+           "has it open); its log stays with the connection";
+}
+
+}  // namespace
+
 // One passive checkpoint of the file's log on a connection of its own; none
 // when the turn is another's (its holder folds the log) or the worker stops.
+// The name is looked up before the worker opens the file and again once it
+// has opened the file and its log: when either time it leads elsewhere, the
+// worker may have the other file, and copies nothing.
 std::optional<BackgroundCheckpointEvent> BackgroundCheckpointer::State::checkpointOnce() {
     FileKey key;
-    if (!fileKeyOf(file, key)) return std::nullopt;
+    if (!lookUp(key)) return std::nullopt;
+    if (!isOpened(key)) {
+        warnReplaced(file);
+        return BackgroundCheckpointEvent::Replaced;
+    }
     if (!turns().beginBackground(key, stopping)) return std::nullopt;
     tell(file, BackgroundCheckpointEvent::Started);
     BackgroundCheckpointEvent outcome = BackgroundCheckpointEvent::Failed;
@@ -281,16 +345,24 @@ std::optional<BackgroundCheckpointEvent> BackgroundCheckpointer::State::checkpoi
         int logPages = -1;
         int copiedPages = -1;
         int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        FileKey now;
+        const bool replaced = rc == SQLITE_OK && (!lookUp(now) || !isOpened(now));
         if (rc == SQLITE_OK && stopping) rc = SQLITE_INTERRUPT;
-        if (rc == SQLITE_OK)
-            rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
-        if ((rc & 0xFF) == SQLITE_INTERRUPT)
-            outcome = BackgroundCheckpointEvent::Interrupted;
-        else if ((rc & 0xFF) == SQLITE_BUSY)
-            outcome = BackgroundCheckpointEvent::Busy;
-        else if (rc == SQLITE_OK)
-            outcome = copiedPages == logPages ? BackgroundCheckpointEvent::Complete : BackgroundCheckpointEvent::Partial;
+        if (replaced) {
+            outcome = BackgroundCheckpointEvent::Replaced;
+        } else {
+            if (rc == SQLITE_OK)
+                rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logPages, &copiedPages);
+            if ((rc & 0xFF) == SQLITE_INTERRUPT)
+                outcome = BackgroundCheckpointEvent::Interrupted;
+            else if ((rc & 0xFF) == SQLITE_BUSY)
+                outcome = BackgroundCheckpointEvent::Busy;
+            else if (rc == SQLITE_OK)
+                outcome =
+                    copiedPages == logPages ? BackgroundCheckpointEvent::Complete : BackgroundCheckpointEvent::Partial;
+        }
         closeHandle();
+        if (replaced) warnReplaced(file);
     } else {
         sqlite3_close(db);
     }

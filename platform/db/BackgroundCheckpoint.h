@@ -19,6 +19,28 @@
 // which now comes a moment later for a large commit, as it always did for a
 // small one.
 //
+// What bounds the log: SQLite writes a transaction from the log's start
+// again only when the transaction begins after the whole log was copied;
+// one that begins while the worker still copies is appended. So while the
+// worker copies, the commits that follow may add up to
+// backgroundCheckpointPages() to the log that it was handed; the commit
+// that takes the log past that waits for the worker and then checkpoints
+// inline, so that the next transaction starts the log over. The log
+// therefore stays below the commit handed to the worker, that allowance and
+// the commit that passes it (twice the largest commit and 16 MB at most, at
+// the default), unless a reader keeps part of it, as it does with SQLite's
+// own checkpoints. A connection also limits its log file to the allowance
+// (journal_size_limit): a log started over leaves the file at that size, or
+// at that of its first commit when larger, instead of at its largest.
+//
+// The worker opens the file by its name. Before it checkpoints, it checks
+// that the name still leads to the file that the connection opened (device
+// and inode): a file put in its place (another file renamed over it) would
+// otherwise get the old file's log copied into it. It then skips the
+// checkpoint and says so on the log of warnings; the connection's own
+// checkpoints, inline and at its close, write into the file it has open.
+// The file must not be replaced while a program has it open.
+//
 // A checkpoint that must fold the whole log into the file now (a new
 // database before it gets its name, a compaction) takes a CheckpointTurn
 // first: SQLite refuses a second checkpointer at once instead of waiting.
@@ -37,8 +59,12 @@ namespace velt::db {
 // there, and below that the inline copy takes a few hundredths of a second.
 constexpr int kDefaultBackgroundCheckpointPages = 4096;
 int backgroundCheckpointPages() noexcept;
-// A setting of the process (tests lower it to make small databases take the
-// background path); values below 1 are taken as 1.
+// It is also the allowance above: what the commits that follow a large one
+// may add to the log while the worker copies it, and the size a connection
+// limits its log file to (journal_size_limit, taken when the connection
+// opens; no more than the default's). A setting of the process (tests lower
+// it to make small databases take the background path); values below 1 are
+// taken as 1.
 void setBackgroundCheckpointPages(int pages) noexcept;
 
 // While it lives, checkpoints of the file by this process are the holder's:
@@ -69,6 +95,7 @@ enum class BackgroundCheckpointEvent {
     Interrupted,  // the connection closed meanwhile
     Busy,         // another program was checkpointing the file
     Failed,       // any other error (the log keeps everything)
+    Replaced,     // the name leads to another file than the connection's: nothing copied
 };
 using BackgroundCheckpointObserver =
     std::function<void(const std::filesystem::path& file, BackgroundCheckpointEvent event)>;
@@ -88,12 +115,15 @@ public:
     BackgroundCheckpointer& operator=(const BackgroundCheckpointer&) = delete;
 
     // Installs the commit hook on the connection's handle (before any
-    // request): large logs go to this worker, others are checkpointed
-    // inline as SQLite would.
+    // request), which hands large logs to this worker and checkpoints others
+    // inline as SQLite would, and notes which file the handle opened.
     void attach(sqlite3* db);
 
-    // Asks for a checkpoint; one running already is followed by another.
-    void request();
+    // What the hook does after a commit of the connection that leaves the
+    // log at `pages`: hands the checkpoint to the worker, checkpoints inline,
+    // or, when the log is past its allowance while the worker still copies,
+    // waits for the worker and then checkpoints inline.
+    void committed(sqlite3* db, int pages);
 
     // Interrupts a running checkpoint, ends the thread and waits for it.
     // After it, requests are ignored. Never throws.

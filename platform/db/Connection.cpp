@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -165,6 +166,15 @@ void Connection::openReadWrite(OpenMode mode) {
     // In WAL mode NORMAL keeps the database consistent after any crash; only the
     // last transactions before a power loss may be lost.
     detail::exec(db.get(), "PRAGMA synchronous=NORMAL");
+    // A log that starts over from its beginning leaves its file at the
+    // allowance of commits after a large one (BackgroundCheckpoint.h), or at
+    // the size of its first commit when larger, instead of at its largest.
+    {
+        const detail::StmtPtr pageSize = detail::prepareOne(db.get(), "PRAGMA page_size");
+        const long long bytes = sqlite3_step(pageSize.get()) == SQLITE_ROW ? sqlite3_column_int64(pageSize.get(), 0) : 4096;
+        const long long pages = std::min(backgroundCheckpointPages(), kDefaultBackgroundCheckpointPages);
+        detail::exec(db.get(), "PRAGMA journal_size_limit=" + std::to_string(bytes * pages));
+    }
     // Deleted rows are overwritten in the pages a delete writes anyway, not
     // in the pages it frees: deleting a record with long texts then costs
     // the delete, not a second write of every freed page.

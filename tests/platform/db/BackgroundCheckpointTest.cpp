@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace velt::db;
@@ -25,7 +30,7 @@ using namespace std::chrono_literals;
 
 namespace velt::db {
 void PrintTo(BackgroundCheckpointEvent e, std::ostream* os) {
-    static const char* const names[] = {"Started", "Complete", "Partial", "Interrupted", "Busy", "Failed"};
+    static const char* const names[] = {"Started", "Complete", "Partial", "Interrupted", "Busy", "Failed", "Replaced"};
     *os << names[static_cast<int>(e)];
 }
 }  // namespace velt::db
@@ -60,6 +65,10 @@ public:
         std::lock_guard lock(m_mutex);
         return m_events;
     }
+    void clear() {
+        std::lock_guard lock(m_mutex);
+        m_events.clear();
+    }
 
 private:
     std::mutex m_mutex;
@@ -92,9 +101,124 @@ protected:
         return n;
     }
 
+    // What the worker has to do is done: none of its checkpoints runs or
+    // waits (a turn waits for the running one and holds new ones off), and
+    // the log is copied into the file.
+    void settle() {
+        const CheckpointTurn turn(db);
+        Connection side(db);
+        side.scalar("PRAGMA wal_checkpoint(PASSIVE)");
+    }
+
+    static std::string bytesOf(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     TempFolder dir;
     fs::path db = dir / "velt21.db";
 };
+
+// Large commits one after another, with pauses shorter and longer than the
+// worker takes to copy one: a commit that begins while the worker still
+// copies is appended to the log, which then grew by every commit of a
+// burst. The log stays below twice a commit and the allowance (the
+// threshold) whatever the pauses, and once everything is copied the next
+// commit starts it over and its file shrinks to the allowance.
+TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhateverThePausesBetweenLargeCommits) {
+    constexpr int kThreshold = 100;
+    constexpr std::uintmax_t kFrameBytes = 4096 + 24;
+    setBackgroundCheckpointPages(kThreshold);
+    const fs::path log = databaseSideFile(db, "-wal");
+    for (const std::chrono::milliseconds pause : {0ms, 5ms, 60ms}) {
+        SCOPED_TRACE(pause.count());
+        removeDatabaseFiles(db);
+        Connection conn(db);
+        conn.execute("CREATE TABLE Bulk (id INTEGER PRIMARY KEY, body BLOB)");
+        // A checkpoint of one commit takes some 20 ms or more.
+        SlowDatabaseWrites slow(1000000, 100us);
+        std::uintmax_t oneCommit = 0;
+        std::uintmax_t largest = 0;
+        for (int i = 0; i < 8; ++i) {
+            if (i > 0) std::this_thread::sleep_for(pause);
+            Transaction tx(conn);
+            conn.execute("DELETE FROM Bulk");
+            conn.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                "INSERT INTO Bulk (body) SELECT randomblob(3000) FROM n");
+            tx.commit();
+            const std::uintmax_t size = fs::file_size(log);
+            if (i == 0) oneCommit = size;  // the log held next to nothing before
+            largest = std::max(largest, size);
+        }
+        slow.stop();
+        EXPECT_LE(largest, 2 * oneCommit + kThreshold * kFrameBytes)
+            << "one commit " << oneCommit << " bytes, the log at most " << largest;
+        settle();
+        conn.execute("INSERT INTO Bulk (body) VALUES (x'00')");
+        EXPECT_LE(fs::file_size(log), 32 + kThreshold * kFrameBytes) << "the log's file kept its largest size";
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM Bulk"), Variant(201));
+        EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
+    }
+}
+
+// Another program puts another database file under the name between two
+// large commits (a rename over it). The worker, which opens the file by its
+// name, must not copy the first file's log into the second: it checks that
+// the name still leads to the file the connection opened and skips the
+// checkpoint. The connection's own checkpoints, inline, write into the file
+// it has open, and the second file stays as it was either way.
+TEST_F(BackgroundCheckpointTest, AFileRenamedOverTheDatabaseIsNeverWrittenByItsCheckpoints) {
+    struct Case {
+        const char* name;
+        int threshold;
+        int rows;  // per commit: above the threshold, and above SQLite's 1,000 pages for the inline case
+        bool background;
+    };
+    for (const Case c : {Case{"in the background", 200, 400, true},
+                         Case{"inline", kDefaultBackgroundCheckpointPages, 1200, false}}) {
+        SCOPED_TRACE(c.name);
+        removeDatabaseFiles(db);
+        setBackgroundCheckpointPages(c.threshold);
+        Events events;
+        Connection conn(db);
+        commitRows(conn, c.rows);
+        if (c.background) ASSERT_EQ(events.outcome(), BackgroundCheckpointEvent::Complete);
+        events.clear();
+
+        const fs::path other = dir / "other.db";
+        removeDatabaseFiles(other);
+        {
+            Connection o(other);
+            o.execute("CREATE TABLE Other (id INTEGER PRIMARY KEY, word TEXT)");
+            o.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                "INSERT INTO Other (word) SELECT 'word ' || i FROM n");
+        }
+        ASSERT_FALSE(fs::exists(databaseSideFile(other, "-wal")));
+        const std::string replacing = bytesOf(other);
+        fs::rename(other, db);
+
+        commitRows(conn, c.rows);
+        if (c.background) {
+            EXPECT_EQ(events.outcome(), BackgroundCheckpointEvent::Replaced);
+        } else {
+            EXPECT_TRUE(events.all().empty());
+        }
+        EXPECT_TRUE(bytesOf(db) == replacing) << "the file put in place was written";
+        // The connection still has its own file, with every row.
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM Bulk"), Variant(2 * c.rows));
+        // Once the connection closes (and takes its log with it), the file
+        // under the name is the other program's, whole.
+        conn = Connection(dir / "elsewhere.db");
+        const fs::path copy = dir / "copy.db";
+        removeDatabaseFiles(copy);
+        fs::copy_file(db, copy);
+        Connection check(copy, OpenMode::MustExist);
+        EXPECT_EQ(check.scalar("PRAGMA integrity_check"), Variant("ok"));
+        EXPECT_EQ(check.scalar("SELECT count(*) FROM Other"), Variant(300));
+    }
+}
 
 // A commit that leaves the log at the threshold or above is checkpointed by
 // the worker, one below it inline as SQLite does by itself (a log left to
