@@ -308,10 +308,10 @@ void BackgroundCheckpointer::State::closeHandle() {
 namespace {
 
 void warnReplaced(const std::filesystem::path& file) {
-    qCWarning(lcCheckpoint).noquote()
-        << "skipped the checkpoint of" << QString::fromStdString(file.string())
-        << ": another file has taken its name since it was opened (the file must not be replaced while a program "
-           "has it open); its log stays with the connection";
+    qCWarning(lcCheckpoint).noquote().nospace()
+        << "skipped the checkpoint of " << QString::fromStdString(file.string())
+        << ": another file has taken its name since it was opened (a database must not be replaced while a program "
+           "has it open); the connection checkpoints into the file it opened from now on";
 }
 
 }  // namespace

@@ -163,8 +163,9 @@ TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhateverThePausesBetweenLarge
 }
 
 // Another program puts another database file under the name between two
-// large commits (a rename over it). The worker, which opens the file by its
-// name, must not copy the first file's log into the second: it checks that
+// large commits (a rename over it): a copy of ours with a table of its own.
+// The worker, which opens the file by its name, must not copy the first
+// file's log into the second (it mixed the two files' pages): it checks that
 // the name still leads to the file the connection opened and skips the
 // checkpoint. The connection's own checkpoints, inline, write into the file
 // it has open, and the second file stays as it was either way.
@@ -183,13 +184,19 @@ TEST_F(BackgroundCheckpointTest, AFileRenamedOverTheDatabaseIsNeverWrittenByItsC
         Events events;
         Connection conn(db);
         commitRows(conn, c.rows);
-        if (c.background) ASSERT_EQ(events.outcome(), BackgroundCheckpointEvent::Complete);
+        if (c.background) {
+            ASSERT_EQ(events.outcome(), BackgroundCheckpointEvent::Complete);
+        }
         events.clear();
 
+        // The other program's file: a copy of ours (a backup put back, say)
+        // in which it wrote a table of its own.
+        settle();
         const fs::path other = dir / "other.db";
         removeDatabaseFiles(other);
+        fs::copy_file(db, other);
         {
-            Connection o(other);
+            Connection o(other, OpenMode::MustExist);
             o.execute("CREATE TABLE Other (id INTEGER PRIMARY KEY, word TEXT)");
             o.execute(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
