@@ -164,9 +164,10 @@ struct BackgroundCheckpointer::State {
     std::condition_variable changed;
     bool pending = false;
     bool running = false;
-    // The log's pages when the worker, idle, was handed its last checkpoint:
-    // the commits after it may add the allowance while it copies.
-    long long handedPages = 0;
+    // The log's pages after the connection's last commit: what this commit
+    // found in the log, unless the log started over (or another connection
+    // committed meanwhile, which this connection does not see).
+    long long lastPages = 0;
     // The worker found another file under the name: the connection's
     // checkpoints are inline from then on, into the file it has open.
     bool replaced = false;
@@ -240,18 +241,19 @@ void BackgroundCheckpointer::committed(sqlite3* db, int pages) {
     const long long threshold = backgroundCheckpointPages();
     {
         std::unique_lock lock(s.mutex);
-        const bool busy = s.pending || s.running;
+        const long long before = pages > s.lastPages ? s.lastPages : 0;
+        s.lastPages = pages;
         if (s.replaced) {
             if (pages < kInlineCheckpointPages) return;
-        } else if (!s.stopping && busy && pages >= s.handedPages + threshold) {
-            // The transactions after the one handed over were appended to
-            // the log while the worker copied, and the next would be too:
-            // this commit waits for the copy and folds in the rest itself,
-            // so that the next transaction starts the log over.
+        } else if (!s.stopping && before >= threshold) {
+            // This transaction was appended to a log that held the allowance
+            // or more (it began before the worker had copied a large
+            // commit), and the next would be appended too: this commit waits
+            // for the copy and folds in the rest itself, so that the next
+            // transaction starts the log over.
             s.pending = false;
             s.changed.wait(lock, [&] { return !s.running || s.stopping; });
         } else if (!s.stopping && pages >= threshold) {
-            if (!busy) s.handedPages = pages;
             if (s.requestLocked()) return;
         } else if (pages < kInlineCheckpointPages) {
             return;
