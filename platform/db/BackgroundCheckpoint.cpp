@@ -246,7 +246,7 @@ void BackgroundCheckpointer::committed(sqlite3* db, int pages) {
         if (s.replaced) {
             if (pages < kInlineCheckpointPages) return;
         } else if (!s.stopping && before >= threshold) {
-            // This transaction was appended to a log that held the allowance
+            // This transaction was appended to a log that held the threshold
             // or more (it began before the worker had copied a large
             // commit), and the next would be appended too: this commit waits
             // for the copy and folds in the rest itself, so that the next

@@ -21,17 +21,16 @@
 //
 // What bounds the log: SQLite writes a transaction from the log's start
 // again only when the transaction begins after the whole log was copied;
-// one that begins while the worker still copies is appended. So while the
-// worker copies, the commits that follow may add up to
-// backgroundCheckpointPages() to the log that it was handed; the commit
-// that takes the log past that waits for the worker and then checkpoints
-// inline, so that the next transaction starts the log over. The log
-// therefore stays below the commit handed to the worker, that allowance and
-// the commit that passes it (twice the largest commit and 16 MB at most, at
-// the default), unless a reader keeps part of it, as it does with SQLite's
-// own checkpoints. A connection also limits its log file to the allowance
-// (journal_size_limit): a log started over leaves the file at that size, or
-// at that of its first commit when larger, instead of at its largest.
+// one that begins while the worker still copies is appended. A commit that
+// was appended to a log already holding backgroundCheckpointPages() or more
+// therefore waits for the worker and then checkpoints the rest inline, so
+// that the next transaction starts the log over. The log so stays below the
+// commit handed to the worker and the one after it (twice the largest
+// commit), or the threshold and a commit, unless a reader keeps part of it,
+// as it does with SQLite's own checkpoints. A connection also limits its
+// log file to the threshold (journal_size_limit): a log started over leaves
+// the file at that size, or at that of its first commit when larger,
+// instead of at its largest.
 //
 // The worker opens the file by its name. Before it checkpoints, it checks
 // that the name still leads to the file that the connection opened (device
@@ -59,10 +58,10 @@ namespace velt::db {
 // there, and below that the inline copy takes a few hundredths of a second.
 constexpr int kDefaultBackgroundCheckpointPages = 4096;
 int backgroundCheckpointPages() noexcept;
-// It is also the allowance above: what the commits that follow a large one
-// may add to the log while the worker copies it, and the size a connection
-// limits its log file to (journal_size_limit, taken when the connection
-// opens; no more than the default's). A setting of the process (tests lower
+// It is also what a log may hold before a commit appended to it waits for
+// the worker (above), and the size a connection limits its log file to
+// (journal_size_limit, taken when the connection opens; no more than the
+// default's). A setting of the process (tests lower
 // it to make small databases take the background path); values below 1 are
 // taken as 1.
 void setBackgroundCheckpointPages(int pages) noexcept;
@@ -121,8 +120,8 @@ public:
 
     // What the hook does after a commit of the connection that leaves the
     // log at `pages`: hands the checkpoint to the worker, checkpoints inline,
-    // or, when the log is past its allowance while the worker still copies,
-    // waits for the worker and then checkpoints inline.
+    // or, when the commit was appended to a log that held the threshold or
+    // more, waits for the worker and then checkpoints inline.
     void committed(sqlite3* db, int pages);
 
     // Interrupts a running checkpoint, ends the thread and waits for it.

@@ -167,7 +167,7 @@ void Connection::openReadWrite(OpenMode mode) {
     // last transactions before a power loss may be lost.
     detail::exec(db.get(), "PRAGMA synchronous=NORMAL");
     // A log that starts over from its beginning leaves its file at the
-    // allowance of commits after a large one (BackgroundCheckpoint.h), or at
+    // threshold of background checkpoints (BackgroundCheckpoint.h), or at
     // the size of its first commit when larger, instead of at its largest.
     {
         const detail::StmtPtr pageSize = detail::prepareOne(db.get(), "PRAGMA page_size");

@@ -122,9 +122,9 @@ protected:
 // Large commits one after another, with pauses shorter and longer than the
 // worker takes to copy one: a commit that begins while the worker still
 // copies is appended to the log, which then grew by every commit of a
-// burst. The log stays below twice a commit and the allowance (the
-// threshold) whatever the pauses, and once everything is copied the next
-// commit starts it over and its file shrinks to the allowance.
+// burst. The log stays below twice a commit and the threshold whatever the
+// pauses, and once everything is copied the next commit starts it over and
+// its file shrinks to the threshold.
 TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhateverThePausesBetweenLargeCommits) {
     constexpr int kThreshold = 100;
     constexpr std::uintmax_t kFrameBytes = 4096 + 24;
