@@ -2,8 +2,10 @@
 
 #include <QLoggingCategory>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -164,10 +167,12 @@ struct BackgroundCheckpointer::State {
     std::condition_variable changed;
     bool pending = false;
     bool running = false;
-    // The log's pages after the connection's last commit: what this commit
-    // found in the log, unless the log started over (or another connection
-    // committed meanwhile, which this connection does not see).
+    // The log's pages after the connection's last commit, and the log's
+    // sequence then when it held the threshold or more: what this commit
+    // found in the log, unless the log started over meanwhile (its sequence
+    // changed) or another connection committed, which this one does not see.
     long long lastPages = 0;
+    long long lastSequence = -1;
     // The worker found another file under the name: the connection's
     // checkpoints are inline from then on, into the file it has open.
     bool replaced = false;
@@ -189,6 +194,20 @@ struct BackgroundCheckpointer::State {
 };
 
 namespace {
+
+// The log's checkpoint sequence, the fourth word of its header, which SQLite
+// raises each time the log starts over from its beginning; -1 when it
+// cannot be read.
+long long logSequence(const std::filesystem::path& file) {
+    const std::string log = file.string() + "-wal";
+    const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    unsigned char header[16];
+    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    if (!read) return -1;
+    return (static_cast<long long>(header[12]) << 24) | (header[13] << 16) | (header[14] << 8) | header[15];
+}
 
 // Called by SQLite after every commit of the connection in WAL mode, with the
 // pages the log of that database now holds; the write lock is released.
@@ -241,7 +260,12 @@ void BackgroundCheckpointer::committed(sqlite3* db, int pages) {
     const long long threshold = backgroundCheckpointPages();
     {
         std::unique_lock lock(s.mutex);
-        const long long before = pages > s.lastPages ? s.lastPages : 0;
+        long long before = pages > s.lastPages ? s.lastPages : 0;
+        if (pages >= threshold) {
+            const long long sequence = logSequence(s.file);
+            if (before >= threshold && sequence != s.lastSequence) before = 0;  // started over
+            s.lastSequence = sequence;
+        }
         s.lastPages = pages;
         if (s.replaced) {
             if (pages < kInlineCheckpointPages) return;
