@@ -266,16 +266,19 @@ TEST_F(OpenDatabaseTest, ANewDatabaseWaitsForTheBackgroundCheckpointOfItsOwnComm
     velt::db::setBackgroundCheckpointPages(200);
     const auto file = home().file("large.db");
     {
-        ts::SlowDatabaseWrites slow(300, std::chrono::milliseconds(2));
+        // Slowed from the large commit on: the schema's own commit and its
+        // checkpoint come before it.
+        std::optional<ts::SlowDatabaseWrites> slow;
         EXPECT_NO_THROW(CreateAnalysisDatabase(file, {[&](velt::db::Connection& conn) {
                                                   conn.execute("CREATE TABLE Bulk (body BLOB)");
-                                                  const int before = slow.slowed();
+                                                  slow.emplace(300, std::chrono::milliseconds(2));
+                                                  const int before = slow->slowed();
                                                   conn.execute(
                                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                                                       "FROM n WHERE i < 400) INSERT INTO Bulk SELECT "
                                                       "randomblob(3000) FROM n");
                                                   // The worker copies now.
-                                                  ASSERT_TRUE(slow.waitForWritesBeyond(before));
+                                                  ASSERT_TRUE(slow->waitForWritesBeyond(before));
                                               }}));
     }
     velt::db::setBackgroundCheckpointPages(velt::db::kDefaultBackgroundCheckpointPages);
