@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <optional>
 
 namespace velt::chart {
 
@@ -103,6 +105,19 @@ struct Metrics {
     double margin = 9;
 };
 
+// The font of dense labels: the chart's text size when `fits` holds for it,
+// else the largest size down to three quarters of it (9 px at least) for
+// which `fits` holds, else that floor.
+QFont denseLabelFont(const Metrics& m, const QFont& labelFont, const std::function<bool(const QFontMetricsF&)>& fits) {
+    const int from = labelFont.pixelSize();
+    const int floor = std::min(from, std::max(9, static_cast<int>(std::lround(m.base * 0.75))));
+    for (int px = from; px > floor; --px) {
+        const QFont font = px == from ? labelFont : chartFont(px, false);
+        if (fits(QFontMetricsF(font))) return font;
+    }
+    return chartFont(floor, false);
+}
+
 // Places the legend at the right edge of the chart between top and bottom;
 // returns the x where the room left of it ends.
 double layoutLegend(ChartLayout& L, const std::vector<std::pair<QString, QColor>>& items, double maxWidthShare,
@@ -174,6 +189,22 @@ double layoutLegend(ChartLayout& L, const std::vector<std::pair<QString, QColor>
     return L.legendRect.left() - m.margin;
 }
 
+// The points in the order in which their labels are kept when not all of
+// them find room: the largest total over the series first (a ranking's top
+// names), equal totals in point order.
+std::vector<int> labelPriority(const ChartState& st) {
+    const int n = st.pointCount;
+    std::vector<double> total(static_cast<size_t>(std::max(0, n)), 0.0);
+    for (int s = 0; s < st.seriesCount; ++s)
+        for (int p = 0; p < n; ++p) total[static_cast<size_t>(p)] += std::abs(st.value(s, p));
+    std::vector<int> order(total.size());
+    for (size_t p = 0; p < order.size(); ++p) order[p] = static_cast<int>(p);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return total[static_cast<size_t>(a)] > total[static_cast<size_t>(b)];
+    });
+    return order;
+}
+
 double dataMinOf(const ChartState& st) {
     double lo = 0;
     for (int s = 0; s < st.seriesCount; ++s)
@@ -186,6 +217,53 @@ double dataMaxOf(const ChartState& st) {
     for (int s = 0; s < st.seriesCount; ++s)
         for (int p = 0; p < st.pointCount; ++p) hi = std::max(hi, st.value(s, p));
     return hi;
+}
+
+// The value of each bar of a single series, above it (below a negative
+// one). A text may be wider than its bar where its neighbours leave room: it
+// never covers another bar or another value, and where it would meet the
+// value of a neighbour as tall it stands one line further out. Where texts
+// would still meet, the largest values keep theirs first.
+void layoutValueLabels(ChartLayout& L, const ChartState& st, const QRectF& region, const QFontMetricsF& fm) {
+    const QRectF& P = L.plotRect;
+    const double fh = fm.height();
+    const int n = st.pointCount;
+    // Bars and labels by point (one bar per point in a single series).
+    std::vector<const BarShape*> barOf(static_cast<size_t>(n), nullptr);
+    for (const BarShape& b : L.bars) barOf[static_cast<size_t>(b.point)] = &b;
+    std::vector<std::optional<ValueLabel>> placed(static_cast<size_t>(n));
+    double widest = 0;
+    for (int p : labelPriority(st)) {
+        const BarShape* bar = barOf[static_cast<size_t>(p)];
+        if (!bar) continue;
+        ValueLabel vl;
+        vl.point = p;
+        vl.text = formatValue(bar->value, st.valueAxis.option);
+        const double w = fm.horizontalAdvance(vl.text) + 2;
+        // Centred on its bar; at the plot's ends moved inward, never off the plot.
+        const double left =
+            std::clamp(bar->rect.center().x() - w / 2, P.left(), std::max(P.left(), P.right() - w));
+        // Only the points the text reaches over can be in its way (a text
+        // moved in from the plot's end reaches a whole width to one side).
+        const int reach = static_cast<int>(std::ceil((w + widest) / L.slotWidth)) + 2;
+        for (int line = 0; line < 2 && !placed[static_cast<size_t>(p)]; ++line) {
+            const double y = bar->value >= 0 ? bar->rect.top() - (fh + 1) * (line + 1) : bar->rect.bottom() + 1 + (fh + 1) * line;
+            if (y < region.top() || y + fh > P.bottom()) break;
+            vl.rect = QRectF(left, y, w, fh);
+            const QRectF inner = vl.rect.adjusted(0.01, 0.01, -0.01, -0.01);
+            bool free = true;
+            for (int q = std::max(0, p - reach); free && q <= std::min(n - 1, p + reach); ++q) {
+                if (q == p) continue;
+                const BarShape* other = barOf[static_cast<size_t>(q)];
+                const std::optional<ValueLabel>& text = placed[static_cast<size_t>(q)];
+                free = !(other && inner.intersects(other->rect)) && !(text && inner.intersects(text->rect));
+            }
+            if (free) placed[static_cast<size_t>(p)] = vl;
+        }
+        if (placed[static_cast<size_t>(p)]) widest = std::max(widest, w);
+    }
+    for (const std::optional<ValueLabel>& vl : placed)
+        if (vl) L.valueLabels.push_back(*vl);
 }
 
 void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region, const Metrics& m) {
@@ -224,8 +302,11 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
     const double slotW = plotW / std::max(1, n);
     L.slotWidth = slotW;
 
-    // Category labels: level when the longest fits its slot, else slanted,
-    // shortened, and thinned out when even slanted ones would touch.
+    // Category labels: level when the longest fits its slot; else slanted
+    // when slanted lines keep a line apart; else upright, in a font made
+    // smaller (down to a floor) until neighbouring names fit side by side.
+    // Only when even that is too tight are they thinned out, and then the
+    // points of the largest totals keep their names first.
     std::vector<QString> labels(static_cast<size_t>(n));
     double natural = 0;
     for (int i = 0; i < n; ++i) {
@@ -233,21 +314,47 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
             i < static_cast<int>(st.pointLabels.size()) ? st.pointLabels[static_cast<size_t>(i)] : QString();
         natural = std::max(natural, fmLabel.horizontalAdvance(labels[static_cast<size_t>(i)]));
     }
-    bool slanted = false;
-    int every = 1;
-    double slantMax = 0;
+    enum class Lay { Level, Slanted, Upright };
+    Lay lay = Lay::Level;
+    L.categoryFont = L.labelFont;
+    double catFh = fh;
+    double lenMax = 0;   // longest slanted or upright text
+    double spacing = 0;  // least distance between the centres of two labelled slots
     double catH = 0;
     if (n > 0 && natural > 0) {
         if (natural <= slotW * 0.92) {
             catH = gap * 0.6 + fh;
-        } else {
-            slanted = true;
+        } else if (slotW >= fh * 1.5) {
+            lay = Lay::Slanted;
             // Up to two fifths of the height: a company's name with its legal
             // form ("... 주식회사") stays whole in a window of ordinary size.
-            slantMax = std::min(natural, region.height() * 0.40);
-            catH = gap * 0.6 + fh * 0.72 + slantMax * kCos45;
-            const double needed = fh * 1.5;
-            every = std::max(1, static_cast<int>(std::ceil(needed / slotW)));
+            lenMax = std::min(natural, region.height() * 0.40);
+            catH = gap * 0.6 + fh * 0.72 + lenMax * kCos45;
+        } else {
+            lay = Lay::Upright;
+            L.categoryFont = denseLabelFont(m, L.labelFont, [&](const QFontMetricsF& f) { return f.height() <= slotW; });
+            const QFontMetricsF fmCat(L.categoryFont);
+            catFh = fmCat.height();
+            spacing = catFh;
+            double naturalCat = 0;
+            for (const QString& label : labels) naturalCat = std::max(naturalCat, fmCat.horizontalAdvance(label));
+            lenMax = std::min(naturalCat, region.height() * 0.40);
+            catH = gap * 0.6 + lenMax;
+        }
+    }
+    std::vector<char> labelled(static_cast<size_t>(n), 0);
+    if (spacing <= slotW) {
+        for (int i = 0; i < n; ++i) labelled[static_cast<size_t>(i)] = !labels[static_cast<size_t>(i)].isEmpty();
+    } else {
+        // A point keeps its name unless a point named before it lies closer
+        // than `apart` slots.
+        const int apart = static_cast<int>(std::ceil(spacing / slotW - 1e-9));
+        for (int p : labelPriority(st)) {
+            if (labels[static_cast<size_t>(p)].isEmpty()) continue;
+            bool free = true;
+            for (int q = std::max(0, p - apart + 1); free && q < std::min(n, p + apart); ++q)
+                free = !labelled[static_cast<size_t>(q)];
+            labelled[static_cast<size_t>(p)] = free;
         }
     }
 
@@ -289,26 +396,33 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
         L.valueAxisTitle = fmAxis.elidedText(L.valueAxisTitle, Qt::ElideRight, P.height());
     }
 
-    for (int i = 0; i < n; i += every) {
+    const QFontMetricsF fmCat(L.categoryFont);
+    for (int i = 0; i < n; ++i) {
+        if (!labelled[static_cast<size_t>(i)]) continue;
         const QString& full = labels[static_cast<size_t>(i)];
-        if (full.isEmpty()) continue;
         CategoryLabel c;
         c.point = i;
         c.fullText = full;
         const double cx = P.left() + (i + 0.5) * slotW;
-        if (!slanted) {
+        if (lay == Lay::Level) {
             c.anchor = QPointF(cx, P.bottom() + gap * 0.6);
             c.angle = 0;
             c.text = full;
             c.rect = QRectF(-slotW / 2, 0, slotW, fh);
-        } else {
+        } else if (lay == Lay::Slanted) {
             c.anchor = QPointF(cx + fh * 0.25, P.bottom() + gap * 0.6 + fh * 0.36);
             c.angle = -45;
             // Keep the slanted text inside the picture on the left.
             const double room = std::max(fh, (c.anchor.x() - 2) / kCos45 - fh * 0.5);
-            const double len = std::min(slantMax, room);
+            const double len = std::min(lenMax, room);
             c.text = fmLabel.elidedText(full, Qt::ElideRight, len);
             c.rect = QRectF(-len, -fh / 2, len, fh);
+        } else {
+            // Read upward, ending under the middle of its slot.
+            c.anchor = QPointF(cx, P.bottom() + gap * 0.6);
+            c.angle = -90;
+            c.text = fmCat.elidedText(full, Qt::ElideRight, lenMax);
+            c.rect = QRectF(-lenMax, -catFh / 2, lenMax, catFh);
         }
         L.categoryLabels.push_back(c);
     }
@@ -345,18 +459,21 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
                     const double yTop = clampY(yOf(std::max(v, 0.0)));
                     const double yBottom = clampY(yOf(std::min(v, 0.0)));
                     L.bars.push_back({s, p, v, QRectF(x0 + s * barW, yTop, barW, yBottom - yTop), seriesColor(s)});
-                    if (ns == 1) {
-                        ValueLabel vl;
-                        vl.point = p;
-                        vl.text = formatValue(v, st.valueAxis.option);
-                        const double w = fmLabel.horizontalAdvance(vl.text);
-                        const double above = v >= 0 ? yTop - fh - 1 : yBottom + 1;
-                        if (w <= slotW * 0.98 && above >= region.top() && above + fh <= P.bottom()) {
-                            vl.rect = QRectF(x0 + barW / 2 - w / 2 - 1, above, w + 2, fh);
-                            L.valueLabels.push_back(vl);
-                        }
-                    }
                 }
+            }
+            if (ns == 1) {
+                // Values in a font that lets the widest fit its slot where
+                // the chart's own would not (down to the floor of names).
+                QString widest;
+                double widestW = 0;
+                for (const BarShape& b : L.bars) {
+                    const QString text = formatValue(b.value, st.valueAxis.option);
+                    const double w = fmLabel.horizontalAdvance(text);
+                    if (w > widestW) widest = text, widestW = w;
+                }
+                L.valueFont = denseLabelFont(
+                    m, L.labelFont, [&](const QFontMetricsF& f) { return f.horizontalAdvance(widest) + 2 <= slotW; });
+                layoutValueLabels(L, st, region, QFontMetricsF(L.valueFont));
             }
         }
     } else {  // areas
@@ -449,7 +566,8 @@ void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, con
         L.valueTicks.push_back(t);
     }
 
-    // Each spoke's label just outside its end, aligned away from the centre.
+    // Each spoke's label just outside its end, aligned away from the centre,
+    // shortened only to the room between it and the edge of the chart.
     std::vector<QString> texts(static_cast<size_t>(n));
     std::vector<QRectF> boxes(static_cast<size_t>(n));
     std::vector<int> aligns(static_cast<size_t>(n), 0);
@@ -465,18 +583,25 @@ void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, con
         const QString full =
             p < static_cast<int>(st.pointLabels.size()) ? st.pointLabels[static_cast<size_t>(p)] : QString();
         if (full.isEmpty()) continue;
-        const QString text = fm.elidedText(full, Qt::ElideRight, std::max(labelW, fh * 2));
-        const double w = fm.horizontalAdvance(text) + 2;
         const QPointF at = c + QPointF(cs, sn) * (r + gap);
-        double x = at.x() - w / 2;
+        // Centred only on a spoke (almost) straight up or down: the labels of
+        // two spokes either side of it then lean away from each other.
         int align = Qt::AlignHCenter;
-        if (cs > 0.3) {
-            x = at.x();
+        double room = 2 * std::min(at.x() - region.left(), region.right() - at.x());
+        if (cs > 0.1) {
             align = Qt::AlignLeft;
-        } else if (cs < -0.3) {
-            x = at.x() - w;
+            room = region.right() - at.x();
+        } else if (cs < -0.1) {
             align = Qt::AlignRight;
+            room = at.x() - region.left();
         }
+        const QString text = fm.elidedText(full, Qt::ElideRight, std::max(room - 2, fh * 2));
+        const double w = fm.horizontalAdvance(text) + 2;
+        double x = at.x() - w / 2;
+        if (align == Qt::AlignLeft)
+            x = at.x();
+        else if (align == Qt::AlignRight)
+            x = at.x() - w;
         double y = at.y() - fh / 2;
         if (sn < -0.3)
             y = at.y() - fh;
@@ -486,23 +611,19 @@ void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, con
         boxes[static_cast<size_t>(p)] = QRectF(x, y, w, fh);
         aligns[static_cast<size_t>(p)] = align | Qt::AlignVCenter;
     }
-    // Label every spoke when the texts do not touch, else every second, third,
-    // ... spoke, the first spoke always.
-    auto clear = [&](int every) {
-        std::vector<int> shown;
-        for (int p = 0; p < n; p += every)
-            if (!texts[static_cast<size_t>(p)].isEmpty()) shown.push_back(p);
-        for (size_t i = 0; i < shown.size(); ++i)
-            for (size_t j = 0; j < i; ++j)
-                if (boxes[static_cast<size_t>(shown[i])].intersects(boxes[static_cast<size_t>(shown[j])])) return false;
-        return true;
-    };
-    int every = 1;
-    while (every < n && !clear(every)) ++every;
-    for (int p = 0; p < n; p += every) {
+    // Every spoke keeps its label unless it would touch one kept before it:
+    // the spokes of the largest totals are labelled first.
+    std::vector<int> kept;
+    for (int p : labelPriority(st)) {
+        if (texts[static_cast<size_t>(p)].isEmpty()) continue;
+        const QRectF& box = boxes[static_cast<size_t>(p)];
+        const bool touches = std::any_of(kept.begin(), kept.end(),
+                                         [&](int q) { return box.intersects(boxes[static_cast<size_t>(q)]); });
+        if (touches) continue;
+        kept.push_back(p);
         RadarSpoke& sp = L.spokes[static_cast<size_t>(p)];
         sp.label = texts[static_cast<size_t>(p)];
-        sp.labelRect = boxes[static_cast<size_t>(p)];
+        sp.labelRect = box;
         sp.labelAlign = aligns[static_cast<size_t>(p)];
     }
     for (int s = 0; s < st.seriesCount && n > 0; ++s) {
@@ -550,6 +671,8 @@ ChartLayout layoutChart(const ChartState& st, const QSizeF& sizeIn) {
     m.margin = m.base * 0.75;
     L.titleFont = chartFont(m.base * 1.35, true);
     L.labelFont = chartFont(m.base, false);
+    L.categoryFont = L.labelFont;
+    L.valueFont = L.labelFont;
     L.axisTitleFont = chartFont(m.base, true);
     L.legendFont = chartFont(m.base, false);
 

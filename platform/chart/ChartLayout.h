@@ -41,7 +41,7 @@ struct CategoryLabel {
     QString text;  // as drawn (elided)
     QString fullText;
     QPointF anchor;
-    double angle = 0;  // 0 horizontal, -45 slanted
+    double angle = 0;  // 0 horizontal, -45 slanted, -90 upright (read upward)
     QRectF rect;
 };
 
@@ -99,6 +99,8 @@ struct ChartLayout {
 
     QFont titleFont;
     QFont labelFont;
+    QFont categoryFont;  // category labels: smaller when many upright names share the axis
+    QFont valueFont;     // values on the bars: smaller when the widest is wider than its slot
     QFont axisTitleFont;
     QFont legendFont;
     QFont spokeFont;  // radar spoke labels: smaller when there are many spokes
@@ -124,9 +126,12 @@ struct ChartLayout {
     QRectF categoryAxisTitleRect;
     QColor categoryAxisTitleColor = Qt::black;
     double slotWidth = 0;
+    // In point order. When not every label finds room, the points of the
+    // largest totals keep theirs first (a ranking's top names), so are the
+    // bars' values (valueLabels), and the radar's spokes.
     std::vector<CategoryLabel> categoryLabels;
     std::vector<BarShape> bars;
-    std::vector<ValueLabel> valueLabels;
+    std::vector<ValueLabel> valueLabels;  // in point order; a text may be wider than its bar
     std::vector<AreaShape> areas;  // in drawing order, largest first
 
     QPointF pieCenter;

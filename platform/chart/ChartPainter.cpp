@@ -87,7 +87,7 @@ void paintCartesian(QPainter& p, const ChartLayout& L) {
     }
     p.restore();
 
-    p.setFont(L.labelFont);
+    p.setFont(L.valueFont);
     p.setPen(kTextColor);
     for (const ValueLabel& v : L.valueLabels) p.drawText(v.rect, Qt::AlignCenter, v.text);
 
@@ -97,7 +97,7 @@ void paintCartesian(QPainter& p, const ChartLayout& L) {
     p.drawLine(QPointF(P.left(), L.zeroPos), QPointF(P.right(), L.zeroPos));
 
     p.setPen(kTextColor);
-    p.setFont(L.labelFont);
+    p.setFont(L.categoryFont);
     for (const CategoryLabel& c : L.categoryLabels) {
         p.save();
         p.translate(c.anchor);

@@ -414,12 +414,15 @@ TEST(ChartLayout, CategoryLabelsStayReadableAndInsideThePicture) {
                 chartOf(ChartKind::Bar, false, [&](Chart& c) { fillRanking(c, d, "출원인", "출원인분석(랭)"); }), size);
             const QRectF picture(QPointF(0, 0), size);
             ASSERT_FALSE(L.categoryLabels.empty());
-            EXPECT_EQ(L.categoryLabels.front().point, 0);
+            // The largest count keeps its name.
+            const int largest = static_cast<int>(std::max_element(d.counts.begin(), d.counts.end()) - d.counts.begin());
+            EXPECT_TRUE(std::any_of(L.categoryLabels.begin(), L.categoryLabels.end(),
+                                    [&](const CategoryLabel& c) { return c.point == largest; }));
             if (size == kPicture) {
                 EXPECT_EQ(L.categoryLabels.front().angle != 0, tc.slanted);
                 EXPECT_EQ(L.categoryLabels.size() == static_cast<size_t>(tc.points), tc.everyLabel);
             }
-            const QFontMetricsF fm(L.labelFont);
+            const QFontMetricsF fm(L.categoryFont);
             for (size_t i = 0; i < L.categoryLabels.size(); ++i) {
                 const CategoryLabel& c = L.categoryLabels[i];
                 const QRectF box = labelBox(c);
@@ -434,8 +437,9 @@ TEST(ChartLayout, CategoryLabelsStayReadableAndInsideThePicture) {
                     if (c.angle == 0) {  // level texts, centred on their anchors, do not touch
                         EXPECT_LE(prev.anchor.x() + fm.horizontalAdvance(prev.text) / 2,
                                   c.anchor.x() - fm.horizontalAdvance(c.text) / 2);
-                    } else {  // slanted lines keep a line's height apart
-                        EXPECT_GE((c.anchor.x() - prev.anchor.x()) * 0.7071, fm.height() * 0.99);
+                    } else {  // slanted or upright lines keep a line's height apart
+                        const double turn = std::sin(std::abs(c.angle) * std::numbers::pi / 180);
+                        EXPECT_GE((c.anchor.x() - prev.anchor.x()) * turn, fm.height() * 0.99);
                     }
                 }
             }
@@ -631,6 +635,171 @@ TEST(ChartLayout, RadarLabelsOfFewOrManySpokesStayApartAndInside) {
             labelled.push_back(sp.labelRect);
         }
         EXPECT_FALSE(labelled.empty());
-        EXPECT_FALSE(L.spokes[0].label.isEmpty());
+        // The first spoke of the largest value keeps its label.
+        EXPECT_FALSE(L.spokes[static_cast<size_t>(std::min(points - 1, 3))].label.isEmpty());
+    }
+}
+
+namespace {
+
+// The inventors' ranking of the sample's 200 patents: 71 inventors, the 12
+// largest counts two digits wide (equal neighbours among them), the rest
+// from 9 down to 1.
+OneSeries InventorRanking() {
+    static const char* const surnames[] = {"김", "이", "박", "최", "정", "강", "조", "윤", "장", "임",
+                                           "한", "오", "서", "신", "권", "황", "안", "송", "류", "홍"};
+    static const char* const firsts[] = {"경", "규", "다", "도", "동", "민", "보", "서", "석", "선",
+                                         "성", "세", "소", "수", "승", "시", "연", "영", "예", "우",
+                                         "원", "유", "윤", "은", "재", "정", "주", "준", "지", "진",
+                                         "찬", "채", "태", "하", "한", "현", "형", "혜", "희", "규"};
+    static const char* const seconds[] = {"경", "규", "란", "린", "민", "빈", "서", "석", "선", "솔",
+                                          "수", "아", "연", "영", "우", "원", "윤", "은", "인", "준",
+                                          "지", "진", "철", "하", "현", "호", "환", "훈", "희", "율"};
+    OneSeries d;
+    d.counts = {22, 22, 21, 21, 20, 19, 12, 11, 10, 10, 10, 10};
+    for (int i = 0; d.counts.size() < 71; ++i) d.counts.push_back(9 - i * 9 / 59);
+    for (int i = 0; i < 71; ++i)
+        d.labels.push_back(std::string(surnames[i % 20]) + firsts[i * 7 % 40] + seconds[i * 11 % 30]);
+    return d;
+}
+
+// A maximised analysis window gives its chart about this much room.
+const QSizeF kMaximised(1320, 526);
+
+}  // namespace
+
+// Dense charts: where not every label finds room, the labels that matter stay.
+// The largest values keep theirs first, and a value may stand above a bar
+// narrower than itself where its neighbours leave room; the points of the
+// largest counts keep their names first (a ranking's top names).
+TEST(ChartLayout, DenseChartsKeepTheLargestValuesAndTheTopNamesFirst) {
+    OneSeries applicants{{"하늬솔에너지 주식회사", "가람누리소재 주식회사", "별무리배터리 주식회사",
+                          "Quillfeather Power Systems, Inc.", "다솜빛전자 주식회사", "온새미모빌리티 주식회사",
+                          "희나리화학 주식회사", "새솔대학교 산학협력단", "마루솔기술연구원"},
+                         {39, 23, 16, 15, 15, 13, 12, 3, 1}};
+    OneSeries many;
+    for (int i = 0; i < 400; ++i) {
+        many.labels.push_back("출원인 " + std::to_string(i + 1));
+        many.counts.push_back(400 - i);
+    }
+    const struct Case {
+        const char* name;
+        OneSeries data;
+        QSizeF size;
+        int valued;  // the points 0 .. valued-1 (the largest counts) carry their values
+        int named;   // and 0 .. named-1 their names
+    } cases[] = {
+        {"71 inventors maximised", InventorRanking(), kMaximised, 12, 12},
+        {"71 inventors in the picture", InventorRanking(), kPicture, 1, 1},
+        {"9 applicants in the picture", applicants, kPicture, 9, 9},
+        {"400 applicants maximised", many, kMaximised, 1, 1},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const ChartLayout L = layoutChart(
+            chartOf(ChartKind::Bar, false, [&](Chart& c) { fillRanking(c, tc.data, "발명자", "발명자분석(랭)"); }),
+            tc.size);
+        const int n = static_cast<int>(tc.data.counts.size());
+        ASSERT_EQ(L.bars.size(), static_cast<size_t>(n));
+        std::vector<const ValueLabel*> valueOf(static_cast<size_t>(n), nullptr);
+        for (const ValueLabel& v : L.valueLabels) valueOf[static_cast<size_t>(v.point)] = &v;
+        std::vector<const CategoryLabel*> nameOf(static_cast<size_t>(n), nullptr);
+        for (const CategoryLabel& c : L.categoryLabels) nameOf[static_cast<size_t>(c.point)] = &c;
+        for (int p = 0; p < tc.valued; ++p) EXPECT_NE(valueOf[static_cast<size_t>(p)], nullptr) << "value of " << p;
+        for (int p = 0; p < tc.named; ++p) EXPECT_NE(nameOf[static_cast<size_t>(p)], nullptr) << "name of " << p;
+
+        // A value stands on its own bar and covers no other bar or value.
+        for (size_t i = 0; i < L.valueLabels.size(); ++i) {
+            const ValueLabel& v = L.valueLabels[i];
+            const BarShape& bar = L.bars[static_cast<size_t>(v.point)];
+            EXPECT_EQ(v.text, QString::number(bar.value));
+            EXPECT_LE(v.rect.bottom(), bar.rect.top() + 1e-9);
+            EXPECT_LT(v.rect.left(), bar.rect.right());
+            EXPECT_GT(v.rect.right(), bar.rect.left());
+            // Above the plot's top when its bar reaches it, never past its sides.
+            EXPECT_GE(v.rect.left(), L.plotRect.left() - 0.5) << v.point;
+            EXPECT_LE(v.rect.right(), L.plotRect.right() + 0.5) << v.point;
+            EXPECT_GE(v.rect.top(), L.titleRect.bottom()) << v.point;
+            const QRectF inner = v.rect.adjusted(0.01, 0.01, -0.01, -0.01);
+            for (const BarShape& other : L.bars) {
+                if (other.point != v.point) {
+                    EXPECT_FALSE(inner.intersects(other.rect)) << v.point << " on " << other.point;
+                }
+            }
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(inner.intersects(L.valueLabels[j].rect)) << v.point << " on " << L.valueLabels[j].point;
+        }
+        // A name left out gives way to a larger count's name beside it.
+        const QFontMetricsF fm(L.categoryFont);
+        const double apart = L.categoryLabels.empty() || L.categoryLabels.front().angle == 0
+                                 ? 0
+                                 : fm.height() / std::sin(std::abs(L.categoryLabels.front().angle) * std::numbers::pi / 180);
+        for (int p = 0; p < n; ++p) {
+            if (nameOf[static_cast<size_t>(p)]) continue;
+            bool yields = false;
+            for (const CategoryLabel& c : L.categoryLabels)
+                yields = yields || (tc.data.counts[static_cast<size_t>(c.point)] >= tc.data.counts[static_cast<size_t>(p)] &&
+                                    std::abs(c.point - p) * L.slotWidth < apart * 0.999);
+            EXPECT_TRUE(yields) << "name of " << p;
+        }
+    }
+}
+
+// The radar of applicants by country: the largest applicants keep their
+// names first, and a name is shortened only where the chart's edge or its
+// legend leaves no room for it.
+TEST(ChartLayout, RadarKeepsTheLargestNamesFirstAndShortensOnlyForWantOfRoom) {
+    // In the order the chart's builder writes them, the largest first.
+    const Matrix m{{"KR", "US"},
+                   {"하늬솔에너지 주식회사", "가람누리소재 주식회사", "Quillfeather Power Systems, Inc.",
+                    "희나리화학 주식회사", "별무리배터리 주식회사", "온새미모빌리티 주식회사", "새솔대학교 산학협력단",
+                    "다솜빛전자 주식회사", "Northmere Materials Corp.", "Bramblecote Cell Technologies LLC",
+                    "Larkspur Vale University", "마루솔기술연구원", "Tidewick Motors, Inc."},
+                   {{43, 26, 3, 20, 17, 16, 17, 15, 2, 1, 0, 4, 0}, {4, 3, 18, 1, 2, 2, 0, 1, 8, 6, 5, 0, 3}}};
+    const struct Case {
+        const char* name;
+        QSizeF size;
+        int named;  // spokes of the largest totals that carry their names
+    } cases[] = {
+        {"maximised", QSizeF(1310, 484), 13},
+        {"picture", kPicture, 2},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const ChartLayout L = layoutChart(
+            chartOf(ChartKind::Radar, false, [&](Chart& c) { fillRadar(c, m, false, "출원인_국가(레)"); }), tc.size);
+        ASSERT_EQ(L.spokes.size(), m.colHeads.size());
+        std::vector<double> total(m.colHeads.size(), 0);
+        for (const auto& row : m.values)
+            for (size_t p = 0; p < row.size(); ++p) total[p] += row[p];
+        std::vector<size_t> byTotal(total.size());
+        for (size_t p = 0; p < byTotal.size(); ++p) byTotal[p] = p;
+        std::stable_sort(byTotal.begin(), byTotal.end(), [&](size_t a, size_t b) { return total[a] > total[b]; });
+        for (int k = 0; k < tc.named; ++k)
+            EXPECT_FALSE(L.spokes[byTotal[static_cast<size_t>(k)]].label.isEmpty()) << "rank " << k;
+
+
+        const QFontMetricsF fm(L.spokeFont);
+        const QRectF picture(QPointF(0, 0), tc.size);
+        const double rightEdge = L.legend.empty() ? picture.right() : L.legendRect.left();
+        std::vector<QRectF> labelled;
+        for (const RadarSpoke& sp : L.spokes) {
+            if (sp.label.isEmpty()) continue;
+            const QString full = QString::fromStdString(m.colHeads[static_cast<size_t>(sp.point)]);
+            EXPECT_TRUE(inside(picture, sp.labelRect)) << sp.point;
+            EXPECT_LE(sp.labelRect.right(), rightEdge + 0.5) << sp.point;
+            for (const QRectF& other : labelled) EXPECT_FALSE(sp.labelRect.intersects(other)) << sp.point;
+            labelled.push_back(sp.labelRect);
+            if (sp.label == full) continue;
+            EXPECT_TRUE(sp.label.endsWith(QChar(0x2026))) << sp.point;
+            // Whole, it would have come within a margin of the edge on its side.
+            const double fullW = fm.horizontalAdvance(full), margin = 16;
+            const bool left = sp.labelAlign & Qt::AlignLeft, right = sp.labelAlign & Qt::AlignRight;
+            const bool noRoom = left    ? sp.labelRect.left() + fullW > rightEdge - margin
+                                : right ? sp.labelRect.right() - fullW < margin
+                                        : sp.labelRect.center().x() + fullW / 2 > rightEdge - margin ||
+                                              sp.labelRect.center().x() - fullW / 2 < margin;
+            EXPECT_TRUE(noRoom) << sp.point << " " << sp.label.toStdString();
+        }
     }
 }
