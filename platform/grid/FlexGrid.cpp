@@ -630,6 +630,30 @@ void FlexGrid::setMergeCol(int col, bool allow) {
 
 // --------------------------------------------------------------- painting
 
+namespace {
+
+QRect textRectOf(const QRect& cell) {
+    return cell.adjusted(kTextMarginPx, 1, -kTextMarginPx - 1, -2);
+}
+
+// One line of text in `width` pixels: whole, or cut at a whole character
+// and marked with "…".
+QString fitText(const QFontMetrics& metrics, QString text, int width) {
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+}  // namespace
+
+QString FlexGrid::FittedText(int row, int col) const {
+    if (row < 0 || row >= Rows() || col < 0 || col >= Cols()) return {};
+    const CellRange block =
+        m_model.mergeCells() != flexMergeNever ? m_model.mergedRange(row, col) : CellRange{row, col, row, col};
+    const QString text = m_model.shownText(block.row1, block.col1);
+    return text.isEmpty() ? text : fitText(fontMetrics(), text, textRectOf(rangeRectPx(block)).width());
+}
+
 void FlexGrid::requestRepaint() {
     // Filling a grid sets every cell one by one; one pending update is enough.
     if (m_repaintPending || !viewport()->isVisible()) return;
@@ -644,6 +668,7 @@ void FlexGrid::paintEvent(QPaintEvent*) {
     const QPalette& pal = palette();
     p.fillRect(area, pal.color(QPalette::Dark));
     p.setFont(font());
+    const QFontMetrics metrics = p.fontMetrics();
 
     const int fixedRows = FixedRows();
     const int fixedCols = FixedCols();
@@ -687,9 +712,10 @@ void FlexGrid::paintEvent(QPaintEvent*) {
         const QString text = m_model.shownText(row, col);
         if (!text.isEmpty()) {
             p.setPen(foreground);
-            const QRect textRect = rect.adjusted(kTextMarginPx, 1, -kTextMarginPx - 1, -2);
+            const QRect textRect = textRectOf(rect);
             p.drawText(textRect,
-                       static_cast<int>(qtAlignment(m_model.cellAlignment(row, col), text)) | Qt::TextSingleLine, text);
+                       static_cast<int>(qtAlignment(m_model.cellAlignment(row, col), text)) | Qt::TextSingleLine,
+                       fitText(metrics, text, textRect.width()));
         }
         if (current && !fixed && hasFocus()) {
             p.setPen(QPen(foreground, 1, Qt::DotLine));

@@ -181,6 +181,10 @@ public:
     // drawing. Tests and forms' own checks use them.
     QRect viewportCellRect(int row, int col) const;
     const GridModel& model() const { return m_model; }
+    // A cell's text as drawn in its cell's width (a merged cell's, for any
+    // of its cells): whole where it fits, else cut at a whole character and
+    // ended with "…", so that a cut name or number never reads as another.
+    QString FittedText(int row, int col) const;
 
 signals:
     void Click();

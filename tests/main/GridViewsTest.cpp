@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/forms/ListView.h"
+#include "platform/forms/Twips.h"
 #include "platform/forms/Testing.h"
 #include "platform/grid/FlexGrid.h"
 #include "support/MainTestSupport.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QTreeWidget>
 
@@ -350,6 +352,42 @@ TEST_F(GridViewsTest, TheGridGrowsWithALargerWindow) {
     EXPECT_EQ(grid->geometry(), gridRect);
     EXPECT_EQ(review->geometry(), reviewRect);
     EXPECT_EQ(view->FormWidget()->size(), form);
+}
+
+// The applicants' correlation map heads its rows and columns with names in
+// columns of 1000 twips: a name too long for its cell shows cut at a whole
+// character and ending in "…", never cut through a letter ("하늬솔에너ㅈ").
+TEST_F(GridViewsTest, NamesTooLongForTheirCellsAreCutAtAWholeCharacterAndMarked) {
+    const QString names[] = {Q("하늬솔에너지 주식회사"), Q("가람누리소재 주식회사"),
+                             Q("Quillfeather Power Systems, Inc."), Q("LG")};
+    const int n = int(std::size(names));
+    TextMatrix map(size_t(n) + 1, std::vector<QString>(size_t(n) + 1));
+    for (int i = 0; i < n; ++i) {
+        map[0][size_t(i) + 1] = map[size_t(i) + 1][0] = names[i];
+        for (int j = 0; j < n; ++j) map[size_t(i) + 1][size_t(j) + 1] = i == j ? Q("NULL") : QString::number(i + j);
+    }
+    orbinal::test::WriteCells(m_database, "CHT026", map);
+    std::unique_ptr<CCApplyView> view = Open<CCApplyView>(25);
+    const FlexGrid& grid = *view->m_grid;
+    const QFontMetrics metrics = grid.fontMetrics();
+    int cut = 0;
+    for (int i = 0; i < n; ++i) {
+        for (const auto& [row, col] : {std::pair(0, i + 1), std::pair(i + 1, 0)}) {
+            SCOPED_TRACE(names[i].toStdString() + (row == 0 ? " heading a column" : " heading a row"));
+            const QString shown = grid.FittedText(row, col);
+            // The cell's text area: its width less the margins the grid draws.
+            const int room = velt::forms::twipsToPixels(grid.ColWidth(col)) - 7;
+            EXPECT_LE(metrics.horizontalAdvance(shown), room);
+            if (shown == names[i]) continue;
+            ++cut;
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            const QString kept = shown.chopped(1);
+            EXPECT_FALSE(kept.isEmpty());
+            EXPECT_TRUE(names[i].startsWith(kept)) << shown.toStdString();
+        }
+    }
+    EXPECT_EQ(cut, 6) << "the three long names, in both heads";
+    EXPECT_EQ(grid.FittedText(0, n), Q("LG"));
 }
 
 TEST_F(GridViewsTest, TheHeadingCountComesFromTheRequestsText) {
