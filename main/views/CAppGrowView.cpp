@@ -38,6 +38,8 @@ CAppGrowView::CAppGrowView(ViewContext& context, int nIndex, QWidget* parent)
     SetChartArea(m_wndChartArea);
     m_listData = NewDataList();
     Place(m_listData, Spec().form.list, kIdDataList);
+    // A larger window gives the drawing its room; the list moves down under it.
+    GrowWithWindow(m_wndChartArea);
 }
 
 void CAppGrowView::LoadChartData() {

@@ -35,6 +35,8 @@ CBubbleMatrixView::CBubbleMatrixView(ViewContext& context, int nIndex, Kind kind
     SetChartArea(m_wndChartArea);
     m_listData = NewDataList();
     Place(m_listData, Spec().form.list, kIdDataList);
+    // A larger window gives the drawing its room; the list moves down under it.
+    GrowWithWindow(m_wndChartArea);
 }
 
 void CBubbleMatrixView::LoadCells(const ChartCells& cells, Matrix& m) {

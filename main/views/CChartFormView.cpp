@@ -4,6 +4,7 @@
 #include "main/shell/CChartSnapshot.h"
 #include "main/shell/ShellDialogs.h"
 #include "main/shell/ShellStrings.h"
+#include "main/views/ChartDrawing.h"
 #include "main/views/ViewContext.h"
 #include "main/views/ViewTexts.h"
 #include "platform/chart/PictureFile.h"
@@ -87,11 +88,18 @@ void CChartFormView::Place(QWidget* control, const QRect& units, int id) {
     control->setGeometry(DialogUnitsToPixels(units));
     control->setObjectName(QString::number(id));
     control->setVisible(!units.isEmpty());
-    m_placed.emplace_back(control, DialogUnitsToPixels(units));
+    m_placed.push_back({control, DialogUnitsToPixels(units), std::nullopt});
 }
 
 void CChartFormView::GrowWithWindow(QWidget* area) {
     m_growing = area;
+    FitFormToWindow();
+}
+
+void CChartFormView::StretchWithWindow(QWidget* control, Stretch stretch) {
+    for (Placed& placed : m_placed)
+        if (placed.control == control) placed.stretch = stretch;
+    m_stretching = true;
     FitFormToWindow();
 }
 
@@ -101,20 +109,27 @@ void CChartFormView::resizeEvent(QResizeEvent* event) {
 }
 
 void CChartFormView::FitFormToWindow() {
-    if (!m_growing) return;
+    if (!m_growing && !m_stretching) return;
     const QSize form = DialogUnitsToPixels(m_spec.form.size);
     const QRect area = DialogUnitsToPixels(m_spec.form.area);
     // The form's own size is the least; a larger window lends the rest.
     const int extraW = std::max(0, viewport()->width() - form.width());
     const int extraH = std::max(0, viewport()->height() - form.height());
     m_form->setFixedSize(form.width() + extraW, form.height() + extraH);
-    for (const auto& [control, rect] : m_placed) {
+    for (const Placed& placed : m_placed) {
+        QWidget* control = placed.control;
         if (!control) continue;
-        QRect r = rect;
-        if (control == m_growing) {
+        QRect r = placed.rect;
+        if (placed.stretch) {
+            const Stretch& s = *placed.stretch;
+            // Shares cut down, so that halves never reach past the form.
+            r.translate(int(extraW * s.moveX), int(extraH * s.moveY));
+            r.setWidth(r.width() + int(extraW * s.growW));
+            r.setHeight(r.height() + int(extraH * s.growH));
+        } else if (control == m_growing) {
             r.setWidth(r.width() + extraW);
             r.setHeight(r.height() + extraH);
-        } else {
+        } else if (m_growing) {
             const bool below = r.top() >= area.bottom();
             const bool spans = r.left() <= area.left() + 2 && r.right() >= area.right() - 2;
             if (below) r.translate(0, extraH);
@@ -166,9 +181,11 @@ void CChartFormView::OnInitialUpdate() {
     LoadChartData();
     FillView();
     m_caption->setText(m_strChartName);
-    m_labelReview->setText(Text(text::kReviewLabel));
-    m_labelFilter->setText(Text(text::kFilterLabel));
-    m_labelCondition->setText(Text(text::kConditionLabel));
+    const FormLayout& form = m_spec.form;
+    m_labelReview->setText(form.fixedReviewLabel.isEmpty() ? Text(text::kReviewLabel) : form.fixedReviewLabel);
+    m_labelFilter->setText(form.fixedFilterLabel.isEmpty() ? Text(text::kFilterLabel) : form.fixedFilterLabel);
+    m_labelCondition->setText(form.fixedConditionLabel.isEmpty() ? Text(text::kConditionLabel)
+                                                                  : form.fixedConditionLabel);
     m_editFilter->setPlainText(m_strFilterText);
     m_editCondition->setPlainText(m_strConditionText);
     // The picture is written once, as the chart is first drawn.
@@ -264,6 +281,11 @@ void CChartFormView::PutCells(CChartSnapshot& snapshot, const ChartCells& cells)
 
 QImage CChartFormView::ChartPicture() {
     if (!m_chartArea) return {};
+    // A drawn chart is drawn afresh in the form's size when the window made
+    // it larger, so that pictures of reports and workbooks keep one size.
+    const QSize size = DialogUnitsToPixels(m_spec.form.area).size();
+    if (auto* drawn = dynamic_cast<ChartAreaWidget*>(m_chartArea); drawn && drawn->size() != size)
+        return drawn->Picture(size);
     return m_chartArea->grab().toImage();
 }
 

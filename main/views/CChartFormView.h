@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -127,9 +128,10 @@ protected:
     virtual void LoadChartData() = 0;
     // Puts what LoadChartData kept into the chart, list or grid.
     virtual void FillView() = 0;
-    // The chart area as drawn now, for the picture. The default renders the
-    // widget set with SetChartArea (its paint event draws it) offscreen, so
-    // the picture exists even when the window was never shown.
+    // The chart area as drawn now, for the picture, in the size the form
+    // gives it whatever the window's size. The default renders the widget
+    // set with SetChartArea (its paint event draws it) offscreen, so the
+    // picture exists even when the window was never shown.
     virtual QImage ChartPicture();
     // Puts the picture beside a report page (form kWithPicture). The default
     // copies the view's picture file; a view whose chart changes after
@@ -158,6 +160,14 @@ protected:
     // has beyond the form, the controls below it move down by as much, and
     // those below it widen (or move right, in its right half) with it.
     void GrowWithWindow(QWidget* area);
+    // How a placed control of a form without one growing area follows a
+    // window larger than the form: the shares of the room beyond the form by
+    // which it moves right and down and grows wider and taller. Controls
+    // given none keep their places.
+    struct Stretch {
+        double moveX = 0, moveY = 0, growW = 0, growH = 0;
+    };
+    void StretchWithWindow(QWidget* control, Stretch stretch);
     // The widget that shows the chart; ChartPicture's default renders it.
     void SetChartArea(QWidget* area) { m_chartArea = area; }
 
@@ -215,8 +225,14 @@ private:
     QWidget* m_chartArea = nullptr;
     // Every placed control with its rectangle in pixels as the form's
     // template has it; the area that grows with the window, if any.
-    std::vector<std::pair<QPointer<QWidget>, QRect>> m_placed;
+    struct Placed {
+        QPointer<QWidget> control;
+        QRect rect;
+        std::optional<Stretch> stretch;
+    };
+    std::vector<Placed> m_placed;
     QPointer<QWidget> m_growing;
+    bool m_stretching = false;  // some control has a Stretch
     QLabel* m_caption = nullptr;
     QPlainTextEdit* m_editReview = nullptr;
     QPlainTextEdit* m_editFilter = nullptr;

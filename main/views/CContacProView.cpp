@@ -6,8 +6,6 @@
 #include "main/views/ViewTexts.h"
 #include "shared/COdbcQuery.h"
 
-#include <QLabel>
-
 #include <algorithm>
 
 namespace chart = velt::chart;
@@ -16,14 +14,21 @@ namespace text = orbinal::views::text;
 namespace {
 
 // Form 226: the chart and the review box wider than in the other forms; the
-// three labels are fixed texts of the form (no ids).
+// three labels stand above their boxes as in every chart form, but keep the
+// form's own texts.
 orbinal::views::FormLayout ConflictForm() {
     orbinal::views::FormLayout form;
     form.size = QSize(393, 293);
     form.area = QRect(6, 6, 380, 193);
+    form.reviewLabel = QRect(6, 201, 85, 8);
     form.review = QRect(6, 210, 380, 36);
+    form.filterLabel = QRect(6, 250, 159, 9);
+    form.conditionLabel = QRect(194, 250, 160, 9);
     form.filter = QRect(6, 259, 183, 27);
     form.condition = QRect(194, 259, 185, 27);
+    form.fixedReviewLabel = QStringLiteral("검토의견:");
+    form.fixedFilterLabel = QStringLiteral("필터링");
+    form.fixedConditionLabel = QStringLiteral("조건식");
     return form;
 }
 
@@ -32,16 +37,7 @@ orbinal::views::FormLayout ConflictForm() {
 CContacProView::CContacProView(orbinal::views::ViewContext& context, int nIndex, QWidget* parent)
     : CChartFxView(context, nIndex, {QStringLiteral("CHT042"), orbinal::views::CReportPage::kWithPicture, ConflictForm()},
                    chart::ChartDesign{chart::ChartKind::Bar, false, QStringLiteral("저촉가능성 예측 - 기술 구성 요소")},
-                   parent) {
-    const struct {
-        const char* text;
-        QRect units;
-    } labels[] = {{"검토의견:", QRect(6, 201, 85, 8)}, {"필터링", QRect(6, 250, 159, 9)}, {"조건식", QRect(194, 250, 160, 9)}};
-    for (const auto& label : labels) {
-        auto* widget = new QLabel(QString::fromUtf8(label.text), FormWidget());
-        widget->setGeometry(orbinal::views::DialogUnitsToPixels(label.units));
-    }
-}
+                   parent) {}
 
 void CContacProView::LoadChartData() {
     m_ppRows.clear();

@@ -101,6 +101,8 @@ CEntryMapView::CEntryMapView(ViewContext& context, int nIndex, Kind kind, FormLa
     SetChartArea(m_wndChartArea);
     m_listData = NewDataList();
     Place(m_listData, Spec().form.list, kIdDataList);
+    // A larger window gives the drawing its room; the list moves down under it.
+    GrowWithWindow(m_wndChartArea);
 }
 
 void CEntryMapView::PrepareView() {

@@ -106,6 +106,17 @@ CRelationView::CRelationView(views::ViewContext& context, int nIndex, QWidget* p
     Place(m_lstCited, QRect(240, 47, 98, 123), 1082);
     for (QWidget* w : {static_cast<QWidget*>(group), static_cast<QWidget*>(closing), static_cast<QWidget*>(opening)})
         w->lower();
+    // A larger window widens the two lists by half its extra width each and
+    // lengthens them and the braces; the middle stays in the middle.
+    StretchWithWindow(m_editName, {0.5, 0, 0, 0});
+    StretchWithWindow(group, {0, 0, 1, 1});
+    StretchWithWindow(m_editCiting, {0, 0, 0.5, 0});
+    StretchWithWindow(m_lstCiting, {0, 0, 0.5, 1});
+    StretchWithWindow(closing, {0.5, 0, 0, 1});
+    StretchWithWindow(m_editChosen, {0.5, 0.5, 0, 0});
+    StretchWithWindow(opening, {0.5, 0, 0, 1});
+    StretchWithWindow(m_editCited, {0.5, 0, 0.5, 0});
+    StretchWithWindow(m_lstCited, {0.5, 0, 0.5, 1});
 
     connect(m_lstCiting, &QListWidget::itemDoubleClicked, this, [this] { OnDblclkCitingList(); });
     connect(m_lstCited, &QListWidget::itemDoubleClicked, this, [this] { OnDblclkCitedList(); });

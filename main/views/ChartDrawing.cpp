@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <QResizeEvent>
 #include <QTextOption>
 #include <QTreeView>
 
@@ -428,6 +429,16 @@ void ChartAreaWidget::Refresh() {
     update();
 }
 
+QImage ChartAreaWidget::Picture(QSize size) const {
+    ChartDrawing drawing(size);
+    if (m_draw) m_draw(drawing);
+    QImage picture(size, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(QPoint(0, 0), size), palette().brush(backgroundRole()));
+    PaintChart(painter, drawing, font());
+    return picture;
+}
+
 void ChartAreaWidget::changeEvent(QEvent* event) {
     // The plain texts take the area's font; the margin its background.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) Refresh();
@@ -471,8 +482,28 @@ QVariant DataListModel::headerData(int section, Qt::Orientation orientation, int
     return m_captions[section];
 }
 
+namespace {
+
+// The list keeps its columns sharing its width as the window widens it.
+class DataListView : public QTreeView {
+protected:
+    // The list's own resizing (resizeEvent sees only its viewport's).
+    bool event(QEvent* event) override {
+        const bool done = QTreeView::event(event);
+        if (event->type() == QEvent::Resize && model()) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            const int columns = model()->columnCount();
+            if (columns > 0 && resize->size().width() != resize->oldSize().width())
+                for (int c = 0; c < columns; ++c) setColumnWidth(c, width() / columns);
+        }
+        return done;
+    }
+};
+
+}  // namespace
+
 QTreeView* NewDataList() {
-    auto* list = new QTreeView;
+    auto* list = new DataListView;
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);
     list->setUniformRowHeights(true);  // long lists stay quick

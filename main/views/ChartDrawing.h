@@ -190,6 +190,9 @@ public:
     const ChartDrawing& Drawing() const;
     // The data changed: record and paint afresh.
     void Refresh();
+    // The chart as the area would show it at `size`, recorded and painted
+    // apart from what the area shows.
+    QImage Picture(QSize size) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -40,6 +40,11 @@ struct FormLayout {
     QRect filter;          // the filter text
     int filterId = kIdFilter;
     QRect condition;  // 1073
+    // Texts 1085, 1086 and 1087 keep when their form fixes them (no text of
+    // the frame reaches them); empty: the frame's texts.
+    QString fixedReviewLabel;
+    QString fixedFilterLabel;
+    QString fixedConditionLabel;
 };
 
 // Dialog units of the forms' font ("System" 10) to pixels: two pixels per

@@ -22,6 +22,7 @@
 #include "support/TestViewContext.h"
 #include "support/ViewFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -943,6 +944,63 @@ TEST_F(DrawnViewsTest, TheInventorByTechnologyMatrixWritesItsPictureAgainBeforeI
     EXPECT_FALSE(QFile::exists(applicants->PicturePath()));
     EXPECT_EQ(m_context.excelExports, (std::vector<const void*>{static_cast<const QWidget*>(inventors.get()),
                                                                 static_cast<const QWidget*>(applicants.get())}));
+}
+
+// In a window larger than its form (a maximised window) a drawn chart uses
+// the room: the drawing reaches across the grown area, the list moves down
+// under it and shares its new width among its columns; the picture of
+// reports and workbooks keeps the form's size.
+TEST_F(DrawnViewsTest, DrawingsGrowWithALargerWindowAndThePictureKeepsItsSize) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CChartFormView>()> open;
+    } cases[] = {
+        {"application counts", [this] { return Open<CAppCountView>(36); }},
+        {"growth rates", [this] { return Open<CAppGrowView>(35); }},
+        {"new entries", [this] { return Open<CEntNewNAView>(16, Q("A")); }},
+        {"entry periods", [this] { return Open<CEntNewIAView>(17, Q("B")); }},
+        {"inventors by applicant", [this] { return Open<CInvAppView>(29); }},
+        {"inventors by technology", [this] { return Open<CInvTechView>(30); }},
+    };
+    // How far right the drawing reaches, in the area's pixels.
+    const auto reach = [](const ChartDrawing& d) {
+        int right = 0;
+        for (const DrawOp* op : d.OpsOf(DrawOp::Line))
+            for (const QPoint& p : op->points) right = std::max(right, d.Mapping().ToDevice(p).x());
+        return right;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CChartFormView> view = c.open();
+        auto* area = dynamic_cast<ChartAreaWidget*>(view->Control<QWidget>(kIdChartArea));
+        auto* list = view->Control<QTreeView>(kIdDataList);
+        ASSERT_NE(area, nullptr);
+        ASSERT_NE(list, nullptr);
+        const QSize form = view->FormWidget()->size();
+        const QSize areaAtForm = area->size();
+        const QRect listAtForm = list->geometry();
+        const int reachAtForm = reach(area->Drawing());
+        EXPECT_EQ(QImage(view->PicturePath()).size(), areaAtForm);
+
+        view->resize(form + QSize(640, 360));
+        view->show();
+        QCoreApplication::processEvents();
+        const QSize room = view->viewport()->size() - form;
+        ASSERT_GT(room.width(), 500);
+        EXPECT_EQ(area->size(), areaAtForm + room);
+        EXPECT_EQ(area->Drawing().Size(), area->size());
+        EXPECT_GT(reach(area->Drawing()), reachAtForm + room.width() * 8 / 10);
+        EXPECT_LE(reach(area->Drawing()), area->width());
+        EXPECT_EQ(list->geometry().top(), listAtForm.top() + room.height());
+        EXPECT_GT(list->width(), listAtForm.width());
+        const int columns = list->model()->columnCount();
+        for (int col = 0; col < columns; ++col) EXPECT_EQ(list->columnWidth(col), list->width() / columns) << col;
+
+        // A picture written now (before an Excel export) is the form's size.
+        ASSERT_TRUE(view->WriteChartPicture());
+        EXPECT_EQ(QImage(view->PicturePath()).size(), areaAtForm);
+    }
+    EXPECT_TRUE(m_script.messages().empty());
 }
 
 TEST_F(DrawnViewsTest, EmptyTablesOpenEmptyViews) {

@@ -18,6 +18,7 @@
 #include "support/TestViewContext.h"
 #include "support/ViewFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -286,6 +287,34 @@ TEST_F(ShareViewsTest, CitationRelationShowsThePatentItsListsAndItsPage) {
     EXPECT_TRUE(m_script.messages().empty());
     EXPECT_EQ(ReadAll(page).toStdString(), ReadAll(Q(VELT_MAIN_TEST_DATA "/relation-report.html")).toStdString());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{Q("인용.html")}) << "no picture";
+}
+
+// In a window larger than its form (a maximised window) the relation uses
+// the room: the two lists widen by half the extra width each and lengthen,
+// the braces lengthen with them, and the chosen patent stays in the middle.
+TEST_F(ShareViewsTest, CitationRelationGrowsWithALargerWindow) {
+    Rows("CHT028", Relation());
+    std::unique_ptr<CRelationView> view = Open<CRelationView>(27);
+    const QSize form = view->FormWidget()->size();
+    const auto geometry = [&](int id) { return view->Control<QWidget>(id)->geometry(); };
+    const QRect citing = geometry(1081), cited = geometry(1082), chosen = geometry(1083), group = geometry(1078),
+                closing = geometry(251), opening = geometry(250);
+    view->resize(form + QSize(640, 360));
+    view->show();
+    QCoreApplication::processEvents();
+    const QSize room = view->viewport()->size() - form;
+    ASSERT_GT(room.width(), 500);
+    EXPECT_EQ(view->FormWidget()->size(), view->viewport()->size());
+    EXPECT_EQ(geometry(1078).size(), group.size() + room);
+    EXPECT_EQ(geometry(1081), citing.adjusted(0, 0, room.width() / 2, room.height()));
+    EXPECT_EQ(geometry(1082), cited.translated(room.width() / 2, 0).adjusted(0, 0, room.width() / 2, room.height()));
+    EXPECT_EQ(geometry(251).height(), closing.height() + room.height());
+    EXPECT_EQ(geometry(250).height(), opening.height() + room.height());
+    // The middle column between the lists, the chosen patent halfway down.
+    EXPECT_EQ(geometry(1083), chosen.translated(room.width() / 2, room.height() / 2));
+    EXPECT_LT(geometry(1081).right(), geometry(251).left());
+    EXPECT_LT(geometry(250).right(), geometry(1082).left());
+    EXPECT_LE(geometry(1082).right(), geometry(1078).right());
 }
 
 // Combined numbers as long as the data manager writes them show whole in
