@@ -19,6 +19,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 namespace orbinal::views {
@@ -207,6 +208,20 @@ QRect DeviceBox(const LogicalMapping& m, QPoint a, QPoint b) {
     return QRect(m.ToDevice(a), m.ToDevice(b)).normalized();
 }
 
+// The box an ellipse is painted in. A circle stays round where the area's
+// shape stretches one axis more than the other (a window larger than the
+// form): its box is as wide as it is high, the smaller of the two, about the
+// same centre.
+QRect EllipseBox(const LogicalMapping& m, QPoint a, QPoint b) {
+    QRect box = DeviceBox(m, a, b);
+    if (std::abs(a.x() - b.x()) != std::abs(a.y() - b.y()) || box.width() == box.height()) return box;
+    const QPoint centre = box.center();
+    const int side = std::min(box.width(), box.height());
+    box.setSize(QSize(side, side));
+    box.moveCenter(centre);
+    return box;
+}
+
 // The painter's tools are set only when a step needs others than the last
 // step's: shapes take the pen and brush of their tools, texts the font and
 // text colour.
@@ -314,7 +329,7 @@ std::vector<bool> SupersededSteps(const ChartDrawing& drawing) {
         }
         if (step.kind == DrawOp::Ellipse) {
             // The box is what is painted, whichever corners span it.
-            const QRect box = DeviceBox(m, p[0], p[1]);
+            const QRect box = EllipseBox(m, p[0], p[1]);
             shape.xy = {box.left(), box.top(), box.right(), box.bottom()};
         }
         if (!later.insert(shape).second) superseded[s] = true;
@@ -374,7 +389,7 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
             break;
         case DrawOp::Ellipse: {
             tools.ForShape(step.tools);
-            const QRect box = DeviceBox(m, p[0], p[1]);
+            const QRect box = EllipseBox(m, p[0], p[1]);
             if (box.width() > 0 || box.height() > 0) painter.drawEllipse(box);
             break;
         }
@@ -389,7 +404,12 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
             const QFontMetrics& metrics = tools.ForText(step.tools);
             const QString& text = drawing.Texts()[size_t(step.text)];
             if (step.kind == DrawOp::TextBox) {
-                const QRect box = DeviceBox(m, p[0], p[1]);
+                // Kept inside the area: a box left of the axis, sized in
+                // logical units, grows past the area's edge when the area
+                // is wider than its form, while the room there stays.
+                QRect box = DeviceBox(m, p[0], p[1]);
+                box.setLeft(std::max(box.left(), 0));
+                box.setRight(std::min(box.right(), drawing.Size().width() - 1));
                 QTextOption option(Qt::AlignLeft | Qt::AlignTop);
                 option.setWrapMode(QTextOption::WrapAnywhere);
                 painter.drawText(QRectF(box), text, option);

@@ -511,6 +511,51 @@ QImage Painted(const ChartDrawing& d) {
     return image;
 }
 
+// An area wider than its form stretches the logical x axis more than y: a
+// circle of the drawing stays round (as wide as high, the smaller of its
+// two spans), an ellipse that is not a circle keeps its stretched box.
+TEST(ChartPaintTest, CirclesStayRoundWhereTheAreaStretchesOneAxis) {
+    orbinal::test::EnsureQApplication();
+    ChartDrawing d(QSize(400, 100));
+    d.SetMapping(QSize(100, 100), QSize(400, -100), QPoint(0, 100));
+    d.SetPen(Qt::black, 0);
+    d.SetBrush(QColor(255, 0, 0));
+    d.Ellipse(QPoint(15, 60), QPoint(35, 40));   // a circle of radius 10 about (25, 50)
+    d.Ellipse(QPoint(65, 20), QPoint(85, 10));  // an ellipse 20 by 10
+    const QImage image = Painted(d);
+    // The red span of a row and of a column through a shape's centre.
+    const auto span = [&](QPoint centre, bool across) {
+        int n = 0;
+        for (int i = 0; i < (across ? image.width() : image.height()); ++i) {
+            const QPoint at = across ? QPoint(i, centre.y()) : QPoint(centre.x(), i);
+            if ((image.pixel(at) & 0xffffff) == 0xff0000u) ++n;
+        }
+        return n;
+    };
+    const QPoint circle = d.Mapping().ToDevice(QPoint(25, 50)), ellipse = d.Mapping().ToDevice(QPoint(75, 15));
+    EXPECT_NEAR(span(circle, true), span(circle, false), 1);
+    EXPECT_NEAR(span(circle, false), 19, 1);
+    EXPECT_GT(span(ellipse, true), 6 * span(ellipse, false));
+}
+
+// A text box left of the axis is sized in logical units; in an area wider
+// than its form it would reach past the area's left edge and the text be
+// cut there ("년대비..." for "전년대비..."): it is kept inside the area.
+TEST(ChartPaintTest, TextBoxesStayInsideTheArea) {
+    orbinal::test::EnsureQApplication();
+    ChartDrawing d(QSize(400, 200));
+    // Logical x -100 .. 0 falls on device x -60 .. 40.
+    d.SetMapping(QSize(100, 100), QSize(100, -100), QPoint(40, 150));
+    d.TextBox(QPoint(-100, 100), QPoint(0, 0), Q("가나다"));
+    const QImage image = Painted(d);
+    int dark = 0, left = image.width();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ++dark, left = std::min(left, x);
+    EXPECT_GT(dark, 30) << "the text shows";
+    EXPECT_LT(left, 4) << "from the area's edge";
+}
+
 TEST(ChartPaintTest, ShapesPaintedAgainLaterAreLeftOutWithoutChangingAPixel) {
     orbinal::test::EnsureQApplication();
     struct Case {
