@@ -180,6 +180,20 @@ void StoreDrawingFile(std::int32_t subjectId, const std::string& applNum, const 
     unit.commit();
 }
 
+PendingEdits readPendingEdits(std::int32_t subjectId) {
+    // The edit list's index of states holds the rows not at 0 only.
+    gstrSQL = "SELECT coalesce(sum(t.state = 1), 0), coalesce(sum(t.state = 2), 0), "
+              "coalesce(sum(t.state = -1 AND EXISTS (SELECT 1 FROM ApplMain a WHERE a.subject_id = ? "
+              "AND a.appl_num = t.appl_num)), 0) FROM TempEdit t WHERE t.state IS NOT 0";
+    velt::db::Recordset rs(conn(), gstrSQL, {subjectId});
+    PendingEdits out;
+    if (rs.eof()) return out;
+    out.stored = rs[0].toInt32();
+    out.added = rs[1].toInt32();
+    out.deleted = rs[2].toInt32();
+    return out;
+}
+
 void SaveAllIntoSubject(std::int32_t subjectId) {
     const std::int32_t rootId = GetRootId(subjectId);
     WorkScope unit(conn());

@@ -49,6 +49,17 @@ void DeleteFromEditList(const std::string& applNum, EditPositions& at);
 // (the record brought there from the subject first when needed).
 void StoreDrawingFile(std::int32_t subjectId, const std::string& applNum, const std::string& path);
 
+// What the edit list holds that Save All has not handed to the subject:
+// records stored, records added, and records of the subject deleted (a
+// record added and deleted again leaves nothing to hand on).
+struct PendingEdits {
+    std::int32_t stored = 0;
+    std::int32_t added = 0;
+    std::int32_t deleted = 0;
+    bool any() const { return stored + added + deleted > 0; }
+};
+PendingEdits readPendingEdits(std::int32_t subjectId);
+
 // Save All's hand-over: the working copy's states from the edit list (0;
 // 1 edited; 3 added; 2 added but held elsewhere under the root; -1 deleted,
 // the deleted records the copy lacks joining it with their keys) and

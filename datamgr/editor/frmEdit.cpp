@@ -384,6 +384,8 @@ void frmEdit::Form_Load() {
     m_cellRow = m_cellCol = 0;
     for (auto& [kind, combo] : m_combos) combo.kept.clear();
     m_masking = false;
+    m_closeConfirmed = false;
+    m_savedAll = false;
     cmdNew->setEnabled(true);
     cmdDelete->setEnabled(true);
     try {
@@ -445,6 +447,12 @@ void frmEdit::Form_Load() {
         velt::forms::MsgBox(std::string("frmEdit.Form_Load  !!!\n") + e.what(),
                             velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
     }
+}
+
+void frmEdit::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    // The close box, and the program's end, which closes the window as the
+    // close box does. Unloads from code ask (or not) before they unload.
+    if (UnloadMode == velt::forms::vbFormControlMenu && !ConfirmClose()) Cancel = 1;
 }
 
 void frmEdit::Form_Unload(int& Cancel) {

@@ -196,10 +196,21 @@ public:
     void cmdCancel_Click();
     void cmdDelete_Click();
     void cmdSaveAll_Click();
+    // Closes without Save All; asks first when work would be dropped
+    // (ConfirmClose).
     void cmdCancelAll_Click();
-    // The value program's build: unloads the editor; nothing is saved and
-    // nothing is asked.
+    // The value program's build: unloads the editor; nothing is saved. Asks
+    // first when changes would be dropped (ConfirmClose).
     void cmdCloseValue_Click();
+    // Before the editor closes without Save All (Cancel All, the value
+    // build's close button, the close box, the program ending): when the
+    // edit list holds records stored, added or deleted that were not handed
+    // to the subject, or the shown record holds typed changes, the analyst
+    // is asked whether to write them (Yes: Save All, then close), drop them
+    // (No) or stay (Cancel). The value program's build cannot hand anything
+    // on: it says that the changes go and asks whether to close. True when
+    // the editor may close.
+    bool ConfirmClose();
     // What became of a typed record: added, dropped as asked (No), or kept
     // on screen in New mode (Cancel, a refused check, a failed add).
     enum class AddOutcome { Added, Dropped, Kept };
@@ -216,6 +227,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_Unload(int& Cancel) override;
 
 private:
@@ -235,6 +247,8 @@ private:
         bool ownList;  // a list of the working copy's row (not a My Patent list)
     };
 
+    // Save All without the unload: true when everything reached the subject.
+    bool saveAll();
     void buildControls();
     void buildLists();
     void layoutLists();
@@ -278,6 +292,10 @@ private:
     int m_cellCol = 0;
     bool m_settingScroll = false;
     bool m_masking = false;
+    // The close that follows has been asked about (or needs no question).
+    bool m_closeConfirmed = false;
+    // Save All has handed the work to the subject in this opening.
+    bool m_savedAll = false;
     // The slot whose text txtOther shows: a typed text goes back into it.
     std::string* m_shownSlot = nullptr;
 };

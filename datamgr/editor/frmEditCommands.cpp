@@ -3,6 +3,7 @@
 // drawing file; the entry masks of the number and date boxes.
 
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/StringTable.h"
@@ -100,7 +101,62 @@ void frmEdit::txtDate_Change(velt::forms::TextBox* box) {
 // --------------------------------------------------------------- commands
 
 void frmEdit::cmdCloseValue_Click() {
+    if (!ConfirmClose()) return;
     Unload();
+}
+
+bool frmEdit::ConfirmClose() {
+    if (m_closeConfirmed || !hasWorkingCopy()) return true;
+    settlePendingEdit();
+    hideCell();
+    PendingEdits pending;
+    try {
+        pending = readPendingEdits(lngSubjectId);
+    } catch (const std::exception& e) {
+        // Unknown: the analyst decides with the reason in front of them.
+        const int answer = MsgBox("편집한 내용을 확인하지 못했습니다. 그래도 닫으시겠습니까?\n" + ErrorReason(e),
+                                  velt::forms::vbYesNo + velt::forms::vbExclamation + velt::forms::vbDefaultButton2,
+                                  LoadResString(1262));
+        return answer == velt::forms::vbYes;
+    }
+    const bool adding = strEditMode == "New";
+    const std::int32_t typed = intChangeCount > 0 ? intChangeCount : 0;
+    if (!pending.any() && typed == 0) return true;
+
+    std::vector<std::string> parts;
+    if (pending.stored > 0) parts.push_back("수정 " + std::to_string(pending.stored) + "건");
+    if (pending.added > 0) parts.push_back("추가 " + std::to_string(pending.added) + "건");
+    if (pending.deleted > 0) parts.push_back("삭제 " + std::to_string(pending.deleted) + "건");
+    if (typed > 0) parts.push_back(adding ? "입력 중인 새 자료" : "화면에서 고친 항목 " + std::to_string(typed) + "건");
+    std::string list;
+    for (const std::string& part : parts) list += (list.empty() ? "" : ", ") + part;
+
+    if (m_value) {
+        // This build hands nothing on: the analyst learns that the changes
+        // go with the window, and where they can be made to stay.
+        const int answer =
+            MsgBox(lines({"이 창에서 고친 자료(" + list + ")는 가치평가 프로그램에서 주제에 반영되지 않으며, 창을 "
+                          "닫으면 없어집니다.",
+                          "주제의 자료를 고치려면 주 프로그램의 개별편집을 쓰십시오.", "창을 닫으시겠습니까?"}),
+                   velt::forms::vbYesNo + velt::forms::vbQuestion + velt::forms::vbDefaultButton2, LoadResString(1262));
+        if (answer != velt::forms::vbYes) return false;
+        m_closeConfirmed = true;
+        return true;
+    }
+    const int answer = MsgBox(lines({"전체 저장을 하지 않아 주제에 반영되지 않은 편집이 있습니다: " + list + ".",
+                                     "지금 전체 저장을 하시겠습니까?",
+                                     "(예: 전체 저장 후 닫기, 아니요: 저장하지 않고 닫기, 취소: 계속 편집)"}),
+                              velt::forms::vbYesNoCancel + velt::forms::vbQuestion, LoadResString(1262));
+    if (answer == velt::forms::vbNo) {
+        m_closeConfirmed = true;
+        return true;
+    }
+    if (answer != velt::forms::vbYes) return false;
+    // Save All decides: a refused check, a Cancel in its add question or a
+    // failure keeps the editor open with the work.
+    if (!saveAll()) return false;
+    m_closeConfirmed = true;
+    return true;
 }
 
 void frmEdit::setEditMode() {
@@ -239,6 +295,12 @@ void frmEdit::cmdDelete_Click() {
 }
 
 void frmEdit::cmdSaveAll_Click() {
+    if (!saveAll()) return;
+    m_closeConfirmed = true;
+    Unload();
+}
+
+bool frmEdit::saveAll() {
     settlePendingEdit();
     ShowProgress(windowHandleOf(this));
     ShowHourglass();
@@ -249,7 +311,7 @@ void frmEdit::cmdSaveAll_Click() {
             // stays on screen and nothing is handed on.
             ShowDefaultPointer();
             CloseProgress();
-            return;
+            return false;
         }
         if (outcome == AddOutcome::Added) {
             setEditMode();
@@ -259,7 +321,7 @@ void frmEdit::cmdSaveAll_Click() {
         if (!StoreRecord()) {
             ShowDefaultPointer();
             CloseProgress();
-            return;
+            return false;
         }
     }
     intChangeCount = 0;
@@ -270,16 +332,19 @@ void frmEdit::cmdSaveAll_Click() {
     } catch (const std::exception& e) {
         // Nothing reached the subject; the editor stays open with its work.
         showFailure("전체 저장을 하지 못했습니다. 주제의 자료는 바뀌지 않았습니다.", e);
-        return;
+        return false;
     }
     gintDialogResult = 1;
+    m_savedAll = true;
     ShowDefaultPointer();
     CloseProgress();
-    Unload();
+    return true;
 }
 
 void frmEdit::cmdCancelAll_Click() {
-    gintDialogResult = -1;
+    if (!ConfirmClose()) return;
+    // Unless the analyst chose in the question to write the work first.
+    if (!m_savedAll) gintDialogResult = -1;
     Unload();
 }
 

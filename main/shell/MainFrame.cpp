@@ -12,6 +12,7 @@
 #include "main/shell/ShellStrings.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/db/Connection.h"
+#include "platform/forms/Form.h"
 #include "platform/win/HandedOffFiles.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
@@ -236,7 +237,25 @@ void CMainFrame::StartAgent() {
     orbinal::StartSystemProgram(QStringLiteral("veltagent"), QStringLiteral("agent"), m_strWorkDir);
 }
 
+bool CMainFrame::CloseModalForms() {
+    // Top first: each close may ask (the record editor about work not yet in
+    // the subject) and the user may stay.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* form = qobject_cast<velt::forms::Form*>(modal);
+        if (!form) return true;
+        if (!form->close() || QApplication::activeModalWidget() == modal) return false;
+    }
+    return true;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // The program ends (a request from outside closes the frame) while a
+    // dialog of the data manager is open over it: the dialog closes first,
+    // as its close box would, so that nothing it holds goes without a word.
+    if (!m_bDestroyed && !CloseModalForms()) {
+        event->ignore();
+        return;
+    }
     if (!m_bDestroyed) {
         // The analysis windows go first, each taking its snapshot with it.
         if (m_pMdiClient) m_pMdiClient->closeAllSubWindows();

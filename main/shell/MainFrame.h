@@ -289,6 +289,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Closes the modal forms open over the frame, top first, as their close
+    // boxes would; false when one stays open (its user chose to stay).
+    bool CloseModalForms();
 
 private:
     // Creation steps.

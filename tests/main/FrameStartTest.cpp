@@ -6,11 +6,13 @@
 #include "main/shell/CSubjectView.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/forms/Form.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -136,6 +138,44 @@ TEST_F(FrameStartTest, AWindowClassThatCannotBeRegisteredIsToldInABox) {
     EXPECT_NE(Frame().m_wndLeftPane, nullptr);
     Close();
     EXPECT_EQ(velt::win::SendMessage(velt::win::FindWindow(velt::kMainWindowClass), 1, 0, 0), 7);
+}
+
+// A dialog of the data manager open over the frame when the program is
+// ended: it is closed first as its close box closes it (the record editor
+// asks there about work not yet in the subject); when its user stays, the
+// program goes on, frame and all.
+TEST_F(FrameStartTest, EndingWithAModalDialogOpenClosesItFirstAndStaysWhenItStays) {
+    struct Dialog : velt::forms::Form {
+        bool stay = true;
+        int asked = 0;
+        void Form_QueryUnload(int& Cancel, int UnloadMode) override {
+            if (UnloadMode != velt::forms::vbFormControlMenu) return;
+            ++asked;
+            if (stay) Cancel = 1;
+        }
+    };
+    ASSERT_TRUE(Start());
+    Frame().show();
+    Dialog dialog;
+    dialog.Show(velt::forms::vbModeless);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.hide();
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    WriteFile(m_home.file("Ch") / "12345.bmp", "picture");
+
+    EXPECT_FALSE(Frame().close());
+    EXPECT_EQ(dialog.asked, 1);
+    EXPECT_TRUE(dialog.Loaded());
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_TRUE(fs::exists(m_home.file("Ch")));
+    EXPECT_TRUE(velt::win::FindWindow(velt::kMainWindowClass));
+
+    dialog.stay = false;
+    Close();
+    EXPECT_EQ(dialog.asked, 2);
+    EXPECT_FALSE(dialog.Loaded());
+    EXPECT_FALSE(fs::exists(m_home.file("Ch")));
 }
 
 TEST_F(FrameStartTest, ClosingWithoutAnAgentSendsNothingAndStillDeletesCh) {

@@ -188,14 +188,32 @@ TEST_F(RecordEditorTest, AChangedRecordStaysInTheWorkingCopyWithBlanksAsEmptyTex
     EXPECT_EQ(db().scalar("SELECT title FROM ApplMain WHERE appl_num = 'KR1999-0000001'").toString(), "첫째");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM MyPatentCost").toInt64(), 0);
 
-    // Another change, then "닫기": nothing asked, nothing saved.
+    // Another change, then "닫기" and the close box: this build hands
+    // nothing on, and says so before the changes go; No keeps the window.
     e.Field_GotFocus("Title");
     e.txtTitle->setText("바뀐 명칭");
     e.Field_LostFocus("Title");
+    for (const bool closeBox : {false, true}) {
+        m_script.answer(vbNo);
+        if (closeBox)
+            e.close();
+        else
+            e.cmdCloseValue_Click();
+        const std::vector<std::string> shown = prompts();
+        ASSERT_EQ(shown.size(), 1u) << closeBox;
+        EXPECT_NE(shown[0].find("이 창에서 고친 자료(수정 1건, 화면에서 고친 항목 1건)는 가치평가 프로그램에서 주제에 "
+                                "반영되지 않으며"),
+                  std::string::npos)
+            << shown[0];
+        EXPECT_TRUE(e.Loaded()) << closeBox;
+        EXPECT_TRUE(e.isVisible()) << closeBox;
+    }
+    m_script.answer(vbYes);
     e.cmdCloseValue_Click();
-    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(prompts().size(), 1u);
     EXPECT_FALSE(e.Loaded());
     EXPECT_EQ(db().scalar("SELECT title FROM ApplMain WHERE appl_num = 'KR2000-0000002'").toString(), "둘째");
+    EXPECT_EQ(db().scalar("SELECT title FROM ApplMain WHERE appl_num = 'KR1999-0000001'").toString(), "첫째");
 }
 
 TEST_F(RecordEditorTest, AFailedLoadShowsNoMessage) {

@@ -291,9 +291,108 @@ TEST_F(EditorCommandsTest, DeletionRenumbersBothOrders) {
     f.cmdDelete_Click();
     EXPECT_EQ(f.txtApplNum->Text(), "KR-04");
     EXPECT_EQ(workingCopy("SELECT count(*) FROM ApplMainTemp"), (Rows{{0}}));
-    // Cancel All: nothing reaches the subject.
+    // Cancel All, the deletions dropped when asked: nothing reaches the
+    // subject.
+    m_script.clearRecords();
+    m_script.answer(vbNo);
     f.cmdCancelAll_Click();
+    EXPECT_FALSE(f.Loaded());
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_NE(messageTexts()[0].find("삭제 2건"), std::string::npos) << messageTexts()[0];
     EXPECT_EQ(numbersOf(s), (Texts{"KR-01", "KR-02", "KR-03", "KR-04", "KR-05"}));
+}
+
+// Closing without Save All while the work is not in the subject: a review
+// note stored with "저장" (told "1건의 데이터 항목을 수정하였습니다."), a
+// title typed and not stored, a record added. The close box and Cancel All
+// ask whether to write it: Yes writes it all as Save All does and closes,
+// No drops it and closes, Cancel keeps the editor open with the work. With
+// nothing pending, nothing is asked.
+TEST_F(EditorCommandsTest, ClosingWithWorkNotInTheSubjectAsksWhetherToWriteIt) {
+    enum class Way { CloseBox, CancelAll };
+    enum class Work { StoredNote, TypedTitle, AddedRecord, Nothing };
+    const struct {
+        const char* name;
+        Way way;
+        Work work;
+        int answer;  // 0: no question expected
+        bool staysOpen;
+        bool written;
+    } cases[] = {
+        {"close box, stored note, write", Way::CloseBox, Work::StoredNote, vbYes, false, true},
+        {"close box, stored note, drop", Way::CloseBox, Work::StoredNote, vbNo, false, false},
+        {"close box, stored note, stay", Way::CloseBox, Work::StoredNote, vbCancel, true, false},
+        {"cancel all, stored note, write", Way::CancelAll, Work::StoredNote, vbYes, false, true},
+        {"cancel all, stored note, stay", Way::CancelAll, Work::StoredNote, vbCancel, true, false},
+        {"close box, typed title, write", Way::CloseBox, Work::TypedTitle, vbYes, false, true},
+        {"close box, added record, write", Way::CloseBox, Work::AddedRecord, vbYes, false, true},
+        {"close box, nothing", Way::CloseBox, Work::Nothing, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE ApplMain SET review_comment = '검토', title = '반도체 메모리' WHERE appl_num = 'KR-02'");
+        db().execute("DELETE FROM ApplMain WHERE appl_num = 'KR2003-1234567'");
+        frmEdit& f = open(s);
+        ASSERT_EQ(f.txtApplNum->Text(), "KR-02");
+        std::string expectedPart;
+        const char* writtenSql = "";
+        switch (c.work) {
+            case Work::StoredNote:
+                f.optReview->setValue(true);
+                type("Other", f.txtOther, "닫기 전에 쓴 검토의견");
+                f.cmdChange_Click();
+                ASSERT_EQ(messageTexts().back(), "1건의 데이터 항목을 수정하였습니다.");
+                expectedPart = "수정 1건";
+                writtenSql = "SELECT count(*) FROM ApplMain WHERE appl_num = 'KR-02' AND review_comment = '닫기 전에 쓴 "
+                             "검토의견'";
+                break;
+            case Work::TypedTitle:
+                type("Title", f.txtTitle, "닫기 전에 고친 제목");
+                expectedPart = "화면에서 고친 항목 1건";
+                writtenSql = "SELECT count(*) FROM ApplMain WHERE appl_num = 'KR-02' AND title = '닫기 전에 고친 제목'";
+                break;
+            case Work::AddedRecord:
+                typeNewRecord("KR2003-1234567");
+                m_script.answer(vbYes);
+                f.cmdChange_Click();
+                expectedPart = "추가 1건";
+                writtenSql = "SELECT count(*) FROM ApplMain WHERE appl_num = 'KR2003-1234567'";
+                break;
+            case Work::Nothing:
+                break;
+        }
+        m_script.clearRecords();
+        gintDialogResult = -1;
+        if (c.answer) m_script.answer(c.answer);
+        if (c.way == Way::CloseBox)
+            f.close();
+        else
+            f.cmdCancelAll_Click();
+        EXPECT_EQ(m_script.pendingAnswers(), 0u);
+        const auto shown = m_script.messages();
+        if (c.answer) {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_NE(shown[0].prompt.find("전체 저장을 하지 않아 주제에 반영되지 않은 편집이 있습니다: " + expectedPart),
+                      std::string::npos)
+                << shown[0].prompt;
+            EXPECT_EQ(shown[0].buttonSet(), velt::forms::vbYesNoCancel);
+            EXPECT_EQ(shown[0].title, "수정 데이타 저장 확인");
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown[0].prompt;
+        }
+        EXPECT_EQ(f.Loaded(), c.staysOpen);
+        EXPECT_EQ(f.isVisible(), c.staysOpen);
+        EXPECT_EQ(gintDialogResult, c.written ? 1 : -1);
+        // Written, the work is in the subject and in its parent.
+        if (*writtenSql) EXPECT_EQ(count(writtenSql), c.written ? 2 : 0);
+        if (c.staysOpen) {
+            // The work is still there to be saved.
+            EXPECT_TRUE(readPendingEdits(s).any());
+            m_script.answer(vbNo);
+            f.cmdCancelAll_Click();
+            EXPECT_FALSE(f.Loaded());
+        }
+    }
 }
 
 // Save All: an edit reaches every copy under the root, an added record the

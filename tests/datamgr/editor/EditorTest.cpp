@@ -408,6 +408,8 @@ TEST_F(EditorTest, AnotherProgramsRebuildDoesNotReachTheEditor) {
     EXPECT_EQ(value("SELECT title FROM ApplMainTemp WHERE appl_num = 'KR-02'"), "foreign");
     EXPECT_EQ(value("SELECT state FROM TempEdit WHERE appl_num = 'KR-02'"), 0);
     EXPECT_EQ(workingCopy("SELECT title FROM ApplMainTemp WHERE appl_num = 'KR-02'"), (Rows{{"mine"}}));
+    // Cancel All, the stored record dropped when asked.
+    m_script.answer(vbNo);
     f.cmdCancelAll_Click();
     EXPECT_FALSE(f.Loaded());
     EXPECT_EQ(gintDialogResult, -1);
