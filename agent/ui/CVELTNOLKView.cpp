@@ -9,6 +9,7 @@
 #include "agent/engine/ConfigText.h"
 #include "agent/engine/PluginFiles.h"
 #include "agent/ui/CMainFrame.h"
+#include "platform/base/FileWriting.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/forms/MsgBox.h"
 #include "shared/WindowMessages.h"
@@ -36,10 +37,7 @@ std::optional<std::string> ReadBytes(const std::filesystem::path& path) {
 }
 
 bool WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << bytes;
-    return static_cast<bool>(out);
+    return !velt::writeFileWhole(path, bytes);
 }
 
 // A search address of a Japanese patent service's form with its query

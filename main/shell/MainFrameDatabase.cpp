@@ -6,6 +6,7 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/ShellDialogs.h"
 #include "main/shell/ShellStrings.h"
+#include "platform/base/FileWriting.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
 
@@ -13,9 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -29,27 +32,65 @@ const QString kDataSourceName = QStringLiteral("velt2");
 // Ends every pair of the data-source record in dsn.dat.
 constexpr char16_t kPairEnd = u'"';
 
-void ReportFileError(const QString& file) {
-    orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_FILE, file), orbinal::kAppTitle);
+std::filesystem::path PathOf(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+void ReportFileError(const velt::FileFailure& failure) {
+    orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_FILE, QString::fromStdString(failure.reason())),
+                        orbinal::kAppTitle);
 }
 
 // Writes the text as the whole content of the file; reports a failure.
 bool WriteWholeFile(const QString& path, const QString& text) {
-    QFile file(path);
     const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-        ReportFileError(path);
+    if (const velt::FileFailure failure =
+            velt::writeFileWhole(PathOf(path), std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+        ReportFileError(failure);
         return false;
     }
     return true;
 }
 
-// Writes the bytes to a new file and makes them durable. False when any of it
-// fails (the new file may then be left half written).
-bool WriteDurably(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
+// Writes the bytes to a new file and makes them durable. The error number
+// of the step that failed, 0 when written (the new file may then be left
+// half written).
+int WriteDurably(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n >= 0)
+            done += n;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}
+
+// Reads the whole file; the error number of the step that failed, 0 when
+// read (a folder in the file's place fails with EISDIR).
+int ReadWhole(const QString& path, QByteArray* bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = 0;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes->append(buffer, qsizetype(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    return error;
 }
 
 struct FileUpdate {
@@ -63,17 +104,18 @@ struct FileUpdate {
 // When any step fails, every file is left, or put back, as it was (missing
 // files stay missing), no staged file remains, and *failed names the file
 // that could not be written.
-bool ReplaceFilesTogether(const std::vector<FileUpdate>& updates, QString* failed) {
+bool ReplaceFilesTogether(const std::vector<FileUpdate>& updates, velt::FileFailure* failed) {
     std::vector<QString> staged;
     const auto dropStaged = [&staged](std::size_t from) {
         for (std::size_t i = from; i < staged.size(); ++i) QFile::remove(staged[i]);
     };
     for (const FileUpdate& u : updates) {
         const QString temp = u.file + QStringLiteral(".new");
-        if (!WriteDurably(temp, u.bytes)) {
+        if (const int error = WriteDurably(temp, u.bytes)) {
             if (QFileInfo(temp).isFile()) QFile::remove(temp);
             dropStaged(0);
-            *failed = u.file;
+            // The staged file is where the disk or the folder refused.
+            *failed = {error, PathOf(temp)};
             return false;
         }
         staged.push_back(temp);
@@ -86,32 +128,31 @@ bool ReplaceFilesTogether(const std::vector<FileUpdate>& updates, QString* faile
     std::vector<Before> before;
     for (const FileUpdate& u : updates) {
         Before b;
-        QFile file(u.file);
-        if (file.exists()) {
+        if (QFileInfo::exists(u.file)) {
             b.existed = true;
-            if (!file.open(QIODevice::ReadOnly)) {
+            if (const int error = ReadWhole(u.file, &b.bytes)) {
                 dropStaged(0);
-                *failed = u.file;
+                *failed = {error, PathOf(u.file)};
                 return false;
             }
-            b.bytes = file.readAll();
         }
         before.push_back(std::move(b));
     }
     for (std::size_t i = 0; i < updates.size(); ++i) {
         if (::rename(QFile::encodeName(staged[i]).constData(), QFile::encodeName(updates[i].file).constData()) == 0)
             continue;
+        const int error = errno;
         for (std::size_t j = 0; j < i; ++j) {
             if (!before[j].existed) {
                 QFile::remove(updates[j].file);
                 continue;
             }
             const QString temp = updates[j].file + QStringLiteral(".new");
-            if (WriteDurably(temp, before[j].bytes))
+            if (WriteDurably(temp, before[j].bytes) == 0)
                 ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(updates[j].file).constData());
         }
         dropStaged(i);
-        *failed = updates[i].file;
+        *failed = {error, PathOf(updates[i].file)};
         return false;
     }
     return true;
@@ -246,7 +287,7 @@ bool CMainFrame::SwitchDatabase(const QString& path, const QString* displayName)
         {work.filePath(kDsnFile), JoinPairs(attributes).toUtf8()},
     };
     if (displayName) updates.push_back({work.filePath(kDbnFile), displayName->toUtf8()});
-    QString failed;
+    velt::FileFailure failed;
     if (!ReplaceFilesTogether(updates, &failed)) {
         // The data source goes back to the file it named, so that the files,
         // the data source and this program agree on the current database.

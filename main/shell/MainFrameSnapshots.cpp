@@ -3,6 +3,7 @@
 #include "main/shell/ShellDialogs.h"
 #include "main/shell/ShellStrings.h"
 #include "main/shell/SnapshotWorkbook.h"
+#include "platform/base/FileWriting.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/FileFolders.h"
@@ -10,7 +11,6 @@
 #include "platform/win/Shell.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace {
@@ -42,24 +42,16 @@ void SaveWorkbookAs(const QString& path) {
     if (!dialog.ShowSave()) return;
     velt::win::rememberFolderOf(velt::win::kWorkbookFiles, dialog.FileName());
     const QString target = QString::fromStdString(dialog.FileName());
-    QFile source(path);
-    QSaveFile copy(target);
-    QString reason;
-    if (!source.open(QIODevice::ReadOnly)) {
-        reason = source.errorString();
-    } else if (!copy.open(QIODevice::WriteOnly)) {
-        reason = copy.errorString();
-    } else {
-        const QByteArray bytes = source.readAll();
-        if (copy.write(bytes) != bytes.size() || !copy.commit()) reason = copy.errorString();
-    }
-    if (!reason.isEmpty()) {
-        copy.cancelWriting();
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_SAVE_WORKBOOK, target + u'\n' + reason),
-                            orbinal::kAppTitle);
+    const velt::FileFailure failure =
+        velt::copyFileWhole(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()));
+    if (failure) {
+        // The reason names the file that could not be read or written.
+        orbinal::MessageBox(
+            orbinal::ShellString(orbinal::IDS_CANNOT_SAVE_WORKBOOK, QString::fromStdString(failure.reason())),
+            orbinal::kAppTitle);
         return;
     }
-    source.close();
     QFile::remove(path);
 }
 

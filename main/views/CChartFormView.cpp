@@ -7,6 +7,7 @@
 #include "main/views/ChartDrawing.h"
 #include "main/views/ViewContext.h"
 #include "main/views/ViewTexts.h"
+#include "platform/base/FileWriting.h"
 #include "platform/chart/PictureFile.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/CommonDialog.h"
@@ -23,7 +24,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -303,19 +303,12 @@ bool CChartFormView::WriteChartPicture() {
 bool CChartFormView::WriteReportPicture(const QString& target, QString* reason) {
     // Saving the page into the chart folder: the picture is there already.
     if (QFileInfo(target) == QFileInfo(m_strPicturePath)) return true;
-    QFile source(m_strPicturePath);
-    if (!source.open(QIODevice::ReadOnly)) {
-        *reason = m_strPicturePath + QStringLiteral(": ") + source.errorString();
-        return false;
-    }
-    const QByteArray bytes = source.readAll();
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit()) {
-        *reason = target + QStringLiteral(": ") + copy.errorString();
-        copy.cancelWriting();
-        return false;
-    }
-    return true;
+    const velt::FileFailure failure =
+        velt::copyFileWhole(std::filesystem::path(QFile::encodeName(m_strPicturePath).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()));
+    if (!failure) return true;
+    *reason = QString::fromStdString(failure.reason());
+    return false;
 }
 
 QByteArray CChartFormView::BuildReportPage(const CChartSnapshot& snapshot, const QString& review) {
@@ -367,7 +360,7 @@ void CChartFormView::OnSaveHtml() {
     if (!snapshot) return;
     const QString failure = CReportPage::WriteFile(path, BuildReportPage(*snapshot, m_strReview));
     if (!failure.isEmpty()) {
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_REPORT, path + u'\n' + failure),
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_REPORT, failure),
                             orbinal::kAppTitle);
         return;
     }

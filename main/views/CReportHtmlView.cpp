@@ -6,6 +6,7 @@
 #include "main/shell/ShellStrings.h"
 #include "main/views/CReportPage.h"
 #include "main/views/ViewTexts.h"
+#include "platform/base/FileWriting.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Constants.h"
@@ -61,16 +62,15 @@ bool LinkInto(const QString& source, const QString& target) {
 // A copy of a finished page file at `target` where the two cannot be linked
 // (other file systems), whole or not at all. Empty when done, else the reason.
 QString CopyInto(const QString& source, const QString& target) {
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile file(source);
-    if (!file.copy(part)) return file.errorString();
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        const int error = errno;
-        QFile::remove(part);
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-    return {};
+    const velt::FileFailure failure =
+        velt::copyFileWhole(std::filesystem::path(QFile::encodeName(source).toStdString()),
+                            std::filesystem::path(QFile::encodeName(target).toStdString()));
+    return failure ? QString::fromStdString(failure.reason()) : QString();
+}
+
+QString ReasonOf(int error, const QString& path) {
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    return QString::fromStdString(velt::fileErrorReason(error, file));
 }
 
 // Writes all of `size` bytes; false (errno kept) when the file takes no more.
@@ -341,16 +341,16 @@ bool CReportHtmlView::WritePage(const QString& pageFile, const QByteArray& page)
 bool CReportHtmlView::WritePage(const QString& pageFile, const std::function<void(reportpage::PageSink&)>& build) {
     const QString target = QDir(m_strReportDir).filePath(pageFile);
     const QString own = ShownPath(pageFile);
-    const auto tell = [](const QString& path, const QString& reason) {
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_REPORT, path + u'\n' + reason),
-                            orbinal::kAppTitle);
+    // The reason names the file.
+    const auto tell = [](const QString& reason) {
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_REPORT, reason), orbinal::kAppTitle);
     };
     if (own.isEmpty()) {
         // Without a folder of its own the window still leaves the report file.
         reportpage::PageSink sink;
         build(sink);
         const QString failure = CReportPage::WriteFile(target, sink.text);
-        if (!failure.isEmpty()) tell(target, failure);
+        if (!failure.isEmpty()) tell(failure);
         return false;
     }
     // The window's folder is new and this name is written once, so the file
@@ -360,7 +360,7 @@ bool CReportHtmlView::WritePage(const QString& pageFile, const std::function<voi
     const QByteArray ownName = QFile::encodeName(own);
     const int fd = ::open(ownName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
-        tell(own, QString::fromLocal8Bit(std::strerror(errno)));
+        tell(ReasonOf(errno, own));
         return false;
     }
     int error = 0;
@@ -372,12 +372,12 @@ bool CReportHtmlView::WritePage(const QString& pageFile, const std::function<voi
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(ownName.constData());
-        tell(own, QString::fromLocal8Bit(std::strerror(error)));
+        tell(ReasonOf(error, own));
         return false;
     }
     if (LinkInto(own, target)) return true;
     const QString reportFailure = CopyInto(own, target);
-    if (!reportFailure.isEmpty()) tell(target, reportFailure);
+    if (!reportFailure.isEmpty()) tell(reportFailure);
     return true;
 }
 

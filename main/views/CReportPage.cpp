@@ -2,7 +2,9 @@
 
 #include "main/shell/CChartSnapshot.h"
 
-#include <QSaveFile>
+#include "platform/base/FileWriting.h"
+
+#include <QFile>
 
 #include <utility>
 
@@ -133,15 +135,10 @@ QByteArray CReportPage::OfSnapshot(const CChartSnapshot& snapshot, const QString
 }
 
 QString CReportPage::WriteFile(const QString& path, const QByteArray& page) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(page) != page.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
-    }
-    if (!file.commit()) return file.errorString();
-    return {};
+    const velt::FileFailure failure =
+        velt::writeFileWhole(std::filesystem::path(QFile::encodeName(path).toStdString()),
+                             std::string_view(page.constData(), std::size_t(page.size())));
+    return failure ? QString::fromStdString(failure.reason()) : QString();
 }
 
 }  // namespace orbinal::views

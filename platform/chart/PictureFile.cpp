@@ -1,26 +1,33 @@
 #include "platform/chart/PictureFile.h"
 
+#include "platform/base/FileWriting.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace velt::chart {
 
 QString WritePictureFile(const QImage& image, const QString& path) {
-    if (image.isNull()) return QStringLiteral("cannot write %1: there is no picture").arg(path);
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    if (image.isNull())
+        return QStringLiteral("저장할 그림이 없습니다.\n(%1: there is no picture)").arg(path);
     const bool png = path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
     // Qt writes a 32-bit image as a 24-bit bitmap without a colour table; an
     // indexed or alpha image would give another layout.
     const QImage picture = png ? image : image.convertToFormat(QImage::Format_RGB32);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
-    QImageWriter writer(&file, png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp"));
-    if (!writer.write(picture)) {
-        file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
-    }
-    if (!file.commit()) return QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    // The picture is made in memory, so that a failure of the file is told
+    // by the system's own reason.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp"));
+    if (!writer.write(picture))
+        return QStringLiteral("그림을 만들지 못했습니다.\n(%1: %2)").arg(path, writer.errorString());
+    if (const velt::FileFailure failure = velt::writeFileWhole(file, std::string_view(bytes.constData(), bytes.size())))
+        return QString::fromStdString(failure.reason());
     return {};
 }
 

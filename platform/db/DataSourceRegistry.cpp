@@ -1,5 +1,6 @@
 #include "platform/db/DataSourceRegistry.h"
 
+#include "platform/base/FileWriting.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/db/DbError.h"
 #include "platform/db/NoCase.h"
@@ -25,8 +26,11 @@ const char kSection[] = "[DataSources]";
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-[[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& file) {
-    throw DbError(what + " " + file.string() + ": " + std::strerror(errno));
+// The registry is a file of the working folder: its failures are told as
+// every file's there are (a Korean sentence; the file and the system's
+// words under it).
+[[noreturn]] void throwErrno(const std::filesystem::path& file) {
+    throw DbError(velt::fileErrorReason(errno, file));
 }
 
 std::string_view trim(std::string_view s) {
@@ -47,7 +51,7 @@ Entries readEntries(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec) && !ec) return entries;
     std::ifstream in(file, std::ios::binary);
-    if (!in) throwErrno("cannot read", file);
+    if (!in) throwErrno(file);
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
@@ -63,7 +67,7 @@ Entries readEntries(const std::filesystem::path& file) {
         std::string name(trim(std::string_view(line).substr(0, eq)));
         if (!name.empty()) entries.emplace_back(std::move(name), line.substr(eq + 1));
     }
-    if (in.bad()) throwErrno("cannot read", file);
+    if (in.bad()) throwErrno(file);
     return entries;
 }
 
@@ -85,7 +89,7 @@ void writeEntries(const std::filesystem::path& file, const Entries& entries) {
 
     std::string tmpl = file.string() + ".XXXXXX";
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throwErrno("cannot create a file beside", file);
+    if (fd < 0) throwErrno(file);
     std::filesystem::path tmp = tmpl;
     const char* p = data.data();
     std::size_t left = data.size();
@@ -106,7 +110,7 @@ void writeEntries(const std::filesystem::path& file, const Entries& entries) {
         if (ok) savedErrno = errno;
         ::unlink(tmp.c_str());
         errno = savedErrno;
-        throwErrno("cannot write", file);
+        throwErrno(file);
     }
     fsyncFolder(file.parent_path());
 }
@@ -119,13 +123,13 @@ public:
     explicit RegistryLock(const std::filesystem::path& registry) {
         std::filesystem::path lockFile = registry.string() + ".lock";
         m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (m_fd < 0) throwErrno("cannot open", lockFile);
+        if (m_fd < 0) throwErrno(lockFile);
         while (::flock(m_fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 int e = errno;
                 ::close(m_fd);
                 errno = e;
-                throwErrno("cannot lock", lockFile);
+                throwErrno(lockFile);
             }
         }
     }

@@ -737,8 +737,9 @@ TEST_F(ReportViewsTest, ACopyThatCannotBeWrittenSaysSoAndAReportFolderThatCannot
     auto view = Open<CCPM2View>(kClaimMap);
     auto messages = m_script.messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].prompt.find("HTML 보고서를 저장할 수 없습니다.\n" + Report("CPM/cpm.html").toStdString()),
-              std::string::npos)
+    // The reason in Korean, the file and the system's words under it.
+    EXPECT_EQ(messages[0].prompt, "HTML 보고서를 저장할 수 없습니다.\n파일이나 폴더가 없습니다.\n(" +
+                                      Report("CPM/cpm.html").toStdString() + ": No such file or directory)")
         << messages[0].prompt;
     // The window still shows the page it built, never an older file.
     EXPECT_TRUE(ReadAll(view->ShownPath()).contains("청구"));

@@ -7,6 +7,7 @@
 #include "platform/chart/ChartLayout.h"
 #include "platform/chart/ChartPainter.h"
 #include "platform/chart/PictureFile.h"
+#include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,30 @@ TEST(PictureFile, EveryImageBecomesA24BitBitmapWithRowsAtOffset54) {
     }
     EXPECT_FALSE(WritePictureFile(QImage(), dir.filePath(QStringLiteral("none.bmp"))).isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.bmp"))));
+}
+
+// A chart picture on a full disk: the reason is a Korean sentence with the
+// file and the system's words on a line of their own (no half-English
+// "unknown error"), and the earlier picture of that name stays whole.
+TEST(PictureFile, AFullDiskIsToldInKoreanAndKeepsTheEarlierPicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder(QFile::encodeName(dir.path()).toStdString());
+    const auto outcome = velt::testsupport::runOnPrivateMount(folder, 64 << 10, [&]() -> std::string {
+        const QString path = dir.filePath(QStringLiteral("1215125549.bmp"));
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        if (!WritePictureFile(small, path).isEmpty()) return "the small picture was not written";
+        const qint64 earlier = QFile(path).size();
+        QImage big(400, 300, QImage::Format_RGB32);
+        big.fill(Qt::blue);
+        const QString reason = WritePictureFile(big, path);
+        const QString expected = QStringLiteral("디스크 공간이 부족합니다.\n(%1: No space left on device)").arg(path);
+        if (reason != expected) return "reason: " + reason.toStdString();
+        if (QFile(path).size() != earlier) return "the earlier picture changed";
+        if (QDir(dir.path()).entryList(QDir::Files).size() != 1) return "a part file was left";
+        return "";
+    });
+    if (outcome.skipped) GTEST_SKIP() << "no private mount: " << outcome.message;
+    EXPECT_EQ(outcome.message, "");
 }
