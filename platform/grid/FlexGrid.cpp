@@ -5,12 +5,14 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QToolTip>
 
 #include <algorithm>
 #include <stdexcept>
@@ -25,6 +27,18 @@ using velt::forms::vbShiftState;
 namespace {
 
 constexpr int kTextMarginPx = 3;  // blank between a cell's edge and its text
+
+// Where a cell's text is drawn inside the cell's rectangle.
+QRect textRoom(const QRect& cell) {
+    return cell.adjusted(kTextMarginPx, 1, -kTextMarginPx - 1, -2);
+}
+
+// A text as one line shows it: line breaks and tabs as blanks.
+QString asOneLine(QString text) {
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\t') c = u' ';
+    return text;
+}
 
 QString fromUtf8(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -173,6 +187,49 @@ void FlexGrid::setCellAlignment(int alignment) {
 int FlexGrid::textWidthTwips(const QString& text) const {
     const QFontMetrics metrics(font());
     return pixelsToTwips(metrics.horizontalAdvance(text) + 2 * kTextMarginPx + 2);
+}
+
+QString FlexGrid::fittedText(const QString& text, int width) const {
+    const QFontMetrics metrics(font());
+    const QString line = asOneLine(text);
+    if (metrics.horizontalAdvance(line) <= width) return text;
+    // Cut after a whole character (grapheme), never through a glyph.
+    return metrics.elidedText(line, Qt::ElideRight, std::max(0, width));
+}
+
+CellRange FlexGrid::drawnRange(int row, int col) const {
+    if (m_model.mergeCells() != flexMergeNever) return m_model.mergedRange(row, col);
+    return CellRange{row, col, row, col};
+}
+
+std::string FlexGrid::DrawnText(int row, int col) const {
+    if (!m_model.isValidCell(row, col)) throw std::out_of_range("grid: cell outside the grid");
+    const CellRange range = drawnRange(row, col);
+    int width = 0;
+    for (int c = range.col1; c <= range.col2; ++c) width += colPx(c);
+    const QString text = m_model.shownText(range.row1, range.col1);
+    return fittedText(text, textRoom(QRect(0, 0, width, rowPx(range.row1))).width()).toStdString();
+}
+
+bool FlexGrid::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(event);
+    // A cut text is shown whole under the pointer.
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int row = rowAt(help->pos().y());
+    const int col = colAt(help->pos().x());
+    if (row < 0 || col < 0 || !m_model.isValidCell(row, col)) {
+        QToolTip::hideText();
+        return true;
+    }
+    const CellRange range = drawnRange(row, col);
+    const QString text = m_model.shownText(range.row1, range.col1);
+    const QRect cell = rangeRectPx(range);
+    if (text.isEmpty() || fittedText(text, textRoom(cell).width()) == text) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), text, viewport(), cell);
+    return true;
 }
 
 int FlexGrid::TextWidth(const std::string& text) const {
@@ -630,30 +687,6 @@ void FlexGrid::setMergeCol(int col, bool allow) {
 
 // --------------------------------------------------------------- painting
 
-namespace {
-
-QRect textRectOf(const QRect& cell) {
-    return cell.adjusted(kTextMarginPx, 1, -kTextMarginPx - 1, -2);
-}
-
-// One line of text in `width` pixels: whole, or cut at a whole character
-// and marked with "…".
-QString fitText(const QFontMetrics& metrics, QString text, int width) {
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (metrics.horizontalAdvance(text) <= width) return text;
-    return metrics.elidedText(text, Qt::ElideRight, width);
-}
-
-}  // namespace
-
-QString FlexGrid::FittedText(int row, int col) const {
-    if (row < 0 || row >= Rows() || col < 0 || col >= Cols()) return {};
-    const CellRange block =
-        m_model.mergeCells() != flexMergeNever ? m_model.mergedRange(row, col) : CellRange{row, col, row, col};
-    const QString text = m_model.shownText(block.row1, block.col1);
-    return text.isEmpty() ? text : fitText(fontMetrics(), text, textRectOf(rangeRectPx(block)).width());
-}
-
 void FlexGrid::requestRepaint() {
     // Filling a grid sets every cell one by one; one pending update is enough.
     if (m_repaintPending || !viewport()->isVisible()) return;
@@ -712,10 +745,11 @@ void FlexGrid::paintEvent(QPaintEvent*) {
         const QString text = m_model.shownText(row, col);
         if (!text.isEmpty()) {
             p.setPen(foreground);
-            const QRect textRect = textRectOf(rect);
+            const QRect textRect = textRoom(rect);
+            const QString drawn = fittedText(text, textRect.width());
             p.drawText(textRect,
-                       static_cast<int>(qtAlignment(m_model.cellAlignment(row, col), text)) | Qt::TextSingleLine,
-                       fitText(metrics, text, textRect.width()));
+                       static_cast<int>(qtAlignment(m_model.cellAlignment(row, col), drawn)) | Qt::TextSingleLine,
+                       drawn);
         }
         if (current && !fixed && hasFocus()) {
             p.setPen(QPen(foreground, 1, Qt::DotLine));

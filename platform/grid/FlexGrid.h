@@ -105,6 +105,12 @@ public:
     // Texts -------------------------------------------------------------
     std::string TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, std::string_view text);
+    // Not of the original control: a cell's text as the grid draws it in its
+    // column's width (a merged cell's: in the range's). A text too wide is
+    // cut after a whole character and ends in "…", so that a number or a
+    // name cut at the edge never reads as another one; resting the pointer
+    // on such a cell shows the whole text.
+    std::string DrawnText(int row, int col) const;
     // The current cell's text.
     std::string Text() const;
     void setText(const std::string& text);
@@ -181,10 +187,6 @@ public:
     // drawing. Tests and forms' own checks use them.
     QRect viewportCellRect(int row, int col) const;
     const GridModel& model() const { return m_model; }
-    // A cell's text as drawn in its cell's width (a merged cell's, for any
-    // of its cells): whole where it fits, else cut at a whole character and
-    // ended with "…", so that a cut name or number never reads as another.
-    QString FittedText(int row, int col) const;
 
 signals:
     void Click();
@@ -207,8 +209,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
+    // The text of a cell's range as drawn in `width` pixels of text room.
+    QString fittedText(const QString& text, int width) const;
+    // The range a cell is drawn in (merged or single) and its text room.
+    CellRange drawnRange(int row, int col) const;
     int textWidthTwips(const QString& text) const;
     enum class Drag { None, Cells, Rows, Cols };
 

@@ -374,7 +374,7 @@ TEST_F(GridViewsTest, NamesTooLongForTheirCellsAreCutAtAWholeCharacterAndMarked)
     for (int i = 0; i < n; ++i) {
         for (const auto& [row, col] : {std::pair(0, i + 1), std::pair(i + 1, 0)}) {
             SCOPED_TRACE(names[i].toStdString() + (row == 0 ? " heading a column" : " heading a row"));
-            const QString shown = grid.FittedText(row, col);
+            const QString shown = QString::fromStdString(grid.DrawnText(row, col));
             // The cell's text area: its width less the margins the grid draws.
             const int room = velt::forms::twipsToPixels(grid.ColWidth(col)) - 7;
             EXPECT_LE(metrics.horizontalAdvance(shown), room);
@@ -387,7 +387,7 @@ TEST_F(GridViewsTest, NamesTooLongForTheirCellsAreCutAtAWholeCharacterAndMarked)
         }
     }
     EXPECT_EQ(cut, 6) << "the three long names, in both heads";
-    EXPECT_EQ(grid.FittedText(0, n), Q("LG"));
+    EXPECT_EQ(QString::fromStdString(grid.DrawnText(0, n)), Q("LG"));
 }
 
 TEST_F(GridViewsTest, TheHeadingCountComesFromTheRequestsText) {

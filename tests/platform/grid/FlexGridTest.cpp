@@ -2,9 +2,12 @@
 #include "platform/grid/FlexGrid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +148,60 @@ TEST_F(FlexGridTest, TextsCrossAsUtf8IncludingFixedCells) {
 // Current cell and selection after clicks on data cells, on the numbering
 // column and on the heading row: the navigator's row deletion needs a whole
 // row selected by its number, and its column deletion a whole column.
+// A text wider than its column is drawn cut after a whole character and
+// ended with "…": a patent number or a name cut at the edge would read as
+// another one. A text that fits is drawn whole, and resting the pointer on a
+// cut cell shows the whole text.
+TEST_F(FlexGridTest, ATextTooWideIsCutAtAWholeCharacterWithAnEllipsisAndShownWholeUnderThePointer) {
+    grid->setRows(4);
+    grid->setCols(2);
+    grid->setFixedCols(0);
+    grid->setColWidth(0, 1000);
+    grid->setColWidth(1, 4000);
+    struct Case {
+        const char* name;
+        int row, col;
+        const char* text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a list of numbers in a narrow column", 1, 0, "KR2017-0012345|US2018-0001234", true},
+        {"an applicant in a narrow column", 2, 0, "하늬솔에너지 주식회사", true},
+        {"a short number", 3, 0, "KR1", false},
+        {"the same name in a wide column", 2, 1, "하늬솔에너지 주식회사", false},
+        {"a heading", 0, 0, "대응특허 목록 전체", true},
+    };
+    for (const auto& c : cases) grid->setTextMatrix(c.row, c.col, c.text);
+    // The whole texts first: a tooltip once shown fades out only later.
+    std::vector<const Case*> order;
+    for (const auto& c : cases)
+        if (!c.cut) order.push_back(&c);
+    for (const auto& c : cases)
+        if (c.cut) order.push_back(&c);
+    for (const auto* pc : order) {
+        const auto& c = *pc;
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromUtf8(c.text);
+        const QString drawn = QString::fromStdString(grid->DrawnText(c.row, c.col));
+        if (!c.cut) {
+            EXPECT_EQ(drawn, text);
+        } else {
+            ASSERT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+            const QString kept = drawn.chopped(1);
+            EXPECT_FALSE(kept.isEmpty());
+            // Whole characters of the text, nothing of a broken one.
+            EXPECT_TRUE(text.startsWith(kept)) << drawn.toStdString();
+            EXPECT_LE(QFontMetrics(grid->font()).horizontalAdvance(drawn),
+                      twipsToPixels(grid->ColWidth(c.col)) - 2 * 3 - 1);
+        }
+        const QPoint at = grid->viewportCellRect(c.row, c.col).center();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.cut ? text : QString());
+    }
+    QToolTip::hideText();
+}
+
 TEST_F(FlexGridTest, ClicksSetCurrentCellAndSelection) {
     struct Click {
         int row;
