@@ -109,6 +109,44 @@ TEST_F(ComparisonTest, TheGridListsTheSavedEvaluationsOfTheChosenSubjectsPatents
     EXPECT_EQ(w->msgComp->TextMatrix(3, 1), "배터리");
 }
 
+// After a restart the stored evaluations are listed before any subject is
+// chosen, each titled from its own subject's patent; an evaluation whose
+// subject no longer holds the patent is not. Choosing a subject then lists
+// that subject's patents' evaluations, as before.
+TEST_F(ComparisonTest, AfterARestartTheGridListsTheStoredEvaluationsBeforeASubjectIsChosen) {
+    {
+        auto w = loadWindow();
+        saveAll(*w, "반도체", "KR1999-0000002", 4, "갑");
+        saveAll(*w, "배터리", "KR1999-0000003", 5, "병");
+        saveAll(*w, "반도체", "KR1999-0000005", 2, "정");
+    }
+    prompts();  // the saves' messages
+    db().execute("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num = 'KR1999-0000005'", {chip});
+    // The program ends and starts again.
+    velt::value::CloseValueDatabase();
+    auto w = loadWindow();
+    ASSERT_EQ(w->lngCurrentSubjectId, 0);
+    w->TabStrip1->setSelectedItem(2);
+    ASSERT_EQ(w->msgComp->Rows(), 3);
+    const std::vector<std::vector<std::string>> expected = {
+        {"", "반도체", "KR1999-0000002", "명칭 KR1999-0000002", "갑", "", "4"},
+        {"", "배터리", "KR1999-0000003", "전극", "병", "", "5"},
+    };
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(w->msgComp->TextMatrix(r, c), expected[std::size_t(r - 1)][std::size_t(c)]) << r << "," << c;
+    EXPECT_EQ(w->compSubjectIds, (std::vector<std::int32_t>{chip, cell}));
+    EXPECT_TRUE(prompts().empty());
+
+    w->TabStrip1->setSelectedItem(1);
+    w->cboSubject->setListIndex(0);  // 반도체
+    w->TabStrip1->setSelectedItem(2);
+    ASSERT_EQ(w->msgComp->Rows(), 3);
+    EXPECT_EQ(w->msgComp->TextMatrix(1, 2), "KR1999-0000002");
+    EXPECT_EQ(w->msgComp->TextMatrix(2, 2), "KR1999-0000003");
+    EXPECT_EQ(w->msgComp->TextMatrix(2, 3), "명칭 KR1999-0000003");
+}
+
 TEST_F(ComparisonTest, MarksToggleInTheFirstColumnOnlyAndVanishWithTheTab) {
     auto w = loadWindow();
     saveAll(*w, "반도체", "KR1999-0000001", 4);

@@ -109,10 +109,11 @@ TEST_F(SelectionTest, ChoosingAPatentShowsItsTitleAndAFreshEvaluation) {
     EXPECT_EQ(w->txtEvaluator->Text(), "김평가");
     EXPECT_EQ(w->txtVal[1]->Text(), "3");
 
-    // Another patent starts afresh; a Null title leaves the title shown.
+    // Another patent starts afresh; its Null title shows as none, never as
+    // the title of the patent before.
     w->cboApplNum->setListIndex(1);
     EXPECT_EQ(w->strApplNum, "KR2000-0000002");
-    EXPECT_EQ(w->txtTitle->Text(), "반도체 소자");
+    EXPECT_EQ(w->txtTitle->Text(), "");
     EXPECT_EQ(w->txtEvaluator->Text(), "");
     for (int n = 1; n <= 18; ++n) {
         EXPECT_EQ(w->txtVal[n]->Text(), "") << n;
@@ -135,11 +136,12 @@ TEST_F(SelectionTest, TheSameSubjectAgainKeepsTheEvaluationButEmptiesTheNumberLi
     EXPECT_EQ(w->cboApplNum->ListCount(), 2);
     EXPECT_EQ(count("SELECT count(*) FROM SubjectAppl"), 2);
 
-    // Another subject clears; its patent of the same number then does not
-    // clear again, and the title stays until a number is picked.
+    // Another subject clears, and no patent of it is chosen yet: the title
+    // of the previous subject's patent goes. Its patent of the same number
+    // then does not clear the evaluation again.
     w->cboSubject->setListIndex(1);
     EXPECT_EQ(w->txtVal[1]->Text(), "");
-    EXPECT_EQ(w->txtTitle->Text(), "메모리 셀");
+    EXPECT_EQ(w->txtTitle->Text(), "");
     grade(*w, kExampleScores);
     w->cboApplNum->setListIndex(1);  // KR1999-0000001 of 배터리
     EXPECT_EQ(w->cboApplNum->Text(), "KR1999-0000001");

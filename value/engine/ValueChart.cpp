@@ -14,12 +14,21 @@ std::string textOf(const velt::db::Variant& v) {
 
 }  // namespace
 
-std::vector<ComparisonRow> listComparison(velt::db::Connection& conn) {
-    velt::db::Recordset rs(conn,
-                           "SELECT a.subject_id, b.subject_name, a.appl_num, c.title, a.evaluator, a.comment, "
-                           "a.total FROM ValueHistory a, ArcSubjectTree b, temp.ApplInfo c "
-                           "WHERE a.subject_id = b.subject_id AND a.appl_num = c.appl_num "
-                           "ORDER BY a.rowid, c.rowid");
+std::vector<ComparisonRow> listComparison(velt::db::Connection& conn, bool subjectChosen) {
+    // Stored evaluations are listed from the start of a run, not only once a
+    // subject has filled the working tables.
+    const char* sql =
+        subjectChosen
+            ? "SELECT a.subject_id, b.subject_name, a.appl_num, c.title, a.evaluator, a.comment, "
+              "a.total FROM ValueHistory a, ArcSubjectTree b, temp.ApplInfo c "
+              "WHERE a.subject_id = b.subject_id AND a.appl_num = c.appl_num "
+              "ORDER BY a.rowid, c.rowid"
+            : "SELECT a.subject_id, b.subject_name, a.appl_num, (SELECT m.title FROM main.ApplMain m "
+              "WHERE m.subject_id = a.subject_id AND m.appl_num = a.appl_num ORDER BY m.rowid LIMIT 1), "
+              "a.evaluator, a.comment, a.total FROM ValueHistory a, ArcSubjectTree b "
+              "WHERE a.subject_id = b.subject_id AND EXISTS (SELECT 1 FROM main.ApplMain m "
+              "WHERE m.subject_id = a.subject_id AND m.appl_num = a.appl_num) ORDER BY a.rowid";
+    velt::db::Recordset rs(conn, sql);
     std::vector<ComparisonRow> out;
     for (; !rs.eof(); rs.moveNext())
         out.push_back({rs.field(0).toInt32(), textOf(rs.field(1)), textOf(rs.field(2)), textOf(rs.field(3)),

@@ -27,9 +27,13 @@ struct ComparisonRow {
     std::string total;  // as the score boxes show numbers
 };
 
-// Every saved evaluation, of any subject, whose number is among the patents
-// of the connection's ApplInfo and whose subject exists, in the order saved.
-std::vector<ComparisonRow> listComparison(velt::db::Connection& conn);
+// With a subject chosen: every saved evaluation, of any subject, whose number
+// is among the patents of the connection's ApplInfo (the chosen subject's)
+// and whose subject exists, titled from ApplInfo. Before any subject is
+// chosen in a run, ApplInfo is empty: then every saved evaluation whose
+// subject exists and still holds the patent, titled from that patent. In
+// the order saved.
+std::vector<ComparisonRow> listComparison(velt::db::Connection& conn, bool subjectChosen);
 
 // One patent row of a chart.
 struct ChartPatent {

@@ -36,7 +36,7 @@ constexpr CompColumn kCompColumns[] = {
 void frmValueEvaluation::fillComparisonGrid() {
     std::vector<ComparisonRow> rows;
     try {
-        rows = listComparison(valueConnection());
+        rows = listComparison(valueConnection(), lngCurrentSubjectId > 0);
     } catch (const std::exception& e) {
         reportFailure("저장된 평가 결과를 읽지 못했습니다.", e);
         return;

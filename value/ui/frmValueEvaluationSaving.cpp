@@ -75,7 +75,9 @@ void frmValueEvaluation::RestoreData(std::int32_t subjectId, const std::string& 
         cboApplNum->setText(applNum);
 
         velt::db::Connection& conn = valueConnection();
-        if (const std::optional<std::string> title = lookupTitle(conn, cboApplNum->Text())) txtTitle->setText(*title);
+        // The restored patent's title, or none: never the title of another one.
+        const std::optional<std::string> title = lookupTitle(conn, cboApplNum->Text());
+        txtTitle->setText(title ? *title : std::string());
 
         const StoredEvaluation saved = loadEvaluation(conn, subjectId, applNum);
         if (saved.history) {

@@ -32,6 +32,9 @@ void frmValueEvaluation::cboSubject_Click() {
         ClearForm();
     }
     cboApplNum->Clear();
+    // No patent is chosen now: a title left from the subject before would
+    // stand beside the new subject as if it were one of its patents.
+    txtTitle->setText("");
     if (lngCurrentSubjectId <= 0) return;
     try {
         for (const std::string& number : listApplNums(valueConnection(), lngCurrentSubjectId))
@@ -56,7 +59,9 @@ void frmValueEvaluation::cboApplNum_Click() {
         ClearForm();
     }
     try {
-        if (const std::optional<std::string> title = lookupTitle(valueConnection(), number)) txtTitle->setText(*title);
+        // The chosen patent's title, or none: never the title of another one.
+        const std::optional<std::string> title = lookupTitle(valueConnection(), number);
+        txtTitle->setText(title ? *title : std::string());
     } catch (const std::exception& e) {
         reportFailure("특허/실용의 명칭을 읽지 못했습니다.", e);
     }
