@@ -18,6 +18,7 @@
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TabStrip.h"
@@ -54,6 +55,12 @@ constexpr int kRowHeight = 300;
 constexpr const char* kGradingFailed =
     "기술구성요소로 특허를 분류하지 못했습니다. 챠트보기 단추는 쓸 수 없습니다.";
 constexpr const char* kListFailed = "특허 목록을 읽지 못했습니다.";
+// A new database has no terms: the analyst learns where they are entered
+// (the subject menu's code tables, their tab of terms). The root's terms
+// serve all of its subjects.
+constexpr const char* kNoTermsHint =
+    "기술구성요소가 없습니다.\n기술구성요소는 주제 → 코드관리 → 기술구성요소에서 입력합니다.";
+constexpr const char* kWhereTermsGo = "기술구성요소는 주제 → 코드관리 → 기술구성요소에서 입력합니다.";
 
 void showFailure(const std::string& lead, const std::string& reason) {
     velt::forms::MsgBox(lead + "\n" + reason, velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
@@ -94,6 +101,12 @@ frmChart042Condition::frmChart042Condition() {
     msgGrid1->setHeight(2775);
     Command1 = new velt::forms::CommandButton(Frame1);
     Command1->Move(4440, 3120, 1500, 375);
+    // Below the list's head row, over its empty rows.
+    lblNoTerms = new velt::forms::Label(Frame1);
+    lblNoTerms->Move(360, 900, 5415, 900);
+    lblNoTerms->setAlignment(velt::forms::vbCenter);
+    lblNoTerms->setCaption(kNoTermsHint);
+    lblNoTerms->setVisible(false);
 
     Frame2 = new velt::forms::Frame(this);
     Frame2->Move(6600, 720, 3375, 3615);
@@ -141,6 +154,7 @@ void frmChart042Condition::Form_Load() {
     intTermCount = 0;
     bandCounts = {};
     intListRows = 0;
+    lblNoTerms->setVisible(false);
     Command1->setEnabled(false);
     Command2->setEnabled(false);
     releasePrivateTables();
@@ -172,6 +186,9 @@ void frmChart042Condition::Form_Load() {
                 gradeSubject();
             fillTermGrid();
             fillBandGrid();
+        } else {
+            lblNoTerms->setVisible(true);
+            lblNoTerms->raise();
         }
     } catch (const std::exception& e) {
         loadFailed(std::string(kGradingFailed) + "\n" + ErrorReason(e));
@@ -355,7 +372,8 @@ void frmChart042Condition::listPatents(bool byBand, int index) {
 void frmChart042Condition::Command1_Click() {
     if (!graded) return;
     if (intTermCount == 0) {
-        velt::forms::MsgBox(LoadResString(1334), velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
+        velt::forms::MsgBox(LoadResString(1334) + "\n" + kWhereTermsGo, velt::forms::vbInformation + velt::forms::vbOKOnly,
+                            kMessageTitle);
         gintChartResult = -1;
         return;
     }

@@ -23,8 +23,9 @@
 //   failures    a grading that fails (or a root with more terms than one
 //               grading takes) is reported in a box; the chart buttons stay
 //               disabled, so no figures of a failed grading become a chart.
-//   Command1    without terms: text 1334 "해당자료가 없습니다.", the outcome
-//               -1, nothing written, the dialog stays open.
+//   Command1    without terms: text 1334 "해당자료가 없습니다." and where
+//               terms are entered, the outcome -1, nothing written, the
+//               dialog stays open. The empty term list says where too.
 //   Command2    the five band rows (NULL counts when there are no terms).
 //   chart write a failure undoes everything (storeChart), is shown with its
 //               reason, the outcome stays -1 and the dialog open.
@@ -43,6 +44,7 @@
 namespace velt::forms {
 class CommandButton;
 class Frame;
+class Label;
 class TabStrip;
 }  // namespace velt::forms
 
@@ -75,6 +77,9 @@ public:
     velt::forms::CommandButton* Command1 = nullptr;
     velt::forms::CommandButton* Command2 = nullptr;
     velt::forms::CommandButton* cmdClose = nullptr;
+    // Over the empty term list of a root without terms: where they are
+    // entered. Hidden otherwise.
+    velt::forms::Label* lblNoTerms = nullptr;
 
     // The terms of the root in code order (with their counts once graded).
     std::int32_t intTermCount = 0;

@@ -18,6 +18,7 @@
 #include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Frame.h"
+#include "platform/forms/Label.h"
 #include "platform/grid/FlexGrid.h"
 
 #include <QImage>
@@ -393,8 +394,9 @@ TEST_F(KeywordGradingTest, ChartButtonsWriteTermsOrBands) {
     EXPECT_TRUE(takeMessages().empty());
 }
 
-// A root without terms: empty grids, clicks do nothing, Command1 refuses
-// with 1334 before touching a table, Command2 writes five bands without
+// A root without terms: empty grids, the term list saying where terms are
+// entered, clicks do nothing, Command1 refuses with 1334 and the same
+// direction before touching a table, Command2 writes five bands without
 // counts. A subject without filtered patents: every count 0.
 TEST_F(KeywordGradingTest, RootWithoutTermsAndSubjectWithoutPatents) {
     const std::int32_t s = example();
@@ -406,6 +408,9 @@ TEST_F(KeywordGradingTest, RootWithoutTermsAndSubjectWithoutPatents) {
     EXPECT_TRUE(takeMessages().empty());
     EXPECT_EQ(dialog->intTermCount, 0);
     EXPECT_EQ(cells(*dialog->msgGrid1, 3), (Grid{{"", "", ""}}));
+    EXPECT_TRUE(dialog->lblNoTerms->isVisibleTo(dialog.get()));
+    EXPECT_EQ(dialog->lblNoTerms->Caption(),
+              "기술구성요소가 없습니다.\n기술구성요소는 주제 → 코드관리 → 기술구성요소에서 입력합니다.");
     EXPECT_EQ(cells(*dialog->msgGrid2, 2), (Grid{{" 0%  ~  20%", ""},
                                                 {"21% ~  40%", ""},
                                                 {"41% ~  60%", ""},
@@ -419,7 +424,8 @@ TEST_F(KeywordGradingTest, RootWithoutTermsAndSubjectWithoutPatents) {
 
     const std::string before = dumpDatabase();
     dialog->Command1_Click();
-    EXPECT_EQ(takeMessages(), (Lines{"해당자료가 없습니다."}));
+    EXPECT_EQ(takeMessages(),
+              (Lines{"해당자료가 없습니다.\n기술구성요소는 주제 → 코드관리 → 기술구성요소에서 입력합니다."}));
     EXPECT_EQ(gintChartResult, -1);
     EXPECT_TRUE(dialog->Loaded());
     EXPECT_EQ(dumpDatabase(), before);
@@ -433,6 +439,7 @@ TEST_F(KeywordGradingTest, RootWithoutTermsAndSubjectWithoutPatents) {
     const std::int32_t empty = addSubject("특허 없음", m_root);
     patent(empty, m_root, "E1", "ab", N, 0);
     auto none = open<frmChart042Condition>(empty, "CHT042");
+    EXPECT_FALSE(none->lblNoTerms->isVisibleTo(none.get()));
     EXPECT_EQ(cells(*none->msgGrid1, 3)[0], (Lines{"ab", "ab,x_y, ,알파", "0"}));
     for (const Lines& band : cells(*none->msgGrid2, 2)) EXPECT_EQ(band[1], "0");
     none->Command1_Click();
