@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 
 #include <memory>
+#include <vector>
 
 CAnalysisView::CAnalysisView(QWidget* parent) : QTreeWidget(parent), m_pMainFrame(g_pMainFrame) {
     setObjectName(QStringLiteral("CAnalysisView"));
@@ -35,6 +36,13 @@ void CAnalysisView::OpenWizard() {
 void CAnalysisView::BuildTree() {
     if (!m_pMainFrame) return;
     const QString label = m_pMainFrame->m_strSubjectLabel;
+    // The tree is built again each time its tab is chosen; the groups the
+    // user opened stay open while the subject stays the same.
+    const std::int32_t subjectId = m_pMainFrame->m_nSubjectId;
+    std::vector<bool> open(size_t(velt::catalogue::kCategoryCount), false);
+    if (m_hRoot && m_builtForSubject == subjectId && m_hRoot->childCount() == velt::catalogue::kCategoryCount)
+        for (int c = 0; c < velt::catalogue::kCategoryCount; ++c) open[size_t(c)] = m_hRoot->child(c)->isExpanded();
+    m_builtForSubject = subjectId;
     clear();
     m_hRoot = new QTreeWidgetItem(this, QStringList{label});
     for (int c = 0; c < velt::catalogue::kCategoryCount; ++c) {
@@ -44,6 +52,8 @@ void CAnalysisView::BuildTree() {
     }
     setCurrentItem(m_hRoot);
     m_hRoot->setExpanded(true);
+    for (int c = 0; c < velt::catalogue::kCategoryCount; ++c)
+        if (open[size_t(c)]) m_hRoot->child(c)->setExpanded(true);
 }
 
 void CAnalysisView::OnSelChanged() {

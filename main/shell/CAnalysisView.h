@@ -9,8 +9,10 @@
 
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CEVPropertySheet;
 class CMainFrame;
@@ -32,7 +34,9 @@ public:
     explicit CAnalysisView(QWidget* parent = nullptr);
     ~CAnalysisView() override;
 
-    // Rebuilds the whole tree; the root takes the frame's subject label.
+    // Rebuilds the whole tree; the root takes the frame's subject label. The
+    // groups that were open stay open when the frame's subject is the one
+    // the tree was last built for.
     void BuildTree();
 
     // The analysis index of a title (the frame's chart names 0-45), -1 when
@@ -81,6 +85,8 @@ protected:
 
 private:
     void OnSelChanged();
+    // The frame's subject when the tree was last built.
+    std::optional<std::int32_t> m_builtForSubject;
     // Opens the record set and the view of index i, then closes the set.
     void OpenChart(int i, std::int32_t subjectId);
 };

@@ -12,6 +12,10 @@ public:
     // Shows the window maximised, whatever state was asked for.
     void ActivateFrame();
 
+    // The name of the subject whose analysis the window shows, set when the
+    // window is made; the tab strip tells windows of one analysis apart by it.
+    QString m_strSubjectName;
+
 protected:
     // A closed window's view is closed with it at once (its snapshot goes back
     // to the frame then), although the window itself is deleted later.

@@ -1,5 +1,7 @@
 #include "main/shell/CMdiClientTabWnd.h"
 
+#include "main/shell/CChildFrame.h"
+
 #include <QDragMoveEvent>
 #include <QLinearGradient>
 #include <QMdiArea>
@@ -7,6 +9,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CMdiTabCtrl::CMdiTabCtrl(CMdiClientTabWnd* owner, QWidget* parent) : QTabBar(parent), m_pOwner(owner) {
     setObjectName(QStringLiteral("mdiTabs"));
@@ -50,7 +54,9 @@ bool CMdiTabCtrl::AddTab(QMdiSubWindow* window) {
     if (icon.isNull() && window->widget()) icon = window->widget()->windowIcon();
     const QSignalBlocker block(this);
     addTab(icon, title);
-    m_aTabs.push_back({title, window, window});
+    const auto* child = qobject_cast<const CChildFrame*>(window);
+    m_aTabs.push_back({title, window, window, child ? child->m_strSubjectName : QString()});
+    RefreshTexts();
     // A window that closes or goes loses its tab at once.
     window->installEventFilter(this);
     connect(window, &QObject::destroyed, this, &CMdiTabCtrl::RemoveGoneTab);
@@ -65,6 +71,7 @@ void CMdiTabCtrl::RemoveGoneTab(const QObject* gone) {
             const QSignalBlocker block(this);
             removeTab(int(i));
             m_aTabs.erase(m_aTabs.begin() + std::ptrdiff_t(i));
+            RefreshTexts();
             return;
         }
     }
@@ -78,10 +85,33 @@ bool CMdiTabCtrl::RemoveTab(const QMdiSubWindow* window) {
             const QSignalBlocker block(this);
             removeTab(int(i));
             m_aTabs.erase(m_aTabs.begin() + std::ptrdiff_t(i));
+            RefreshTexts();
             return true;
         }
     }
     return false;
+}
+
+QString CMdiTabCtrl::TabTextAt(int index) const {
+    if (index < 0 || index >= int(m_aTabs.size())) return {};
+    const MdiTabEntry& tab = m_aTabs[size_t(index)];
+    if (tab.strSubject.isEmpty()) return tab.strTitle;
+    const bool sameTitleElsewhere = std::any_of(m_aTabs.begin(), m_aTabs.end(), [&tab](const MdiTabEntry& other) {
+        return &other != &tab && other.strTitle == tab.strTitle && other.strSubject != tab.strSubject;
+    });
+    return sameTitleElsewhere ? tab.strTitle + QStringLiteral(" - ") + tab.strSubject : tab.strTitle;
+}
+
+void CMdiTabCtrl::RefreshTexts() {
+    const QSignalBlocker block(this);
+    for (int i = 0; i < int(m_aTabs.size()) && i < count(); ++i) {
+        const QString text = TabTextAt(i);
+        if (tabText(i) != text) setTabText(i, text);
+        const MdiTabEntry& tab = m_aTabs[size_t(i)];
+        const QString tip =
+            tab.strSubject.isEmpty() ? tab.strTitle : tab.strTitle + QStringLiteral("\n주제: ") + tab.strSubject;
+        if (tabToolTip(i) != tip) setTabToolTip(i, tip);
+    }
 }
 
 void CMdiTabCtrl::UpdateTabs() {
@@ -106,7 +136,7 @@ void CMdiTabCtrl::UpdateTabs() {
             const QString title = GetChildTitle(window);
             if (m_aTabs[size_t(index)].strTitle != title) {
                 m_aTabs[size_t(index)].strTitle = title;
-                setTabText(index, title);
+                RefreshTexts();
             }
         } else if (index >= 0) {
             RemoveTab(window);
@@ -118,6 +148,8 @@ void CMdiTabCtrl::UpdateTabs() {
         const QSignalBlocker block(this);
         setCurrentIndex(activeIndex);
     }
+    // Windows that went may leave a title no longer shared.
+    RefreshTexts();
     m_bUpdating = false;
 }
 

@@ -4,7 +4,9 @@
 // icon and title. Clicking a tab activates its window (and so its snapshot),
 // double-clicking maximises or restores it, dragging anything over a tab
 // brings its window to the front and nothing can be dropped on the strip.
-// Titles are polled every 500 ms; a closed window's tab goes at once. The
+// Titles are polled every 500 ms; a closed window's tab goes at once. Two
+// windows of one analysis for different subjects are told apart by the
+// subject's name on the tab, and every tab's tooltip names its subject. The
 // same object draws the client area's background picture, stretched.
 //
 // CMdiClientTabWnd holds the client area and the strip in one widget that
@@ -22,13 +24,15 @@ class QMdiSubWindow;
 class QTimer;
 class CMdiClientTabWnd;
 
-// One tab: the text shown and its window. pKey is the same window as a
+// One tab: the window's title and its window. pKey is the same window as a
 // plain object address, so the tab can be found while the window is being
 // destroyed, when it is no longer a sub-window and pWnd must not be read.
+// strSubject is the name of the window's subject (empty when not known).
 struct MdiTabEntry {
     QString strTitle;
     QPointer<QMdiSubWindow> pWnd;
     const QObject* pKey = nullptr;
+    QString strSubject;
 };
 
 class CMdiTabCtrl : public QTabBar {
@@ -48,6 +52,10 @@ public:
     // The tab of a window being destroyed (called from its destroyed signal).
     void RemoveGoneTab(const QObject* gone);
     static QString GetChildTitle(const QMdiSubWindow* window);
+    // The tab's text: the window's title, followed by " - " and its
+    // subject's name while another tab carries the same title for another
+    // subject. Its tooltip names the subject always.
+    QString TabTextAt(int index) const;
     QMdiSubWindow* WindowAt(int index) const;
     const std::vector<MdiTabEntry>& Tabs() const { return m_aTabs; }
 
@@ -65,6 +73,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Sets every tab's text and tooltip from the entries.
+    void RefreshTexts();
+
     CMdiClientTabWnd* m_pOwner;
     std::vector<MdiTabEntry> m_aTabs;
     QTimer* m_timer = nullptr;

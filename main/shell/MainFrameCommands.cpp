@@ -25,6 +25,9 @@
 
 namespace {
 const QString kViewSettingFile = QStringLiteral("view.dat");
+// The help messages are ours, not the application title's boxes: they name
+// the program as its help menu does ("VELT 2 정보").
+const QString kHelpTitle = QStringLiteral("VELT 2");
 
 // Handlers of the analysis views, by command.
 const char* ViewHandler(int id) {
@@ -301,11 +304,11 @@ void CMainFrame::OnHelpFile() {
     // looked for, rather than nothing happening.
     const QString help = QDir(m_strWorkDir).filePath(QStringLiteral("VELT_help.chm"));
     if (!QFileInfo(help).isFile()) {
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_NO_HELP_FILE, help), orbinal::kAppTitle);
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_NO_HELP_FILE, help), kHelpTitle);
         return;
     }
     if (!velt::win::openWithDefaultProgram(help.toStdString()))
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_OPEN_HELP_FILE, help), orbinal::kAppTitle);
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_OPEN_HELP_FILE, help), kHelpTitle);
 }
 
 void CMainFrame::LoadViewSetting() {

@@ -24,6 +24,7 @@ QWidget* CMainFrame::OpenAnalysisView(int nIndex) {
     }
     child->setWidget(view);
     child->setWindowTitle(view->windowTitle());
+    child->m_strSubjectName = SubjectName();
     m_pMdiClient->addSubWindow(child);
     child->ActivateFrame();
     m_pMdiClient->setActiveSubWindow(child);

@@ -43,7 +43,7 @@ void RegisterShellStrings() {
                 {IDS_OFFER_SAVE_WORKBOOK,
                  "Excel 파일을 열 수 없습니다.\n%1\n\n이 파일을 다른 이름으로 저장하시겠습니까?"},
                 {IDS_CANNOT_SAVE_WORKBOOK, "Excel 파일을 저장할 수 없습니다.\n%1"},
-                {IDS_NO_HELP_FILE, "도움말 파일이 없습니다. 도움말 파일은 프로그램과 함께 제공되지 않습니다.\n찾은 곳: %1"},
+                {IDS_NO_HELP_FILE, "도움말 파일이 없습니다. 도움말 파일은 프로그램과 함께 제공되지 않습니다.\n찾아본 곳: %1"},
                 {IDS_CANNOT_OPEN_HELP_FILE, "도움말 파일을 여는 프로그램이 없습니다.\n%1"},
             });
     });

@@ -138,8 +138,9 @@ TEST_F(FrameCommandsTest, HelpOpensTheHelpFileWithTheDefaultProgram) {
     EXPECT_TRUE(m_launches->requests.empty());
     ASSERT_EQ(m_script->messages().size(), 2u);
     for (const auto& m : m_script->messages()) {
-        EXPECT_EQ(m.prompt, "도움말 파일이 없습니다. 도움말 파일은 프로그램과 함께 제공되지 않습니다.\n찾은 곳: " + help);
-        EXPECT_EQ(m.title, "Velt 2");
+        EXPECT_EQ(m.prompt, "도움말 파일이 없습니다. 도움말 파일은 프로그램과 함께 제공되지 않습니다.\n찾아본 곳: " + help);
+        // Titled as the help menu names the program.
+        EXPECT_EQ(m.title, "VELT 2");
     }
 
     WriteFile(m_home.file("VELT_help.chm"), "help");
@@ -253,11 +254,15 @@ TEST_F(FrameCommandsTest, ASwitchThatCannotBeRecordedWhollyLeavesEverythingAsItW
     struct Case {
         const char* why;
         fs::path blocker;  // a folder where the switch needs a file
-        const char* message;
+        std::string message;
     } cases[] = {
         {"the data source cannot be registered", m_home.file("datasources.ini.lock"), "ODBC Config Error"},
-        {"DBN.dat cannot be staged", m_home.file("DBN.dat.new"), nullptr},
-        {"DBN.dat cannot be replaced after the two others were", m_home.file("DBN.dat"), nullptr},
+        {"DBN.dat cannot be staged", m_home.file("DBN.dat.new"),
+         "파일을 쓸 수 없습니다.\n같은 이름의 폴더가 있습니다.\n(" + m_home.file("DBN.dat.new").string() +
+             ": Is a directory)"},
+        {"DBN.dat cannot be replaced after the two others were", m_home.file("DBN.dat"),
+         "파일을 쓸 수 없습니다.\n같은 이름의 폴더가 있습니다.\n(" + m_home.file("DBN.dat").string() +
+             ": Is a directory)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -268,10 +273,7 @@ TEST_F(FrameCommandsTest, ASwitchThatCannotBeRecordedWhollyLeavesEverythingAsItW
         m_script->chooseFile(other.string());
         Frame().OnOpenDatabase();
         ASSERT_EQ(m_script->messages().size(), 1u);
-        if (c.message)
-            EXPECT_EQ(m_script->messages()[0].prompt, c.message);
-        else
-            EXPECT_EQ(m_script->messages()[0].prompt, "파일을 쓸 수 없습니다.\n" + m_home.file("DBN.dat").string());
+        EXPECT_EQ(m_script->messages()[0].prompt, c.message);
         EXPECT_EQ(CurrentDatabaseRecord(), before);
         EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
         for (const char* staged : {"Veltpath.dat.new", "dsn.dat.new"}) EXPECT_FALSE(fs::exists(m_home.file(staged)));
@@ -320,6 +322,50 @@ TEST_F(FrameCommandsTest, TheAnalysisTabIsRefusedWhileTheDatabaseItselfIsSelecte
     CSizingTabCtrlBar* bottom = Frame().m_wndMessagePane;
     QTest::mouseClick(bottom->GetTabBar(), Qt::LeftButton, {}, bottom->GetTabBar()->tabRect(1).center());
     EXPECT_EQ(bottom->GetActiveTab(), 1);
+}
+
+// The groups the user opened in the analysis tree stay open when the user
+// goes to the subject tab and back, while the subject stays the same; with
+// another subject the tree starts closed again.
+TEST_F(FrameCommandsTest, TheAnalysisTreeKeepsTheOpenedGroupsWhileTheSubjectStays) {
+    CSizingTabCtrlBar* pane = Frame().m_wndLeftPane;
+    QTabBar* tabs = pane->GetTabBar();
+    Frame().show();
+    ASSERT_NE(SelectNewSubject(5, "반도체"), nullptr);
+    const auto toTab = [&](int tab) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center()); };
+    const auto openGroups = [&] {
+        auto* analysis = pane->GetView<CAnalysisView>();
+        std::vector<int> open;
+        for (int c = 0; c < analysis->m_hRoot->childCount(); ++c)
+            if (analysis->m_hRoot->child(c)->isExpanded()) open.push_back(c);
+        return open;
+    };
+    toTab(1);
+    ASSERT_EQ(pane->GetActiveTab(), 1);
+    auto* analysis = pane->GetView<CAnalysisView>();
+    EXPECT_TRUE(analysis->m_hRoot->isExpanded());
+    EXPECT_EQ(openGroups(), std::vector<int>{});
+    analysis->m_hRoot->child(2)->setExpanded(true);
+    analysis->m_hRoot->child(9)->setExpanded(true);
+
+    toTab(0);
+    toTab(1);
+    ASSERT_EQ(pane->GetActiveTab(), 1);
+    EXPECT_TRUE(analysis->m_hRoot->isExpanded());
+    EXPECT_EQ(openGroups(), (std::vector<int>{2, 9}));
+    EXPECT_EQ(analysis->m_hRoot->text(0), QStringLiteral("반도체(3/5)"));
+    // A group closed again stays closed.
+    analysis->m_hRoot->child(2)->setExpanded(false);
+    toTab(0);
+    toTab(1);
+    EXPECT_EQ(openGroups(), std::vector<int>{9});
+
+    toTab(0);
+    ASSERT_NE(SelectNewSubject(6, "배터리"), nullptr);
+    toTab(1);
+    ASSERT_EQ(pane->GetActiveTab(), 1);
+    EXPECT_EQ(analysis->m_hRoot->text(0), QStringLiteral("배터리(3/5)"));
+    EXPECT_EQ(openGroups(), std::vector<int>{});
 }
 
 }  // namespace

@@ -57,10 +57,10 @@ protected:
         FrameFixture::TearDown();
     }
     // What the analysis tree does once the data manager has prepared a chart.
-    QWidget* OpenView(int index) {
+    QWidget* OpenView(int index, const QString& subject = QStringLiteral("반도체")) {
         CMainFrame& f = Frame();
         f.m_strChartName = f.m_astrChartName[size_t(index)];
-        f.m_strSubjectName = QStringLiteral("반도체");
+        f.m_strSubjectName = subject;
         if (!f.OpenChartRecordset(index)) return nullptr;
         QWidget* view = f.OpenAnalysisView(index);
         f.CloseChartRecordsets();
@@ -501,6 +501,34 @@ TEST_F(FrameViewsTest, AnalysisWindowsOpenMaximisedAndARestoredOneStaysRestored)
     // A double click maximises it again.
     tabs->OnDoubleClick(1);
     EXPECT_TRUE(windows[1]->isMaximized());
+}
+
+// Two windows of one analysis for different subjects: their tabs carry the
+// subject's name after the title, other tabs only the title; every tab's
+// tooltip names its subject. When one of the two goes, the other's tab
+// shows the title alone again.
+TEST_F(FrameViewsTest, TabsOfOneAnalysisForTwoSubjectsCarryTheSubjectsName) {
+    Frame().show();
+    ASSERT_NE(OpenView(5, QStringLiteral("반도체")), nullptr);
+    ASSERT_NE(OpenView(6, QStringLiteral("반도체")), nullptr);
+    ASSERT_NE(OpenView(5, QStringLiteral("하늬솔 배터리")), nullptr);
+    CMdiTabCtrl* tabs = Frame().m_wndMdiTabs->TabCtrl();
+    tabs->UpdateTabs();
+    ASSERT_EQ(tabs->count(), 3);
+    const QString five = Frame().m_astrChartName[5];
+    const QString six = Frame().m_astrChartName[6];
+    EXPECT_EQ(tabs->tabText(0), five + QStringLiteral(" - 반도체"));
+    EXPECT_EQ(tabs->tabText(1), six);
+    EXPECT_EQ(tabs->tabText(2), five + QStringLiteral(" - 하늬솔 배터리"));
+    EXPECT_EQ(tabs->tabToolTip(1), six + QStringLiteral("\n주제: 반도체"));
+    EXPECT_EQ(tabs->tabToolTip(2), five + QStringLiteral("\n주제: 하늬솔 배터리"));
+
+    tabs->WindowAt(2)->close();
+    QCoreApplication::processEvents();
+    tabs->UpdateTabs();
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), five);
+    EXPECT_EQ(tabs->tabToolTip(0), five + QStringLiteral("\n주제: 반도체"));
 }
 
 TEST_F(FrameViewsTest, HelpMenusFirstItemIsTheAboutBoxOnlyWithoutAnAnalysisWindow) {
