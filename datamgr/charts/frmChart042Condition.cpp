@@ -59,7 +59,7 @@ constexpr const char* kListFailed = "특허 목록을 읽지 못했습니다.";
 // (the subject menu's code tables, their tab of terms). The root's terms
 // serve all of its subjects.
 constexpr const char* kNoTermsHint =
-    "기술구성요소가 없습니다.\n기술구성요소는 주제 → 코드관리 → 기술구성요소에서 입력합니다.";
+    "기술구성요소가 없습니다.\n기술구성요소는 주제 → 코드관리 →\n기술구성요소에서 입력합니다.";
 constexpr const char* kWhereTermsGo = "기술구성요소는 주제 → 코드관리 → 기술구성요소에서 입력합니다.";
 
 void showFailure(const std::string& lead, const std::string& reason) {
@@ -103,8 +103,11 @@ frmChart042Condition::frmChart042Condition() {
     Command1->Move(4440, 3120, 1500, 375);
     // Below the list's head row, over its empty rows.
     lblNoTerms = new velt::forms::Label(Frame1);
-    lblNoTerms->Move(360, 900, 5415, 900);
+    lblNoTerms->Move(360, 1080, 5415, 900);
     lblNoTerms->setAlignment(velt::forms::vbCenter);
+    // On the grid's white, as the text of an empty list.
+    lblNoTerms->setAutoFillBackground(true);
+    lblNoTerms->setBackgroundRole(QPalette::Base);
     lblNoTerms->setCaption(kNoTermsHint);
     lblNoTerms->setVisible(false);
 

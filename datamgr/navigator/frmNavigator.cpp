@@ -36,6 +36,10 @@ constexpr int kButtonHeight = 375;
 // window's bottom and rise into the buttons.
 constexpr int kFrameWidth = 120;
 constexpr int kFrameHeight = 400;
+// The long-text box keeps this much room above the window's bottom edge:
+// flush with it, its lower border and scroll arrow went under the edge of
+// a maximised window.
+constexpr int kBottomMargin = 120;
 
 }  // namespace
 
@@ -216,8 +220,8 @@ void frmNavigator::Form_Resize() {
     const auto atLeast0 = [](int v) { return std::max(0, v); };
     const int width = Width() + kFrameWidth;
     const int height = Height() + kFrameHeight;
-    txtContent->setTop(atLeast0(height - txtContent->Height() - 400));
-    TabStrip1->setHeight(atLeast0(height - txtContent->Height() - 600));
+    txtContent->setTop(atLeast0(height - txtContent->Height() - 400 - kBottomMargin));
+    TabStrip1->setHeight(atLeast0(height - txtContent->Height() - 600 - kBottomMargin));
     TabStrip1->setWidth(atLeast0(width - 400));
     // The grid keeps whole pixels: the places beside it come from the width
     // computed here, not from the one read back.

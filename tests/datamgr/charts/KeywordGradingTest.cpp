@@ -410,7 +410,7 @@ TEST_F(KeywordGradingTest, RootWithoutTermsAndSubjectWithoutPatents) {
     EXPECT_EQ(cells(*dialog->msgGrid1, 3), (Grid{{"", "", ""}}));
     EXPECT_TRUE(dialog->lblNoTerms->isVisibleTo(dialog.get()));
     EXPECT_EQ(dialog->lblNoTerms->Caption(),
-              "기술구성요소가 없습니다.\n기술구성요소는 주제 → 코드관리 → 기술구성요소에서 입력합니다.");
+              "기술구성요소가 없습니다.\n기술구성요소는 주제 → 코드관리 →\n기술구성요소에서 입력합니다.");
     EXPECT_EQ(cells(*dialog->msgGrid2, 2), (Grid{{" 0%  ~  20%", ""},
                                                 {"21% ~  40%", ""},
                                                 {"41% ~  60%", ""},

@@ -220,11 +220,13 @@ TEST_F(NavigatorTest, ResizeFollowsTheFormAndNeverGoesNegative) {
     EXPECT_EQ(f.fraView->Left(), 9305);
     EXPECT_EQ(f.cmdClose->Left(), 9305);
     EXPECT_EQ(f.txtContent->Width(), 11210);
-    EXPECT_EQ(f.txtContent->Top(), 9115 - 1575 - 400);
-    EXPECT_EQ(f.TabStrip1->Height(), 9115 - 1575 - 600);
-    EXPECT_NEAR(f.msgGrid->Height(), 9115 - 1575 - 600 - 500, 15);
-    // The long-text box ends at the window's bottom, below the buttons.
-    EXPECT_EQ(f.txtContent->Top() + f.txtContent->Height(), 8715);
+    EXPECT_EQ(f.txtContent->Top(), 9115 - 1575 - 400 - 120);
+    EXPECT_EQ(f.TabStrip1->Height(), 9115 - 1575 - 600 - 120);
+    EXPECT_NEAR(f.msgGrid->Height(), 9115 - 1575 - 600 - 120 - 500, 15);
+    // The long-text box ends above the window's bottom edge, so that its
+    // border and scroll arrow stay in view, and below the tab strip.
+    EXPECT_EQ(f.txtContent->Top() + f.txtContent->Height(), 8715 - 120);
+    EXPECT_GE(f.txtContent->Top(), f.TabStrip1->Top() + f.TabStrip1->Height());
     EXPECT_LT(f.cmdClose->Top() + f.cmdClose->Height(), f.TabStrip1->Top() + f.TabStrip1->Height());
 
     f.setWidth(1500);
