@@ -79,10 +79,15 @@ void CSearchSite::LoadPlugin(const std::string& dbId) {
         if (ec || !std::filesystem::is_regular_file(file, ec)) continue;
         // The first folder that holds the file decides; a file that does not
         // load is not replaced by one from a later folder.
+        m_pluginFile = file;
         m_hPlugin = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (m_hPlugin) {
             const auto version = AsEntry<VeltPluginLayoutVersionFn>(::dlsym(m_hPlugin, VELT_ENTRY_LAYOUT_VERSION));
             m_bLayoutMatches = version && version() == VELT_PLUGIN_LAYOUT_VERSION;
+            m_strPluginError.clear();
+        } else {
+            const char* error = ::dlerror();
+            m_strPluginError = error ? error : "";
         }
         return;
     }
@@ -95,6 +100,11 @@ void* CSearchSite::LookUp(const char* name) const {
 
 bool CSearchSite::IsUsable() const {
     return m_pfnGenerateSearchURL && m_pfnParsePatentList && m_pfnParsePatentLinks && m_pfnParseDetailPatent;
+}
+
+bool CSearchSite::HasSearchRule() const {
+    return !m_ruleQuick.Values().m_strSearchType.empty() || !m_ruleAdvanced.Values().m_strSearchType.empty() ||
+           !m_ruleNumber.Values().m_strSearchType.empty();
 }
 
 std::string CSearchSite::GetHomePageUrl() const {

@@ -84,6 +84,14 @@ public:
     VeltGetBooleanFieldFn GetGetBooleanField() const { return m_pfnGetBooleanField; }
 
     bool IsPluginLoaded() const { return m_hPlugin != nullptr; }
+    // Whether the loaded plug-in was built for this layout of the records.
+    bool IsPluginLayoutMatching() const { return m_bLayoutMatches; }
+    // The plug-in file the folders gave (empty when none holds it), and why
+    // it did not load (empty when it did, or was not found).
+    const std::filesystem::path& GetPluginFile() const { return m_pluginFile; }
+    const std::string& GetPluginError() const { return m_strPluginError; }
+    // The site has a search rule of any type: it is meant to be searched.
+    bool HasSearchRule() const;
 
 private:
     void* LookUp(const char* name) const;
@@ -103,6 +111,8 @@ private:
     CDetailPatentRule m_ruleDetail;
     void* m_hPlugin = nullptr;
     bool m_bLayoutMatches = false;
+    std::filesystem::path m_pluginFile;
+    std::string m_strPluginError;
 };
 
 }  // namespace velt::agent

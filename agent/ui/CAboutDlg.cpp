@@ -6,6 +6,9 @@
 #include "platform/text/Replace.h"
 #include "platform/win/Registry.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -52,9 +55,12 @@ void CAboutDlg::OnInitDialog() {
     if (velt::win::regKeyExists(velt::win::kVeltRegistryKey)) {
         version = ReadValue("Version");
         date = ReadValue("Date");
-    } else {
-        version = "0";
     }
+    // Settings that name no version (an installation without an updater)
+    // leave the box to this build, as the main program's box does: its
+    // version, and the day its program file was made.
+    if (version.empty()) version = BuildVersion().toStdString();
+    if (date.empty()) date = BuildDate().toStdString();
     std::string line = LoadResString(221);
     velt::text::replaceAll(line, "%%version%%", version);
     m_staticVersion->setText(Qs(line));
@@ -62,6 +68,16 @@ void CAboutDlg::OnInitDialog() {
     velt::text::replaceAll(line, "%%date%%", date);
     m_staticDate->setText(Qs(line));
     m_staticNotice->setText(ResText(222));
+}
+
+QString CAboutDlg::BuildVersion() {
+    return QStringLiteral(VELT_BUILD_VERSION);
+}
+
+QString CAboutDlg::BuildDate() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    const QDateTime made = program.lastModified();
+    return made.isValid() ? made.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 }  // namespace velt::agent::ui

@@ -12,9 +12,14 @@ class CAboutDlg : public QDialog {
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 
-    // Reads "Version" and "Date" under the VELT key (key missing: version
-    // "0", date empty) into the three lines.
+    // Reads "Version" and "Date" under the VELT key into the three lines;
+    // a value the settings do not hold is this build's (BuildVersion,
+    // BuildDate).
     void OnInitDialog();
+
+    // The project's version; the day the running program's file was made.
+    static QString BuildVersion();
+    static QString BuildDate();
 
     QLabel* m_staticVersion = nullptr;  // 1103
     QLabel* m_staticDate = nullptr;     // 1105

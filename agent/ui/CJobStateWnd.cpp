@@ -105,10 +105,25 @@ void CJobStateWnd::SetRowText(std::int32_t nJobId, const std::string& strState) 
     if (row >= 0) m_list->topLevelItem(row)->setText(kColState, Qs(strState));
 }
 
+void CJobStateWnd::TakeRow(QTreeWidgetItem* item) {
+    const bool selected = item->isSelected();
+    delete m_list->takeTopLevelItem(m_list->indexOfTopLevelItem(item));
+    // The list moves its current row to the next job when the selected one
+    // goes, which would select a job the user never chose: a second click
+    // on "취소" would cancel it too. No row stays selected until the user
+    // selects one.
+    if (selected) {
+        m_list->setCurrentItem(nullptr);
+        m_list->clearSelection();
+        m_nSelectedRow = -1;
+        m_btnCancel->setEnabled(false);
+    }
+}
+
 void CJobStateWnd::RemoveRow(std::int32_t nJobId) {
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
         if (m_list->topLevelItem(row)->text(kColJobId).toLongLong() == nJobId) {
-            delete m_list->takeTopLevelItem(row);
+            TakeRow(m_list->topLevelItem(row));
             break;
         }
     }
@@ -158,7 +173,7 @@ void CJobStateWnd::OnCancelJob() {
     if (selected.size() != 1) return;
     QTreeWidgetItem* item = selected.front();
     const std::int32_t jobId = static_cast<std::int32_t>(item->text(kColJobId).toLongLong());
-    delete m_list->takeTopLevelItem(m_list->indexOfTopLevelItem(item));
+    TakeRow(item);
     if (m_pManager) m_pManager->OnCommand(velt::ID_JOB_CANCEL, jobId);
     if (m_list->topLevelItemCount() == 0 && m_pHost) m_pHost->hide();
 }

@@ -12,6 +12,7 @@
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace velt::agent {
 class CJobMangerWnd;
@@ -75,6 +76,8 @@ public:
 
 private:
     int FindRowText(const QString& jobIdText) const;
+    // Deletes a row; when it was the selected one, no row is selected after.
+    void TakeRow(QTreeWidgetItem* item);
     void LayoutControls();
     void resizeEvent(QResizeEvent* event) override;
 

@@ -15,6 +15,7 @@
 #include "agent/ui/CJobStateWnd.h"
 #include "agent/ui/CReservationDlg.h"
 #include "agent/ui/CSystemTray.h"
+#include "agent/ui/SearchPages.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/ModalDialog.h"
@@ -250,10 +251,18 @@ void CMainFrame::OnFreeSearch(std::int32_t nJobId, std::int32_t nSubjectId) {
 }
 
 void CMainFrame::OnPaidSearch(std::int32_t nSubjectId) {
-    if (!m_pPaidSiteBrowser) {
-        const AgentWindowMakers& makers = AgentWindows();
-        if (makers.paidSiteBrowser) m_pPaidSiteBrowser = makers.paidSiteBrowser();
+    const AgentWindowMakers& makers = AgentWindows();
+    if (!m_pPaidSiteBrowser && !makers.paidSiteBrowser) {
+        ShowMissingWindow(kPaidSiteBrowserName);
+        return;
     }
+    // Without the paid site the browser would open on no page, its buttons
+    // disabled for good: say what is missing and where it goes instead.
+    if (const std::string missing = PaidSiteMissingText(); !missing.empty()) {
+        velt::forms::MsgBox(missing, velt::forms::vbExclamation);
+        return;
+    }
+    if (!m_pPaidSiteBrowser) m_pPaidSiteBrowser = makers.paidSiteBrowser();
     if (!m_pPaidSiteBrowser) {
         ShowMissingWindow(kPaidSiteBrowserName);
         return;

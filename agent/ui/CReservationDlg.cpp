@@ -227,7 +227,11 @@ void CReservationDlg::OnDoubleClick(int nRow) {
 }
 
 void CReservationDlg::OnItemChanged() {
-    m_btnModify->setEnabled(m_list->selectedItems().size() == 1);
+    const qsizetype selected = m_list->selectedItems().size();
+    m_btnModify->setEnabled(selected == 1);
+    // "삭제" deletes the selected rows: with none (an empty list above all)
+    // it would do nothing.
+    m_btnDelete->setEnabled(selected >= 1);
 }
 
 void CReservationDlg::OnClose() {

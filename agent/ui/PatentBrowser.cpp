@@ -1,6 +1,8 @@
 #include "agent/ui/PatentBrowser.h"
 
+#include "agent/engine/PageToShow.h"
 #include "agent/ui/AgentUi.h"
+#include "platform/html/HtmlPage.h"
 #include "platform/html/HtmlView.h"
 
 #include <QCloseEvent>
@@ -18,7 +20,9 @@ CPatentBrowserFrame::CPatentBrowserFrame(QWidget* view, html::HtmlPage& page) {
     Init(view, page);
 }
 
-CPatentBrowserFrame::~CPatentBrowserFrame() = default;
+CPatentBrowserFrame::~CPatentBrowserFrame() {
+    StopFetch();
+}
 
 void CPatentBrowserFrame::Init(QWidget* view, html::HtmlPage& page) {
     setObjectName(QStringLiteral("_VELTNOLK_PATENT_BROWSER"));
@@ -36,8 +40,31 @@ void CPatentBrowserFrame::Init(QWidget* view, html::HtmlPage& page) {
     connect(m_page, &html::HtmlPage::loadFinished, this, [this] { OnDocumentComplete(); });
 }
 
-void CPatentBrowserFrame::Navigate(const std::string& url) {
-    m_page->navigate(QUrl(QString::fromStdString(url)));
+void CPatentBrowserFrame::Navigate(const std::string& url, const std::string& site) {
+    StopFetch();
+    m_cancel.reset();
+    const std::uint64_t ticket = ++m_ticket;
+    m_fetch = std::thread([this, ticket, url, site] {
+        const PageToShow page = FetchPageToShow(url, site, &m_cancel);
+        // Queued to the window, which joins this thread before it goes: a
+        // window gone meanwhile gets nothing.
+        QMetaObject::invokeMethod(
+            this, [this, ticket, url, page] { ShowFetched(ticket, url, page); }, Qt::QueuedConnection);
+    });
+}
+
+void CPatentBrowserFrame::StopFetch() {
+    m_cancel.cancel();
+    if (m_fetch.joinable()) m_fetch.join();
+}
+
+void CPatentBrowserFrame::ShowFetched(std::uint64_t ticket, const std::string& url, const PageToShow& page) {
+    // Only the page asked for last.
+    if (ticket != m_ticket) return;
+    if (page.ok)
+        m_page->showPage(QByteArray::fromStdString(page.text), QUrl(QString::fromStdString(page.url)));
+    else if (!m_cancel.isCancelled())
+        m_page->navigate(QUrl(QString::fromStdString(url)));
 }
 
 void CPatentBrowserFrame::OnTitleChanged(const QString& title) {

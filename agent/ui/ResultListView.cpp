@@ -50,8 +50,9 @@ const SearchUrlValues& UrlRule(const CSearchSite& site, int searchType) {
 }
 
 // The link with its patent number replaced by the placeholder: the piece
-// from the start marker to the end of the end marker (or, when
-// `openEnd`, to the end of the link when no end marker follows).
+// from the start marker to the end of the end marker, or to the end of the
+// link when the end marker is empty (or, when `openEnd`, when no end marker
+// follows).
 std::string LinkTemplate(const CSearchSite& site, const SearchUrlValues& rule, const std::string& link, bool openEnd) {
     const std::string& pre = rule.m_strPatentNumPre;
     const std::string& post = rule.m_strPatentNumPost;
@@ -61,10 +62,13 @@ std::string LinkTemplate(const CSearchSite& site, const SearchUrlValues& rule, c
     } else {
         const std::size_t start = link.find(pre);
         if (start == std::string::npos) return {};
-        const std::size_t end = link.find(post, start + pre.size());
+        // An empty end marker means the number runs to the end of the link
+        // (".../detail/pn/1020200000001"): found at once, it would leave the
+        // number in the template behind the placeholder.
+        const std::size_t end = post.empty() ? std::string::npos : link.find(post, start + pre.size());
         std::string piece, with;
-        if (end == std::string::npos) {
-            if (!openEnd) return {};
+        if (post.empty() || end == std::string::npos) {
+            if (!post.empty() && !openEnd) return {};
             piece = link.substr(start);
             with = pre + "%%PatentNum%%";
         } else {
@@ -295,10 +299,20 @@ void CSearchResultListView::RebuildSiteLists() {
         hits->setGeometry(m_siteLabel->x(), m_siteLabel->geometry().bottom() + 3,
                           m_rangeLabel->geometry().right() - m_siteLabel->x() + 1, 240);
         hits->hide();
-        connect(hits, &CHitListCtrl::openAddress, this, &CSearchResultListView::OpenPatentBrowser);
+        connect(hits, &CHitListCtrl::openAddress, this,
+                [this, hits](const std::string& url) { OpenPatentBrowser(url, hits->m_strSiteName); });
         m_hitLists.push_back(hits);
     }
     ShowHitList(m_nCurrentRow);
+    // The labels of the search before name sites and hits that are gone; a
+    // search that fails must not leave them standing.
+    m_siteLabel->setText(Qs(FilledText(140, "%%dbname%%", "")));
+    ShowRange(0);
+}
+
+void CSearchResultListView::ShowRange(int total) {
+    m_rangeLabel->setText(total > 0 ? Qs(FilledText(185, "%%to%%", Decimal(std::min(total, kRangeLabelCap))))
+                                    : QString());
 }
 
 void CSearchResultListView::ShowHitList(int row) {
@@ -422,7 +436,7 @@ void CSearchResultListView::ShowPage() {
     const int size = PageSize();
     const int count = std::min(m_block.m_nResult, static_cast<int>(m_block.m_astrNumbers.size()));
     if (count > 0) {
-        m_rangeLabel->setText(Qs(FilledText(185, "%%to%%", Decimal(std::min(total, kRangeLabelCap)))));
+        ShowRange(total);
         const int first = (m_nCurrentPage - 1) * size;
         const bool ipdl = m_strCurrentSite == "IPDL";
         for (int i = 0; i < count; ++i) {
@@ -474,6 +488,7 @@ void CSearchResultListView::OnSiteClick(int row) {
     if (row < 0 || row >= static_cast<int>(m_names.size())) {
         m_nCurrentRow = -1;
         m_siteLabel->setText(Qs(FilledText(140, "%%dbname%%", "")));
+        ShowRange(0);
         m_strCurrentSite.clear();
         m_strCurrentQuery.clear();
         if (m_nShownRow >= 0) m_hitLists[static_cast<std::size_t>(m_nShownRow)]->setEnabled(false);
@@ -487,6 +502,8 @@ void CSearchResultListView::OnSiteClick(int row) {
     ShowHitList(row);
     const CHitListCtrl* hits = m_hitLists[static_cast<std::size_t>(row)];
     m_nSiteTotal = hits->m_nTotal;
+    // The range this site's hits allow, not that of the site fetched last.
+    ShowRange(hits->topLevelItemCount() > 0 ? m_nSiteTotal : 0);
     m_nCurrentPage = hits->m_nPage;
     m_strDetailTemplate = hits->m_strDetailTemplate;
     m_siteList->setCurrentItem(m_siteList->topLevelItem(row));
@@ -657,7 +674,7 @@ void CSearchResultListView::OpenCurrentSearchPage() {
     if (!url.empty()) OpenInExternalBrowser(url);
 }
 
-void CSearchResultListView::OpenPatentBrowser(const std::string& url) {
+void CSearchResultListView::OpenPatentBrowser(const std::string& url, const std::string& site) {
     if (m_openBrowser) {
         m_openBrowser(url);
         return;
@@ -669,7 +686,7 @@ void CSearchResultListView::OpenPatentBrowser(const std::string& url) {
     }
     m_browser->show();
     m_browser->raise();
-    m_browser->Navigate(url);
+    m_browser->Navigate(url, site);
 }
 
 bool CSearchResultListView::eventFilter(QObject* watched, QEvent* event) {

@@ -83,7 +83,8 @@ public:
     std::string MakeDetailTemplate(const std::string& link) const;
     std::string MakeCurrentSearchUrl() const;
     void OpenCurrentSearchPage();
-    void OpenPatentBrowser(const std::string& url);
+    // Opens a hit of `site` at `url` in the patent browser.
+    void OpenPatentBrowser(const std::string& url, const std::string& site);
 
     // Tests: the engine, the job manager, the reservations and the browser.
     void SetEngine(CSearchEngine* engine) { m_engine = engine; }
@@ -137,6 +138,9 @@ private:
     int PageSize() const;
     int MaxPage() const;
     void ShowHitList(int row);
+    // The download range label (1083) for a site of `total` hits; empty
+    // when it has none.
+    void ShowRange(int total);
     void MoveToNextSite();
     void BuildRequests(std::vector<std::string>& names, std::vector<std::string>& templates,
                        std::vector<CDownloadRequest>& requests) const;

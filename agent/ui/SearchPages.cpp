@@ -7,6 +7,7 @@
 #include "agent/engine/PluginFiles.h"
 #include "agent/ui/AgentUi.h"
 #include "agent/ui/CMainFrame.h"
+#include "agent/ui/NoBrowserDialog.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/text/Replace.h"
 #include "platform/win/Shell.h"
@@ -55,7 +56,15 @@ std::string MissingResultsText() {
     return text;
 }
 
-std::string NoSiteText() {
+namespace {
+
+std::vector<std::filesystem::path> PluginFolders() {
+    const CSearchSiteList* sites = AgentSiteList();
+    return sites ? sites->GetPluginFolders() : DefaultPluginFolders();
+}
+
+// Where a site's three files and its plug-in `pluginFile` go.
+std::string SiteFilesText(const std::string& pluginFile) {
     std::string configFolder = "$VELT_HOME";
     std::string pluginFolder;
     const CSearchSiteList* sites = AgentSiteList();
@@ -64,12 +73,65 @@ std::string NoSiteText() {
     } catch (const std::exception&) {
         // No working folder: its variable is named instead.
     }
-    const std::vector<std::filesystem::path> pluginFolders = sites ? sites->GetPluginFolders() : DefaultPluginFolders();
+    const std::vector<std::filesystem::path> pluginFolders = PluginFolders();
     if (!pluginFolders.empty()) pluginFolder = pluginFolders.front().lexically_normal().string();
+    return "사이트의 설정은 이 폴더의 search_url.cfg, patent_list.cfg, detail_patent.cfg에 적고\n    " + configFolder +
+           "\n그 플러그인 파일(" + pluginFile + ")은 이 폴더에 두십시오.\n    " + pluginFolder + "\n";
+}
+
+}  // namespace
+
+std::string PluginProblemText(const CSearchSite& site) {
+    if (site.IsUsable()) return {};
+    const std::string head = "사이트 " + site.GetDbId() + ": ";
+    if (!IsPluginName(site.GetDbId())) return head + "이 이름으로는 플러그인 파일을 찾을 수 없습니다.";
+    const std::string file = site.GetPluginFile().lexically_normal().string();
+    if (file.empty()) {
+        std::string folders;
+        for (const std::filesystem::path& folder : PluginFolders())
+            folders += (folders.empty() ? "" : ", ") + folder.lexically_normal().string();
+        return head + "플러그인 파일 " + PluginFileName(site.GetDbId()) + "를 찾지 못했습니다. 찾아본 폴더: " +
+               folders;
+    }
+    if (!site.IsPluginLoaded())
+        return head + "플러그인 파일 " + file + "를 불러오지 못했습니다." +
+               (site.GetPluginError().empty() ? "" : " (" + site.GetPluginError() + ")");
+    if (!site.IsPluginLayoutMatching()) return head + "플러그인 파일 " + file + "는 이 에이전트와 판이 다릅니다.";
+    std::string missing;
+    const auto add = [&missing](bool present, const char* name) {
+        if (!present) missing += (missing.empty() ? "" : ", ") + std::string(name);
+    };
+    add(site.GetGenerateSearchURL() != nullptr, VELT_ENTRY_GENERATE_SEARCH_URL);
+    add(site.GetParsePatentList() != nullptr, VELT_ENTRY_PARSE_PATENT_LIST);
+    add(site.GetParsePatentLinks() != nullptr, VELT_ENTRY_PARSE_PATENT_LINKS);
+    add(site.GetParseDetailPatent() != nullptr, VELT_ENTRY_PARSE_DETAIL_PATENT);
+    return head + "플러그인 파일 " + file + "에 검색에 필요한 함수가 없습니다: " + missing;
+}
+
+std::string NoSiteText() {
     std::string text = "검색할 사이트가 없습니다.\n";
-    text += "사이트의 설정은 이 폴더의 search_url.cfg, patent_list.cfg, detail_patent.cfg에 적고\n    " + configFolder +
-            "\n";
-    text += "그 플러그인 파일(lib사이트이름.so)은 이 폴더에 두십시오.\n    " + pluginFolder + "\n";
+    // Sites the files describe for searching, whose plug-in is missing or
+    // unfit: each named with the file looked for and where.
+    if (const CSearchSiteList* sites = AgentSiteList()) {
+        for (int i = 0; i < sites->GetCount(); ++i) {
+            const CSearchSite* site = sites->GetAt(i);
+            if (!site || !site->HasSearchRule() || site->GetDbId() == kPaidSiteName || site->GetDbId() == "PAJ")
+                continue;
+            if (const std::string problem = PluginProblemText(*site); !problem.empty()) text += problem + "\n";
+        }
+    }
+    text += SiteFilesText("lib사이트이름.so");
+    text += std::string("방법은 README의 \"") + kNoSiteReadmeSection + "\"에 있습니다.";
+    return text;
+}
+
+std::string PaidSiteMissingText() {
+    const CSearchSiteList* sites = AgentSiteList();
+    const CSearchSite* site = sites ? sites->FindSite(kPaidSiteName) : nullptr;
+    if (site && !site->GetRuleQuick().Values().m_strHomePageUrl.empty()) return {};
+    std::string text = std::string("유료 사이트(") + kPaidSiteName + ")가 설정되어 있지 않습니다.\n";
+    if (site) text += std::string("search_url.cfg의 ") + kPaidSiteName + " 항목에 HOME_PAGE_URL이 없습니다.\n";
+    text += SiteFilesText(PluginFileName(kPaidSiteName));
     text += std::string("방법은 README의 \"") + kNoSiteReadmeSection + "\"에 있습니다.";
     return text;
 }
@@ -87,7 +149,11 @@ bool OpenInExternalBrowser(const std::string& url) {
     const QUrl address(QString::fromStdString(url));
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return false;
-    return velt::win::openWithDefaultProgram(url);
+    // The user asked for the page: when no browser comes, say so and give
+    // the address, rather than leave the click without an answer.
+    if (velt::win::openWithDefaultProgram(url, [url] { ShowNoBrowser(url); })) return true;
+    ShowNoBrowser(url);
+    return false;
 }
 
 // ---------------------------------------------------------------- list

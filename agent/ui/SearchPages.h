@@ -30,6 +30,7 @@ class QTimer;
 
 namespace velt::agent {
 class CSearchEngine;
+class CSearchSite;
 }
 
 namespace velt::agent::ui {
@@ -66,12 +67,25 @@ std::string FilledText(int id, std::string_view placeholder, std::string_view va
 std::string MissingResultsText();
 
 // The search window's lines when no page lists a site (no site of the site
-// files has a plug-in that serves a search): the folder whose site files take
-// a site and the folder its plug-in goes into (those of the site list in
-// use), and the README's section that tells how.
+// files has a plug-in that serves a search): each site the files describe
+// for searching whose plug-in is missing or unfit (PluginProblemText), the
+// folder whose site files take a site and the folder its plug-in goes into
+// (those of the site list in use), and the README's section that tells how.
 std::string NoSiteText();
 // The README's section on adding a patent site.
 inline constexpr const char* kNoSiteReadmeSection = "From a patent site on the internet";
+
+// Why a site has no working plug-in: the file not found (with the folders
+// looked in), not loaded (with the loader's reason), of another layout, or
+// lacking entry points (named). Empty for a usable site.
+std::string PluginProblemText(const CSearchSite& site);
+
+// The paid site, searched in the paid-site browser only.
+inline constexpr const char* kPaidSiteName = "DELPHION";
+// The message for "유료 사이트 검색" when the site files hold no paid site
+// with a home page: what is missing, where its files and its plug-in go.
+// Empty when the paid site is set up.
+std::string PaidSiteMissingText();
 
 // The search window's line while a ticked site of the page in view has a
 // search rule whose detail addresses hold no patent number
@@ -86,7 +100,9 @@ inline constexpr const char* kNoPatentNumberDetail =
     "상세 주소가 됩니다.";
 
 // Opens an address in the desktop's browser; only http and https addresses
-// are opened. False when nothing was opened.
+// are opened. When no browser could be started (none is set up, or the
+// desktop's opener fails later), a box says so and shows the address to be
+// copied. False when nothing was opened.
 bool OpenInExternalBrowser(const std::string& url);
 
 // The list of sites on the general and number search pages. It remembers

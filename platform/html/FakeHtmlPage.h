@@ -17,10 +17,16 @@ public:
     using HtmlPage::HtmlPage;
 
     std::vector<QUrl> navigated;
+    struct ShownPage {
+        QByteArray utf8Html;
+        QUrl address;
+    };
+    std::vector<ShownPage> shown;
     std::vector<QString> scripts;
     std::function<QVariant(const QString& script)> scriptAnswer;
 
     void navigate(const QUrl& url) override { navigated.push_back(url); }
+    void showPage(const QByteArray& utf8Html, const QUrl& address) override { shown.push_back({utf8Html, address}); }
     void runScript(const QString& script, ScriptResult done = {}) override {
         scripts.push_back(script);
         if (done) done(scriptAnswer ? scriptAnswer(script) : QVariant());

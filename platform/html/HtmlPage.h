@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/html/Navigation.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -33,6 +34,14 @@ public:
     // Loads a page file and everything its relative links reach. The path may
     // be relative to the current folder; any size of page is fine.
     void openFile(const QString& path);
+
+    // Shows a page whose text the caller has already decoded (UTF-8), as the
+    // page of `address`: its relative links, pictures and scripts resolve
+    // against the address, and whatever charset the text declares, the
+    // browser reads it as UTF-8. For a page fetched and decoded by the
+    // program, so that the browser shows the same text the program read.
+    // Any size of page is fine.
+    virtual void showPage(const QByteArray& utf8Html, const QUrl& address) = 0;
 
     // Runs a script in the page's own context (it sees the page's variables
     // and functions). `done`, if given, receives the value of the script's

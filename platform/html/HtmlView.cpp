@@ -2,14 +2,19 @@
 
 #include "platform/html/Engine.h"
 #include "platform/html/EnginePage.h"
+#include "platform/html/PageText.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <deque>
+#include <memory>
 #include <utility>
 
 namespace velt::html {
@@ -40,7 +45,38 @@ public:
         });
     }
 
-    void navigate(const QUrl& url) override { m_engine->load(url); }
+    void navigate(const QUrl& url) override {
+        m_pageFile.reset();
+        setRemoteFromFile(false);
+        m_engine->load(url);
+    }
+
+    void showPage(const QByteArray& utf8Html, const QUrl& address) override {
+        // Inline, the address is the page's own: its links, pictures and
+        // scripts work as on the site. The engine takes no inline page
+        // beyond 2 MB; a bigger one goes through a file that names the
+        // address as its base.
+        if (fitsInline(utf8Html)) {
+            m_pageFile.reset();
+            setRemoteFromFile(false);
+            m_engine->setContent(utf8Html, QStringLiteral("text/html;charset=UTF-8"), address);
+            return;
+        }
+        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/velt-page-XXXXXX.html"));
+        if (!file->open() || file->write(pageFileBytes(utf8Html, address)) < 0 || !file->flush()) {
+            // No room for the file: the browser reads the site itself.
+            navigate(address);
+            return;
+        }
+        file->close();
+        const QUrl local = QUrl::fromLocalFile(file->fileName());
+        m_pageFile = std::move(file);
+        // The file stands for a page of the site: its links and pictures go
+        // there. Only such a file gets this; the program's own report files
+        // never do.
+        setRemoteFromFile(true);
+        m_engine->load(local);
+    }
 
     void runScript(const QString& script, ScriptResult done) override {
         if (!done) {
@@ -57,6 +93,10 @@ public:
     QString title() const override { return m_engine->title(); }
 
 private:
+    void setRemoteFromFile(bool allowed) {
+        m_engine->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, allowed);
+    }
+
     void raiseQueued() {
         while (!m_queued.empty()) {
             const Navigation navigation = std::move(m_queued.front());
@@ -67,6 +107,9 @@ private:
 
     EnginePage* m_engine;
     std::deque<Navigation> m_queued;
+    // The file of the page shown from one (showPage), removed with the next
+    // page.
+    std::unique_ptr<QTemporaryFile> m_pageFile;
 };
 
 HtmlView::HtmlView(QWidget* parent) : QWidget(parent) {

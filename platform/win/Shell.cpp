@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -96,6 +97,41 @@ bool openWithDefaultProgram(const std::string& fileOrUrl) {
     // nothing to ask.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     return QDesktopServices::openUrl(*url);
+}
+
+bool openWithDefaultProgram(const std::string& fileOrUrl, std::function<void()> failedLater) {
+    std::optional<QUrl> url = urlToOpen(fileOrUrl);
+    if (!url) return false;
+    LaunchRequest request;
+    request.kind = LaunchRequest::Kind::Open;
+    request.url = url->toString(QUrl::FullyEncoded).toStdString();
+    if (std::optional<bool> hooked = runHook(request)) return *hooked;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+
+    // The desktop services start the opener detached and take its start for
+    // success; it is started here instead, as they would, and its end is
+    // heard. A desktop without xdg-open is left to the desktop services.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return QDesktopServices::openUrl(*url);
+    // Not owned by anything: the process object goes when the opener ends. An
+    // opener that waits for the browser it started outlives the program.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url->toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failedLater](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if ((status != QProcess::NormalExit || exitCode != 0) && failedLater) failedLater();
+                     });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace velt::win

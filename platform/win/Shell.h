@@ -23,6 +23,14 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
 // QGuiApplication (false without one); call it on the GUI thread.
 bool openWithDefaultProgram(const std::string& fileOrUrl);
 
+// The same, for a caller that must tell the user when nothing opened. The
+// desktop's opener (xdg-open) is started and watched: when it ends with an
+// error (no program takes the address; it says so on its error output
+// only), `failedLater` runs on the GUI thread. False, without `failedLater`,
+// when the text names nothing to open or no opener could be started. With a
+// test hook set, the hook answers and `failedLater` is never called.
+bool openWithDefaultProgram(const std::string& fileOrUrl, std::function<void()> failedLater);
+
 // What a launch would do, as handed to the test hook.
 struct LaunchRequest {
     enum class Kind { Program, Open };

@@ -99,6 +99,11 @@ struct AgentHome {
         subjectId = velt::testsupport::addSubject(conn, "레이저", 1);
         for (int i = 0; i < 5; ++i) jobs.push_back(velt::testsupport::addJob(conn, subjectId));
         std::ofstream(home.file("Veltpath.dat"), std::ios::binary) << db.string();
+        // The paid site, as an installation adds it (its home page answers
+        // nothing): the paid-site browser opens on it.
+        std::ofstream(home.file("search_url.cfg"), std::ios::binary)
+            << "#\nDB_ID:DELPHION\nHOME_PAGE_URL:http://127.0.0.1:9/\nSEARCH_TYPE:QUICK\n"
+               "URL_TEMPLATE:http://127.0.0.1:9/q\nVAR_LIST:PAGE:page;QUERY:q;\n#\n";
 
         const std::time_t now = std::time(nullptr);
         std::vector<velt::agent::CReservation> all;

@@ -94,7 +94,7 @@ private:
             m_bOpenedBrowser = true;
             auto* view = static_cast<velt::agent::ui::CSearchResultListView*>(widget);
             QMetaObject::invokeMethod(
-                view, [view] { view->OpenPatentBrowser("about:blank"); }, Qt::QueuedConnection);
+                view, [view] { view->OpenPatentBrowser("about:blank", std::string()); }, Qt::QueuedConnection);
             return;
         }
     }

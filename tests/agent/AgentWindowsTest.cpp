@@ -18,15 +18,20 @@
 #include "agent/ui/CSystemTray.h"
 #include "agent/ui/CTextViewDlg.h"
 #include "agent/ui/CVELTNOLKView.h"
+#include "agent/ui/NoBrowserDialog.h"
+#include "agent/ui/SearchPages.h"
 #include "platform/forms/ModalDialog.h"
 #include "tests/agent/DownloadFixture.h"
 #include "tests/support/FormPicture.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -41,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -128,13 +134,24 @@ TEST(AgentSettings, TheImportFolderFallsBackToTheWorkingFolderAndIsKept) {
 
 // ---------------------------------------------------------------- about box
 
-TEST(AgentAbout, VersionAndDateComeFromTheVeltKey) {
+TEST(AgentAbout, VersionAndDateComeFromTheVeltKeyElseFromThisBuild) {
     velt::testsupport::TestHome home;
+    ASSERT_FALSE(CAboutDlg::BuildVersion().isEmpty());
+    ASSERT_TRUE(QDate::fromString(CAboutDlg::BuildDate(), QStringLiteral("yyyy-MM-dd")).isValid());
+    const std::string thisBuild = "VELT 2 Version " + CAboutDlg::BuildVersion().toStdString();
+    const std::string madeOn = "업데이트 일자 : " + CAboutDlg::BuildDate().toStdString();
     {
         CAboutDlg missing;
         EXPECT_EQ(missing.windowTitle().toStdString(), "VELT정보");
-        EXPECT_EQ(Text(missing.m_staticVersion), "VELT 2 Version 0");
-        EXPECT_EQ(Text(missing.m_staticDate), "업데이트 일자 : ");
+        EXPECT_EQ(Text(missing.m_staticVersion), thisBuild);
+        EXPECT_EQ(Text(missing.m_staticDate), madeOn);
+    }
+    {
+        // A key without the values, or with one too long to read.
+        velt::win::regSetString(velt::win::kVeltRegistryKey, "Version", std::string(300, '9'));
+        CAboutDlg empty;
+        EXPECT_EQ(Text(empty.m_staticVersion), thisBuild);
+        EXPECT_EQ(Text(empty.m_staticDate), madeOn);
     }
     velt::win::regSetString(velt::win::kVeltRegistryKey, "Version", "2.1.7");
     velt::win::regSetString(velt::win::kVeltRegistryKey, "Date", "2026-12-01");
@@ -143,6 +160,51 @@ TEST(AgentAbout, VersionAndDateComeFromTheVeltKey) {
     EXPECT_EQ(Text(about.m_staticDate), "업데이트 일자 : 2026-12-01");
     EXPECT_EQ(Text(about.m_staticNotice), LoadResString(222));
     ExpectWholeTexts(about, "about");
+}
+
+// ---------------------------------------------------------------- the desktop's browser
+
+// The desktop's opener starts but finds no browser (it says so on its error
+// output and ends with an error): the user is told, with the address.
+TEST(ExternalBrowser, AnOpenerThatFindsNoBrowserIsToldWithTheAddress) {
+    velt::testsupport::TestHome home;
+    velt::forms::testing::Script script;
+    const std::filesystem::path bin = home.root() / "bin";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream opener(bin / "xdg-open");
+        opener << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    struct RestorePath {
+        QByteArray path;
+        ~RestorePath() { qputenv("PATH", path); }
+    } restore{path};
+
+    std::string address;
+    script.onDialogRun([&](QDialog& dialog) {
+        if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("address")))
+            address = field->text().toStdString();
+    });
+    EXPECT_TRUE(OpenInExternalBrowser("http://127.0.0.1:9/search?q=%ED%8A%B9%ED%97%88"));
+    ASSERT_TRUE(PumpUntil([&] { return !script.dialogRuns().empty(); }));
+    EXPECT_EQ(script.dialogRuns(), std::vector<std::string>{"웹 브라우저를 열 수 없습니다"});
+    EXPECT_EQ(address, "http://127.0.0.1:9/search?q=%ED%8A%B9%ED%97%88");
+
+    // An address that is no web page opens nothing and says nothing.
+    EXPECT_FALSE(OpenInExternalBrowser("file:///etc/hostname"));
+    EXPECT_EQ(script.dialogRuns().size(), 1u);
+}
+
+TEST(ExternalBrowser, TheBoxCopiesTheAddressAndItsTextsShowWhole) {
+    NoBrowserDialog dialog("http://127.0.0.1:9/quick?page=1&q=%B7%B9%C0%CC%C0%FA");
+    EXPECT_EQ(dialog.m_address->text().toStdString(), "http://127.0.0.1:9/quick?page=1&q=%B7%B9%C0%CC%C0%FA");
+    QApplication::clipboard()->clear();
+    dialog.m_btnCopy->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), dialog.m_address->text());
+    ExpectWholeTexts(dialog, "no_browser");
 }
 
 // ---------------------------------------------------------------- download-error dialog
@@ -285,12 +347,26 @@ TEST_F(ReservationDialogTest, ListModeDeletesEverySelectedRowAndRetimesOnlyIntoT
     dialog.m_list->topLevelItem(0)->setSelected(true);
     dialog.m_list->topLevelItem(2)->setSelected(true);
     EXPECT_FALSE(dialog.m_btnModify->isEnabled()) << "two rows";
+    EXPECT_TRUE(dialog.m_btnDelete->isEnabled());
     dialog.OnDelete();
     EXPECT_EQ(m_reservations.GetCount(), 1);
     EXPECT_EQ(Column(dialog, 1), Strings{"12월23일10시45분"});
-    dialog.OnDelete();  // nothing selected: nothing happens
+    // Nothing selected: "삭제" is disabled, and reached anyway it does nothing.
+    EXPECT_FALSE(dialog.m_btnDelete->isEnabled());
+    dialog.OnDelete();
     EXPECT_EQ(m_reservations.GetCount(), 1);
     ExpectWholeTexts(dialog, "reservation_list");
+    dialog.m_list->topLevelItem(0)->setSelected(true);
+    dialog.m_btnDelete->click();
+    EXPECT_EQ(m_reservations.GetCount(), 0);
+    EXPECT_FALSE(dialog.m_btnDelete->isEnabled()) << "the list is empty";
+}
+
+TEST_F(ReservationDialogTest, DeleteIsDisabledOnAnEmptyList) {
+    CReservationDlg dialog(m_reservations);
+    ASSERT_EQ(dialog.m_list->topLevelItemCount(), 0);
+    EXPECT_FALSE(dialog.m_btnDelete->isEnabled());
+    EXPECT_FALSE(dialog.m_btnModify->isEnabled());
 }
 
 TEST_F(ReservationDialogTest, CloseAndTheCloseBoxSaveEscapeDoesNot) {
@@ -580,6 +656,51 @@ TEST_F(JobStateWindowTest, CancelStopsExactlyTheSelectedJobAlsoAfterRowsMoved) {
     EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 1) << "the second job";
 }
 
+// A double-click on "취소" is two clicks: the first cancels the job the user
+// selected; the row that takes its place is not selected for the second.
+TEST_F(JobStateWindowTest, ADoubleClickOnCancelCancelsOnlyTheSelectedJob) {
+    StallDetails({"A001"});
+    const std::int32_t running = Queue(Request("A", CDownloadRequest::kDownloadRange, 1, 1));
+    ASSERT_TRUE(PumpUntil([&] { return m_manager.m_queue.GetRunningJobId() == running; }));
+    const std::int32_t next = Queue(Request("A", CDownloadRequest::kDownloadRange, 2, 2));
+    const std::int32_t last = Queue(Request("A", CDownloadRequest::kDownloadRange, 3, 3));
+    m_view.ShowJobState(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+
+    // The user clicks the running job's row, then double-clicks "취소".
+    QTreeWidgetItem* row = m_view.m_list->topLevelItem(0);
+    QTest::mouseClick(m_view.m_list->viewport(), Qt::LeftButton, {},
+                      m_view.m_list->visualItemRect(row).center());
+    ASSERT_TRUE(m_view.m_btnCancel->isEnabled());
+    QTest::mouseClick(m_view.m_btnCancel, Qt::LeftButton);
+    EXPECT_TRUE(m_view.m_list->selectedItems().isEmpty());
+    EXPECT_FALSE(m_view.m_btnCancel->isEnabled());
+    EXPECT_EQ(m_view.m_nSelectedRow, -1);
+    ASSERT_TRUE(PumpUntil([&] { return m_manager.m_queue.GetRunningJobId() != running; }));
+    QTest::mouseClick(m_view.m_btnCancel, Qt::LeftButton);
+
+    ASSERT_TRUE(PumpUntil([&] { return RowIds().empty() && m_manager.m_queue.GetRunningJobId() == 0; }));
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 2)
+        << "the jobs after the cancelled one ran: " << next << ", " << last;
+    QCoreApplication::processEvents();
+    const std::vector<velt::win::UINT> told = m_main.Messages();
+    EXPECT_EQ(std::count(told.begin(), told.end(), velt::WM_VELT_MAIN_JOB_CANCELED), 1);
+
+    // A job that ends while its row is selected leaves no other row selected.
+    StallDetails({"A004"});
+    const std::int32_t stalled = Queue(Request("A", CDownloadRequest::kDownloadRange, 4, 4));
+    ASSERT_TRUE(PumpUntil([&] { return m_manager.m_queue.GetRunningJobId() == stalled; }));
+    const std::int32_t waiting = Queue(Request("A", CDownloadRequest::kDownloadRange, 5, 5));
+    Select(stalled);
+    m_view.m_list->setCurrentItem(m_view.m_list->topLevelItem(0));
+    m_view.RemoveRow(stalled);
+    EXPECT_EQ(RowIds(), std::vector<std::int32_t>{waiting});
+    EXPECT_TRUE(m_view.m_list->selectedItems().isEmpty());
+    EXPECT_FALSE(m_view.m_btnCancel->isEnabled());
+    StallDetails({});
+    m_manager.m_queue.CancelJob(stalled);
+}
+
 // ---------------------------------------------------------------- main window
 
 class MainFrameTest : public ::testing::Test {
@@ -675,6 +796,21 @@ TEST_F(MainFrameTest, RequestsForWindowsOfThisBuildThatAreMissingSayWhich) {
     EXPECT_TRUE(dynamic_cast<QWidget*>(m_frame.m_pSearchWnd.get())->isVisible());
 }
 
+// "유료 사이트 검색" without the paid site in the site files: a box says that
+// none is set up and where its files and plug-in go; no browser opens on no
+// page.
+TEST_F(MainFrameTest, APaidSearchWithoutThePaidSiteSaysWhereItGoes) {
+    m_frame.WindowProc(velt::WM_VELT_AGENT_PAID_SEARCH, 0, 1);
+    const auto messages = m_script.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& text = messages[0].prompt;
+    EXPECT_EQ(text.rfind("유료 사이트(DELPHION)가 설정되어 있지 않습니다.\n", 0), 0u) << text;
+    EXPECT_NE(text.find("search_url.cfg, patent_list.cfg, detail_patent.cfg"), std::string::npos) << text;
+    EXPECT_NE(text.find("    " + m_home.home().lexically_normal().string() + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("플러그인 파일(libDELPHION.so)"), std::string::npos) << text;
+    EXPECT_EQ(m_frame.m_pPaidSiteBrowser, nullptr);
+}
+
 namespace {
 struct FakeSelect : ISiteSelectDlg {
     explicit FakeSelect(int mode, std::vector<std::string>& log) : m_mode(mode), m_log(log) {
@@ -714,6 +850,10 @@ TEST(MainFrameWindows, RegisteredWindowsAnswerTheRequestsAndTheTrayDoubleClickWa
     SetAgentWindows({[&] { return std::make_unique<FakeSearch>(log); }, [&] { return std::make_unique<FakePaid>(log); },
                      [&](int mode) { return std::make_unique<FakeSelect>(mode, log); }});
     {
+        // The paid site, as an installation adds it.
+        std::ofstream(home.file("search_url.cfg"), std::ios::binary)
+            << "#\nDB_ID:DELPHION\nHOME_PAGE_URL:http://127.0.0.1:9/\nSEARCH_TYPE:QUICK\n"
+               "URL_TEMPLATE:http://127.0.0.1:9/q\nVAR_LIST:PAGE:page;QUERY:q;\n#\n";
         AgentGlobals globals;
         CMainFrame frame(globals);
         ASSERT_TRUE(frame.Create());

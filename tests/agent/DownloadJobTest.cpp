@@ -248,6 +248,40 @@ TEST_F(DownloadJobTest, PagesThatAreNoPatentFailAndRealPatentsWithOddNumbersArri
                                                         {"9", 1}, {"10", 1}, {"11", 2}, {"12", 2}};
     EXPECT_EQ(fetches, expectedFetches);
 }
+
+// A NUL byte inside a page (here in the middle of the abstract of a page in
+// CP949) is no end of the page: the abstract and every field after it are
+// stored. A page of mostly binary bytes still brings no patent.
+TEST_F(DownloadJobTest, ANulByteInsideAPageLosesNoFieldAfterIt) {
+    UseShippedCleaning();
+    std::ifstream in(std::string(VELT_TEST_DATA_DIR) + "/agent/pages/nolk_nul_in_abstract.html", std::ios::binary);
+    const std::string page{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_NE(page.find('\0'), std::string::npos);
+    // A patent's page with a NUL after every byte: no text page looks so, and
+    // dropping its NULs would make a patent of it.
+    std::string binary;
+    for (const char c : velt::text::fromUtf8(NolkPage("10-2003-0000002", "2003-07-15", "A61K 31/00"),
+                                             velt::text::Encoding::Cp949))
+        binary += std::string{c, '\0'};
+    using Answer = NolkAnswer;
+    NolkPages({{1, Answer{200, page, true}}, {2, Answer{200, binary, true}}});
+    m_dialogs.Answer(IJobDialogs::kIgnore);
+    const std::int32_t job = RunJob({Request("NOLK", CDownloadRequest::kDownloadRange, 1, 2)});
+
+    velt::db::Recordset rs(*m_db,
+                           "SELECT appl_num, abstract, claim_scope, reg_num FROM ApplMain WHERE subject_id = ?",
+                           {m_subjectId});
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs.field(0).toString(), "KR2003-0045678");
+    EXPECT_EQ(rs.field(1).toString(), "접을 수 있는 바퀴를 가진 자전거.");
+    EXPECT_EQ(rs.field(2).toString(), "1. 접이식 바퀴.\n2. 제1항에 있어서, 잠금 장치를 더 포함하는 바퀴.");
+    EXPECT_EQ(rs.field(3).toString(), "10-0654321");
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof()) << "the binary page stored nothing";
+    EXPECT_EQ(m_db->scalar("SELECT collected_qty FROM ArcJobLog WHERE job_id = ?", {job}).toInt64(), 1);
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_EQ(m_dialogs.Errors()[0].failed, 1) << "the binary page is a failed hit";
+}
 #endif
 
 // --- failed hits: the four answers of the download-error dialog ---------------

@@ -1,5 +1,5 @@
 // Fetching pages over HTTP: the failure texts of both fetch modes, the
-// watchdog, cancelling from another thread, the byte cap, the cut at a NUL,
+// watchdog, cancelling from another thread, the byte cap, NUL bytes,
 // decoding to UTF-8 and the status codes on the user-interface thread.
 
 #include "agent/engine/CHttpFetchWnd.h"
@@ -141,7 +141,7 @@ TEST_F(FetchTest, FailureTextsAndPagesOfBothModes) {
         {"stall inside the body: watchdog", server.url("/stallbody"), "timeout", "timeout"},
         {"exactly the cap", server.url("/exact"), Pattern(kCap), Pattern(kCap)},
         {"one byte more is cut", server.url("/over"), Pattern(kCap), Pattern(kCap)},
-        {"cut at a NUL", server.url("/nul"), "abc", "abc"},
+        {"a NUL inside is dropped", server.url("/nul"), "abcdef", "abcdef"},
         {"no content", server.url("/empty"), "", ""},
         {"charset of the header", server.url("/euckr"), "특허 공보", "특허 공보"},
         {"charset of a meta tag", server.url("/meta"), "<html><head><meta charset=\"utf-8\"></head>특허 공보</html>",
@@ -274,8 +274,18 @@ TEST(PageDecoding, CharsetOfHeaderThenMetaThenFallback) {
     EXPECT_EQ(MetaCharset("<meta name=\"x\" content=\"y\"><meta charset = utf-8>"), Encoding::Utf8);
     EXPECT_EQ(MetaCharset("<p>charset=utf-8</p>"), std::nullopt);
     EXPECT_EQ(MetaCharset("<meta charset=\"koi8-r\">"), std::nullopt);
-    // The text ends at the first NUL, also before decoding.
-    EXPECT_EQ(DecodePage(std::string("ab\0\xC6\xAF", 5), "", Encoding::Cp949), "ab");
+    // A NUL of a text page is dropped before decoding; the text after it
+    // stays. A page with a NUL after every byte (16-bit text, an image) is
+    // no text page: it ends at its first NUL, as do the other mostly binary
+    // pages.
+    EXPECT_EQ(DecodePage(std::string("ab\0\xC6\xAF", 5), "", Encoding::Cp949), "ab특");
+    EXPECT_EQ(DecodePage(std::string("<\0p\0>\0\xC6\0\xAF\0", 10), "", Encoding::Cp949), "<");
+    EXPECT_EQ(DecodePage(std::string("<\0p\0>\0\xC6\0\xAF\0", 10), "utf-16le", Encoding::Cp949), "<");
+    EXPECT_FALSE(LooksBinary(std::string(100, 'a') + std::string(4, '\0')));
+    EXPECT_TRUE(LooksBinary(std::string(100, 'a') + std::string(6, '\0')));
+    EXPECT_TRUE(LooksBinary(std::string("\x89PNG\r\n\x1A\n\x01\x02\x03", 11)));
+    EXPECT_FALSE(LooksBinary("\x1B$B<ehQ\x1B(B\tline\r\n\f"));
+    EXPECT_FALSE(LooksBinary(std::string("a\0", 2))) << "one stray byte";
     // A page that says UTF-8 reaches the plug-ins as valid UTF-8, whatever it
     // holds: code points above U+10FFFF and the old five- and six-byte forms
     // become U+FFFD, byte by byte.

@@ -2,11 +2,14 @@
 // paging, the download manners and ranges, the download and the patent
 // browser.
 
+#include "agent/engine/PageDecoding.h"
 #include "agent/ui/PatentBrowser.h"
 #include "agent/ui/ResultListView.h"
 #include "agent/ui/SearchPages.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/html/FakeHtmlPage.h"
+#include "platform/text/Convert.h"
+#include "platform/text/Replace.h"
 #include "platform/win/Shell.h"
 #include "tests/agent/DownloadFixture.h"
 #include "tests/support/FormPicture.h"
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace velt::agent::ui::test {
 
 namespace {
@@ -27,15 +32,43 @@ using velt::agent::test::DownloadFixture;
 using velt::agent::test::PumpUntil;
 using Strings = std::vector<std::string>;
 
+// A site whose result list links each hit's detail page: its markers of the
+// patent number in a link, and the link of a number ("{n}"), after the host.
+struct LinkShape {
+    const char* name;
+    const char* site;
+    const char* pre;
+    const char* post;
+    const char* link;
+};
+const LinkShape kLinkShapes[] = {
+    {"a parameter after the number", "SHAPEQ", "pn=", "&", "SHAPEQ/detail?pn={n}&x=1"},
+    {"the link ends with the number", "SHAPEEND", "/detail/pn/", "", "SHAPEEND/detail/pn/{n}"},
+    {"the path ends with the number, a query follows", "SHAPEPATH", "/detail/", "?", "SHAPEPATH/detail/{n}?lang=ko"},
+    {"no end marker, a parameter follows", "SHAPEOPEN", "pn=", "", "SHAPEOPEN/view?pn={n}"},
+};
+// The patent number of hit k of a shape site, as the sites number.
+std::string ShapeNumber(int hit) {
+    char number[16];
+    std::snprintf(number, sizeof number, "1020200000%03d", hit);
+    return number;
+}
+const LinkShape* FindShape(const std::string& site) {
+    for (const LinkShape& shape : kLinkShapes)
+        if (site == shape.site) return &shape;
+    return nullptr;
+}
+
 // Besides the download sites: EMPTY (no hits), T35 (35 hits), MAX2 (35 hits,
-// two pages at most) and BIG (1,234 hits), served by a second server.
+// two pages at most), BIG (1,234 hits) and BROKEN (a server error), served
+// by a second server, and the sites of kLinkShapes (3 hits, each linked).
 class ResultListTest : public DownloadFixture {
 protected:
     ResultListTest()
         : m_pages([this](const velt::test::HttpRequest& request, velt::test::HttpExchange& ex) { Pages(request, ex); }) {
         const std::string host = m_pages.url("/");
         std::string urls, lists, details;
-        for (const char* id : {"EMPTY", "T35", "MAX2", "BIG"}) {
+        for (const char* id : {"EMPTY", "T35", "MAX2", "BIG", "BROKEN"}) {
             urls += std::string("#\nDB_ID:") + id + "\nHOME_PAGE_URL:" + host + id + "\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" +
                     host + id + "/quick\nVAR_LIST:PAGE:page;QUERY:q;\nPATENT_NUM_PRE:pn=\nPATENT_NUM_POST:&\n";
             lists += std::string("#\nDB_ID:") + id +
@@ -46,6 +79,20 @@ protected:
             details += std::string("#\nDB_ID:") + id + "%DESCRIPTION:" + id +
                        "%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]%\n";
             m_folder.AddPlugin(id, SEARCH_PLUGIN);
+        }
+        // Sites whose result lists link each hit's detail page, in the
+        // shapes of kLinkShapes.
+        for (const LinkShape& shape : kLinkShapes) {
+            urls += std::string("#\nDB_ID:") + shape.site + "\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host + shape.site +
+                    "/quick\nVAR_LIST:PAGE:page;QUERY:q;\nPATENT_NUM_PRE:" + shape.pre +
+                    "\nPATENT_NUM_POST:" + shape.post + "\n";
+            lists += std::string("#\nDB_ID:") + shape.site +
+                     ";LIST_TYPE:TABLE;REMOVE_TAG:NO;TOTAL_NUM_PRE:총 ;TOTAL_NUM_POST:건;LIST_POS_PRE:[목록];"
+                     "LIST_POS_POST:[끝];LIST_SEP:|;FILED_SEP:/;FIELDS:PN_POS:0&TITLE_POS:1&;NUM_PER_PAGE:10;"
+                     "LINK_NUM_TYPE:PN;LINK_PRE:[link];LINK_POST:[/link];\n";
+            details += std::string("#\nDB_ID:") + shape.site + "%DESCRIPTION:" + shape.site +
+                       "%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]&Title|[명칭]$[/]%\n";
+            m_folder.AddPlugin(shape.site, SEARCH_PLUGIN);
         }
         // T35 has a number search too.
         urls += "#\nDB_ID:T35\nSEARCH_TYPE:NUMBER\nURL_TEMPLATE:" + host +
@@ -64,7 +111,7 @@ protected:
         SetMainFrameSink([this](int id) { m_commands.push_back(id); });
         m_launches = velt::win::setLaunchHook([this](const velt::win::LaunchRequest& request) {
             m_opened.push_back(request.url);
-            return true;
+            return m_browserStarts;
         });
     }
     ~ResultListTest() override {
@@ -101,6 +148,7 @@ protected:
     CSearchResultListView m_view;
     std::vector<int> m_commands;
     Strings m_opened, m_browsed;
+    bool m_browserStarts = true;
     velt::win::LaunchHook m_launches;
     std::mutex m_stallMutex;
     bool m_stallT35 = false;
@@ -118,12 +166,46 @@ private:
                 return;
             }
         }
+        if (const LinkShape* shape = FindShape(site)) {
+            ServeShape(*shape, target, ex);
+            return;
+        }
+        if (site == "BROKEN") {
+            ex.reply(500, "<html>Internal Server Error</html>", {{"Content-Type", "text/html"}});
+            return;
+        }
         const int total = site == "EMPTY" ? 0 : site == "BIG" ? 1234 : 35;
         std::string body = "<p>총 " + std::to_string(total) + "건</p>[목록]";
         for (int hit = (page - 1) * 10 + 1; hit <= std::min(page * 10, total); ++hit)
             body += site + std::to_string(hit) + "/title " + std::to_string(hit) + "|";
         body += "[끝]";
         ex.reply(200, body, {{"Content-Type", "text/html; charset=utf-8"}});
+    }
+
+    // A shape site's list of three linked hits, and the detail page of each
+    // hit at exactly its link.
+    void ServeShape(const LinkShape& shape, const std::string& target, velt::test::HttpExchange& ex) {
+        if (target.rfind(std::string("/") + shape.site + "/quick", 0) == 0) {
+            std::string body = "<p>총 3건</p>[목록]";
+            for (int hit = 1; hit <= 3; ++hit)
+                body += ShapeNumber(hit) + "/title " + std::to_string(hit) + "[link]" + ShapeLink(shape, hit) + "[/link]|";
+            ex.reply(200, body + "[끝]", {{"Content-Type", "text/html; charset=utf-8"}});
+            return;
+        }
+        for (int hit = 1; hit <= 3; ++hit) {
+            if (m_pages.url("/") + target.substr(1) != ShapeLink(shape, hit)) continue;
+            ex.reply(200, "[출원번호]" + ShapeNumber(hit) + "[/][명칭]patent " + std::to_string(hit) + "[/]",
+                     {{"Content-Type", "text/html; charset=utf-8"}});
+            return;
+        }
+        ex.reply(404, "no page");
+    }
+
+public:
+    std::string ShapeLink(const LinkShape& shape, int hit) const {
+        std::string link = m_pages.url("/") + shape.link;
+        velt::text::replaceAll(link, "{n}", ShapeNumber(hit));
+        return link;
     }
 };
 
@@ -259,6 +341,48 @@ TEST_F(ResultListTest, DownloadQueuesAJobWithEachTickedSitesRequest) {
     EXPECT_EQ(Targets("/b/detail"), (Strings{"/b/detail?pn=B004"}));
 }
 
+TEST_F(ResultListTest, TheRangeLabelIsThatOfTheSiteInViewAndAFailedSearchLeavesNone) {
+    const std::string range35 = "내려받기 가능 범위 : 1 ~ 35";
+    m_script.answers({velt::forms::vbNo});
+    Search({"T35", "EMPTY"}, {"q", "q"});
+    EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), range35);
+    m_view.OnSiteClick(1);
+    EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), "") << "EMPTY has no hits to download";
+    m_view.OnSiteClick(0);
+    EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), range35);
+    m_view.OnSiteClick(-1);
+    EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), "");
+    m_view.OnSiteClick(0);
+
+    // The next search fails: nothing of the search before stays.
+    m_script.answers({velt::forms::vbNo});
+    Search({"BROKEN"}, {"q"});
+    ASSERT_EQ(Prompts().back(), "검색 중 오류가 발생하였습니다.\n사이트의 검색 결과 페이지를 직접 여시겠습니까?");
+    EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), "");
+    EXPECT_EQ(m_view.m_siteLabel->text().toStdString(), "DB : ");
+}
+
+// "예" to open the site's result page when no desktop browser starts: a box
+// says so and holds the address, ready to be copied.
+TEST_F(ResultListTest, YesWithoutABrowserSaysSoAndShowsTheAddress) {
+    m_browserStarts = false;
+    m_script.answers({velt::forms::vbYes});
+    std::string title, address;
+    m_script.onDialogRun([&](QDialog& dialog) {
+        title = dialog.windowTitle().toStdString();
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("address"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_EQ(field->selectedText(), field->text()) << "selected, to be copied at once";
+        address = field->text().toStdString();
+    });
+    Search({"BROKEN"}, {"q"});
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_script.dialogRuns(), (Strings{"웹 브라우저를 열 수 없습니다"}));
+    EXPECT_EQ(title, "웹 브라우저를 열 수 없습니다");
+    EXPECT_EQ(address, m_pages.url("/BROKEN/quick?page=1&q=q"));
+}
+
 TEST_F(ResultListTest, CancelOnTheFirstPageReturnsToThePagesButOnALaterPageStays) {
     Search({"T35"}, {"q"});
     {
@@ -301,6 +425,49 @@ TEST_F(ResultListTest, OpeningAHitAndTheDetailTemplate) {
     EXPECT_EQ(m_view.MakeDetailTemplate("http://h/d?pn=US123&"), "");
 }
 
+TEST_F(ResultListTest, EveryLinkShapeGivesEachHitTheAddressOfItsOwnNumber) {
+    for (const LinkShape& shape : kLinkShapes) {
+        SCOPED_TRACE(shape.name);
+        m_browsed.clear();
+        Search({shape.site}, {"q"});
+        CHitListCtrl& hits = *m_view.m_hitLists[0];
+        ASSERT_EQ(hits.topLevelItemCount(), 3);
+        for (int hit = 1; hit <= 3; ++hit) {
+            hits.m_nClickedRow = hit - 1;
+            hits.OnOpenHit();
+            ASSERT_EQ(m_browsed.size(), static_cast<std::size_t>(hit));
+            const std::string& address = m_browsed.back();
+            const std::string number = ShapeNumber(hit);
+            const std::size_t at = address.find(number);
+            EXPECT_NE(at, std::string::npos) << address;
+            EXPECT_EQ(address.find(number, at + 1), std::string::npos) << "the number once: " << address;
+            EXPECT_EQ(address, ShapeLink(shape, hit));
+        }
+    }
+    // A site with an end marker that the link lacks still gives no template.
+    m_view.m_strCurrentSite = "SHAPEQ";
+    EXPECT_EQ(m_view.MakeDetailTemplate("http://h/detail?pn=1020200000001"), "");
+}
+
+TEST_F(ResultListTest, ADownloadFromLinksEndingWithTheNumberStoresEachHitsOwnPatent) {
+    const LinkShape& shape = *FindShape("SHAPEEND");
+    Search({shape.site}, {"q"});
+    m_view.m_to->setText(QStringLiteral("3"));
+    m_view.m_download->click();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}) == 3 &&
+               m_manager.m_queue.GetRunningJobId() == 0;
+    }));
+    Strings details;
+    for (const auto& request : m_pages.requests())
+        if (request.target.find("/detail/") != std::string::npos) details.push_back(m_pages.url("/") + request.target.substr(1));
+    EXPECT_EQ(details, (Strings{ShapeLink(shape, 1), ShapeLink(shape, 2), ShapeLink(shape, 3)}));
+    Strings titles;
+    velt::db::Recordset rs(*m_db, "SELECT title FROM ApplMain WHERE subject_id = ? ORDER BY title", {m_subjectId});
+    for (; !rs.eof(); rs.moveNext()) titles.push_back(rs.field(0).toString());
+    EXPECT_EQ(titles, (Strings{"patent 1", "patent 2", "patent 3"}));
+}
+
 TEST_F(ResultListTest, PictureOfTheResultList) {
     m_script.answers({velt::forms::vbNo});
     m_view.resize(644, 516);
@@ -319,7 +486,11 @@ TEST(PatentBrowser, OneWindowFollowsTheTitleAndOnlyHides) {
     EXPECT_EQ(frame.size(), QSize(800, 600));
     EXPECT_EQ(frame.windowTitle().toStdString(), "특허정보 인터넷 검색");
     frame.show();
-    frame.Navigate("http://127.0.0.1:9/one");
+    // No page comes from there: the browser goes to the address itself.
+    frame.Navigate("http://127.0.0.1:9/one", "T35");
+    ASSERT_TRUE(PumpUntil([&] { return !page.navigated.empty(); }));
+    EXPECT_EQ(page.navigated[0], QUrl(QStringLiteral("http://127.0.0.1:9/one")));
+    EXPECT_TRUE(page.shown.empty());
     page.simulateTitle(QStringLiteral("첫 특허"));
     EXPECT_EQ(frame.windowTitle().toStdString(), "첫 특허");
     frame.close();
@@ -328,6 +499,42 @@ TEST(PatentBrowser, OneWindowFollowsTheTitleAndOnlyHides) {
     frame.show();
     EXPECT_EQ(view->size(), frame.size()) << "the page fills the window";
     ASSERT_EQ(page.navigated.size(), 1u);
+}
+
+// The browser gets a hit's page as the agent decoded it: CP949 labelled
+// EUC-KR, or declaring nothing, with syllables beyond EUC-KR (똠, 뷁), reaches
+// it as the UTF-8 text a download stores; an error page goes to the browser
+// by its address.
+TEST(PatentBrowser, TheBrowserGetsThePageAsTheAgentDecodedIt) {
+    const std::string body = "<html><head><title>똠방각하</title></head><body><p>뷁 특허</p></body></html>";
+    const std::string cp949 = velt::text::fromUtf8(body, velt::text::Encoding::Cp949);
+    velt::test::TestHttpServer server([&](const velt::test::HttpRequest& request, velt::test::HttpExchange& ex) {
+        if (request.target == "/labelled")
+            ex.reply(200, cp949, {{"Content-Type", "text/html; charset=euc-kr"}});
+        else if (request.target == "/undeclared")
+            ex.reply(200, cp949, {{"Content-Type", "text/html"}});
+        else if (request.target == "/moved")
+            ex.reply(302, "", {{"Location", "/undeclared"}});
+        else
+            ex.reply(404, "<html>없음</html>", {{"Content-Type", "text/html; charset=utf-8"}});
+    });
+    velt::html::FakeHtmlPage page;
+    CPatentBrowserFrame frame(new QWidget, page);
+    for (const char* path : {"/labelled", "/undeclared", "/moved"}) {
+        frame.Navigate(server.url(path), "T35");
+        ASSERT_TRUE(PumpUntil([&] { return !page.shown.empty(); })) << path;
+        EXPECT_EQ(page.shown.back().utf8Html.toStdString(), body) << path;
+        EXPECT_EQ(page.shown.back().utf8Html.toStdString(), DecodePage(cp949, "", velt::text::Encoding::Cp949));
+        EXPECT_EQ(page.shown.back().address, QUrl(QString::fromStdString(server.url(
+                                                 std::string(path) == "/moved" ? "/undeclared" : path))))
+            << "the page's own address, for its links";
+        page.shown.clear();
+    }
+    EXPECT_TRUE(page.navigated.empty());
+    frame.Navigate(server.url("/missing"), "T35");
+    ASSERT_TRUE(PumpUntil([&] { return !page.navigated.empty(); }));
+    EXPECT_EQ(page.navigated[0], QUrl(QString::fromStdString(server.url("/missing"))));
+    EXPECT_TRUE(page.shown.empty());
 }
 
 }  // namespace

@@ -544,6 +544,60 @@ TEST_F(SearchPagesTest, NoUsableSiteIsSaidWithTheFoldersAndSearchIsDisabled) {
     EXPECT_TRUE(m_script.messages().empty()) << "nothing to press, nothing said";
 }
 
+// Site files that describe sites for searching whose plug-in is missing or
+// unfit: the no-site line names each site, the file it looked for and where,
+// or why the file found did not serve.
+TEST(NoSiteText, EachSiteWithoutAWorkingPluginIsNamedWithItsFileAndFolder) {
+    SiteFolder folder;
+    struct Case {
+        const char* site;
+        const char* plugin;  // built plug-in copied as lib<site>.so; null: none
+        std::string expected;
+    };
+    const std::string plugins = folder.PluginFolder().lexically_normal().string();
+    {
+        std::ofstream notElf(folder.PluginFolder() / "libNOTELF.so");
+        notElf << "not a library";
+    }
+    const std::vector<Case> cases = {
+        {"MISSING", nullptr, "사이트 MISSING: 플러그인 파일 libMISSING.so를 찾지 못했습니다. 찾아본 폴더: " + plugins},
+        {"NOTELF", nullptr, "사이트 NOTELF: 플러그인 파일 " + plugins + "/libNOTELF.so를 불러오지 못했습니다. ("},
+        {"OLDER", ECHO_PLUGIN_V2, "사이트 OLDER: 플러그인 파일 " + plugins + "/libOLDER.so는 이 에이전트와 판이 다릅니다."},
+        {"SAVED", SAVED_PLUGIN,
+         "사이트 SAVED: 플러그인 파일 " + plugins + "/libSAVED.so에 검색에 필요한 함수가 없습니다: ParsePatentList"},
+        {".HIDDEN", nullptr, "사이트 .HIDDEN: 이 이름으로는 플러그인 파일을 찾을 수 없습니다."},
+    };
+    std::string urls, lists;
+    for (const Case& c : cases) {
+        urls += std::string("#\nDB_ID:") + c.site + "\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:http://127.0.0.1:9/q\n"
+                "VAR_LIST:PAGE:page;QUERY:q;\n";
+        lists += std::string("#\nDB_ID:") + c.site + ";LIST_TYPE:TABLE;REMOVE_TAG:NO;\n";
+        if (c.plugin) folder.AddPlugin(c.site, c.plugin);
+    }
+    folder.Write("search_url.cfg", urls + "#\n");
+    folder.Write("patent_list.cfg", lists + "#\n");
+    // A site for saved files only, with its plug-in, and the paid site: no
+    // line of theirs.
+    folder.Write("detail_patent.cfg", "#\nDB_ID:NOLK%DESCRIPTION:NOLK%REMOVE_TAG:YES%PATENT_RULE:AppNum|출원번호:$\\n%\n#\n");
+    folder.AddPlugin("NOLK", SEARCH_PLUGIN);
+    const std::unique_ptr<CSearchSiteList> list = folder.Load();
+    SetAgentSiteList(list.get());
+    struct Restore {
+        ~Restore() { SetAgentSiteList(nullptr); }
+    } restore;
+
+    const std::string text = NoSiteText();
+    for (const Case& c : cases) {
+        const CSearchSite* site = list->FindSite(c.site);
+        ASSERT_NE(site, nullptr) << c.site;
+        const std::string problem = PluginProblemText(*site);
+        EXPECT_EQ(problem.substr(0, c.expected.size()), c.expected) << problem;
+        EXPECT_NE(text.find(problem + "\n"), std::string::npos) << c.site << " in\n" << text;
+    }
+    EXPECT_EQ(text.rfind("검색할 사이트가 없습니다.\n사이트 MISSING: ", 0), 0u) << text;
+    EXPECT_EQ(text.find("NOLK"), std::string::npos) << text;
+}
+
 // A ticked site whose search on the page in view would download one page for
 // every hit (its rule has no PATENT_NUM_PRE) is named in one line over the
 // pages, with the file to mend; the line goes when no such site is ticked.

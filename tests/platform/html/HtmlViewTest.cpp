@@ -5,6 +5,7 @@
 #include "platform/html/CookieStore.h"
 #include "platform/html/Engine.h"
 #include "platform/html/HtmlView.h"
+#include "platform/html/PageText.h"
 #include "platform/text/Convert.h"
 
 #include <QDeadlineTimer>
@@ -161,6 +162,61 @@ TEST_F(HtmlViewTest, LocalPagesFollowRelativeLinks) {
     ASSERT_EQ(toSecond.size(), 1u);
     EXPECT_FALSE(toSecond[0]->postData.has_value());
     EXPECT_TRUE(toSecond[0]->mainFrame);
+}
+
+// A page the program decoded itself is shown as the page of its address,
+// read as UTF-8 whatever it declares, at any size: its relative links lead
+// to its site, and a page too big to go inline loses nothing.
+TEST_F(HtmlViewTest, APageShownAsTextIsReadAsUtf8AndKeepsItsAddressAtAnySize) {
+    LoopbackServer server;
+    server.route("/patent/next", "<html><head><title>다음 쪽</title></head><body>다음</body></html>");
+    QByteArray big;
+    for (int i = 0; i < 18000; ++i) big += "<br>청구항 " + QByteArray::number(i) + ": 똠 발명의 상세한 설명 뷁";
+    ASSERT_FALSE(fitsInline(big));
+    struct Case {
+        const char* name;
+        QByteArray filler;
+    };
+    for (const Case& c : {Case{"inline", "짧은 요약"}, Case{"through a file", big}}) {
+        SCOPED_TRACE(c.name);
+        const QByteArray page =
+            "<!DOCTYPE html><html><HEAD><meta charset=\"euc-kr\"><title>똠 특허</title></HEAD><body>"
+            "<p id=\"abs\">뷁 장치</p><a id=\"next\" href=\"next?n=2\">&gt;</a><p id=\"tail\">" +
+            c.filler + "끝</p></body></html>";
+        PageRecorder recorder(m_view.page());
+        const QUrl address = server.url("/patent/detail?pn=1020200000001&x=1");
+        m_view.page().showPage(page, address);
+        const LoadResult load = recorder.waitLoads();
+        EXPECT_TRUE(load.ok) << load.errorText.toStdString();
+        EXPECT_EQ(m_view.page().title(), QStringLiteral("똠 특허"));
+        EXPECT_EQ(runScript(m_view.page(), QStringLiteral("document.getElementById('abs').textContent")).toString(),
+                  QStringLiteral("뷁 장치"));
+        EXPECT_EQ(runScript(m_view.page(), QStringLiteral("document.getElementById('tail').textContent")).toString(),
+                  QString::fromUtf8(c.filler + "끝").replace(QStringLiteral("<br>"), QString()))
+            << "nothing lost";
+        EXPECT_EQ(runScript(m_view.page(), QStringLiteral("document.getElementById('next').href")).toString(),
+                  server.url("/patent/next?n=2").toString());
+        m_view.page().runScript(QStringLiteral("document.getElementById('next').click()"));
+        EXPECT_TRUE(waitUntil([&] { return m_view.page().title() == QStringLiteral("다음 쪽"); }));
+    }
+    EXPECT_EQ(server.requestsFor("/patent/next").size(), 2);
+    EXPECT_TRUE(server.requestsFor("/patent/detail").isEmpty()) << "the page came from the program";
+}
+
+TEST(PageText, APageFileNamesItsAddressAtTheStartOfItsHead) {
+    const QUrl address(QStringLiteral("http://h/d/page?pn=1&x=\"2\""));
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray base = "<base href=\"http://h/d/page?pn=1&amp;x=%222%22\">";
+    EXPECT_EQ(pageFileBytes("<html><head lang=ko><title>t</title></head></html>", address),
+              bom + "<html><head lang=ko>" + base + "<title>t</title></head></html>");
+    EXPECT_EQ(pageFileBytes("<!doctype html><p>특허", address), bom + "<!doctype html>" + base + "<p>특허");
+    EXPECT_EQ(pageFileBytes("<p>특허", address), bom + base + "<p>특허");
+    EXPECT_EQ(pageFileBytes("<header>x</header>", address), bom + base + "<header>x</header>") << "no head";
+    // The page's own base, as the page meant it.
+    EXPECT_EQ(pageFileBytes("<head><base href='../img/'></head>", address),
+              bom + "<head><base href=\"http://h/img/\"><base href='../img/'></head>");
+    EXPECT_TRUE(fitsInline(QByteArray(kInlineLimit, 'a')));
+    EXPECT_FALSE(fitsInline(QByteArray(kInlineLimit / 3 + 1, ' ')));
 }
 
 TEST_F(HtmlViewTest, MissingFileReportsFailure) {
