@@ -106,14 +106,16 @@ void CJobStateWnd::SetRowText(std::int32_t nJobId, const std::string& strState) 
 }
 
 void CJobStateWnd::TakeRow(QTreeWidgetItem* item) {
-    const bool selected = item->isSelected();
+    // When the current row goes, the list selects the next one (a list of
+    // single selection keeps one row selected), a job the user never chose:
+    // a second click on "취소" would cancel it too. The row stops being
+    // current first, and no row stays selected until the user selects one.
+    // The current row need not be selected: the list makes its first row
+    // current when the window gets the focus.
+    const bool chosen = item->isSelected() || m_list->currentItem() == item;
+    if (chosen) m_list->setCurrentItem(nullptr);
     delete m_list->takeTopLevelItem(m_list->indexOfTopLevelItem(item));
-    // The list moves its current row to the next job when the selected one
-    // goes, which would select a job the user never chose: a second click
-    // on "취소" would cancel it too. No row stays selected until the user
-    // selects one.
-    if (selected) {
-        m_list->setCurrentItem(nullptr);
+    if (chosen) {
         m_list->clearSelection();
         m_nSelectedRow = -1;
         m_btnCancel->setEnabled(false);

@@ -686,19 +686,23 @@ TEST_F(JobStateWindowTest, ADoubleClickOnCancelCancelsOnlyTheSelectedJob) {
     const std::vector<velt::win::UINT> told = m_main.Messages();
     EXPECT_EQ(std::count(told.begin(), told.end(), velt::WM_VELT_MAIN_JOB_CANCELED), 1);
 
-    // A job that ends while its row is selected leaves no other row selected.
-    StallDetails({"A004"});
-    const std::int32_t stalled = Queue(Request("A", CDownloadRequest::kDownloadRange, 4, 4));
-    ASSERT_TRUE(PumpUntil([&] { return m_manager.m_queue.GetRunningJobId() == stalled; }));
-    const std::int32_t waiting = Queue(Request("A", CDownloadRequest::kDownloadRange, 5, 5));
-    Select(stalled);
-    m_view.m_list->setCurrentItem(m_view.m_list->topLevelItem(0));
-    m_view.RemoveRow(stalled);
-    EXPECT_EQ(RowIds(), std::vector<std::int32_t>{waiting});
-    EXPECT_TRUE(m_view.m_list->selectedItems().isEmpty());
-    EXPECT_FALSE(m_view.m_btnCancel->isEnabled());
-    StallDetails({});
-    m_manager.m_queue.CancelJob(stalled);
+    // A job whose row ends while it is selected, or only current (the list
+    // makes its first row current when the window gets the focus), leaves
+    // no other row selected.
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "selected" : "current");
+        m_view.AddRowNow(200, 9001, "레이저", "3/5 다운로드중(A)", false);
+        m_view.AddRowNow(200, 9002, "레이저", "대기중", false);
+        m_view.m_list->clearSelection();
+        m_view.m_list->setCurrentItem(m_view.m_list->topLevelItem(0), 0,
+                                      selected ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
+        ASSERT_EQ(m_view.m_list->selectedItems().size(), selected ? 1 : 0);
+        m_view.RemoveRow(9001);
+        EXPECT_EQ(RowIds(), std::vector<std::int32_t>{9002});
+        EXPECT_TRUE(m_view.m_list->selectedItems().isEmpty());
+        EXPECT_FALSE(m_view.m_btnCancel->isEnabled());
+        m_view.RemoveRow(9002);
+    }
 }
 
 // ---------------------------------------------------------------- main window

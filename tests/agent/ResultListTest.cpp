@@ -186,10 +186,12 @@ private:
     // hit at exactly its link.
     void ServeShape(const LinkShape& shape, const std::string& target, velt::test::HttpExchange& ex) {
         if (target.rfind(std::string("/") + shape.site + "/quick", 0) == 0) {
-            std::string body = "<p>총 3건</p>[목록]";
-            for (int hit = 1; hit <= 3; ++hit)
-                body += ShapeNumber(hit) + "/title " + std::to_string(hit) + "[link]" + ShapeLink(shape, hit) + "[/link]|";
-            ex.reply(200, body + "[끝]", {{"Content-Type", "text/html; charset=utf-8"}});
+            std::string list = "<p>총 3건</p>[목록]", links;
+            for (int hit = 1; hit <= 3; ++hit) {
+                list += ShapeNumber(hit) + "/title " + std::to_string(hit) + "|";
+                links += "[link]" + ShapeLink(shape, hit) + "[/link]";
+            }
+            ex.reply(200, list + "[끝]" + links, {{"Content-Type", "text/html; charset=utf-8"}});
             return;
         }
         for (int hit = 1; hit <= 3; ++hit) {
