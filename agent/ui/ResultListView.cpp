@@ -304,10 +304,11 @@ void CSearchResultListView::RebuildSiteLists() {
         m_hitLists.push_back(hits);
     }
     ShowHitList(m_nCurrentRow);
-    // The labels of the search before name sites and hits that are gone; a
-    // search that fails must not leave them standing.
+    // The labels and the next page of the search before are of sites and
+    // hits that are gone; a search that fails must not leave them standing.
     m_siteLabel->setText(Qs(FilledText(140, "%%dbname%%", "")));
     ShowRange(0);
+    m_next->setEnabled(false);
 }
 
 void CSearchResultListView::ShowRange(int total) {

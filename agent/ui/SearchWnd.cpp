@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -69,7 +70,15 @@ CWebSearchingView::CWebSearchingView(QWidget* parent) : QWidget(parent) {
     QAbstractScrollArea* const siteLists[] = {m_general->m_list, m_field->m_list, m_number->m_list};
     for (std::size_t page = 0; page < m_noSite.size(); ++page) {
         QWidget* rows = siteLists[page]->viewport();
-        auto* line = new QLabel(rows);
+        // The text scrolls within the rows: it names every site that lacks
+        // its plug-in, however many.
+        auto* area = new QScrollArea(rows);
+        area->setObjectName(QStringLiteral("noSiteArea"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidgetResizable(true);
+        area->viewport()->setAutoFillBackground(false);
+        auto* line = new QLabel;
         line->setObjectName(QStringLiteral("noSite"));
         line->setStyleSheet(QStringLiteral("color: #c00000;"));
         line->setTextFormat(Qt::PlainText);
@@ -78,7 +87,8 @@ CWebSearchingView::CWebSearchingView(QWidget* parent) : QWidget(parent) {
         // The folders can be copied from it.
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->setText(Qs(NoSiteText()));
-        new FillRows(rows, line);
+        area->setWidget(line);
+        new FillRows(rows, area);
         m_noSite[page] = line;
     }
     UpdateNoSiteLine();
@@ -136,7 +146,12 @@ void CWebSearchingView::UpdateSiteWarning() {
 void CWebSearchingView::UpdateNoSiteLine() {
     const bool none = m_general->m_list->GetItemCount() == 0 && m_field->RowCount() == 0 &&
                       m_number->m_list->GetItemCount() == 0;
-    for (QLabel* line : m_noSite) line->setVisible(none);
+    // The scroll area that holds the line shows and hides with it.
+    for (QLabel* line : m_noSite) {
+        line->setVisible(none);
+        if (QWidget* area = line->parentWidget() ? line->parentWidget()->parentWidget() : nullptr)
+            area->setVisible(none);
+    }
 }
 
 void CWebSearchingView::SetSubject(std::int32_t nJobId, std::int32_t nSubjectId, const std::string& strSubjectName) {

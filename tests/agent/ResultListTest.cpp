@@ -348,6 +348,8 @@ TEST_F(ResultListTest, TheRangeLabelIsThatOfTheSiteInViewAndAFailedSearchLeavesN
     m_script.answers({velt::forms::vbNo});
     Search({"T35", "EMPTY"}, {"q", "q"});
     EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), range35);
+    m_view.OnSiteClick(0);
+    ASSERT_TRUE(m_view.m_next->isEnabled());
     m_view.OnSiteClick(1);
     EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), "") << "EMPTY has no hits to download";
     m_view.OnSiteClick(0);
@@ -362,6 +364,7 @@ TEST_F(ResultListTest, TheRangeLabelIsThatOfTheSiteInViewAndAFailedSearchLeavesN
     ASSERT_EQ(Prompts().back(), "검색 중 오류가 발생하였습니다.\n사이트의 검색 결과 페이지를 직접 여시겠습니까?");
     EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), "");
     EXPECT_EQ(m_view.m_siteLabel->text().toStdString(), "DB : ");
+    EXPECT_FALSE(m_view.m_next->isEnabled()) << "no next page of the search before";
 }
 
 // "예" to open the site's result page when no desktop browser starts: a box

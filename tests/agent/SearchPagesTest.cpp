@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -529,13 +531,21 @@ TEST_F(SearchPagesTest, NoUsableSiteIsSaidWithTheFoldersAndSearchIsDisabled) {
             const QWidget* rows = pageLists[page]->viewport();
             QLabel* line = nullptr;
             for (QLabel* candidate : lines)
-                if (candidate->parentWidget() == rows) line = candidate;
+                if (rows->isAncestorOf(candidate)) line = candidate;
             ASSERT_NE(line, nullptr) << page;
             EXPECT_TRUE(line->isVisible()) << page;
             EXPECT_EQ(line->text().toStdString(), text);
             EXPECT_TRUE(line->wordWrap());
-            EXPECT_TRUE(rows->rect().contains(line->geometry())) << page;
+            // In a scroll area over the rows: the whole text, however long,
+            // scrolls into view.
+            auto* area = qobject_cast<QScrollArea*>(line->parentWidget()->parentWidget());
+            ASSERT_NE(area, nullptr) << page;
+            EXPECT_TRUE(area->isVisible()) << page;
+            EXPECT_TRUE(rows->rect().contains(area->geometry())) << page;
             EXPECT_GE(line->height(), line->heightForWidth(line->width())) << page << ": the text is whole";
+            EXPECT_LE(line->width(), area->viewport()->width()) << page << ": no line runs off to the side";
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), std::max(0, line->height() - area->viewport()->height()))
+                << page;
         }
         for (QPushButton* search : searchButtons(view)) EXPECT_FALSE(search->isEnabled());
         if (sites) velt::testsupport::savePicture(window.grab().toImage(), "search_no_site");
