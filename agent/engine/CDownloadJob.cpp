@@ -10,6 +10,7 @@
 #include "agent/engine/CSearchSiteList.h"
 #include "agent/engine/CSiteQuery.h"
 #include "agent/engine/IJobStateWnd.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/net/Session.h"
 #include "platform/text/Convert.h"
 #include "platform/text/Replace.h"
@@ -134,8 +135,15 @@ void CDownloadJob::Run() {
 
     SendState(LoadResString(145));
     if (!m_bCancel) {
-        if (g_dbAdapter.AnalyseRawData(m_nJobId, m_nEstimated, m_nCollected, std::string()) == 1)
+        const int analysed = g_dbAdapter.AnalyseRawData(m_nJobId, m_nEstimated, m_nCollected, std::string());
+        if (analysed == 1) {
             g_dbAdapter.UpdateJobDesc(m_nJobId, m_strDescription);
+        } else if (CPatentDBAdapter::AnalysisGaveUp(analysed) && m_nCollected > 0) {
+            // The hits stored so far stay staged; they are analysed again
+            // at the next job's end, and the user is told.
+            g_dbAdapter.KeepForAnalysis(m_nJobId, m_nEstimated, m_nCollected, m_strDescription);
+            velt::forms::MsgBox(CPatentDBAdapter::kAnalysisKeptText, velt::forms::vbExclamation);
+        }
     }
     HandleFailures();
     if (m_pStateWnd) m_pStateWnd->OnJobStateDone(m_nJobId);

@@ -103,8 +103,13 @@ void CFileImportJob::Run() {
             m_nPatentCount += result;
         }
         if (m_pProgress) m_pProgress->ShowAnalysing();
-        if (g_dbAdapter.AnalyseRawData(m_nImportJobId, m_nPatentCount, m_nPatentCount, std::string()) == 1)
+        const int analysed = g_dbAdapter.AnalyseRawData(m_nImportJobId, m_nPatentCount, m_nPatentCount, std::string());
+        if (analysed == 1) {
             g_dbAdapter.UpdateJobDesc(m_nImportJobId, m_strSiteName);
+        } else if (CPatentDBAdapter::AnalysisGaveUp(analysed) && m_nPatentCount > 0) {
+            g_dbAdapter.KeepForAnalysis(m_nImportJobId, m_nPatentCount, m_nPatentCount, m_strSiteName);
+            velt::forms::MsgBox(CPatentDBAdapter::kAnalysisKeptText, velt::forms::vbExclamation);
+        }
     }
     if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
         velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);

@@ -2,6 +2,7 @@
 
 #include "agent/engine/CMultiLangConv.h"
 #include "agent/engine/CPatentFields.h"
+#include "platform/db/DataSourceRegistry.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
 #include "platform/forms/MsgBox.h"
@@ -10,6 +11,8 @@
 #include "shared/Velt2MgrInterfaces.h"
 
 #include <array>
+#include <filesystem>
+#include <optional>
 
 namespace velt::agent {
 
@@ -74,6 +77,70 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
 
 int CPatentDBAdapter::AnalyseRawData(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                                      const std::string& strMissingReason) {
+    AnalyseKeptJobs();
+    return Analyse(nJobId, nEstimated, nCollected, strMissingReason);
+}
+
+namespace {
+
+// The analysis database registered now; empty when none can be found.
+std::string registeredDatabase() {
+    try {
+        const std::optional<std::filesystem::path> file = velt::db::findDataSource(COdbcQuery::kDataSource);
+        return file ? file->lexically_normal().string() : std::string();
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+}  // namespace
+
+void CPatentDBAdapter::KeepForAnalysis(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
+                                       const std::string& strDescription) {
+    const std::string database = registeredDatabase();
+    std::lock_guard lock(m_keptMutex);
+    for (const KeptJob& job : m_kept)
+        if (job.jobId == nJobId && job.database == database) return;
+    m_kept.push_back({database, nJobId, nEstimated, nCollected, strDescription});
+}
+
+void CPatentDBAdapter::ForgetJobsKeptForAnalysis() {
+    std::lock_guard lock(m_keptMutex);
+    m_kept.clear();
+}
+
+std::vector<std::int32_t> CPatentDBAdapter::JobsKeptForAnalysis() const {
+    std::lock_guard lock(m_keptMutex);
+    std::vector<std::int32_t> ids;
+    for (const KeptJob& job : m_kept) ids.push_back(job.jobId);
+    return ids;
+}
+
+void CPatentDBAdapter::AnalyseKeptJobs() {
+    std::vector<KeptJob> kept;
+    {
+        std::lock_guard lock(m_keptMutex);
+        kept.swap(m_kept);
+    }
+    std::vector<KeptJob> still;
+    const std::string database = registeredDatabase();
+    for (const KeptJob& job : kept) {
+        if (job.database != database) {
+            still.push_back(job);
+            continue;
+        }
+        const int status = Analyse(job.jobId, job.estimated, job.collected, std::string());
+        if (status == 1)
+            UpdateJobDesc(job.jobId, job.description);
+        else if (AnalysisGaveUp(status))
+            still.push_back(job);
+    }
+    std::lock_guard lock(m_keptMutex);
+    m_kept.insert(m_kept.begin(), still.begin(), still.end());
+}
+
+int CPatentDBAdapter::Analyse(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
+                              const std::string& strMissingReason) {
     velt::com::ScopedCoInitialize com;
     if (velt::com::FAILED(com.result())) return 0;
     ComPtr<_VeltAgentMgr> mgr =

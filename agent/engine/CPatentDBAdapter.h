@@ -4,14 +4,17 @@
 // small facts of the job log are read directly.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace velt::agent {
 
 class CPatentFields;
 
-// No state: every call is complete in itself and may run on any thread (the
-// job worker, the user-interface thread, the compaction thread). Each
+// No state but the jobs kept for a later analysis (under a lock): every call
+// is complete in itself and may run on any thread (the job worker, the
+// user-interface thread, the compaction thread). Each
 // data-manager call initialises the component runtime on the calling thread,
 // creates the data manager's object, makes one call and releases it; when
 // the object cannot be created a message box (OK) names the operation. The
@@ -45,9 +48,34 @@ public:
 
     // Turns the job's staged hits into patents of its subject and records its
     // counts: 1 done, -1 nothing staged, 2 a database error, 0 when the data
-    // manager could not be reached.
+    // manager could not be reached. The jobs kept for a later analysis
+    // (KeepForAnalysis) are analysed first, each again.
     int AnalyseRawData(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                        const std::string& strMissingReason);
+
+    // True for an outcome of AnalyseRawData that stored nothing although
+    // the job's hits may be staged (2 or 0: the analysis gave up, another
+    // program holding the database past the wait, say): the analysis leaves
+    // the database as it was, and the hits wait in the raw-hit table.
+    static bool AnalysisGaveUp(int nStatus) { return nStatus == 2 || nStatus == 0; }
+
+    // Keeps a job whose analysis gave up, with its description, so that the
+    // next analysis of this process analyses it again before its own (and
+    // records the description when that succeeds): its hits are not left
+    // behind until a later job's analysis clears them as abandoned. A job
+    // whose hits are gone by then (-1) is forgotten; one kept for another
+    // database file than the one now registered waits for that file. Kept in
+    // memory: the agent's end forgets them.
+    void KeepForAnalysis(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
+                         const std::string& strDescription);
+    // What the job tells the user when it keeps its hits so.
+    static constexpr const char* kAnalysisKeptText =
+        "수집한 특허를 데이터베이스에 저장하지 못했습니다. 다른 프로그램이 데이터베이스를 오래 쓰고 있었거나 "
+        "데이터베이스에 문제가 있습니다.\n수집한 특허는 지워지지 않고 보관되며, 에이전트의 다음 작업이 끝날 때 "
+        "다시 저장합니다.";
+    // The jobs kept so, and forgetting them (tests).
+    std::vector<std::int32_t> JobsKeptForAnalysis() const;
+    void ForgetJobsKeptForAnalysis();
 
     // Records the job's description; always 1 (a failure is not reported).
     int UpdateJobDesc(std::int32_t nJobId, const std::string& strDescription);
@@ -63,6 +91,21 @@ public:
     // The subject id and description of the job; false, the outputs
     // unchanged, when the job has no row or the database cannot be read.
     bool GetJobInfo(std::int32_t nJobId, std::int32_t& nSubjectId, std::string& strDescription);
+
+private:
+    struct KeptJob {
+        std::string database;  // the file the job's hits are in
+        std::int32_t jobId = 0;
+        std::int32_t estimated = 0;
+        std::int32_t collected = 0;
+        std::string description;
+    };
+    int Analyse(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
+                const std::string& strMissingReason);
+    void AnalyseKeptJobs();
+
+    mutable std::mutex m_keptMutex;
+    std::vector<KeptJob> m_kept;
 };
 
 // The agent's adapter.

@@ -2,6 +2,7 @@
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/core/charts/ChartFamily.h"
+#include "datamgr/core/charts/WorkTableUse.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
@@ -16,6 +17,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace velt::mgr::charts {
 
@@ -38,9 +40,26 @@ std::int16_t runWoFrmChart(const WoFrmChart& chart, std::int32_t subjectId, cons
         }
         velt::db::Connection& conn = sharedConn().conn();
         usePrivateScratchTables(conn);
-        PrivateTableCopies copies(conn, chart.privateTables);
+        // The chart is computed into a private copy of its current table,
+        // without the file's write lock: other programs' writers (the agent
+        // storing its hits) wait only for the chart's unit of work, which
+        // copies the rows in. The working tables the fill reads are held
+        // steady meanwhile (WorkTableUse.h): one that another program
+        // rebuilt before that unit has the chart computed again.
+        const std::string current = requireChartTable(chart.table).name;
+        std::vector<std::string> copied = chart.privateTables;
+        copied.push_back(current);
+        PrivateTableCopies copies(conn, copied);
+        WorkTableUse use;
         try {
-            storeChart(conn, chart.table, subjectId, conditions, [&](velt::db::Connection& c) { rows = fill(c); });
+            runOnSteadyWorkTables(conn, use, UseCheck::InStore, [&] {
+                conn.execute("DELETE FROM temp." + current);
+                rows = fill(conn);
+                closeSharedRsIfOpen();
+                storeChart(conn, chart.table, subjectId, conditions, [&](velt::db::Connection& c) {
+                    c.execute("INSERT INTO main." + current + " SELECT * FROM temp." + current + " ORDER BY rowid");
+                });
+            });
         } catch (...) {
             // A read left open by the failing step goes before the private
             // copies are dropped.

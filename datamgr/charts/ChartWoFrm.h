@@ -2,17 +2,28 @@
 // The frame of the charts computed without a dialog (CHT028, CHT029,
 // CHT036, CHT037, CHT039, CHT040, CHT043, CHT044; one MakeChartNNN file
 // each): the busy state and the progress bar over the main program's
-// window, the connection, the connection's private scratch tables, and one
-// transaction (storeChart) that keeps the subject's previous chart, writes
-// the conditions (CHT028 only) and fills the emptied current table, with
-// the working tables the builder rebuilds inside it.
+// window, the connection, the connection's private scratch tables, and the
+// chart computed first and written after:
+//   - the fill rebuilds the working tables it reads (each in a unit of work
+//     of its own) and computes the chart into a private copy of the current
+//     table (a TEMP table of the same name, which its statements find
+//     first), holding no lock of the file while it reads and counts;
+//   - one short transaction (storeChart) then keeps the subject's previous
+//     chart, writes the conditions (CHT028 only) and copies the rows into
+//     the emptied current table of the file.
+// The working tables are held steady between the two (WorkTableUse.h,
+// UseCheck::InStore): another program rebuilding one for its own subject
+// before the transaction has the chart computed again, the last time under
+// the write lock.
 //
 //   filled        1; the busy state ends, the bar closes
 //   no rows       (a builder with a no-data text) the emptied table and the
 //                 new previous chart are committed, the text is shown in an
 //                 information box titled "VELT 2.1", -1
-//   failure       everything is rolled back (previous chart, current table,
-//                 conditions, working and scratch tables as they were), the
+//   failure       the chart's tables are as they were (previous chart,
+//                 current table, conditions), the scratch tables are the
+//                 connection's own; a working table rebuilt before the
+//                 failure keeps its new rows, which are the subject's; the
 //                 reason is shown in a "VELT 2.1" box, -1
 //
 // The bar closes and the busy state ends on every exit. No widgets here:
@@ -40,8 +51,10 @@ struct WoFrmChart {
     std::vector<std::string> privateTables = {};
 };
 
-// Fills the emptied current table inside the transaction; returns false
-// when the chart has no rows (the no-data exit, for a chart with a text).
+// Fills the emptied private copy of the current table (unqualified
+// statements on the current table's name reach it), outside the
+// transaction; returns false when the chart has no rows (the no-data exit,
+// for a chart with a text). May run more than once (see above).
 using WoFrmFill = std::function<bool(velt::db::Connection&)>;
 
 std::int16_t runWoFrmChart(const WoFrmChart& chart, std::int32_t subjectId, const ChartConditions* conditions,

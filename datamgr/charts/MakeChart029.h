@@ -6,6 +6,11 @@
 // patent number. A citer that lists both numbers of one patent counts
 // twice. No conditions row; an empty chart is a chart (1). Frame and
 // failures: ChartWoFrm.h.
+//
+// The cost is that of one pass over the subject's citations: the entries
+// are matched with the filtered patents in one statement read as it goes,
+// and the counts and lists are made in memory (one entry per match), not by
+// an update of a table per citing or cited patent.
 
 #include <cstdint>
 

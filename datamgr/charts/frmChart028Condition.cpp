@@ -3,6 +3,7 @@
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/MakeChart028.h"
 #include "datamgr/core/charts/KeptReads.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
@@ -66,15 +67,25 @@ void frmChart028Condition::fillItems() {
     } else {
         kept.reset();
         const std::optional<TablesState> before = subjectPatentsState(conn, lngSubjectId);
-        const bool filled = intake::FillApplMainTempKeys(lngSubjectId);
-        readRows("SELECT appl_num, reg_num FROM ApplMainTemp WHERE subject_id = ? ORDER BY appl_num", {lngSubjectId},
-                 [&](const velt::db::Recordset& rs) {
-                     strItemKey.push_back(rs.field(0).isNull() ? std::string() : rs.field(0).toString());
-                     strItemRegNum.push_back(rs.field(1).isNull() ? std::string() : rs.field(1).toString());
-                 });
-        // Kept when the copy was made and nothing was written to the
-        // subject's patents from before it to now; rows read inside a
-        // transaction could yet be rolled back.
+        // ApplMainTemp is one table of the file, which other programs (the
+        // field list's OK, a workbook import) empty and fill for their own
+        // rows: the list is read in the unit of work that fills it, before
+        // anybody else can write it.
+        bool filled = false;
+        {
+            WorkScope unit(conn);
+            filled = intake::FillApplMainTempKeys(lngSubjectId);
+            readRows("SELECT appl_num, reg_num FROM ApplMainTemp WHERE subject_id = ? ORDER BY appl_num",
+                     {lngSubjectId}, [&](const velt::db::Recordset& rs) {
+                         strItemKey.push_back(rs.field(0).isNull() ? std::string() : rs.field(0).toString());
+                         strItemRegNum.push_back(rs.field(1).isNull() ? std::string() : rs.field(1).toString());
+                     });
+            unit.commit();
+        }
+        // Kept when the copy was made and read in one unit of work and
+        // nothing was written to the subject's patents from before it to
+        // now; rows read inside a caller's transaction could yet be rolled
+        // back.
         if (filled && before && !conn.inTransaction() && heldSubjectPatentsState(conn, lngSubjectId) == before)
             kept = KeptPatentList{lngSubjectId, *before, strItemKey, strItemRegNum};
     }

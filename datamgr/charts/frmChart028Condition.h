@@ -3,7 +3,8 @@
 // the subject's filtered patents, one line "appl(reg)" each in the order of
 // the application numbers, of which one is chosen (a double click chooses
 // and confirms). The numbers come from the subject's keys copied into
-// ApplMainTemp; opened again on the same subject with its patents unchanged
+// ApplMainTemp and read back in the copy's unit of work (another program
+// may refill that table right after); opened again on the same subject with its patents unchanged
 // (KeptReads.h, subjectPatentsState), the dialog lists the numbers of the
 // last copy without copying again. OK writes the relation around the chosen patent through
 // the one CHT028 writer (storeCitationChart), with a progress bar over the

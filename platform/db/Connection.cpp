@@ -219,6 +219,10 @@ void Connection::openReadOnly(bool readOnlyMedia) {
     }
 }
 
+bool Connection::canWrite() const noexcept {
+    return m_db && !m_readOnly && sqlite3_db_readonly(m_db, "main") == 0;
+}
+
 namespace {
 
 // A connection in use must stay: the code that uses it holds a reference.

@@ -109,6 +109,10 @@ public:
     // True when the connection can only read: opened ReadOnly, or the file
     // lies on read-only media.
     bool readOnly() const noexcept { return m_readOnly; }
+    // True when the file can be written through this connection: not
+    // read-only as above, and not a file that SQLite could open only for
+    // reading (no write permission). False when closed.
+    bool canWrite() const noexcept;
 
     // The longest wait of one statement for another connection's lock
     // (kBusyTimeout unless changed). Busy retries (BusyRetry.h) shorten it for

@@ -6,11 +6,15 @@
 #include "agent/engine/AgentClock.h"
 #include "agent/engine/AgentStrings.h"
 #include "agent/engine/CDownloadJob.h"
+#include "agent/engine/CPatentDBAdapter.h"
 #include "agent/engine/ReservationFile.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "platform/db/BusyRetry.h"
 #include "platform/db/Recordset.h"
 #include "tests/agent/DownloadFixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -155,6 +159,79 @@ TEST_F(DownloadJobTest, AHitTheDataManagerDoesNotStoreCountsAsFailed) {
     RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
     ASSERT_EQ(m_dialogs.Errors().size(), 1u);
     EXPECT_EQ(m_dialogs.Errors()[0].failed, 3);
+}
+
+// Another program holds the database's write lock past the wait of the
+// agent's writers (the retry limit at nothing here, so that the test waits
+// for nothing). While it does, the hits the data manager refuses fail and
+// are offered again, none stored halfway; when only the job's analysis is
+// refused, the job says so, its hits stay staged, and the next job's end
+// stores them with its own: nothing the agent collected is lost.
+TEST_F(DownloadJobTest, AWriterThatGivesUpSaysSoAndLosesNoHit) {
+    (void)velt::mgr::busyRetryOptions();  // the process's limit is read once, here
+    velt::db::setBusyRetryLimit(std::chrono::milliseconds(0));
+    struct Restore {
+        ~Restore() {
+            velt::db::setBusyRetryLimit(velt::db::kDefaultBusyRetryLimit);
+            g_dbAdapter.ForgetJobsKeptForAnalysis();
+        }
+    } restore;
+    const auto patents = [&] {
+        return Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId});
+    };
+    const auto staged = [&](std::int32_t job) {
+        return Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job});
+    };
+
+    // The whole job meets the lock: its three hits are refused and offered
+    // again.
+    {
+        velt::db::Connection holder(m_dbPath);
+        const std::int32_t job = NewJob();
+        holder.execute("BEGIN IMMEDIATE");
+        std::vector<std::string> names{"A"}, templates{Template("A")};
+        std::vector<CDownloadRequest> requests;
+        requests.push_back(Request("A", CDownloadRequest::kDownloadRange, 1, 3));
+        ASSERT_TRUE(m_manager.AddDownloadJob(job, m_subjectId, names, templates, requests));
+        WaitDone(job);
+        holder.rollback();
+        ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+        EXPECT_EQ(m_dialogs.Errors()[0].failed, 3);
+        EXPECT_EQ(staged(job), 0);
+        EXPECT_EQ(patents(), 0);
+        EXPECT_TRUE(g_dbAdapter.JobsKeptForAnalysis().empty()) << "nothing was staged to keep";
+        EXPECT_TRUE(m_script.messages().empty());
+    }
+
+    // Only the analysis meets the lock: the hits stay staged and the user is
+    // told.
+    std::optional<velt::db::Connection> holder;
+    m_state.SetTextHook([&](std::int32_t, const std::string& text) {
+        if (text != LoadResString(145) || holder) return;
+        holder.emplace(m_dbPath);
+        holder->execute("BEGIN IMMEDIATE");
+    });
+    const std::int32_t kept = RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
+    m_state.SetTextHook({});
+    ASSERT_TRUE(holder);
+    holder->rollback();
+    holder.reset();
+    EXPECT_EQ(staged(kept), 3);
+    EXPECT_EQ(patents(), 0);
+    EXPECT_EQ(g_dbAdapter.JobsKeptForAnalysis(), (std::vector<std::int32_t>{kept}));
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kAnalysisKeptText);
+    EXPECT_EQ(m_dialogs.Errors().size(), 1u) << "every hit was downloaded and staged";
+
+    // The next job stores them before its own.
+    const std::int32_t next = RunJob({Request("A", CDownloadRequest::kDownloadRange, 4, 5)});
+    EXPECT_EQ(staged(kept), 0);
+    EXPECT_EQ(staged(next), 0);
+    EXPECT_EQ(patents(), 5);
+    EXPECT_TRUE(g_dbAdapter.JobsKeptForAnalysis().empty());
+    EXPECT_EQ(Count("SELECT collected_qty FROM ArcJobLog WHERE job_id = ?", {kept}), 3);
+    EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {kept}).toString(), "A(laser printer)");
+    EXPECT_EQ(m_script.messages().size(), 1u);
 }
 
 TEST_F(DownloadJobTest, ADetailIsTriedTwiceBeforeItFails) {

@@ -18,6 +18,20 @@ namespace {
 
 constexpr const char* kValueChart = "CHT100";
 
+// Every chart request but the value chart's writes the file: a chart, its
+// conditions, its comment, the previous chart, and first the working tables
+// its lists and cells are read from. On a file that cannot be written none
+// of that can be done, and a dialog opened there could only fail at its
+// list or at OK: the request says so at once, and what stays possible.
+constexpr const char* kReadOnlyFile =
+    "이 데이터베이스 파일은 읽기 전용으로 열려 있어 차트를 새로 만들거나 바꿀 수 없습니다. 저장되어 있는 "
+    "차트는 그대로 볼 수 있습니다. 차트를 만들려면 파일을 쓸 수 있는 폴더에 복사한 뒤 그 파일을 여십시오.";
+
+bool writesTheFile(std::int16_t menuIndex, const std::string& chartId) {
+    if (menuIndex == 0) return chartId != kValueChart;
+    return menuIndex >= 1 && menuIndex <= 3;
+}
+
 bool isEntryMap(const std::string& chartId) {
     return chartId == "CHT017" || chartId == "CHT018" || chartId == "CHT019" || chartId == "CHT020";
 }
@@ -114,6 +128,11 @@ std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, std::int32_t subjec
     if (gblnCurrentDb == 0) {
         ShowOldVersionMessage();
         EndBusy();
+        return -1;
+    }
+    if (writesTheFile(menuIndex, texts.chartId) && gConn && gConn->isOpen() && !gConn->conn().canWrite()) {
+        EndBusy();
+        velt::forms::MsgBox(kReadOnlyFile, velt::forms::vbInformation, kMessageTitle);
         return -1;
     }
     BeginBusy();

@@ -150,10 +150,12 @@ void keepPreviousChartIn(velt::db::Connection& conn, const ChartTableRef& ref, s
         conn.execute("DELETE FROM " + old + " WHERE subject_id = ?", {subjectId});
     // When the subject's last chart was replaced by another subject's, what
     // its previous rows held is no longer the chart before the new one.
+    // The file's current table: a builder may compute the new rows into a
+    // private copy of the same name (ChartWoFrm.h).
     if (chartTableOwner(conn, ref.name) == subjectId)
-        conn.execute("INSERT INTO " + old + " SELECT ? AS subject_id, * FROM " + ref.name + " ORDER BY rowid",
+        conn.execute("INSERT INTO " + old + " SELECT ? AS subject_id, * FROM main." + ref.name + " ORDER BY rowid",
                      {subjectId});
-    conn.execute("DELETE FROM " + ref.name);
+    conn.execute("DELETE FROM main." + ref.name);
     setChartTableOwner(conn, ref.name, subjectId);
 }
 

@@ -145,6 +145,30 @@ bool obsoleteTriggerLeft(velt::db::Connection& conn) {
                .toInt64() > 0;
 }
 
+// The triggers that make any row written into WorkTableState the table's
+// last build: a builder of an older build of these programs records its
+// rebuild there alone, and WorkTableBuilds must move with it all the same,
+// or a work relying on the table (WorkTableUse.h) would go on from rows
+// another program rebuilt for its own subject. A record without a stamp
+// (a builder from before builds were stamped) still counts as a build of
+// its own.
+const std::string kBuildsOnInsert = "WorkTableBuilds_WorkTableState_insert";
+const std::string kBuildsOnUpdate = "WorkTableBuilds_WorkTableState_update";
+
+std::vector<Trigger> buildsTriggers() {
+    const std::string move = std::string(" ON ") + kStateTable + " BEGIN INSERT OR REPLACE INTO " + kBuildsTable +
+                             " (table_name, subject_id, stamp) VALUES (NEW.table_name, NEW.subject_id, "
+                             "coalesce(NEW.stamp, random())); END";
+    return {
+        {kBuildsOnInsert, kStateTable, "CREATE TRIGGER IF NOT EXISTS " + kBuildsOnInsert + " AFTER INSERT" + move},
+        {kBuildsOnUpdate, kStateTable, "CREATE TRIGGER IF NOT EXISTS " + kBuildsOnUpdate + " AFTER UPDATE" + move},
+    };
+}
+
+bool isBuildsTrigger(const Trigger& t) {
+    return t.name == kBuildsOnInsert || t.name == kBuildsOnUpdate;
+}
+
 // The triggers on a working table: any row inserted, changed or deleted
 // forgets the table's record.
 std::vector<Trigger> tableTriggers(const std::string& table) {
@@ -202,6 +226,7 @@ bool hasStampColumn(velt::db::Connection& conn) {
 // Every trigger the record needs on the tables of the database.
 std::vector<Trigger> expectedTriggers(velt::db::Connection& conn) {
     std::vector<Trigger> triggers = applMainTriggers();
+    for (Trigger& t : buildsTriggers()) triggers.push_back(std::move(t));
     for (const char* table : kWorkTables) {
         if (!tableExists(conn, table)) continue;
         for (Trigger& t : tableTriggers(table)) triggers.push_back(std::move(t));
@@ -232,6 +257,7 @@ std::vector<std::string> workTableTrackingStatements() {
     std::vector<std::string> out = createStatements(workTableStateDefinition());
     for (std::string& sql : createStatements(workTableBuildsDefinition())) out.push_back(std::move(sql));
     for (Trigger& t : applMainTriggers()) out.push_back(std::move(t.sql));
+    for (Trigger& t : buildsTriggers()) out.push_back(std::move(t.sql));
     for (const char* table : kWorkTables)
         for (Trigger& t : tableTriggers(table)) out.push_back(std::move(t.sql));
     return out;
@@ -248,16 +274,29 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
     WorkScope scope(conn);
     for (const std::string& sql : createStatements(workTableStateDefinition())) conn.execute(sql);
     for (const std::string& sql : createStatements(workTableBuildsDefinition())) conn.execute(sql);
+    // The records go when something that forgets them was missing: writes
+    // made meanwhile had nothing to count them. The triggers of the last
+    // builds forget nothing; a database that lacked them gets the builds its
+    // records show (an older builder's, written to the record alone).
+    bool forget = !present || !hasStampColumn(conn) || obsoleteTriggerLeft(conn);
     if (present && !hasStampColumn(conn))
         conn.execute(std::string("ALTER TABLE ") + kStateTable + " ADD COLUMN stamp INTEGER");
     conn.execute("DROP TRIGGER IF EXISTS main." + kApplMainUpdateOfEveryTable);
     for (const Trigger& t : triggers) {
         if (countTriggersInPlace(conn, {t}) > 0) continue;
+        if (!isBuildsTrigger(t)) forget = true;
         // A trigger of that name on another table (one renamed aside) goes.
         conn.execute("DROP TRIGGER IF EXISTS main." + t.name);
         conn.execute(t.sql);
     }
-    conn.execute(std::string("DELETE FROM ") + kStateTable);
+    if (forget) {
+        conn.execute(std::string("DELETE FROM ") + kStateTable);
+    } else {
+        conn.execute(std::string("INSERT OR REPLACE INTO ") + kBuildsTable +
+                     " (table_name, subject_id, stamp) SELECT s.table_name, s.subject_id, s.stamp FROM " + kStateTable +
+                     " s WHERE s.stamp IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + kBuildsTable +
+                     " b WHERE b.table_name = s.table_name AND b.subject_id IS s.subject_id AND b.stamp IS s.stamp)");
+    }
     scope.commit();
 }
 

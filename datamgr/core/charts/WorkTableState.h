@@ -48,7 +48,12 @@
 // written with the record and never forgotten by a write: whoever relies on
 // a table over several statements (WorkTableUse.h) tells by it whether
 // anybody rebuilt the table since, for another subject or not, also after
-// writes that forgot the record.
+// writes that forgot the record. Triggers on WorkTableState write it with
+// every record inserted or updated there, by whatever builder: one of an
+// older build of these programs writes only the record, and its rebuild
+// must count all the same (a record without a stamp counts as a build of
+// its own). Adding those triggers to a database forgets no record: the
+// last builds are then taken from the records.
 //
 // A rebuild that fails or is cut short by the end of the program is undone
 // with its unit of work: the table and its rows of both tables stay as they

@@ -28,6 +28,22 @@ private:
     WorkTableUse* m_previous;
 };
 
+}  // namespace
+
+// Marks the use's run as the one under the write lock while it lives.
+class WorkTableUse::LockedRun {
+public:
+    LockedRun(WorkTableUse& use, bool locked) : m_use(use) { m_use.m_locked = locked; }
+    ~LockedRun() { m_use.m_locked = false; }
+    LockedRun(const LockedRun&) = delete;
+    LockedRun& operator=(const LockedRun&) = delete;
+
+private:
+    WorkTableUse& m_use;
+};
+
+namespace {
+
 bool sameBuild(const WorkTableBuild& a, const WorkTableBuild& b) {
     return a.subjectId == b.subjectId && a.stamp == b.stamp;
 }
@@ -36,11 +52,14 @@ bool sameBuild(const WorkTableBuild& a, const WorkTableBuild& b) {
 
 void WorkTableUse::note(const std::string& table, const WorkTableBuild& build) {
     const auto found = m_builds.find(table);
-    if (found != m_builds.end() && !sameBuild(found->second, build)) m_disturbed = true;
+    if (found != m_builds.end() && !sameBuild(found->second, build) && !m_locked) m_disturbed = true;
     m_builds[table] = build;
 }
 
 bool WorkTableUse::unchanged(velt::db::Connection& conn) const {
+    // Under the write lock nobody else rebuilds anything: what changed, the
+    // run changed itself.
+    if (m_locked) return true;
     if (m_disturbed) return false;
     if (m_builds.empty()) return true;
     const std::map<std::string, WorkTableBuild> last = lastWorkTableBuilds(conn);
@@ -66,6 +85,34 @@ void WorkTableUse::restore(velt::db::Connection& conn) {
         m_builds.erase(table);
         BuildWorkTable(table, subject, 1);
     }
+    m_disturbed = false;
+}
+
+void WorkTableUse::restoreCurrent(velt::db::Connection& conn) {
+    // Each table is left holding the current rows of its subject before the
+    // work reads: one rebuilt by another program for the same subject is
+    // taken as it is, one that another subject's rebuild, or a write to the
+    // subject's patents, left other rows is rebuilt. The work's builders
+    // then find every table as noted here, unless somebody writes after this.
+    std::vector<std::pair<std::string, std::int32_t>> rebuild;
+    for (auto& [table, build] : m_builds) {
+        const std::optional<WorkTableBuild> held = heldWorkTable(conn, table);
+        if (held && held->subjectId == build.subjectId)
+            build = *held;
+        else
+            rebuild.emplace_back(table, static_cast<std::int32_t>(build.subjectId));
+    }
+    for (const auto& [table, subject] : rebuild) {
+        // The builder notes its build in the running work's use. Outside a
+        // run the table's build is taken, but only when it holds the
+        // subject: another program may have rebuilt it for its own subject
+        // right after, and the check must then find it moved.
+        BuildWorkTable(table, subject, 1);
+        if (currentWorkTableUse() == this) continue;
+        const std::optional<WorkTableBuild> held = heldWorkTable(conn, table);
+        if (held && held->subjectId == subject) m_builds[table] = *held;
+    }
+    // The rebuilds above are the run's own.
     m_disturbed = false;
 }
 
@@ -96,7 +143,11 @@ void runOnSteadyWorkTables(velt::db::Connection& conn, WorkTableUse& use, UseChe
         Using using_(use);
         std::optional<WorkScope> unit;
         if (locked) unit.emplace(conn);
-        use.restore(conn);
+        WorkTableUse::LockedRun lockedRun(use, locked);
+        if (check == UseCheck::InStore)
+            use.restoreCurrent(conn);
+        else
+            use.restore(conn);
         if (!locked) {
             try {
                 work();

@@ -16,14 +16,21 @@
 // program and for any subject, and with nothing else: a table whose last
 // build is still the one noted was rebuilt by nobody since. A write to the
 // subject's patents or to the table itself does not count here: as before,
-// a dialog goes on with the rows its opening built, and the next opening
-// builds afresh (WorkTables.h).
+// a dialog goes on with the rows its opening built, its OK starts from the
+// tables rebuilt (step 1 below), and the next opening builds afresh
+// (WorkTables.h).
 //
 // runOnSteadyWorkTables runs the work so that it never goes on from rows a
 // rebuild changed under it:
 //   1. each noted table whose last build is another subject's is rebuilt
 //      for the subject noted (one that another program rebuilt for the same
-//      subject is noted anew: it holds that subject's rows);
+//      subject is noted anew: it holds that subject's rows). For a chart
+//      (UseCheck::InStore) every noted table that does not hold the current
+//      rows of the subject noted (WorkTableState.h: another subject's
+//      rebuild, or a write to the subject's patents, left it otherwise) is
+//      rebuilt: the chart is that of the subject's patents as they are, and
+//      the work's builders then find every table as noted, so a run is
+//      disturbed only by what another program does while it runs;
 //   2. the work runs; its builders note what they leave;
 //   3. UseCheck::AfterWork: when a noted table was rebuilt since it was noted
 //      (or a builder found one rebuilt during the work), the work is run
@@ -38,7 +45,10 @@
 // to its end (one unit of work, WorkScope: waiting for another program's
 // writer as the database layer waits, with the wait shown), so no other
 // program can rebuild anything meanwhile and two programs rebuilding for
-// each other's subjects cannot keep each other from ever finishing. The
+// each other's subjects cannot keep each other from ever finishing: what
+// changes a table in that run is the run itself (a builder of the work
+// finding the subject's patents written since step 1 by nobody else, say),
+// so the last run never refuses, whatever other programs did before it. The
 // work must show no window of its own and wait for nobody while it runs:
 // it may run inside that unit of work.
 //
@@ -59,23 +69,34 @@ class WorkTableUse {
 public:
     // The build `table` holds after a builder ran: noted as the one relied
     // on. When the table was noted with another build, what was read from
-    // it since may be of other rows: the run is disturbed.
+    // it since may be of other rows: the run is disturbed (not the run under
+    // the write lock, whose rebuilds are its own).
     void note(const std::string& table, const WorkTableBuild& build);
 
     // True when no noted table was rebuilt since it was noted (its last
     // build is the one noted) and no builder found one rebuilt since the
-    // run began.
+    // run began; always true in the run under the write lock.
     bool unchanged(velt::db::Connection& conn) const;
 
-    // Step 1 above; starts a run (nothing disturbed).
+    // Step 1 above for the work of a chart (UseCheck::InStore); starts a run
+    // (nothing disturbed). Throws DbError when a rebuild fails.
+    void restoreCurrent(velt::db::Connection& conn);
+    // Step 1 for a reading (UseCheck::AfterWork): only the tables another
+    // subject's rebuild took are rebuilt; one that a write to the subject's
+    // patents left not current goes on with the rows its reading built, as
+    // a dialog's lists do until its next opening (its OK starts from
+    // current tables).
     void restore(velt::db::Connection& conn);
 
     // The noted builds (tests).
     const std::map<std::string, WorkTableBuild>& builds() const { return m_builds; }
 
+    class LockedRun;
+
 private:
     std::map<std::string, WorkTableBuild> m_builds;
     bool m_disturbed = false;
+    bool m_locked = false;
 };
 
 // The use of the work running on this thread, or null: the builders note

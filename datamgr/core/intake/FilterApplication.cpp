@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace velt::mgr::intake {
 
@@ -143,11 +144,45 @@ FilterResult ApplyFilterToRowsAfter(std::int32_t subjectId, std::int64_t lastOld
     return applyFilterOver(subjectId, " AND rowid > " + std::to_string(lastOldRow), "ApplMain NOT INDEXED");
 }
 
+namespace {
+
+std::function<void()>& filledObserver() {
+    thread_local std::function<void()> observer;
+    return observer;
+}
+
+// Tells the observer, if any, that a fill has ended, however it ended;
+// the outermost only, when one fill runs another.
+class FillEnd {
+public:
+    FillEnd() { ++depth(); }
+    ~FillEnd() {
+        if (--depth() > 0) return;
+        if (const std::function<void()>& observer = filledObserver()) observer();
+    }
+    FillEnd(const FillEnd&) = delete;
+    FillEnd& operator=(const FillEnd&) = delete;
+
+private:
+    static int& depth() {
+        thread_local int fills = 0;
+        return fills;
+    }
+};
+
+}  // namespace
+
+void setWorkingCopyFilledObserver(std::function<void()> observer) {
+    filledObserver() = std::move(observer);
+}
+
 void FillApplMainTemp(std::int32_t subjectId) {
+    const FillEnd told;
     fillQuietly([subjectId] { RefillApplMainTemp(subjectId); });
 }
 
 void RefillApplMainTemp(std::int32_t subjectId) {
+    const FillEnd told;
     WorkScope scope(connection());
     {
         exec("DELETE FROM ApplMainTemp");
@@ -174,6 +209,7 @@ void RefillApplMainTemp(std::int32_t subjectId) {
 }
 
 bool FillApplMainTempKeys(std::int32_t subjectId) {
+    const FillEnd told;
     return fillQuietly([subjectId] {
         exec("DELETE FROM ApplMainTemp");
         // The rows come numbered 1, 2, ... in the order they go in, the

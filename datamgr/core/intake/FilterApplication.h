@@ -13,6 +13,7 @@
 #include "datamgr/core/intake/StagingTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -75,5 +76,12 @@ void RefillApplMainTemp(std::int32_t subjectId);
 // rows with filter_flag 1; the other columns stay empty. Failures as above;
 // false after one.
 bool FillApplMainTempKeys(std::int32_t subjectId);
+
+// For tests only: called on the filling thread each time one of the three
+// fills above has ended its unit of work (which may be a savepoint of the
+// caller's transaction), done or failed: the moment between the fill and
+// the caller's reading of ApplMainTemp, where a test lets another program
+// refill the table. Per thread; an empty function (the default) for none.
+void setWorkingCopyFilledObserver(std::function<void()> observer);
 
 }  // namespace velt::mgr::intake

@@ -270,7 +270,9 @@ TEST_F(CodeChartsTest, CodesByYearWithoutLevelsAndOutsideTheRange) {
     choose(again->years->Combo3, "2000");
     choose(again->years->Combo2, "2000");
     EXPECT_EQ(lines(*again), (Lines{"[1]H04N"}));
-    db().execute("UPDATE ApplInfo SET appl_yr = '1999' WHERE appl_num = 'P4'");
+    // Its one patent of 2000 moves to 1999 after the list was read: OK
+    // counts the patents as they are then.
+    db().execute("UPDATE ApplMain SET appl_date = '1999-01-01' WHERE appl_num = 'P4'");
     tick(*again, {0});
     again->cmdOk_Click();
     ASSERT_EQ(gintChartResult, 1);

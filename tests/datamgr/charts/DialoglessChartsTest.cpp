@@ -15,11 +15,13 @@
 #include "datamgr/charts/MakeChart044.h"
 #include "datamgr/core/charts/ChartDispatcher.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/Progress.h"
 #include "platform/forms/Constants.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -190,8 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Charts, NoData,
                                            NoDataCase{"CHT044", MakeChart044, "해당자료가 없습니다."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A statement failing in the fill undoes the whole rebuild: the current and
-// the previous table hold what they held, and the box gives the reason.
+// A statement failing as the chart is written undoes the whole chart: the
+// current and the previous table hold what they held, and the box gives
+// the reason.
 TEST_F(DialoglessChartsTest, AFailureInTheFillChangesNothingAndSaysWhy) {
     ASSERT_EQ(MakeChart039(s), 1);
     ASSERT_EQ(MakeChart039(s), 1);
@@ -202,7 +205,7 @@ TEST_F(DialoglessChartsTest, AFailureInTheFillChangesNothingAndSaysWhy) {
     const Rows previous = table("CHT039Old");
     const Rows cells = table("CHT028");
     const Rows sum = table("CHT028Sum");
-    db().execute("CREATE TRIGGER forced BEFORE UPDATE ON CHT039 BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+    db().execute("CREATE TRIGGER forced BEFORE INSERT ON CHT039 BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
     db().execute("CREATE TRIGGER forced28 BEFORE INSERT ON CHT028 BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
 
     EXPECT_EQ(MakeChart039(s), -1);
@@ -227,6 +230,43 @@ TEST_F(DialoglessChartsTest, AFailureInTheFillChangesNothingAndSaysWhy) {
     EXPECT_EQ(sharedConn().conn().scalar(
                   "SELECT count(*) FROM sqlite_temp_master WHERE name IN ('CHT028Temp', 'ApplMainTemp')"),
               Variant(0));
+}
+
+// A chart is computed without the file's write lock: right after its
+// builders have left the working tables (the moment it starts to read and
+// count), another program's writer that waits no longer than a tenth of a
+// second gets the lock, and the chart is written all the same, as it is
+// without that writer.
+TEST_F(DialoglessChartsTest, AnotherProgramWritesWhileAChartIsComputed) {
+    db().execute("CREATE TABLE OtherProgramRows (n INTEGER)");
+    // The citation chart reads one patent's neighbourhood in the unit of
+    // work of its rebuilds (CitationTemp.h), a few rows: not among them.
+    const std::pair<const char*, std::function<std::int16_t(std::int32_t)>> charts[] = {
+        {"CHT029", MakeChart029}, {"CHT036", MakeChart036}, {"CHT037", MakeChart037},
+        {"CHT039", MakeChart039}, {"CHT040", MakeChart040}};
+    for (const auto& [name, build] : charts) {
+        ASSERT_EQ(build(s), 1) << name;
+        const Rows alone = table(name);
+        int writes = 0;
+        std::string failure;
+        setWorkTableLeftObserver([&](const std::string&, std::int32_t) {
+            velt::db::Connection other(dbPath());
+            other.setBusyTimeout(std::chrono::milliseconds(100));
+            try {
+                other.execute("INSERT INTO OtherProgramRows (n) VALUES (1)");
+                ++writes;
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        });
+        const std::int16_t built = build(s);
+        setWorkTableLeftObserver({});
+        EXPECT_EQ(built, 1) << name;
+        EXPECT_GT(writes, 0) << name;
+        EXPECT_EQ(failure, "") << name;
+        EXPECT_EQ(table(name), alone) << name;
+    }
+    EXPECT_TRUE(m_script.messages().empty());
 }
 
 // What the builders put in scratch and working-copy tables is the

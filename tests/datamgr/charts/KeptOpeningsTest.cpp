@@ -6,7 +6,6 @@
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
 
 #include "datamgr/charts/ChartQueries.h"
-#include "datamgr/charts/MakeChart037.h"
 #include "datamgr/charts/NameUnification.h"
 #include "datamgr/charts/frmChart002Condition.h"
 #include "datamgr/charts/frmChart003Condition.h"
@@ -213,9 +212,8 @@ TEST_F(KeptOpeningsTest, AnOpeningAfterEveryWriteShowsWhatTheSubjectHolds) {
     EXPECT_TRUE(messageTexts().empty());
 }
 
-// Names loaded inside a caller's transaction are not kept: the dialog-less
-// applicant chart loads them inside its unit of work, which a failure then
-// rolls back to the scratch rows before it. Those rows were made to show
+// Names loaded inside a caller's transaction are not kept: the caller may
+// roll it back to the scratch rows before it. Those rows were made to show
 // every mark the load left (the working tables' builds, the count of
 // writes, the largest rowid), so only that rule makes the next load write
 // the names again.
@@ -236,10 +234,10 @@ TEST_F(KeptOpeningsTest, ALoadInsideACallersTransactionIsNotKept) {
     for (std::size_t i = 0; i < names.size(); ++i)
         conn().execute("INSERT INTO TempTb (col_str, col_str1) VALUES ('stale', 'none')");
 
-    db().execute("CREATE TRIGGER refuse BEFORE INSERT ON CHT037 BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
-    ASSERT_EQ(MakeChart037(s), -1);
-    db().execute("DROP TRIGGER refuse");
-    ASSERT_EQ(takeMessages().size(), 1u);
+    conn().begin();
+    loadUnifiedNames(s, s, NameKind::Applicants);
+    ASSERT_EQ(scratchRows(), names);
+    conn().rollback();
     ASSERT_EQ(scratchRows(), Rows(names.size(), Row{Variant("stale"), Variant("none")}));
 
     loadUnifiedNames(s, s, NameKind::Applicants);

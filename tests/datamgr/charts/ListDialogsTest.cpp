@@ -17,6 +17,7 @@
 #include "datamgr/core/charts/ChartDispatcher.h"
 #include "datamgr/core/charts/ChartHandler.h"
 #include "datamgr/core/global/Progress.h"
+#include "datamgr/core/intake/FilterApplication.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/Frame.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 namespace velt::mgr::charts::test {
 namespace {
@@ -570,6 +572,50 @@ TEST_F(RankingDialogsTest, CitationListKeptWhileThePatentsStay) {
             EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), c.expected) << name;
         }
     }
+}
+
+// The citation list is read from the copy its opening makes in the shared
+// ApplMainTemp. Another program refilling that table for its own subject
+// right after the copy (as the field list's OK or a workbook import do)
+// never leaves the dialog, or a later quiet opening that reuses the list,
+// without the subject's patents: the refill either waits for the opening's
+// unit of work or lands before the copy.
+TEST_F(RankingDialogsTest, CitationListIsNeverKeptFromAnotherProgramsRefill) {
+    const std::int32_t s = addSubject("인용 목록");
+    addPatent(s, s, "P01", {{"reg_num", "R01"}});
+    addPatent(s, s, "P02");
+    addPatent(s, s, "P03", {{"reg_num", "R03"}});
+    const std::int32_t o = addSubject("남의 주제");
+    addPatent(o, o, "Q01");
+    const Lines listed{"P01(R01)", "P02()", "P03(R03)"};
+
+    std::string failure;
+    std::thread refilling;
+    int refills = 0;
+    intake::setWorkingCopyFilledObserver([&] {
+        if (refills++ > 0) return;
+        refilling = std::thread([&] {
+            try {
+                OpenDatabase();
+                intake::RefillApplMainTemp(o);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+            resetModuleState();
+        });
+        // Outside a unit of work of the dialog the refill lands at once;
+        // inside one it waits for the dialog's commit.
+        if (!sharedConn().conn().inTransaction()) refilling.join();
+    });
+    EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), listed);
+    intake::setWorkingCopyFilledObserver({});
+    if (refilling.joinable()) refilling.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(refills, 1);
+    EXPECT_EQ(rows("SELECT DISTINCT subject_id FROM ApplMainTemp"), (Rows{{o}}));
+    // The quiet opening lists what the first one read, without a copy.
+    EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), listed);
+    EXPECT_EQ(rows("SELECT DISTINCT subject_id FROM ApplMainTemp"), (Rows{{o}}));
 }
 
 // The citation OK brings the working tables up to date before its own unit

@@ -5,7 +5,12 @@
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartDispatcher.h"
 #include "datamgr/core/charts/ChartRegistry.h"
+#include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/global/MethodFrame.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "platform/forms/Form.h"
+#include "tests/support/AnalysisDatabase.h"
+#include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +224,73 @@ TEST_F(DispatcherTest, ChartWithoutItsDialogSaysWhatIsMissing) {
     ASSERT_EQ(messageTexts().size(), 1u);
     EXPECT_NE(messageTexts()[0].find("frmChart022Condition"), std::string::npos);
     EXPECT_TRUE(m_script.modalShows().empty());
+}
+
+// A file on read-only media made by a build whose triggers of the working
+// tables were others: no table can count as current there, so every
+// dialog would have to rebuild, which the file forbids, and no chart could
+// be stored anyway. Every chart request that writes says so in Korean at
+// once, with what stays possible, and opens nothing; the value chart, which
+// writes nothing here, still answers.
+TEST_F(DispatcherTest, OnAReadOnlyFileEveryChartRequestSaysWhyAndOpensNothing) {
+    const auto media = home().file("media");
+    std::filesystem::create_directory(media);
+    const auto outcome = velt::testsupport::runOnPrivateMount(media, 16 << 20, [&]() -> std::string {
+        const auto file = media / "velt21.db";
+        velt::testsupport::newAnalysisDatabase(file);
+        std::int32_t subject = 0;
+        {
+            velt::db::Connection conn(file);
+            subject = velt::testsupport::addSubject(conn, "읽기 전용", 1);
+            conn.execute(
+                "INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, filter_flag) VALUES (?1, ?1, 'K1', "
+                "'A|B', 1)",
+                {subject});
+        }
+        resetModuleState();
+        OpenDatabase();
+        BuildApplAssignee(subject, 0);
+        BuildSubjectAppl(subject, 0);
+        // The triggers of an older build: one update trigger for every table.
+        sharedConn().execute("DROP TRIGGER WorkTableState_ApplMain_update_ApplAssignee");
+        sharedConn().execute(
+            "CREATE TRIGGER WorkTableState_ApplMain_update AFTER UPDATE ON ApplMain BEGIN "
+            "DELETE FROM WorkTableState WHERE subject_id IN (OLD.subject_id, NEW.subject_id); END");
+        resetModuleState();
+        if (!velt::testsupport::remountReadOnly(media)) return "cannot remount read-only";
+        OpenDatabase();
+        if (!gConn || !gConn->isOpen()) return "not opened";
+        velt::mgr::installFamilyLists();
+        std::string failures;
+        const struct {
+            std::int16_t menu;
+            const char* chartId;
+        } requests[] = {{0, "CHT003"}, {0, "CHT029"}, {1, "CHT028"}, {2, "CHT003"}, {3, "CHT003"}};
+        const auto messagesSince = [&](std::size_t before) {
+            const std::vector<std::string> all = messageTexts();
+            return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        };
+        for (const auto& r : requests) {
+            const std::size_t before = messageTexts().size();
+            ChartMenuTexts texts{"app", r.chartId, "K1", "", ""};
+            const std::int16_t result = VeltChartMgrMenu(subject, r.menu, texts);
+            const std::vector<std::string> said = messagesSince(before);
+            const std::string request = std::string(r.chartId) + " menu " + std::to_string(r.menu);
+            if (result != -1) failures += request + ": result " + std::to_string(result) + "\n";
+            if (said.size() != 1 || said[0].find("읽기 전용") == std::string::npos ||
+                said[0].find("저장되어 있는 차트는 그대로 볼 수 있습니다") == std::string::npos)
+                failures += request + ": said " + std::to_string(said.size()) + " messages: " +
+                            (said.empty() ? std::string() : said[0]) + "\n";
+        }
+        if (!m_script.modalShows().empty()) failures += "a dialog was opened\n";
+        const std::size_t before = messageTexts().size();
+        ChartMenuTexts value{"app", "CHT100", "", "", ""};
+        if (VeltChartMgrMenu(subject, 0, value) != 1) failures += "the value chart did not answer\n";
+        if (!messagesSince(before).empty()) failures += "the value chart said something\n";
+        return failures;
+    });
+    if (outcome.skipped) GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.message, "");
 }
 
 TEST_F(DispatcherTest, BuilderResultIsTheOutcome) {

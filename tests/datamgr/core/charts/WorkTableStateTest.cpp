@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,46 @@ TEST_F(WorkTableStateTest, AnOlderDatabaseGetsTheRecordWhenOpened) {
     BuildApplIpc(s, 0);
     db().execute("UPDATE ApplMain SET filter_flag = 0 WHERE appl_num = 'KR1'");
     EXPECT_TRUE(holds("ApplIpc", s));
+}
+
+// A database whose last builds moved only with this build's own builders
+// gets the triggers that move them with any record when opened: what its
+// tables hold stays counted, and a rebuild that an older builder recorded
+// in WorkTableState alone becomes the table's last build, then and later.
+TEST_F(WorkTableStateTest, ADatabaseWithoutTheBuildTriggersGetsThemAndKeepsItsRecord) {
+    const auto olderBuilderRecords = [&](const char* table, std::int32_t subject) {
+        db().execute("DELETE FROM WorkTableState WHERE table_name = ?", {table});
+        db().execute(std::string("INSERT INTO WorkTableState (table_name, subject_id, top_rowid, stamp) "
+                                 "SELECT ?, ?, max(rowid), random() FROM ") + table,
+                     {table, subject});
+    };
+    const auto lastIsHeld = [&](const char* table) {
+        const std::optional<WorkTableBuild> held = heldWorkTable(sharedConn().conn(), table);
+        const std::optional<WorkTableBuild> last = lastWorkTableBuild(sharedConn().conn(), table);
+        return held && last && held->subjectId == last->subjectId && held->stamp == last->stamp;
+    };
+    BuildApplIpc(s, 0);
+    BuildApplAssignee(s, 0);
+    db().execute("DROP TRIGGER WorkTableBuilds_WorkTableState_insert");
+    db().execute("DROP TRIGGER WorkTableBuilds_WorkTableState_update");
+    olderBuilderRecords("ApplAssignee", s);
+    EXPECT_FALSE(lastIsHeld("ApplAssignee"));
+    resetModuleState();
+    OpenDatabase();
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'WorkTableState'"),
+              Variant(2));
+    EXPECT_TRUE(holds("ApplIpc", s));
+    EXPECT_TRUE(lastIsHeld("ApplIpc"));
+    EXPECT_TRUE(lastIsHeld("ApplAssignee"));
+    olderBuilderRecords("ApplIpc", s);
+    EXPECT_TRUE(lastIsHeld("ApplIpc"));
+    // A record without a stamp (a builder from before the stamps) is a
+    // build of its own too.
+    const WorkTableBuild before = *lastWorkTableBuild(sharedConn().conn(), "ApplIpc");
+    db().execute("UPDATE WorkTableState SET stamp = NULL WHERE table_name = 'ApplIpc'");
+    const std::optional<WorkTableBuild> after = lastWorkTableBuild(sharedConn().conn(), "ApplIpc");
+    ASSERT_TRUE(after);
+    EXPECT_NE(after->stamp, before.stamp);
 }
 
 // The half of the kill test that runs in a process of its own: builds

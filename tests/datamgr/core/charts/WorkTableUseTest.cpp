@@ -62,6 +62,42 @@ protected:
 
     std::string otherProgramFailure;
 
+    // A program of an older build rebuilds ApplAssignee for `subject`: its
+    // builder records the rebuild in WorkTableState alone, never in
+    // WorkTableBuilds.
+    void olderProgramBuilds(std::int32_t subject) {
+        db().begin();
+        db().execute("DELETE FROM ApplAssignee");
+        db().execute(
+            "INSERT INTO ApplAssignee (appl_num, assignee, assignee_country) SELECT m.appl_num, s.trimmed, "
+            "s.paired_trimmed FROM ApplMain m, list_items(m.assignees, '|', m.assignees_country) s "
+            "WHERE m.subject_id = ? AND s.trimmed IS NOT NULL",
+            {subject});
+        db().execute("DELETE FROM WorkTableState WHERE table_name = 'ApplAssignee'");
+        db().execute(
+            "INSERT INTO WorkTableState (table_name, subject_id, top_rowid, stamp) "
+            "SELECT 'ApplAssignee', ?, max(rowid), random() FROM ApplAssignee",
+            {subject});
+        db().commit();
+    }
+
+    // The chart of the tests: the names ApplAssignee holds, as CHT003 rows.
+    void storeNames(std::int32_t subject) {
+        storeChart(conn(), "CHT003", subject, nullptr, [](velt::db::Connection& c) {
+            c.execute("INSERT INTO CHT003 (row, col, val) SELECT 0, rowid, assignee FROM ApplAssignee");
+        });
+    }
+    Rows chart() { return rows("SELECT val FROM CHT003 ORDER BY val"); }
+
+    // The subject's names computed afresh from its stored patents, without
+    // any working table.
+    Rows freshNames(std::int32_t subject) {
+        return rows(
+            "SELECT j.value FROM ApplMain m, json_each('[\"' || replace(m.assignees, '|', '\",\"') || '\"]') j "
+            "WHERE m.subject_id = ? ORDER BY 1",
+            {subject});
+    }
+
     // The names ApplAssignee holds, as the work reads them.
     static Rows names() {
         Rows out;
@@ -195,6 +231,97 @@ TEST_F(WorkTableUseTest, TheUseNotesWhatTheBuildersLeft) {
     EXPECT_FALSE(use.unchanged(conn()));
     use.restore(conn());
     EXPECT_TRUE(use.unchanged(conn()));
+}
+
+// A program of an older build records its rebuilds in WorkTableState
+// alone; the record's triggers make them the tables' last builds all the
+// same, so its rebuild for another subject between a builder and the
+// reading (or the chart's unit of work) is noticed like any other.
+TEST_F(WorkTableUseTest, AnOlderBuildsRebuildIsNoticed) {
+    {
+        WorkTableUse use;
+        int runs = 0;
+        Rows read;
+        runOnSteadyWorkTables(conn(), use, UseCheck::AfterWork, [&] {
+            ++runs;
+            BuildApplAssignee(s, 0);
+            if (runs == 1) olderProgramBuilds(t);
+            read = names();
+        });
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(read, namesOfS);
+    }
+    {
+        WorkTableUse use;
+        int runs = 0;
+        runOnSteadyWorkTables(conn(), use, UseCheck::InStore, [&] {
+            ++runs;
+            BuildApplAssignee(s, 0);
+            if (runs == 1) olderProgramBuilds(t);
+            storeNames(s);
+        });
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(chart(), namesOfS);
+    }
+}
+
+// What another program does between the runs of a chart's OK (and before
+// the first, after the dialog's opening) never keeps the OK from writing:
+// each run starts from the tables rebuilt as they must be for the subject
+// now, the last run under the write lock never refuses for its own
+// rebuilds, and the chart written is what the subject's patents give now.
+// With `disturbed` runs, the other program also rebuilds the table for
+// another subject between the builder and the chart's unit of work, so
+// that the OK runs again, up to the locked run.
+TEST_F(WorkTableUseTest, TheOkIsWrittenWhateverTheOtherProgramDidBetweenRuns) {
+    int added = 0;
+    const struct {
+        const char* name;
+        std::function<void(std::int32_t subject)> act;
+    } cases[] = {
+        {"rebuild for another subject", [&](std::int32_t) { otherProgramBuilds(t); }},
+        {"rebuild for the same subject", [&](std::int32_t subject) { otherProgramBuilds(subject); }},
+        {"edit a patent of the subject",
+         [&](std::int32_t subject) {
+             db().execute("UPDATE ApplMain SET assignees = assignees || '|D' WHERE subject_id = ? AND appl_num = 'N2'",
+                          {subject});
+         }},
+        {"insert a patent",
+         [&](std::int32_t subject) {
+             db().execute(
+                 "INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, filter_flag) VALUES (?1, ?1, ?2, 'E', 1)",
+                 {subject, "N" + std::to_string(100 + ++added)});
+         }},
+    };
+    for (const int disturbed : {0, kUnlockedRuns}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", disturbed runs " + std::to_string(disturbed));
+            const std::int32_t subject = addSubject(std::string("주제 ") + c.name + std::to_string(disturbed));
+            addPatent(subject, subject, "N1", {{"assignees", "A|B"}});
+            addPatent(subject, subject, "N2", {{"assignees", "C"}});
+
+            WorkTableUse use;
+            runOnSteadyWorkTables(conn(), use, UseCheck::AfterWork, [&] { BuildApplAssignee(subject, 0); });
+            c.act(subject);
+            int runs = 0;
+            EXPECT_NO_THROW(runOnSteadyWorkTables(conn(), use, UseCheck::InStore, [&] {
+                ++runs;
+                BuildApplAssignee(subject, 0);
+                if (runs <= disturbed) otherProgramBuilds(t);
+                try {
+                    storeNames(subject);
+                } catch (const WorkTablesMoved&) {
+                    // Between this run and the next; the last run holds
+                    // the write lock, and nobody else writes then.
+                    if (!conn().inTransaction()) c.act(subject);
+                    throw;
+                }
+            }));
+            EXPECT_EQ(runs, disturbed + 1);
+            EXPECT_EQ(chart(), freshNames(subject));
+            EXPECT_EQ(value("SELECT subject_id FROM ChartOwner WHERE chart_table = 'CHT003'"), Variant(subject));
+        }
+    }
 }
 
 }  // namespace
