@@ -54,7 +54,9 @@ using velt::bench::Statement;
 // number; with each citer as "number(applicants)", the entries in the
 // order of the citers' rows and of their lists. The registration numbers
 // are matched in a branch of their own, so that each branch is a plain
-// equality the database can look up.
+// equality the database looks up (the application numbers in the
+// subject's index of ApplMain, the registration numbers in an index the
+// database makes for the statement).
 std::string coreStatement() {
     const std::string citations = velt::bench::jsonListOf("s.citations");
     const std::string applicants = velt::bench::jsonListOf("s.assignees");
@@ -65,9 +67,9 @@ std::string coreStatement() {
            citations +
            ") j WHERE s.citations IS NOT NULL AND trim(j.value, ' ') <> ''), "
            "hits AS MATERIALIZED ("
-           "SELECT p.appl_num AS patent, e.r, e.pos, e.citer FROM entries e JOIN subj p ON p.appl_num = e.num "
-           "WHERE p.filter_flag = 1 "
-           "UNION ALL SELECT p.appl_num, e.r, e.pos, e.citer FROM entries e JOIN subj p ON p.reg_num = e.num "
+           "SELECT p.appl_num AS patent, e.r, e.pos, e.citer FROM entries e CROSS JOIN ApplMain p "
+           "ON p.subject_id = ?1 AND p.appl_num = e.num WHERE +p.filter_flag = 1 "
+           "UNION ALL SELECT p.appl_num, e.r, e.pos, e.citer FROM entries e CROSS JOIN subj p ON p.reg_num = e.num "
            "WHERE p.filter_flag = 1 AND NOT coalesce(p.appl_num = e.num, 0)), "
            "names AS MATERIALIZED (SELECT citer, group_concat(name, ',') AS list FROM ("
            "SELECT s.appl_num AS citer, trim(j.value, ' ') AS name FROM subj s, json_each(" +
@@ -205,7 +207,7 @@ int main(int argc, char** argv) {
         }
         std::printf("chart rows: %zu\n", rows);
         velt::bench::printSeconds("statement over the citations", statementRuns);
-        velt::bench::printRuns("CHT029 first (4 rebuilds)", firstRuns, statementRuns, 1e9);
+        velt::bench::printSeconds("CHT029 first (4 rebuilds)", firstRuns);
         velt::bench::printRuns("CHT029 again", againRuns, statementRuns, 3.0);
         velt::bench::printSeconds("other writer's longest wait, first", firstWaits);
         velt::bench::printSeconds("other writer's longest wait, again", againWaits);

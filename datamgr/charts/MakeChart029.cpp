@@ -104,10 +104,15 @@ std::vector<velt::db::Params> corePatentRows(velt::db::Connection& conn, std::in
     std::vector<Citer> citers;
     ByNumber<Citer> citerBy;
     {
+        // Patent by patent, each of its two numbers looked up in the
+        // entries' index (the database takes the two as one list, an entry
+        // once even when both numbers are the same): left to itself it
+        // went through every filtered patent for every entry.
         velt::db::RowStream rs(conn,
-                               "SELECT b.appl_num, c.col_str1 FROM SubjectAppl a, ApplInfo b, TempTb c "
-                               "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num "
-                               "AND (b.appl_num = c.col_str OR b.reg_num = c.col_str) ORDER BY c.rowid",
+                               "SELECT b.appl_num, c.col_str1 FROM SubjectAppl a CROSS JOIN ApplInfo b "
+                               "CROSS JOIN TempTb c WHERE a.subject_id = ? AND a.filter_flag = 1 "
+                               "AND b.appl_num = a.appl_num AND (c.col_str = b.appl_num OR c.col_str = b.reg_num) "
+                               "ORDER BY c.rowid",
                                {subjectId});
         while (rs.next()) {
             const Number patent = numberAt(rs, 0);
