@@ -12,8 +12,7 @@
 // opening and OK of the unchanged subject (every OK keeps a previous
 // chart). Prints each figure as min/median/max over the runs, the ratios
 // and the peak memory. Goals: openings and OKs at most 3 times their
-// statement (the new inventors' OK 4 times), second openings at most half
-// of it.
+// statement, second openings at most half of it.
 // Usage: bench_year_matrices [patents] [light]   (default 100000)
 
 #include "bench/support/BenchSupport.h"
@@ -227,8 +226,8 @@ int main(int argc, char** argv) {
         printSeconds("  statement", newBase);
         printRuns("new inventors, first opening", newFirst, newBase, 3.0);
         printRuns("new inventors, second opening", newSecond, newBase, 0.5);
-        printRuns("new inventors, first OK, all years", newFirstOk, newBase, 4.0);
-        printRuns("new inventors, OK, all years", newOk, newBase, 4.0);
+        printRuns("new inventors, first OK, all years", newFirstOk, newBase, 3.0);
+        printRuns("new inventors, OK, all years", newOk, newBase, 3.0);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
