@@ -15,7 +15,11 @@
 //       previous chart) against the statement that counts them by year,
 //       the matrix compared with it cell by cell.
 // Prints each figure as min/median/max over the runs (one run from 500,000
-// patents), the ratios and the peak memory. Goals: (a) and (c) at most 3
+// patents), the ratios and the peak memory, then where a first opening
+// spends its time: the three working tables it rebuilds, each timed alone
+// one after the other as the opening runs them, and the opening of the
+// dialog on the tables so built (the unified names, the year range, the
+// list), against the same statement. Goals: (a) and (c) at most 3
 // times their statement, (b) at most half of it.
 // Usage: bench_applicant_year [patents] [light]   (default 100000)
 
@@ -23,6 +27,7 @@
 #include "bench/support/ChartStatements.h"
 #include "bench/support/RealisticSubject.h"
 #include "datamgr/charts/frmChart013Condition.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
@@ -175,6 +180,22 @@ int main(int argc, char** argv) {
             if (velt::bench::matrixLines(velt::mgr::sharedConn().conn(), "CHT013") != expected)
                 problems.push_back("THE MATRIX DIFFERS from the statement's cells");
         }
+        // Where a first opening spends its time.
+        Runs subjectAppl, applInfo, applAssignee, builtOpening;
+        for (int round = 0; round < rounds; ++round) {
+            changeSubject(s.subject);
+            auto start = Clock::now();
+            BuildSubjectAppl(s.subject, 0);
+            subjectAppl.add(secondsSince(start));
+            start = Clock::now();
+            BuildApplInfo(s.subject, 0);
+            applInfo.add(secondsSince(start));
+            start = Clock::now();
+            BuildApplAssignee(s.subject, 0);
+            applAssignee.add(secondsSince(start));
+            builtOpening.add(openDialog(s.subject, false).opening);
+        }
+
         for (const std::string& p : problems) std::printf("%s\n", p.c_str());
         std::printf("statement ranking the applicants (%zu lines), then ours, min/median/max:\n", list.lines.size());
         velt::bench::printSeconds("  statement", listBase);
@@ -183,6 +204,11 @@ int main(int argc, char** argv) {
         std::printf("statement counting the 15 by year (%zu cells):\n", cells.lines.size());
         velt::bench::printSeconds("  statement", okBase);
         velt::bench::printRuns("(c) OK with the top 15", ok, okBase, 3.0);
+        std::printf("phases of a first opening, each against the statement ranking the applicants:\n");
+        velt::bench::printRuns("  SubjectAppl rebuilt", subjectAppl, listBase, 3.0);
+        velt::bench::printRuns("  ApplInfo rebuilt", applInfo, listBase, 3.0);
+        velt::bench::printRuns("  ApplAssignee rebuilt", applAssignee, listBase, 3.0);
+        velt::bench::printRuns("  the opening on those tables", builtOpening, listBase, 3.0);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

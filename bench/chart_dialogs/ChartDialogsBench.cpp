@@ -53,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -320,6 +321,42 @@ int main(int argc, char** argv) {
                                      }),
                       all.end());
         for (const Case& c : all) seedOptions(c, subject.subject);
+
+        // VELT_BENCH_DUMP set: each dialog's lists and chart, to write its
+        // statements by; nothing timed.
+        if (std::getenv("VELT_BENCH_DUMP")) {
+            for (const Case& c : all) {
+                Opened o = open(c.chart, subject.subject);
+                std::printf("=== %s (%s)\n", c.chart, typeid(*o.dialog).name());
+                for (const auto& m : o.messages) std::printf("  message: %s\n", m.c_str());
+                if (auto* frame = dynamic_cast<ChartDialogFrame*>(o.dialog.get()); frame && frame->years)
+                    std::printf("  years: %s %s..%s\n", frame->years->Combo1->Text().c_str(),
+                                frame->years->Combo2->Text().c_str(), frame->years->Combo3->Text().c_str());
+                for (std::size_t k = 0; k < o.lists.size(); ++k) {
+                    std::printf("  list %zu: %zu lines\n", k, o.lists[k].size());
+                    for (std::size_t i = 0; i < o.lists[k].size(); ++i)
+                        if (i < 6 || i + 2 >= o.lists[k].size()) std::printf("    %s\n", o.lists[k][i].c_str());
+                }
+                std::vector<std::string> messages;
+                const double ok = pressOk(c, o, messages);
+                for (const auto& m : messages) std::printf("  OK message: %s\n", m.c_str());
+                if (ok < 0) {
+                    close(o);
+                    continue;
+                }
+                for (const char* suffix : {"", "Sum"}) {
+                    const std::string table = std::string(c.chart) + suffix;
+                    const std::vector<std::string> rows =
+                        velt::bench::queryLines(conn(), "SELECT * FROM " + table + " LIMIT 12");
+                    std::printf("  %s: %lld rows; columns %s\n", table.c_str(),
+                                static_cast<long long>(conn().scalar("SELECT count(*) FROM " + table).toInt64()),
+                                velt::bench::queryLines(conn(), "SELECT group_concat(name, ', ') FROM "
+                                                                "pragma_table_info('" + table + "')")[0].c_str());
+                    for (const std::string& r : rows) std::printf("    %s\n", r.c_str());
+                }
+            }
+            return 0;
+        }
 
         // One untimed OK of each dialog, so that every timed OK keeps a
         // previous chart.

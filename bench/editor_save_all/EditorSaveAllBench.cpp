@@ -6,9 +6,16 @@
 // on a copy of the same file: writing the same rows into ApplMain directly
 // in one transaction (the edited columns of every copy of the 1,000, the
 // 100 new rows in the subject and both ancestors, the 100 rows deleted from
-// the subject). Prints both times, the ratio against the goal (at most 3
-// times the baseline) and the peak memory. Each figure is the best of three rounds,
-// each on fresh copies of the generated file.
+// the subject), on a connection set up as the data manager sets up its own
+// (the same page cache and checkpoint rule: a large commit's checkpoint
+// goes to the connection's worker). Both are timed until they return and
+// until their log is folded into the file (the wait for the worker on the
+// clock). Prints min/median/max of three rounds, each on fresh copies of
+// the generated file, the ratios against the goal (at most 3 times the
+// baseline) and the peak memory, then the phases of Save All timed apart
+// on a third copy: the states carried into the working copy, the hand-over
+// into the subject (SaveRecordEdits with its commit), the editor's unload
+// (its private working copy closed), the log folded.
 // Usage: bench_editor_save_all [patents] [edited] [added] [deleted]
 //        (default: 30000 1000 100 100)
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.
@@ -20,6 +27,8 @@
 #include "datamgr/editor/EditListChanges.h"
 #include "datamgr/editor/EditRecords.h"
 #include "datamgr/editor/frmEdit.h"
+#include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/merge/WorkingCopies.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
@@ -98,9 +107,16 @@ RecordValues newRecord(int i) {
     return record;
 }
 
+// Seconds until a step returned and until its log was folded into the file.
+struct Timed {
+    double returned = -1;
+    double folded = -1;
+};
+
 // The baseline: the same rows written into ApplMain directly.
-double writeDirectly(const std::filesystem::path& file, int patents, int edited, int added, int deleted) {
+Timed writeDirectly(const std::filesystem::path& file, int patents, int edited, int added, int deleted) {
     velt::db::Connection conn(file);
+    velt::bench::setUpAsSharedConnection(conn);
     const auto start = Clock::now();
     velt::db::Transaction tx(conn);
     const int step = patents / (edited + deleted);
@@ -121,7 +137,10 @@ double writeDirectly(const std::filesystem::path& file, int patents, int edited,
         conn.execute("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num = ?",
                      {kSubject, applNum((edited + k) * step)});
     tx.commit();
-    return secondsSince(start);
+    Timed t;
+    t.returned = secondsSince(start);
+    t.folded = t.returned + velt::bench::settleLog(conn);
+    return t;
 }
 
 std::int64_t count(const std::filesystem::path& file, const std::string& sql) {
@@ -130,9 +149,20 @@ std::int64_t count(const std::filesystem::path& file, const std::string& sql) {
     return rs[0].toInt64();
 }
 
+// The phases of Save All, timed apart.
+struct Phases {
+    double states = 0;    // the edit list's states carried into the working copy
+    double handOver = 0;  // SaveRecordEdits and the commit
+    double unload = 0;    // the editor unloaded, its private working copy closed
+    double fold = 0;      // the log folded into the file
+};
+
 // Save All in the editor after the editor's own commands stored the edits,
-// additions and deletions; its time, or -1 when it did not complete.
-double saveAllInEditor(const std::filesystem::path& file, int patents, int edited, int added, int deleted) {
+// additions and deletions; its times (returned -1 when it did not
+// complete). With `phases`, Save All's parts are called one by one as the
+// button calls them and timed apart into *phases.
+Timed saveAllInEditor(const std::filesystem::path& file, int patents, int edited, int added, int deleted,
+                      Phases* phases = nullptr) {
     velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
     velt::mgr::OpenDatabase();
     auto form = std::make_unique<frmEdit>();
@@ -152,14 +182,40 @@ double saveAllInEditor(const std::filesystem::path& file, int patents, int edite
             InsertNewRecord(kRoot, kSubject, newRecord(k), {}, std::string(), true, at);
         for (int k = 0; k < deleted; ++k) DeleteFromEditList(applNum((edited + k) * step), at);
     }
-    const auto start = Clock::now();
-    form->cmdSaveAll_Click();
-    const double time = secondsSince(start);
-    const bool completed = velt::mgr::gintDialogResult == 1;
+    velt::db::Connection& conn = velt::mgr::sharedConn().conn();
+    velt::bench::settleLog(conn);
+    Timed t;
+    bool completed = true;
+    if (phases) {
+        // SaveAllIntoSubject's body, its unit of work around the parts.
+        auto start = Clock::now();
+        {
+            velt::mgr::WorkScope unit(conn);
+            SaveAllStatesIntoCopy(kSubject);
+            phases->states = secondsSince(start);
+            start = Clock::now();
+            velt::mgr::SaveRecordEdits(kSubject, "Edit", velt::mgr::CopyAfterSave::Emptied);
+            unit.commit();
+        }
+        phases->handOver = secondsSince(start);
+        start = Clock::now();
+        form->Unload();
+        phases->unload = secondsSince(start);
+        phases->fold = velt::bench::settleLog(conn);
+    } else {
+        const auto start = Clock::now();
+        form->cmdSaveAll_Click();
+        t.returned = secondsSince(start);
+        t.folded = t.returned + velt::bench::settleLog(conn);
+        completed = velt::mgr::gintDialogResult == 1;
+    }
     form.reset();
     velt::mgr::resetModuleState();
-    if (!completed) std::fprintf(stderr, "Save All did not complete\n");
-    return completed ? time : -1;
+    if (!completed) {
+        std::fprintf(stderr, "Save All did not complete\n");
+        t.returned = -1;
+    }
+    return t;
 }
 
 int run(int patents, int edited, int added, int deleted) {
@@ -175,18 +231,24 @@ int run(int patents, int edited, int added, int deleted) {
     velt::mgr::resetModuleState();
     const std::filesystem::path generated = home.databaseFile();
     const std::filesystem::path folder = home.folder();
-    // Each round works on fresh copies of the generated file; the best round
-    // of each road counts.
-    double baseline = 1e30, editor = 1e30;
+    // Each round works on fresh copies of the generated file.
+    velt::bench::Runs baseReturned, baseFolded, editorReturned, editorFolded;
+    velt::bench::Runs states, handOver, unload, fold;
     for (int round = 0; round < kRounds; ++round) {
         const std::filesystem::path file = folder / "editor.db";
         const std::filesystem::path copy = folder / "baseline.db";
-        std::filesystem::copy_file(generated, file, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(generated, copy, std::filesystem::copy_options::overwrite_existing);
-        baseline = std::min(baseline, writeDirectly(copy, patents, edited, added, deleted));
-        const double saveAll = saveAllInEditor(file, patents, edited, added, deleted);
-        if (saveAll < 0) return 1;
-        editor = std::min(editor, saveAll);
+        for (const std::filesystem::path& target : {file, copy}) {
+            std::filesystem::remove(target.string() + "-wal");
+            std::filesystem::remove(target.string() + "-shm");
+            std::filesystem::copy_file(generated, target, std::filesystem::copy_options::overwrite_existing);
+        }
+        const Timed base = writeDirectly(copy, patents, edited, added, deleted);
+        baseReturned.add(base.returned);
+        baseFolded.add(base.folded);
+        const Timed saveAll = saveAllInEditor(file, patents, edited, added, deleted);
+        if (saveAll.returned < 0) return 1;
+        editorReturned.add(saveAll.returned);
+        editorFolded.add(saveAll.folded);
 
         // Both roads must have written the same thing.
         const std::string subjectRows = "SELECT count(*) FROM ApplMain WHERE subject_id = 4";
@@ -198,12 +260,33 @@ int run(int patents, int edited, int added, int deleted) {
                              static_cast<long long>(count(file, sql)), static_cast<long long>(count(copy, sql)));
                 return 1;
             }
+
+        // The phases, on a fresh copy of their own.
+        std::filesystem::remove(file.string() + "-wal");
+        std::filesystem::remove(file.string() + "-shm");
+        std::filesystem::copy_file(generated, file, std::filesystem::copy_options::overwrite_existing);
+        Phases p;
+        saveAllInEditor(file, patents, edited, added, deleted, &p);
+        if (count(file, edits) != count(copy, edits)) {
+            std::fprintf(stderr, "Save All's phases did not write what the baseline wrote\n");
+            return 1;
+        }
+        states.add(p.states);
+        handOver.add(p.handOver);
+        unload.add(p.unload);
+        fold.add(p.fold);
     }
 
-    const double ratio = editor / baseline;
-    std::printf("%d edited, %d added, %d deleted   baseline %7.3f s   Save All %7.3f s\n", edited, added, deleted,
-                baseline, editor);
-    std::printf("ratio %.2f (goal 3) %s\n", ratio, ratio <= 3 ? "OK" : "TOO SLOW");
+    std::printf("%d edited, %d added, %d deleted; %d rounds, min/median/max:\n", edited, added, deleted, kRounds);
+    velt::bench::printSeconds("  baseline", baseReturned);
+    velt::bench::printRuns("  Save All", editorReturned, baseReturned, 3.0);
+    velt::bench::printSeconds("  baseline until its log is folded", baseFolded);
+    velt::bench::printRuns("  Save All until its log is folded", editorFolded, baseFolded, 3.0);
+    std::printf("phases of Save All, each against the baseline:\n");
+    velt::bench::printRuns("  states into the working copy", states, baseReturned, 3.0);
+    velt::bench::printRuns("  hand-over into the subject, commit", handOver, baseReturned, 3.0);
+    velt::bench::printRuns("  the editor unloaded", unload, baseReturned, 3.0);
+    velt::bench::printRuns("  the log folded after", fold, baseReturned, 3.0);
     std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     return 0;
 }

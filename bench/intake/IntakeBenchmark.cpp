@@ -7,9 +7,12 @@
 // 16-bit strings) and AnalyseRawData. Baseline, in the same run and on a
 // copy of the same starting database: one transaction that removes the
 // copies the job replaces and inserts the job's final ApplMain rows (as
-// the intake left them) with bound parameters, committed as SQLite commits
-// by itself (its log folded into the file in the commit, not by our
-// background worker). Each phase runs in a child process, so its peak
+// the intake left them) with bound parameters, on a connection set up as
+// the data manager's (the same page cache and checkpoint rule: a large
+// commit's checkpoint goes to the connection's worker on both sides).
+// Both are timed until they return and until the log is folded into the
+// file (the wait for the worker and the rest of the checkpoint on the
+// clock). Each phase runs in a child process, so its peak
 // memory is its own. The pair runs `runs` times, each
 // from copies of the same generated database, and the figures are printed
 // as min/median/max with the ratio of each run to its own baseline.
@@ -160,6 +163,7 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf) {
     const auto analysed = std::chrono::steady_clock::now();
     const double cpuAnalysed = cpuSeconds();
     if (status != 1) return "FAILED analyse: " + msg.toUtf8();
+    const double folding = velt::bench::settleLog(velt::mgr::sharedConn().conn());
     velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
                            "SELECT collected_qty, inserted_qty, dup_qty_self, dup_qty_prev, invalid_qty FROM ArcJobLog"
                            " WHERE job_id = ?",
@@ -168,7 +172,8 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf) {
                          " dup_self=" + rs.field(2).toString() + " dup_prev=" + rs.field(3).toString();
     velt::mgr::resetModuleState();
     return "insert_s=" + std::to_string(seconds(insertWall)) +
-           " analyse_s=" + std::to_string(seconds(analysed - inserted)) + " insert_cpu_s=" + std::to_string(insertCpu) +
+           " analyse_s=" + std::to_string(seconds(analysed - inserted)) +
+           " fold_s=" + std::to_string(folding) + " insert_cpu_s=" + std::to_string(insertCpu) +
            " analyse_cpu_s=" + std::to_string(cpuAnalysed - cpuInserted) + " " + counts + memoryFigures(startKb);
 }
 
@@ -189,11 +194,6 @@ std::vector<Params> finalRows(const fs::path& file, std::int32_t top) {
 }
 
 std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32_t top) {
-    // The baseline stores the rows as SQLite does by itself: its commit
-    // folds the log into the file, where our connections hand that to a
-    // worker of their own (BackgroundCheckpoint.h). The setting belongs to
-    // this child process only.
-    const velt::bench::PlainSqliteCommits plain;
     const std::vector<Params> rows = finalRows(file, top);
     std::vector<std::string> numbers;
     {
@@ -202,6 +202,7 @@ std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32
         for (; !rs.eof(); rs.moveNext()) numbers.push_back(rs.field(0).toString());
     }
     Connection db(copy);
+    velt::bench::setUpAsSharedConnection(db);
     std::string marks;
     for (int i = 0; i < 46; ++i) marks += i ? ",?" : "?";
     const std::string insert = "INSERT INTO ApplMain VALUES(" + marks + ")";
@@ -214,7 +215,8 @@ std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32
     for (const Params& row : rows) db.execute(insert, row);
     tx.commit();
     const auto done = std::chrono::steady_clock::now();
-    return "baseline_s=" + std::to_string(seconds(done - start)) +
+    const double folding = velt::bench::settleLog(db);
+    return "baseline_s=" + std::to_string(seconds(done - start)) + " baseline_fold_s=" + std::to_string(folding) +
            " baseline_cpu_s=" + std::to_string(cpuSeconds() - cpuStart) + " rows=" + std::to_string(rows.size()) +
            memoryFigures(startKb);
 }
@@ -268,6 +270,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     Runs intakeRuns, insertRuns, analyseRuns, baselineRuns, intakeCpuRuns, baselineCpuRuns;
+    Runs intakeFoldedRuns, baselineFoldedRuns;
     double intakePeak = 0, intakeStart = 0, baselinePeak = 0, baselineStart = 0;
     for (int run = 0; run < runs; ++run) {
         // Both phases start from the same database, its file written afresh.
@@ -288,6 +291,8 @@ int main(int argc, char** argv) {
         analyseRuns.add(field(intake, "analyse_s"));
         intakeRuns.add(field(intake, "insert_s") + field(intake, "analyse_s"));
         baselineRuns.add(field(baseline, "baseline_s"));
+        intakeFoldedRuns.add(field(intake, "insert_s") + field(intake, "analyse_s") + field(intake, "fold_s"));
+        baselineFoldedRuns.add(field(baseline, "baseline_s") + field(baseline, "baseline_fold_s"));
         intakeCpuRuns.add(field(intake, "insert_cpu_s") + field(intake, "analyse_cpu_s"));
         baselineCpuRuns.add(field(baseline, "baseline_cpu_s"));
         intakePeak = std::max(intakePeak, field(intake, "peak_kb"));
@@ -300,6 +305,8 @@ int main(int argc, char** argv) {
     printSeconds("  InsertSearchResult", insertRuns);
     printSeconds("  AnalyseRawData", analyseRuns);
     printRuns("  intake (goal: at most 2)", intakeRuns, baselineRuns, 2.0);
+    printSeconds("  baseline until its log is folded", baselineFoldedRuns);
+    printRuns("  intake until its log is folded", intakeFoldedRuns, baselineFoldedRuns, 2.0);
     printSeconds("  processor time, baseline", baselineCpuRuns);
     printRuns("  processor time, intake", intakeCpuRuns, baselineCpuRuns, 2.0);
     std::printf(

@@ -13,8 +13,19 @@
 // saved, against one transaction of the same UPDATEs over `edited` other
 // records (the new title over every copy of each number): every round's
 // baseline and save change records of their own, so that none finds the
-// pages of another warm. Goal: at most 3 times at every size, the ratios of
-// the sizes within 20 % of each other.
+// pages of another warm. Both sides work on connections set up alike (the
+// baseline's as the data manager sets up its own: the same page cache and
+// checkpoint rule, a large commit's checkpoint handed to the connection's
+// worker) and start with the log folded into the file; each save is timed
+// until it returns and until its log is folded into the file (the wait for
+// the worker on the clock). Goal: at most 3 times at every size, the ratios
+// of the sizes within 20 % of each other.
+// Save and open again: the save followed at once by the next opening (the
+// navigator closed and opened again, its first screen drawn), with nothing
+// settled between them, against the baseline's UPDATEs followed at once by
+// its SELECT: what a checkpoint left to the worker costs the next step shows
+// here. These rounds edit the ranges of the save rounds again, each side
+// the other's.
 //
 // Each figure is given as min/median/max of three rounds, the ratio per
 // round to the baseline of the same round; peak memory is that of the phase
@@ -157,9 +168,6 @@ void baselineSave(velt::db::Connection& conn, int first, int edited, const std::
                                  {kSubject, edited, first});
         while (rows.next()) numbers.emplace_back(rows.text(0));
     }
-    // Committed as SQLite commits by itself: its log folded into the file
-    // in the commit, not by our connection's worker (BenchSupport.h).
-    const velt::bench::PlainSqliteCommits plain;
     velt::db::Transaction tx(conn);
     for (const std::string& number : numbers)
         conn.execute("UPDATE ApplMain SET title = ? WHERE root_id = ? AND appl_num = ?", {title, kRoot, number});
@@ -175,6 +183,7 @@ int runSize(int patents, int edited, bool openOnly) {
     std::printf("\n%d patents%s: generated in %.1f s\n", patents, openOnly ? " (the subject alone)" : " in a three-level tree",
                 generated);
     velt::db::Connection conn(home.databaseFile());
+    velt::bench::setUpAsSharedConnection(conn);
 
     Phase baseOpen, navOpen;
     velt::bench::Runs baseOpenRuns, navOpenRuns;
@@ -208,48 +217,85 @@ int runSize(int patents, int edited, bool openOnly) {
     if (openOnly) return 0;
 
     Phase baseSave, navSave;
-    velt::bench::Runs baseSaveRuns, navSaveRuns;
-    for (int round = 0; round < kRounds; ++round) {
-        const std::string title = "수정된 제목 " + std::to_string(round);
-        // Neither save pays for the checkpoint the other handed to our
-        // connection's worker.
-        velt::bench::settleLog(conn);
-        const auto start = Clock::now();
-        // Each round's baseline and save change records of their own, so
-        // that neither finds the other's or an earlier round's pages warm.
-        baselineSave(conn, 2 * round * edited, edited, "기준 " + title);
-        baseSave.keep(secondsSince(start), 0);
-        baseSaveRuns.add(secondsSince(start));
-
+    velt::bench::Runs baseSaveRuns, navSaveRuns, baseFoldedRuns, navFoldedRuns, baseAgainRuns, navAgainRuns;
+    // The navigator opened with `edited` rows from `firstRow` (from 1)
+    // given the title in one paste; null when the paste went wrong.
+    const auto pasted = [&](int firstRow, const std::string& title) {
         long long shown = 0;
         std::unique_ptr<frmNavigator> form = openNavigator(shown);
-        // The same column of the first `edited` rows, pasted in one go.
-        form->msgGrid->setRow((2 * round + 1) * edited + 1);
+        // The same column of `edited` rows, pasted in one go.
+        form->msgGrid->setRow(firstRow);
         form->msgGrid->setCol(17);
-        form->msgGrid->setRowSel((2 * round + 2) * edited);
+        form->msgGrid->setRowSel(firstRow + edited - 1);
         form->msgGrid->setColSel(17);
         velt::forms::Clipboard.SetText(title);
         form->PasteIntoSelection();
         if (form->editCount() != edited) {
             std::fprintf(stderr, "%d cells edited, not %d\n", form->editCount(), edited);
-            return 1;
+            form.reset();
         }
+        return form;
+    };
+    const auto savedAll = [&](const std::string& title) {
+        const auto saved = conn.scalar("SELECT count(*) FROM ApplMain WHERE root_id = ? AND title = ?", {kRoot, title});
+        if (saved.toInt32() == edited * 3) return true;
+        std::fprintf(stderr, "%d copies saved, not %d\n", saved.toInt32(), edited * 3);
+        return false;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string title = "수정된 제목 " + std::to_string(round);
+        velt::bench::settleLog(conn);
+        const auto start = Clock::now();
+        // Each round's baseline and save change records of their own, so
+        // that neither finds the other's or an earlier round's pages warm.
+        baselineSave(conn, 2 * round * edited, edited, "기준 " + title);
+        const double base = secondsSince(start);
+        baseSave.keep(base, 0);
+        baseSaveRuns.add(base);
+        baseFoldedRuns.add(base + velt::bench::settleLog(conn));
+
+        std::unique_ptr<frmNavigator> form = pasted((2 * round + 1) * edited + 1, title);
+        if (!form) return 1;
         resetPeakMemory();
         velt::bench::settleLog(conn);
         const auto saveStart = Clock::now();
         form->cmdApply_Click();
-        navSave.keep(secondsSince(saveStart), peakMemoryMiB());
-        navSaveRuns.add(secondsSince(saveStart));
-        const auto saved = conn.scalar("SELECT count(*) FROM ApplMain WHERE root_id = ? AND title = ?", {kRoot, title});
-        if (saved.toInt32() != edited * 3) {
-            std::fprintf(stderr, "%d copies saved, not %d\n", saved.toInt32(), edited * 3);
-            return 1;
-        }
+        const double save = secondsSince(saveStart);
+        navSave.keep(save, peakMemoryMiB());
+        navSaveRuns.add(save);
+        navFoldedRuns.add(save + velt::bench::settleLog(conn));
+        if (!savedAll(title)) return 1;
         form->cmdClose_Click();
+    }
+    // Save and open again, nothing settled between the two steps.
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string title = "다시 수정된 제목 " + std::to_string(round);
+        velt::bench::settleLog(conn);
+        auto start = Clock::now();
+        baselineSave(conn, (2 * round + 1) * edited, edited, "기준 " + title);
+        baselineOpen(conn);
+        baseAgainRuns.add(secondsSince(start));
+
+        std::unique_ptr<frmNavigator> form = pasted(2 * round * edited + 1, title);
+        if (!form) return 1;
+        velt::bench::settleLog(conn);
+        start = Clock::now();
+        form->cmdApply_Click();
+        form->cmdClose_Click();
+        form.reset();
+        long long shown = 0;
+        form = openNavigator(shown);
+        navAgainRuns.add(secondsSince(start));
+        form->cmdClose_Click();
+        if (!savedAll(title)) return 1;
     }
     std::printf("save %d: navigator peak %6.1f MiB; min/median/max:\n", edited, navSave.peakMiB);
     velt::bench::printSeconds("  baseline", baseSaveRuns);
     velt::bench::printRuns("  navigator's save", navSaveRuns, baseSaveRuns, 3.0);
+    velt::bench::printSeconds("  baseline until its log is folded", baseFoldedRuns);
+    velt::bench::printRuns("  save until its log is folded", navFoldedRuns, baseFoldedRuns, 3.0);
+    velt::bench::printSeconds("  baseline's save and SELECT", baseAgainRuns);
+    velt::bench::printRuns("  save and the next opening", navAgainRuns, baseAgainRuns, 3.0);
     g_saveRatios.push_back(velt::bench::ratios(navSaveRuns, baseSaveRuns).median());
     return 0;
 }

@@ -141,20 +141,19 @@ void changeSubjectMark(velt::db::Connection& conn, int subject) {
         {subject});
 }
 
-void settleLog(velt::db::Connection& conn) {
+double settleLog(velt::db::Connection& conn) {
+    const auto start = Clock::now();
     const velt::db::CheckpointTurn turn(conn.path());
     // A connection of its own: one that is reading (a dialog left open)
     // cannot checkpoint. What an open read still needs stays in the log.
     velt::db::Connection side(conn.path());
     side.scalar("PRAGMA wal_checkpoint(PASSIVE)");
+    return secondsSince(start);
 }
 
-PlainSqliteCommits::PlainSqliteCommits() : m_pages(velt::db::backgroundCheckpointPages()) {
-    velt::db::setBackgroundCheckpointPages(std::numeric_limits<int>::max());
-}
-
-PlainSqliteCommits::~PlainSqliteCommits() {
-    velt::db::setBackgroundCheckpointPages(m_pages);
+void setUpAsSharedConnection(velt::db::Connection& conn) {
+    conn.execute("PRAGMA main.cache_size = -" + std::to_string(velt::mgr::kPageCacheKiB));
+    conn.execute("PRAGMA temp.cache_size = -" + std::to_string(velt::mgr::kPageCacheKiB));
 }
 
 std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params) {

@@ -115,23 +115,19 @@ void changeSubjectMark(velt::db::Connection& conn, int subject);
 // Our connections hand the checkpoint of a large commit to a worker thread
 // (BackgroundCheckpoint.h), which may still be copying when the next phase
 // starts. settleLog waits for that worker and folds the log into the file,
-// off the clock, so that no timed phase, ours or a baseline's, pays for the
-// checkpoint of the phase before it.
-void settleLog(velt::db::Connection& conn);
+// off the clock, so that a timed phase does not pay for the checkpoint of
+// the phase before it. Returns the seconds it took: a figure "until the log
+// is folded" adds them to the phase's own.
+double settleLog(velt::db::Connection& conn);
 
-// While it lives, commits fold their log into the file themselves, as
-// SQLite does by itself: the baselines' writes, since the worker is our own
-// work. A setting of the process.
-class PlainSqliteCommits {
-public:
-    PlainSqliteCommits();
-    ~PlainSqliteCommits();
-    PlainSqliteCommits(const PlainSqliteCommits&) = delete;
-    PlainSqliteCommits& operator=(const PlainSqliteCommits&) = delete;
-
-private:
-    int m_pages;
-};
+// A baseline's connection set up as the data manager sets up its shared
+// connection: a velt::db::Connection (WAL, the same checkpoint rule: a
+// large commit's checkpoint goes to the connection's worker) with the same
+// page cache. Both sides of a write benchmark then commit alike, and both
+// figures are given twice: until the step returns (the worker may still be
+// copying) and until the log is folded into the file (settleLog on the
+// clock).
+void setUpAsSharedConnection(velt::db::Connection& conn);
 
 // "?, ?, ?": one mark per item for an IN list, each item appended to params.
 std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params);

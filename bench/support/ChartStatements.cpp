@@ -44,14 +44,31 @@ Statement ChartStatements::run(const std::string& sql, const velt::db::Params& p
     return timedQueryLines(m_conn, sql, params);
 }
 
+ChartStatements::ChartStatements(velt::db::Connection& conn, std::int32_t root, std::int32_t subject)
+    : m_conn(conn), m_root(root), m_subject(subject) {
+    for (Names kind : {Names::Applicants, Names::Inventors}) {
+        const std::string table = representativeTable(kind);
+        m_conn.execute("CREATE TEMP TABLE IF NOT EXISTS " + table +
+                       " (real TEXT COLLATE NOCASE PRIMARY KEY, name TEXT) WITHOUT ROWID");
+        m_conn.execute("DELETE FROM " + table);
+        m_conn.execute("INSERT INTO " + table + " (real, name) WITH RECURSIVE " + unifiedNamesCte(pairTable(kind)) +
+                           " SELECT real, name FROM unified",
+                       {m_root});
+    }
+}
+
+std::string ChartStatements::representativeTable(Names kind) {
+    return kind == Names::Applicants ? "temp.bench_applicant_names" : "temp.bench_inventor_names";
+}
+
 std::string ChartStatements::unifiedNames(Names kind) const {
-    return "WITH RECURSIVE " + unifiedNamesCte(pairTable(kind)) +
-           ", names(appl_num, yr, name) AS (SELECT a.appl_num, substr(a.appl_date, 1, 4), trim(j.value, ' ') "
+    return "WITH names(appl_num, yr, name) AS (SELECT a.appl_num, substr(a.appl_date, 1, 4), trim(j.value, ' ') "
            "FROM ApplMain a, json_each(" +
            jsonListOf(std::string("a.") + listColumn(kind)) +
            ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> ''), "
            "named(appl_num, yr, name) AS (SELECT n.appl_num, n.yr, coalesce(u.name, n.name) FROM names n "
-           "LEFT JOIN unified u ON u.real = n.name COLLATE NOCASE) ";
+           "LEFT JOIN " +
+           representativeTable(kind) + " u ON u.real = n.name) ";
 }
 
 Statement ChartStatements::ranking(Names kind) const {
@@ -75,19 +92,18 @@ Statement ChartStatements::rankingCounts(Names kind, const std::vector<std::stri
 }
 
 Statement ChartStatements::movementRows(const std::vector<std::string>& inventors) const {
-    const auto names = [](const char* column, const char* cte, const char* unified) {
+    const auto names = [](const char* column, const char* cte, const std::string& unified) {
         return std::string(cte) + "_raw(appl_num, yr, name) AS (SELECT a.appl_num, substr(a.appl_date, 1, 4), "
                                   "trim(j.value, ' ') FROM ApplMain a, json_each(" +
                jsonListOf(std::string("a.") + column) +
                ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> ''), " + cte +
                "(appl_num, yr, name) AS MATERIALIZED (SELECT n.appl_num, n.yr, coalesce(u.name, n.name) FROM " + cte +
-               "_raw n LEFT JOIN " + unified + " u ON u.real = n.name COLLATE NOCASE)";
+               "_raw n LEFT JOIN " + unified + " u ON u.real = n.name)";
     };
     velt::db::Params params{m_root, m_subject};
     const std::string chosen = chosenValues("chosen", inventors, params);
-    return run("WITH RECURSIVE " + unifiedNamesCte("RefInventor", "i_") + ", " +
-                   unifiedNamesCte("RefAssignee", "a_") + ", " + names("inventors", "inv", "i_unified") + ", " +
-                   names("assignees", "app", "a_unified") + ", " + chosen +
+    return run("WITH " + names("inventors", "inv", representativeTable(Names::Inventors)) + ", " +
+                   names("assignees", "app", representativeTable(Names::Applicants)) + ", " + chosen +
                    ", picked AS MATERIALIZED (SELECT appl_num, yr, name FROM inv WHERE name COLLATE NOCASE IN (SELECT item FROM "
                    "chosen)) SELECT i.name || ' | ' || p.name || ' | ' || min(i.yr) || '~' || max(i.yr) || ' | ' || "
                    "count(*) FROM picked i, app p WHERE p.appl_num = i.appl_num GROUP BY i.name COLLATE NOCASE, "

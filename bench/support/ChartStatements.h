@@ -1,9 +1,16 @@
 #pragma once
 // The chart benchmarks' baselines on a generated subject: for a dialog's
 // list or a chart's cells, the one SQL statement an analyst could run
-// instead, straight over the stored rows (ApplMain and the root's pairs:
-// the "|" lists split by SQLite's json_each, the pairs applied by a
-// recursive WITH), with nothing of the project's own work in it. Each
+// instead, straight over the stored rows (ApplMain, the "|" lists split by
+// SQLite's json_each), with nothing of the project's own work in it. The
+// names are unified as the dialogs unify them: each spelling joined to the
+// name it ends as under the root's pairs. That table of representative
+// names is the analyst's, made once from the pairs when the statements are
+// set up (a recursive WITH applying the pairs in stored order), untimed:
+// the dialogs work the same out in memory from the pairs at each load in a
+// few milliseconds, and a statement that applied the pairs again each time
+// spent most of its time there (1.0-1.6 s of 1.6-2.7 s at 100,000 patents).
+// Each
 // gives its answer as lines (queryLines), in the form the benchmark
 // compares with ours: a list as the dialog shows it ("[count]text"), a
 // matrix as "row heading | column heading | value" lines sorted (see
@@ -21,9 +28,9 @@ enum class Names { Applicants, Inventors };
 class ChartStatements {
 public:
     // The subject whose filtered patents are counted and the root whose
-    // pairs unify the names.
-    ChartStatements(velt::db::Connection& conn, std::int32_t root, std::int32_t subject)
-        : m_conn(conn), m_root(root), m_subject(subject) {}
+    // pairs unify the names. Makes the tables of representative names
+    // (private to the connection); the pairs must not change after.
+    ChartStatements(velt::db::Connection& conn, std::int32_t root, std::int32_t subject);
 
     // The ranking dialogs' list (CHT002/CHT003/CHT006/CHT046): the unified
     // names with their counts of name rows, most first, equal counts by
@@ -71,9 +78,12 @@ public:
     // The patents per application year (CHT010): "year | n", sorted.
     Statement patentsPerYear() const;
 
-    // WITH RECURSIVE ... named(appl_num, yr, name): the subject's filtered
-    // patents' names of the kind, unified; ?1 the root, ?2 the subject.
+    // WITH ... named(appl_num, yr, name): the subject's filtered patents'
+    // names of the kind, unified; ?2 the subject (?1 the root, unused).
     std::string unifiedNames(Names kind) const;
+    // The table of representative names of the kind: (real, name), each
+    // spelling a pair replaces with the name it ends as.
+    static std::string representativeTable(Names kind);
 
 private:
     Statement run(const std::string& sql, const velt::db::Params& params) const;

@@ -17,6 +17,13 @@
 // statement's rows are checked to be the builder's; the ratio of the nine
 // rebuilds to the nine statements is printed per round as min/median/max.
 // A rebuild of a table already holding the unchanged subject is timed too.
+// Both sides commit on connections set up alike (the statements' as the
+// data manager sets up its own: the same page cache and checkpoint rule, a
+// large commit's checkpoint handed to the connection's worker), each step
+// starting with the log folded into the file; per round the nine are also
+// given until each one's log is folded (the wait on the clock), and the
+// nine run back to back after one change, nothing settled between them, as
+// a dialog's opening rebuilds its tables one after the other.
 // Each size runs in a child process of its own, so that its peak memory is
 // its own.
 // Usage: bench_worktables [light] [patents ...]   (default: 10000 100000)
@@ -188,6 +195,7 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
     }
     velt::mgr::OpenDatabase();
     velt::db::Connection other(file);
+    velt::bench::setUpAsSharedConnection(other);
     for (const Step& step : kSteps)
         other.execute(std::string("CREATE TABLE Plain") + step.table + " AS SELECT * FROM " + step.table +
                       " WHERE 0");
@@ -198,10 +206,12 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
     Times best[kTables];
     double plain[kTables] = {};
     double held[kTables] = {};
-    velt::bench::Runs roundRebuilds, roundStatements;
+    velt::bench::Runs roundRebuilds, roundStatements, foldedRebuilds, foldedStatements, rowRebuilds, rowStatements;
     for (int round = 0; round < kRounds; ++round) {
         double rebuilds = 0;
         double statements = 0;
+        double rebuildsFolded = 0;
+        double statementsFolded = 0;
         for (std::size_t k = 0; k < kTables; ++k) {
             changeSubject(other, subject);
             velt::bench::settleLog(other);
@@ -213,6 +223,7 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
             if (round == 0 || wall < best[k].wall) best[k].wall = wall;
             if (round == 0 || cpu < best[k].cpu) best[k].cpu = cpu;
             rebuilds += wall;
+            rebuildsFolded += wall + velt::bench::settleLog(other);
 
             velt::bench::settleLog(other);
             start = Clock::now();
@@ -224,7 +235,6 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
             velt::bench::settleLog(other);
             start = Clock::now();
             {
-                const velt::bench::PlainSqliteCommits plainCommit;
                 velt::db::Transaction tx(other);
                 other.execute(std::string("DELETE FROM Plain") + kSteps[k].table);
                 other.execute(statement, {subject});
@@ -233,9 +243,30 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
             const double p = secondsSince(start);
             if (round == 0 || p < plain[k]) plain[k] = p;
             statements += p;
+            statementsFolded += p + velt::bench::settleLog(other);
         }
         roundRebuilds.add(rebuilds);
         roundStatements.add(statements);
+        foldedRebuilds.add(rebuildsFolded);
+        foldedStatements.add(statementsFolded);
+
+        // The nine back to back after one change, nothing settled between.
+        changeSubject(other, subject);
+        velt::bench::settleLog(other);
+        auto start = Clock::now();
+        for (const Step& step : kSteps) step.build(subject, 3, sharedProgress());
+        rowRebuilds.add(secondsSince(start));
+        std::vector<std::string> statementsInRow;
+        for (const Step& step : kSteps) statementsInRow.push_back(plainStatement(other, step));
+        velt::bench::settleLog(other);
+        start = Clock::now();
+        for (std::size_t k = 0; k < kTables; ++k) {
+            velt::db::Transaction tx(other);
+            other.execute(std::string("DELETE FROM Plain") + kSteps[k].table);
+            other.execute(statementsInRow[k], {subject});
+            tx.commit();
+        }
+        rowStatements.add(secondsSince(start));
     }
     Times total;
     double plainTotal = 0;
@@ -265,6 +296,8 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
                 patents, plainTotal, total.wall / plainTotal, total.wall <= 3.0 * plainTotal ? "OK" : "MISSED",
                 heldTotal);
     velt::bench::printRuns("  per round, the nine rebuilds", roundRebuilds, roundStatements, 3.0);
+    velt::bench::printRuns("  per round, each until its log is folded", foldedRebuilds, foldedStatements, 3.0);
+    velt::bench::printRuns("  per round, back to back, nothing settled", rowRebuilds, rowStatements, 3.0);
     std::fflush(stdout);
     velt::mgr::resetModuleState();
     total.statements = plainTotal;

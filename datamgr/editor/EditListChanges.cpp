@@ -195,8 +195,15 @@ PendingEdits readPendingEdits(std::int32_t subjectId) {
 }
 
 void SaveAllIntoSubject(std::int32_t subjectId) {
-    const std::int32_t rootId = GetRootId(subjectId);
     WorkScope unit(conn());
+    SaveAllStatesIntoCopy(subjectId);
+    StepProgress();
+    SaveRecordEdits(subjectId, "Edit", CopyAfterSave::Emptied);
+    unit.commit();
+}
+
+void SaveAllStatesIntoCopy(std::int32_t subjectId) {
+    const std::int32_t rootId = GetRootId(subjectId);
     // Only rows not at 0 yet are rewritten: a row is rewritten whole, long
     // texts and all, and the copy starts with every state at 0.
     exec("UPDATE ApplMainTemp SET state = 0 WHERE state IS NOT 0");
@@ -216,9 +223,6 @@ void SaveAllIntoSubject(std::int32_t subjectId) {
          {subjectId});
     exec("UPDATE ApplMainTemp SET state = -1 WHERE appl_num IN ( SELECT appl_num FROM TempEdit "
          "WHERE state IS NOT 0 AND state = -1)");
-    StepProgress();
-    SaveRecordEdits(subjectId, "Edit", CopyAfterSave::Emptied);
-    unit.commit();
 }
 
 }  // namespace velt::mgr::editor

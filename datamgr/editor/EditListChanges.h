@@ -66,5 +66,8 @@ PendingEdits readPendingEdits(std::int32_t subjectId);
 // SaveRecordEdits with the job type "Edit", as one unit; the copy then holds
 // no change. The work is that of what changed, whatever the subject's size.
 void SaveAllIntoSubject(std::int32_t subjectId);
+// Its first part, within the caller's unit of work: the states carried
+// from the edit list into the working copy.
+void SaveAllStatesIntoCopy(std::int32_t subjectId);
 
 }  // namespace velt::mgr::editor

@@ -27,10 +27,6 @@ namespace velt::mgr {
 
 namespace {
 
-// The most the shared connection's page cache (and that of its private
-// tables) may hold, KiB.
-constexpr int kPageCacheKiB = 64 * 1024;
-
 bool tableAnswers(MgrConnection& conn, velt::db::Recordset& rs, const char* sql) {
     gstrSQL = sql;
     try {

@@ -15,6 +15,11 @@ namespace velt::mgr {
 
 // The data source through which the programs reach the analysis database.
 inline constexpr const char* kDataSourceName = "velt2";
+
+// The most the shared connection's page cache (and that of its private
+// tables) may hold, KiB.
+inline constexpr int kPageCacheKiB = 64 * 1024;
+
 // Default name of a new analysis database in the working folder.
 inline constexpr const char* kDefaultDatabaseName = "velt21.db";
 
