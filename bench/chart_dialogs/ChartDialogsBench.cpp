@@ -81,19 +81,24 @@ struct Opened {
     std::unique_ptr<ChartConditionDialog> dialog;
     double seconds = 0;
     std::vector<std::vector<std::string>> lists;  // the lines of each list
+    std::vector<std::string> years;               // the year range's first-year box
     std::vector<std::string> messages;
 };
 
 // A dialog's statements: the list its openings are measured against, the
-// lines of its chart after OK, and the statement giving those lines. Any
-// may be empty: the opening then goes against the applicant ranking, OK
-// against it too.
+// lines of its chart after OK, and the statement giving those lines. A
+// dialog without a list of the data has no list statement: its openings go
+// against the applicant ranking, and so does an OK without a chart
+// statement; `why` then says why in the table.
 struct Own {
     std::function<Statement()> list;
-    // Which of the dialog's lists the list statement gives (all joined).
+    // Which of the dialog's lists the list statement gives (all joined);
+    // -1 the year range's first-year box; none: the statement gives what
+    // the chart counts, not a list shown (the new names per year).
     std::vector<int> listsCompared{0};
     std::function<Statement(const Opened&)> chart;
     std::function<std::vector<std::string>()> chartLines;
+    const char* why = nullptr;
 };
 
 struct Case {
@@ -134,6 +139,9 @@ Opened open(const char* chart, int subject) {
     if (auto* frame = dynamic_cast<ChartDialogFrame*>(out.dialog.get())) {
         for (int i = 0; i < frame->itemListCount(); ++i) out.lists.push_back(listLines(frame->itemList(i).list));
         if (frame->itemListCount() == 0 && frame->lst1Item) out.lists.push_back(listLines(frame->lst1Item));
+        if (frame->years)
+            for (int i = 0; i < frame->years->Combo2->ListCount(); ++i)
+                out.years.push_back(frame->years->Combo2->List(i));
     }
     for (const auto& m : script.messages()) out.messages.push_back(m.prompt);
     return out;
@@ -187,19 +195,77 @@ void note(Figures& f, const std::string& text) {
     if (std::find(f.problems.begin(), f.problems.end(), text) == f.problems.end()) f.problems.push_back(text);
 }
 
+// The items chosen in a list at OK: their codes, or the texts the chart
+// shows them by (a country "대한민국(KR)").
+std::vector<std::string> chosenCodes(const Opened& o, int list) {
+    auto* frame = dynamic_cast<ChartDialogFrame*>(o.dialog.get());
+    return frame ? frame->itemList(list).chosen.strSelCode : std::vector<std::string>{};
+}
+std::vector<std::string> chosenLabels(const Opened& o, int list) {
+    auto* frame = dynamic_cast<ChartDialogFrame*>(o.dialog.get());
+    return frame ? frame->itemList(list).chosen.strSelLabel : std::vector<std::string>{};
+}
+
+Statement joined(Statement a, const Statement& b) {
+    a.seconds += b.seconds;
+    a.lines.insert(a.lines.end(), b.lines.begin(), b.lines.end());
+    return a;
+}
+
+std::vector<std::string> without(std::vector<std::string> items, const std::string& item) {
+    items.erase(std::remove(items.begin(), items.end(), item), items.end());
+    return items;
+}
+
 std::vector<Case> cases(const ChartStatements& st) {
+    using C = ChartStatements;
     const std::vector<std::string> ipcSub = {"sel1", "IPC", "sel2", "SubClass"};
     const std::vector<std::string> ipcMain = {"sel4", "IPC", "sel5", "MainGroup"};
-    const std::vector<std::string> ipcMain12 = {"sel1", "IPC", "sel2", "MainGroup"};
     const std::vector<std::string> ipcSub45 = {"sel4", "IPC", "sel5", "SubClass"};
-    Own applicantRanking{[&st] { return st.ranking(Names::Applicants); }, {0},
-                         [&st](const Opened& o) { return st.rankingCounts(Names::Applicants, topOf(o.lists[0], 15)); },
-                         nullptr};
-    Own inventorRanking{[&st] { return st.ranking(Names::Inventors); }, {0}, nullptr, nullptr};
+    std::vector<std::string> allYears;
+    for (int y = kFirstYear; y <= kLastYear; ++y) allYears.push_back(std::to_string(y));
+    const auto rankingChart = [](const char* table) {
+        return [table] { return velt::bench::rankingLines(conn(), table); };
+    };
+    const auto matrix = [](const char* table) { return [table] { return velt::bench::matrixLines(conn(), table); }; };
+    const auto patentList = [](const char* table, int headings) {
+        return [table, headings] { return velt::bench::patentListLines(conn(), table, headings); };
+    };
+    // A country ranking: the chosen countries' counts, "UnKnown" counted
+    // apart (the patents without an application country).
+    const auto countryRanking = [&st](const char* table) {
+        return Own{[&st] { return st.countryList(C::Countries::Application, false, true); }, {0},
+                   [&st](const Opened& o) {
+                       const std::vector<std::string> labels = chosenLabels(o, 0);
+                       Statement counts = st.itemCounts(C::country(C::Countries::Application),
+                                                        without(labels, "UnKnown"));
+                       if (labels.size() != without(labels, "UnKnown").size())
+                           counts = joined(counts, velt::bench::timedQueryLines(
+                                                       conn(),
+                                                       "SELECT 'UnKnown | ' || count(*) FROM ApplMain WHERE "
+                                                       "subject_id = ? AND filter_flag = 1 AND appl_country IS NULL",
+                                                       {st.subject()}));
+                       std::sort(counts.lines.begin(), counts.lines.end());
+                       return counts;
+                   },
+                   [table] { return velt::bench::rankingLines(conn(), table); }};
+    };
+    const auto nameRanking = [&](Names kind, const char* table, bool others) {
+        return Own{[&st, kind] { return st.ranking(kind); }, {0},
+                   [&st, kind, others](const Opened& o) {
+                       return st.itemCounts(C::names(kind), chosenCodes(o, 0), others ? "기타" : "");
+                   },
+                   rankingChart(table)};
+    };
+    const auto codeRanking = [&](int length, const char* table) {
+        return Own{[&st, length] { return st.ipcList(length); }, {0},
+                   [&st, length](const Opened& o) { return st.itemCounts(C::ipc(length), chosenCodes(o, 0)); },
+                   rankingChart(table)};
+    };
     const auto byYear = [&st](Names kind, const char* table) {
         return Own{[&st, kind] { return st.byYearList(kind, kFirstYear, kLastYear); }, {0},
                    [&st, kind](const Opened& o) {
-                       return st.byYearCells(kind, topOf(o.lists[0], 15), kFirstYear, kLastYear);
+                       return st.byYearCells(kind, chosenCodes(o, 0), kFirstYear, kLastYear);
                    },
                    [table] { return velt::bench::matrixLines(conn(), table); }};
     };
@@ -209,57 +275,123 @@ std::vector<Case> cases(const ChartStatements& st) {
     const auto newcomers = [&st](Names kind, const char* table) {
         return Own{[&st, kind] { return st.newcomers(kind, kFirstYear, kLastYear); }, {},
                    [&st, kind](const Opened&) { return st.newcomers(kind, kFirstYear, kLastYear); },
-                   [table] {
-                       return velt::bench::queryLines(
-                           conn(), std::string("SELECT y.val || ' | ' || n.val FROM ") + table + " y, " + table +
-                                       " n WHERE y.row = 0 AND n.row = 1 AND n.col = y.col AND n.val <> '0'");
-                   }};
+                   [table] { return velt::bench::rankingLines(conn(), table); }};
     };
-    Own newInventors = newcomers(Names::Inventors, "CHT016");
-    Own newApplicants = newcomers(Names::Applicants, "CHT015");
-    Own subclasses{[&st] { return st.ipcList(4); }, {0},
-                   [&st](const Opened& o) { return st.coOccurrenceCells(4, topOf(o.lists[0], 15)); },
-                   [] { return velt::bench::matrixLines(conn(), "CHT027"); }};
-    Own mainGroups{[&st] { return st.ipcList(8); }, {0}, nullptr, nullptr};
-    Own codesAndApplicants{[&st] { return st.codeAndApplicantLists(8); }, {0, 1}, nullptr, nullptr};
+    // A matrix of list `rowList`'s chosen items by list `columnList`'s.
+    const auto pairs = [&st](std::function<Statement()> list, std::vector<int> lists, C::Family rows, int rowList,
+                             C::Family columns, int columnList, const char* table) {
+        return Own{std::move(list), std::move(lists),
+                   [&st, rows, rowList, columns, columnList](const Opened& o) {
+                       return st.pairCells(rows, chosenLabels(o, rowList), columns, chosenLabels(o, columnList));
+                   },
+                   [table] { return velt::bench::matrixLines(conn(), table); }};
+    };
+    const auto coNames = [&st](Names kind, const char* table) {
+        return Own{[&st, kind] { return st.coNameList(kind); }, {0},
+                   [&st, kind](const Opened& o) {
+                       return st.pairCells(C::names(kind), chosenCodes(o, 0), C::names(kind), chosenCodes(o, 0), true);
+                   },
+                   [table] { return velt::bench::matrixLines(conn(), table); }};
+    };
+    // An entry map: its list has a statement, its chart not yet.
+    const auto entryMap = [](std::function<Statement()> list) {
+        return Own{std::move(list), {0}, nullptr, nullptr, "OK: the entry map has no statement of its own yet"};
+    };
+    const auto inventors = [&st] { return st.nameList(Names::Inventors); };
+    const auto applicants = [&st] { return st.nameList(Names::Applicants); };
+    const auto subclasses = [&st] { return st.ipcList(4); };
+    const auto mainGroups = [&st] { return st.ipcList(8); };
+    const auto years = [&st] { return st.yearList(); };
+    const auto two = [](std::function<Statement()> a, std::function<Statement()> b) {
+        return [a, b] { return joined(a(), b()); };
+    };
+    const C::Family applicantNames = C::names(Names::Applicants);
+    const C::Family inventorNames = C::names(Names::Inventors);
+
     return {
-        {"CHT001", {}, {}, {}},
-        {"CHT002", {}, {}, inventorRanking},
-        {"CHT003", {}, {}, applicantRanking},
-        {"CHT004", {}, {}, {}},
-        {"CHT005", {}, {}, {}},
-        {"CHT006", {}, {}, inventorRanking},
-        {"CHT007", {}, {}, applicantRanking},
-        {"CHT008", {}, ipcSub, {}},
-        {"CHT009", {}, {}, {}},
-        {"CHT010", {}, {}, {}},
-        {"CHT011", {}, {}, {}},
+        {"CHT001", {}, {}, countryRanking("CHT001")},
+        {"CHT002", {}, {}, nameRanking(Names::Inventors, "CHT002", false)},
+        {"CHT003", {}, {}, nameRanking(Names::Applicants, "CHT003", false)},
+        {"CHT004", {}, {}, codeRanking(3, "CHT004")},
+        {"CHT005", {}, {}, countryRanking("CHT005")},
+        {"CHT006", {}, {}, nameRanking(Names::Inventors, "CHT006", true)},
+        {"CHT007", {}, {}, nameRanking(Names::Applicants, "CHT007", true)},
+        {"CHT008", {}, ipcSub, codeRanking(4, "CHT008")},
+        {"CHT009", {}, {}, Own{[&st] { return st.ipcList(1); }, {0},
+                               [&st](const Opened& o) { return st.sectionClasses(chosenCodes(o, 0)); },
+                               [] {
+                                   return velt::bench::queryLines(
+                                       conn(), "SELECT main || ' | ' || sub || ' | ' || num FROM CHT009 ORDER BY 1");
+                               }}},
+        {"CHT010", {}, {}, Own{[&st] { return st.yearBoxes(); }, {-1},
+                               [&st](const Opened&) { return st.patentsPerYear(); }, rankingChart("CHT010")}},
+        {"CHT011", {}, {}, Own{[&st] {
+                                   return st.countryList(C::Countries::Priority, false, false, kFirstYear, kLastYear);
+                               },
+                               {0},
+                               [&st, allYears](const Opened& o) {
+                                   return st.pairCells(C::country(C::Countries::Priority), chosenLabels(o, 0),
+                                                       C::year(), allYears);
+                               },
+                               matrix("CHT011")}},
         {"CHT012", {}, {}, byYear(Names::Inventors, "CHT012")},
         {"CHT013", {}, {}, byYear(Names::Applicants, "CHT013")},
-        {"CHT014", {}, ipcSub45, {}},
-        {"CHT015", {}, {}, newApplicants},
-        {"CHT016", {}, {}, newInventors},
-        {"CHT017", {}, {}, {}},
-        {"CHT018", {}, {}, {}},
-        {"CHT019", {}, {}, {}},
-        {"CHT020", {}, {}, {}},
-        {"CHT021", {}, {}, {}},
-        {"CHT022", {}, {}, {}},
-        {"CHT023", {}, ipcSub, {}},
-        {"CHT024", {Pick::Top15, Pick::All}, ipcMain, {}},
-        {"CHT025", {}, {}, {}},
-        {"CHT026", {}, {}, {}},
-        {"CHT027", {}, ipcSub, subclasses},
-        {"CHT028", {}, {}, {}},
-        {"CHT030", {}, {}, {}},
-        {"CHT031", {}, ipcSub, {}},
-        {"CHT032", {}, ipcSub, {}},
-        {"CHT033", {Pick::Top15, Pick::All}, ipcMain, mainGroups},
-        {"CHT034", {Pick::Top15, Pick::Top10}, ipcMain, codesAndApplicants},
-        {"CHT035", {Pick::Top15, Pick::All}, {}, {}},
-        {"CHT042", {}, {}, {}},
-        {"CHT045", {Pick::All}, {}, {}},
-        {"CHT046", {}, {}, inventorRanking},
+        {"CHT014", {}, ipcSub45, Own{subclasses, {0},
+                                     [&st, allYears](const Opened& o) {
+                                         return st.pairCells(C::ipc(4), chosenCodes(o, 0), C::year(), allYears);
+                                     },
+                                     matrix("CHT014")}},
+        {"CHT015", {}, {}, newcomers(Names::Applicants, "CHT015")},
+        {"CHT016", {}, {}, newcomers(Names::Inventors, "CHT016")},
+        {"CHT017", {}, {}, entryMap([&st] { return st.countryList(C::Countries::Application, false, false); })},
+        {"CHT018", {}, {}, entryMap(inventors)},
+        {"CHT019", {}, {}, entryMap(applicants)},
+        {"CHT020", {}, {}, entryMap([&st] { return st.ipcList(3); })},
+        {"CHT021", {}, {}, Own{[&st] { return st.byYearList(Names::Applicants, kFirstYear, kLastYear); }, {0},
+                               [&st, allYears](const Opened& o) {
+                                   return st.pairCells(C::names(Names::Applicants), chosenCodes(o, 0), C::year(),
+                                                       allYears);
+                               },
+                               matrix("CHT021")}},
+        {"CHT022", {}, {},
+         pairs(two(applicants,
+                   [&st] { return st.countryList(C::Countries::Application, true, false); }),
+               {0, 1}, C::country(C::Countries::Application), 1, applicantNames, 0, "CHT022")},
+        {"CHT023", {}, ipcSub, pairs(two(subclasses, applicants), {0, 1}, applicantNames, 1, C::ipc(4), 0, "CHT023")},
+        {"CHT024", {Pick::Top15, Pick::All}, ipcMain,
+         pairs(two(mainGroups, years), {0, 1}, C::ipc(8), 0, C::year(), 1, "CHT024")},
+        {"CHT025", {}, {}, coNames(Names::Inventors, "CHT025")},
+        {"CHT026", {}, {}, coNames(Names::Applicants, "CHT026")},
+        {"CHT027", {}, ipcSub,
+         Own{subclasses, {0}, [&st](const Opened& o) { return st.coOccurrenceCells(4, chosenCodes(o, 0)); },
+             matrix("CHT027")}},
+        {"CHT028", {}, {},
+         Own{[&st] { return st.citationList(); }, {0}, nullptr, nullptr,
+             "OK: the citation chart has no statement of its own yet"}},
+        {"CHT030", {}, {}, pairs(two(inventors, applicants), {0, 1}, applicantNames, 1, inventorNames, 0, "CHT030")},
+        {"CHT031", {}, ipcSub, pairs(two(inventors, subclasses), {0, 1}, C::ipc(4), 1, inventorNames, 0, "CHT031")},
+        {"CHT032", {}, ipcSub, pairs(two(applicants, subclasses), {0, 1}, C::ipc(4), 1, applicantNames, 0, "CHT032")},
+        {"CHT033", {Pick::Top15, Pick::All}, ipcMain,
+         Own{two(mainGroups, years), {0, 1},
+             [&st](const Opened& o) { return st.codeYearRows(8, chosenCodes(o, 0), chosenCodes(o, 1)); },
+             patentList("CHT033", 4)}},
+        {"CHT034", {Pick::Top15, Pick::Top10}, ipcMain,
+         Own{[&st] { return st.codeAndApplicantLists(8); }, {0, 1},
+             [&st](const Opened& o) { return st.codeApplicantRows(8, chosenCodes(o, 0), chosenCodes(o, 1)); },
+             patentList("CHT034", 4)}},
+        {"CHT035", {Pick::Top15, Pick::All}, {},
+         Own{two(applicants, years), {0, 1},
+             [&st](const Opened& o) { return st.applicantYearRows(chosenCodes(o, 0), chosenCodes(o, 1)); },
+             patentList("CHT035", 1)}},
+        {"CHT042", {}, {}, Own{nullptr, {}, nullptr, nullptr, "no list of the data (technical terms only)"}},
+        {"CHT045", {Pick::All}, {}, Own{nullptr, {}, nullptr, nullptr, "no list of the data (the fields only)"}},
+        {"CHT046", {}, {},
+         Own{[&st] { return st.ranking(Names::Inventors); }, {0},
+             [&st](const Opened& o) { return st.movementRows(chosenCodes(o, 0)); },
+             [] {
+                 return velt::bench::queryLines(conn(),
+                                                "SELECT a || ' | ' || b || ' | ' || c || ' | ' || d FROM CHT046");
+             }}},
     };
 }
 
@@ -344,8 +476,10 @@ int main(int argc, char** argv) {
                     close(o);
                     continue;
                 }
-                for (const char* suffix : {"", "Sum"}) {
-                    const std::string table = std::string(c.chart) + suffix;
+                for (const std::string& table : velt::bench::queryLines(
+                         conn(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE ? AND name NOT "
+                                 "LIKE '%Sum' AND name NOT LIKE '%Old' ORDER BY name",
+                         {std::string(c.chart) + "%"})) {
                     const std::vector<std::string> rows =
                         velt::bench::queryLines(conn(), "SELECT * FROM " + table + " LIMIT 12");
                     std::printf("  %s: %lld rows; columns %s\n", table.c_str(),
@@ -403,7 +537,9 @@ int main(int argc, char** argv) {
                 if (c.own.list && !c.own.listsCompared.empty()) {
                     std::vector<std::string> shown;
                     for (int k : c.own.listsCompared)
-                        if (k < static_cast<int>(second.lists.size()))
+                        if (k < 0)
+                            shown.insert(shown.end(), second.years.begin(), second.years.end());
+                        else if (k < static_cast<int>(second.lists.size()))
                             shown.insert(shown.end(), second.lists[static_cast<std::size_t>(k)].begin(),
                                          second.lists[static_cast<std::size_t>(k)].end());
                     if (shown != list.lines)
@@ -437,7 +573,31 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "run %d of %d done\n", run + 1, runs);
         }
 
-        std::printf("\n%d runs; seconds are medians, ratios min/median/max to the statement named\n", runs);
+        // Two first openings back to back, nothing settled between them:
+        // the applicant ranking, another program's edit, the applicant-by-
+        // year matrix; against the two statements one after the other.
+        Runs pairOurs, pairStatements;
+        const bool pairTimed = std::any_of(all.begin(), all.end(), [](const Case& c) {
+            return std::string(c.chart) == "CHT003";
+        }) && std::any_of(all.begin(), all.end(), [](const Case& c) { return std::string(c.chart) == "CHT013"; });
+        for (int run = 0; pairTimed && run < runs; ++run) {
+            velt::bench::editSubjectPatent(conn(), subject.subject);
+            velt::bench::settleLog(conn());
+            Opened first = open("CHT003", subject.subject);
+            close(first);
+            velt::bench::editSubjectPatent(conn(), subject.subject);
+            Opened next = open("CHT013", subject.subject);
+            close(next);
+            pairOurs.add(first.seconds + next.seconds);
+            velt::bench::settleLog(conn());
+            pairStatements.add(st.ranking(Names::Applicants).seconds +
+                               st.byYearList(Names::Applicants, kFirstYear, kLastYear).seconds);
+        }
+
+        std::printf("\n%d runs; seconds are medians, ratios min/median/max to the statement named: own, the "
+                    "dialog's own list (openings) or chart (OK), checked line by line; rank, the applicant ranking, "
+                    "for the reason given under the row\n",
+                    runs);
         velt::bench::printSeconds("statement ranking the applicants (rank)", ranking);
         std::printf("%-7s %8s %-20s %8s %-20s %8s %-20s %8s %-20s\n", "chart", "first s", "  x (goal 3)", "marks s",
                     "  x (goal 3)", "second", "  x (goal 0.5)", "OK s", "  x (goal 3)");
@@ -456,6 +616,9 @@ int main(int argc, char** argv) {
                 sr.min(), sr.median(), sr.max(), f.ownList ? "own" : "rank", f.ok.median(), orr.min(), orr.median(),
                 orr.max(), f.ownOk ? "own" : "rank");
             for (const std::string& p : f.problems) std::printf("        %s\n", p.c_str());
+            if (c.own.why) std::printf("        rank: %s\n", c.own.why);
+            if (!c.own.listsCompared.empty() && c.own.list == nullptr)
+                std::printf("        rank: no statement of its list\n");
             rows.push_back({c.chart, f.first.median(), f.marks.median(), f.second.median(), f.ok.median(), fr.median(),
                             mr.median(), sr.median(), orr.median(), fr.max(), mr.max(), sr.max(), orr.max()});
         }
@@ -466,6 +629,11 @@ int main(int argc, char** argv) {
             std::printf("worst %-15s %s: median %.2f x, max %.2f x (goal %.2f) %s\n", column, w.chart, w.*ratio,
                         w.*max, goal, w.*ratio <= goal ? (w.*max <= goal ? "OK" : "OK by median") : "MISSED");
         };
+        if (!pairOurs.empty()) {
+            std::printf("two first openings back to back, nothing settled between (CHT003, an edit, CHT013):\n");
+            velt::bench::printSeconds("  their two statements", pairStatements);
+            velt::bench::printRuns("  the two openings", pairOurs, pairStatements, 3.0);
+        }
         worst("first opening", &Row::firstR, &Row::firstMax, 3.0);
         worst("after marks", &Row::marksR, &Row::marksMax, 3.0);
         worst("second opening", &Row::secondR, &Row::secondMax, 0.5);

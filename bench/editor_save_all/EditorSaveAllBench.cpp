@@ -13,9 +13,9 @@
 // clock). Prints min/median/max of three rounds, each on fresh copies of
 // the generated file, the ratios against the goal (at most 3 times the
 // baseline) and the peak memory, then the phases of Save All timed apart
-// on a third copy: the states carried into the working copy, the hand-over
-// into the subject (SaveRecordEdits with its commit), the editor's unload
-// (its private working copy closed), the log folded.
+// on a third copy: the states carried into the working copy, the steps of
+// the hand-over into the subject as SaveRecordEdits runs them, the commit,
+// the editor's unload (its private working copy closed), the log folded.
 // Usage: bench_editor_save_all [patents] [edited] [added] [deleted]
 //        (default: 30000 1000 100 100)
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.
@@ -28,6 +28,8 @@
 #include "datamgr/editor/EditRecords.h"
 #include "datamgr/editor/frmEdit.h"
 #include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/intake/FinishBatch.h"
+#include "datamgr/core/intake/StoreRows.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -151,10 +153,15 @@ std::int64_t count(const std::filesystem::path& file, const std::string& sql) {
 
 // The phases of Save All, timed apart.
 struct Phases {
-    double states = 0;    // the edit list's states carried into the working copy
-    double handOver = 0;  // SaveRecordEdits and the commit
-    double unload = 0;    // the editor unloaded, its private working copy closed
-    double fold = 0;      // the log folded into the file
+    double states = 0;  // the edit list's states carried into the working copy
+    // SaveRecordEdits' steps, as it runs them:
+    double store = 0;   // the edited rows staged and stored whole over every copy in the tree
+    double add = 0;     // the new rows staged and added to the subject and its ancestors
+    double remove = 0;  // the deleted rows staged and removed from the subject and below
+    double settle = 0;  // the working copy emptied
+    double commit = 0;  // the unit of work committed
+    double unload = 0;  // the editor unloaded, its private working copy closed
+    double fold = 0;    // the log folded into the file
 };
 
 // Save All in the editor after the editor's own commands stored the edits,
@@ -187,18 +194,36 @@ Timed saveAllInEditor(const std::filesystem::path& file, int patents, int edited
     Timed t;
     bool completed = true;
     if (phases) {
-        // SaveAllIntoSubject's body, its unit of work around the parts.
+        // SaveAllIntoSubject's body and SaveRecordEdits' steps as they run
+        // them (the copy emptied after), in one unit of work.
+        const auto lap = [](Clock::time_point& start) {
+            const double s = secondsSince(start);
+            start = Clock::now();
+            return s;
+        };
+        const auto exec = [&conn](const std::string& sql) { conn.execute(sql); };
         auto start = Clock::now();
         {
             velt::mgr::WorkScope unit(conn);
             SaveAllStatesIntoCopy(kSubject);
-            phases->states = secondsSince(start);
-            start = Clock::now();
-            velt::mgr::SaveRecordEdits(kSubject, "Edit", velt::mgr::CopyAfterSave::Emptied);
+            phases->states = lap(start);
+            exec("DELETE FROM ApplMainTemp1");
+            exec("INSERT INTO ApplMainTemp1 SELECT * FROM ApplMainTemp WHERE state = 1 OR state = 2");
+            velt::mgr::intake::StoreTemp1RowsInRoot(kSubject);
+            phases->store = lap(start);
+            exec("INSERT INTO ApplMainTemp1 SELECT * FROM ApplMainTemp WHERE state = 3");
+            velt::mgr::intake::AddEditedRows(kSubject, "Edit");
+            phases->add = lap(start);
+            exec("DELETE FROM ApplMainTemp1");
+            exec("INSERT INTO ApplMainTemp1 SELECT * FROM ApplMainTemp WHERE state < 0");
+            velt::mgr::intake::RemoveEditedRows(kSubject, "Edit");
+            phases->remove = lap(start);
+            exec("DELETE FROM ApplMainTemp");
+            exec("DELETE FROM ApplMainTemp1");
+            phases->settle = lap(start);
             unit.commit();
+            phases->commit = lap(start);
         }
-        phases->handOver = secondsSince(start);
-        start = Clock::now();
         form->Unload();
         phases->unload = secondsSince(start);
         phases->fold = velt::bench::settleLog(conn);
@@ -233,7 +258,7 @@ int run(int patents, int edited, int added, int deleted) {
     const std::filesystem::path folder = home.folder();
     // Each round works on fresh copies of the generated file.
     velt::bench::Runs baseReturned, baseFolded, editorReturned, editorFolded;
-    velt::bench::Runs states, handOver, unload, fold;
+    velt::bench::Runs states, store, add, remove, settle, commit, unload, fold;
     for (int round = 0; round < kRounds; ++round) {
         const std::filesystem::path file = folder / "editor.db";
         const std::filesystem::path copy = folder / "baseline.db";
@@ -272,7 +297,11 @@ int run(int patents, int edited, int added, int deleted) {
             return 1;
         }
         states.add(p.states);
-        handOver.add(p.handOver);
+        store.add(p.store);
+        add.add(p.add);
+        remove.add(p.remove);
+        settle.add(p.settle);
+        commit.add(p.commit);
         unload.add(p.unload);
         fold.add(p.fold);
     }
@@ -284,7 +313,11 @@ int run(int patents, int edited, int added, int deleted) {
     velt::bench::printRuns("  Save All until its log is folded", editorFolded, baseFolded, 3.0);
     std::printf("phases of Save All, each against the baseline:\n");
     velt::bench::printRuns("  states into the working copy", states, baseReturned, 3.0);
-    velt::bench::printRuns("  hand-over into the subject, commit", handOver, baseReturned, 3.0);
+    velt::bench::printRuns("  edited rows stored over every copy", store, baseReturned, 3.0);
+    velt::bench::printRuns("  new rows added to the tree", add, baseReturned, 3.0);
+    velt::bench::printRuns("  deleted rows removed", remove, baseReturned, 3.0);
+    velt::bench::printRuns("  the working copy emptied", settle, baseReturned, 3.0);
+    velt::bench::printRuns("  the commit", commit, baseReturned, 3.0);
     velt::bench::printRuns("  the editor unloaded", unload, baseReturned, 3.0);
     velt::bench::printRuns("  the log folded after", fold, baseReturned, 3.0);
     std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());

@@ -188,6 +188,207 @@ Statement ChartStatements::patentsPerYear() const {
                {m_root, m_subject});
 }
 
+Statement ChartStatements::nameList(Names kind) const {
+    return run(unifiedNames(kind) +
+                   "SELECT '[' || count(*) || ']' || name FROM named GROUP BY name COLLATE NOCASE "
+                   "ORDER BY count(*) DESC, name COLLATE NOCASE",
+               {m_root, m_subject});
+}
+
+Statement ChartStatements::coNameList(Names kind) const {
+    return run(unifiedNames(kind) +
+                   ", shared AS MATERIALIZED (SELECT appl_num, name FROM named WHERE appl_num IN (SELECT appl_num "
+                   "FROM named GROUP BY appl_num HAVING count(*) > 1)) "
+                   "SELECT line FROM (SELECT 0 AS part, count(*) AS n, name, '[' || count(*) || ']' || name AS line "
+                   "FROM shared GROUP BY name COLLATE NOCASE UNION ALL SELECT 1, 0, '', '[' || ((SELECT count(*) "
+                   "FROM ApplMain WHERE subject_id = ?2 AND filter_flag = 1) - (SELECT count(DISTINCT appl_num) "
+                   "FROM shared)) || ']UnKnown') ORDER BY part, n DESC, name COLLATE NOCASE",
+               {m_root, m_subject});
+}
+
+namespace {
+
+// rows(appl_num, code, name, yr): the filtered patents' countries of the
+// kind found in Country.
+std::string countryRows(ChartStatements::Countries kind) {
+    if (kind == ChartStatements::Countries::Application)
+        return "rows(appl_num, code, name, yr) AS (SELECT a.appl_num, c.country_code, c.country_name, "
+               "substr(a.appl_date, 1, 4) FROM ApplMain a, Country c WHERE a.subject_id = ?2 AND a.filter_flag = 1 "
+               "AND c.country_code = a.appl_country)";
+    return "rows(appl_num, code, name, yr) AS (SELECT a.appl_num, c.country_code, c.country_name, "
+           "substr(a.appl_date, 1, 4) FROM ApplMain a, json_each(" +
+           jsonListOf("a.priority_nums") +
+           ") j, Country c WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> '' AND "
+           "c.country_code = substr(trim(j.value, ' '), 1, 2))";
+}
+
+}  // namespace
+
+Statement ChartStatements::countryList(Countries kind, bool nameFirst, bool unknown, int first, int last) const {
+    const std::string shown = nameFirst ? "name || '(' || code || ')'" : "code || '(' || name || ')'";
+    const std::string range = last > 0 ? " WHERE yr BETWEEN ?3 AND ?4" : "";
+    std::string sql = "WITH " + countryRows(kind) +
+                      " SELECT line FROM (SELECT 0 AS part, count(*) AS n, name, code, '[' || count(*) || ']' || " +
+                      shown + " AS line FROM rows" + range + " GROUP BY code, name";
+    if (unknown)
+        sql += " UNION ALL SELECT 1, 0, '', '', '[' || count(*) || ']UnKnown' FROM ApplMain WHERE subject_id = ?2 "
+               "AND filter_flag = 1 AND appl_country IS NULL";
+    sql += ") ORDER BY part, n DESC, name, code";
+    return run(sql, {m_root, m_subject, std::to_string(first), std::to_string(last)});
+}
+
+Statement ChartStatements::yearList() const {
+    return run("SELECT '[' || count(*) || ']' || substr(appl_date, 1, 4) FROM ApplMain WHERE subject_id = ?2 AND "
+               "filter_flag = 1 GROUP BY substr(appl_date, 1, 4) ORDER BY substr(appl_date, 1, 4)",
+               {m_root, m_subject});
+}
+
+Statement ChartStatements::yearBoxes() const {
+    return run("SELECT DISTINCT substr(appl_date, 1, 4) FROM ApplMain WHERE subject_id = ?2 AND filter_flag = 1 "
+               "AND appl_date IS NOT NULL ORDER BY 1",
+               {m_root, m_subject});
+}
+
+Statement ChartStatements::citationList() const {
+    return run("SELECT appl_num || '(' || coalesce(reg_num, '') || ')' FROM ApplMain WHERE subject_id = ?2 AND "
+               "filter_flag = 1 ORDER BY appl_num",
+               {m_root, m_subject});
+}
+
+namespace {
+
+// "<cte>(appl_num, item) AS (...)": the family's items of the subject's
+// filtered patents; `nocase` says whether its items compare without regard
+// to ASCII case.
+std::string familyItems(const ChartStatements::Family& f, const std::string& cte, bool& nocase) {
+    using F = ChartStatements::Family;
+    nocase = f.kind == F::Names || f.kind == F::Ipc;
+    switch (f.kind) {
+        case F::Names:
+            return cte + "(appl_num, item) AS MATERIALIZED (SELECT a.appl_num, coalesce(u.name, trim(j.value, ' ')) "
+                         "FROM ApplMain a, json_each(" +
+                   jsonListOf(std::string("a.") + listColumn(f.names)) + ") j LEFT JOIN " +
+                   ChartStatements::representativeTable(f.names) +
+                   " u ON u.real = trim(j.value, ' ') WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND "
+                   "trim(j.value, ' ') <> '')";
+        case F::Ipc:
+            return cte + "(appl_num, item) AS MATERIALIZED (SELECT DISTINCT a.appl_num, substr(trim(j.value, ' '), "
+                         "1, " +
+                   std::to_string(f.length) + ") COLLATE NOCASE FROM ApplMain a, json_each(" + jsonListOf("a.ipc") +
+                   ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> '')";
+        case F::Country:
+            return cte + "_" + countryRows(f.countries).substr(0) + ", " + cte +
+                   "(appl_num, item) AS (SELECT appl_num, name || '(' || code || ')' FROM " + cte + "_rows)";
+        case F::Year:
+            break;
+    }
+    return cte + "(appl_num, item) AS (SELECT appl_num, substr(appl_date, 1, 4) FROM ApplMain WHERE subject_id = ?2 "
+                 "AND filter_flag = 1)";
+}
+
+}  // namespace
+
+Statement ChartStatements::itemCounts(const Family& family, const std::vector<std::string>& chosen,
+                                      const std::string& others) const {
+    velt::db::Params params{m_root, m_subject};
+    bool nocase = false;
+    const std::string items = familyItems(family, "items", nocase);
+    const std::string collate = nocase ? " COLLATE NOCASE" : "";
+    const std::string picked = chosenValues("chosen", chosen, params);
+    std::string sql = "WITH " + items + ", " + picked +
+                      " SELECT item || ' | ' || count(*) FROM items WHERE item" + collate +
+                      " IN (SELECT item FROM chosen) GROUP BY item" + collate;
+    if (!others.empty()) {
+        params.emplace_back(others);
+        sql += " UNION ALL SELECT ?" + std::to_string(params.size()) + " || ' | ' || count(*) FROM items WHERE item" +
+               collate + " NOT IN (SELECT item FROM chosen)";
+    }
+    return run(sql + " ORDER BY 1", params);
+}
+
+Statement ChartStatements::pairCells(const Family& rows, const std::vector<std::string>& rowItems,
+                                     const Family& columns, const std::vector<std::string>& columnItems,
+                                     bool sameFamily) const {
+    velt::db::Params params{m_root, m_subject};
+    bool rowNocase = false;
+    bool columnNocase = false;
+    std::string sql = "WITH " + familyItems(rows, "r_items", rowNocase);
+    if (!sameFamily) sql += ", " + familyItems(columns, "c_items", columnNocase);
+    if (sameFamily) columnNocase = rowNocase;
+    const std::string rc = rowNocase ? " COLLATE NOCASE" : "";
+    const std::string cc = columnNocase ? " COLLATE NOCASE" : "";
+    sql += ", " + chosenValues("r_chosen", rowItems, params) + ", " + chosenValues("c_chosen", columnItems, params) +
+           ", r AS MATERIALIZED (SELECT appl_num, item FROM r_items WHERE item" + rc +
+           " IN (SELECT item FROM r_chosen)), c AS MATERIALIZED (SELECT appl_num, item FROM " +
+           (sameFamily ? "r_items" : "c_items") + " WHERE item" + cc +
+           " IN (SELECT item FROM c_chosen)) SELECT r.item || ' | ' || c.item || ' | ' || count(*) FROM r, c "
+           "WHERE c.appl_num = r.appl_num" +
+           (sameFamily ? " AND r.item" + rc + " <> c.item" : std::string()) + " GROUP BY r.item" + rc + ", c.item" +
+           cc + " ORDER BY 1";
+    return run(sql, params);
+}
+
+Statement ChartStatements::sectionClasses(const std::vector<std::string>& sections) const {
+    velt::db::Params params{m_root, m_subject};
+    const std::string chosen = chosenValues("chosen", sections, params);
+    return run("WITH " + ipcCodes(3) + ", " + chosen +
+                   " SELECT substr(code, 1, 1) || ' | ' || code || ' | ' || count(*) FROM codes WHERE substr(code, 1, "
+                   "1) IN (SELECT item FROM chosen) GROUP BY code ORDER BY 1",
+               params);
+}
+
+Statement ChartStatements::applicantYearRows(const std::vector<std::string>& applicants,
+                                             const std::vector<std::string>& years) const {
+    velt::db::Params params{m_root, m_subject};
+    const std::string chosenNames = chosenValues("people", applicants, params);
+    const std::string chosenYears = chosenValues("years", years, params);
+    return run(unifiedNames(Names::Applicants) + ", " + chosenNames + ", " + chosenYears +
+                   " SELECT DISTINCT n.name || ' | ' || n.yr || ' | ' || n.appl_num FROM named n WHERE n.name "
+                   "COLLATE NOCASE IN (SELECT item FROM people) AND n.yr IN (SELECT item FROM years) ORDER BY 1",
+               params);
+}
+
+std::vector<std::string> rankingLines(velt::db::Connection& conn, const std::string& table) {
+    std::vector<std::string> out = queryLines(conn, "SELECT h.val || ' | ' || v.val FROM " + table + " h, " + table +
+                                                        " v WHERE h.row = 0 AND v.row = 1 AND v.col = h.col");
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> patentListLines(velt::db::Connection& conn, const std::string& table, int headings) {
+    velt::db::Recordset rs(conn, "SELECT row, col, val FROM " + table + " ORDER BY row, col");
+    std::vector<std::string> columns;
+    std::vector<std::string> out;
+    long long current = -1;
+    std::string code, column, number;
+    const auto flush = [&] {
+        if (current > 0 && !number.empty()) out.push_back(code + " | " + column + " | " + number);
+    };
+    for (; !rs.eof(); rs.moveNext()) {
+        const long long row = rs.field(0).toInt64();
+        const auto col = static_cast<std::size_t>(rs.field(1).toInt64());
+        const std::string val = rs.field(2).isNull() ? std::string() : rs.field(2).toString();
+        if (row != current) {
+            flush();
+            current = row;
+            code.clear();
+            number.clear();
+        }
+        if (row == 0) {
+            if (columns.size() <= col) columns.resize(col + 1);
+            columns[col] = val;
+        } else if (col < static_cast<std::size_t>(headings)) {
+            code += val;
+        } else if (!val.empty()) {
+            column = columns[col];
+            number = val;
+        }
+    }
+    flush();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::vector<std::string> matrixLines(velt::db::Connection& conn, const std::string& table, int headings) {
     std::map<long long, std::string> columnHeadings;
     std::map<long long, std::string> rowHeadings;

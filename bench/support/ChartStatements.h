@@ -31,6 +31,7 @@ public:
     // pairs unify the names. Makes the tables of representative names
     // (private to the connection); the pairs must not change after.
     ChartStatements(velt::db::Connection& conn, std::int32_t root, std::int32_t subject);
+    std::int32_t subject() const { return m_subject; }
 
     // The ranking dialogs' list (CHT002/CHT003/CHT006/CHT046): the unified
     // names with their counts of name rows, most first, equal counts by
@@ -78,6 +79,64 @@ public:
     // The patents per application year (CHT010): "year | n", sorted.
     Statement patentsPerYear() const;
 
+    // The lists of the other dialogs, as they show them.
+    // The names of the kind, unified, most rows first, equal counts by name
+    // (without regard to ASCII case); no "UnKnown" line.
+    Statement nameList(Names kind) const;
+    // The unified names of the patents that carry two or more name rows of
+    // the kind (the co-name matrices), then "[n]UnKnown", the filtered
+    // patents with fewer.
+    Statement coNameList(Names kind) const;
+    // The countries of Country met among the filtered patents: by their
+    // application country, or by their priorities' countries (each
+    // priority counted), within application years first..last when
+    // last > 0; most first, equal counts by name and code; shown as
+    // "[n]KR(대한민국)", or with `nameFirst` as "[n]대한민국(KR)"; with
+    // `unknown`, then "[n]UnKnown", the filtered patents without an
+    // application country.
+    enum class Countries { Application, Priority };
+    Statement countryList(Countries kind, bool nameFirst, bool unknown, int first = 0, int last = 0) const;
+    // The patents per application year, "[n]year", in year order.
+    Statement yearList() const;
+    // The application years met, in order (a year range's boxes).
+    Statement yearBoxes() const;
+    // The filtered patents as the citation dialog lists them:
+    // "number(registration number)", by number.
+    Statement citationList() const;
+
+    // The charts' statements.
+    // What a chart counts an item by: the unified names of a kind, the IPC
+    // codes cut at a length (each patent once per code), the application
+    // country or the priorities' countries (shown "대한민국(KR)"), the
+    // application year.
+    struct Family {
+        enum Kind { Names, Ipc, Country, Year } kind;
+        velt::bench::Names names = velt::bench::Names::Applicants;
+        int length = 4;
+        Countries countries = Countries::Application;
+    };
+    static Family names(Names kind) { return {Family::Names, kind, 0, Countries::Application}; }
+    static Family ipc(int length) { return {Family::Ipc, Names::Applicants, length, Countries::Application}; }
+    static Family country(Countries kind) { return {Family::Country, Names::Applicants, 0, kind}; }
+    static Family year() { return {Family::Year, Names::Applicants, 0, Countries::Application}; }
+    // The count of each chosen item: "item | n", sorted; with `others`,
+    // also "<others> | n" for the rows of every item not chosen.
+    Statement itemCounts(const Family& family, const std::vector<std::string>& chosen,
+                         const std::string& others = std::string()) const;
+    // A matrix of two families over the same patents: "row item | column
+    // item | n" for the chosen items of each (n the rows joined), sorted;
+    // with `sameFamily`, the pairs of two different items of one family
+    // (a co-occurrence matrix).
+    Statement pairCells(const Family& rows, const std::vector<std::string>& rowItems, const Family& columns,
+                        const std::vector<std::string>& columnItems, bool sameFamily = false) const;
+    // The IPC sections' classes (CHT009): "section | class | n", each patent
+    // once per class, for the chosen sections; sorted.
+    Statement sectionClasses(const std::vector<std::string>& sections) const;
+    // The patent list matrix of the chosen unified applicants by the chosen
+    // years (CHT035): "applicant | year | number", sorted.
+    Statement applicantYearRows(const std::vector<std::string>& applicants,
+                                const std::vector<std::string>& years) const;
+
     // WITH ... named(appl_num, yr, name): the subject's filtered patents'
     // names of the kind, unified; ?2 the subject (?1 the root, unused).
     std::string unifiedNames(Names kind) const;
@@ -99,5 +158,14 @@ private:
 // or "NULL" (the text a co-occurrence matrix keeps on its diagonal) are
 // left out: a statement gives no line for them.
 std::vector<std::string> matrixLines(velt::db::Connection& conn, const std::string& table, int headings = 1);
+
+// A ranking chart's cells (row 0 the items, row 1 their counts) as
+// "item | n" lines, sorted.
+std::vector<std::string> rankingLines(velt::db::Connection& conn, const std::string& table);
+
+// A patent list matrix's rows (one patent per row, its number in the
+// column of its item) as "code | column | number", the code joined from
+// the first `headings` columns; sorted.
+std::vector<std::string> patentListLines(velt::db::Connection& conn, const std::string& table, int headings);
 
 }  // namespace velt::bench
