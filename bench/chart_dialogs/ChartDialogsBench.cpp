@@ -257,9 +257,11 @@ std::vector<Case> cases(const ChartStatements& st) {
                    },
                    rankingChart(table)};
     };
-    const auto codeRanking = [&](int length, const char* table) {
+    const auto codeRanking = [&](int length, const char* table, bool others) {
         return Own{[&st, length] { return st.ipcList(length); }, {0},
-                   [&st, length](const Opened& o) { return st.itemCounts(C::ipc(length), chosenCodes(o, 0)); },
+                   [&st, length, others](const Opened& o) {
+                       return st.itemCounts(C::ipc(length), chosenCodes(o, 0), others ? "기타" : "");
+                   },
                    rankingChart(table)};
     };
     const auto byYear = [&st](Names kind, const char* table) {
@@ -312,11 +314,11 @@ std::vector<Case> cases(const ChartStatements& st) {
         {"CHT001", {}, {}, countryRanking("CHT001")},
         {"CHT002", {}, {}, nameRanking(Names::Inventors, "CHT002", false)},
         {"CHT003", {}, {}, nameRanking(Names::Applicants, "CHT003", false)},
-        {"CHT004", {}, {}, codeRanking(3, "CHT004")},
+        {"CHT004", {}, {}, codeRanking(3, "CHT004", false)},
         {"CHT005", {}, {}, countryRanking("CHT005")},
         {"CHT006", {}, {}, nameRanking(Names::Inventors, "CHT006", true)},
         {"CHT007", {}, {}, nameRanking(Names::Applicants, "CHT007", true)},
-        {"CHT008", {}, ipcSub, codeRanking(4, "CHT008")},
+        {"CHT008", {}, ipcSub, codeRanking(4, "CHT008", true)},
         {"CHT009", {}, {}, Own{[&st] { return st.ipcList(1); }, {0},
                                [&st](const Opened& o) { return st.sectionClasses(chosenCodes(o, 0)); },
                                [] {
@@ -338,7 +340,7 @@ std::vector<Case> cases(const ChartStatements& st) {
         {"CHT013", {}, {}, byYear(Names::Applicants, "CHT013")},
         {"CHT014", {}, ipcSub45, Own{subclasses, {0},
                                      [&st, allYears](const Opened& o) {
-                                         return st.pairCells(C::ipc(4), chosenCodes(o, 0), C::year(), allYears);
+                                         return st.pairCells(C::ipcSymbols(4), chosenCodes(o, 0), C::year(), allYears);
                                      },
                                      matrix("CHT014")}},
         {"CHT015", {}, {}, newcomers(Names::Applicants, "CHT015")},
@@ -357,9 +359,9 @@ std::vector<Case> cases(const ChartStatements& st) {
          pairs(two(applicants,
                    [&st] { return st.countryList(C::Countries::Application, true, false); }),
                {0, 1}, C::country(C::Countries::Application), 1, applicantNames, 0, "CHT022")},
-        {"CHT023", {}, ipcSub, pairs(two(subclasses, applicants), {0, 1}, applicantNames, 1, C::ipc(4), 0, "CHT023")},
+        {"CHT023", {}, ipcSub, pairs(two(subclasses, applicants), {0, 1}, applicantNames, 1, C::ipcSymbols(4), 0, "CHT023")},
         {"CHT024", {Pick::Top15, Pick::All}, ipcMain,
-         pairs(two(mainGroups, years), {0, 1}, C::ipc(8), 0, C::year(), 1, "CHT024")},
+         pairs(two(mainGroups, years), {0, 1}, C::ipcSymbols(8), 0, C::year(), 1, "CHT024")},
         {"CHT025", {}, {}, coNames(Names::Inventors, "CHT025")},
         {"CHT026", {}, {}, coNames(Names::Applicants, "CHT026")},
         {"CHT027", {}, ipcSub,
@@ -369,8 +371,8 @@ std::vector<Case> cases(const ChartStatements& st) {
          Own{[&st] { return st.citationList(); }, {0}, nullptr, nullptr,
              "OK: the citation chart has no statement of its own yet"}},
         {"CHT030", {}, {}, pairs(two(inventors, applicants), {0, 1}, applicantNames, 1, inventorNames, 0, "CHT030")},
-        {"CHT031", {}, ipcSub, pairs(two(inventors, subclasses), {0, 1}, C::ipc(4), 1, inventorNames, 0, "CHT031")},
-        {"CHT032", {}, ipcSub, pairs(two(applicants, subclasses), {0, 1}, C::ipc(4), 1, applicantNames, 0, "CHT032")},
+        {"CHT031", {}, ipcSub, pairs(two(inventors, subclasses), {0, 1}, C::ipcSymbols(4), 1, inventorNames, 0, "CHT031")},
+        {"CHT032", {}, ipcSub, pairs(two(applicants, subclasses), {0, 1}, C::ipcSymbols(4), 1, applicantNames, 0, "CHT032")},
         {"CHT033", {Pick::Top15, Pick::All}, ipcMain,
          Own{two(mainGroups, years), {0, 1},
              [&st](const Opened& o) { return st.codeYearRows(8, chosenCodes(o, 0), chosenCodes(o, 1)); },

@@ -234,7 +234,9 @@ Statement ChartStatements::countryList(Countries kind, bool nameFirst, bool unkn
         sql += " UNION ALL SELECT 1, 0, '', '', '[' || count(*) || ']UnKnown' FROM ApplMain WHERE subject_id = ?2 "
                "AND filter_flag = 1 AND appl_country IS NULL";
     sql += ") ORDER BY part, n DESC, name, code";
-    return run(sql, {m_root, m_subject, std::to_string(first), std::to_string(last)});
+    velt::db::Params params{m_root, m_subject};
+    if (last > 0) params.insert(params.end(), {std::to_string(first), std::to_string(last)});
+    return run(sql, params);
 }
 
 Statement ChartStatements::yearList() const {
@@ -272,8 +274,8 @@ std::string familyItems(const ChartStatements::Family& f, const std::string& cte
                    " u ON u.real = trim(j.value, ' ') WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND "
                    "trim(j.value, ' ') <> '')";
         case F::Ipc:
-            return cte + "(appl_num, item) AS MATERIALIZED (SELECT DISTINCT a.appl_num, substr(trim(j.value, ' '), "
-                         "1, " +
+            return cte + "(appl_num, item) AS MATERIALIZED (SELECT " + (f.perSymbol ? "" : "DISTINCT ") +
+                   "a.appl_num, substr(trim(j.value, ' '), 1, " +
                    std::to_string(f.length) + ") COLLATE NOCASE FROM ApplMain a, json_each(" + jsonListOf("a.ipc") +
                    ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> '')";
         case F::Country:
@@ -318,7 +320,7 @@ Statement ChartStatements::pairCells(const Family& rows, const std::vector<std::
     const std::string rc = rowNocase ? " COLLATE NOCASE" : "";
     const std::string cc = columnNocase ? " COLLATE NOCASE" : "";
     sql += ", " + chosenValues("r_chosen", rowItems, params) + ", " + chosenValues("c_chosen", columnItems, params) +
-           ", r AS MATERIALIZED (SELECT appl_num, item FROM r_items WHERE item" + rc +
+           ", r AS MATERIALIZED (SELECT " + (sameFamily ? "DISTINCT " : "") + "appl_num, item FROM r_items WHERE item" + rc +
            " IN (SELECT item FROM r_chosen)), c AS MATERIALIZED (SELECT appl_num, item FROM " +
            (sameFamily ? "r_items" : "c_items") + " WHERE item" + cc +
            " IN (SELECT item FROM c_chosen)) SELECT r.item || ' | ' || c.item || ' | ' || count(*) FROM r, c "
@@ -331,9 +333,10 @@ Statement ChartStatements::pairCells(const Family& rows, const std::vector<std::
 Statement ChartStatements::sectionClasses(const std::vector<std::string>& sections) const {
     velt::db::Params params{m_root, m_subject};
     const std::string chosen = chosenValues("chosen", sections, params);
-    return run("WITH " + ipcCodes(3) + ", " + chosen +
-                   " SELECT substr(code, 1, 1) || ' | ' || code || ' | ' || count(*) FROM codes WHERE substr(code, 1, "
-                   "1) IN (SELECT item FROM chosen) GROUP BY code ORDER BY 1",
+    bool nocase = false;
+    return run("WITH " + familyItems(ipcSymbols(3), "codes", nocase) + ", " + chosen +
+                   " SELECT substr(item, 1, 1) || ' | ' || item || ' | ' || count(*) FROM codes WHERE substr(item, 1, "
+                   "1) IN (SELECT item FROM chosen) GROUP BY item ORDER BY 1",
                params);
 }
 

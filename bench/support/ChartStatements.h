@@ -109,16 +109,22 @@ public:
     // codes cut at a length (each patent once per code), the application
     // country or the priorities' countries (shown "대한민국(KR)"), the
     // application year.
+    // The IPC codes come each patent once per code (the rankings), or once
+    // per symbol cut (the matrices count the symbols' rows).
     struct Family {
         enum Kind { Names, Ipc, Country, Year } kind;
         velt::bench::Names names = velt::bench::Names::Applicants;
         int length = 4;
         Countries countries = Countries::Application;
+        bool perSymbol = false;
     };
-    static Family names(Names kind) { return {Family::Names, kind, 0, Countries::Application}; }
-    static Family ipc(int length) { return {Family::Ipc, Names::Applicants, length, Countries::Application}; }
-    static Family country(Countries kind) { return {Family::Country, Names::Applicants, 0, kind}; }
-    static Family year() { return {Family::Year, Names::Applicants, 0, Countries::Application}; }
+    static Family names(Names kind) { return {Family::Names, kind, 0, Countries::Application, false}; }
+    static Family ipc(int length) { return {Family::Ipc, Names::Applicants, length, Countries::Application, false}; }
+    static Family ipcSymbols(int length) {
+        return {Family::Ipc, Names::Applicants, length, Countries::Application, true};
+    }
+    static Family country(Countries kind) { return {Family::Country, Names::Applicants, 0, kind, false}; }
+    static Family year() { return {Family::Year, Names::Applicants, 0, Countries::Application, false}; }
     // The count of each chosen item: "item | n", sorted; with `others`,
     // also "<others> | n" for the rows of every item not chosen.
     Statement itemCounts(const Family& family, const std::vector<std::string>& chosen,
@@ -126,11 +132,12 @@ public:
     // A matrix of two families over the same patents: "row item | column
     // item | n" for the chosen items of each (n the rows joined), sorted;
     // with `sameFamily`, the pairs of two different items of one family
-    // (a co-occurrence matrix).
+    // (a co-occurrence matrix: the column item's rows on the patents that
+    // carry the row item, each such patent once).
     Statement pairCells(const Family& rows, const std::vector<std::string>& rowItems, const Family& columns,
                         const std::vector<std::string>& columnItems, bool sameFamily = false) const;
-    // The IPC sections' classes (CHT009): "section | class | n", each patent
-    // once per class, for the chosen sections; sorted.
+    // The IPC sections' classes (CHT009): "section | class | n", the
+    // symbols of each class counted, for the chosen sections; sorted.
     Statement sectionClasses(const std::vector<std::string>& sections) const;
     // The patent list matrix of the chosen unified applicants by the chosen
     // years (CHT035): "applicant | year | number", sorted.
