@@ -17,7 +17,8 @@
 // Prints each figure as min/median/max over the runs (one run from 500,000
 // patents), the ratios and the peak memory, then where a first opening
 // spends its time: the three working tables it rebuilds, each timed alone
-// one after the other as the opening runs them, and the opening of the
+// one after the other as the opening runs them (the log of the texts'
+// table folded into the file between, timed apart), and the opening of the
 // dialog on the tables so built (the unified names, the year range, the
 // list), against the same statement. Goals: (a) and (c) at most 3
 // times their statement, (b) at most half of it.
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
                 problems.push_back("THE MATRIX DIFFERS from the statement's cells");
         }
         // Where a first opening spends its time.
-        Runs subjectAppl, applInfo, applAssignee, builtOpening;
+        Runs subjectAppl, applInfo, applInfoFold, applAssignee, builtOpening;
         for (int round = 0; round < rounds; ++round) {
             changeSubject(s.subject);
             auto start = Clock::now();
@@ -190,6 +191,9 @@ int main(int argc, char** argv) {
             start = Clock::now();
             BuildApplInfo(s.subject, 0);
             applInfo.add(secondsSince(start));
+            // The checkpoint its commit handed to the worker, waited for
+            // here, so that the next rebuild's time is its own.
+            applInfoFold.add(velt::bench::settleLog(velt::mgr::sharedConn().conn()));
             start = Clock::now();
             BuildApplAssignee(s.subject, 0);
             applAssignee.add(secondsSince(start));
@@ -207,6 +211,7 @@ int main(int argc, char** argv) {
         std::printf("phases of a first opening, each against the statement ranking the applicants:\n");
         velt::bench::printRuns("  SubjectAppl rebuilt", subjectAppl, listBase, 3.0);
         velt::bench::printRuns("  ApplInfo rebuilt", applInfo, listBase, 3.0);
+        velt::bench::printRuns("  ApplInfo's log folded after", applInfoFold, listBase, 3.0);
         velt::bench::printRuns("  ApplAssignee rebuilt", applAssignee, listBase, 3.0);
         velt::bench::printRuns("  the opening on those tables", builtOpening, listBase, 3.0);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
