@@ -40,6 +40,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,21 +183,32 @@ int main(int argc, char** argv) {
                 problems.push_back("THE MATRIX DIFFERS from the statement's cells");
         }
         // Where a first opening spends its time.
-        Runs subjectAppl, applInfo, applInfoFold, applAssignee, builtOpening;
+        // Processor time beside the clock: what the clock has more is
+        // waiting, for the disk above all.
+        const auto processor = [] {
+            timespec ts{};
+            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+            return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+        };
+        Runs subjectAppl, applInfo, applInfoFold, applAssignee, builtOpening, applInfoCpu, applAssigneeCpu;
         for (int round = 0; round < rounds; ++round) {
             changeSubject(s.subject);
             auto start = Clock::now();
             BuildSubjectAppl(s.subject, 0);
             subjectAppl.add(secondsSince(start));
             start = Clock::now();
+            double cpu = processor();
             BuildApplInfo(s.subject, 0);
             applInfo.add(secondsSince(start));
+            applInfoCpu.add(processor() - cpu);
             // The checkpoint its commit handed to the worker, waited for
             // here, so that the next rebuild's time is its own.
             applInfoFold.add(velt::bench::settleLog(velt::mgr::sharedConn().conn()));
             start = Clock::now();
+            cpu = processor();
             BuildApplAssignee(s.subject, 0);
             applAssignee.add(secondsSince(start));
+            applAssigneeCpu.add(processor() - cpu);
             builtOpening.add(openDialog(s.subject, false).opening);
         }
 
@@ -214,6 +226,8 @@ int main(int argc, char** argv) {
         velt::bench::printRuns("  ApplInfo's log folded after", applInfoFold, listBase, 3.0);
         velt::bench::printRuns("  ApplAssignee rebuilt", applAssignee, listBase, 3.0);
         velt::bench::printRuns("  the opening on those tables", builtOpening, listBase, 3.0);
+        velt::bench::printSeconds("  processor time of ApplInfo's rebuild", applInfoCpu);
+        velt::bench::printSeconds("  processor time of ApplAssignee's rebuild", applAssigneeCpu);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
