@@ -151,6 +151,14 @@ double settleLog(velt::db::Connection& conn) {
     return secondsSince(start);
 }
 
+PlainSqliteCommits::PlainSqliteCommits() : m_pages(velt::db::backgroundCheckpointPages()) {
+    velt::db::setBackgroundCheckpointPages(std::numeric_limits<int>::max());
+}
+
+PlainSqliteCommits::~PlainSqliteCommits() {
+    velt::db::setBackgroundCheckpointPages(m_pages);
+}
+
 void setUpAsSharedConnection(velt::db::Connection& conn) {
     conn.execute("PRAGMA main.cache_size = -" + std::to_string(velt::mgr::kPageCacheKiB));
     conn.execute("PRAGMA temp.cache_size = -" + std::to_string(velt::mgr::kPageCacheKiB));

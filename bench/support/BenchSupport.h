@@ -129,6 +129,21 @@ double settleLog(velt::db::Connection& conn);
 // clock).
 void setUpAsSharedConnection(velt::db::Connection& conn);
 
+// While it lives, commits fold their log into the file themselves, as
+// SQLite does by itself. A setting of the process, for a benchmark that
+// compares the checkpoint rules themselves; the write benchmarks' baselines
+// keep the rule of our connections (setUpAsSharedConnection).
+class PlainSqliteCommits {
+public:
+    PlainSqliteCommits();
+    ~PlainSqliteCommits();
+    PlainSqliteCommits(const PlainSqliteCommits&) = delete;
+    PlainSqliteCommits& operator=(const PlainSqliteCommits&) = delete;
+
+private:
+    int m_pages;
+};
+
 // "?, ?, ?": one mark per item for an IN list, each item appended to params.
 std::string marksFor(const std::vector<std::string>& items, velt::db::Params& params);
 
