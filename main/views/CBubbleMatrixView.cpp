@@ -7,6 +7,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace orbinal::views {
 
@@ -124,6 +126,100 @@ void CBubbleMatrixView::FillView() {
     m_wndChartArea->Refresh();  // drawn from the data just read
 }
 
+namespace {
+
+// Which texts of a dense matrix find room. Where the lines stand farther
+// apart than a text needs, every head and every count is written, zeros
+// included. Where they do not, the texts that would be written over one
+// another are thinned as the other dense charts thin theirs: the heads up
+// the side keep the top ones first (the first head is the top-ranked) and
+// then every head that clears the last one kept; a head along the bottom is
+// cut at a whole character and ended with "…" where it would run into the
+// next one; the counts keep the largest first, each where it covers no count
+// kept before it, and a 0 is left out.
+struct BubbleTexts {
+    std::vector<bool> colHead;            // by column head
+    std::vector<QString> rowHead;         // by row head, as written
+    std::vector<std::vector<bool>> count;  // [column head][row head]
+};
+
+BubbleTexts FitTexts(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, const std::vector<int>& posX,
+                     const std::vector<int>& posY, const ChartFont& countFont) {
+    const LogicalMapping& map = d.Mapping();
+    const size_t nRows = m.rowHeads.size(), nCols = m.colHeads.size();
+    BubbleTexts t;
+    const QFontMetrics plain = d.TextMetrics({});
+
+    // Up the side: the text's top stands 4 above its line.
+    t.colHead.assign(nCols, false);
+    int lastTop = 0;
+    for (size_t k = 0; k < nCols; ++k) {
+        const int top = map.ToDevice(QPoint(0, posY[k] + 4)).y();
+        if (k == 0 || top - lastTop >= plain.height()) {
+            t.colHead[k] = true;
+            lastTop = top;
+        }
+    }
+
+    // Along the bottom: each text starts 8 left of its line and may run up
+    // to where the next one starts (the last to the area's edge).
+    t.rowHead.resize(nRows);
+    for (size_t j = 0; j < nRows; ++j) {
+        const int start = map.ToDevice(QPoint(posX[j] - 8, -3)).x();
+        const int next = j + 1 < nRows ? map.ToDevice(QPoint(posX[j + 1] - 8, -3)).x() : d.Size().width();
+        const QString& head = m.rowHeads[j];
+        const int room = next - start - 2;
+        t.rowHead[j] = plain.horizontalAdvance(head) <= room ? head : plain.elidedText(head, Qt::ElideRight, room);
+    }
+
+    // The counts: a box top-centred 5 above each crossing.
+    const QFontMetrics numbers = d.TextMetrics(countFont);
+    const auto box = [&](size_t a, size_t b) {
+        const QPoint at = map.ToDevice(QPoint(posX[b], posY[a] + 5));
+        const int width = numbers.horizontalAdvance(QString::number(m.counts[a][b]));
+        return QRect(at.x() - width / 2, at.y(), width, numbers.height());
+    };
+    t.count.assign(nCols, std::vector<bool>(nRows, true));
+    bool crowded = false;
+    for (size_t a = 0; a < nCols && !crowded; ++a)
+        for (size_t b = 0; b < nRows && !crowded; ++b) {
+            const QRect r = box(a, b);
+            if (b + 1 < nRows && r.intersects(box(a, b + 1))) crowded = true;
+            if (a + 1 < nCols && r.intersects(box(a + 1, b))) crowded = true;
+        }
+    if (!crowded) return t;
+
+    std::vector<std::pair<size_t, size_t>> order;
+    for (size_t a = 0; a < nCols; ++a)
+        for (size_t b = 0; b < nRows; ++b)
+            if (m.counts[a][b] != 0) order.emplace_back(a, b);
+    std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+        return m.counts[x.first][x.second] > m.counts[y.first][y.second];
+    });
+    // A box reaches only the crossings within as many lines as it is tall
+    // or wide (lines closer than a pixel count as one pixel apart).
+    const int rowGap = std::max(1, std::abs(map.ToDevice(QPoint(posX.size() > 1 ? posX[1] : posX[0], 0)).x() -
+                                            map.ToDevice(QPoint(posX[0], 0)).x()));
+    const int colGap = std::max(1, std::abs(map.ToDevice(QPoint(0, posY.size() > 1 ? posY[0] : 0)).y() -
+                                            map.ToDevice(QPoint(0, posY.size() > 1 ? posY[1] : 0)).y()));
+    int widest = 0;
+    for (const auto& [a, b] : order) widest = std::max(widest, box(a, b).width());
+    const size_t spanB = std::min(nRows, size_t(widest / rowGap + 1));
+    const size_t spanA = std::min(nCols, size_t(numbers.height() / colGap + 1));
+    for (auto& column : t.count) std::fill(column.begin(), column.end(), false);
+    for (const auto& [a, b] : order) {
+        const QRect r = box(a, b);
+        bool free = true;
+        for (size_t i = a >= spanA ? a - spanA : 0; free && i <= std::min(nCols - 1, a + spanA); ++i)
+            for (size_t j = b >= spanB ? b - spanB : 0; free && j <= std::min(nRows - 1, b + spanB); ++j)
+                if (t.count[i][j] && r.intersects(box(i, j))) free = false;
+        t.count[a][b] = free;
+    }
+    return t;
+}
+
+}  // namespace
+
 void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<int>* rowHeadPosX,
                                   std::vector<int>* colHeadPosY) {
     const int width = d.Size().width(), height = d.Size().height();
@@ -137,22 +233,25 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
     const int w = int(345 / (nRows + 1)), h = int(170 / (nCols + 1));
     const int xEnd = 345 - w / 2, yEnd = 170 - h / 2;
 
+    std::vector<int> posX(static_cast<size_t>(nRows)), posY(static_cast<size_t>(nCols));
+    for (long long j = 0; j < nRows; ++j) posX[size_t(j)] = TruncToInt(double(w) * double(j + 1));
+    for (long long i = 0; i < nCols; ++i) posY[size_t(nCols - 1 - i)] = TruncToInt(double(h) * double(i + 1));
+    const ChartFont countFont{QStringLiteral("Arial"), 10, true};
+    const BubbleTexts texts = FitTexts(d, m, posX, posY, countFont);
+
     d.SetPen(QColor(0, 0, 255), 0, Qt::DotLine);
     d.SetTextOpaque(false);
-    std::vector<int> posX(static_cast<size_t>(nRows)), posY(static_cast<size_t>(nCols));
     for (long long j = 0; j < nRows; ++j) {
-        const int x = TruncToInt(double(w) * double(j + 1));
+        const int x = posX[size_t(j)];
         d.Line(QPoint(x, 0), QPoint(x, yEnd));
-        d.Text(QPoint(x - 8, -3), m.rowHeads[size_t(j)]);
-        posX[size_t(j)] = x;
+        if (!texts.rowHead[size_t(j)].isEmpty()) d.Text(QPoint(x - 8, -3), texts.rowHead[size_t(j)]);
     }
     const int left = d.Mapping().ToLogicalX(0);
     for (long long i = 0; i < nCols; ++i) {
-        const int y = TruncToInt(double(h) * double(i + 1));
         const size_t head = size_t(nCols - 1 - i);
+        const int y = posY[head];
         d.Line(QPoint(0, y), QPoint(xEnd, y));
-        d.Text(QPoint(left + 3, y + 4), m.colHeads[head]);
-        posY[head] = y;
+        if (texts.colHead[head]) d.Text(QPoint(left + 3, y + 4), m.colHeads[head]);
     }
     d.SetPen(Qt::black, 0);
 
@@ -160,7 +259,7 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
     const int base = w < h ? w / 2 : h / 2;
     d.SetTextColor(QColor(255, 10, 0));
     d.SetTextCentred(true);
-    d.SetFont({QStringLiteral("Arial"), 10, true});
+    d.SetFont(countFont);
     for (size_t a = 0; a < size_t(nCols); ++a)
         for (size_t b = 0; b < size_t(nRows); ++b) {
             const int v = m.counts[a][b];
@@ -170,7 +269,7 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
                 const int r = TruncToInt(double(base) / double(m.maxValue) * double(v));
                 d.Ellipse(QPoint(x - r, y + r), QPoint(x + r, y - r));
             }
-            d.Text(QPoint(x, y + 5), QString::number(v));
+            if (texts.count[a][b]) d.Text(QPoint(x, y + 5), QString::number(v));
         }
     d.SetTextColor(Qt::black);
     d.SetTextCentred(false);

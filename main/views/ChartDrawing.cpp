@@ -275,6 +275,12 @@ private:
 
 }  // namespace
 
+QFontMetrics ChartDrawing::TextMetrics(const ChartFont& font) const {
+    DrawTools tools;
+    tools.font = font;
+    return QFontMetrics(FontOf(tools, m_mapping, m_plainFont));
+}
+
 namespace {
 
 // A shape as it lands on the device: its kind, its tools and up to four
@@ -437,7 +443,7 @@ const ChartDrawing& ChartAreaWidget::Drawing() const {
     // Recorded for the area's size: a resized area records afresh.
     if (!m_drawing || m_drawing->Size() != size()) {
         m_painted = QImage();
-        m_drawing.emplace(size());
+        m_drawing.emplace(size(), font());
         if (m_draw) m_draw(*m_drawing);
     }
     return *m_drawing;
@@ -450,7 +456,7 @@ void ChartAreaWidget::Refresh() {
 }
 
 QImage ChartAreaWidget::Picture(QSize size) const {
-    ChartDrawing drawing(size);
+    ChartDrawing drawing(size, font());
     if (m_draw) m_draw(drawing);
     QImage picture(size, QImage::Format_RGB32);
     QPainter painter(&picture);

@@ -26,6 +26,8 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -38,6 +40,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -121,10 +124,15 @@ public:
     };
 
     // A drawing of a chart area of `size` pixels; its device rectangle is
-    // (0, 0, width, height).
-    explicit ChartDrawing(QSize size) : m_size(size) {}
+    // (0, 0, width, height). `plainFont` is the font the area paints texts
+    // without a face of their own in; a drawing measures its texts with it.
+    explicit ChartDrawing(QSize size, QFont plainFont = QFont()) : m_size(size), m_plainFont(std::move(plainFont)) {}
 
     QSize Size() const { return m_size; }
+    const QFont& PlainFont() const { return m_plainFont; }
+    // The metrics of a text in `font` as it is painted at the current
+    // mapping (the plain font for a font without a face).
+    QFontMetrics TextMetrics(const ChartFont& font) const;
     const LogicalMapping& Mapping() const { return m_mapping; }
     void SetMapping(QSize window, QSize viewport, QPoint origin) { m_mapping = {window, viewport, origin}; }
 
@@ -162,6 +170,7 @@ private:
     void Add(DrawOp::Kind kind, const QPoint* points, size_t count, const QString* text = nullptr);
 
     QSize m_size;
+    QFont m_plainFont;
     LogicalMapping m_mapping;
     DrawTools m_current;
     bool m_toolsChanged = true;  // m_current differs from m_tools.back()

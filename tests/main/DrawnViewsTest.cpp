@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -667,6 +668,7 @@ CBubbleMatrixView::Matrix MatrixOf(const orbinal::test::TextMatrix& m) {
 }
 
 TEST(BubbleChartTest, DiscRadiiGrowWithTheCountUpToHalfTheSmallerCellSide) {
+    orbinal::test::EnsureQApplication();  // the drawing measures its texts
     struct Case {
         const char* name;
         orbinal::test::TextMatrix table;
@@ -732,6 +734,7 @@ TEST(BubbleChartTest, DiscRadiiGrowWithTheCountUpToHalfTheSmallerCellSide) {
 }
 
 TEST(BubbleChartTest, HeadsAndCountsOfTheTable) {
+    orbinal::test::EnsureQApplication();  // the drawing measures its texts
     const QString e;
     // Two columns with one head text, an empty head, a word as a count.
     const CBubbleMatrixView::Matrix m = MatrixOf({{e, Q("갑"), Q("을"), Q("갑")},
@@ -751,6 +754,79 @@ TEST(BubbleChartTest, HeadsAndCountsOfTheTable) {
     CBubbleMatrixView::DrawChart(d, heads);
     ASSERT_EQ(d.Ops().size(), 1u);
     EXPECT_EQ(d.Ops()[0].kind, DrawOp::Frame);
+}
+
+// A matrix of 71 inventors by 13 applicants in a maximised window puts its
+// lines about six pixels apart: every head and count written there ran into
+// a solid stripe. What is written must stand apart, keep the top heads and
+// the largest counts, and never show a cut name as another.
+TEST(BubbleChartTest, ADenseMatrixWritesTheTextsThatFindRoomLargestAndTopFirst) {
+    orbinal::test::EnsureQApplication();  // the drawing measures its texts
+    const QString e;
+    // The table's rows are the applicants and its columns the inventors: the
+    // drawing turns it, applicants along the bottom, inventors up the side.
+    orbinal::test::TextMatrix table(14, std::vector<QString>(72));
+    table[0][0] = e;
+    for (int c = 1; c <= 71; ++c) table[0][size_t(c)] = Q("발명자%1").arg(c, 2, 10, QLatin1Char('0'));
+    for (int r = 1; r <= 13; ++r) {
+        table[size_t(r)][0] = Q("하늬솔에너지 주식회사 %1").arg(r);
+        for (int c = 1; c <= 71; ++c) {
+            // A few large counts on the top inventors, many zeros below.
+            const int v = r == 1 ? std::max(0, 23 - c) : (r * c) % 7 == 0 ? c % 5 : 0;
+            table[size_t(r)][size_t(c)] = QString::number(v);
+        }
+    }
+    const CBubbleMatrixView::Matrix m = MatrixOf(table);
+    ASSERT_EQ(m.colHeads.size(), 71u);
+    ASSERT_EQ(m.rowHeads.size(), 13u);
+
+    ChartDrawing d(QSize(1340, 355));
+    CBubbleMatrixView::DrawChart(d, m);
+    const LogicalMapping& map = d.Mapping();
+    const QFontMetrics plain = d.TextMetrics({});
+    const QFontMetrics numbers = d.TextMetrics({Q("Arial"), 10, true});
+
+    // Heads up the side are drawn left of the axis.
+    std::vector<std::pair<int, QString>> side;  // device top, text
+    std::vector<std::pair<QRect, int>> counts;  // device box, value
+    std::vector<QString> bottom;
+    for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
+        const QPoint at = map.ToDevice(op->points[0]);
+        if (op->centred) {
+            const int w = numbers.horizontalAdvance(op->text);
+            counts.emplace_back(QRect(at.x() - w / 2, at.y(), w, numbers.height()), op->text.toInt());
+        } else if (op->points[0].x() < 0) {
+            side.emplace_back(at.y(), op->text);
+        } else {
+            bottom.push_back(op->text);
+        }
+    }
+    ASSERT_FALSE(side.empty());
+    std::sort(side.begin(), side.end());
+    EXPECT_EQ(side.front().second, m.colHeads[0]);  // the top-ranked head keeps its name
+    for (size_t i = 1; i < side.size(); ++i) EXPECT_GE(side[i].first - side[i - 1].first, plain.height());
+    EXPECT_LT(side.size(), m.colHeads.size());
+
+    // The counts: none over another, no 0, the largest written.
+    int largest = 0;
+    for (const auto& [box, v] : counts) {
+        EXPECT_NE(v, 0);
+        largest = std::max(largest, v);
+    }
+    EXPECT_EQ(largest, m.maxValue);
+    for (size_t i = 0; i < counts.size(); ++i)
+        for (size_t k = i + 1; k < counts.size(); ++k) EXPECT_FALSE(counts[i].first.intersects(counts[k].first));
+
+    // Along the bottom every applicant has a name, whole or cut at a whole
+    // character and ended with "…", within the room up to the next one.
+    ASSERT_EQ(bottom.size(), m.rowHeads.size());
+    for (size_t j = 0; j < bottom.size(); ++j) {
+        const QString& head = m.rowHeads[j];
+        if (bottom[j] == head) continue;
+        ASSERT_TRUE(bottom[j].endsWith(QChar(0x2026))) << bottom[j].toStdString();
+        EXPECT_TRUE(head.startsWith(bottom[j].chopped(1))) << bottom[j].toStdString();
+    }
+    EXPECT_NE(bottom[0], m.rowHeads[0]);  // 13 long names do not fit whole at this width
 }
 
 // ---- the views on the fixture tables ----
