@@ -26,6 +26,12 @@
 // over the runs), marks the statement used ("own" or "rank"), and the worst
 // row of each column. Goals: first opening, opening after marks and OK at
 // most 3 times their statement, second opening at most half of it.
+// With VELT_BENCH_OK_LOCK set, only the OKs are timed, each with another
+// program writing one row every few milliseconds on a connection of its
+// own: the longest wait of one of its writes is how long the OK held the
+// file's write lock; the rows of the chart's private copy (the pages of
+// the connection's TEMP schema when the rows are computed) and the peak
+// memory of the process are printed with it.
 // Usage: bench_chart_dialogs [patents] [runs] [CHTnnn ...]
 //        (default 100000 3, every dialog)
 
@@ -36,6 +42,7 @@
 #include "datamgr/charts/frmChart042Condition.h"
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartRegistry.h"
+#include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
@@ -47,6 +54,8 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -54,6 +63,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -419,6 +429,86 @@ void addTerms(int root) {
         conn().execute("INSERT INTO CodeT (root_id, code, alias) VALUES (?, ?, ?)", {root, t[0], t[1]});
 }
 
+// Another program writing one row at a time while an OK runs.
+class OtherWriter {
+public:
+    explicit OtherWriter(const std::filesystem::path& file) : m_file(file) {
+        velt::db::Connection c(m_file);
+        c.execute("CREATE TABLE IF NOT EXISTS BenchOtherWriter (at INTEGER)");
+        m_thread = std::thread([this] { run(); });
+    }
+    ~OtherWriter() { stop(); }
+    OtherWriter(const OtherWriter&) = delete;
+    OtherWriter& operator=(const OtherWriter&) = delete;
+
+    // The longest wait of one write, seconds.
+    double stop() {
+        if (m_thread.joinable()) {
+            m_stop = true;
+            m_thread.join();
+        }
+        return m_longest;
+    }
+
+private:
+    void run() {
+        velt::db::Connection c(m_file);
+        c.setBusyTimeout(std::chrono::minutes(30));
+        while (!m_stop) {
+            const auto start = Clock::now();
+            c.execute("INSERT INTO BenchOtherWriter (at) VALUES (1)");
+            m_longest = std::max(m_longest, secondsSince(start));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    std::filesystem::path m_file;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    double m_longest = 0;
+};
+
+// Every OK of `all` timed with another writer beside it (VELT_BENCH_OK_LOCK).
+void timeOkLocks(const std::vector<Case>& all, int subject, int runs, const std::filesystem::path& file) {
+    std::printf("%-8s %10s %14s %12s %12s %10s\n", "chart", "OK s", "other wait s", "chart rows", "TEMP MiB",
+                "peak MiB");
+    for (const Case& c : all) {
+        Runs ok;
+        Runs wait;
+        std::int64_t rows = 0;
+        double tempMiB = 0;
+        for (int run = 0; run < runs; ++run) {
+            Opened o = open(c.chart, subject);
+            velt::bench::settleLog(conn());
+            velt::mgr::charts::setChartComputedObserver([&](velt::db::Connection& cn) {
+                const double pages = static_cast<double>(cn.scalar("PRAGMA temp.page_count").toInt64());
+                const double size = static_cast<double>(cn.scalar("PRAGMA temp.page_size").toInt64());
+                tempMiB = std::max(tempMiB, pages * size / (1024.0 * 1024.0));
+            });
+            std::vector<std::string> messages;
+            OtherWriter other(file);
+            const double seconds = pressOk(c, o, messages);
+            const double longest = other.stop();
+            velt::mgr::charts::setChartComputedObserver({});
+            if (seconds < 0) {
+                std::printf("%-8s no chart written%s\n", c.chart, messages.empty() ? "" : (": " + messages[0]).c_str());
+                close(o);
+                break;
+            }
+            ok.add(seconds);
+            wait.add(longest);
+        }
+        const std::string table = velt::bench::queryLines(
+            conn(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE ? AND name NOT LIKE '%Sum' "
+                    "AND name NOT LIKE '%Old' ORDER BY name LIMIT 1",
+            {std::string(c.chart) + "%"})[0];
+        rows = conn().scalar("SELECT count(*) FROM " + table).toInt64();
+        if (ok.empty()) continue;
+        std::printf("%-8s %10.2f %14.2f %12lld %12.1f %10.0f\n", c.chart, ok.median(), wait.median(),
+                    static_cast<long long>(rows), tempMiB, velt::bench::peakMemoryMiB());
+    }
+}
+
 struct Row {
     const char* chart;
     double first, marks, second, ok;      // medians, seconds
@@ -504,6 +594,11 @@ int main(int argc, char** argv) {
                 note(figures[c.chart], "no chart written" + (messages.empty() ? std::string() : ": " + messages[0]));
                 close(o);
             }
+        }
+
+        if (std::getenv("VELT_BENCH_OK_LOCK")) {
+            timeOkLocks(all, subject.subject, runs, home.databaseFile());
+            return 0;
         }
 
         Runs ranking;

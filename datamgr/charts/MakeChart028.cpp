@@ -5,6 +5,7 @@
 #include "datamgr/core/charts/CitationTemp.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "platform/db/DbError.h"
@@ -79,8 +80,14 @@ void storeCitationChart(std::int32_t subjectId, std::string& applNum, std::strin
     PrivateTableCopies copies(conn, {"CHT028Temp"});
     const ChartConditions conditions = centreCondition(applNum);
     try {
+        // The neighbourhood is read in the unit of work of its rebuilds (a
+        // few rows around one patent), which rebuilds a working table of the
+        // file should another program have taken it: the chart is computed
+        // in the unit of work that writes it, as that rebuild's writes must.
+        WorkScope unit(conn);
         storeChart(conn, "CHT028", subjectId, &conditions,
                    [&](velt::db::Connection& c) { fillCitationCells(c, subjectId, applNum, regNum); });
+        unit.commit();
     } catch (...) {
         closeSharedRsIfOpen();
         throw;

@@ -1,6 +1,7 @@
 #include "datamgr/charts/MakeChart045.h"
 
 #include "datamgr/core/charts/ChartStore.h"
+#include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/intake/FilterApplication.h"
@@ -33,13 +34,19 @@ void MakeChart045(std::int32_t subjectId, const ChartChoice& choice) {
     }
     ChartConditions conditions;
     conditions.selConditions = velt::db::Variant(list);
-    storeChart(sharedConn().conn(), "CHT045", subjectId, &conditions, [&](velt::db::Connection& conn) {
+    // The chart's rows come with a refill of the file's shared working copy,
+    // which the main program reads with them: both are written in one unit
+    // of work, the refill being the chart's own write.
+    velt::db::Connection& shared = sharedConn().conn();
+    WorkScope unit(shared);
+    storeChart(shared, "CHT045", subjectId, &conditions, [&](velt::db::Connection& conn) {
         StepProgress();
         intake::RefillApplMainTemp(subjectId);
         StepProgress();
         insertRows(conn, "CHT045", rows);
         StepProgress();
     });
+    unit.commit();
 }
 
 }  // namespace velt::mgr::charts

@@ -4,6 +4,8 @@
 #include "datamgr/core/charts/RowInserter.h"
 #include "datamgr/core/charts/WorkTableUse.h"
 #include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
@@ -191,10 +193,96 @@ void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::
     storeChart(conn, currentTable, subjectId, conditions, {}, writeCurrent);
 }
 
+namespace {
+
+ChartComputedObserver& computedObserver() {
+    thread_local ChartComputedObserver observer;
+    return observer;
+}
+
+void chartComputed(velt::db::Connection& conn) {
+    if (const ChartComputedObserver& observer = computedObserver()) observer(conn);
+}
+
+bool hasTemporaryTable(velt::db::Connection& conn, const std::string& name) {
+    return conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                       {name})
+               .toInt64() > 0;
+}
+
+// A dialog's OK runs on working tables held steady: a rebuild that lands
+// while the rows are computed is found by the unit of work's check, and the
+// OK is run again. Without such a use, or in its run under the write lock,
+// or inside a caller's transaction, the rows are computed in the unit of
+// work as before. A caller that computes into a private copy of the current
+// table itself (the charts without a dialog) copies its rows in with
+// `writeCurrent`, which must then run in the unit of work.
+bool computesBeforeItsUnit(velt::db::Connection& conn, const ChartTableRef& ref) {
+    const WorkTableUse* use = currentWorkTableUse();
+    return use && !use->inLockedRun() && !conn.inTransaction() && !hasTemporaryTable(conn, ref.name);
+}
+
+// The rows are computed into a private copy of the current table (a TEMP
+// table of the same name, which the builder's unqualified statements
+// write), in one deferred transaction: the reads see the file as it stood
+// at the first of them, as they did under the write lock, and writing the
+// connection's TEMP tables takes no lock of the file. Then one short unit
+// of work checks the working tables, saves the conditions, keeps the
+// previous chart and copies the rows in.
+void storeComputedFirst(velt::db::Connection& conn, const ChartTableRef& ref, std::int32_t subjectId,
+                        const ChartConditions* conditions,
+                        const std::function<void(velt::db::Connection&)>& readCurrent,
+                        const std::function<void(velt::db::Connection&)>& writeCurrent) {
+    // The scratch tables the builders stage their keys in are the
+    // connection's own, whatever opened the connection last.
+    usePrivateScratchTables(conn);
+    PrivateTableCopies copy(conn, {ref.name});
+    try {
+        conn.execute("BEGIN");
+        try {
+            if (readCurrent) readCurrent(conn);
+            if (writeCurrent) writeCurrent(conn);
+            chartComputed(conn);
+            closeSharedRsIfOpen();
+            conn.execute("COMMIT");
+        } catch (...) {
+            closeSharedRsIfOpen();
+            if (conn.inTransaction()) {
+                try {
+                    conn.execute("ROLLBACK");
+                } catch (...) {
+                }
+            }
+            throw;
+        }
+        WorkScope scope(conn);
+        checkWorkTablesInUse(conn);
+        if (conditions) saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
+        keepPreviousChartIn(conn, ref, subjectId);
+        conn.execute("INSERT INTO main." + ref.name + " SELECT * FROM temp." + ref.name + " ORDER BY rowid");
+        scope.commit();
+    } catch (...) {
+        // A read left open by the failing step goes before the copy is
+        // dropped.
+        closeSharedRsIfOpen();
+        throw;
+    }
+}
+
+}  // namespace
+
+void setChartComputedObserver(ChartComputedObserver observer) {
+    computedObserver() = std::move(observer);
+}
+
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& readCurrent,
                 const std::function<void(velt::db::Connection&)>& writeCurrent) {
     const ChartTableRef ref = currentTableRef(currentTable);
+    if (computesBeforeItsUnit(conn, ref)) {
+        storeComputedFirst(conn, ref, subjectId, conditions, readCurrent, writeCurrent);
+        return;
+    }
     WorkScope scope(conn);
     // Under the write lock from here on: the working tables the dialog read
     // stay as they are now, and they must be those it relied on.
@@ -203,6 +291,7 @@ void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::
     if (readCurrent) readCurrent(conn);
     keepPreviousChartIn(conn, ref, subjectId);
     if (writeCurrent) writeCurrent(conn);
+    chartComputed(conn);
     scope.commit();
 }
 

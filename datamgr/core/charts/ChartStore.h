@@ -96,24 +96,47 @@ void insertRows(velt::db::Connection& conn, std::string_view table, const std::v
 // row, previous-data table, current table and owner) and is raised to the
 // caller.
 //
-// The unit of work holds the file's write lock from its start, so no other
-// program rebuilds a working table while the chart is read and written.
-// When the work running on the thread relies on working tables
-// (WorkTableUse.h: a chart dialog's OK), the unit first checks that they
-// still hold the builds it relied on, and throws WorkTablesMoved (nothing
-// written) when one changed before; a builder reads the working tables in
-// `readCurrent` or `writeCurrent`, or before storeChart, never after it.
+// The unit of work holds the file's write lock from its start, so it is
+// kept to the writing. When the work running on the thread relies on
+// working tables (WorkTableUse.h: a chart dialog's OK) and is not its run
+// under the write lock, the rows are computed first, outside the unit: the
+// callbacks run on a private copy of the current table (a TEMP table of the
+// same name, which their unqualified statements write), in one deferred
+// transaction that reads the file as it stood at its first read and takes
+// no write lock; then the unit checks that the working tables still hold
+// the builds the work relied on (WorkTablesMoved, nothing written, when one
+// changed: the work is run again), saves the conditions, keeps the previous
+// chart and copies the rows in. Another program's writer (the agent storing
+// its hits) waits only for that copy. The callbacks must then write nothing
+// of the file but the current table: the scratch tables they stage keys in
+// are the connection's private ones (usePrivateScratchTables, made here
+// when missing); a builder whose chart writes another table of the file
+// (the conflict prediction refills the shared working copy; the citation
+// chart's neighbourhood may rebuild a working table) holds its own unit of
+// work around storeChart, and everything is computed in it as before. Outside such a work, in its run under the write lock, inside a
+// caller's transaction, or when the caller computes into a private copy of
+// the current table itself (ChartWoFrm.h: its `writeCurrent` copies the
+// rows in), the callbacks run inside the unit of work. A builder reads the
+// working tables in `readCurrent` or `writeCurrent`, or before storeChart,
+// never after it.
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent);
 
-// The same, with `readCurrent` run first in the unit of work, after the
-// conditions are saved and before the previous chart is kept: a builder
-// that reads much of the subject to make a large chart reads it there and
-// writes it in `writeCurrent`. Its reading then finds the pages it reads
-// still in the page cache, where after the copy of a large previous chart
-// it found them pushed out by the copy's pages.
+// The same, with `readCurrent` run first, after the conditions are saved
+// and before the previous chart is kept when it runs in the unit of work: a
+// builder that reads much of the subject to make a large chart reads it
+// there and writes it in `writeCurrent`. Its reading then finds the pages
+// it reads still in the page cache, where after the copy of a large
+// previous chart it found them pushed out by the copy's pages.
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& readCurrent,
                 const std::function<void(velt::db::Connection&)>& writeCurrent);
+
+// For tests only: called on the storing thread once a chart's rows are
+// computed, right before the unit of work that writes them commits or, when
+// they are computed first, begins: the moment where a test lets another
+// program write. Per thread; an empty function (the default) for none.
+using ChartComputedObserver = std::function<void(velt::db::Connection&)>;
+void setChartComputedObserver(ChartComputedObserver observer);
 
 }  // namespace velt::mgr::charts

@@ -91,6 +91,9 @@ public:
     // The noted builds (tests).
     const std::map<std::string, WorkTableBuild>& builds() const { return m_builds; }
 
+    // True in the run that holds the write lock of the file from its start.
+    bool inLockedRun() const { return m_locked; }
+
     class LockedRun;
 
 private:

@@ -12,6 +12,7 @@
 #include "datamgr/charts/frmChart012Condition.h"
 #include "datamgr/charts/frmChart013Condition.h"
 #include "datamgr/charts/frmChart033Condition.h"
+#include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -219,6 +220,41 @@ protected:
     std::int32_t b = 0;
     std::int32_t c = 0;
 };
+
+// A dialog's OK computes its chart without the file's write lock: another
+// program's writer waiting no longer than a tenth of a second gets the
+// lock while the rows are computed, and the chart written is the one
+// written without that writer.
+TEST_F(TwoProgramsTest, AnotherProgramWritesWhileADialogsOkComputes) {
+    db().execute("CREATE TABLE OtherProgramRows (n INTEGER)");
+    for (const char* id : {"CHT013", "CHT033", "CHT003", "CHT012"}) {
+        SCOPED_TRACE(id);
+        const ChartRun alone = chart(id).run(a);
+        ASSERT_TRUE(alone.written);
+        int writes = 0;
+        std::string failure;
+        setChartComputedObserver([&](velt::db::Connection&) {
+            velt::db::Connection other(dbPath());
+            other.setBusyTimeout(std::chrono::milliseconds(100));
+            try {
+                other.execute("BEGIN IMMEDIATE");
+                other.execute("INSERT INTO OtherProgramRows (n) VALUES (1)");
+                other.execute("COMMIT");
+                ++writes;
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        });
+        const ChartRun run = chart(id).run(a);
+        setChartComputedObserver({});
+        EXPECT_TRUE(run.written);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(writes, 1);
+        EXPECT_EQ(run.lists, alone.lists);
+        EXPECT_EQ(run.chart, alone.chart);
+    }
+    EXPECT_TRUE(messageTexts().empty());
+}
 
 TEST_F(TwoProgramsTest, EveryChartIsThatOfItsOwnSubject) {
     const std::filesystem::path home = m_home.home();

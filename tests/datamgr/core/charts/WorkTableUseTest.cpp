@@ -324,5 +324,58 @@ TEST_F(WorkTableUseTest, TheOkIsWrittenWhateverTheOtherProgramDidBetweenRuns) {
     }
 }
 
+// A chart's OK computes its rows before the unit of work that writes them,
+// without the file's write lock: another program's writer waiting no longer
+// than a tenth of a second gets the lock meanwhile, and the chart is
+// written all the same. A rebuild for another subject that lands while the
+// rows are computed has them computed again from the tables rebuilt for
+// the subject; the OK never writes rows read across it.
+TEST_F(WorkTableUseTest, AnotherProgramWritesWhileTheOkComputes) {
+    db().execute("CREATE TABLE OtherProgramRows (n INTEGER)");
+    const auto otherProgramWrites = [&] {
+        velt::db::Connection other(dbPath());
+        other.setBusyTimeout(std::chrono::milliseconds(100));
+        other.execute("BEGIN IMMEDIATE");
+        other.execute("INSERT INTO OtherProgramRows (n) VALUES (1)");
+        other.execute("COMMIT");
+    };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int runs;
+    } cases[] = {
+        {"a plain write", otherProgramWrites, 1},
+        {"a rebuild for another subject", [&] { otherProgramBuilds(t); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        int computed = 0;
+        std::string failure;
+        setChartComputedObserver([&](velt::db::Connection&) {
+            if (++computed > 1) return;
+            try {
+                c.act();
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        });
+        WorkTableUse use;
+        EXPECT_NO_THROW(runOnSteadyWorkTables(conn(), use, UseCheck::InStore, [&] {
+            ++runs;
+            BuildApplAssignee(s, 0);
+            storeNames(s);
+        }));
+        setChartComputedObserver({});
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(chart(), namesOfS);
+        EXPECT_EQ(value("SELECT subject_id FROM ChartOwner WHERE chart_table = 'CHT003'"), Variant(s));
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM OtherProgramRows"), Variant(1));
+    // Nothing of the private copy is left on the connection.
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = 'CHT003'"), Variant(0));
+}
+
 }  // namespace
 }  // namespace velt::mgr::charts::test
