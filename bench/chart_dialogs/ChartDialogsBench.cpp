@@ -29,9 +29,9 @@
 // With VELT_BENCH_OK_LOCK set, only the OKs are timed, each with another
 // program writing one row every few milliseconds on a connection of its
 // own: the longest wait of one of its writes is how long the OK held the
-// file's write lock; the rows of the chart's private copy (the pages of
-// the connection's TEMP schema when the rows are computed) and the peak
-// memory of the process are printed with it.
+// file's write lock; the rows of the chart, the size of its private copy
+// (its pages in the connection's TEMP schema once the rows are computed)
+// and the peak memory of the process are printed with it.
 // Usage: bench_chart_dialogs [patents] [runs] [CHTnnn ...]
 //        (default 100000 3, every dialog)
 
@@ -481,9 +481,10 @@ void timeOkLocks(const std::vector<Case>& all, int subject, int runs, const std:
             Opened o = open(c.chart, subject);
             velt::bench::settleLog(conn());
             velt::mgr::charts::setChartComputedObserver([&](velt::db::Connection& cn) {
-                const double pages = static_cast<double>(cn.scalar("PRAGMA temp.page_count").toInt64());
-                const double size = static_cast<double>(cn.scalar("PRAGMA temp.page_size").toInt64());
-                tempMiB = std::max(tempMiB, pages * size / (1024.0 * 1024.0));
+                const double bytes = cn.scalar("SELECT total(pgsize) FROM dbstat('temp') WHERE name LIKE ?",
+                                               {std::string(c.chart) + "%"})
+                                         .toDouble();
+                tempMiB = std::max(tempMiB, bytes / (1024.0 * 1024.0));
             });
             std::vector<std::string> messages;
             OtherWriter other(file);

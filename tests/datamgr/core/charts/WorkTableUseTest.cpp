@@ -367,7 +367,9 @@ TEST_F(WorkTableUseTest, AnotherProgramWritesWhileTheOkComputes) {
             storeNames(s);
         }));
         setChartComputedObserver({});
-        EXPECT_EQ(failure, "");
+        // A writer that could not write while the rows were computed: the
+        // rebuild below would wait for the OK, and the OK for the rebuild.
+        ASSERT_EQ(failure, "");
         EXPECT_EQ(runs, c.runs);
         EXPECT_EQ(chart(), namesOfS);
         EXPECT_EQ(value("SELECT subject_id FROM ChartOwner WHERE chart_table = 'CHT003'"), Variant(s));
