@@ -305,9 +305,16 @@ std::vector<Case> cases(const ChartStatements& st) {
                    },
                    [table] { return velt::bench::matrixLines(conn(), table); }};
     };
-    // An entry map: its list has a statement, its chart not yet.
-    const auto entryMap = [](std::function<Statement()> list) {
-        return Own{std::move(list), {0}, nullptr, nullptr, "OK: the entry map has no statement of its own yet"};
+    // A new-entry map (the map type the dialogs open with): every cell of
+    // the map, zeros too, against the statement finding each chosen item's
+    // first year.
+    const auto entryMap = [&st](std::function<Statement()> list, C::EntryItems items, int length,
+                                bool withItemsOnly, const char* table) {
+        return Own{std::move(list), {0},
+                   [&st, items, length, withItemsOnly](const Opened& o) {
+                       return st.entryMapCells(items, length, chosenCodes(o, 0), chosenLabels(o, 0), withItemsOnly);
+                   },
+                   [table] { return velt::bench::gridLines(conn(), table); }};
     };
     const auto inventors = [&st] { return st.nameList(Names::Inventors); };
     const auto applicants = [&st] { return st.nameList(Names::Applicants); };
@@ -355,10 +362,12 @@ std::vector<Case> cases(const ChartStatements& st) {
                                      matrix("CHT014")}},
         {"CHT015", {}, {}, newcomers(Names::Applicants, "CHT015")},
         {"CHT016", {}, {}, newcomers(Names::Inventors, "CHT016")},
-        {"CHT017", {}, {}, entryMap([&st] { return st.countryList(C::Countries::Application, false, false); })},
-        {"CHT018", {}, {}, entryMap(inventors)},
-        {"CHT019", {}, {}, entryMap(applicants)},
-        {"CHT020", {}, {}, entryMap([&st] { return st.ipcList(3); })},
+        {"CHT017", {}, {},
+         entryMap([&st] { return st.countryList(C::Countries::Application, false, false); }, C::EntryItems::Country,
+                  0, true, "CHT017A")},
+        {"CHT018", {}, {}, entryMap(inventors, C::EntryItems::Inventors, 0, false, "CHT018A")},
+        {"CHT019", {}, {}, entryMap(applicants, C::EntryItems::Applicants, 0, false, "CHT019A")},
+        {"CHT020", {}, {}, entryMap([&st] { return st.ipcList(3); }, C::EntryItems::Ipc, 3, false, "CHT020A")},
         {"CHT021", {}, {}, Own{[&st] { return st.byYearList(Names::Applicants, kFirstYear, kLastYear); }, {0},
                                [&st, allYears](const Opened& o) {
                                    return st.pairCells(C::names(Names::Applicants), chosenCodes(o, 0), C::year(),
@@ -378,8 +387,20 @@ std::vector<Case> cases(const ChartStatements& st) {
          Own{subclasses, {0}, [&st](const Opened& o) { return st.coOccurrenceCells(4, chosenCodes(o, 0)); },
              matrix("CHT027")}},
         {"CHT028", {}, {},
-         Own{[&st] { return st.citationList(); }, {0}, nullptr, nullptr,
-             "OK: the citation chart has no statement of its own yet"}},
+         Own{[&st] { return st.citationList(); }, {0},
+             [&st](const Opened& o) {
+                 // The patent chosen: the list's first line, "number(registration number)".
+                 const std::string line = o.lists.empty() || o.lists[0].empty() ? std::string() : o.lists[0][0];
+                 const std::size_t open = line.find('(');
+                 const std::string number = line.substr(0, open);
+                 const std::string reg =
+                     open == std::string::npos ? std::string() : line.substr(open + 1, line.size() - open - 2);
+                 return st.citationCells(number, reg);
+             },
+             [] {
+                 return velt::bench::queryLines(conn(), "SELECT row || ' | ' || col || ' | ' || coalesce(val, '') "
+                                                        "|| ' | ' || coalesce(state, '') FROM CHT028 ORDER BY 1");
+             }}},
         {"CHT030", {}, {}, pairs(two(inventors, applicants), {0, 1}, applicantNames, 1, inventorNames, 0, "CHT030")},
         {"CHT031", {}, ipcSub, pairs(two(inventors, subclasses), {0, 1}, C::ipcSymbols(4), 1, inventorNames, 0, "CHT031")},
         {"CHT032", {}, ipcSub, pairs(two(applicants, subclasses), {0, 1}, C::ipcSymbols(4), 1, applicantNames, 0, "CHT032")},

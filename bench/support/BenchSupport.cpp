@@ -252,4 +252,11 @@ double BenchHome::createDatabase(const std::function<void(velt::db::Connection&)
     return seconds;
 }
 
+void BenchHome::useDatabaseCopy(const std::filesystem::path& from) {
+    const std::filesystem::path file = databaseFile();
+    std::filesystem::copy_file(from, file, std::filesystem::copy_options::overwrite_existing);
+    velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
+    velt::mgr::OpenDatabase();
+}
+
 }  // namespace velt::bench

@@ -208,6 +208,10 @@ public:
     // then opens it as the data manager's database. Returns the seconds
     // `generate` took. Throws.
     double createDatabase(const std::function<void(velt::db::Connection&)>& generate);
+    // Copies a database file made before (a large generated subject kept
+    // between runs) into the folder as the analysis database, registers it
+    // and opens it as createDatabase does. Throws.
+    void useDatabaseCopy(const std::filesystem::path& from);
 
 private:
     std::filesystem::path m_folder;

@@ -351,6 +351,94 @@ Statement ChartStatements::applicantYearRows(const std::vector<std::string>& app
                params);
 }
 
+Statement ChartStatements::entryMapCells(EntryItems kind, int length, const std::vector<std::string>& codes,
+                                         const std::vector<std::string>& heads, bool withItemsOnly) const {
+    velt::db::Params params{m_root, m_subject};
+    std::string sql;
+    switch (kind) {
+        case EntryItems::Country:
+            sql = "WITH items(item, yr) AS (SELECT appl_country, substr(appl_date, 1, 4) FROM ApplMain WHERE "
+                  "subject_id = ?2 AND filter_flag = 1)";
+            break;
+        case EntryItems::Applicants:
+        case EntryItems::Inventors:
+            sql = unifiedNames(kind == EntryItems::Applicants ? Names::Applicants : Names::Inventors) +
+                  ", items(item, yr) AS (SELECT name, yr FROM named)";
+            break;
+        case EntryItems::Ipc:
+            sql = "WITH items(item, yr) AS (SELECT substr(trim(j.value, ' '), 1, " + std::to_string(length) +
+                  "), substr(a.appl_date, 1, 4) FROM ApplMain a, json_each(" + jsonListOf("a.ipc") +
+                  ") j WHERE a.subject_id = ?2 AND a.filter_flag = 1 AND trim(j.value, ' ') <> '')";
+            break;
+    }
+    sql += ", chosen(pos, code, head) AS (VALUES ";
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        params.emplace_back(codes[i]);
+        params.emplace_back(i < heads.size() ? heads[i] : codes[i]);
+        sql += (i ? ", (" : "(") + std::to_string(i) + ", ?" + std::to_string(params.size() - 1) + ", ?" +
+               std::to_string(params.size()) + ")";
+    }
+    sql += "), firsts AS MATERIALIZED (SELECT c.pos, c.head, min(i.yr) AS first, max(i.yr) AS last FROM chosen c " +
+           std::string(withItemsOnly ? "JOIN" : "LEFT JOIN") +
+           " items i ON i.item = c.code COLLATE NOCASE GROUP BY c.pos), "
+           "years(y) AS (SELECT CAST(min(first) AS INTEGER) FROM firsts WHERE first IS NOT NULL UNION ALL "
+           "SELECT y + 1 FROM years WHERE y < (SELECT CAST(max(last) AS INTEGER) FROM firsts)) "
+           "SELECT y || ' | ' || f.head || ' | ' || (CASE WHEN CAST(f.first AS INTEGER) = y THEN 1 ELSE 0 END) "
+           "FROM years, firsts f ORDER BY 1";
+    return run(sql, params);
+}
+
+Statement ChartStatements::citationCells(const std::string& applNum, const std::string& regNum) const {
+    // ?3 the patent's number, ?4 its second number.
+    const std::string assignees =
+        "(SELECT group_concat(trim(j.value, ' '), ',') FROM ApplMain m, json_each(" + jsonListOf("m.assignees") +
+        ") j WHERE m.subject_id = ?2 AND m.appl_num = b.appl_num AND trim(j.value, ' ') <> '')";
+    const std::string sql =
+        "WITH cites(rid, pos, appl_num, cited) AS MATERIALIZED (SELECT m.rowid, j.key, m.appl_num, "
+        "trim(j.value, ' ') FROM ApplMain m, json_each(" +
+        jsonListOf("m.citations") +
+        ") j WHERE m.subject_id = ?2 AND trim(j.value, ' ') <> ''), "
+        "patents(appl_num, reg_num) AS (SELECT appl_num, reg_num FROM ApplMain WHERE subject_id = ?2), "
+        "blocks(first_col, row, appl_num, reg_num, state) AS ("
+        "SELECT 0, row_number() OVER (ORDER BY c.rid, c.pos) - 1, c.appl_num, p.reg_num, 1 FROM cites c JOIN "
+        "patents p ON p.appl_num = c.appl_num WHERE c.cited IN (?3, ?4) "
+        "UNION ALL SELECT 3, 0, ?3, ?4, 0 "
+        "UNION ALL SELECT 6, row_number() OVER (ORDER BY c.rid, c.pos) - 1, c.cited, p.reg_num, "
+        "EXISTS (SELECT 1 FROM patents q WHERE q.appl_num = c.cited) FROM cites c LEFT JOIN patents p ON "
+        "p.appl_num = c.cited WHERE c.appl_num = ?3) "
+        "SELECT b.row || ' | ' || b.first_col || ' | ' || trim(b.appl_num || '(' || coalesce(b.reg_num, '') || ')') "
+        "|| ' | ' || b.state FROM blocks b UNION ALL "
+        "SELECT b.row || ' | ' || (b.first_col + 1) || ' | ' || coalesce(" +
+        assignees +
+        ", '') || ' | ' || b.state FROM blocks b UNION ALL "
+        "SELECT b.row || ' | ' || (b.first_col + 2) || ' | ' || '' || ' | ' || b.state FROM blocks b ORDER BY 1";
+    return run(sql, {m_root, m_subject, applNum.empty() ? std::string("UnKnown") : applNum,
+                     regNum.empty() ? std::string("UnKnown") : regNum});
+}
+
+std::vector<std::string> gridLines(velt::db::Connection& conn, const std::string& table) {
+    std::map<long long, std::string> columnHeadings;
+    std::map<long long, std::string> rowHeadings;
+    std::vector<std::pair<std::pair<long long, long long>, std::string>> cells;
+    velt::db::Recordset rs(conn, "SELECT row, col, val FROM " + table + " ORDER BY row, col");
+    for (; !rs.eof(); rs.moveNext()) {
+        const long long row = rs.field(0).toInt64();
+        const long long col = rs.field(1).toInt64();
+        const std::string val = rs.field(2).isNull() ? std::string() : rs.field(2).toString();
+        if (row == 0)
+            columnHeadings[col] = val;
+        else if (col == 0)
+            rowHeadings[row] = val;
+        else
+            cells.push_back({{row, col}, val});
+    }
+    std::vector<std::string> out;
+    for (const auto& [at, val] : cells)
+        out.push_back(rowHeadings[at.first] + " | " + columnHeadings[at.second] + " | " + val);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::vector<std::string> rankingLines(velt::db::Connection& conn, const std::string& table) {
     std::vector<std::string> out = queryLines(conn, "SELECT h.val || ' | ' || v.val FROM " + table + " h, " + table +
                                                         " v WHERE h.row = 0 AND v.row = 1 AND v.col = h.col");

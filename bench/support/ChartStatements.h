@@ -144,6 +144,27 @@ public:
     Statement applicantYearRows(const std::vector<std::string>& applicants,
                                 const std::vector<std::string>& years) const;
 
+    // The new-entry maps (CHT017A-CHT020A): every cell of the map of the
+    // chosen items, "year | head | 1" in the year of the item's first
+    // patent and "year | head | 0" in every other year from the earliest
+    // to the latest year of the chosen items' patents; a column per chosen
+    // item (`codes` matched without regard to ASCII case, shown by `heads`),
+    // with `withItemsOnly` only those some patent carries. What an item is:
+    // the application country, the unified names of a kind, the IPC
+    // symbols cut at `length`.
+    enum class EntryItems { Country, Applicants, Inventors, Ipc };
+    Statement entryMapCells(EntryItems items, int length, const std::vector<std::string>& codes,
+                            const std::vector<std::string>& heads, bool withItemsOnly) const;
+    // The citation chart (CHT028) around the patent `applNum` (second number
+    // `regNum`, "UnKnown" when empty): "row | column | text | state" for
+    // its three blocks, the subject's patents citing it (under either
+    // number) in columns 0-2 by their place in the subject and in their
+    // citation lists, the patent itself in 3-5, the numbers it cites in
+    // 6-8; each patent's cells its "number(registration number)", its
+    // applicants joined by "," and an empty IPC cell; the state 1 for a
+    // number of the subject, 0 for the patent itself and a number outside.
+    Statement citationCells(const std::string& applNum, const std::string& regNum) const;
+
     // WITH ... named(appl_num, yr, name): the subject's filtered patents'
     // names of the kind, unified; ?2 the subject (?1 the root, unused).
     std::string unifiedNames(Names kind) const;
@@ -165,6 +186,11 @@ private:
 // or "NULL" (the text a co-occurrence matrix keeps on its diagonal) are
 // left out: a statement gives no line for them.
 std::vector<std::string> matrixLines(velt::db::Connection& conn, const std::string& table, int headings = 1);
+
+// Every cell of a map whose row 0 holds the column heads and column 0 the
+// row heads, as "row head | column head | value", zeros and empty cells
+// included ("" for NULL); sorted.
+std::vector<std::string> gridLines(velt::db::Connection& conn, const std::string& table);
 
 // A ranking chart's cells (row 0 the items, row 1 their counts) as
 // "item | n" lines, sorted.
