@@ -135,8 +135,11 @@ int main(int argc, char** argv) {
         velt::bench::printSeconds("ApplInfo rebuilt", applInfo);
         velt::bench::printSeconds("  per 100,000 patents", perPatents(applInfo));
         velt::bench::printSeconds("  processor time", applInfoCpu);
-        velt::bench::printSeconds("  its log when it returns, MiB", applInfoLog);
-        velt::bench::printSeconds("  peak memory during it, MiB", applInfoPeak);
+        const auto printMiB = [](const char* name, const Runs& r) {
+            std::printf("%-44s %8.1f/%8.1f/%8.1f MiB\n", name, r.min(), r.median(), r.max());
+        };
+        printMiB("  its log when it returns", applInfoLog);
+        printMiB("  peak memory during it", applInfoPeak);
         velt::bench::printSeconds("ApplInfo's log folded after", fold);
         velt::bench::printSeconds("ApplAssignee rebuilt", applAssignee);
         velt::bench::printSeconds("  per 100,000 patents", perPatents(applAssignee));
