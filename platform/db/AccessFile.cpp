@@ -24,7 +24,15 @@
 #endif
 #endif
 #if defined(VELT_ADDRESS_SANITIZER)
-#include <sanitizer/allocator_interface.h>
+#include <cstddef>
+// The two functions of the sanitizer's allocator interface that the child
+// uses, declared here: both runtimes (gcc's and clang's) export them, but
+// gcc ships no <sanitizer/allocator_interface.h> to declare them.
+extern "C" {
+std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                              void (*free_hook)(const volatile void*));
+}
 #endif
 
 #include <algorithm>
