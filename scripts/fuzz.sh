@@ -69,5 +69,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/cmake/LeakSuppressions.txt:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# -len_control=0: inputs of any length up to max_len from the start, where
+# libFuzzer would otherwise keep them near their seeds' lengths for a long
+# time; faults that grow with the input (floods of records) need long ones.
 exec "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -timeout="${timeout[$target]}" \
-  -rss_limit_mb=4096 -max_len="${maxlen[$target]}" -artifact_prefix="$artifacts/" "$@" "$corpus" "${dirs[@]}"
+  -rss_limit_mb=4096 -max_len="${maxlen[$target]}" -len_control=0 -artifact_prefix="$artifacts/" "$@" "$corpus" \
+  "${dirs[@]}"

@@ -46,10 +46,10 @@ constexpr std::size_t kCutCellsNamed = 10;
 
 // The first `count` characters of a UTF-8 text (a malformed byte counts as
 // one character).
-std::string firstCharacters(const std::string& text, std::size_t count) {
+std::string firstCharacters(std::string_view text, std::size_t count) {
     std::size_t pos = 0;
     for (std::size_t n = 0; n < count && pos < text.size(); ++n) pos += velt::text::readUtf8(text, pos).length;
-    return text.substr(0, pos);
+    return std::string(text.substr(0, pos));
 }
 
 // The longest start of the text that a cell holds (kMaxCellChars UTF-16 code
@@ -187,7 +187,7 @@ private:
         const std::string applNumCaption = LoadResString(1083);
         const auto captions = importCaptions();
         for (int col = 0;; ++col) {
-            const std::string& caption = row.text(col);
+            const std::string_view caption = row.text(col);
             if (caption.empty()) break;
             if (caption == applNumCaption && !m_countColumn) m_countColumn = col;
             for (const auto& [text, index] : captions) {
@@ -218,10 +218,9 @@ private:
         StepProgress();
     }
 
-    const std::string& cell(const velt::xlsx::SheetRow& row, const char* column) {
-        static const std::string kNone;
+    std::string_view cell(const velt::xlsx::SheetRow& row, const char* column) {
         const auto& source = m_sources[stagingColumnIndex(column)];
-        return source.sheetColumn ? row.text(*source.sheetColumn) : kNone;
+        return source.sheetColumn ? row.text(*source.sheetColumn) : std::string_view();
     }
 
     void stage(const velt::xlsx::SheetRow& row) {
@@ -245,7 +244,7 @@ private:
         for (const auto& [number, country] : kCountries)
             values[stagingColumnIndex(country)] = SqlQuote(Variant(firstCharacters(cell(row, number), 2)));
 
-        const std::string& ipc = cell(row, "ipc");
+        const std::string_view ipc = cell(row, "ipc");
         if (!ipc.empty()) {
             std::string normal;
             intake::NormaliseIpcList(ipc, normal);

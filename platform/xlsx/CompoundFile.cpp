@@ -45,18 +45,18 @@ bool CompoundFile::readSector(uint32_t sector, std::string* out) const {
 
 bool CompoundFile::open(const std::string& path, std::string* why) {
     m_file = std::fopen(path.c_str(), "rb");
-    if (!m_file) return fail(why, "cannot open the file");
-    if (fseeko(m_file, 0, SEEK_END) != 0) return fail(why, "cannot read the file");
+    if (!m_file) return fail(why, "파일을 열 수 없습니다.");
+    if (fseeko(m_file, 0, SEEK_END) != 0) return fail(why, "파일을 읽을 수 없습니다.");
     m_fileSize = uint64_t(ftello(m_file));
     unsigned char h[512];
     if (fseeko(m_file, 0, SEEK_SET) != 0 || std::fread(h, 1, sizeof h, m_file) != sizeof h)
-        return fail(why, "the compound file header is cut short");
+        return fail(why, "파일의 머리글이 잘려 있습니다.");
     static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (std::memcmp(h, kSignature, 8) != 0) return fail(why, "no compound file signature");
+    if (std::memcmp(h, kSignature, 8) != 0) return fail(why, "복합 문서 파일의 서명이 없습니다.");
     const uint16_t sectorShift = le16(h + 0x1E);
     const uint16_t miniShift = le16(h + 0x20);
     if ((sectorShift != 9 && sectorShift != 12) || miniShift != 6)
-        return fail(why, "the compound file header gives an invalid sector size");
+        return fail(why, "머리글의 섹터 크기가 올바르지 않습니다.");
     m_sectorSize = 1u << sectorShift;
     m_miniSectorSize = 1u << miniShift;
     m_miniCutoff = le32(h + 0x38);
@@ -68,20 +68,20 @@ bool CompoundFile::open(const std::string& path, std::string* why) {
     const uint32_t difatSectors = le32(h + 0x48);
     const uint64_t sectorsInFile = m_fileSize / m_sectorSize + 1;
     if (fatSectors > sectorsInFile || miniFatSectors > sectorsInFile || difatSectors > sectorsInFile)
-        return fail(why, "the compound file header counts more sectors than the file holds");
+        return fail(why, "머리글이 파일에 있는 것보다 많은 섹터를 셉니다.");
 
     // The sectors of the allocation table: 109 in the header, then DIFAT sectors.
     std::vector<uint32_t> fatList;
     for (int i = 0; i < 109 && fatList.size() < fatSectors; ++i) fatList.push_back(le32(h + 0x4C + 4 * i));
     std::string sector;
     for (uint32_t n = 0; n < difatSectors && fatList.size() < fatSectors; ++n) {
-        if (!readSector(difatSector, &sector)) return fail(why, "a DIFAT sector is missing");
+        if (!readSector(difatSector, &sector)) return fail(why, "할당 표의 목록(DIFAT) 섹터가 파일에 없습니다.");
         const auto* p = reinterpret_cast<const unsigned char*>(sector.data());
         const uint32_t per = m_sectorSize / 4 - 1;
         for (uint32_t i = 0; i < per && fatList.size() < fatSectors; ++i) fatList.push_back(le32(p + 4 * i));
         difatSector = le32(p + 4 * per);
     }
-    if (fatList.size() < fatSectors) return fail(why, "the allocation table is incomplete");
+    if (fatList.size() < fatSectors) return fail(why, "할당 표가 완전하지 않습니다.");
     // Only the entries of sectors the file holds matter: a chain that names
     // a sector beyond them is broken whatever the table says. A header that
     // counts more table sectors than that needs is not followed further.
@@ -90,14 +90,14 @@ bool CompoundFile::open(const std::string& path, std::string* why) {
     m_fat.reserve(m_sectorCount);
     for (uint32_t s : fatList) {
         if (m_fat.size() >= m_sectorCount) break;
-        if (!readSector(s, &sector)) return fail(why, "an allocation table sector is missing");
+        if (!readSector(s, &sector)) return fail(why, "할당 표의 섹터가 파일에 없습니다.");
         const auto* p = reinterpret_cast<const unsigned char*>(sector.data());
         for (uint32_t i = 0; i < m_sectorSize / 4 && m_fat.size() < m_sectorCount; ++i) m_fat.push_back(le32(p + 4 * i));
     }
 
     std::string dir;
     if (!readChain(firstDir, 0, &dir, why)) return false;
-    if (dir.size() < 128) return fail(why, "the directory is empty");
+    if (dir.size() < 128) return fail(why, "디렉터리가 비어 있습니다.");
     std::vector<Entry> all;
     std::vector<uint32_t> left, right, child;
     for (size_t off = 0; off + 128 <= dir.size(); off += 128) {
@@ -119,7 +119,7 @@ bool CompoundFile::open(const std::string& path, std::string* why) {
         child.push_back(le32(e + 0x4C));
         all.push_back(std::move(entry));
     }
-    if (all[0].type != 5) return fail(why, "the directory has no root entry");
+    if (all[0].type != 5) return fail(why, "디렉터리에 루트 항목이 없습니다.");
     m_root = all[0];
 
     // The root storage's children: the tree below the root's child.
@@ -130,7 +130,7 @@ bool CompoundFile::open(const std::string& path, std::string* why) {
         const uint32_t id = todo.back();
         todo.pop_back();
         if (id == kNoStream) continue;
-        if (id >= all.size() || !seen.insert(id).second) return fail(why, "the directory tree is damaged");
+        if (id >= all.size() || !seen.insert(id).second) return fail(why, "디렉터리의 트리가 손상되었습니다.");
         if (all[id].type == 1 || all[id].type == 2) m_entries.push_back(all[id]);
         todo.push_back(left[id]);
         todo.push_back(right[id]);
@@ -155,17 +155,17 @@ bool CompoundFile::readChain(uint32_t start, uint64_t size, std::string* out, st
     std::string sector;
     uint32_t s = start;
     while (s != kEndOfChain) {
-        if (s >= m_fat.size()) return fail(why, "a sector chain is broken");
-        if (visited[s]) return fail(why, "a sector chain visits a sector twice");
+        if (s >= m_fat.size()) return fail(why, "섹터 체인이 끊어져 있습니다.");
+        if (visited[s]) return fail(why, "섹터 체인이 같은 섹터를 두 번 지납니다.");
         visited[s] = true;
-        if (!readSector(s, &sector)) return fail(why, "a sector lies beyond the end of the file");
+        if (!readSector(s, &sector)) return fail(why, "섹터가 파일의 끝을 넘습니다.");
         out->append(sector);
         if (size && out->size() >= size) break;
         s = m_fat[s];
-        if (s == kFreeSector) return fail(why, "a sector chain runs into free space");
+        if (s == kFreeSector) return fail(why, "섹터 체인이 빈 섹터로 이어집니다.");
     }
     if (size) {
-        if (out->size() < size) return fail(why, "a stream is shorter than its directory entry says");
+        if (out->size() < size) return fail(why, "스트림이 디렉터리 항목에 적힌 크기보다 짧습니다.");
         out->resize(size_t(size));
     }
     return true;
@@ -181,15 +181,15 @@ bool CompoundFile::readMiniChain(uint32_t start, uint64_t size, std::string* out
     std::vector<bool> visited(m_miniFat.size());
     uint32_t s = start;
     while (s != kEndOfChain && out->size() < size) {
-        if (s >= m_miniFat.size()) return fail(why, "a mini sector chain is broken");
-        if (visited[s]) return fail(why, "a mini sector chain visits a sector twice");
+        if (s >= m_miniFat.size()) return fail(why, "작은 섹터 체인이 끊어져 있습니다.");
+        if (visited[s]) return fail(why, "작은 섹터 체인이 같은 섹터를 두 번 지납니다.");
         visited[s] = true;
         const uint64_t off = uint64_t(s) * m_miniSectorSize;
-        if (off + m_miniSectorSize > m_miniData.size()) return fail(why, "a mini sector lies beyond the mini stream");
+        if (off + m_miniSectorSize > m_miniData.size()) return fail(why, "작은 섹터가 작은 스트림의 끝을 넘습니다.");
         out->append(m_miniData, size_t(off), m_miniSectorSize);
         s = m_miniFat[s];
     }
-    if (out->size() < size) return fail(why, "a stream is shorter than its directory entry says");
+    if (out->size() < size) return fail(why, "스트림이 디렉터리 항목에 적힌 크기보다 짧습니다.");
     out->resize(size_t(size));
     return true;
 }
@@ -210,8 +210,8 @@ bool CompoundFile::hasStream(const std::string& name) const { return find(name) 
 
 bool CompoundFile::readStream(const std::string& name, std::string* out, std::string* why) const {
     const Entry* e = find(name);
-    if (!e) return fail(why, "no such stream");
-    if (e->size > m_fileSize) return fail(why, "a stream is larger than the file");
+    if (!e) return fail(why, "그런 스트림이 없습니다.");
+    if (e->size > m_fileSize) return fail(why, "스트림이 파일보다 큽니다.");
     if (e->size == 0) {
         out->clear();
         return true;

@@ -21,13 +21,15 @@ public:
     CompoundFile(const CompoundFile&) = delete;
     CompoundFile& operator=(const CompoundFile&) = delete;
 
-    // False with a reason in *why when the file is no readable compound file.
+    // False with a reason in *why (a Korean sentence) when the file is no
+    // readable compound file.
     bool open(const std::string& path, std::string* why);
 
     // Names of the streams in the root storage, as UTF-8.
     std::vector<std::string> streamNames() const;
     bool hasStream(const std::string& name) const;
-    // The whole stream; false with a reason when a chain is broken.
+    // The whole stream; false with a reason (a Korean sentence) when a chain
+    // is broken.
     bool readStream(const std::string& name, std::string* out, std::string* why) const;
 
 private:

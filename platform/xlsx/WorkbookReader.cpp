@@ -18,11 +18,10 @@ namespace {
 const char* const kOutOfMemory = "메모리가 부족합니다.";
 }  // namespace
 
-const std::string& SheetRow::text(int column) const {
-    static const std::string kEmpty;
+std::string_view SheetRow::text(int column) const {
     auto it = std::lower_bound(cells.begin(), cells.end(), column,
                                [](const SheetCell& c, int col) { return c.column < col; });
-    return it != cells.end() && it->column == column ? it->text : kEmpty;
+    return it != cells.end() && it->column == column ? it->text : std::string_view();
 }
 
 FileKind sniffFileKind(const std::string& path) {
@@ -48,6 +47,7 @@ WorkbookReader::~WorkbookReader() = default;
 void WorkbookReader::close() {
     m_source.reset();
     m_error = {};
+    m_fileName.clear();
 }
 
 bool WorkbookReader::open(const std::string& path) {
@@ -64,6 +64,7 @@ bool WorkbookReader::open(const std::string& path) {
             std::error_code ec;
             if (!std::filesystem::exists(path, ec)) return fail(ReadErrorKind::CannotOpen, "파일이 없습니다.");
             if (std::filesystem::is_directory(path, ec)) return fail(ReadErrorKind::CannotOpen, "폴더입니다.");
+            if (err == EACCES || err == EPERM) return fail(ReadErrorKind::CannotOpen, "파일을 읽을 권한이 없습니다.");
             return fail(ReadErrorKind::CannotOpen,
                         std::string("파일을 열 수 없습니다. (") + std::strerror(err ? err : EIO) + ")");
         }
@@ -88,6 +89,7 @@ bool WorkbookReader::open(const std::string& path) {
         }
     }
     if (!m_source) return fail(m_error.kind, m_error.message);
+    m_fileName = file;
     return true;
 }
 
@@ -110,13 +112,18 @@ bool WorkbookReader::readSheet(const std::string& name, const RowCallback& onRow
     const QString wanted = QString::fromStdString(name);
     for (std::size_t i = 0; i < names.size() && index == names.size(); ++i)
         if (QString::fromStdString(names[i]).compare(wanted, Qt::CaseInsensitive) == 0) index = i;
+    const std::string inFile = "\"" + m_fileName + "\" 파일";
     if (index == names.size())
-        return setError(&m_error, ReadErrorKind::SheetMissing, "통합 문서에 \"" + name + "\" 시트가 없습니다.");
+        return setError(&m_error, ReadErrorKind::SheetMissing, inFile + "에 \"" + name + "\" 시트가 없습니다.");
+    bool read = false;
     try {
-        return m_source->readSheet(index, onRow, &m_error);
+        read = m_source->readSheet(index, onRow, &m_error);
     } catch (const std::bad_alloc&) {
-        return setError(&m_error, ReadErrorKind::TooLarge, "시트 \"" + names[index] + "\"을(를) 읽을 " + kOutOfMemory);
+        setError(&m_error, ReadErrorKind::TooLarge, "시트 \"" + names[index] + "\"을(를) 읽을 " + kOutOfMemory);
     }
+    // The sources name the sheet and the cell; the file is named here.
+    if (!read) m_error.message = inFile + "의 " + m_error.message;
+    return read;
 }
 
 }  // namespace velt::xlsx

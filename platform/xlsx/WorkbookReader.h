@@ -6,9 +6,14 @@
 // entry and each row is handed to the caller as soon as it is complete. Only
 // the workbook's shared strings (bounded by ReadLimits) and its list of
 // number styles stay in memory while the reader is open. For .xls the
-// workbook stream and the shared strings are held while the reader is open,
-// and the cells of the sheet being read; legacy sheets are at most 65,536
-// rows of 256 columns.
+// workbook stream, its list of sheets and the shared strings are held while
+// the reader is open, and the cells of the sheet being read (16 bytes each;
+// a cell's text is read again from its record when its row is handed over);
+// legacy sheets are at most 65,536 rows of 256 columns. Whatever its records
+// (floods of sheets, of empty CONTINUE records, of texts that grow in UTF-8),
+// an .xls file takes at most kXlsPeakPerFileByte times its size, plus
+// kXlsPeakAllowance, to open and to read a sheet, and time in proportion to
+// its size.
 //
 // Every cell comes as the text a VB program gets from converting the cell's
 // value (see CellText.h): strings as they stand, numbers without ".0" and to
@@ -23,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velt::xlsx {
@@ -44,6 +50,12 @@ enum class WorkbookFormat { None, Xlsx, Xls };
 constexpr int kXlsxMaxRows = 1048576;
 constexpr int kXlsMaxRows = 65536;
 
+// The most memory an .xls file takes (see above): this many times its size,
+// plus the allowance, for tables of the format's own bounded size and the
+// buffers of a row.
+constexpr std::size_t kXlsPeakPerFileByte = 6;
+constexpr std::size_t kXlsPeakAllowance = std::size_t(256) << 10;
+
 enum class ReadErrorKind {
     None,
     CannotOpen,   // the file is missing or unreadable
@@ -58,8 +70,9 @@ enum class ReadErrorKind {
 
 struct ReadError {
     ReadErrorKind kind = ReadErrorKind::None;
-    // Korean sentences for the user, naming the file, sheet and cell where
-    // they can; a technical detail may follow in parentheses.
+    // Korean sentences for the user, naming the file, and the sheet and cell
+    // where they can; a technical detail of another library (an XML
+    // parser's words) may follow in parentheses.
     std::string message;
 };
 
@@ -80,10 +93,14 @@ struct ReadLimits {
     std::size_t maxTokenBytes = 16u * 1024 * 1024;
 };
 
-// A non-empty cell of a row. Columns count from 0 (column A is 0).
+// A non-empty cell of a row. Columns count from 0 (column A is 0). Its text
+// lies in the reader (a shared string where it is held, other texts made for
+// the row) and stays valid until the row's callback returns: a caller that
+// keeps a text copies it. Many cells naming one long shared string so cost
+// no more than their records, whatever the string's length.
 struct SheetCell {
     int column = 0;
-    std::string text;
+    std::string_view text;
 };
 
 // A row that has at least one non-empty cell. Rows come in ascending order;
@@ -93,11 +110,11 @@ struct SheetRow {
     int row = 0;                   // counted from 0 (row 1 is 0)
     std::vector<SheetCell> cells;  // ascending columns, no empty text
     // The text of the cell in the column, "" when the row has none there.
-    const std::string& text(int column) const;
+    std::string_view text(int column) const;
 };
 
-// Called for each row; returns false to stop reading the sheet (which is then
-// not an error).
+// Called for each row, with texts valid until it returns; returns false to
+// stop reading the sheet (which is then not an error).
 using RowCallback = std::function<bool(const SheetRow&)>;
 
 class WorkbookSource;
@@ -133,6 +150,7 @@ public:
 private:
     ReadLimits m_limits;
     ReadError m_error;
+    std::string m_fileName;  // the open file's name, which every message names
     std::unique_ptr<WorkbookSource> m_source;
 };
 

@@ -23,7 +23,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <deque>
+#include <numeric>
 #include <optional>
 
 namespace velt::xlsx {
@@ -157,6 +158,8 @@ public:
         if (m_pos > m_s.size() || m_s.size() - m_pos < 4) return 0;
         return le16(reinterpret_cast<const unsigned char*>(m_s.data() + m_pos));
     }
+    // The stream's first byte.
+    const unsigned char* base() const { return reinterpret_cast<const unsigned char*>(m_s.data()); }
     uint16_t type = 0;
     uint16_t size = 0;
     std::size_t available = 0;
@@ -179,25 +182,44 @@ enum class After { Nothing, NextString, Unknown };
 // records around it say (see Continued::characters).
 enum class ContinuationFlags { Format, None, Guess };
 
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
 // The data of a record and of the CONTINUE records after it, read as one
 // sequence that knows where each record begins: a text continued in the
-// next record starts there with a flags byte of its own.
+// next record starts there with a flags byte of its own. It reads the
+// records where they lie in the stream and holds nothing of its own, so a
+// record followed by a flood of (empty) CONTINUE records costs no memory,
+// and a copy (to read the same data once more) costs nothing.
 class Continued {
 public:
     void setFlags(ContinuationFlags flags) { m_flags = flags; }
-    // Takes the current record of `r` and every CONTINUE record after it.
-    explicit Continued(Records& r) {
-        m_parts.push_back({r.data, r.size});
-        while (r.peekType() == kContinue && r.next()) m_parts.push_back({r.data, r.size});
+    // Whether a string's length counts characters, a pair of surrogates as
+    // one, instead of the format's UTF-16 code units (see readSharedStrings).
+    void setCountCodePoints(bool on) { m_codePoints = on; }
+    // Takes the current record of `r` and every CONTINUE record after it;
+    // `r` moves past them.
+    explicit Continued(Records& r) : m_base(r.base()), m_first(r.start) {
+        m_dataEnd = r.start + 4 + r.size;
+        m_bytes = r.size;
+        while (r.peekType() == kContinue && r.next()) {
+            m_bytes += r.size;
+            if (r.size > 0) m_dataEnd = r.start + 4 + r.size;
+        }
+        m_end = r.position();
+        m_part = m_first;
     }
+    // The bytes of data in all the records.
+    std::size_t dataBytes() const { return m_bytes; }
     bool atEnd() {
         settle();
-        return m_part >= m_parts.size();
+        return m_part >= m_end;
     }
     bool byte(uint8_t* v) {
         settle();
-        if (m_part >= m_parts.size()) return false;
-        *v = m_parts[m_part].first[m_pos++];
+        if (m_part >= m_end) return false;
+        *v = data(m_part)[m_pos++];
         return true;
     }
     bool u16(uint16_t* v) {
@@ -215,8 +237,8 @@ public:
     bool skip(std::size_t n) {
         while (n > 0) {
             settle();
-            if (m_part >= m_parts.size()) return false;
-            const std::size_t step = std::min(n, m_parts[m_part].second - m_pos);
+            if (m_part >= m_end) return false;
+            const std::size_t step = std::min(n, size(m_part) - m_pos);
             m_pos += step;
             n -= step;
         }
@@ -228,9 +250,9 @@ public:
         out->clear();
         while (n > 0) {
             settle();
-            if (m_part >= m_parts.size()) return false;
-            const std::size_t step = std::min(n, m_parts[m_part].second - m_pos);
-            out->append(reinterpret_cast<const char*>(m_parts[m_part].first + m_pos), step);
+            if (m_part >= m_end) return false;
+            const std::size_t step = std::min(n, size(m_part) - m_pos);
+            out->append(reinterpret_cast<const char*>(data(m_part) + m_pos), step);
             m_pos += step;
             n -= step;
         }
@@ -251,14 +273,15 @@ public:
         int carry = -1;  // the low byte of a character split between records
         bool decided = false, flagged = true;
         // The characters may start in the next record, after its flags byte.
-        bool boundary = m_part >= m_parts.size() || m_pos >= m_parts[m_part].second;
+        bool boundary = m_part >= m_end || m_pos >= size(m_part);
         while (left > 0) {
             if (boundary) {
-                ++m_part;
+                m_part = following(m_part);
                 m_pos = 0;
-                if (m_part >= m_parts.size()) return false;
-                const auto& rec = m_parts[m_part];
-                if (m_flags == ContinuationFlags::Format && (carry >= 0 || (rec.second > 0 && rec.first[0] > 1)))
+                if (m_part >= m_end) return false;
+                const unsigned char* rec = data(m_part);
+                const std::size_t recSize = size(m_part);
+                if (m_flags == ContinuationFlags::Format && (carry >= 0 || (recSize > 0 && rec[0] > 1)))
                     return false;  // no writer that follows the format splits a character
                 if (carry < 0 && m_flags != ContinuationFlags::None) {
                     if (!decided) {
@@ -266,62 +289,73 @@ public:
                                   !fits(false, left, wide, trailing, after);
                         decided = true;
                     }
-                    if (flagged && rec.second > 0 && rec.first[0] <= 1) {
-                        wide = rec.first[0] & 1;
+                    if (flagged && recSize > 0 && rec[0] <= 1) {
+                        wide = rec[0] & 1;
                         m_pos = 1;
                     }
                 }
             }
-            const unsigned char* p = m_parts[m_part].first + m_pos;
-            std::size_t avail = m_parts[m_part].second - m_pos;
+            const unsigned char* p = data(m_part) + m_pos;
+            std::size_t avail = size(m_part) - m_pos;
             while (left > 0 && avail > 0) {
+                char16_t c;
                 if (!wide) {
-                    out->push_back(char16_t(*p));
-                    ++p, --avail, --left;
+                    c = char16_t(*p);
+                    ++p, --avail;
                 } else if (carry >= 0) {
-                    out->push_back(char16_t(carry | (*p << 8)));
+                    c = char16_t(carry | (*p << 8));
                     carry = -1;
-                    ++p, --avail, --left;
+                    ++p, --avail;
                 } else if (avail >= 2) {
-                    out->push_back(char16_t(le16(p)));
-                    p += 2, avail -= 2, --left;
+                    c = char16_t(le16(p));
+                    p += 2, avail -= 2;
                 } else {
                     carry = *p;
                     ++p, --avail;
+                    continue;
                 }
+                out->push_back(c);
+                // Counting characters, the high half of a pair is not one.
+                if (!(m_codePoints && isHighSurrogate(c))) --left;
             }
-            m_pos = std::size_t(p - m_parts[m_part].first);
+            m_pos = std::size_t(p - data(m_part));
             boundary = true;
         }
         return true;
     }
 
 private:
+    const unsigned char* data(std::size_t part) const { return m_base + part + 4; }
+    std::size_t size(std::size_t part) const { return le16(m_base + part + 2); }
+    std::size_t following(std::size_t part) const { return part + 4 + size(part); }
+
     // Moves past a record that has been read to its end.
     void settle() {
-        while (m_part < m_parts.size() && m_pos >= m_parts[m_part].second) {
-            ++m_part;
+        while (m_part < m_end && m_pos >= size(m_part)) {
+            m_part = following(m_part);
             m_pos = 0;
         }
     }
 
     // Whether the rest of a string, read from the start of the current
     // record with (flagged) or without a flags byte at each record it goes
-    // on in, ends where what follows it can be.
+    // on in, ends where what follows it can be. (Only the Guess reading
+    // asks, which counts code units.)
     bool fits(bool flagged, std::size_t left, bool wide, std::size_t trailing, After after) const {
         std::size_t part = m_part, pos = 0;
         bool carry = false;
-        for (;; ++part) {
-            if (part >= m_parts.size()) return false;
-            const auto& rec = m_parts[part];
+        for (;; part = following(part)) {
+            if (part >= m_end) return false;
+            const unsigned char* rec = data(part);
+            const std::size_t recSize = size(part);
             pos = 0;
             if (flagged && !carry) {
-                if (rec.second == 0 || rec.first[0] > 1) return false;
-                wide = rec.first[0] & 1;
+                if (recSize == 0 || rec[0] > 1) return false;
+                wide = rec[0] & 1;
                 pos = 1;
             }
             const std::size_t owed = wide ? 2 * left - (carry ? 1 : 0) : left;
-            const std::size_t avail = rec.second - pos;
+            const std::size_t avail = recSize - pos;
             if (owed <= avail) {
                 pos += owed;
                 break;
@@ -338,24 +372,25 @@ private:
             }
         }
         while (trailing > 0) {
-            const std::size_t step = std::min(trailing, m_parts[part].second - pos);
+            const std::size_t step = std::min(trailing, size(part) - pos);
             pos += step;
             trailing -= step;
             if (trailing > 0) {
-                if (++part >= m_parts.size()) return false;
+                part = following(part);
+                if (part >= m_end) return false;
                 pos = 0;
             }
         }
-        bool atEnd = pos == m_parts[part].second;
-        for (std::size_t later = part + 1; atEnd && later < m_parts.size(); ++later) atEnd = m_parts[later].second == 0;
+        // At the end when nothing but empty records follow.
+        const bool atEnd = pos == size(part) && following(part) >= m_dataEnd;
         switch (after) {
             case After::Nothing:
                 return atEnd;
             case After::NextString: {
                 // The next string starts here: its length, then a flags byte
                 // with no bits but the format's, or in the next record.
-                const std::size_t room = m_parts[part].second - pos;
-                return atEnd || room == 0 || (room >= 3 && (m_parts[part].first[pos + 2] & 0xF2) == 0);
+                const std::size_t room = size(part) - pos;
+                return atEnd || room == 0 || (room >= 3 && (data(part)[pos + 2] & 0xF2) == 0);
             }
             case After::Unknown:
                 return true;
@@ -363,10 +398,15 @@ private:
         return true;
     }
 
-    std::vector<std::pair<const unsigned char*, std::size_t>> m_parts;
-    std::size_t m_part = 0;
-    std::size_t m_pos = 0;
+    const unsigned char* m_base;
+    std::size_t m_first;        // where the first record starts in the stream
+    std::size_t m_end = 0;      // where the records end
+    std::size_t m_dataEnd = 0;  // where the last record with data ends
+    std::size_t m_bytes = 0;
+    std::size_t m_part = 0;  // the record being read
+    std::size_t m_pos = 0;   // in its data
     ContinuationFlags m_flags = ContinuationFlags::Guess;
+    bool m_codePoints = false;
 };
 
 // The 8-bit (and double-byte) texts of a BIFF5 workbook, in the code page its
@@ -491,6 +531,11 @@ bool isCellRecord(uint16_t type) {
     }
 }
 
+constexpr uint32_t kNoTwin = UINT32_MAX;
+
+const char* const kDamagedStrings =
+    "공유 문자열 표가 손상되었습니다. 표의 마지막 문자열 뒤에 바이트가 남아 있어 문자열이 잘렸을 수 있습니다.";
+
 class XlsBook final : public WorkbookSource {
 public:
     XlsBook(const ReadLimits& limits) : m_limits(limits) {}
@@ -499,64 +544,49 @@ public:
     bool open(const std::string& path, ReadError* error) {
         std::string why;
         if (!m_file.open(path, &why))
-            return setError(error, ReadErrorKind::Damaged, "복합 문서 파일이 손상되었습니다. (" + why + ")");
+            return setError(error, ReadErrorKind::Damaged, "복합 문서 파일이 손상되었습니다. " + why);
         if (m_file.hasStream("EncryptedPackage"))
             return setError(error, ReadErrorKind::Encrypted, "암호로 보호된 통합 문서입니다.");
         m_streamName = m_file.hasStream("Workbook") ? "Workbook" : m_file.hasStream("Book") ? "Book" : "";
         if (m_streamName.empty())
             return setError(error, ReadErrorKind::NotWorkbook, "복합 문서 파일에 통합 문서가 들어 있지 않습니다.");
         if (!loadStream(error)) return false;
-        if (!readGlobals(error)) return false;
-        for (const Sheet& sheet : m_sheets) m_sheetNames.push_back(sheet.name);
-        return true;
+        return readGlobals(error);
     }
 
     bool readSheet(std::size_t index, const RowCallback& onRow, ReadError* error) override;
 
 private:
+    // A sheet of the workbook; its name is in m_sheetNames at the same
+    // index.
     struct Sheet {
-        std::string name;
-        uint32_t offset = 0;
+        uint32_t offset = 0;      // where its records start in the stream
+        uint32_t twin = kNoTwin;  // the first other sheet whose records start there
     };
     // A cell of the sheet being read, in 16 bytes: a sheet holds as many as
-    // its records give (a MULRK gives one for every six bytes).
+    // its records give (a MULRK gives one for every six bytes). A text is
+    // not held but read again from its record when its row is handed over.
     struct Value {
-        enum Kind : uint8_t { Number, Boolean, Error, String, Text, SharedText };
+        enum Kind : uint8_t { Number, Boolean, Error, Text, SharedText };
         uint32_t key = 0;  // row * 256 + column
         uint16_t xf = 0;
         Kind kind = Number;
         union {
             double number = 0;
-            // Text and String: the bytes of the sheet's texts; SharedText:
-            // the index in the shared strings (length unused).
-            struct {
-                uint32_t at;
-                uint32_t length;
-            } text;
+            // Text: where its record starts in the stream (a LABEL or
+            // RSTRING, or the STRING after a formula); SharedText: the
+            // index in the shared strings.
+            uint64_t at;
         };
-    };
-    // The texts of the sheet's cells, one after the other.
-    struct SheetTexts {
-        std::string bytes;
-        // Appends a text for v; false when the sheet's texts pass 4 GiB.
-        bool add(Value* v, std::string_view text) {
-            if (bytes.size() + text.size() > UINT32_MAX) return false;
-            v->text.at = uint32_t(bytes.size());
-            v->text.length = uint32_t(text.size());
-            bytes.append(text);
-            return true;
-        }
-        std::string_view of(const Value& v) const { return std::string_view(bytes).substr(v.text.at, v.text.length); }
     };
 
     // A short string of cch characters starting at p (BIFF8: a flags byte
-    // first), wholly inside one record; BIFF5 strings are kept as their
-    // bytes, for the code page may be named later. Returns the bytes used,
-    // or 0 when the record is too short.
+    // first), wholly inside one record; BIFF5 strings are in the workbook's
+    // code page. Returns the bytes used, or 0 when the record is too short.
     std::size_t readString(const unsigned char* p, std::size_t avail, std::size_t cch, std::string* out) const {
         if (!m_biff8) {
             if (cch > avail) return 0;
-            out->assign(reinterpret_cast<const char*>(p), cch);
+            *out = m_narrow.decode(std::string_view(reinterpret_cast<const char*>(p), cch));
             return cch;
         }
         if (avail < 1) return 0;
@@ -572,7 +602,9 @@ private:
     // A BIFF8 string with a flags byte after its length: its characters,
     // then the formatting runs (4 bytes each) and the phonetic block when
     // the flags say they are there. False when the data ends inside it.
-    static bool readUnicodeString(Continued& in, std::size_t cch, std::string* out, After after) {
+    // *units: its length in UTF-16 code units.
+    static bool readUnicodeString(Continued& in, std::size_t cch, std::string* out, After after,
+                                  std::size_t* units = nullptr) {
         uint8_t flags = 0;
         if (!in.byte(&flags)) return false;
         uint16_t runs = 0;
@@ -584,6 +616,7 @@ private:
         if (!in.characters(cch, flags & 1, &u, trailing, after)) return false;
         if (!in.skip(4 * std::size_t(runs)) || !in.skip(phonetic)) return false;
         *out = text::utf16ToUtf8(u, text::OnError::Replace);
+        if (units) *units = u.size();
         return true;
     }
 
@@ -602,10 +635,35 @@ private:
         return m_biff8 ? readUnicodeString(in, cch, out, after) : readNarrowString(in, cch, out);
     }
 
+    // The text of a LABEL, RSTRING or STRING record, the current record of
+    // `r`, with the CONTINUE records after it, past which `r` moves. False
+    // when the records end inside it.
+    bool recordText(Records& r, std::string* text) const {
+        const uint16_t type = r.type;
+        const std::size_t cch = type == kString || r.size < 8 ? 0 : le16(r.data + 6);
+        Continued in(r);
+        text->clear();
+        if (type == kString) {
+            uint16_t n = 0;
+            return in.u16(&n) && readCellString(in, n, text, After::Nothing);
+        }
+        in.skip(8);
+        return cch == 0 || readCellString(in, cch, text, type == kLabel ? After::Nothing : After::Unknown);
+    }
+
+    // The text of the record at `at`, which the sheet's first reading found
+    // sound.
+    std::string textAt(uint64_t at) const {
+        Records r(m_stream, std::size_t(at));
+        std::string text;
+        if (r.next()) recordText(r, &text);
+        return text;
+    }
+
     bool loadStream(ReadError* error) {
         std::string why;
         if (!m_file.readStream(m_streamName, &m_stream, &why))
-            return setError(error, ReadErrorKind::Damaged, "통합 문서 스트림이 손상되었습니다. (" + why + ")");
+            return setError(error, ReadErrorKind::Damaged, "통합 문서 스트림이 손상되었습니다. " + why);
         return true;
     }
 
@@ -616,30 +674,60 @@ private:
     }
     std::size_t sharedStringCount() const { return m_stringStarts.size() - 1; }
 
-    // The shared strings, from the SST record and its continuations. A table
-    // cut short keeps the strings read before the cut; a cell that names a
-    // string beyond them fails when its sheet is read.
+    // The shared strings, from the SST record and its continuations. Each is
+    // checked against the cell text limit once, here, so that a cell naming
+    // it costs the same whatever its length. A table cut short keeps the
+    // strings read before the cut; a cell that names a string beyond them
+    // fails when its sheet is read.
     //
     // A table is read as the format says first, with a flags byte wherever
     // a string goes on in the next record; when that reading does not end
     // exactly where the table's records end, it is read again as a writer
-    // that leaves the flags bytes out writes it, and when neither does, string
-    // by string as the records around each say.
+    // that leaves the flags bytes out writes it; then as the format says but
+    // with each string's length counting a pair of surrogates as one
+    // character, as a writer (gnumeric) counts the length of a string that
+    // goes on in the next record; and when none does, string by string as
+    // the records around each say. When that last reading reads every
+    // string with bytes left after the last, the table is damaged: a string
+    // may have come out cut, so every cell that names one is refused.
     bool readSharedStrings(Records& r, ReadError* error) {
         const Continued table(r);
-        for (const auto flags : {ContinuationFlags::Format, ContinuationFlags::None, ContinuationFlags::Guess}) {
+        struct Reading {
+            ContinuationFlags flags;
+            bool codePoints;
+        };
+        static constexpr Reading kReadings[] = {{ContinuationFlags::Format, false},
+                                                {ContinuationFlags::None, false},
+                                                {ContinuationFlags::Format, true},
+                                                {ContinuationFlags::Guess, false}};
+        bool reserved = false;
+        for (const Reading& reading : kReadings) {
             Continued in = table;
-            in.setFlags(flags);
+            in.setFlags(reading.flags);
+            in.setCountCodePoints(reading.codePoints);
             m_stringBytes.clear();
             m_stringStarts.assign(1, 0);
+            m_longStrings.clear();
             uint32_t total = 0, unique = 0;
             if (!in.u32(&total) || !in.u32(&unique)) return true;
-            bool whole = true;
+            if (!reserved) {
+                // Room for as many strings as the table can hold (each takes
+                // three bytes at least) and for their text, which takes at
+                // most two bytes of UTF-8 for each byte of the table: the
+                // lists never grow by copying themselves.
+                const std::size_t most = std::min<std::size_t>(unique, table.dataBytes() / 3);
+                m_stringStarts.reserve(most + 1);
+                m_longStrings.reserve(most);
+                m_stringBytes.reserve(std::min(2 * table.dataBytes(), m_limits.maxSharedStringBytes));
+                reserved = true;
+            }
+            bool cut = false;
             for (uint32_t i = 0; i < unique && !in.atEnd(); ++i) {
                 uint16_t cch = 0;
                 std::string text;
-                if (!in.u16(&cch) || !readUnicodeString(in, cch, &text, After::NextString)) {
-                    whole = false;
+                std::size_t units = 0;
+                if (!in.u16(&cch) || !readUnicodeString(in, cch, &text, After::NextString, &units)) {
+                    cut = true;
                     break;
                 }
                 if (sharedStringCount() >= m_limits.maxSharedStrings ||
@@ -648,8 +736,10 @@ private:
                     return setError(error, ReadErrorKind::TooLarge, "공유 문자열이 너무 많습니다.");
                 m_stringBytes += text;
                 m_stringStarts.push_back(uint32_t(m_stringBytes.size()));
+                m_longStrings.push_back(units > m_limits.maxCellChars);
             }
-            if (whole && in.atEnd()) break;
+            m_damagedStrings = !cut && !in.atEnd();
+            if (!cut && !m_damagedStrings) break;
         }
         return true;
     }
@@ -659,44 +749,72 @@ private:
         if (!r.next() || r.type != kBof || r.size < 4)
             return setError(error, ReadErrorKind::Damaged, "통합 문서 스트림이 통합 문서로 시작하지 않습니다.");
         m_biff8 = le16(r.data) >= 0x0600;
-        std::map<int, std::string> codes;
-        std::vector<int> xfFormats;
-        bool sst = false;
+        const std::size_t first = r.position();
+        // A first look over the workbook's records: whether it is encrypted,
+        // its code page (BIFF5 texts are in it, and it may come after some
+        // of them), and how many sheets and cell formats it lists, so that
+        // their lists are made just as long as they need to be.
         int codePage = 1252;  // Windows Latin 1 when the workbook names none
+        std::size_t sheets = 0, xfs = 0;
         while (r.next() && r.type != kEof) {
             switch (r.type) {
                 case kFilePass:
                     return setError(error, ReadErrorKind::Encrypted, "암호로 보호된 통합 문서입니다.");
-                case kDateMode:
-                    if (r.size >= 2) m_date1904 = le16(r.data) == 1;
-                    break;
                 case kCodePage:
                     if (r.size >= 2) codePage = le16(r.data);
                     break;
+                case kBoundSheet:
+                    ++sheets;
+                    break;
+                case kXf:
+                    ++xfs;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (!m_biff8 && !m_narrow.open(codePage))
+            return setError(error, ReadErrorKind::Unsupported,
+                            "통합 문서의 코드 페이지 " + std::to_string(codePage) + "은(는) 읽을 수 없는 코드 페이지입니다.");
+        m_sheets.reserve(sheets);
+        m_sheetNames.reserve(sheets);
+        std::vector<uint16_t> xfFormats;
+        xfFormats.reserve(xfs);
+        // For each number format identifier: whether the workbook gives a
+        // code for it, and whether that code shows a date.
+        std::vector<bool> coded(0x10000), dated(0x10000);
+        bool sst = false;
+        Records g(m_stream, first);
+        while (g.next() && g.type != kEof) {
+            switch (g.type) {
+                case kDateMode:
+                    if (g.size >= 2) m_date1904 = le16(g.data) == 1;
+                    break;
                 case kFormat: {
-                    if (r.size < 3) break;
-                    const int id = le16(r.data);
+                    if (g.size < 3) break;
+                    const int id = le16(g.data);
                     std::string code;
-                    if (m_biff8 && r.size >= 5)
-                        readString(r.data + 4, r.size - 4u, le16(r.data + 2), &code);
+                    if (m_biff8 && g.size >= 5)
+                        readString(g.data + 4, g.size - 4u, le16(g.data + 2), &code);
                     else if (!m_biff8)
-                        readString(r.data + 3, r.size - 3u, r.data[2], &code);
-                    codes[id] = code;
+                        readString(g.data + 3, g.size - 3u, g.data[2], &code);
+                    coded[std::size_t(id)] = true;
+                    dated[std::size_t(id)] = isDateFormat(id, code);
                     break;
                 }
                 case kXf:
-                    if (r.size >= 4) xfFormats.push_back(le16(r.data + 2));
+                    if (g.size >= 4) xfFormats.push_back(le16(g.data + 2));
                     break;
                 case kBoundSheet: {
-                    Sheet sheet;
-                    if (r.size < 8 || !readString(r.data + 7, r.size - 7u, r.data[6], &sheet.name))
+                    std::string name;
+                    if (g.size < 8 || !readString(g.data + 7, g.size - 7u, g.data[6], &name))
                         return setError(error, ReadErrorKind::Damaged, "통합 문서의 시트 목록이 손상되었습니다.");
-                    sheet.offset = le32(r.data);
-                    m_sheets.push_back(std::move(sheet));
+                    m_sheets.push_back({le32(g.data), kNoTwin});
+                    m_sheetNames.push_back(std::move(name));
                     break;
                 }
                 case kSst:
-                    if (!sst && m_biff8 && !readSharedStrings(r, error)) return false;
+                    if (!sst && m_biff8 && !readSharedStrings(g, error)) return false;
                     sst = true;
                     break;
                 default:
@@ -704,42 +822,69 @@ private:
             }
         }
         // A sheet's records come after the workbook's own.
-        m_globalsEnd = r.position();
-        // BIFF5 texts are in the workbook's code page, which may come after
-        // some of them.
-        if (!m_biff8) {
-            if (!m_narrow.open(codePage))
-                return setError(error, ReadErrorKind::Unsupported,
-                                "통합 문서의 코드 페이지 " + std::to_string(codePage) + "은(는) 읽을 수 없는 코드 페이지입니다.");
-            for (Sheet& sheet : m_sheets) sheet.name = m_narrow.decode(sheet.name);
-            for (auto& [id, code] : codes) code = m_narrow.decode(code);
-        }
-        for (int id : xfFormats) {
-            const auto it = codes.find(id);
-            m_dateXf.push_back(isDateFormat(id, it == codes.end() ? std::string_view() : std::string_view(it->second)));
-        }
+        m_globalsEnd = g.position();
+        m_dateXf.reserve(xfFormats.size());
+        for (const uint16_t id : xfFormats) m_dateXf.push_back(coded[id] ? bool(dated[id]) : isDateFormat(id, {}));
+        findTwins();
         return true;
+    }
+
+    // Sheets whose records start at the same place: each names the first
+    // other one (in the workbook's order), found once for all sheets.
+    void findTwins() {
+        std::vector<uint32_t> byOffset(m_sheets.size());
+        std::iota(byOffset.begin(), byOffset.end(), 0u);
+        std::sort(byOffset.begin(), byOffset.end(), [&](uint32_t a, uint32_t b) {
+            return m_sheets[a].offset != m_sheets[b].offset ? m_sheets[a].offset < m_sheets[b].offset : a < b;
+        });
+        for (std::size_t i = 0; i < byOffset.size();) {
+            std::size_t end = i + 1;
+            while (end < byOffset.size() && m_sheets[byOffset[end]].offset == m_sheets[byOffset[i]].offset) ++end;
+            if (end - i > 1) {
+                m_sheets[byOffset[i]].twin = byOffset[i + 1];
+                for (std::size_t k = i + 1; k < end; ++k) m_sheets[byOffset[k]].twin = byOffset[i];
+            }
+            i = end;
+        }
+    }
+
+    // How many cells the records of the sheet starting at `offset` give at
+    // most, so that the list that holds them is made just that long.
+    std::size_t countValues(std::size_t offset) const {
+        Records r(m_stream, offset);
+        std::size_t n = 0;
+        int depth = 0;
+        while (r.next()) {
+            if (r.type == kBof) {
+                ++depth;
+            } else if (r.type == kEof) {
+                if (--depth <= 0) break;
+            } else if (depth == 1 && isCellRecord(r.type) && r.type != kBlank && r.type != kMulBlank) {
+                n += r.type == kMulRk ? (r.size >= 6 ? (r.size - 6u) / 6 : 0) : 1;
+            }
+        }
+        return n;
     }
 
     // Every cell of the sheet, keyed by place; later records for a place
     // win.
-    bool readValues(std::size_t index, std::vector<Value>* values, SheetTexts* texts, ReadError* error) const {
+    bool readValues(std::size_t index, std::vector<Value>* values, ReadError* error) const {
         const Sheet& sheet = m_sheets[index];
-        const std::string where = "시트 \"" + sheet.name + "\"";
+        const std::string where = "시트 \"" + m_sheetNames[index] + "\"";
         // The sheet's records start after the workbook's own, at a place no
         // other sheet names: a sheet read from another's records would show
         // that sheet's cells as its own.
         if (sheet.offset < m_globalsEnd)
             return setError(error, ReadErrorKind::Damaged,
                             where + "의 레코드 위치가 시트가 아닌 통합 문서 자체의 레코드를 가리킵니다.");
-        for (std::size_t i = 0; i < m_sheets.size(); ++i)
-            if (i != index && m_sheets[i].offset == sheet.offset)
-                return setError(error, ReadErrorKind::Damaged,
-                                where + "의 레코드 위치가 시트 \"" + m_sheets[i].name + "\"의 레코드 위치와 같습니다.");
+        if (sheet.twin != kNoTwin)
+            return setError(error, ReadErrorKind::Damaged,
+                            where + "의 레코드 위치가 시트 \"" + m_sheetNames[sheet.twin] + "\"의 레코드 위치와 같습니다.");
         Records r(m_stream, sheet.offset);
         if (!r.next() || r.type != kBof || (r.size >= 4 && le16(r.data + 2) == kGlobalsSubstream))
             return setError(error, ReadErrorKind::Damaged,
                             where + "의 레코드가 통합 문서가 가리키는 곳에서 시작하지 않습니다.");
+        values->reserve(countValues(sheet.offset));
         auto cellError = [&](unsigned row, unsigned col, const std::string& why) {
             return setError(error, ReadErrorKind::Damaged,
                             where + "의 " + cellName(row, col) + " 셀을 읽을 수 없습니다. " + why);
@@ -748,9 +893,6 @@ private:
             return setError(error, ReadErrorKind::TooLarge,
                             where + "의 " + cellName(row, col) + " 셀의 내용이 " +
                                 std::to_string(m_limits.maxCellChars) + "자보다 깁니다.");
-        };
-        auto textsTooLarge = [&] {
-            return setError(error, ReadErrorKind::TooLarge, where + "의 문자열이 너무 많습니다.");
         };
         // A cell record's place and format; false (with the message) when the
         // record is too short for them or the column is beyond the last.
@@ -763,13 +905,6 @@ private:
             v->xf = le16(r.data + 4);
             return true;
         };
-        auto addText = [&](Value v, std::string_view text) {
-            if (tooLong(text)) return tooLongError(v.key / kXlsMaxColumns, v.key % kXlsMaxColumns);
-            v.kind = Value::Text;
-            if (!texts->add(&v, text)) return textsTooLarge();
-            values->push_back(v);
-            return true;
-        };
         int depth = 1;  // charts embedded in a sheet bring their own BOF..EOF
         // A formula whose text result is to come in the STRING record after
         // it, before any other cell (its shared or array formula may come
@@ -777,9 +912,9 @@ private:
         std::ptrdiff_t pendingString = -1;
         auto missingString = [&] {
             const Value& f = (*values)[std::size_t(pendingString)];
-            return cellError(f.key / kXlsMaxColumns, f.key % kXlsMaxColumns,
-                             "수식 결과의 문자열이 없습니다.");
+            return cellError(f.key / kXlsMaxColumns, f.key % kXlsMaxColumns, "수식 결과의 문자열이 없습니다.");
         };
+        std::string text;  // a text cell's text, read to check it
         while (depth > 0 && r.next()) {
             if (pendingString >= 0 && (isCellRecord(r.type) || r.type == kBof || r.type == kEof)) return missingString();
             if (r.type == kBof) {
@@ -832,7 +967,8 @@ private:
                         v.number = leDouble(res);
                         values->push_back(v);
                     } else if (res[0] == 0) {
-                        v.kind = Value::String;
+                        v.kind = Value::Text;
+                        v.at = 0;  // the STRING record's place, once it comes
                         pendingString = std::ptrdiff_t(values->size());
                         values->push_back(v);
                     } else if (res[0] == 1) {
@@ -843,7 +979,10 @@ private:
                         v.kind = Value::Error;
                         v.number = res[2];
                         values->push_back(v);
-                    }  // 3: an empty text, which is no cell text
+                    } else if (res[0] != 3) {  // 3: an empty text, which is no cell text
+                        return cellError(le16(r.data), le16(r.data + 2),
+                                         "수식 결과의 종류 " + std::to_string(res[0]) + "을(를) 알 수 없습니다.");
+                    }
                     break;
                 }
                 case kString: {
@@ -852,13 +991,9 @@ private:
                     pendingString = -1;
                     const unsigned row = f.key / kXlsMaxColumns;
                     const unsigned col = f.key % kXlsMaxColumns;
-                    std::string text;
-                    Continued in(r);
-                    uint16_t cch = 0;
-                    if (!in.u16(&cch) || !readCellString(in, cch, &text, After::Nothing))
-                        return cellError(row, col, "수식 결과의 문자열이 잘려 있습니다.");
+                    f.at = r.start;
+                    if (!recordText(r, &text)) return cellError(row, col, "수식 결과의 문자열이 잘려 있습니다.");
                     if (tooLong(text)) return tooLongError(row, col);
-                    if (!texts->add(&f, text)) return textsTooLarge();
                     break;
                 }
                 case kLabel:
@@ -869,26 +1004,24 @@ private:
                     // over.
                     if (!place(8, &v)) return false;
                     const unsigned row = le16(r.data), col = le16(r.data + 2);
-                    const std::size_t cch = le16(r.data + 6);
-                    const After after = r.type == kLabel ? After::Nothing : After::Unknown;
-                    std::string text;
-                    Continued in(r);
-                    in.skip(8);
-                    if (cch > 0 && !readCellString(in, cch, &text, after))
-                        return cellError(row, col, "셀의 문자열이 레코드보다 깁니다.");
-                    if (!addText(v, text)) return false;
+                    v.kind = Value::Text;
+                    v.at = r.start;
+                    if (!recordText(r, &text)) return cellError(row, col, "셀의 문자열이 레코드보다 깁니다.");
+                    if (tooLong(text)) return tooLongError(row, col);
+                    values->push_back(v);
                     break;
                 }
                 case kLabelSst: {
                     if (!place(10, &v)) return false;
+                    const unsigned row = le16(r.data), col = le16(r.data + 2);
                     const uint32_t isst = le32(r.data + 6);
+                    if (m_damagedStrings) return cellError(row, col, kDamagedStrings);
                     if (isst >= sharedStringCount())
-                        return cellError(le16(r.data), le16(r.data + 2),
+                        return cellError(row, col,
                                          "공유 문자열 " + std::to_string(isst) + "번이 통합 문서에 없습니다.");
-                    if (tooLong(sharedString(isst))) return tooLongError(le16(r.data), le16(r.data + 2));
+                    if (m_longStrings[isst]) return tooLongError(row, col);
                     v.kind = Value::SharedText;
-                    v.text.at = isst;
-                    v.text.length = 0;
+                    v.at = isst;
                     values->push_back(v);
                     break;
                 }
@@ -908,27 +1041,33 @@ private:
         if (depth > 0)
             return setError(error, ReadErrorKind::Damaged,
                             where + "의 레코드가 끝나기 전에 통합 문서 스트림이 끝납니다.");
-        std::stable_sort(values->begin(), values->end(), [](const Value& a, const Value& b) { return a.key < b.key; });
         return true;
     }
 
-    std::string valueText(const Value& v, const SheetTexts& texts) const {
+    // A cell's text. A shared string is handed over where it lies; the
+    // other texts are made for the row and kept in `texts` while it is
+    // handed over.
+    std::string_view valueText(const Value& v, std::deque<std::string>* texts) const {
         switch (v.kind) {
             case Value::Boolean:
                 return booleanText(v.number != 0);
             case Value::Error:
                 return errorText(unsigned(v.number));
-            case Value::Text:
-            case Value::String:
-                return std::string(texts.of(v));
             case Value::SharedText:
-                return std::string(sharedString(v.text.at));
+                return sharedString(uint32_t(v.at));
+            case Value::Text:
+                return keep(texts, textAt(v.at));
             case Value::Number:
                 break;
         }
         if (v.xf < m_dateXf.size() && m_dateXf[v.xf])
-            if (auto date = serialDateText(v.number, m_date1904)) return *date;
-        return formatNumber(v.number);
+            if (auto date = serialDateText(v.number, m_date1904)) return keep(texts, std::move(*date));
+        return keep(texts, formatNumber(v.number));
+    }
+    static std::string_view keep(std::deque<std::string>* texts, std::string text) {
+        text.shrink_to_fit();  // a row of long texts holds no more than they take
+        texts->push_back(std::move(text));
+        return texts->back();
     }
 
     const ReadLimits& m_limits;
@@ -943,28 +1082,48 @@ private:
     // m_stringStarts[i] to m_stringStarts[i + 1].
     std::string m_stringBytes;
     std::vector<uint32_t> m_stringStarts{0};
-    std::vector<bool> m_dateXf;  // by XF index
+    std::vector<bool> m_longStrings;  // beyond the cell text limit
+    bool m_damagedStrings = false;    // bytes left after the table's last string
+    std::vector<bool> m_dateXf;       // by XF index
 };
 
 bool XlsBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError* error) {
     std::vector<Value> values;
-    SheetTexts texts;
-    if (!readValues(index, &values, &texts, error)) return false;
+    if (!readValues(index, &values, error)) return false;
+    if (values.size() > UINT32_MAX)
+        return setError(error, ReadErrorKind::TooLarge, "시트 \"" + m_sheetNames[index] + "\"의 셀이 너무 많습니다.");
+
+    // The cells by place, the later of two records for one place after the
+    // earlier. A sheet's records mostly come in that order already; else
+    // the order is a list of indexes (4 bytes a cell, sorted in place, where
+    // a stable sort of the cells would take a copy of them).
+    const auto byPlace = [](const Value& a, const Value& b) { return a.key < b.key; };
+    std::vector<uint32_t> order;
+    if (!std::is_sorted(values.begin(), values.end(), byPlace)) {
+        order.resize(values.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return values[a].key != values[b].key ? values[a].key < values[b].key : a < b;
+        });
+    }
+    const auto at = [&](std::size_t i) -> const Value& { return order.empty() ? values[i] : values[order[i]]; };
 
     SheetRow row;
     row.row = -1;
+    std::deque<std::string> texts;  // the row's texts that are not shared strings
     for (std::size_t i = 0; i < values.size(); ++i) {
         // The last record given for the place.
-        if (i + 1 < values.size() && values[i + 1].key == values[i].key) continue;
-        const Value& v = values[i];
+        if (i + 1 < values.size() && at(i + 1).key == at(i).key) continue;
+        const Value& v = at(i);
         const int r = int(v.key / kXlsMaxColumns);
         if (r != row.row) {
             if (!row.cells.empty() && !onRow(row)) return true;
             row.row = r;
             row.cells.clear();
+            texts.clear();
         }
-        std::string text = valueText(v, texts);
-        if (!text.empty()) row.cells.push_back({int(v.key % kXlsMaxColumns), std::move(text)});
+        const std::string_view text = valueText(v, &texts);
+        if (!text.empty()) row.cells.push_back({int(v.key % kXlsMaxColumns), text});
     }
     if (!row.cells.empty()) onRow(row);
     return true;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <map>
 
 namespace velt::xlsx {
@@ -549,6 +550,10 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
     enum class Type { Number, Shared, Inline, Str, Bool, Error, Date } type = Type::Number;
     QString value;
 
+    // The row's texts that are not shared strings (cells hand over a shared
+    // string where the pool holds it); a deque, so that a text stays where
+    // it is while later ones are added.
+    std::deque<std::string> rowTexts;
     auto finishCell = [&]() -> bool {
         std::string text;
         switch (type) {
@@ -558,8 +563,11 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
                 if (!parseInt(value, &i) || i < 0 || std::size_t(i) >= m_strings.size())
                     return setError(error, ReadErrorKind::Damaged,
                                     where(rowIndex, col) + "이 가리키는 공유 문자열이 없습니다.");
-                text = m_strings.at(std::size_t(i));
-                break;
+                const std::string_view shared = m_strings.at(std::size_t(i));
+                if (shared.empty()) return true;
+                if (!row.cells.empty() && row.cells.back().column >= col) sorted = false;
+                row.cells.push_back({col, shared});
+                return true;
             }
             case Type::Inline:
             case Type::Str:
@@ -593,7 +601,8 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
         }
         if (text.empty()) return true;
         if (!row.cells.empty() && row.cells.back().column >= col) sorted = false;
-        row.cells.push_back({col, std::move(text)});
+        rowTexts.push_back(std::move(text));
+        row.cells.push_back({col, rowTexts.back()});
         return true;
     };
 
@@ -651,6 +660,7 @@ bool XlsxBook::readSheet(std::size_t index, const RowCallback& onRow, ReadError*
                 rowIndex = int(number - 1);
                 row.row = rowIndex;
                 row.cells.clear();
+                rowTexts.clear();
                 sorted = true;
                 col = -1;
                 inRow = true;

@@ -12,7 +12,9 @@ out, for the reader's tests and as seeds of its fuzz targets:
                       once made the reader hold gigabytes or lose cells with
                       no message;
   ../fuzz/xls_stream/ the workbook stream of each file above, as the
-                      xls_stream fuzz target takes its input.
+                      xls_stream fuzz target takes its input, and floods of
+                      records that its replay checks against the reader's
+                      bound on memory.
 
 The expected cells are in the reader's test. Run by hand when this script
 changes; the files are kept in the repository."""
@@ -335,6 +337,24 @@ stream = bytearray(b.stream())
 struct.pack_into("<I", stream, stream.index(struct.pack("<H", 0x0085)) + 4, 0)
 write("damaged", "sheet_offset_zero.xls", bytes(stream))
 
+# A shared-string table with bytes left after its last string: it declares
+# one string of three characters, "abc", and "def" follows, as a string
+# whose length was damaged leaves it. No reading of the table ends at its
+# end; a cell naming the string must not arrive as "abc".
+b = Book(biff=8, codepage=1200)
+sst = struct.pack("<II", 1, 1) + struct.pack("<HB", 3, 0) + b"abc" + b"def"
+b.globals.append(rec(0x00FC, sst))
+b.sheets.append(("Sheet1", [b.label("A1", "first"), b.labelsst("A2", 0)]))
+write("damaged", "sst_bytes_after_last_string.xls", b.stream())
+
+# A formula whose cached result is of a kind the format does not have: the
+# marker 0xFFFF, then the kind byte 4.
+b = Book(biff=8, codepage=1200)
+formula = bytearray(b.formula("A2", True))
+formula[4 + 6] = 4  # the result's kind byte, after the record header and the cell's place
+b.sheets.append(("Sheet1", [b.label("A1", "first"), bytes(formula), b.number("A3", 3)]))
+write("damaged", "formula_result_unknown_kind.xls", b.stream())
+
 # A BIFF5 workbook in a code page no converter knows.
 b = Book(biff=5, codepage=1252)
 b.sheets.append(("Sheet1", [b.label("A1", "text")]))
@@ -355,6 +375,38 @@ directory = (dir_entry("Root Entry", 5, END, 0, child=1) + dir_entry("Workbook",
              dir_entry("", 0, FREE, 0) + dir_entry("", 0, FREE, 0))
 body = (bytes(512) + directory + stream).ljust(64 * 1024 - 512, b"\0")
 write("damaged", "fat_sector_repeated.xls", b"", bytes(header) + body)
+
+# ------------------------------------------------------------------ floods
+
+# Floods of records of 192 KiB, seeds of the xls_stream target only (its
+# replay checks the reader's peak heap against the decoder's bound): a list
+# of sheets of 12 bytes a sheet, empty CONTINUE records after the shared
+# strings and after a text cell, and Excel 95 texts of euro signs (one byte
+# in code page 1252, three in UTF-8). Each once made the reader hold 9 to
+# 11 times the file.
+FLOOD = 192 * 1024
+floods = {}
+b = Book(biff=8, codepage=1200)
+b.sheets.append(("Sheet1", [b.label("A1", "x")]))
+stream = b.stream()
+at = stream.index(rec(EOF, b""))
+floods["flood_sheet_list.bin"] = (stream[:at] + rec(0x0085, struct.pack("<IBBBB", 1, 0, 0, 0, 0)) * (FLOOD // 12) +
+                                  stream[at:])
+# (the sheet's offset now points into the flood: the sheet is refused, the
+# flood is still held)
+b = Book(biff=8, codepage=1200)
+b.globals.append(rec(0x00FC, struct.pack("<IIHB", 1, 1, 3, 0) + b"abc") + rec(CONTINUE, b"") * (FLOOD // 4))
+b.sheets.append(("Sheet1", [b.labelsst("A1", 0)]))
+floods["flood_continue_after_sst.bin"] = b.stream()
+b = Book(biff=8, codepage=1200)
+b.sheets.append(("Sheet1", [b.label("A1", "x") + rec(CONTINUE, b"") * (FLOOD // 4), b.label("A2", "y")]))
+floods["flood_continue_after_text.bin"] = b.stream()
+b = Book(biff=5, codepage=1252)
+b.sheets.append(("Sheet1", [rec(0x0204, struct.pack("<HHHH", r, 0, 0, 2072) + b"\x80" * 2072)
+                            for r in range(FLOOD // 2084)]))
+floods["flood_biff5_euro_texts.bin"] = b.stream()
+for name, stream in floods.items():
+    open(os.path.join(seeds, name), "wb").write(stream)
 
 for (folder, name), (stream, container) in sorted(files.items()):
     open(os.path.join(here, folder, name), "wb").write(container)

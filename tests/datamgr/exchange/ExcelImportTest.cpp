@@ -444,7 +444,11 @@ TEST_F(ExcelImportTest, BadInputIsReportedAndNothingIsStaged) {
          [] {
              return (fs::path(VELT_TEST_DATA_DIR) / "xlsx" / "damaged" / "labelsst_index_beyond.xls").string();
          },
-         kOpening + "파일이 손상되었습니다.\n시트 \"Sheet1\"의 B2 셀을 읽을 수 없습니다.", velt::forms::vbCritical},
+         // The reader's reason names the file, the sheet and the cell.
+         kOpening +
+             "파일이 손상되었습니다.\n\"labelsst_index_beyond.xls\" 파일의 시트 \"Sheet1\"의 B2 셀을 읽을 수 "
+             "없습니다.",
+         velt::forms::vbCritical},
         {"malformed XML", sheetPart("malformed.xlsx", sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x")),
          kOpening + "파일이 손상되었습니다.", velt::forms::vbCritical},
         {"a row beyond the format's limit",

@@ -1,3 +1,4 @@
+#include "fuzz/LegacyWorkbook.h"
 #include "platform/xlsx/CellText.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "platform/xlsx/WorkbookWriter.h"
@@ -7,6 +8,7 @@
 #include <minizip/zip.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
+#include <QString>
 
 #include <atomic>
 #include <cstdlib>
@@ -25,9 +27,11 @@ using namespace velt::xlsx;
 namespace {
 std::atomic<std::size_t> gHeldBytes{0};
 std::atomic<std::size_t> gPeakBytes{0};
+std::atomic<std::size_t> gAllocatedBytes{0};  // every allocation, freed or not
 
 void* counted(void* p) {
     if (!p) throw std::bad_alloc();
+    gAllocatedBytes += malloc_usable_size(p);
     const std::size_t held = gHeldBytes += malloc_usable_size(p);
     for (std::size_t peak = gPeakBytes; held > peak && !gPeakBytes.compare_exchange_weak(peak, held);) {
     }
@@ -46,6 +50,15 @@ std::size_t peakBytesOf(F f) {
     gPeakBytes = before;
     f();
     return gPeakBytes - before;
+}
+
+// Bytes allocated by f() in all, however soon freed: the work of copying
+// texts, counted without a clock.
+template <class F>
+std::size_t allocatedBytesOf(F f) {
+    const std::size_t before = gAllocatedBytes;
+    f();
+    return gAllocatedBytes - before;
 }
 }  // namespace
 
@@ -398,9 +411,22 @@ TEST_F(WorkbookReaderTest, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(reader.sheetNames(), (std::vector<std::string>{"First", "Sheet1"}));
     EXPECT_FALSE(reader.uses1904Dates());
 
-    std::vector<SheetRow> rows;
+    // The texts are valid while the callback runs: the rows are kept as
+    // copies.
+    struct KeptRow {
+        int row;
+        std::map<int, std::string> texts;
+        std::string text(int column) const {
+            const auto it = texts.find(column);
+            return it == texts.end() ? std::string() : it->second;
+        }
+    };
+    std::vector<KeptRow> rows;
     ASSERT_TRUE(reader.readSheet("Sheet1", [&](const SheetRow& r) {
-        rows.push_back(r);
+        KeptRow kept{r.row, {}};
+        for (const SheetCell& c : r.cells) kept.texts[c.column] = std::string(c.text);
+        EXPECT_EQ(kept.text(0), r.text(0));
+        rows.push_back(std::move(kept));
         return true;
     })) << reader.error().message;
     ASSERT_EQ(rows.size(), 3u);
@@ -875,14 +901,15 @@ TEST_F(WorkbookReaderTest, LegacyWorkbooksWrittenByTheFormatsRulesArriveCellForC
 
 // Files built to the format's rules but wrong in one place (make_legacy.py):
 // each once lost cells with no message, read one sheet's cells as
-// another's, or read texts in the wrong code page. Now the sheet does not
-// read, and the message names the sheet and the cell, or the file.
+// another's, handed over a cut text, or read texts in the wrong code page.
+// Now the sheet does not read, and the message names the file, and the
+// sheet and the cell where it can; its causes are Korean too.
 TEST_F(WorkbookReaderTest, CraftedLegacyWorkbooksAreRefusedNamingTheSheetAndCell) {
     struct Case {
         const char* file;
         const char* sheet;  // nullptr: the file does not open
         ReadErrorKind kind;
-        std::string said;   // the whole message after the file's name (open) or all of it (sheet)
+        std::string said;  // the whole message after the file's name
     } cases[] = {
         {"cell_past_stream_end.xls", "Sheet1", ReadErrorKind::Damaged,
          "시트 \"Sheet1\"의 A3 셀을 읽을 수 없습니다. 셀 레코드가 통합 문서 스트림의 끝을 넘습니다."},
@@ -900,10 +927,18 @@ TEST_F(WorkbookReaderTest, CraftedLegacyWorkbooksAreRefusedNamingTheSheetAndCell
          "시트 \"Sheet2\"의 레코드 위치가 시트 \"Sheet1\"의 레코드 위치와 같습니다."},
         {"sheet_offset_zero.xls", "Sheet1", ReadErrorKind::Damaged,
          "시트 \"Sheet1\"의 레코드 위치가 시트가 아닌 통합 문서 자체의 레코드를 가리킵니다."},
+        // Bytes left after the shared-string table's last string: the
+        // string may be cut ("abc" of "abcdef"), so it is not handed over.
+        {"sst_bytes_after_last_string.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 A2 셀을 읽을 수 없습니다. 공유 문자열 표가 손상되었습니다. 표의 마지막 문자열 뒤에 "
+         "바이트가 남아 있어 문자열이 잘렸을 수 있습니다."},
+        // A formula's cached result of a kind the format does not have.
+        {"formula_result_unknown_kind.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 A2 셀을 읽을 수 없습니다. 수식 결과의 종류 4을(를) 알 수 없습니다."},
         {"biff5_unknown_code_page.xls", nullptr, ReadErrorKind::Unsupported,
          "통합 문서의 코드 페이지 12345은(는) 읽을 수 없는 코드 페이지입니다."},
         {"fat_sector_repeated.xls", nullptr, ReadErrorKind::Damaged,
-         "복합 문서 파일이 손상되었습니다. (a sector chain visits a sector twice)"},
+         "복합 문서 파일이 손상되었습니다. 섹터 체인이 같은 섹터를 두 번 지납니다."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + (c.sheet ? c.sheet : ""));
@@ -913,7 +948,7 @@ TEST_F(WorkbookReaderTest, CraftedLegacyWorkbooksAreRefusedNamingTheSheetAndCell
         EXPECT_FALSE(read.ok);
         EXPECT_EQ(read.error.kind, c.kind) << read.error.message;
         if (c.sheet) {
-            EXPECT_EQ(read.error.message, c.said);
+            EXPECT_EQ(read.error.message, "\"" + std::string(c.file) + "\" 파일의 " + c.said);
         } else {
             EXPECT_EQ(read.error.message, "\"" + std::string(c.file) + "\" 파일을 통합 문서로 읽을 수 없습니다. " + c.said);
         }
@@ -923,13 +958,16 @@ TEST_F(WorkbookReaderTest, CraftedLegacyWorkbooksAreRefusedNamingTheSheetAndCell
 
 // A compound file that names one all-zero sector as every sector of its
 // allocation table sends every chain round that sector. The reader follows
-// each sector of a chain once, so what it holds stays a small multiple of
-// the file's size (once it held some 110 times the size of this file, and
-// gigabytes for a file of a megabyte); so does reading a sound workbook.
+// each sector of a chain once, so what it holds stays within its bound (once
+// it held some 110 times the size of this file, and gigabytes for a file of
+// a megabyte); so does reading every other workbook of the tests, sound or
+// damaged.
 TEST_F(WorkbookReaderTest, TheReaderHoldsASmallMultipleOfTheFilesSize) {
-    for (const fs::path& file : {kXlsxData / "damaged" / "fat_sector_repeated.xls",
-                                 kXlsxData / "legacy" / "biff5_continued_text.xls",
-                                 kXlsxData / "mixed_scripts_libreoffice.xls"}) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(kXlsxData))
+        if (e.path().extension() == ".xls") files.push_back(e.path());
+    ASSERT_GT(files.size(), 20u);
+    for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::size_t size = fs::file_size(file);
         std::size_t rows = 0;
@@ -938,11 +976,222 @@ TEST_F(WorkbookReaderTest, TheReaderHoldsASmallMultipleOfTheFilesSize) {
             if (reader.open(file.string()))
                 reader.readSheet(reader.sheetNames().at(0), [&](const SheetRow&) { return ++rows > 0; });
         });
-        EXPECT_LE(peak, 6 * size) << peak << " bytes held for a file of " << size;
-        if (file.filename() != "fat_sector_repeated.xls") {
+        EXPECT_LE(peak, kXlsPeakPerFileByte * size + kXlsPeakAllowance) << peak << " bytes held for a file of " << size;
+        if (file.filename() == "mixed_scripts_libreoffice.xls" || file.filename() == "biff5_continued_text.xls") {
             EXPECT_GT(rows, 0u);
         }
     }
+}
+
+// ------------------------------------------------ legacy workbooks in code
+
+using velt::fuzz::kContinueRecord;
+using velt::fuzz::label5;
+using velt::fuzz::label8;
+using velt::fuzz::labelSst;
+using velt::fuzz::le16s;
+using velt::fuzz::le32s;
+using velt::fuzz::LegacyStream;
+using velt::fuzz::record;
+using velt::fuzz::sharedStringTable;
+
+std::string utf8Of(const std::u16string& text) {
+    return QString::fromStdU16String(text).toStdString();
+}
+
+// A long shared string named by many cells: each cell is handed the string
+// where the reader holds it, so that reading costs what the cells' records
+// take, whatever the string's length. Once every cell's text was checked
+// and copied: a file of 1.1 MB of such cells took a minute to read, one of
+// 16 MB two, with the progress standing still. Counted as the bytes the
+// reading allocates in all (a copy for every cell would be some 390 MB
+// here), and as where the texts lie.
+TEST_F(WorkbookReaderTest, CellsNamingOneLongSharedStringCostOnlyTheirRecords) {
+    const std::u16string longText(32767, u'가');
+    const std::string utf8 = utf8Of(longText);
+    constexpr unsigned kCells = 4000;
+
+    LegacyStream legacy;
+    legacy.globals = sharedStringTable({longText});
+    std::string cells;
+    for (unsigned r = 0; r < kCells; ++r) cells += labelSst(r, 0, 0);
+    legacy.sheets.push_back({"Sheet1", cells});
+    writeFile(path("long.xls"), velt::fuzz::compoundFile(legacy.stream()));
+    HandMade book;
+    book.sharedStrings = "<si><t>" + utf8 + "</t></si>";
+    for (unsigned r = 1; r <= kCells; ++r)
+        book.rows +=
+            "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" t=\"s\"><v>0</v></c></row>";
+
+    for (const std::string& file : {path("long.xls"), handMade(book, "long.xlsx")}) {
+        SCOPED_TRACE(file);
+        unsigned rows = 0;
+        bool read = false, onePlace = true;
+        const char* first = nullptr;
+        const std::size_t allocated = allocatedBytesOf([&] {
+            WorkbookReader reader;
+            ASSERT_TRUE(reader.open(file)) << reader.error().message;
+            read = reader.readSheet("Sheet1", [&](const SheetRow& row) {
+                const std::string_view text = row.text(0);
+                if (rows++ == 0) {
+                    EXPECT_TRUE(text == utf8) << "the text differs";
+                    first = text.data();
+                }
+                onePlace = onePlace && text.data() == first && text.size() == utf8.size();
+                return true;
+            });
+            EXPECT_TRUE(read) << reader.error().message;
+        });
+        EXPECT_EQ(rows, kCells);
+        EXPECT_TRUE(onePlace) << "a cell was handed a copy of the string";
+        EXPECT_LT(allocated, kCells / 10 * utf8.size()) << "bytes allocated: " << allocated;
+    }
+}
+
+// Floods of records of a few MB each. The first four once made the reader
+// hold 9 to 11 times the file (a list of sheets of 12 bytes a sheet; empty
+// CONTINUE records after the shared strings or after a text cell; Excel 95
+// texts whose characters take three bytes each in UTF-8); the others go
+// near the bound in other ways (cells of six bytes each, out of order;
+// shared strings that double in UTF-8, or take nothing; number formats).
+// Opening the file and reading its sheet, the reader holds no more than
+// WorkbookReader.h says, and the sheet arrives.
+TEST_F(WorkbookReaderTest, FloodsOfRecordsStayWithinTheReadersBound) {
+    constexpr std::size_t kFlood = std::size_t(3) << 20;  // bytes of the records flooded
+    const std::string emptyContinue = record(kContinueRecord, {});
+    struct Case {
+        const char* name;
+        LegacyStream legacy;
+        std::size_t rows;  // that Sheet1 hands over
+        Cells some;        // some cells of Sheet1
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"a list of sheets", {}, 1, {{"A1", "x"}}};
+        c.legacy.sheets.push_back({"Sheet1", label8(0, 0, "x")});
+        for (std::size_t n = 0; n < kFlood / 12; ++n) c.legacy.moreSheets += c.legacy.boundSheet(1, "");
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"empty CONTINUE records after the shared strings", {}, 1, {{"A1", "abc"}}};
+        c.legacy.globals = sharedStringTable({u"abc"});
+        for (std::size_t n = 0; n < kFlood / 4; ++n) c.legacy.globals += emptyContinue;
+        c.legacy.sheets.push_back({"Sheet1", labelSst(0, 0, 0)});
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"empty CONTINUE records after a text cell", {}, 2, {{"A1", "x"}, {"A2", "y"}}};
+        std::string records = label8(0, 0, "x");
+        for (std::size_t n = 0; n < kFlood / 4; ++n) records += emptyContinue;
+        c.legacy.sheets.push_back({"Sheet1", records + label8(1, 0, "y")});
+        cases.push_back(std::move(c));
+    }
+    {
+        // Each text fills a record: 2,072 euro signs of one byte in code
+        // page 1252, three bytes each in UTF-8.
+        const std::size_t rows = kFlood / 2084;
+        std::string euros;
+        for (int i = 0; i < 2072; ++i) euros += "€";
+        Case c{"Excel 95 texts that grow in UTF-8", {}, rows, {{"A1", euros}}};
+        c.legacy.biff5 = true;
+        c.legacy.codePage = 1252;
+        std::string records;
+        for (std::size_t r = 0; r < rows; ++r) records += label5(unsigned(r), 0, std::string(2072, '\x80'));
+        c.legacy.sheets.push_back({"Sheet1", records});
+        c.some[cellName(int(rows - 1), 0)] = euros;
+        cases.push_back(std::move(c));
+    }
+    {
+        // 256 cells in six bytes each, the rows last to first.
+        const std::size_t rows = kFlood / 1546;
+        Case c{"MULRK cells out of order", {}, rows, {{"A1", "1"}, {"IV1", "1"}}};
+        std::string records;
+        for (std::size_t r = rows; r-- > 0;) {
+            std::string data = le16s(unsigned(r)) + le16s(0);
+            for (int col = 0; col < 256; ++col) data += le16s(0) + le32s(6);  // the RK number 1
+            records += record(0x00BD, data + le16s(255));
+        }
+        c.legacy.sheets.push_back({"Sheet1", records});
+        c.some[cellName(int(rows - 1), 255)] = "1";
+        cases.push_back(std::move(c));
+    }
+    {
+        const std::u16string accents(100, u'é');  // one byte each, two in UTF-8
+        const std::size_t count = kFlood / 103;
+        Case c{"shared strings that double in UTF-8", {}, 2, {{"A1", utf8Of(accents)}, {"A2", utf8Of(accents)}}};
+        c.legacy.globals = sharedStringTable(std::vector<std::u16string>(count, accents));
+        c.legacy.sheets.push_back({"Sheet1", labelSst(0, 0, 0) + labelSst(1, 0, uint32_t(count - 1))});
+        cases.push_back(std::move(c));
+    }
+    {
+        const std::size_t count = kFlood / 3;
+        Case c{"empty shared strings", {}, 1, {{"A1", "x"}}};
+        c.legacy.globals = sharedStringTable(std::vector<std::u16string>(count));
+        c.legacy.sheets.push_back({"Sheet1", label8(0, 0, "x") + labelSst(1, 0, uint32_t(count - 1))});
+        cases.push_back(std::move(c));
+    }
+    {
+        Case c{"number formats and cell formats", {}, 1, {{"A1", "x"}}};
+        for (std::size_t n = 0; n < kFlood / 2 / 10; ++n)
+            c.legacy.globals += record(0x041E, le16s(unsigned(n % 0x10000)) + le16s(1) + std::string(1, '\0') + "0");
+        for (std::size_t n = 0; n < kFlood / 2 / 24; ++n)
+            c.legacy.globals += record(0x00E0, le16s(0) + le16s(unsigned(n % 0x10000)) + std::string(16, '\0'));
+        c.legacy.sheets.push_back({"Sheet1", label8(0, 0, "x")});
+        cases.push_back(std::move(c));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("flood.xls");
+        writeFile(file, velt::fuzz::compoundFile(c.legacy.stream()));
+        const std::size_t size = fs::file_size(file);
+        ASSERT_GT(size, kFlood);
+        std::size_t rows = 0;
+        Cells some;
+        const std::size_t peak = peakBytesOf([&] {
+            WorkbookReader reader;
+            ASSERT_TRUE(reader.open(file)) << reader.error().message;
+            EXPECT_TRUE(reader.readSheet("Sheet1", [&](const SheetRow& row) {
+                ++rows;
+                for (const SheetCell& cell : row.cells) {
+                    const std::string name = cellName(row.row, cell.column);
+                    if (c.some.count(name)) some[name] = std::string(cell.text);
+                }
+                return true;
+            })) << reader.error().message;
+        });
+        EXPECT_LE(peak, kXlsPeakPerFileByte * size + kXlsPeakAllowance)
+            << peak << " bytes held for a file of " << size << " (" << double(peak) / double(size) << " times)";
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(some == c.some);
+    }
+}
+
+// gnumeric counts the length of a text that goes on in the next record in
+// characters, a pair of surrogates (an emoji) as one, where the format
+// counts UTF-16 code units: its export of a cell of 16,383 emoji gives the
+// length 16,383 and writes 32,766 units. Read as the format says, the text
+// arrived cut to 8,192 characters as if whole; now the table is read
+// counting characters when that reading ends where the table does.
+TEST_F(WorkbookReaderTest, GnumericsLengthOfAContinuedTextIsReadWhole) {
+    if (std::system("command -v ssconvert >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gnumeric's ssconvert is not installed (scripts/deps.sh installs it)";
+    std::string emoji;
+    for (int i = 0; i < 16383; ++i) emoji += "😀";
+    writeFile(path("emoji.csv"), "출원번호\n" + emoji + "\n끝\n");
+    const std::string xls = path("emoji.xls");
+    ASSERT_EQ(std::system(("ssconvert --export-type=Gnumeric_Excel:excel_biff8 '" + path("emoji.csv") + "' '" + xls +
+                           "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    WorkbookReader reader;
+    ASSERT_TRUE(reader.open(xls)) << reader.error().message;
+    const auto read = readSheet(xls, reader.sheetNames().at(0));
+    ASSERT_TRUE(read.ok) << read.error.message;
+    EXPECT_EQ(read.cells.size(), 3u);
+    EXPECT_EQ(read.cells.at("A1"), "출원번호");
+    EXPECT_EQ(read.cells.at("A2").size(), emoji.size());
+    EXPECT_TRUE(read.cells.at("A2") == emoji);
+    EXPECT_EQ(read.cells.at("A3"), "끝");
 }
 
 TEST_F(WorkbookReaderTest, SpreadsheetProgramOpenDocumentIsRefused) {
