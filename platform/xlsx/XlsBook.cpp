@@ -276,6 +276,7 @@ public:
         bool boundary = m_part >= m_end || m_pos >= size(m_part);
         while (left > 0) {
             if (boundary) {
+                if (m_part >= m_end) return false;
                 m_part = following(m_part);
                 m_pos = 0;
                 if (m_part >= m_end) return false;
