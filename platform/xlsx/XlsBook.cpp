@@ -11,6 +11,11 @@
 // that cannot be decoded, or that the stream cuts short, stops the read with
 // a message naming the sheet and the cell: a cell is never dropped silently.
 // BIFF5 texts are 8-bit (or double-byte) texts in the workbook's code page.
+//
+// Time and memory follow the file's size whatever its records, within the
+// bound WorkbookReader.h states: nothing is held per CONTINUE record, each
+// shared string is checked once, cells are handed texts where they lie, and
+// a sheet holds 16 bytes a cell while it is read (see XlsBook::Value).
 
 #include "platform/text/Convert.h"
 #include "platform/text/Utf8.h"
