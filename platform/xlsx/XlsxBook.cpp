@@ -130,8 +130,8 @@ public:
                          m_name + " 부분을 읽을 수 없습니다. " + m_device->failureText() + ".");
             else
                 setError(m_error, ReadErrorKind::Damaged,
-                         m_name + " 부분의 XML이 올바르지 않습니다. (line " + std::to_string(xml.lineNumber()) + ": " +
-                             xml.errorString().toStdString() + ")");
+                         m_name + " 부분의 XML이 " + std::to_string(xml.lineNumber()) +
+                             "번째 줄에서 올바르지 않습니다. (" + xml.errorString().toStdString() + ")");
             return t;
         }
         if (t == QXmlStreamReader::DTD) {

@@ -660,13 +660,25 @@ TEST_F(WorkbookReaderTest, BadSheetsAreRefusedWithTheirKind) {
         SCOPED_TRACE(c.name);
         HandMade book;
         book.rows = c.rows;
-        const auto read = readSheet(handMade(book), "Sheet1", small);
+        const std::string file = handMade(book);
+        const auto read = readSheet(file, "Sheet1", small);
         ASSERT_TRUE(read.opened) << read.error.message;
         EXPECT_EQ(read.ok, c.kind == ReadErrorKind::None) << read.error.message;
         EXPECT_EQ(read.error.kind, c.kind) << read.error.message;
         if (c.kind != ReadErrorKind::None) {
-            EXPECT_FALSE(read.error.message.empty());
+            // The message names the file first, then what is wrong in Korean.
+            const std::string inFile = "\"" + fs::path(file).filename().string() + "\" 파일의 ";
+            EXPECT_EQ(read.error.message.rfind(inFile, 0), 0u) << read.error.message;
+            EXPECT_GT(read.error.message.size(), inFile.size());
         }
+    }
+    {
+        // The XML parser's own words stay in parentheses after ours.
+        HandMade book;
+        book.rows = "<row r=\"1\">\n<c r=\"A1\"><v>1</v></row>";
+        const auto read = readSheet(handMade(book), "Sheet1", small);
+        EXPECT_NE(read.error.message.find(" 부분의 XML이 "), std::string::npos) << read.error.message;
+        EXPECT_NE(read.error.message.find("번째 줄에서 올바르지 않습니다. ("), std::string::npos) << read.error.message;
     }
 
     // A document type declaration (the door to entity expansion) is refused.
