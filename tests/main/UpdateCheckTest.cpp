@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 
 namespace orbinal::test {
@@ -56,8 +57,22 @@ TEST(UpdateReplyTest, TheAddressKeepsToHttpAndEncodesTheVersion) {
 class UpdateCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The reply is copied under the lock: the server's thread may still
+        // be sending one (the client reads only the start of a long reply)
+        // when the test sets the next.
         m_server = std::make_unique<velt::test::TestHttpServer>(
-            [this](const velt::test::HttpRequest&, velt::test::HttpExchange& ex) { ex.reply(m_status, m_body); });
+            [this](const velt::test::HttpRequest&, velt::test::HttpExchange& ex) {
+                std::unique_lock lock(m_replyLock);
+                const int status = m_status;
+                const std::string body = m_body;
+                lock.unlock();
+                ex.reply(status, body);
+            });
+    }
+    void SetReply(int status, std::string body) {
+        const std::lock_guard lock(m_replyLock);
+        m_status = status;
+        m_body = std::move(body);
     }
     void Configure(bool host = true, bool updater = true) {
         if (host)
@@ -67,9 +82,12 @@ protected:
     }
     TempVeltHome m_home;
     LaunchRecorder m_launches;
-    std::unique_ptr<velt::test::TestHttpServer> m_server;
+    std::mutex m_replyLock;
     int m_status = 200;
     std::string m_body = kReply;
+    // Last, so that it is destroyed first: its threads may still be reading
+    // the reply when a test ends, and its destructor joins them.
+    std::unique_ptr<velt::test::TestHttpServer> m_server;
 };
 
 TEST_F(UpdateCheckTest, AnUpdateStartsOnlyTheConfiguredUpdaterWithTheCommandLine) {
@@ -87,7 +105,7 @@ TEST_F(UpdateCheckTest, AnUpdateStartsOnlyTheConfiguredUpdaterWithTheCommandLine
 
 TEST_F(UpdateCheckTest, WithoutAVersionZeroIsSent) {
     Configure();
-    m_body.clear();
+    SetReply(200, "");
     EXPECT_FALSE(CheckForUpdate(QStringLiteral("/w")));
     ASSERT_EQ(m_server->requests().size(), 1u);
     EXPECT_EQ(m_server->requests()[0].target, "/jsp/velt/version_zuno.jsp?version=0");
@@ -106,8 +124,7 @@ TEST_F(UpdateCheckTest, FailureRepliesAndUnsetSettingsStartNothing) {
     };
     Configure();
     for (const Case& c : cases) {
-        m_status = c.status;
-        m_body = c.body;
+        SetReply(c.status, c.body);
         EXPECT_FALSE(CheckForUpdate(QStringLiteral("/w"))) << c.status << " " << c.body.substr(0, 20);
     }
     EXPECT_TRUE(m_launches.requests.empty());
@@ -115,8 +132,7 @@ TEST_F(UpdateCheckTest, FailureRepliesAndUnsetSettingsStartNothing) {
     EXPECT_EQ(asked, std::size(cases));
 
     // Either setting missing: no request at all.
-    m_body = kReply;
-    m_status = 200;
+    SetReply(200, kReply);
     velt::win::regDeleteValue(velt::win::kVeltRegistryKey, "UpdaterProgram");
     EXPECT_FALSE(CheckForUpdate(QStringLiteral("/w")));
     velt::win::regDeleteValue(velt::win::kVeltRegistryKey, "UpdateHost");
