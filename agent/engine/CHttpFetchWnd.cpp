@@ -32,6 +32,14 @@ std::chrono::milliseconds SettingMs(const char* name, std::chrono::milliseconds 
 
 }  // namespace
 
+std::chrono::milliseconds FetchSettingMs(const char* name, std::chrono::milliseconds fallback) {
+    try {
+        return SettingMs(name, fallback);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
 CHttpFetchWnd::CHttpFetchWnd(IFetchStatusWnd* pStatusWnd)
     : m_statusTarget(std::make_shared<CFetchSession::StatusTarget>()), m_watchdog([this] { OnWatchdog(); }) {
     m_statusTarget->m_pStatusWnd.store(pStatusWnd);

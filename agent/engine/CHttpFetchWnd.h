@@ -134,4 +134,10 @@ private:
 // nothing. Returns the number of replacements.
 int ReplaceAll(std::string& text, std::string_view search, std::string_view replacement);
 
+// A fetch setting in milliseconds (kWatchdogSetting, kConnectTimeoutSetting):
+// the fallback when the setting is unset, zero or cannot be read. For the
+// fetches made outside a fetch window (the patent browser's page, the paid
+// site's browser).
+std::chrono::milliseconds FetchSettingMs(const char* name, std::chrono::milliseconds fallback);
+
 }  // namespace velt::agent

@@ -4,7 +4,6 @@
 #include "agent/engine/CSearchEngine.h"
 #include "agent/engine/PageDecoding.h"
 #include "platform/net/Session.h"
-#include "platform/win/Registry.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,25 +11,11 @@
 
 namespace velt::agent {
 
-namespace {
-
-std::chrono::milliseconds SettingMs(const char* name, std::chrono::milliseconds fallback) {
-    try {
-        const std::uint32_t value = velt::win::regGetDword(velt::win::kVeltRegistryKey, name,
-                                                           static_cast<std::uint32_t>(fallback.count()));
-        return value == 0 ? fallback : std::chrono::milliseconds(value);
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
-}  // namespace
-
 PageToShow FetchPageToShow(const std::string& url, std::string_view site, net::CancelToken* cancel) {
     net::SessionOptions options;
     options.userAgent = "VELTNOLK";
-    options.connectTimeout = SettingMs(CHttpFetchWnd::kConnectTimeoutSetting, CHttpFetchWnd::kDefaultConnectTimeout);
-    options.totalTimeout = SettingMs(CHttpFetchWnd::kWatchdogSetting, CHttpFetchWnd::kDefaultWatchdog);
+    options.connectTimeout = FetchSettingMs(CHttpFetchWnd::kConnectTimeoutSetting, CHttpFetchWnd::kDefaultConnectTimeout);
+    options.totalTimeout = FetchSettingMs(CHttpFetchWnd::kWatchdogSetting, CHttpFetchWnd::kDefaultWatchdog);
     net::RequestOptions request;
     request.maxBytes = CHttpFetchWnd::kMaxPageBytes;
     request.cancel = cancel;

@@ -56,16 +56,6 @@ const CSearchSite* FindSite(const std::string& name) {
     return sites ? sites->FindSite(name) : nullptr;
 }
 
-std::chrono::milliseconds SettingMs(const char* name, std::chrono::milliseconds fallback) {
-    try {
-        const std::uint32_t value = velt::win::regGetDword(velt::win::kVeltRegistryKey, name,
-                                                           static_cast<std::uint32_t>(fallback.count()));
-        return value == 0 ? fallback : std::chrono::milliseconds(value);
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
 // The status line's text of a session status code; null for codes it
 // does not show.
 const char* StatusText(int nCode) {
@@ -133,10 +123,10 @@ COmbrenBrowserView::COmbrenBrowserView(html::HtmlPage& page, COmbrenBrowserFView
     : m_page(page), m_formView(formView) {
     net::SessionOptions options;
     options.userAgent = "VELT";
-    options.connectTimeout = SettingMs(CHttpFetchWnd::kConnectTimeoutSetting, CHttpFetchWnd::kDefaultConnectTimeout);
+    options.connectTimeout = FetchSettingMs(CHttpFetchWnd::kConnectTimeoutSetting, CHttpFetchWnd::kDefaultConnectTimeout);
     // The user-interface thread waits for the reply: a server that never
     // answers must not hold it for good.
-    options.totalTimeout = SettingMs(CHttpFetchWnd::kWatchdogSetting, CHttpFetchWnd::kDefaultWatchdog);
+    options.totalTimeout = FetchSettingMs(CHttpFetchWnd::kWatchdogSetting, CHttpFetchWnd::kDefaultWatchdog);
     m_pSession = std::make_unique<net::Session>(options);
 
     m_connections = {
