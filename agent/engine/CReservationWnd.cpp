@@ -5,6 +5,7 @@
 #include "agent/engine/CJobMangerWnd.h"
 #include "agent/engine/CPatentDBAdapter.h"
 #include "agent/engine/ReservationFile.h"
+#include "platform/base/FileWriting.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/text/Replace.h"
@@ -17,53 +18,12 @@
 #include <iterator>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace velt::agent {
 
 namespace {
 
 // Reservation numbers of this run, reservations read from the file included.
 std::atomic<std::int32_t> g_nNextReservationId{0};
-
-// Syncs the folder, so that a name given in it lasts through a power loss.
-// Some file systems cannot sync a folder; nothing more can be done there.
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes the whole file under a new name, syncs it, then gives it the real
-// one and syncs the folder, so that a failure never leaves half a file and
-// the new file, once written, is the one found after a power loss; the file
-// is its owner's only.
-bool WriteFileWhole(const std::filesystem::path& path, const std::string& bytes) {
-    const std::filesystem::path temp = path.string() + ".new";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    ::fchmod(fd, 0600);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    const bool synced = ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !synced || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncFolder(path.parent_path());
-    return true;
-}
 
 std::string FillTime(std::string text, std::time_t time) {
     std::tm tm{};
@@ -136,7 +96,7 @@ bool CReservationWnd::AddReservation(std::time_t timeFrom, std::time_t timeTo, s
     reservation->m_pUrlTemplates = urlTemplates;
     reservation->m_pRequests = requests;
     Insert(std::move(reservation));
-    SaveReservations();
+    SaveReservationsOrTell();
     return true;
 }
 
@@ -159,7 +119,7 @@ void CReservationWnd::RemoveReservation(std::int32_t nNumber) {
             it = next;
         }
     }
-    if (!removed.empty()) SaveReservations();
+    if (!removed.empty()) SaveReservationsOrTell();
 }
 
 void CReservationWnd::SetReservationTime(std::int32_t nNumber, std::time_t timeFrom, std::time_t timeTo) {
@@ -171,7 +131,7 @@ void CReservationWnd::SetReservationTime(std::int32_t nNumber, std::time_t timeF
         (*found)->m_timeFrom = timeFrom;
         (*found)->m_timeTo = timeTo;
     }
-    SaveReservations();
+    SaveReservationsOrTell();
 }
 
 int CReservationWnd::GetCount() const {
@@ -248,10 +208,10 @@ void CReservationWnd::CheckDue() {
         // saved with the others.
         if (!queued) Insert(std::move(r));
     }
-    SaveReservations();
+    SaveReservationsOrTell();
 }
 
-void CReservationWnd::SaveReservations() const {
+velt::FileFailure CReservationWnd::SaveReservations() const {
     // One writer at a time, each writing the list as it is when its turn
     // comes: two threads never share the temporary file, and an older list
     // never replaces a newer one.
@@ -263,11 +223,19 @@ void CReservationWnd::SaveReservations() const {
         for (const auto& r : m_list) all.push_back(r.get());
         bytes = FormatReservations(all);
     }
+    std::filesystem::path path;
     try {
-        WriteFileWhole(GetFilePath(), bytes);
+        path = GetFilePath();
     } catch (const std::exception&) {
         // No working folder: nothing can be written, and nothing is said.
+        return {};
     }
+    return velt::writeFileWhole(path, bytes, velt::FileAccess::OwnerOnly);
+}
+
+void CReservationWnd::SaveReservationsOrTell() const {
+    if (const velt::FileFailure failure = SaveReservations())
+        velt::forms::MsgBox(std::string(kNotSavedText) + "\n" + failure.reason(), velt::forms::vbExclamation);
 }
 
 void CReservationWnd::LoadReservations() {
@@ -286,13 +254,16 @@ void CReservationWnd::LoadReservations() {
     ReservationFileContent content = ParseReservations(bytes);
     for (CReservation& r : content.reservations) Insert(std::make_unique<CReservation>(std::move(r)));
     if (content.damaged()) {
-        std::filesystem::path kept = path.parent_path() / kDamagedFileName;
-        std::error_code ec;
-        std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing, ec);
-        if (!ec) std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
-        std::string text = kDamagedFileText;
-        velt::text::replaceAll(text, "%s", kept.string());
-        velt::forms::MsgBox(text);
+        const std::filesystem::path kept = path.parent_path() / kDamagedFileName;
+        // The file as it was read is kept only where the copy is whole; the
+        // user is not told of a copy that is not there.
+        if (const velt::FileFailure failure = velt::copyFileWhole(path, kept, velt::FileAccess::OwnerOnly)) {
+            velt::forms::MsgBox(std::string(kDamagedNotKeptText) + "\n" + failure.reason());
+        } else {
+            std::string text = kDamagedFileText;
+            velt::text::replaceAll(text, "%s", kept.string());
+            velt::forms::MsgBox(text);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // due, and kept across runs in reservation.sav.
 
 #include "agent/engine/CReservation.h"
+#include "platform/base/FileWriting.h"
 
 #include <cstdint>
 #include <ctime>
@@ -47,6 +48,14 @@ public:
     static constexpr const char* kDamagedFileText =
         "예약 파일의 일부를 읽지 못해 그 예약은 등록하지 않았습니다.\n읽은 그대로의 파일은 \"%s\"에 남겨 "
         "두었습니다.";
+    // Shown, with the reason, when reservation.sav.bad cannot be written.
+    static constexpr const char* kDamagedNotKeptText =
+        "예약 파일의 일부를 읽지 못해 그 예약은 등록하지 않았습니다.\n읽은 그대로의 파일을 따로 남겨 두지 "
+        "못했습니다.";
+    // Shown, with the reason, when a change of the list cannot be saved.
+    static constexpr const char* kNotSavedText =
+        "예약 파일을 저장하지 못했습니다. 파일에는 바뀌기 전의 예약 목록이 그대로 남아 있어, 에이전트를 다시 "
+        "시작하면 그 목록을 읽습니다.";
 
     CReservationWnd();
     // SaveReservations, then RemoveAll.
@@ -99,9 +108,10 @@ public:
     // is synced and then replaces the file, so that it is always whole; the
     // folder is synced after, so that the new file is the one found after a
     // power loss. Writers on several
-    // threads take turns, and the last list is the one written. Nothing is
-    // reported when it cannot be written.
-    void SaveReservations() const;
+    // threads take turns, and the last list is the one written. Returns the
+    // failure, says nothing (the changes of the list made by the user say
+    // it: SaveReservationsOrTell).
+    velt::FileFailure SaveReservations() const;
     // Drops every reservation and reads reservation.sav. Blocks that cannot
     // be read are passed over; the user is told and the file kept as
     // reservation.sav.bad.
@@ -114,6 +124,8 @@ public:
 
 private:
     bool Insert(std::unique_ptr<CReservation> reservation);
+    // SaveReservations, and a failure shown with its reason.
+    void SaveReservationsOrTell() const;
 
     mutable std::mutex m_lock;
     // Held across a whole write (taken before m_lock, never inside it).

@@ -7,6 +7,7 @@
 #include "main/shell/ShellDialogs.h"
 #include "main/shell/ShellStrings.h"
 #include "main/shell/SiteCommands.h"
+#include "platform/base/FileWriting.h"
 #include "platform/win/Shell.h"
 
 #include <QAction>
@@ -321,11 +322,18 @@ void CMainFrame::LoadViewSetting() {
 }
 
 void CMainFrame::OnLibraryWindow() {
-    m_bLibraryWindow = !m_bLibraryWindow;
-    QFile file(QDir(m_strWorkDir).filePath(kViewSettingFile));
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    orbinal::MessageBox(TextAt(m_bLibraryWindow ? 123 : 124), QStringLiteral("VELT 2"));
-    if (opened) file.write(m_bLibraryWindow ? "1" : "0");
+    // The setting is for the next start: only a view.dat that holds it makes
+    // that promise. One that cannot be written keeps the setting as it was,
+    // and the user reads why instead.
+    const bool on = !m_bLibraryWindow;
+    const QByteArray file = QFile::encodeName(QDir(m_strWorkDir).filePath(kViewSettingFile));
+    if (const velt::FileFailure failure = velt::writeFileWhole(file.toStdString(), on ? "1" : "0")) {
+        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_WRITE_FILE, QString::fromStdString(failure.reason())),
+                            QStringLiteral("VELT 2"));
+    } else {
+        m_bLibraryWindow = on;
+        orbinal::MessageBox(TextAt(m_bLibraryWindow ? 123 : 124), QStringLiteral("VELT 2"));
+    }
     UpdateCommandUI();
 }
 

@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -52,25 +53,6 @@ bool WriteWholeFile(const QString& path, const QString& text) {
     return true;
 }
 
-// Writes the bytes to a new file and makes them durable. The error number
-// of the step that failed, 0 when written (the new file may then be left
-// half written).
-int WriteDurably(const QString& path, const QByteArray& bytes) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    int error = 0;
-    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n >= 0)
-            done += n;
-        else if (errno != EINTR)
-            error = errno;
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    return error;
-}
-
 // Reads the whole file; the error number of the step that failed, 0 when
 // read (a folder in the file's place fails with EISDIR).
 int ReadWhole(const QString& path, QByteArray* bytes) {
@@ -99,26 +81,22 @@ struct FileUpdate {
 };
 
 // Gives several files of the working folder their new contents together:
-// every new content is first written beside its file ("<file>.new"), and only
-// when all of them are written are they renamed into place, one rename each.
-// When any step fails, every file is left, or put back, as it was (missing
-// files stay missing), no staged file remains, and *failed names the file
-// that could not be written.
+// every new content is first written beside its file and forced to the
+// disk, and only when all of them are written are they renamed into place,
+// one rename each. When any step fails, every file is left, or put back, as
+// it was (missing files stay missing), no new file remains, and *failed
+// names the file that could not be written.
 bool ReplaceFilesTogether(const std::vector<FileUpdate>& updates, velt::FileFailure* failed) {
-    std::vector<QString> staged;
-    const auto dropStaged = [&staged](std::size_t from) {
-        for (std::size_t i = from; i < staged.size(); ++i) QFile::remove(staged[i]);
-    };
+    std::vector<std::unique_ptr<velt::FileWriter>> staged;
     for (const FileUpdate& u : updates) {
-        const QString temp = u.file + QStringLiteral(".new");
-        if (const int error = WriteDurably(temp, u.bytes)) {
-            if (QFileInfo(temp).isFile()) QFile::remove(temp);
-            dropStaged(0);
-            // The staged file is where the disk or the folder refused.
-            *failed = {error, PathOf(temp)};
+        auto writer = std::make_unique<velt::FileWriter>(PathOf(u.file));
+        writer->write(std::string_view(u.bytes.constData(), std::size_t(u.bytes.size())));
+        if (const velt::FileFailure failure = writer->finish()) {
+            // The writers made so far remove their new files as they go.
+            *failed = failure;
             return false;
         }
-        staged.push_back(temp);
+        staged.push_back(std::move(writer));
     }
     // What the files hold now, to put back after a failed rename.
     struct Before {
@@ -131,7 +109,6 @@ bool ReplaceFilesTogether(const std::vector<FileUpdate>& updates, velt::FileFail
         if (QFileInfo::exists(u.file)) {
             b.existed = true;
             if (const int error = ReadWhole(u.file, &b.bytes)) {
-                dropStaged(0);
                 *failed = {error, PathOf(u.file)};
                 return false;
             }
@@ -139,20 +116,17 @@ bool ReplaceFilesTogether(const std::vector<FileUpdate>& updates, velt::FileFail
         before.push_back(std::move(b));
     }
     for (std::size_t i = 0; i < updates.size(); ++i) {
-        if (::rename(QFile::encodeName(staged[i]).constData(), QFile::encodeName(updates[i].file).constData()) == 0)
-            continue;
-        const int error = errno;
+        const velt::FileFailure failure = staged[i]->commit();
+        if (!failure) continue;
         for (std::size_t j = 0; j < i; ++j) {
             if (!before[j].existed) {
                 QFile::remove(updates[j].file);
                 continue;
             }
-            const QString temp = updates[j].file + QStringLiteral(".new");
-            if (WriteDurably(temp, before[j].bytes) == 0)
-                ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(updates[j].file).constData());
+            velt::writeFileWhole(PathOf(updates[j].file),
+                                 std::string_view(before[j].bytes.constData(), std::size_t(before[j].bytes.size())));
         }
-        dropStaged(i);
-        *failed = {error, PathOf(updates[i].file)};
+        *failed = failure;
         return false;
     }
     return true;

@@ -22,13 +22,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace orbinal::views {
@@ -40,51 +35,8 @@ constexpr const char* kReportFilter = "HTML파일(*.HTML)|*.html||";
 
 bool s_browserless = false;
 
-// Puts a finished page file at `target` as one more name of the same file
-// (no second write), replacing what was there only once it is complete.
-// False when the file system cannot link the two.
-bool LinkInto(const QString& source, const QString& target) {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(target);
-    // Nothing there yet (a new report folder): the name is made in one step.
-    if (::link(from.constData(), to.constData()) == 0) return true;
-    if (errno != EEXIST) return false;
-    const QByteArray part = QFile::encodeName(target + QStringLiteral(".part"));
-    ::unlink(part.constData());
-    if (::link(from.constData(), part.constData()) != 0) return false;
-    if (std::rename(part.constData(), to.constData()) != 0) {
-        ::unlink(part.constData());
-        return false;
-    }
-    return true;
-}
-
-// A copy of a finished page file at `target` where the two cannot be linked
-// (other file systems), whole or not at all. Empty when done, else the reason.
-QString CopyInto(const QString& source, const QString& target) {
-    const velt::FileFailure failure =
-        velt::copyFileWhole(std::filesystem::path(QFile::encodeName(source).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()));
-    return failure ? QString::fromStdString(failure.reason()) : QString();
-}
-
-QString ReasonOf(int error, const QString& path) {
-    const std::filesystem::path file(QFile::encodeName(path).toStdString());
-    return QString::fromStdString(velt::fileErrorReason(error, file));
-}
-
-// Writes all of `size` bytes; false (errno kept) when the file takes no more.
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
+std::filesystem::path PathOf(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
 // UTF-8 text as a page shows it, appended to `page`: "&", "<" and ">" as
@@ -353,31 +305,22 @@ bool CReportHtmlView::WritePage(const QString& pageFile, const std::function<voi
         if (!failure.isEmpty()) tell(failure);
         return false;
     }
-    // The window's folder is new and this name is written once, so the file
-    // is made in place: a failure removes it, and nothing older stands under
-    // that name. Pages are output that a new analysis makes again; they are
-    // not forced to the disk.
-    const QByteArray ownName = QFile::encodeName(own);
-    const int fd = ::open(ownName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        tell(ReasonOf(errno, own));
-        return false;
-    }
-    int error = 0;
-    reportpage::PageSink sink([fd, &error](const QByteArray& text) {
-        if (error == 0 && !WriteAll(fd, text.constData(), size_t(text.size()))) error = errno;
+    // The page is written to the window's own file and then given the
+    // report's name as well: a second name of the same file (no second
+    // write) where the file system allows it, else a copy. Either way each
+    // name is whole or as it was.
+    velt::FileWriter page(PathOf(own));
+    reportpage::PageSink sink([&page](const QByteArray& text) {
+        page.write(std::string_view(text.constData(), std::size_t(text.size())));
     });
     build(sink);
     sink.Finish();
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        ::unlink(ownName.constData());
-        tell(ReasonOf(error, own));
+    if (const velt::FileFailure failure = page.commit()) {
+        tell(QString::fromStdString(failure.reason()));
         return false;
     }
-    if (LinkInto(own, target)) return true;
-    const QString reportFailure = CopyInto(own, target);
-    if (!reportFailure.isEmpty()) tell(reportFailure);
+    if (const velt::FileFailure failure = velt::placeFileAs(PathOf(own), PathOf(target)))
+        tell(QString::fromStdString(failure.reason()));
     return true;
 }
 

@@ -1,11 +1,14 @@
 #include "platform/base/FileWriting.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace velt {
 
@@ -30,6 +33,24 @@ int writeAll(int fd, std::string_view bytes) {
         left -= static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+std::mutex& refusalsMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, int>& refusals() {
+    static std::map<std::string, int> r;
+    return r;
+}
+
+// The error a test set for new files of `target`, else 0.
+int refusedFor(const std::filesystem::path& target) {
+    std::lock_guard lock(refusalsMutex());
+    if (refusals().empty()) return 0;
+    const auto found = refusals().find(target.lexically_normal().string());
+    return found == refusals().end() ? 0 : found->second;
 }
 
 }  // namespace
@@ -75,48 +96,152 @@ std::string FileFailure::reason() const {
     return fileErrorReason(errnum, path);
 }
 
-FileFailure writeFileWhole(const std::filesystem::path& path, std::string_view bytes) {
+FileWriter::FileWriter(std::filesystem::path path, FileAccess access) : m_path(std::move(path)), m_access(access) {}
+
+FileWriter::~FileWriter() {
+    if (!m_committed) discard();
+}
+
+FileFailure FileWriter::fail(int errnum) {
+    if (!m_failure) m_failure = {errnum, m_path};
+    discard();
+    return m_failure;
+}
+
+void FileWriter::discard() noexcept {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_part.empty()) ::unlink(m_part.c_str());
+    m_part.clear();
+}
+
+FileFailure FileWriter::open() {
+    if (m_failure || !m_part.empty() || m_committed) return m_failure;
+    if (const int refused = refusedFor(m_path)) return fail(refused);
+    const mode_t mode = m_access == FileAccess::OwnerOnly ? 0600 : 0666;
     static std::atomic<unsigned> counter{0};
-    std::string part;
-    int fd = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        part = path.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) break;
+        std::string part = m_path.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        m_fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (m_fd >= 0) {
+            m_part = std::move(part);
+            return {};
+        }
+        if (errno != EEXIST) break;
     }
     // The folder's failure is told with the name the user knows.
-    if (fd < 0) return {errno, path};
-    int error = writeAll(fd, bytes);
-    // A disk that fills while the data goes out says so here at the latest.
-    if (error == 0 && ::fdatasync(fd) != 0 && errno != EINVAL) error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error == 0 && ::rename(part.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        ::unlink(part.c_str());
-        return {error, path};
-    }
+    return fail(errno);
+}
+
+FileFailure FileWriter::write(std::string_view bytes) {
+    if (m_part.empty() && open()) return m_failure;
+    if (m_failure) return m_failure;
+    if (m_finished) return fail(EBADF);
+    if (const int error = writeAll(m_fd, bytes)) return fail(error);
     return {};
 }
 
-FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesystem::path& to) {
+FileFailure FileWriter::finish() {
+    if (m_part.empty() && open()) return m_failure;
+    if (m_failure || m_finished) return m_failure;
+    // A disk that fills while the data goes out says so here at the latest.
+    if (::fdatasync(m_fd) != 0 && errno != EINVAL) return fail(errno);
+    // The file it replaces keeps who may read and write it.
+    struct stat before {};
+    if (m_access == FileAccess::OwnerOnly)
+        ::fchmod(m_fd, 0600);
+    else if (::stat(m_path.c_str(), &before) == 0 && S_ISREG(before.st_mode))
+        ::fchmod(m_fd, before.st_mode & 07777);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) return fail(errno);
+    m_finished = true;
+    return {};
+}
+
+FileFailure FileWriter::commit() {
+    if (finish()) return m_failure;
+    if (m_committed) return {};
+    if (::rename(m_part.c_str(), m_path.c_str()) != 0) return fail(errno);
+    m_part.clear();
+    m_committed = true;
+    syncFolderOf(m_path);
+    return {};
+}
+
+FileFailure writeFileWhole(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
+    FileWriter writer(path, access);
+    if (writer.write(bytes)) return writer.failure();
+    return writer.commit();
+}
+
+FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesystem::path& to, FileAccess access) {
     const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {errno, from};
-    std::string bytes;
+    FileWriter writer(to, access);
     char buffer[65536];
-    int error = 0;
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = errno;
-            break;
+            const int error = errno;
+            ::close(fd);
+            return {error, from};
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (writer.write(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }
     ::close(fd);
-    if (error != 0) return {error, from};
-    return writeFileWhole(to, bytes);
+    if (writer.failure()) return writer.failure();
+    return writer.commit();
 }
+
+FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to) {
+    struct stat source {};
+    if (::stat(from.c_str(), &source) != 0) return {errno, from};
+    if (const int refused = refusedFor(to)) return {refused, to};
+    // A file it replaces whose mode differs keeps its mode on a copy: the
+    // one file under two names cannot have two modes.
+    struct stat before {};
+    const bool replaces = ::lstat(to.c_str(), &before) == 0;
+    if (replaces && !(S_ISREG(before.st_mode) && (before.st_mode & 07777) == (source.st_mode & 07777)))
+        return copyFileWhole(from, to);
+    static std::atomic<unsigned> counter{0};
+    const std::string part = to.string() + ".part-" + std::to_string(::getpid()) + "-l" + std::to_string(counter++);
+    if (::link(from.c_str(), part.c_str()) != 0) {
+        // A file system without links, or another folder's: a copy.
+        return copyFileWhole(from, to);
+    }
+    if (::rename(part.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(part.c_str());
+        return {error, to};
+    }
+    // Two names of one file already: the rename did nothing.
+    ::unlink(part.c_str());
+    syncFolderOf(to);
+    return {};
+}
+
+void syncFolderOf(const std::filesystem::path& path) noexcept {
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+namespace testing {
+
+void refuseNewFilesFor(const std::filesystem::path& target, int errnum) {
+    std::lock_guard lock(refusalsMutex());
+    if (errnum == 0)
+        refusals().erase(target.lexically_normal().string());
+    else
+        refusals()[target.lexically_normal().string()] = errnum;
+}
+
+}  // namespace testing
 
 }  // namespace velt

@@ -71,48 +71,14 @@ Entries readEntries(const std::filesystem::path& file) {
     return entries;
 }
 
-void fsyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Writes the entries to a new file beside the registry and renames it over
-// the registry, so that no reader ever sees a half-written file.
+// Writes the entries whole in place of the registry, so that no reader
+// ever sees a half-written file (a file that other users' programs may read:
+// it names no secret).
 void writeEntries(const std::filesystem::path& file, const Entries& entries) {
     std::ostringstream text;
     text << "; Data sources of the analysis programs: name=database file\n" << kSection << '\n';
     for (const auto& [name, path] : entries) text << name << '=' << path << '\n';
-    std::string data = text.str();
-
-    std::string tmpl = file.string() + ".XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throwErrno(file);
-    std::filesystem::path tmp = tmpl;
-    const char* p = data.data();
-    std::size_t left = data.size();
-    bool ok = true;
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) {
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
-        if (ok) savedErrno = errno;
-        ::unlink(tmp.c_str());
-        errno = savedErrno;
-        throwErrno(file);
-    }
-    fsyncFolder(file.parent_path());
+    if (const velt::FileFailure failure = velt::writeFileWhole(file, text.str())) throw DbError(failure.reason());
 }
 
 // Holds an exclusive lock on the registry's lock file for one

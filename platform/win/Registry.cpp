@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 
+#include "platform/base/FileWriting.h"
 #include "platform/base/WorkingFolder.h"
 
 #include <QSettings>
@@ -74,14 +75,23 @@ std::optional<QString> readRaw(std::string_view keyPath, std::string_view valueN
     return value.toString();
 }
 
+// Writes the settings' file. Qt writes it beside the old one, forces it to
+// the disk and renames it into place, keeping the old file's mode; the
+// folder is synced after, as every file the programs replace.
+bool saved(QSettings& settings) {
+    settings.sync();
+    if (settings.status() != QSettings::NoError) return false;
+    velt::syncFolderOf(settings.fileName().toStdString());
+    return true;
+}
+
 bool writeRaw(std::string_view keyPath, std::string_view valueName, const QString& stored) {
     std::optional<QString> group = groupOf(keyPath);
     std::optional<QString> file = settingsFile();
     if (!group || !file || !isValidValueName(valueName)) return false;
     QSettings settings(*file, QSettings::IniFormat);
     settings.setValue(*group + QLatin1Char('/') + toQ(valueName), stored);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return saved(settings);
 }
 
 std::optional<std::uint32_t> parseDword(const QString& stored) {
@@ -116,8 +126,7 @@ bool regCreateKey(std::string_view keyPath) {
     if (!group || !file) return false;
     QSettings settings(*file, QSettings::IniFormat);
     settings.setValue(*group + QLatin1Char('/') + kKeyMarker, QStringLiteral("1"));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return saved(settings);
 }
 
 std::optional<std::string> regQueryString(std::string_view keyPath, std::string_view valueName) {
@@ -160,8 +169,7 @@ bool regDeleteValue(std::string_view keyPath, std::string_view valueName) {
     // Removing the last value must not make the key itself disappear.
     settings.setValue(*group + QLatin1Char('/') + kKeyMarker, QStringLiteral("1"));
     settings.remove(key);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return saved(settings);
 }
 
 AppProfile::AppProfile(std::string registryKey, std::string profileName)

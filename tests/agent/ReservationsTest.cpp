@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -39,28 +41,38 @@ std::atomic<bool> g_recordSyncs{false};
 std::mutex g_syncsMutex;
 std::vector<Sync> g_syncs;
 
+void RecordSync(int fd) {
+    if (!g_recordSyncs) return;
+    Sync sync;
+    char path[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    if (n > 0) sync.path.assign(path, static_cast<std::size_t>(n));
+    struct stat st{};
+    sync.folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    if (sync.folder) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(sync.path, ec))
+            sync.names.insert(entry.path().filename().string());
+    }
+    std::lock_guard lock(g_syncsMutex);
+    g_syncs.push_back(std::move(sync));
+}
+
 }  // namespace
 
-// Every fsync of this program passes through here on its way to the C
-// library's, and is written down while a test records.
+// Every fsync and fdatasync of this program passes through here on its way
+// to the C library's, and is written down while a test records.
 extern "C" int fsync(int fd) {
     using Real = int (*)(int);
     static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
-    if (g_recordSyncs) {
-        Sync sync;
-        char path[4096];
-        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
-        if (n > 0) sync.path.assign(path, static_cast<std::size_t>(n));
-        struct stat st{};
-        sync.folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-        if (sync.folder) {
-            std::error_code ec;
-            for (const auto& entry : std::filesystem::directory_iterator(sync.path, ec))
-                sync.names.insert(entry.path().filename().string());
-        }
-        std::lock_guard lock(g_syncsMutex);
-        g_syncs.push_back(std::move(sync));
-    }
+    RecordSync(fd);
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fdatasync"));
+    RecordSync(fd);
     return real(fd);
 }
 
@@ -368,7 +380,8 @@ TEST_F(ReservationsTest, TheFileFollowsEveryChangeOfTheList) {
     WaitDone(first);
     EXPECT_EQ(m_reservations.GetCount(), 0);
     EXPECT_EQ(jobIds(), Strings{}) << "started";
-    EXPECT_FALSE(std::filesystem::exists(m_reservations.GetFilePath().string() + ".new"));
+    for (const auto& entry : std::filesystem::directory_iterator(m_reservations.GetFilePath().parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("reservation.sav."), std::string::npos) << entry.path();
 }
 
 // The new file is synced before it takes the name, and the folder after,
@@ -385,15 +398,50 @@ TEST_F(ReservationsTest, TheFileIsSyncedThenRenamedThenItsFolderSynced) {
     m_reservations.SaveReservations();
     g_recordSyncs = false;
     std::lock_guard lock(g_syncsMutex);
+    const std::string newName = file.string() + ".part-";
     const auto newFile = std::find_if(g_syncs.begin(), g_syncs.end(),
-                                      [&](const Sync& s) { return s.path == file.string() + ".new"; });
+                                      [&](const Sync& s) { return s.path.rfind(newName, 0) == 0; });
     const auto folder = std::find_if(g_syncs.begin(), g_syncs.end(),
                                      [&](const Sync& s) { return s.folder && s.path == file.parent_path().string(); });
     ASSERT_NE(newFile, g_syncs.end()) << "the new file was not synced";
     ASSERT_NE(folder, g_syncs.end()) << "the folder was not synced";
     EXPECT_LT(newFile - g_syncs.begin(), folder - g_syncs.begin());
     EXPECT_EQ(folder->names.count("reservation.sav"), 1u);
-    EXPECT_EQ(folder->names.count("reservation.sav.new"), 0u) << "the folder was synced before the rename";
+    EXPECT_EQ(folder->names.count(std::filesystem::path(newFile->path).filename().string()), 0u)
+        << "the folder was synced before the rename";
+}
+
+// A change of the list that cannot be saved says so, with the reason, for
+// every change the user makes: the file keeps the list before it (which a
+// restart reads), and the list of this run goes on. Nothing was said
+// before, and the reservation lived only until the agent ended.
+TEST_F(ReservationsTest, AChangeThatCannotBeSavedSaysWhy) {
+    const std::int32_t first = NewJob();
+    ASSERT_TRUE(Add(m_now + 3600, first));
+    const std::filesystem::path file = m_reservations.GetFilePath();
+    const std::string saved = ReadAll(file);
+    velt::testing::refuseNewFilesFor(file, ENOSPC);
+    const std::string said = std::string(CReservationWnd::kNotSavedText) +
+                             "\n디스크 공간이 부족합니다.\n(" + file.string() + ": No space left on device)";
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"added", [&] { ASSERT_TRUE(Add(m_now + 60, NewJob())); }},
+        {"re-timed", [&] { m_reservations.SetReservationTime(Listed()[0].first, m_now + 120, m_now + 120); }},
+        {"removed", [&] { m_reservations.RemoveReservation(Listed()[0].first); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        m_script.clearRecords();
+        change();
+        ASSERT_EQ(m_script.messages().size(), 1u);
+        EXPECT_EQ(m_script.messages()[0].prompt, said);
+        EXPECT_EQ(ReadAll(file), saved);
+    }
+    EXPECT_EQ(m_reservations.GetCount(), 1);
+    velt::testing::refuseNewFilesFor(file, 0);
+    m_script.clearRecords();
+    ASSERT_TRUE(Add(m_now + 60, NewJob()));
+    EXPECT_TRUE(m_script.messages().empty());
+    EXPECT_EQ(ParseReservations(ReadAll(file)).reservations.size(), 2u);
 }
 
 TEST_F(ReservationsTest, PatentsCountRangesAndChosenHits) {

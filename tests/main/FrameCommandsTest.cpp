@@ -5,6 +5,7 @@
 #include "main/shell/CSubjectView.h"
 #include "main/shell/ProgramIcon.h"
 #include "main/shell/SiteCommands.h"
+#include "platform/base/FileWriting.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/win/Registry.h"
@@ -19,6 +20,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
@@ -61,6 +63,45 @@ TEST_F(FrameCommandsTest, LibraryWindowSettingTogglesIntoViewDatWithItsMessages)
         frame.LoadViewSetting();
         EXPECT_EQ(frame.m_bLibraryWindow, c.on) << c.content;
     }
+}
+
+// The message promises the setting for the next start: where view.dat
+// cannot be written it is not shown, the user reads why, and the setting
+// and the menu stay as view.dat has them.
+TEST_F(FrameCommandsTest, LibraryWindowSettingThatCannotBeWrittenSaysWhyAndStaysAsItWas) {
+    CMainFrame& frame = Frame();
+    const fs::path file = m_home.file("view.dat");
+    struct Case {
+        const char* why;
+        bool folder;  // a folder in view.dat's place, else a full disk
+        std::string message;
+    } cases[] = {
+        {"a folder in its place", true,
+         "파일을 쓸 수 없습니다.\n같은 이름의 폴더가 있습니다.\n(" + file.string() + ": Is a directory)"},
+        {"a full disk", false, "파일을 쓸 수 없습니다.\n디스크 공간이 부족합니다.\n(" + file.string() + ": No space left on device)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::remove_all(file);
+        if (c.folder)
+            fs::create_directories(file);
+        else {
+            WriteFile(file, "0");
+            velt::testing::refuseNewFilesFor(file, ENOSPC);
+        }
+        frame.LoadViewSetting();
+        m_script->clearRecords();
+        frame.OnLibraryWindow();
+        ASSERT_EQ(m_script->messages().size(), 1u);
+        EXPECT_EQ(m_script->messages()[0].prompt, c.message);
+        EXPECT_FALSE(frame.m_bLibraryWindow);
+        EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_LIBRARY_WINDOW)->isChecked());
+        if (!c.folder) EXPECT_EQ(ReadFile(file), "0");
+        for (const auto& entry : fs::directory_iterator(m_home.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+        velt::testing::refuseNewFilesFor(file, 0);
+    }
+    fs::remove_all(file);
 }
 
 TEST_F(FrameCommandsTest, MessageWindowCommandShowsAndHidesTheBottomPane) {
@@ -254,20 +295,24 @@ TEST_F(FrameCommandsTest, ASwitchThatCannotBeRecordedWhollyLeavesEverythingAsItW
     struct Case {
         const char* why;
         fs::path blocker;  // a folder where the switch needs a file
+        fs::path full;     // a file whose new content finds the disk full
         std::string message;
     } cases[] = {
-        {"the data source cannot be registered", m_home.file("datasources.ini.lock"), "ODBC Config Error"},
-        {"DBN.dat cannot be staged", m_home.file("DBN.dat.new"),
-         "파일을 쓸 수 없습니다.\n같은 이름의 폴더가 있습니다.\n(" + m_home.file("DBN.dat.new").string() +
-             ": Is a directory)"},
-        {"DBN.dat cannot be replaced after the two others were", m_home.file("DBN.dat"),
+        {"the data source cannot be registered", m_home.file("datasources.ini.lock"), {}, "ODBC Config Error"},
+        {"DBN.dat cannot be staged", {}, m_home.file("DBN.dat"),
+         "파일을 쓸 수 없습니다.\n디스크 공간이 부족합니다.\n(" + m_home.file("DBN.dat").string() +
+             ": No space left on device)"},
+        {"DBN.dat cannot be replaced after the two others were", m_home.file("DBN.dat"), {},
          "파일을 쓸 수 없습니다.\n같은 이름의 폴더가 있습니다.\n(" + m_home.file("DBN.dat").string() +
              ": Is a directory)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        fs::remove(c.blocker);
-        fs::create_directories(c.blocker);
+        if (!c.blocker.empty()) {
+            fs::remove(c.blocker);
+            fs::create_directories(c.blocker);
+        }
+        if (!c.full.empty()) velt::testing::refuseNewFilesFor(c.full, ENOSPC);
         const orbinal::test::DatabaseRecord before = CurrentDatabaseRecord();
         m_script->clearRecords();
         m_script->chooseFile(other.string());
@@ -276,8 +321,11 @@ TEST_F(FrameCommandsTest, ASwitchThatCannotBeRecordedWhollyLeavesEverythingAsItW
         EXPECT_EQ(m_script->messages()[0].prompt, c.message);
         EXPECT_EQ(CurrentDatabaseRecord(), before);
         EXPECT_EQ(Frame().m_strDbName, QStringLiteral("VELT 2.1"));
-        for (const char* staged : {"Veltpath.dat.new", "dsn.dat.new"}) EXPECT_FALSE(fs::exists(m_home.file(staged)));
-        fs::remove_all(c.blocker);
+        // No new file is left beside the working folder's files.
+        for (const auto& entry : fs::directory_iterator(m_home.path()))
+            EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+        if (!c.blocker.empty()) fs::remove_all(c.blocker);
+        if (!c.full.empty()) velt::testing::refuseNewFilesFor(c.full, 0);
     }
     // With nothing in the way the same switch goes through.
     m_script->clearRecords();

@@ -9,6 +9,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/intake/IntakeSchema.h"
 #include "datamgr/core/merge/MergeSchema.h"
+#include "platform/base/FileWriting.h"
 #include "platform/db/AccessFile.h"
 #include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -260,7 +261,9 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
                 throw velt::db::DbError("the new database " + temp.string() + " could not be completed");
         }
         // The connection ran in WAL mode; its side files go with it on close.
+        // The folder is synced after, so that the name outlives a power loss.
         std::filesystem::rename(temp, file);
+        velt::syncFolderOf(file);
     } catch (...) {
         // A failed close (a full disk) leaves the WAL and its index behind.
         try {

@@ -4,15 +4,69 @@
 
 #include "tests/support/PrivateMount.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The syncs of the process while a test records: the path of what was
+// synced (a file, or a folder with the names it held then), in order.
+struct Sync {
+    std::string path;
+    bool folder = false;
+    std::vector<std::string> names;
+};
+std::atomic<bool> g_recording{false};
+std::mutex g_syncsMutex;
+std::vector<Sync> g_syncs;
+
+void recordSync(int fd) {
+    if (!g_recording) return;
+    Sync sync;
+    char path[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    if (n > 0) sync.path.assign(path, static_cast<std::size_t>(n));
+    struct stat st {};
+    sync.folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    if (sync.folder) {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(sync.path, ec))
+            sync.names.push_back(entry.path().filename().string());
+    }
+    std::lock_guard lock(g_syncsMutex);
+    g_syncs.push_back(std::move(sync));
+}
+
+}  // namespace
+
+// Every fsync and fdatasync of this program passes through here on its way
+// to the C library's.
+extern "C" int fsync(int fd) {
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
+    recordSync(fd);
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+    using Real = int (*)(int);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fdatasync"));
+    recordSync(fd);
+    return real(fd);
+}
 
 namespace {
 
@@ -71,6 +125,148 @@ TEST(FileWriting, WritesWholeAndReplacesAnEarlierFile) {
     EXPECT_EQ(unread.errnum, ENOENT);
     EXPECT_EQ(unread.path, dir.path / "none");
     EXPECT_EQ(readAll(dir.path / "copy.dat"), "second, longer");
+}
+
+unsigned modeOf(const fs::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Every way of putting a file in place: the content arrives whole, the new
+// file is forced to the disk before it takes the name and the folder is
+// synced after (so that the name outlives a power loss), a file it
+// replaces keeps its mode (a file of the owner's only stays so), a file
+// only its owner may read is so whatever was there, and nothing is left
+// beside it.
+TEST(FileWriting, EveryWriterSyncsTheFileThenTheFolderAndKeepsTheReplacedFilesMode) {
+    TempFolder dir;
+    const fs::path source = dir.path / "source.html";
+    ASSERT_FALSE(velt::writeFileWhole(source, "<p>page</p>"));
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    const unsigned fresh = 0666 & ~umask;
+    using Write = velt::FileFailure (*)(const fs::path& target);
+    const struct {
+        const char* how;
+        Write write;
+        velt::FileAccess access;
+    } writers[] = {
+        {"writeFileWhole", [](const fs::path& t) { return velt::writeFileWhole(t, "<p>page</p>"); },
+         velt::FileAccess::AsBefore},
+        {"writeFileWhole for its owner",
+         [](const fs::path& t) { return velt::writeFileWhole(t, "<p>page</p>", velt::FileAccess::OwnerOnly); },
+         velt::FileAccess::OwnerOnly},
+        {"copyFileWhole",
+         [](const fs::path& t) { return velt::copyFileWhole(t.parent_path() / "source.html", t); },
+         velt::FileAccess::AsBefore},
+        {"FileWriter in pieces",
+         [](const fs::path& t) {
+             velt::FileWriter writer(t);
+             writer.write("<p>pa");
+             writer.write("ge</p>");
+             return writer.commit();
+         },
+         velt::FileAccess::AsBefore},
+        {"placeFileAs", [](const fs::path& t) { return velt::placeFileAs(t.parent_path() / "source.html", t); },
+         velt::FileAccess::AsBefore},
+    };
+    const struct {
+        const char* what;
+        unsigned before;  // 0: no file there
+    } targets[] = {{"a new file", 0}, {"a file of its owner's only", 0600}, {"a file others may read", 0644},
+                   {"a read-only file", 0444}};
+    for (const auto& w : writers) {
+        for (const auto& t : targets) {
+            SCOPED_TRACE(std::string(w.how) + ", " + t.what);
+            const fs::path target = dir.path / "report.html";
+            fs::remove(target);
+            if (t.before != 0) {
+                std::ofstream(target) << "earlier";
+                fs::permissions(target, fs::perms(t.before));
+            }
+            {
+                std::lock_guard lock(g_syncsMutex);
+                g_syncs.clear();
+            }
+            g_recording = true;
+            const velt::FileFailure failure = w.write(target);
+            g_recording = false;
+            ASSERT_FALSE(failure) << failure.reason();
+            EXPECT_EQ(readAll(target), "<p>page</p>");
+            const unsigned expected = w.access == velt::FileAccess::OwnerOnly ? 0600 : t.before != 0 ? t.before : fresh;
+            EXPECT_EQ(modeOf(target), expected);
+            EXPECT_EQ(strayFiles(dir.path, target), "source.html ");
+            std::lock_guard lock(g_syncsMutex);
+            std::size_t folderSync = g_syncs.size();
+            for (std::size_t i = 0; i < g_syncs.size(); ++i)
+                if (g_syncs[i].folder && g_syncs[i].path == dir.path.string()) folderSync = i;
+            ASSERT_LT(folderSync, g_syncs.size()) << "the folder was not synced";
+            const auto& names = g_syncs[folderSync].names;
+            EXPECT_NE(std::find(names.begin(), names.end(), "report.html"), names.end())
+                << "the folder was synced before the rename";
+            // The content went to the disk before it took the name (a link
+            // shares the content synced when the page was written).
+            if (std::string(w.how) != "placeFileAs") {
+                bool fileSynced = false;
+                for (std::size_t i = 0; i < folderSync; ++i)
+                    fileSynced = fileSynced || g_syncs[i].path.rfind((dir.path / "report.html.part-").string(), 0) == 0;
+                EXPECT_TRUE(fileSynced) << "the new file was not synced before the rename";
+            }
+        }
+    }
+}
+
+// A page placed under a second name shares the file where both names may
+// have one mode, and is a copy of its own where the file it replaces keeps
+// another mode; a later page placed there replaces it whole.
+TEST(FileWriting, APlacedFileIsASecondNameWhereTheModesAgree) {
+    TempFolder dir;
+    const fs::path own = dir.path / "own.html";
+    const fs::path report = dir.path / "report.html";
+    ASSERT_FALSE(velt::writeFileWhole(own, "first"));
+    ASSERT_FALSE(velt::placeFileAs(own, report));
+    EXPECT_TRUE(fs::equivalent(own, report));
+    ASSERT_FALSE(velt::writeFileWhole(own, "second"));  // a new file under the window's name
+    EXPECT_EQ(readAll(report), "first");
+    fs::permissions(report, fs::perms(0600));
+    ASSERT_FALSE(velt::placeFileAs(own, report));
+    EXPECT_FALSE(fs::equivalent(own, report));
+    EXPECT_EQ(readAll(report), "second");
+    EXPECT_EQ(modeOf(report), 0600u);
+    const velt::FileFailure gone = velt::placeFileAs(dir.path / "none.html", report);
+    EXPECT_EQ(gone.errnum, ENOENT);
+    EXPECT_EQ(gone.path, dir.path / "none.html");
+    EXPECT_EQ(readAll(report), "second");
+}
+
+// A writer that fails, or is dropped before it commits, leaves the earlier
+// file as it was and nothing beside it; the failure names the file the user
+// knows and sticks to every later step.
+TEST(FileWriting, AWriterThatFailsOrIsDroppedLeavesTheEarlierFile) {
+    TempFolder dir;
+    const fs::path file = dir.path / "DBN.dat";
+    ASSERT_FALSE(velt::writeFileWhole(file, "earlier"));
+    {
+        velt::FileWriter writer(file);
+        EXPECT_FALSE(writer.write("never committed"));
+        EXPECT_FALSE(writer.finish());
+        EXPECT_NE(strayFiles(dir.path, file), "");
+    }
+    EXPECT_EQ(readAll(file), "earlier");
+    EXPECT_EQ(strayFiles(dir.path, file), "");
+
+    velt::testing::refuseNewFilesFor(file, ENOSPC);
+    velt::FileWriter writer(file);
+    EXPECT_EQ(writer.write("later").errnum, ENOSPC);
+    EXPECT_EQ(writer.commit().errnum, ENOSPC);
+    EXPECT_EQ(writer.failure().path, file);
+    EXPECT_EQ(velt::writeFileWhole(file, "later").reason(),
+              "디스크 공간이 부족합니다.\n(" + file.string() + ": No space left on device)");
+    velt::testing::refuseNewFilesFor(file, 0);
+    EXPECT_EQ(readAll(file), "earlier");
+    EXPECT_EQ(strayFiles(dir.path, file), "");
+    EXPECT_FALSE(velt::writeFileWhole(file, "later"));
+    EXPECT_EQ(readAll(file), "later");
 }
 
 // A full disk and a read-only one: the reason says which, the earlier file
