@@ -139,15 +139,18 @@ std::uint64_t nextConnectionId() {
 
 Connection::Connection(const std::filesystem::path& file, OpenMode mode)
     : m_path(file), m_id(nextConnectionId()), m_writes(std::make_unique<WriteCounts>()) {
-    const bool readOnlyMedia = isOnReadOnlyMedia(file);
-    if (mode == OpenMode::ReadOnly || readOnlyMedia) {
+    // A file on read-only media, or in a folder where the log's side files
+    // cannot be made, can only be read: SQLite would fail to open it for
+    // writing at its first read, wanting a -shm it cannot make.
+    const bool nothingBeside = isOnReadOnlyMedia(file) || logCannotBeMadeBeside(file);
+    if (mode == OpenMode::ReadOnly || nothingBeside) {
         if (mode == OpenMode::ReadOnly) {
             std::error_code ec;
             if (!std::filesystem::is_regular_file(file, ec))
                 throw DbError("unable to open database file", SQLITE_CANTOPEN);
             if (std::filesystem::file_size(file, ec) == 0 || ec) throw DbError("file is not a database", SQLITE_NOTADB);
         }
-        openReadOnly(readOnlyMedia);
+        openReadOnly(nothingBeside);
     } else {
         openReadWrite(mode);
     }
@@ -195,15 +198,16 @@ void Connection::openReadWrite(OpenMode mode) {
     m_db = db.release();
 }
 
-void Connection::openReadOnly(bool readOnlyMedia) {
+void Connection::openReadOnly(bool nothingBeside) {
     m_readOnly = true;
     std::string query = "mode=ro";
-    // Nothing can change a file on read-only media, and its -shm cannot be
-    // made there: read it as it is. Commits that a WAL left there still hold
-    // are read through the WAL, which SQLite then indexes in memory.
-    if (readOnlyMedia && !nonEmpty(databaseSideFile(m_path, "-wal"))) query += "&immutable=1";
+    // Nothing can change a file on read-only media, nor one that its
+    // folder keeps as it is, and its -shm cannot be made there: read it as
+    // it is. Commits that a WAL left there still hold are read through the
+    // WAL, which SQLite then indexes in memory.
+    if (nothingBeside && !nonEmpty(databaseSideFile(m_path, "-wal"))) query += "&immutable=1";
     // Side files this connection makes go again on close.
-    m_tidyOnClose = !readOnlyMedia && !fileExists(databaseSideFile(m_path, "-wal"));
+    m_tidyOnClose = !nothingBeside && !fileExists(databaseSideFile(m_path, "-wal"));
     try {
         detail::DbPtr db =
             openHandle(fileUri(m_path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);

@@ -74,11 +74,12 @@ enum class OpenMode {
 //   and the items of a stored list as rows, list_items (see ListItems.h).
 //
 // Read-only connections (OpenMode::ReadOnly, and any connection to a file on
-// read-only media, see isOnReadOnlyMedia()) change no setting of the file and
-// get the same busy timeout and functions. On read-only media the file is
-// opened "immutable" (nothing can change it there, and no -shm or -wal can be
-// made), unless it has a WAL with commits left in it, which is then read as
-// well. A write through a read-only connection fails with DbError
+// read-only media, see isOnReadOnlyMedia(), or in a folder where the log's
+// side files cannot be made, see logCannotBeMadeBeside()) change no setting
+// of the file and get the same busy timeout and functions. On read-only
+// media and in such a folder the file is opened "immutable" (no -shm or -wal
+// can be made there), unless it has a WAL with commits left in it, which is
+// then read as well. A write through a read-only connection fails with DbError
 // (isReadOnly()) saying that the file is open for reading only or lies on
 // read-only media; begin() starts a plain deferred transaction there, so work
 // that only reads runs as elsewhere.
@@ -107,7 +108,7 @@ public:
     const std::filesystem::path& path() const noexcept { return m_path; }
 
     // True when the connection can only read: opened ReadOnly, or the file
-    // lies on read-only media.
+    // lies on read-only media or in a folder where its log cannot be made.
     bool readOnly() const noexcept { return m_readOnly; }
     // True when the file can be written through this connection: not
     // read-only as above, and not a file that SQLite could open only for
@@ -234,7 +235,7 @@ private:
     friend class ConnectionUse;
     sqlite3* handle() const;
     void openReadWrite(OpenMode mode);
-    void openReadOnly(bool readOnlyMedia);
+    void openReadOnly(bool nothingBeside);
     void close() noexcept;
 
     struct WriteCounts;

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace velt::db {
 
@@ -23,6 +25,22 @@ void removeDatabaseFiles(const std::filesystem::path& file) {
     }
 }
 
+namespace {
+
+std::mutex gFolderWritableMutex;
+std::function<bool(const std::filesystem::path&)> gFolderWritable;
+
+bool mayWriteFolder(const std::filesystem::path& folder) {
+    {
+        std::lock_guard lock(gFolderWritableMutex);
+        if (gFolderWritable) return gFolderWritable(folder);
+    }
+    // Making a file in a folder takes writing it and passing through it.
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
 bool isOnReadOnlyMedia(const std::filesystem::path& file) {
     struct statvfs info {};
     if (::statvfs(file.c_str(), &info) == 0) return (info.f_flag & ST_RDONLY) != 0;
@@ -30,5 +48,22 @@ bool isOnReadOnlyMedia(const std::filesystem::path& file) {
     if (folder.empty()) folder = ".";
     return ::statvfs(folder.c_str(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
 }
+
+bool logCannotBeMadeBeside(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (mayWriteFolder(folder)) return false;
+    return ::access(databaseSideFile(file, "-wal").c_str(), R_OK | W_OK) != 0 ||
+           ::access(databaseSideFile(file, "-shm").c_str(), R_OK | W_OK) != 0;
+}
+
+namespace testing {
+
+void setFolderWritable(std::function<bool(const std::filesystem::path& folder)> decide) {
+    std::lock_guard lock(gFolderWritableMutex);
+    gFolderWritable = std::move(decide);
+}
+
+}  // namespace testing
 
 }  // namespace velt::db

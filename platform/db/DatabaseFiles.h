@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 
 namespace velt::db {
 
@@ -19,5 +20,20 @@ void removeDatabaseFiles(const std::filesystem::path& file);
 // True when the file (or, for a file not there, its folder) lies on a file
 // system mounted read-only (a CD, a write-protected stick, a read-only share).
 bool isOnReadOnlyMedia(const std::filesystem::path& file);
+
+// True when the log's side files (-wal, -shm) cannot be made beside the
+// file: its folder may not be written by this process (another user's
+// folder, a read-only share) and the two are not both there to be written.
+// SQLite can then only read the file, as on read-only media.
+bool logCannotBeMadeBeside(const std::filesystem::path& file);
+
+namespace testing {
+
+// For tests, which run as root where every folder may be written: decides
+// in place of the system whether this process may write into a folder.
+// Pass {} to ask the system again.
+void setFolderWritable(std::function<bool(const std::filesystem::path& folder)> decide);
+
+}  // namespace testing
 
 }  // namespace velt::db

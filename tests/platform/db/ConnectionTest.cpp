@@ -6,8 +6,12 @@
 #include "platform/db/Savepoint.h"
 #include "tests/support/PrivateMount.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -565,6 +569,92 @@ TEST(ConnectionReadOnly, OnReadOnlyMediaReadsAndRefusesWrites) {
     });
     if (outcome.skipped) GTEST_SKIP() << outcome.message;
     EXPECT_EQ(outcome.message, "");
+}
+
+namespace {
+
+// What a user of the file in a folder they may not write finds: the file
+// opens, as read-only, its rows read, a write is refused saying why, and
+// nothing is made beside it. Empty when so, else what went wrong.
+std::string readAsItIs(const std::filesystem::path& file) {
+    for (OpenMode mode : {OpenMode::MustExist, OpenMode::ReadOnly}) {
+        const std::string name = mode == OpenMode::MustExist ? "in use: " : "examined: ";
+        try {
+            Connection conn(file, mode);
+            if (!conn.readOnly() || conn.canWrite()) return name + "not read-only";
+            if (conn.scalar("SELECT count(*) FROM ApplMain").toInt64() != 200) return name + "rows not read";
+            Transaction tx(conn);  // a transaction for reading still begins
+            try {
+                conn.execute("INSERT INTO ApplMain (title) VALUES ('x')");
+                return name + "a write went through";
+            } catch (const DbError& e) {
+                if (!e.isReadOnly() || std::string(e.what()).find("open for reading only") == std::string::npos)
+                    return name + "unclear message: " + e.what();
+            }
+        } catch (const std::exception& e) {
+            return name + e.what();
+        }
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            if (std::filesystem::exists(databaseSideFile(file, side))) return name + "made its " + side;
+    }
+    return "";
+}
+
+// Set in the copy of this program that runs as another user.
+constexpr const char* kReadAsOtherUser = "VELT_TEST_READ_AS_OTHER_USER";
+
+}  // namespace
+
+// A database file a user may only read, in a folder they may not write (a
+// read-only share, another user's folder): SQLite cannot make the log's
+// -shm there, so opening it for writing failed at its first read, and the
+// programs took the file for one of another layout. It is read as it is,
+// as on read-only media. Tests run as root, whom no folder stops: the
+// folder is refused through what decides it, and, when run as root, a copy
+// of this program that runs as another user opens the real thing.
+TEST(ConnectionReadOnly, InAFolderTheUserCannotWriteTheFileIsReadAsItIs) {
+    TempFolder dir;
+    const std::filesystem::path share = dir / "share";
+    std::filesystem::create_directory(share);
+    makeOwnFile(share / "velt21.db");
+    {
+        velt::db::testing::setFolderWritable([&](const std::filesystem::path& folder) { return folder != share; });
+        const std::string seen = readAsItIs(share / "velt21.db");
+        velt::db::testing::setFolderWritable({});
+        EXPECT_EQ(seen, "") << "the folder refused through what decides it";
+    }
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::permissions(share / "velt21.db", fs::perms(0444));
+    fs::permissions(share, fs::perms(0555));
+    if (::geteuid() != 0) {
+        EXPECT_EQ(readAsItIs(share / "velt21.db"), "") << "a folder this user may not write";
+    } else {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only what may run between fork and exec: the other user, then
+            // this program again, running the one test below.
+            ::setenv(kReadAsOtherUser, (share / "velt21.db").c_str(), 1);
+            if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                char filter[] = "--gtest_filter=ConnectionReadOnly.AsAnotherUser";
+                char* argv[] = {const_cast<char*>("/proc/self/exe"), filter, nullptr};
+                ::execv("/proc/self/exe", argv);
+            }
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as another user: status " << status;
+    }
+    fs::permissions(share, fs::perms(0755));
+}
+
+// Run by the test above as another user, in a copy of this program.
+TEST(ConnectionReadOnly, AsAnotherUser) {
+    const char* file = std::getenv(kReadAsOtherUser);
+    if (!file) GTEST_SKIP() << "run as another user by the test above";
+    ASSERT_NE(::geteuid(), 0u);
+    EXPECT_EQ(readAsItIs(file), "");
 }
 
 TEST(ConnectionErrors, AFullDiskIsCalledSo) {

@@ -6,8 +6,10 @@
 #include "datamgr/core/charts/ChartDispatcher.h"
 #include "datamgr/core/charts/ChartRegistry.h"
 #include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/forms/Form.h"
 #include "tests/support/AnalysisDatabase.h"
 #include "tests/support/PrivateMount.h"
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iostream>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -226,17 +230,21 @@ TEST_F(DispatcherTest, ChartWithoutItsDialogSaysWhatIsMissing) {
     EXPECT_TRUE(m_script.modalShows().empty());
 }
 
-// A file on read-only media made by a build whose triggers of the working
-// tables were others: no table can count as current there, so every
-// dialog would have to rebuild, which the file forbids, and no chart could
-// be stored anyway. Every chart request that writes says so in Korean at
-// once, with what stays possible, and opens nothing; the value chart, which
-// writes nothing here, still answers.
+// A file that cannot be written: on read-only media, made by a build whose
+// triggers of the working tables were others (no table can count as
+// current there, so every dialog would have to rebuild, which the file
+// forbids), or in a folder the user may not write (where the log's files
+// cannot be made: the file could not be opened at all, and every request,
+// the value chart's too, then took it for a file of an older layout). No
+// chart could be stored anyway. Every chart request that writes says so in
+// Korean at once, with what stays possible, and opens nothing; the value
+// chart, which writes nothing here, still answers.
 TEST_F(DispatcherTest, OnAReadOnlyFileEveryChartRequestSaysWhyAndOpensNothing) {
     const auto media = home().file("media");
     std::filesystem::create_directory(media);
-    const auto outcome = velt::testsupport::runOnPrivateMount(media, 16 << 20, [&]() -> std::string {
-        const auto file = media / "velt21.db";
+    const auto file = media / "velt21.db";
+    // The file, its subject, and the triggers of an older build.
+    const auto make = [&]() -> std::int32_t {
         velt::testsupport::newAnalysisDatabase(file);
         std::int32_t subject = 0;
         {
@@ -257,8 +265,13 @@ TEST_F(DispatcherTest, OnAReadOnlyFileEveryChartRequestSaysWhyAndOpensNothing) {
             "CREATE TRIGGER WorkTableState_ApplMain_update AFTER UPDATE ON ApplMain BEGIN "
             "DELETE FROM WorkTableState WHERE subject_id IN (OLD.subject_id, NEW.subject_id); END");
         resetModuleState();
-        if (!velt::testsupport::remountReadOnly(media)) return "cannot remount read-only";
-        OpenDatabase();
+        return subject;
+    };
+    // The requests on the file opened as the data source; what went wrong.
+    const auto requestsOn = [&](std::int32_t subject) -> std::string {
+        m_script.clearRecords();
+        // Without its box: one that cannot open would ask again and again.
+        if (const std::optional<std::string> error = ConnectDatabase()) return "not opened: " + *error;
         if (!gConn || !gConn->isOpen()) return "not opened";
         velt::mgr::installFamilyLists();
         std::string failures;
@@ -270,6 +283,7 @@ TEST_F(DispatcherTest, OnAReadOnlyFileEveryChartRequestSaysWhyAndOpensNothing) {
             const std::vector<std::string> all = messageTexts();
             return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         };
+        if (!messageTexts().empty()) failures += "opening said: " + messageTexts()[0] + "\n";
         for (const auto& r : requests) {
             const std::size_t before = messageTexts().size();
             ChartMenuTexts texts{"app", r.chartId, "K1", "", ""};
@@ -287,10 +301,33 @@ TEST_F(DispatcherTest, OnAReadOnlyFileEveryChartRequestSaysWhyAndOpensNothing) {
         ChartMenuTexts value{"app", "CHT100", "", "", ""};
         if (VeltChartMgrMenu(subject, 0, value) != 1) failures += "the value chart did not answer\n";
         if (!messagesSince(before).empty()) failures += "the value chart said something\n";
+        for (const char* side : {"-wal", "-shm"})
+            if (std::filesystem::exists(file.string() + side)) failures += std::string("its ") + side + " was made\n";
         return failures;
-    });
-    if (outcome.skipped) GTEST_SKIP() << outcome.message;
-    EXPECT_EQ(outcome.message, "");
+    };
+    {
+        SCOPED_TRACE("read-only media");
+        const auto outcome = velt::testsupport::runOnPrivateMount(media, 16 << 20, [&]() -> std::string {
+            const std::int32_t subject = make();
+            if (!velt::testsupport::remountReadOnly(media)) return "cannot remount read-only";
+            return requestsOn(subject);
+        });
+        if (outcome.skipped)
+            std::cerr << "skipped on read-only media: " << outcome.message << "\n";
+        else
+            EXPECT_EQ(outcome.message, "");
+        resetModuleState();
+    }
+    {
+        SCOPED_TRACE("a folder the user may not write");
+        std::filesystem::remove_all(media);
+        std::filesystem::create_directory(media);
+        const std::int32_t subject = make();
+        velt::db::testing::setFolderWritable([&](const std::filesystem::path& folder) { return folder != media; });
+        EXPECT_EQ(requestsOn(subject), "");
+        resetModuleState();
+        velt::db::testing::setFolderWritable({});
+    }
 }
 
 TEST_F(DispatcherTest, BuilderResultIsTheOutcome) {
