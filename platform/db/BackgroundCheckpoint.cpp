@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -167,12 +168,6 @@ struct BackgroundCheckpointer::State {
     std::condition_variable changed;
     bool pending = false;
     bool running = false;
-    // The log's pages after the connection's last commit, and the log's
-    // sequence then when it held the threshold or more: what this commit
-    // found in the log, unless the log started over meanwhile (its sequence
-    // changed) or another connection committed, which this one does not see.
-    long long lastPages = 0;
-    long long lastSequence = -1;
     // The worker found another file under the name: the connection's
     // checkpoints are inline from then on, into the file it has open.
     bool replaced = false;
@@ -195,19 +190,48 @@ struct BackgroundCheckpointer::State {
 
 namespace {
 
-// The log's checkpoint sequence, the fourth word of its header, which SQLite
-// raises each time the log starts over from its beginning; -1 when it
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+}
+
+// Whether the log of `file`, holding `pages` frames after a commit, held
+// `threshold` frames or more before that commit: whether the commit was
+// appended to them. Told by the log itself, whoever wrote it (this
+// connection, another one, another program): the frame before the
+// commit's first is the last frame of an earlier commit, which carries the
+// database's size; the frames of one transaction carry none but its last.
+// Only the frames from the threshold on are looked at. False when the log
 // cannot be read.
-long long logSequence(const std::filesystem::path& file) {
+bool appendedToThreshold(const std::filesystem::path& file, long long pages, long long threshold) {
+    if (threshold < 1 || pages <= threshold) return false;
     const std::string log = file.string() + "-wal";
     const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    unsigned char header[16];
-    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    if (fd < 0) return false;
+    bool appended = false;
+    unsigned char header[32];
+    if (::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+        bigEndian32(header + 8) >= 512 && bigEndian32(header + 8) <= 65536) {
+        const std::uint32_t pageSize = bigEndian32(header + 8);
+        const off_t frameBytes = off_t(24) + off_t(pageSize);
+        // Frame i (from 0) starts at 32 + i * frameBytes; the last frame of
+        // this commit is frame pages - 1.
+        for (long long i = pages - 2; i >= threshold - 1; --i) {
+            unsigned char frame[8];
+            if (::pread(fd, frame, sizeof frame, 32 + off_t(i) * frameBytes) != static_cast<ssize_t>(sizeof frame))
+                break;
+            if (bigEndian32(frame + 4) != 0) {
+                appended = true;
+                break;
+            }
+        }
+    }
     ::close(fd);
-    if (!read) return -1;
-    return (static_cast<long long>(header[12]) << 24) | (header[13] << 16) | (header[14] << 8) | header[15];
+    return appended;
 }
+
+// The longest wait of a commit for another connection's checkpoint of the
+// file (another program's worker) before it folds in the rest of the log.
+constexpr std::chrono::seconds kOtherCheckpointWait{10};
 
 // Called by SQLite after every commit of the connection in WAL mode, with the
 // pages the log of that database now holds; the write lock is released.
@@ -258,25 +282,20 @@ bool BackgroundCheckpointer::State::requestLocked() {
 void BackgroundCheckpointer::committed(sqlite3* db, int pages) {
     State& s = *m_state;
     const long long threshold = backgroundCheckpointPages();
+    bool appended = false;
     {
         std::unique_lock lock(s.mutex);
-        long long before = pages > s.lastPages ? s.lastPages : 0;
-        if (pages >= threshold) {
-            const long long sequence = logSequence(s.file);
-            if (before >= threshold && sequence != s.lastSequence) before = 0;  // started over
-            s.lastSequence = sequence;
-        }
-        s.lastPages = pages;
         if (s.replaced) {
             if (pages < kInlineCheckpointPages) return;
-        } else if (!s.stopping && before >= threshold) {
+        } else if (!s.stopping && appendedToThreshold(s.file, pages, threshold)) {
             // This transaction was appended to a log that held the threshold
-            // or more (it began before the worker had copied a large
-            // commit), and the next would be appended too: this commit waits
+            // or more (it began before a large commit was copied, whoever
+            // made it), and the next would be appended too: this commit waits
             // for the copy and folds in the rest itself, so that the next
             // transaction starts the log over.
             s.pending = false;
             s.changed.wait(lock, [&] { return !s.running || s.stopping; });
+            appended = true;
         } else if (!s.stopping && pages >= threshold) {
             if (s.requestLocked()) return;
         } else if (pages < kInlineCheckpointPages) {
@@ -285,7 +304,16 @@ void BackgroundCheckpointer::committed(sqlite3* db, int pages) {
     }
     // As SQLite's own automatic checkpoint: passive, its result ignored (a
     // checkpoint that cannot run now is retried by a later commit).
-    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Another connection's checkpoint of the file (another program's
+    // worker copying the large commit this one was appended to) holds the
+    // copy: SQLite answers busy at once. The commit waits for that copy
+    // too, as for its own worker's, and then folds in the rest.
+    const auto giveUp = std::chrono::steady_clock::now() + kOtherCheckpointWait;
+    while (appended && (rc & 0xFF) == SQLITE_BUSY && !s.stopping && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
 }
 
 void BackgroundCheckpointer::stop() noexcept {

@@ -24,10 +24,16 @@
 // one that begins while the worker still copies is appended. A commit that
 // was appended to a log already holding backgroundCheckpointPages() or more
 // therefore waits for the worker and then checkpoints the rest inline, so
-// that the next transaction starts the log over. The log so stays below the
+// that the next transaction starts the log over. Whether a commit was
+// appended so is read from the log itself, whoever made the commits before
+// it (another connection, another program writing the same file), and the
+// copy it waits for may be another program's worker's: SQLite then answers
+// its checkpoint busy at once, and it tries again every few milliseconds
+// (for ten seconds at most). The log so stays below the
 // commit handed to the worker and the one after it (twice the largest
-// commit), or the threshold and a commit, unless a reader keeps part of it,
-// as it does with SQLite's own checkpoints. A connection also limits its
+// commit), or the threshold and a commit, with any number of programs
+// writing the file, unless a reader keeps part of it, as it does with
+// SQLite's own checkpoints. A connection also limits its
 // log file to the threshold (journal_size_limit): a log started over leaves
 // the file at that size, or at that of its first commit when larger,
 // instead of at its largest.

@@ -162,6 +162,49 @@ TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhateverThePausesBetweenLarge
     }
 }
 
+// Several writers (connections of their own, as the main program and the
+// agent are) make large commits in turn, each beginning while the worker of
+// the one before still copies. Whether a commit was appended to a large log
+// is told by the log, not by what the committing connection saw of it: the
+// log grew by a commit for every writer (about four commits with two of
+// them, six with three) and now stays below two commits and the threshold
+// whatever their number.
+TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhateverTheNumberOfWriters) {
+    constexpr int kThreshold = 100;
+    constexpr std::uintmax_t kFrameBytes = 4096 + 24;
+    setBackgroundCheckpointPages(kThreshold);
+    const fs::path log = databaseSideFile(db, "-wal");
+    for (const int writers : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(writers) + " writers");
+        removeDatabaseFiles(db);
+        std::vector<std::unique_ptr<Connection>> conns;
+        for (int w = 0; w < writers; ++w) conns.push_back(std::make_unique<Connection>(db));
+        conns[0]->execute("CREATE TABLE Bulk (id INTEGER PRIMARY KEY, body BLOB)");
+        // A checkpoint of one commit takes some 20 ms or more.
+        SlowDatabaseWrites slow(1000000, 100us);
+        std::uintmax_t oneCommit = 0;
+        std::uintmax_t largest = 0;
+        for (int i = 0; i < 12; ++i) {
+            Connection& conn = *conns[std::size_t(i % writers)];
+            Transaction tx(conn);
+            conn.execute("DELETE FROM Bulk");
+            conn.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                "INSERT INTO Bulk (body) SELECT randomblob(3000) FROM n");
+            tx.commit();
+            const std::uintmax_t size = fs::file_size(log);
+            if (i == 0) oneCommit = size;  // the log held next to nothing before
+            largest = std::max(largest, size);
+        }
+        slow.stop();
+        EXPECT_LE(largest, 2 * oneCommit + kThreshold * kFrameBytes)
+            << "one commit " << oneCommit << " bytes, the log at most " << largest;
+        settle();
+        for (const auto& conn : conns) EXPECT_EQ(conn->scalar("SELECT count(*) FROM Bulk"), Variant(200));
+        EXPECT_EQ(conns[0]->scalar("PRAGMA integrity_check"), Variant("ok"));
+    }
+}
+
 // Another program puts another database file under the name between two
 // large commits (a rename over it): a copy of ours with a table of its own.
 // The worker, which opens the file by its name, must not copy the first
