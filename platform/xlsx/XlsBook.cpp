@@ -693,9 +693,12 @@ private:
     // with each string's length counting a pair of surrogates as one
     // character, as a writer (gnumeric) counts the length of a string that
     // goes on in the next record; and when none does, string by string as
-    // the records around each say. When that last reading reads every
-    // string with bytes left after the last, the table is damaged: a string
-    // may have come out cut, so every cell that names one is refused.
+    // the records around each say. A reading that reads every declared
+    // string with bytes left after the last fits only where those bytes
+    // are whole strings too, ending with the table (more strings than the
+    // table declares). When that last reading does not fit either, the
+    // table is damaged: a string may have come out cut, so every cell that
+    // names one is refused.
     bool readSharedStrings(Records& r, ReadError* error) {
         const Continued table(r);
         struct Reading {
@@ -744,8 +747,24 @@ private:
                 m_stringStarts.push_back(uint32_t(m_stringBytes.size()));
                 m_longStrings.push_back(units > m_limits.maxCellChars);
             }
-            m_damagedStrings = !cut && !in.atEnd();
+            // Bytes left after the declared strings are no harm where they
+            // are whole strings themselves, ending where the table ends (a
+            // writer that counted its strings wrong): the declared ones then
+            // came out whole. A cell naming one of the others names a
+            // string past the table.
+            m_damagedStrings = !cut && !in.atEnd() && !onlyWholeStringsLeft(in);
             if (!cut && !m_damagedStrings) break;
+        }
+        return true;
+    }
+
+    // Whether what is left of a table, from `in` on, is strings read whole
+    // that end exactly where the table ends.
+    static bool onlyWholeStringsLeft(Continued in) {
+        std::string text;
+        while (!in.atEnd()) {
+            uint16_t cch = 0;
+            if (!in.u16(&cch) || !readUnicodeString(in, cch, &text, After::NextString)) return false;
         }
         return true;
     }

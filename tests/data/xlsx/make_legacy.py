@@ -347,6 +347,20 @@ b.globals.append(rec(0x00FC, sst))
 b.sheets.append(("Sheet1", [b.label("A1", "first"), b.labelsst("A2", 0)]))
 write("damaged", "sst_bytes_after_last_string.xls", b.stream())
 
+# A shared-string table that holds more whole strings than it declares (a
+# writer that counted wrong): two declared, "abc" and "가나다", then "defg",
+# which goes on in a CONTINUE record after its flags byte. The declared
+# strings read whole; a cell naming the third one names a string past the
+# table and is refused, naming that cell.
+def more_strings_than_declared(cells):
+    b = Book(biff=8, codepage=1200)
+    sst = (struct.pack("<II", 3, 2) + b.long("abc") + b.long("가나다") + struct.pack("<HB", 4, 0) + b"de")
+    b.globals.append(rec(0x00FC, sst) + rec(CONTINUE, b"\x00fg"))
+    b.sheets.append(("Sheet1", [b.labelsst(ref, i) for ref, i in cells]))
+    return b.stream()
+write("legacy", "sst_more_strings_than_declared.xls", more_strings_than_declared([("A1", 0), ("B1", 1)]))
+write("damaged", "sst_cell_names_extra_string.xls", more_strings_than_declared([("A1", 0), ("A2", 2)]))
+
 # A formula whose cached result is of a kind the format does not have: the
 # marker 0xFFFF, then the kind byte 4.
 b = Book(biff=8, codepage=1200)

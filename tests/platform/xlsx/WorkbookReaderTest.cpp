@@ -919,6 +919,9 @@ TEST_F(WorkbookReaderTest, LegacyWorkbooksWrittenByTheFormatsRulesArriveCellForC
           {"A2", "1020040012345"}, {"B2", "42"}, {"C2", "0.25"}, {"D2", "1"}, {"E2", "2.5"}, {"F2", "-3"},
           {"A3", "TRUE"}, {"B3", "#DIV/0!"}, {"C3", "3.5"}, {"D3", "수식 글"}, {"E3", "TRUE"}, {"F3", "#N/A"},
           {"A4", "2024-03-01"}, {"B4", "2024-03-01 12:00:00"}, {"A5", "last"}}},
+        // The shared-string table holds a whole string more than it
+        // declares: the declared ones are whole.
+        {"sst_more_strings_than_declared.xls", {"Sheet1"}, {{"A1", "abc"}, {"B1", "가나다"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -967,6 +970,10 @@ TEST_F(WorkbookReaderTest, CraftedLegacyWorkbooksAreRefusedNamingTheSheetAndCell
         {"sst_bytes_after_last_string.xls", "Sheet1", ReadErrorKind::Damaged,
          "시트 \"Sheet1\"의 A2 셀을 읽을 수 없습니다. 공유 문자열 표가 손상되었습니다. 표의 마지막 문자열 뒤에 "
          "바이트가 남아 있어 문자열이 잘렸을 수 있습니다."},
+        // A cell naming the string past the declared ones of a table that
+        // holds one more.
+        {"sst_cell_names_extra_string.xls", "Sheet1", ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 A2 셀을 읽을 수 없습니다. 공유 문자열 2번이 통합 문서에 없습니다."},
         // A formula's cached result of a kind the format does not have.
         {"formula_result_unknown_kind.xls", "Sheet1", ReadErrorKind::Damaged,
          "시트 \"Sheet1\"의 A2 셀을 읽을 수 없습니다. 수식 결과의 종류 4을(를) 알 수 없습니다."},
