@@ -319,6 +319,11 @@ TEST_F(WorkTablesFixture, ApplInfosRebuildReachesTheFileThroughABackgroundCheckp
         if (e != velt::db::BackgroundCheckpointEvent::Started)
             std::call_once(ended->once, [&] { ended->outcome.set_value(e); });
     });
+    // The small commits that made the patents are copied into the file
+    // first: the threshold lowered to 60 pages lies below what small commits
+    // leave in the log, and a large commit appended to a log that already
+    // holds the threshold is folded in inline, not in the background.
+    db().scalar("PRAGMA wal_checkpoint(PASSIVE)");
     velt::db::setBackgroundCheckpointPages(60);
     BuildApplInfo(s, 0);
     velt::db::setBackgroundCheckpointPages(velt::db::kDefaultBackgroundCheckpointPages);
