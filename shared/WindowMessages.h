@@ -12,6 +12,7 @@ inline constexpr const char* kAgentWindowClass = "VELT2_AGENT_";
 // To the main program.
 inline constexpr unsigned WM_VELT_MAIN_JOB_DONE = 2224;       // a job finished
 inline constexpr unsigned WM_VELT_MAIN_JOB_CANCELED = 2234;   // a job ended cancelled
+inline constexpr unsigned WM_VELT_MAIN_JOB_KEPT = 2244;       // a job collected hits it could not store yet
 inline constexpr unsigned WM_VELT_MAIN_OUTPUT_TEXT = 2324;    // MessageTable row wParam to the Error pane
 inline constexpr unsigned WM_VELT_MAIN_OUTPUT_TEXT2 = 2334;   // the same for the History pane
 inline constexpr unsigned WM_VELT_MAIN_SHOW_ANALYSIS = 2344;  // open analysis wParam for subject lParam

@@ -134,24 +134,23 @@ void CDownloadJob::Run() {
     }
 
     SendState(LoadResString(145));
-    if (!m_bCancel) {
-        const int analysed = g_dbAdapter.AnalyseRawData(m_nJobId, m_nEstimated, m_nCollected, std::string());
-        if (analysed == 1) {
-            g_dbAdapter.UpdateJobDesc(m_nJobId, m_strDescription);
-        } else if (CPatentDBAdapter::AnalysisGaveUp(analysed) && m_nCollected > 0) {
-            // The hits stored so far stay staged; they are analysed again
-            // at the next job's end, and the user is told.
-            g_dbAdapter.KeepForAnalysis(m_nJobId, m_nEstimated, m_nCollected, m_strDescription);
-            velt::forms::MsgBox(CPatentDBAdapter::kAnalysisKeptText, velt::forms::vbExclamation);
-        }
+    // Once the analysis has begun a cancel stops nothing: the job ends as
+    // its analysis went.
+    const bool analysed = !m_bCancel;
+    CPatentDBAdapter::JobStored stored = CPatentDBAdapter::JobStored::NotStored;
+    if (analysed) {
+        stored = g_dbAdapter.StoreJob(m_nJobId, m_nEstimated, m_nCollected, m_strDescription);
+        // Hits that could not be stored stay staged, and the user is told
+        // where they are kept and when they are stored.
+        if (const char* kept = CPatentDBAdapter::KeptText(stored))
+            velt::forms::MsgBox(kept, velt::forms::vbExclamation);
     }
     HandleFailures();
     if (m_pStateWnd) m_pStateWnd->OnJobStateDone(m_nJobId);
     m_pFields.reset();
 
     const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass);
-    if (main)
-        velt::win::PostMessage(main, m_bCancel ? velt::WM_VELT_MAIN_JOB_CANCELED : velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
+    if (main) velt::win::PostMessage(main, analysed ? JobEndNotice(stored) : velt::WM_VELT_MAIN_JOB_CANCELED, 1, 0);
 }
 
 void CDownloadJob::DownloadSelected(int j) {

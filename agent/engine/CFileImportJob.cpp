@@ -76,6 +76,7 @@ void CFileImportJob::Run() {
     m_nFilesRead = 0;
     m_skippedRecords.clear();
     m_nImportJobId = CJobMangerWnd::GetJobID(m_nSubjectId);
+    CPatentDBAdapter::JobStored stored = CPatentDBAdapter::JobStored::NotStored;
     // Without a job id nothing may be staged: the user has been told.
     if (m_nImportJobId > 0) {
         const std::vector<std::string> files = CollectFiles(m_pFiles, m_strFilePattern, &m_bStop);
@@ -103,16 +104,11 @@ void CFileImportJob::Run() {
             m_nPatentCount += result;
         }
         if (m_pProgress) m_pProgress->ShowAnalysing();
-        const int analysed = g_dbAdapter.AnalyseRawData(m_nImportJobId, m_nPatentCount, m_nPatentCount, std::string());
-        if (analysed == 1) {
-            g_dbAdapter.UpdateJobDesc(m_nImportJobId, m_strSiteName);
-        } else if (CPatentDBAdapter::AnalysisGaveUp(analysed) && m_nPatentCount > 0) {
-            g_dbAdapter.KeepForAnalysis(m_nImportJobId, m_nPatentCount, m_nPatentCount, m_strSiteName);
-            velt::forms::MsgBox(CPatentDBAdapter::kAnalysisKeptText, velt::forms::vbExclamation);
-        }
+        stored = g_dbAdapter.StoreJob(m_nImportJobId, m_nPatentCount, m_nPatentCount, m_strSiteName);
+        if (const char* kept = CPatentDBAdapter::KeptText(stored)) velt::forms::MsgBox(kept, velt::forms::vbExclamation);
     }
     if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
-        velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
+        velt::win::PostMessage(main, JobEndNotice(stored), 1, 0);
     if (!m_skippedRecords.empty())
         velt::forms::MsgBox(SkippedSummary(m_skippedRecords), velt::forms::vbOKOnly | velt::forms::vbInformation);
 }

@@ -4,6 +4,8 @@
 #include "agent/engine/CDownloadJob.h"
 #include "agent/engine/CPatentDBAdapter.h"
 #include "agent/engine/IJobStateWnd.h"
+#include "platform/win/Messages.h"
+#include "shared/WindowMessages.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -105,17 +107,39 @@ std::int32_t CJobQueue::GetRunningJobId() const {
     return m_pRunning ? m_pRunning->m_nJobId : 0;
 }
 
+void CJobQueue::StorePendingJobs() {
+    {
+        std::lock_guard lock(m_pLock);
+        if (m_bStopping) return;
+        m_bPendingDue = true;
+    }
+    m_wake.notify_one();
+}
+
+void CJobQueue::StorePendingHits() {
+    if (g_dbAdapter.AnalysePendingJobs(&m_stopPass) == 0) return;
+    if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
+        velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
+}
+
 void CJobQueue::Run() {
     for (;;) {
         std::unique_ptr<CAgentJob> job;
         {
             std::unique_lock lock(m_pLock);
-            m_wake.wait(lock, [this] { return m_bStopping || !m_jobs.empty(); });
+            m_wake.wait(lock, [this] { return m_bStopping || !m_jobs.empty() || m_bPendingDue; });
             if (m_bStopping) break;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            m_pRunning = job.get();
+            m_bPendingDue = false;
+            if (!m_jobs.empty()) {
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_pRunning = job.get();
+            }
         }
+        // The hits kept from earlier jobs are stored before the next job,
+        // whichever agent staged them.
+        StorePendingHits();
+        if (!job) continue;
         job->Run();
         {
             std::lock_guard lock(m_pLock);
@@ -134,6 +158,7 @@ void CJobQueue::BeginStop() {
         std::lock_guard lock(m_pLock);
         if (!m_worker.joinable()) return;
         m_bStopping = true;
+        m_stopPass = true;
         dropped.swap(m_jobs);
         if (m_pRunning) m_pRunning->Cancel();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The queue of download jobs and the worker thread that runs them.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -73,6 +74,13 @@ public:
     // cancel (the agent's end, which waits for the worker later).
     void BeginStop();
 
+    // Has the worker analyse the jobs whose hits wait for their analysis in
+    // the database file (CPatentDBAdapter::AnalysePendingJobs) as soon as
+    // it is free: the agent's start. The worker does so before each job as
+    // well. The main program is told (WM_VELT_MAIN_JOB_DONE) when a pass
+    // stored any.
+    void StorePendingJobs();
+
     // Queued jobs (not the running one).
     std::size_t GetQueuedCount() const;
     // The id of the running job; 0 between jobs.
@@ -83,6 +91,8 @@ private:
     bool Add(std::unique_ptr<CAgentJob> job, const std::string& strSubject, Where where);
     // The worker loop.
     void Run();
+    // The worker's pass over the jobs waiting for their analysis.
+    void StorePendingHits();
 
     std::list<std::unique_ptr<CAgentJob>> m_jobs;
     mutable std::mutex m_pLock;
@@ -91,6 +101,8 @@ private:
     CAgentJob* m_pRunning = nullptr;
     CJobMangerWnd* m_pManager;
     bool m_bStopping = false;
+    bool m_bPendingDue = false;       // StorePendingJobs asked for a pass
+    std::atomic<bool> m_stopPass{false};  // the pass stops between two jobs
     bool m_bWorkerDone = false;
     std::thread m_worker;
 };

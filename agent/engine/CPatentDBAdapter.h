@@ -1,10 +1,14 @@
 #pragma once
 // The agent's one path into the analysis database: patents, the end of a
 // job, a job's description and the compaction go to the data manager; two
-// small facts of the job log are read directly.
+// small facts of the job log are read directly, and the entries of the jobs
+// whose hits wait for their analysis (shared/PendingAnalyses.h) are written
+// and read directly.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,8 @@ namespace velt::agent {
 
 class CPatentFields;
 
-// No state but the jobs kept for a later analysis (under a lock): every call
+// No state but the jobs kept for a later analysis in memory and the jobs
+// being analysed (under a lock): every call
 // is complete in itself and may run on any thread (the job worker, the
 // user-interface thread, the compaction thread). Each
 // data-manager call initialises the component runtime on the calling thread,
@@ -48,8 +53,8 @@ public:
 
     // Turns the job's staged hits into patents of its subject and records its
     // counts: 1 done, -1 nothing staged, 2 a database error, 0 when the data
-    // manager could not be reached. The jobs kept for a later analysis
-    // (KeepForAnalysis) are analysed first, each again.
+    // manager could not be reached. The jobs waiting for a later analysis
+    // are analysed first (AnalysePendingJobs).
     int AnalyseRawData(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                        const std::string& strMissingReason);
 
@@ -59,21 +64,53 @@ public:
     // the database as it was, and the hits wait in the raw-hit table.
     static bool AnalysisGaveUp(int nStatus) { return nStatus == 2 || nStatus == 0; }
 
-    // Keeps a job whose analysis gave up, with its description, so that the
-    // next analysis of this process analyses it again before its own (and
-    // records the description when that succeeds): its hits are not left
-    // behind until a later job's analysis clears them as abandoned. A job
-    // whose hits are gone by then (-1) is forgotten; one kept for another
-    // database file than the one now registered waits for that file. Kept in
-    // memory: the agent's end forgets them.
-    void KeepForAnalysis(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
-                         const std::string& strDescription);
-    // What the job tells the user when it keeps its hits so.
+    // What became of a finished job's hits (StoreJob).
+    enum class JobStored {
+        Stored,         // patents of the subject, the description recorded
+        NothingStaged,  // the job left no hit to analyse
+        KeptInFile,     // not stored; the hits wait in the database file, entered for a later analysis
+        KeptWhileRunning,  // not stored, and the entry could not be written: kept while the agent runs
+        NotStored,      // not stored, and nothing is kept (nothing collected, or the job's subject is gone)
+    };
+    // The end of a finished (not cancelled) job: first the jobs waiting for
+    // their analysis, then the job is entered among them in the database
+    // file (when it collected anything) and its hits are analysed, which
+    // removes the entry when it stores them; the description is recorded
+    // with them. When the analysis gives up the entry stays, so that the
+    // hits are analysed again at the agent's next start or before its next
+    // job and no clean-up removes them. An entry that cannot be written
+    // (another program holding the write lock past the wait: the analysis,
+    // which would wait as long again, is not tried then) keeps the job in
+    // this process's memory, to be entered or analysed before the next job.
+    // A job whose subject is gone is kept nowhere. Any thread.
+    JobStored StoreJob(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
+                       const std::string& strDescription);
+    // What the job tells the user when its hits are kept so.
     static constexpr const char* kAnalysisKeptText =
         "수집한 특허를 데이터베이스에 저장하지 못했습니다. 다른 프로그램이 데이터베이스를 오래 쓰고 있었거나 "
-        "데이터베이스에 문제가 있습니다.\n수집한 특허는 지워지지 않고 보관되며, 에이전트의 다음 작업이 끝날 때 "
-        "다시 저장합니다.";
-    // The jobs kept so, and forgetting them (tests).
+        "데이터베이스에 문제가 있습니다.\n수집한 특허는 지워지지 않고 데이터베이스에 보관되며, 에이전트가 다음 "
+        "작업을 할 때나 다시 시작할 때 다시 저장합니다.";
+    static constexpr const char* kAnalysisKeptWhileRunningText =
+        "수집한 특허를 데이터베이스에 저장하지 못했습니다. 다른 프로그램이 데이터베이스를 오래 쓰고 있었거나 "
+        "데이터베이스에 문제가 있습니다.\n수집한 특허는 에이전트가 켜져 있는 동안 보관되며, 에이전트가 다음 "
+        "작업을 할 때 다시 저장합니다. 그 전에 에이전트를 끝내면 수집한 특허는 저장되지 않습니다.";
+    // The text for an outcome that keeps the hits; null for the others.
+    static const char* KeptText(JobStored outcome);
+
+    // Analyses the jobs waiting for their analysis in the registered
+    // database: first those this process keeps in memory are entered in the
+    // file, then every entered job not being analysed by this process
+    // already (those that gave up in an earlier pass last), then the kept
+    // ones whose entry could not be written. A pass ends at the first job
+    // whose analysis gives up (the others would most likely wait as long),
+    // and when `stop` becomes true between two jobs; a job whose subject is
+    // gone leaves the entries (its hits then go with the clean-up). One pass
+    // at a time in the process: a call while another thread's pass runs
+    // returns at once. Returns the number of jobs stored. Shows nothing.
+    int AnalysePendingJobs(const std::atomic<bool>* stop = nullptr);
+
+    // The jobs kept in this process's memory, and forgetting them (tests:
+    // the agent's end).
     std::vector<std::int32_t> JobsKeptForAnalysis() const;
     void ForgetJobsKeptForAnalysis();
 
@@ -102,13 +139,24 @@ private:
     };
     int Analyse(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                 const std::string& strMissingReason);
-    void AnalyseKeptJobs();
+    // Marks the job as analysed by this process (false when it is already)
+    // and clears the mark.
+    bool Claim(std::int32_t nJobId);
+    void Release(std::int32_t nJobId);
 
     mutable std::mutex m_keptMutex;
-    std::vector<KeptJob> m_kept;
+    std::vector<KeptJob> m_kept;         // entries not written to the file
+    std::set<std::int32_t> m_analysing;  // jobs this process analyses now
+    std::set<std::int32_t> m_gaveUp;     // entered jobs whose analysis gave up in a pass
+    std::mutex m_passMutex;              // one pass at a time
 };
 
 // The agent's adapter.
 extern CPatentDBAdapter g_dbAdapter;
+
+// What the main program is told at the end of a job that was analysed:
+// WM_VELT_MAIN_JOB_KEPT when its hits are kept unstored, else
+// WM_VELT_MAIN_JOB_DONE.
+unsigned JobEndNotice(CPatentDBAdapter::JobStored outcome);
 
 }  // namespace velt::agent

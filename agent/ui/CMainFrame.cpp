@@ -120,6 +120,10 @@ void CMainFrame::OnCreate() {
     g_engineSearch.CreateFetchWindows();
     g_engineDownload.CreateFetchWindows();
     g_enginePaid.CreateFetchWindows();
+
+    // Hits an earlier run of the agent collected and could not store are
+    // stored now, before any new job.
+    manager.m_queue.StorePendingJobs();
 }
 
 void CMainFrame::CreateSiteTable() {

@@ -142,6 +142,19 @@ TEST_F(DownloadJobTest, ACancelledJobIsNotAnalysedAsksNothingAndEndsAsCancelled)
     EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED}));
 }
 
+// A cancel that comes once the analysis has begun stops nothing: the hits
+// are stored, and the main program is told the job is done, not cancelled.
+TEST_F(DownloadJobTest, ACancelDuringTheAnalysisEndsTheJobAsItsAnalysisWent) {
+    m_state.SetTextHook([&](std::int32_t id, const std::string& text) {
+        if (text == LoadResString(145)) m_manager.OnCommand(velt::ID_JOB_CANCEL, id);
+    });
+    const std::int32_t job = RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
+    m_state.SetTextHook({});
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 3);
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), 0);
+    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE}));
+}
+
 TEST_F(DownloadJobTest, AResultListPageThatFailsGivesFailedHitsAndNoEmptyNumberIsFetched) {
     FailListPages({2});
     m_dialogs.Answer(IJobDialogs::kIgnore);
@@ -164,9 +177,11 @@ TEST_F(DownloadJobTest, AHitTheDataManagerDoesNotStoreCountsAsFailed) {
 // Another program holds the database's write lock past the wait of the
 // agent's writers (the retry limit at nothing here, so that the test waits
 // for nothing). While it does, the hits the data manager refuses fail and
-// are offered again, none stored halfway; when only the job's analysis is
-// refused, the job says so, its hits stay staged, and the next job's end
-// stores them with its own: nothing the agent collected is lost.
+// are offered again, none stored halfway; when the lock is taken at the
+// job's end, neither the job's entry among those waiting for their analysis
+// nor its analysis can be written: the job says that its hits are kept while
+// the agent runs, they stay staged, and the next job stores them with its
+// own: nothing the agent collected is lost.
 TEST_F(DownloadJobTest, AWriterThatGivesUpSaysSoAndLosesNoHit) {
     (void)velt::mgr::busyRetryOptions();  // the process's limit is read once, here
     velt::db::setBusyRetryLimit(std::chrono::milliseconds(0));
@@ -220,8 +235,10 @@ TEST_F(DownloadJobTest, AWriterThatGivesUpSaysSoAndLosesNoHit) {
     EXPECT_EQ(patents(), 0);
     EXPECT_EQ(g_dbAdapter.JobsKeptForAnalysis(), (std::vector<std::int32_t>{kept}));
     ASSERT_EQ(m_script.messages().size(), 1u);
-    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kAnalysisKeptText);
+    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kAnalysisKeptWhileRunningText);
     EXPECT_EQ(m_dialogs.Errors().size(), 1u) << "every hit was downloaded and staged";
+    ASSERT_FALSE(m_main.Messages().empty());
+    EXPECT_EQ(m_main.Messages().back(), velt::WM_VELT_MAIN_JOB_KEPT);
 
     // The next job stores them before its own.
     const std::int32_t next = RunJob({Request("A", CDownloadRequest::kDownloadRange, 4, 5)});
@@ -233,6 +250,93 @@ TEST_F(DownloadJobTest, AWriterThatGivesUpSaysSoAndLosesNoHit) {
     EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {kept}).toString(), "A(laser printer)");
     EXPECT_EQ(m_script.messages().size(), 1u);
 }
+
+// A job whose analysis fails (any error of the analysis: here the database
+// refuses the job's counts) keeps its hits in the database file. Whatever
+// comes next, the agent ending, the retries failing again while later jobs
+// store their own hits, the job ids passing the clean-up's distance of 20
+// (sooner two levels down, where every job adds a job-log row per
+// ancestor), the hits are stored in the end with the job's description and
+// nothing is left waiting.
+struct KeptHitsCase {
+    const char* name;
+    int depth;        // of the job's subject: 0 a top-level subject
+    bool agentEnds;   // right after the job, while its fault lasts
+    int idsTaken;     // job ids others take before the later jobs
+    int laterJobs;    // jobs that store their own hits while the fault lasts
+    bool lastStart;   // after the fault the agent starts again (else one more job runs)
+};
+
+class KeptHitsTest : public DownloadFixture, public ::testing::WithParamInterface<KeptHitsCase> {};
+
+TEST_P(KeptHitsTest, HitsTheUserIsToldAreKeptAreStored) {
+    const KeptHitsCase& c = GetParam();
+    struct Forget {
+        ~Forget() { g_dbAdapter.ForgetJobsKeptForAnalysis(); }
+    } forget;
+    for (int level = 0; level < c.depth; ++level)
+        m_subjectId = velt::testsupport::addSubject(*m_db, "하위 " + std::to_string(level), m_subjectId);
+    m_db->execute("CREATE TABLE FaultyJobs (job_id INTEGER)");
+    m_db->execute(
+        "CREATE TRIGGER faulty_job BEFORE UPDATE OF collected_qty ON ArcJobLog "
+        "WHEN OLD.job_id IN (SELECT job_id FROM FaultyJobs) BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    const auto nextJobId = [&] {
+        return static_cast<std::int32_t>(Count("SELECT seq FROM sqlite_sequence WHERE name = 'ArcJobLog'") + 1);
+    };
+    const auto hitsOf = [&](std::int32_t job) {
+        return Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job});
+    };
+    const auto keptStored = [&] {
+        return Count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND appl_num IN ('A001', 'A002', 'A003')",
+                     {m_subjectId});
+    };
+    const auto agentEnds = [&] {
+        // What the process kept goes with it; the next agent's start.
+        g_dbAdapter.ForgetJobsKeptForAnalysis();
+        m_manager.m_queue.StorePendingJobs();
+    };
+
+    const std::int32_t kept = nextJobId();
+    m_db->execute("INSERT INTO FaultyJobs VALUES (?)", {kept});
+    ASSERT_EQ(RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)}), kept);
+    ASSERT_EQ(hitsOf(kept), 3);
+    ASSERT_EQ(keptStored(), 0);
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kAnalysisKeptText);
+    EXPECT_EQ(m_main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_KEPT})
+        << "the main program is told the hits are collected, not stored, and not that the job was cancelled";
+
+    if (c.agentEnds) agentEnds();
+    for (int i = 0; i < c.idsTaken; ++i) NewJob();
+    for (int i = 0; i < c.laterJobs; ++i) {
+        const std::int32_t later = RunJob({Request("A", CDownloadRequest::kDownloadChosen, 4 + i, 4 + i, {4 + i})});
+        ASSERT_EQ(hitsOf(later), 0) << "a later job stores its own hits";
+    }
+    EXPECT_EQ(hitsOf(kept), 3) << "the kept hits outlive the clean-up of the jobs after it";
+    EXPECT_EQ(keptStored(), 0);
+
+    m_db->execute("DELETE FROM FaultyJobs");
+    if (c.lastStart) {
+        agentEnds();
+        EXPECT_TRUE(PumpUntil([&] { return keptStored() == 3; }, std::chrono::seconds(30)));
+    } else {
+        RunJob({Request("A", CDownloadRequest::kDownloadChosen, 20, 20, {20})});
+    }
+    EXPECT_EQ(keptStored(), 3);
+    EXPECT_EQ(hitsOf(kept), 0);
+    EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {kept}).toString(), "A(laser printer)");
+    EXPECT_EQ(Count("SELECT collected_qty FROM ArcJobLog WHERE job_id = ?", {kept}), 3);
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 0) << "nothing is left waiting";
+    EXPECT_EQ(m_script.messages().size(), 1u) << "the retries say nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterAFailedAnalysis, KeptHitsTest,
+    ::testing::Values(KeptHitsCase{"AgentEnds", 0, true, 0, 0, true},
+                      KeptHitsCase{"RetryFailsAgainPastTwentyIds", 0, false, 21, 1, false},
+                      KeptHitsCase{"AgentEndsAndIdsPassTwenty", 0, true, 21, 1, false},
+                      KeptHitsCase{"TwoLevelsDownAfterEightJobs", 2, true, 0, 8, true}),
+    [](const ::testing::TestParamInfo<KeptHitsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadJobTest, ADetailIsTriedTwiceBeforeItFails) {
     FailDetails({"A002"});

@@ -197,7 +197,8 @@ private:
 };
 
 // The main program's frame window, as the agent finds it by class. It keeps
-// the job notices (WM_VELT_MAIN_JOB_DONE, WM_VELT_MAIN_JOB_CANCELED); the
+// the job notices (WM_VELT_MAIN_JOB_DONE, WM_VELT_MAIN_JOB_CANCELED,
+// WM_VELT_MAIN_JOB_KEPT); the
 // data manager's busy messages, which reach it too, are answered and dropped.
 class MainWindowProbe {
 public:
@@ -212,7 +213,8 @@ public:
         m_registration = velt::win::registerWindowClass(
             velt::kMainWindowClass,
             [this](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l) {
-                if (msg == velt::WM_VELT_MAIN_JOB_DONE || msg == velt::WM_VELT_MAIN_JOB_CANCELED) {
+                if (msg == velt::WM_VELT_MAIN_JOB_DONE || msg == velt::WM_VELT_MAIN_JOB_CANCELED ||
+                    msg == velt::WM_VELT_MAIN_JOB_KEPT) {
                     std::lock_guard lock(m_mutex);
                     m_messages.push_back({msg, w, l});
                 }

@@ -3,6 +3,7 @@
 
 #include "agent/engine/CFileImportJob.h"
 #include "agent/engine/CFileList.h"
+#include "agent/engine/CPatentDBAdapter.h"
 #include "platform/forms/Constants.h"
 #include "tests/agent/SavedFileFixture.h"
 
@@ -314,6 +315,37 @@ TEST_F(SavedFileTest, TheJobAsksOnceAboutFilesOfAnotherFormAndTellsTheMainProgra
               "PELDOM");
     ASSERT_TRUE(PumpUntil([&] { return m_main.Count() == 1; }));
     EXPECT_EQ(m_main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE});
+}
+
+// An import whose analysis fails (any error of the analysis: here the
+// database refuses the job's counts) keeps its records in the database file
+// and says so, to the user and to the main program; the next pass of the
+// agent stores them with the import's description.
+TEST_F(SavedFileTest, AnImportWhoseAnalysisFailsKeepsItsRecordsInTheFileAndSaysSo) {
+    struct Forget {
+        ~Forget() { g_dbAdapter.ForgetJobsKeptForAnalysis(); }
+    } forget;
+    const std::string a = File("1a.txt", Cp949("자피원" + Record("A1") + "자피원" + Record("A2")));
+    m_db->execute(
+        "CREATE TRIGGER faulty_job BEFORE UPDATE OF collected_qty ON ArcJobLog "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    RecordingProgress progress;
+    CFileImportJob job(0, m_subjectId, "PELDOM", {a}, "*.*", &progress, m_engine);
+    job.Run();
+    EXPECT_EQ(job.m_nPatentCount, 2);
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job.m_nImportJobId}), 2);
+    EXPECT_EQ(Prompts(), Strings{CPatentDBAdapter::kAnalysisKeptText});
+    ASSERT_TRUE(PumpUntil([&] { return m_main.Count() == 1; }));
+    EXPECT_EQ(m_main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_KEPT});
+
+    m_db->execute("DROP TRIGGER faulty_job");
+    EXPECT_EQ(g_dbAdapter.AnalysePendingJobs(), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 2);
+    EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {job.m_nImportJobId}).toString(),
+              "PELDOM");
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
+    EXPECT_EQ(Prompts().size(), 1u) << "the pass says nothing";
 }
 
 // The job's summary names every file with records that were no patent;

@@ -3,6 +3,7 @@
 #include "main/shell/COrbinalApp.h"
 #include "main/shell/CMessagePaneViews.h"
 #include "main/shell/CSizingTabCtrlBar.h"
+#include "main/shell/CSubjectView.h"
 #include "platform/db/Connection.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
@@ -109,6 +110,46 @@ TEST_F(FrameMessagesTest, ACancelledJobIsToldInAMessageBox) {
     ASSERT_EQ(m_script->messages().size(), 1u);
     EXPECT_EQ(m_script->messages()[0].prompt, "Agent 작업이 취소되었습니다.");
     EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
+}
+
+// How a job of the agent ended: a job whose hits are kept unstored says so
+// in a box and, like a job that is done, has the subject tree read again
+// (hits kept from earlier jobs may have been stored before it); only a
+// cancelled job is told as cancelled.
+TEST_F(FrameMessagesTest, EachJobEndIsToldAsItWent) {
+    struct Case {
+        velt::win::UINT msg;
+        const char* box;
+        bool reread;
+    } cases[] = {
+        {velt::WM_VELT_MAIN_JOB_DONE, nullptr, true},
+        {velt::WM_VELT_MAIN_JOB_KEPT,
+         "Agent 작업은 끝났지만 수집한 특허를 아직 데이터베이스에 저장하지 못했습니다.\n 수집한 특허는 보관되어 있습니다.",
+         true},
+        {velt::WM_VELT_MAIN_JOB_CANCELED, "Agent 작업이 취소되었습니다.", false},
+    };
+    CSubjectView* subjects = Frame().m_wndLeftPane->GetView<CSubjectView>();
+    ASSERT_NE(subjects, nullptr);
+    int added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.msg);
+        const int rows = subjects->m_nRowCount;
+        const std::size_t boxes = m_script->messages().size();
+        {
+            velt::db::Connection db(m_home.file("velt21.db"));
+            db.execute("INSERT INTO ArcSubjectTree (subject_name, parent, status) VALUES (?, 1, 2)",
+                       {"새 주제 " + std::to_string(++added)});
+        }
+        Send(c.msg, 1);
+        ShowQueuedBoxes();
+        EXPECT_EQ(subjects->m_nRowCount, c.reread ? rows + added : rows);
+        if (c.reread) added = 0;
+        ASSERT_EQ(m_script->messages().size(), boxes + (c.box ? 1 : 0));
+        if (c.box) {
+            EXPECT_EQ(m_script->messages().back().prompt, c.box);
+            EXPECT_EQ(m_script->messages().back().title, "VELT 2");
+        }
+    }
 }
 
 // The request itself (tests/main/ChartRequestTest.cpp) opens the data

@@ -19,6 +19,7 @@
 #include "datamgr/core/db/ScratchTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "shared/PendingAnalyses.h"
 
 #include <utility>
 
@@ -35,7 +36,9 @@ constexpr long kErrNoSubject = 3021;
 constexpr long kErrHitsGone = 3022;
 
 // The raw hits of jobs this far below the analysed one are dropped: no later
-// call would remove them (cancelled or broken-off jobs).
+// call would remove them (cancelled or broken-off jobs). The hits of a job
+// entered as waiting for its analysis (PendingAnalyses.h) are never dropped
+// so: the user was told they are kept.
 constexpr std::int32_t kRawHitsKeptBelow = 20;
 
 constexpr const char* kStage =
@@ -249,11 +252,22 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
         // The raw hits that were staged go at the end of the unit: the pages
         // they free would otherwise be taken again by the rows stored in
         // between, and the database reads a page freed in the same
-        // transaction back before it reuses it.
+        // transaction back before it reuses it. The job's entry among the
+        // jobs waiting for their analysis goes with them.
+        const bool pendingTable =
+            count("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
+                  {std::string(velt::kPendingAnalysisTable)}) > 0;
         const auto deleteStagedRawHits = [&] {
             if (!lastStaged.isNull())
                 exec("DELETE FROM AgtSearchResult WHERE job_id = ? AND rowid <= ?", {jobId, lastStaged});
-            exec("DELETE FROM AgtSearchResult WHERE job_id < ?", {jobId - kRawHitsKeptBelow});
+            if (pendingTable) {
+                exec("DELETE FROM AgtPendingAnalysis WHERE job_id = ?", {jobId});
+                exec("DELETE FROM AgtSearchResult WHERE job_id < ? AND job_id NOT IN "
+                     "(SELECT job_id FROM AgtPendingAnalysis)",
+                     {jobId - kRawHitsKeptBelow});
+            } else {
+                exec("DELETE FROM AgtSearchResult WHERE job_id < ?", {jobId - kRawHitsKeptBelow});
+            }
         };
 
         counts = MarkStagedBatch(StagingTable::Agent, subjectId, rootId, name);
@@ -271,6 +285,12 @@ std::int16_t AnalyseJob(std::int32_t jobId) {
         ApplyDuplicatePolicy(StagingTable::Agent, rootId);
         StoreAgentRowsInRoot(subjectId);
         FinishAgentMerge(subjectId, "Agent", counts.collected, counts.selfDuplicates, counts.invalid);
+        // A job entered as waiting gets the description the agent left with
+        // it together with its patents, whichever process analyses it.
+        if (pendingTable)
+            exec("UPDATE ArcJobLog SET job_desc = (SELECT p.job_desc FROM AgtPendingAnalysis p WHERE p.job_id = ?) "
+                 "WHERE job_id = ? AND EXISTS (SELECT 1 FROM AgtPendingAnalysis p WHERE p.job_id = ?)",
+                 {jobId, jobId, jobId});
         keepStagedRowsInFile();
         deleteStagedRawHits();
         tx.commit();

@@ -27,7 +27,10 @@ namespace velt::mgr::intake {
 
 // Status 1 with "Succeed in AnalyseRawData" in appMsg when the hits were
 // stored; -1 with appMsg as passed when the job has no raw hits (the staging
-// table is emptied and the hits of jobs more than 20 below it are dropped);
+// table is emptied and the hits of jobs more than 20 below it are dropped,
+// but for those of jobs waiting for their analysis, shared/PendingAnalyses.h);
+// with either the job's own entry among those goes, and with 1 the
+// description that entry holds becomes the job's;
 // 2 with "Error in AnalyseRawData", a line feed and the reason on a database
 // error or when the job or its subject no longer exists. The main program is
 // told of in-batch duplicates (WM_VELT_MAIN_OUTPUT_TEXT with MessageTable

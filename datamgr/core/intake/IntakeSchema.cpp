@@ -1,5 +1,7 @@
 #include "datamgr/core/intake/IntakeSchema.h"
 
+#include "shared/PendingAnalyses.h"
+
 namespace velt::mgr::intake {
 
 namespace {
@@ -65,6 +67,8 @@ void createIntakeTables(velt::db::Connection& conn) {
         }
         conn.execute(sql + ")");
     }
+    // The jobs whose hits wait for their analysis (PendingAnalyses.h).
+    conn.execute(velt::kCreatePendingAnalysisTable);
 }
 
 }  // namespace velt::mgr::intake

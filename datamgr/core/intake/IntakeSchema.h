@@ -3,7 +3,8 @@
 // frame's schema: FilterItemInfo and FilterInfo (a subject's stored filter and
 // its criteria, written by the filter dialog) and the indexes by which the
 // per-number statements of a batch find a staged row (without them every such
-// statement scans the staging table).
+// statement scans the staging table), and the table of the jobs whose hits
+// wait for their analysis (shared/PendingAnalyses.h).
 
 #include "datamgr/core/db/Schema.h"
 #include "platform/db/Connection.h"

@@ -424,6 +424,50 @@ TEST_F(AnalyseJobTest, JobWithoutHitsGivesMinusOneAndDropsOldJobsHits) {
     (void)job;
 }
 
+// The hits of a job entered as waiting for its analysis outlive the clean-up
+// of the jobs more than 20 below the analysed one; the analysed job's own
+// entry goes with its analysis, and when its hits are stored the entry's
+// description becomes the job's. A database made before the table existed
+// is cleaned as it always was.
+TEST_F(AnalyseJobTest, EnteredJobsKeepTheirHitsThroughTheCleanUpUntilAnalysed) {
+    const std::int32_t entered = addJob(m_tree.grandchild);
+    const std::int32_t abandoned = addJob(m_tree.grandchild);
+    const std::int32_t empty = addJob(m_tree.grandchild);
+    db().execute("UPDATE sqlite_sequence SET seq = 40 WHERE name = 'ArcJobLog'");
+    const std::int32_t late = addJob(m_tree.grandchild);
+    ASSERT_EQ(deliver(entered, "KR-E", "entered"), 1);
+    ASSERT_EQ(deliver(abandoned, "KR-A", "abandoned"), 1);
+    ASSERT_EQ(deliver(late, "KR-L", "late"), 1);
+    db().execute("INSERT INTO AgtPendingAnalysis (job_id, collected_qty, job_desc) VALUES (?, 1, 'E(query)'), "
+                 "(?, 0, 'nothing'), (?, 1, 'L(query)')",
+                 {entered, empty, late});
+
+    ASSERT_EQ(analyse(late), 1);
+    EXPECT_EQ(rows("SELECT job_id, appl_num FROM AgtSearchResult"), (std::vector<Row>{{entered, "KR-E"}}));
+    EXPECT_EQ(rows("SELECT job_id FROM AgtPendingAnalysis ORDER BY job_id"), (std::vector<Row>{{entered}, {empty}}));
+    EXPECT_EQ(value("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {late}), Variant("L(query)"));
+
+    EXPECT_EQ(analyse(empty), -1);
+    EXPECT_EQ(rows("SELECT job_id FROM AgtPendingAnalysis"), (std::vector<Row>{{entered}}));
+    EXPECT_EQ(value("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {empty}), Variant::null());
+
+    ASSERT_EQ(analyse(entered), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM AgtPendingAnalysis"), Variant(0));
+    EXPECT_EQ(value("SELECT count(*) FROM AgtSearchResult"), Variant(0));
+    EXPECT_EQ(value("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {entered}), Variant("E(query)"));
+    EXPECT_EQ(value("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND appl_num = 'KR-E'", {m_tree.grandchild}),
+              Variant(1));
+
+    // Without the table.
+    db().execute("DROP TABLE AgtPendingAnalysis");
+    ASSERT_EQ(deliver(abandoned, "KR-A2", "abandoned"), 1);
+    const std::int32_t later = addJob(m_tree.grandchild);
+    ASSERT_EQ(deliver(later, "KR-L2", "later"), 1);
+    ASSERT_EQ(analyse(later), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM AgtSearchResult"), Variant(0));
+    EXPECT_TRUE(value("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {later}).isNull());
+}
+
 TEST_F(AnalyseJobTest, SecondAnalysisOfTheSameJobFindsNoHits) {
     const std::int32_t job = addJob(m_tree.grandchild);
     ASSERT_EQ(deliver(job, "KR-1", "one"), 1);
