@@ -142,17 +142,29 @@ TEST_F(DownloadJobTest, ACancelledJobIsNotAnalysedAsksNothingAndEndsAsCancelled)
     EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED}));
 }
 
-// A cancel that comes once the analysis has begun stops nothing: the hits
-// are stored, and the main program is told the job is done, not cancelled.
-TEST_F(DownloadJobTest, ACancelDuringTheAnalysisEndsTheJobAsItsAnalysisWent) {
-    m_state.SetTextHook([&](std::int32_t id, const std::string& text) {
-        if (text == LoadResString(145)) m_manager.OnCommand(velt::ID_JOB_CANCEL, id);
+// A cancel that comes once the analysis has begun changes nothing of what
+// the job tells: here the analysis gave up and the agent ends (which cancels
+// the running job) while its box says so. The main program is told the hits
+// are kept, not that the job was cancelled.
+TEST_F(DownloadJobTest, ACancelAfterTheAnalysisBeganEndsTheJobAsItsAnalysisWent) {
+    struct Forget {
+        ~Forget() { g_dbAdapter.ForgetJobsKeptForAnalysis(); }
+    } forget;
+    m_db->execute(
+        "CREATE TRIGGER faulty_job BEFORE UPDATE OF collected_qty ON ArcJobLog "
+        "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    std::int32_t running = 0;
+    m_script.whileBoxOpen([&](const velt::forms::testing::ShownMessage&) {
+        running = m_manager.m_queue.GetRunningJobId();
+        m_manager.OnCommand(velt::ID_JOB_CANCEL, running);
     });
     const std::int32_t job = RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
-    m_state.SetTextHook({});
-    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 3);
-    EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), 0);
-    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE}));
+    m_script.whileBoxOpen({});
+    EXPECT_EQ(running, job);
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kAnalysisKeptText);
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), 3);
+    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_KEPT}));
 }
 
 TEST_F(DownloadJobTest, AResultListPageThatFailsGivesFailedHitsAndNoEmptyNumberIsFetched) {
@@ -265,6 +277,7 @@ struct KeptHitsCase {
     int idsTaken;     // job ids others take before the later jobs
     int laterJobs;    // jobs that store their own hits while the fault lasts
     bool lastStart;   // after the fault the agent starts again (else one more job runs)
+    friend void PrintTo(const KeptHitsCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class KeptHitsTest : public DownloadFixture, public ::testing::WithParamInterface<KeptHitsCase> {};
