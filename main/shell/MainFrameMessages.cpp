@@ -9,24 +9,19 @@
 #include "shared/ChartCatalogue.h"
 #include "shared/WindowMessages.h"
 
-namespace {
-
-// A job of the agent that collected hits it could not store yet: the agent
-// itself tells where they are kept and when they are stored.
-const QString kJobKeptText =
-    QStringLiteral("Agent 작업은 끝났지만 수집한 특허를 아직 데이터베이스에 저장하지 못했습니다.\n 수집한 특허는 보관되어 있습니다.");
-
-}  // namespace
-
 velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WPARAM wParam, velt::win::LPARAM lParam) {
     if (m_bDestroyed) return 0;
     switch (message) {
         case velt::WM_VELT_MAIN_JOB_DONE:
         case velt::WM_VELT_MAIN_JOB_KEPT: {
-            // A job whose hits are kept unstored says so; the tree is read
-            // again all the same, as hits kept from earlier jobs may have
-            // been stored before it.
-            if (message == velt::WM_VELT_MAIN_JOB_KEPT) QueueMessageBox(kJobKeptText, QStringLiteral("VELT 2"));
+            // A job whose hits are kept unstored says so (the agent itself
+            // tells where they are kept and when they are stored); the tree
+            // is read again all the same, as hits kept from earlier jobs may
+            // have been stored before it.
+            if (message == velt::WM_VELT_MAIN_JOB_KEPT)
+                QueueMessageBox(QStringLiteral("Agent 작업은 끝났지만 수집한 특허를 아직 데이터베이스에 저장하지 "
+                                               "못했습니다.\n 수집한 특허는 보관되어 있습니다."),
+                                QStringLiteral("VELT 2"));
             CSubjectView* subjects = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr;
             if (!subjects) return 0;
             raise();
