@@ -204,10 +204,14 @@ void chartComputed(velt::db::Connection& conn) {
     if (const ChartComputedObserver& observer = computedObserver()) observer(conn);
 }
 
-bool hasTemporaryTable(velt::db::Connection& conn, const std::string& name) {
-    return conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
-                       {name})
-               .toInt64() > 0;
+// Called inside the unit of work that writes the subject's chart: throws
+// SubjectDeleted when the subject is no longer in the subject tree (another
+// program deleted it, with its conditions and previous charts, while the
+// chart was computed). Rows written under its id now would never be read or
+// deleted again.
+void requireSubject(velt::db::Connection& conn, std::int32_t subjectId) {
+    if (conn.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_id = ?", {subjectId}).toInt64() < 1)
+        throw SubjectDeleted();
 }
 
 // A dialog's OK runs on working tables held steady: a rebuild that lands
@@ -216,10 +220,12 @@ bool hasTemporaryTable(velt::db::Connection& conn, const std::string& name) {
 // or inside a caller's transaction, the rows are computed in the unit of
 // work as before. A caller that computes into a private copy of the current
 // table itself (the charts without a dialog) copies its rows in with
-// `writeCurrent`, which must then run in the unit of work.
+// `writeCurrent`, which must then run in the unit of work: it holds that
+// copy (PrivateTableCopies). A TEMP table of the chart's name that nobody
+// holds was got rid of before.
 bool computesBeforeItsUnit(velt::db::Connection& conn, const ChartTableRef& ref) {
     const WorkTableUse* use = currentWorkTableUse();
-    return use && !use->inLockedRun() && !conn.inTransaction() && !hasTemporaryTable(conn, ref.name);
+    return use && !use->inLockedRun() && !conn.inTransaction() && !holdsPrivateCopy(conn, ref.name);
 }
 
 // The rows are computed into a private copy of the current table (a TEMP
@@ -256,10 +262,18 @@ void storeComputedFirst(velt::db::Connection& conn, const ChartTableRef& ref, st
             throw;
         }
         WorkScope scope(conn);
+        requireSubject(conn, subjectId);
         checkWorkTablesInUse(conn);
         if (conditions) saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
         keepPreviousChartIn(conn, ref, subjectId);
         conn.execute("INSERT INTO main." + ref.name + " SELECT * FROM temp." + ref.name + " ORDER BY rowid");
+        // The copy leaves the chart's name with the unit of work: a copy
+        // left there would stand for the chart's table in every later
+        // statement of the connection, its readers' and the next OK's
+        // builders'. Renaming it takes a moment where dropping it would
+        // hold the write lock for a walk over all its pages; it is dropped
+        // when `copy` goes.
+        copy.release();
         scope.commit();
     } catch (...) {
         // A read left open by the failing step goes before the copy is
@@ -271,6 +285,10 @@ void storeComputedFirst(velt::db::Connection& conn, const ChartTableRef& ref, st
 
 }  // namespace
 
+SubjectDeleted::SubjectDeleted()
+    : velt::db::DbError(
+          "차트를 만드는 동안 다른 곳에서 이 주제를 삭제했습니다. 삭제된 주제의 차트는 저장하지 않습니다.") {}
+
 void setChartComputedObserver(ChartComputedObserver observer) {
     computedObserver() = std::move(observer);
 }
@@ -279,13 +297,19 @@ void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& readCurrent,
                 const std::function<void(velt::db::Connection&)>& writeCurrent) {
     const ChartTableRef ref = currentTableRef(currentTable);
+    // A private copy of the chart's table that an earlier OK could not free
+    // from the name would take the builders' rows in place of the file's
+    // table.
+    clearLeftPrivateCopy(conn, ref.name);
     if (computesBeforeItsUnit(conn, ref)) {
         storeComputedFirst(conn, ref, subjectId, conditions, readCurrent, writeCurrent);
         return;
     }
     WorkScope scope(conn);
-    // Under the write lock from here on: the working tables the dialog read
-    // stay as they are now, and they must be those it relied on.
+    // Under the write lock from here on: the subject and the working tables
+    // the dialog read stay as they are now, and they must be those it relied
+    // on.
+    requireSubject(conn, subjectId);
     checkWorkTablesInUse(conn);
     if (conditions) saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
     if (readCurrent) readCurrent(conn);

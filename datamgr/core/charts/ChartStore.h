@@ -22,6 +22,7 @@
 
 #include "datamgr/core/charts/TableDef.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Variant.h"
 
 #include <cstdint>
@@ -89,11 +90,13 @@ void insertCells(velt::db::Connection& conn, std::string_view table, const std::
 // order, stored as given.
 void insertRows(velt::db::Connection& conn, std::string_view table, const std::vector<velt::db::Params>& rows);
 
-// In one unit of work: saves the conditions (when given), keeps the
-// previous chart (the rule above), then lets `writeCurrent` fill the
-// emptied current table, which is recorded as the subject's. An error
-// anywhere, also one raised by `writeCurrent`, undoes all of it (conditions
-// row, previous-data table, current table and owner) and is raised to the
+// In one unit of work: checks that the subject is still in the subject
+// tree (SubjectDeleted, nothing written, when another program deleted it
+// meanwhile), saves the conditions (when given), keeps the previous chart
+// (the rule above), then lets `writeCurrent` fill the emptied current
+// table, which is recorded as the subject's. An error anywhere, also one
+// raised by `writeCurrent`, undoes all of it (conditions row,
+// previous-data table, current table and owner) and is raised to the
 // caller.
 //
 // The unit of work holds the file's write lock from its start, so it is
@@ -106,18 +109,25 @@ void insertRows(velt::db::Connection& conn, std::string_view table, const std::v
 // no write lock; then the unit checks that the working tables still hold
 // the builds the work relied on (WorkTablesMoved, nothing written, when one
 // changed: the work is run again), saves the conditions, keeps the previous
-// chart and copies the rows in. Another program's writer (the agent storing
-// its hits) waits only for that copy. The callbacks must then write nothing
+// chart, copies the rows in and sets the copy aside from the chart's name
+// (PrivateTableCopies), which SQLite allows also while a statement of the
+// connection is reading; the copy is dropped after the commit. Another
+// program's writer (the agent storing its hits) waits only for that copy. The callbacks must then write nothing
 // of the file but the current table: the scratch tables they stage keys in
 // are the connection's private ones (usePrivateScratchTables, made here
 // when missing); a builder whose chart writes another table of the file
 // (the conflict prediction refills the shared working copy; the citation
 // chart's neighbourhood may rebuild a working table) holds its own unit of
-// work around storeChart, and everything is computed in it as before. Outside such a work, in its run under the write lock, inside a
-// caller's transaction, or when the caller computes into a private copy of
-// the current table itself (ChartWoFrm.h: its `writeCurrent` copies the
-// rows in), the callbacks run inside the unit of work. A builder reads the
-// working tables in `readCurrent` or `writeCurrent`, or before storeChart,
+// work around storeChart, and everything is computed in it as before.
+// Outside such a work, in its run under the write lock, inside a caller's
+// transaction, or when the caller computes into a private copy of the
+// current table itself (ChartWoFrm.h: its `writeCurrent` copies the rows
+// in, and its PrivateTableCopies holds the copy), the callbacks run inside
+// the unit of work. A TEMP table of the chart's name that no
+// PrivateTableCopies holds (a copy that could not go) decides nothing: it
+// goes first (clearLeftPrivateCopy), and the chart is not written while it
+// stays. A builder reads the working
+// tables in `readCurrent` or `writeCurrent`, or before storeChart,
 // never after it.
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& writeCurrent);
@@ -131,6 +141,13 @@ void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::
 void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::int32_t subjectId,
                 const ChartConditions* conditions, const std::function<void(velt::db::Connection&)>& readCurrent,
                 const std::function<void(velt::db::Connection&)>& writeCurrent);
+
+// Raised by storeChart, inside its unit of work, when the subject is no
+// longer in the subject tree: nothing of its chart is written.
+class SubjectDeleted : public velt::db::DbError {
+public:
+    SubjectDeleted();
+};
 
 // For tests only: called on the storing thread once a chart's rows are
 // computed, right before the unit of work that writes them commits or, when

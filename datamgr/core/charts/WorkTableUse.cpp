@@ -70,6 +70,15 @@ bool WorkTableUse::unchanged(velt::db::Connection& conn) const {
     return true;
 }
 
+bool WorkTableUse::recordsHold(velt::db::Connection& conn) const {
+    if (m_locked) return true;
+    for (const auto& [table, build] : m_builds) {
+        const std::optional<WorkTableBuild> held = heldWorkTable(conn, table);
+        if (!held || !sameBuild(*held, build)) return false;
+    }
+    return true;
+}
+
 void WorkTableUse::restore(velt::db::Connection& conn) {
     std::vector<std::pair<std::string, std::int32_t>> rebuild;
     const std::map<std::string, WorkTableBuild> last =
@@ -129,7 +138,7 @@ WorkTablesMoved::WorkTablesMoved()
 
 void checkWorkTablesInUse(velt::db::Connection& conn) {
     const WorkTableUse* use = threadUse();
-    if (use && !use->unchanged(conn)) throw WorkTablesMoved();
+    if (use && (!use->unchanged(conn) || !use->recordsHold(conn))) throw WorkTablesMoved();
 }
 
 void runOnSteadyWorkTables(velt::db::Connection& conn, WorkTableUse& use, UseCheck check,

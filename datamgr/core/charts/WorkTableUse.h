@@ -12,13 +12,15 @@
 //
 // A WorkTableUse notes the build (WorkTableState.h: subject and stamp) each
 // table held when the work's builders left it or found it current. The
-// table's last build (WorkTableBuilds) changes with every rebuild, by any
-// program and for any subject, and with nothing else: a table whose last
-// build is still the one noted was rebuilt by nobody since. A write to the
-// subject's patents or to the table itself does not count here: as before,
-// a dialog goes on with the rows its opening built, its OK starts from the
-// tables rebuilt (step 1 below), and the next opening builds afresh
-// (WorkTables.h).
+// table's last build (WorkTableBuilds) changes with every rebuild by a
+// builder that records it, by any program and for any subject, and with
+// nothing else: a table whose last build is still the one noted was rebuilt
+// by no such builder since. For a reading, a write to the subject's patents
+// or to the table itself does not count: as before, a dialog goes on with
+// the rows its opening built, its OK starts from the tables rebuilt (step 1
+// below), and the next opening builds afresh (WorkTables.h). A chart is
+// written only while the tables' records still hold the builds noted (step
+// 3), which any write to a table or to the subject's patents removes.
 //
 // runOnSteadyWorkTables runs the work so that it never goes on from rows a
 // rebuild changed under it:
@@ -38,7 +40,12 @@
 //      storeChart, which checks the noted builds inside its unit of work,
 //      under the write lock, before it writes (checkWorkTablesInUse), and
 //      undoes everything with WorkTablesMoved when one changed; the work is
-//      then run again from 1.
+//      then run again from 1. For a chart the tables' records must also
+//      still hold the builds noted: a rebuild that writes no record (DELETE
+//      and INSERT by an older program or any tool) moves no last build, but
+//      its writes remove the record, and so does any write to the tables or
+//      to the subject's patents; the chart is then computed again from
+//      tables rebuilt as in 1.
 // The first runs hold no lock, so that a work whose tables nobody touches
 // (nearly always) costs only the checks and keeps what it reads
 // (KeptReads.h). The last run holds the write lock of the file from step 1
@@ -78,6 +85,15 @@ public:
     // run began; always true in the run under the write lock.
     bool unchanged(velt::db::Connection& conn) const;
 
+    // True when every noted table's record (WorkTableState.h) still holds
+    // the build noted: nothing wrote to the table or to the subject's
+    // patents since, whoever wrote. A builder that rebuilds a table without
+    // writing any record (a program from before the records, or any other
+    // tool: DELETE and INSERT alone) leaves the last build as it was, and
+    // only the record, which its writes removed, tells. Always true in the
+    // run under the write lock.
+    bool recordsHold(velt::db::Connection& conn) const;
+
     // Step 1 above for the work of a chart (UseCheck::InStore); starts a run
     // (nothing disturbed). Throws DbError when a rebuild fails.
     void restoreCurrent(velt::db::Connection& conn);
@@ -115,7 +131,8 @@ public:
 };
 
 // Called by storeChart inside its unit of work: throws WorkTablesMoved when
-// the running work's use (if any) is no longer unchanged.
+// the running work's use (if any) is no longer unchanged or its tables'
+// records no longer hold the builds noted.
 void checkWorkTablesInUse(velt::db::Connection& conn);
 
 enum class UseCheck { AfterWork, InStore };

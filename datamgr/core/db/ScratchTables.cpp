@@ -2,8 +2,13 @@
 
 #include "datamgr/core/db/Schema.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/Savepoint.h"
+#include "platform/text/AsciiCase.h"
 
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -88,15 +93,154 @@ void refillScratchTable(velt::db::Connection& conn, const std::string& table, co
     unit.release();
 }
 
+namespace {
+
+// What the PrivateTableCopies objects of each connection hold, and the
+// copies they could not free from their names, by connection and name
+// (ASCII lower case). Connections belong to one thread at a time, but
+// several threads have connections of their own.
+struct CopyName {
+    std::uint64_t connection;
+    std::string name;
+};
+
+struct CopyNames {
+    std::mutex mutex;
+    std::vector<CopyName> held;
+    std::vector<CopyName> left;
+};
+
+CopyNames& copyNames() {
+    static CopyNames names;
+    return names;
+}
+
+bool among(const std::vector<CopyName>& names, const velt::db::Connection& conn, const std::string& lowered) {
+    for (const CopyName& n : names)
+        if (n.connection == conn.id() && n.name == lowered) return true;
+    return false;
+}
+
+void forget(std::vector<CopyName>& names, const velt::db::Connection& conn, const std::string& lowered) noexcept {
+    for (auto it = names.begin(); it != names.end(); ++it) {
+        if (it->connection == conn.id() && it->name == lowered) {
+            names.erase(it);
+            return;
+        }
+    }
+}
+
+void holdCopy(const velt::db::Connection& conn, const std::string& table) {
+    CopyNames& names = copyNames();
+    const std::lock_guard<std::mutex> lock(names.mutex);
+    names.held.push_back({conn.id(), velt::text::asciiLower(table)});
+}
+
+// The object lets its copy go: freed from its name or, when `left`, not.
+void letCopyGo(const velt::db::Connection& conn, const std::string& table, bool left) noexcept {
+    CopyNames& names = copyNames();
+    const std::lock_guard<std::mutex> lock(names.mutex);
+    const std::string lowered = velt::text::asciiLower(table);
+    forget(names.held, conn, lowered);
+    if (left && !among(names.left, conn, lowered)) {
+        try {
+            names.left.push_back({conn.id(), lowered});
+        } catch (...) {
+            // Without memory for the note the copy is still never taken for
+            // one of a living object: a chart's table is cleared by name
+            // (clearLeftPrivateCopy), whoever left it.
+        }
+    }
+}
+
+bool wasLeft(const velt::db::Connection& conn, const std::string& table) {
+    CopyNames& names = copyNames();
+    const std::lock_guard<std::mutex> lock(names.mutex);
+    return among(names.left, conn, velt::text::asciiLower(table));
+}
+
+void forgetLeft(const velt::db::Connection& conn, const std::string& table) {
+    CopyNames& names = copyNames();
+    const std::lock_guard<std::mutex> lock(names.mutex);
+    forget(names.left, conn, velt::text::asciiLower(table));
+}
+
+bool hasTemporaryTable(velt::db::Connection& conn, const std::string& name) {
+    return conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                       {name})
+               .toInt64() > 0;
+}
+
+// Copies set aside take names of this beginning, which no table of the
+// file has.
+constexpr const char* kAsidePrefix = "PrivateCopyAside_";
+
+void setAside(velt::db::Connection& conn, const std::string& table) {
+    static std::atomic<unsigned long> counter{0};
+    std::string aside;
+    do {
+        aside = kAsidePrefix + std::to_string(++counter);
+    } while (hasTemporaryTable(conn, aside));
+    conn.execute("ALTER TABLE temp." + table + " RENAME TO " + aside);
+}
+
+// Frees the name `table` of the connection's TEMP table: dropped, or, while
+// a statement of the connection reads and SQLite refuses the drop, set
+// aside. Throws DbError when the name still means the TEMP table.
+void freeName(velt::db::Connection& conn, const std::string& table) {
+    if (!hasTemporaryTable(conn, table)) return;
+    if (conn.statementsRunning())
+        setAside(conn, table);
+    else
+        conn.execute("DROP TABLE temp." + table);
+    if (hasTemporaryTable(conn, table))
+        throw velt::db::DbError("the private copy of " + table + " is still on the connection");
+}
+
+// Drops the copies set aside, once nothing of the connection is reading.
+// Their names mean no table of the file and they take only TEMP pages, so
+// one that cannot be dropped now harms nothing; a later call drops it.
+void dropSetAside(velt::db::Connection& conn) noexcept {
+    try {
+        if (conn.statementsRunning()) return;
+        std::vector<std::string> aside;
+        {
+            velt::db::Recordset rs(conn, "SELECT name FROM sqlite_temp_master WHERE type = 'table' AND name GLOB ?",
+                                   {std::string(kAsidePrefix) + "*"});
+            for (; !rs.eof(); rs.moveNext()) aside.push_back(rs.field(0).toString());
+        }
+        for (const std::string& name : aside) conn.execute("DROP TABLE IF EXISTS temp." + name);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+bool holdsPrivateCopy(const velt::db::Connection& conn, const std::string& table) {
+    CopyNames& names = copyNames();
+    const std::lock_guard<std::mutex> lock(names.mutex);
+    return among(names.held, conn, velt::text::asciiLower(table));
+}
+
+void clearLeftPrivateCopy(velt::db::Connection& conn, const std::string& table) {
+    if (holdsPrivateCopy(conn, table)) return;
+    freeName(conn, table);
+    forgetLeft(conn, table);
+}
+
 PrivateTableCopies::PrivateTableCopies(velt::db::Connection& conn, const std::vector<std::string>& tables)
     : m_conn(conn) {
+    dropSetAside(conn);
     try {
         for (const std::string& name : tables) {
-            const std::int64_t present =
-                conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
-                            {name})
-                    .toInt64();
-            if (present > 0) continue;
+            if (holdsPrivateCopy(conn, name)) continue;
+            if (wasLeft(conn, name)) {
+                freeName(conn, name);
+                forgetLeft(conn, name);
+            }
+            // Another private table of the name (a dialog's private working
+            // copy) is the one its statements mean.
+            if (hasTemporaryTable(conn, name)) continue;
             const std::string sql =
                 conn.scalar("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
                             {name})
@@ -106,25 +250,40 @@ PrivateTableCopies::PrivateTableCopies(velt::db::Connection& conn, const std::ve
                 throw velt::db::DbError("no such table: " + name);
             conn.execute("CREATE TEMP TABLE" + sql.substr(kCreate.size()));
             m_made.push_back(name);
+            holdCopy(conn, name);
         }
     } catch (...) {
-        dropMade();
+        releaseQuietly();
         throw;
     }
 }
 
 PrivateTableCopies::~PrivateTableCopies() {
-    dropMade();
+    releaseQuietly();
 }
 
-void PrivateTableCopies::dropMade() noexcept {
+void PrivateTableCopies::release() {
     for (const std::string& name : m_made) {
+        if (!hasTemporaryTable(m_conn, name)) continue;
+        setAside(m_conn, name);
+    }
+}
+
+void PrivateTableCopies::releaseQuietly() noexcept {
+    for (const std::string& name : m_made) {
+        bool left = false;
         try {
-            m_conn.execute("DROP TABLE IF EXISTS temp." + name);
+            freeName(m_conn, name);
         } catch (...) {
+            // Remembered: whoever copies the table next, or writes a chart
+            // into it, gets rid of the copy first or refuses, so it never
+            // takes rows meant for the file's table.
+            left = true;
         }
+        letCopyGo(m_conn, name, left);
     }
     m_made.clear();
+    dropSetAside(m_conn);
 }
 
 bool hasPrivateScratchTables(velt::db::Connection& conn) {

@@ -64,10 +64,22 @@ bool hasPrivateScratchTables(velt::db::Connection& conn);
 // table's own definition (columns, types, defaults) and starts empty; it is
 // dropped again when the object goes, so that the connection's later
 // statements (a merge staging its batch in ApplMainTemp, with the file's
-// numbering of seq) find the shared table again. A table that already has
-// a TEMP table of its name is left as it is and not dropped. Make it
+// numbering of seq) find the shared table again. A table whose copy a
+// living object of the same connection holds is left to that object, and
+// a TEMP table of the name that some other private mechanism made (a
+// dialog's private working copy) is left as it is and not dropped. Make it
 // outside a transaction and let it go after the work's transaction ended
 // and its record sets were closed. Throws velt::db::DbError.
+//
+// While a statement of the connection is still reading (a row stream left
+// open), SQLite refuses to drop a table, but renames one. A copy is
+// therefore first renamed aside, to a name that means no table of the
+// file: its own name means the file's table again at once, whatever reads.
+// The copies set aside are dropped when the object goes, or, while a
+// statement reads, by the next object of the connection that finds nothing
+// reading. A copy that could not go even so is remembered, and the next
+// object copying the table (or clearLeftPrivateCopy) gets rid of it first,
+// or is not made.
 class PrivateTableCopies {
 public:
     PrivateTableCopies(velt::db::Connection& conn, const std::vector<std::string>& tables);
@@ -75,11 +87,30 @@ public:
     PrivateTableCopies(const PrivateTableCopies&) = delete;
     PrivateTableCopies& operator=(const PrivateTableCopies&) = delete;
 
+    // Sets the copies this object made aside, from their names; cheap (the
+    // copy's pages stay until it is dropped) and allowed while a statement
+    // reads. Inside the caller's transaction, which takes it back with
+    // everything else when it is rolled back (the object then frees the
+    // names when it goes). Throws DbError when a copy keeps its name.
+    void release();
+
 private:
-    void dropMade() noexcept;
+    void releaseQuietly() noexcept;
 
     velt::db::Connection& m_conn;
     std::vector<std::string> m_made;
 };
+
+// True while a PrivateTableCopies of the connection holds its copy of
+// `table` (the name without regard to ASCII case).
+bool holdsPrivateCopy(const velt::db::Connection& conn, const std::string& table);
+
+// For a table that only PrivateTableCopies copies (a chart's current
+// table): makes its name mean the file's table on the connection again when
+// a TEMP table of that name is there that no PrivateTableCopies holds (a
+// copy that could not go): the table is dropped, or set aside while a
+// statement is reading. Cheap when there is none. Throws DbError when the
+// name still means the TEMP table.
+void clearLeftPrivateCopy(velt::db::Connection& conn, const std::string& table);
 
 }  // namespace velt::mgr

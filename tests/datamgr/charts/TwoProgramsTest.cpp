@@ -8,6 +8,7 @@
 
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
 
+#include "datamgr/charts/ChartMessages.h"
 #include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/charts/frmChart012Condition.h"
 #include "datamgr/charts/frmChart013Condition.h"
@@ -16,6 +17,7 @@
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/tree/SubjectCommands.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Testing.h"
@@ -25,6 +27,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,8 +72,9 @@ std::string listText(const velt::forms::ListBox* list) {
     return out;
 }
 
+// `beforeOk`, when given, runs between the dialog's opening and its OK.
 template <class Dialog>
-ChartRun runChart(std::int32_t subject, const char* chartId, int ticks) {
+ChartRun runChart(std::int32_t subject, const char* chartId, int ticks, const std::function<void()>& beforeOk) {
     ChartRun run;
     auto dialog = std::make_unique<Dialog>();
     dialog->showFor(subject, chartId);
@@ -78,6 +83,7 @@ ChartRun runChart(std::int32_t subject, const char* chartId, int ticks) {
     for (int i = 0; i < ticks && i < dialog->lst1Item->ListCount(); ++i) dialog->lst1Item->setSelected(i, true);
     if (dialog->lst2Item)
         for (int i = 0; i < ticks && i < dialog->lst2Item->ListCount(); ++i) dialog->lst2Item->setSelected(i, true);
+    if (beforeOk) beforeOk();
     dialog->cmdOk_Click();
     run.written = gintChartResult == 1;
     // Only this program writes this chart table: it still holds what OK wrote.
@@ -88,15 +94,18 @@ ChartRun runChart(std::int32_t subject, const char* chartId, int ticks) {
 
 // The charts each program runs, by a key "chart@subject".
 struct Chart {
+    using Run = std::function<ChartRun(std::int32_t, const std::function<void()>&)>;
     const char* chartId;
-    std::function<ChartRun(std::int32_t)> run;
+    Run runWith;
+    ChartRun run(std::int32_t subject) const { return runWith(subject, {}); }
 };
 const std::vector<Chart>& charts() {
+    using BeforeOk = std::function<void()>;
     static const std::vector<Chart> all = {
-        {"CHT013", [](std::int32_t s) { return runChart<frmChart013Condition>(s, "CHT013", 3); }},
-        {"CHT033", [](std::int32_t s) { return runChart<frmChart033Condition>(s, "CHT033", 2); }},
-        {"CHT003", [](std::int32_t s) { return runChart<frmChart003Condition>(s, "CHT003", 3); }},
-        {"CHT012", [](std::int32_t s) { return runChart<frmChart012Condition>(s, "CHT012", 3); }},
+        {"CHT013", [](std::int32_t s, const BeforeOk& b) { return runChart<frmChart013Condition>(s, "CHT013", 3, b); }},
+        {"CHT033", [](std::int32_t s, const BeforeOk& b) { return runChart<frmChart033Condition>(s, "CHT033", 2, b); }},
+        {"CHT003", [](std::int32_t s, const BeforeOk& b) { return runChart<frmChart003Condition>(s, "CHT003", 3, b); }},
+        {"CHT012", [](std::int32_t s, const BeforeOk& b) { return runChart<frmChart012Condition>(s, "CHT012", 3, b); }},
     };
     return all;
 }
@@ -254,6 +263,92 @@ TEST_F(TwoProgramsTest, AnotherProgramWritesWhileADialogsOkComputes) {
         EXPECT_EQ(run.chart, alone.chart);
     }
     EXPECT_TRUE(messageTexts().empty());
+}
+
+// A program that rebuilds working tables without writing any record
+// (DELETE and INSERT alone: a program from before the records, or any other
+// tool) replaces each table with B's rows right after the OK's builder left
+// it for A. The OK notices it and computes its chart again from A's rows.
+TEST_F(TwoProgramsTest, ARebuildWithoutARecordDuringAnOkIsNoticed) {
+    const std::vector<std::string> tables = {"SubjectAppl", "ApplInfo", "ApplAssignee", "ApplInventor", "ApplIpc"};
+    for (const std::string& table : tables) {
+        BuildWorkTable(table, b, 0);
+        db().execute("CREATE TABLE Saved" + table + " AS SELECT * FROM " + table + " ORDER BY rowid");
+    }
+    for (const char* id : {"CHT013", "CHT033"}) {
+        SCOPED_TRACE(id);
+        const ChartRun alone = chart(id).run(a);
+        ASSERT_TRUE(alone.written);
+        std::set<std::string> replaced;
+        std::string failure;
+        const ChartRun run = chart(id).runWith(a, [&] {
+            // A write to A's patents since the opening: the OK rebuilds
+            // every table it relies on.
+            db().execute(
+                "UPDATE ApplMain SET title = title, assignees = assignees, inventors = inventors, ipc = ipc "
+                "WHERE subject_id = ?",
+                {a});
+            setWorkTableLeftObserver([&](const std::string& table, std::int32_t) {
+                if (replaced.count(table) || !std::count(tables.begin(), tables.end(), table)) return;
+                if (sharedConn().conn().inTransaction()) return;
+                replaced.insert(table);
+                try {
+                    velt::db::Connection other(dbPath());
+                    other.begin();
+                    other.execute("DELETE FROM " + table);
+                    other.execute("INSERT INTO " + table + " SELECT * FROM Saved" + table);
+                    other.commit();
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+            });
+        });
+        setWorkTableLeftObserver({});
+        EXPECT_EQ(failure, "");
+        EXPECT_FALSE(replaced.empty());
+        EXPECT_TRUE(run.written);
+        EXPECT_EQ(run.chart, alone.chart);
+    }
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+// Another program deletes the subject while its OK computes the chart: the
+// OK writes nothing (no conditions, previous chart or owner under an id
+// nobody will visit again) and says why.
+TEST_F(TwoProgramsTest, ASubjectDeletedWhileItsOkComputesIsNotWritten) {
+    for (const char* id : {"CHT013", "CHT003"}) {
+        SCOPED_TRACE(id);
+        const std::int32_t d = addSubject(std::string("지울 주제 ") + id);
+        for (int i = 0; i < 12; ++i)
+            addPatent(d, d, "D-" + std::to_string(i),
+                      {{"assignees", "Applicant " + std::to_string(i % 4)},
+                       {"appl_date", std::to_string(2001 + i % 5) + "-03-01"}});
+        ASSERT_TRUE(chart(id).run(d).written);
+        ASSERT_TRUE(chart(id).run(b).written);
+        const std::string before = tableText(db(), id);
+        bool deleted = false;
+        setChartComputedObserver([&](velt::db::Connection&) {
+            if (deleted) return;
+            deleted = true;
+            velt::db::Connection other(dbPath());
+            other.begin();
+            other.execute("DELETE FROM ApplMain WHERE subject_id = ?", {d});
+            for (const std::string& table : subjectChartTables())
+                other.execute("DELETE FROM " + table + " WHERE subject_id = ?", {d});
+            other.execute("DELETE FROM ArcSubjectTree WHERE subject_id = ?", {d});
+            other.commit();
+        });
+        const ChartRun run = chart(id).run(d);
+        setChartComputedObserver({});
+        EXPECT_TRUE(deleted);
+        EXPECT_FALSE(run.written);
+        EXPECT_EQ(takeMessages(),
+                  std::vector<std::string>{std::string(kChartNotWritten) + "\n" + SubjectDeleted().what()});
+        EXPECT_EQ(tableText(db(), id), before);
+        EXPECT_EQ(value("SELECT subject_id FROM ChartOwner WHERE chart_table = ?", {std::string(id)}), Variant(b));
+        EXPECT_EQ(count("SELECT count(*) FROM " + std::string(id) + "Sum WHERE subject_id = ?", {d}), 0);
+        EXPECT_EQ(count("SELECT count(*) FROM " + std::string(id) + "Old WHERE subject_id = ?", {d}), 0);
+    }
 }
 
 TEST_F(TwoProgramsTest, EveryChartIsThatOfItsOwnSubject) {

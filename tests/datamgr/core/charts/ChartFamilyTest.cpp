@@ -278,9 +278,17 @@ TEST_F(ChartFamilyTest, ConditionsRowIsInsertedThenKeepsItsPreviousLists) {
     EXPECT_THROW(saveChartConditions(db(), "CHT038", 7, second), velt::db::DbError);
 }
 
+// A subject of the tree under a chosen id: a chart is written only for a
+// subject the tree holds.
+void addTreeSubject(velt::db::Connection& conn, std::int32_t id) {
+    conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (?, ?, 1, 2)",
+                 {id, "주제 " + std::to_string(id)});
+}
+
 // CHT003 as an earlier OK for subject 7 left it: conditions "old", the
 // current cell "current" and the previous chart's cell "previous".
 void storeChartOfSubject7(velt::db::Connection& conn) {
+    addTreeSubject(conn, 7);
     ChartConditions before;
     before.selConditions = Variant("old");
     saveChartConditions(conn, "CHT003", 7, before);
@@ -374,6 +382,10 @@ struct OwnerCase {
 
 class PreviousChartRuleTest : public ChartsTest {
 protected:
+    void SetUp() override {
+        ChartsTest::SetUp();
+        for (const std::int32_t id : {3, 7}) addTreeSubject(db(), id);
+    }
     void run(const OwnerStep& step) {
         switch (step.kind) {
             case OwnerStep::Build:

@@ -8,14 +8,20 @@
 #include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/charts/WorkTableUse.h"
 #include "datamgr/core/charts/WorkTables.h"
+#include "datamgr/core/db/ScratchTables.h"
+#include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/tree/SubjectCommands.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -81,6 +87,33 @@ protected:
         db().commit();
     }
 
+    // A builder that writes no record (a program from before the records,
+    // or any other tool) rebuilds ApplAssignee for `subject` on a
+    // connection of its own: DELETE and INSERT, nothing else.
+    void recordlessProgramBuilds(std::int32_t subject) {
+        velt::db::Connection other(dbPath());
+        other.begin();
+        other.execute("DELETE FROM ApplAssignee");
+        other.execute(
+            "INSERT INTO ApplAssignee (appl_num, assignee, assignee_country) SELECT m.appl_num, s.trimmed, "
+            "s.paired_trimmed FROM ApplMain m, list_items(m.assignees, '|', m.assignees_country) s "
+            "WHERE m.subject_id = ? AND s.trimmed IS NOT NULL",
+            {subject});
+        other.commit();
+    }
+
+    // Another program deletes the subject as the tree's deletion does: its
+    // patents, its rows of every chart table, its row of the tree.
+    void otherProgramDeletes(std::int32_t subject) {
+        velt::db::Connection other(dbPath());
+        other.begin();
+        other.execute("DELETE FROM ApplMain WHERE subject_id = ?", {subject});
+        for (const std::string& table : subjectChartTables())
+            other.execute("DELETE FROM " + table + " WHERE subject_id = ?", {subject});
+        other.execute("DELETE FROM ArcSubjectTree WHERE subject_id = ?", {subject});
+        other.commit();
+    }
+
     // The chart of the tests: the names ApplAssignee holds, as CHT003 rows.
     void storeNames(std::int32_t subject) {
         storeChart(conn(), "CHT003", subject, nullptr, [](velt::db::Connection& c) {
@@ -88,6 +121,18 @@ protected:
         });
     }
     Rows chart() { return rows("SELECT val FROM CHT003 ORDER BY val"); }
+    // The chart as the data manager's own connection reads it.
+    static Rows ownChart() {
+        Rows out;
+        velt::db::Recordset rs(conn(), "SELECT val FROM CHT003 ORDER BY val");
+        for (; !rs.eof(); rs.moveNext()) out.push_back({rs.field(0)});
+        return out;
+    }
+    static std::int64_t privateTablesNamed(const std::string& name) {
+        return conn()
+            .scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE", {name})
+            .toInt64();
+    }
 
     // The subject's names computed afresh from its stored patents, without
     // any working table.
@@ -377,6 +422,240 @@ TEST_F(WorkTableUseTest, AnotherProgramWritesWhileTheOkComputes) {
     EXPECT_EQ(value("SELECT count(*) FROM OtherProgramRows"), Variant(1));
     // Nothing of the private copy is left on the connection.
     EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = 'CHT003'"), Variant(0));
+}
+
+// A builder that writes no record of its rebuild (a program from before
+// the records, or any other tool) moves no table's last build; its writes
+// remove the table's record. Reaching a chart's OK between its builder and
+// the chart, it has the chart computed again, whichever way the chart is
+// written: its rows computed before the unit of work, inside the caller's
+// unit of work, or into the caller's own private copy of the chart's table
+// (the charts without a dialog).
+TEST_F(WorkTableUseTest, ARebuildWithoutARecordIsNoticedBeforeTheChartIsWritten) {
+    enum class Path { ComputedFirst, CallersUnit, CallersCopy };
+    const struct {
+        const char* name;
+        Path path;
+    } cases[] = {
+        {"rows computed before the unit of work", Path::ComputedFirst},
+        {"inside the caller's unit of work", Path::CallersUnit},
+        {"into the caller's own copy", Path::CallersCopy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another subject's chart first: a chart written from the other
+        // subject's rows would show in its owner as well.
+        otherProgramBuilds(u);
+        storeNames(u);
+        std::optional<PrivateTableCopies> copy;
+        if (c.path == Path::CallersCopy) copy.emplace(conn(), std::vector<std::string>{"CHT003"});
+        WorkTableUse use;
+        int runs = 0;
+        runOnSteadyWorkTables(conn(), use, UseCheck::InStore, [&] {
+            ++runs;
+            BuildApplAssignee(s, 0);
+            if (runs == 1) recordlessProgramBuilds(t);
+            switch (c.path) {
+                case Path::ComputedFirst:
+                    storeNames(s);
+                    break;
+                case Path::CallersUnit: {
+                    WorkScope scope(conn());
+                    storeNames(s);
+                    scope.commit();
+                    break;
+                }
+                case Path::CallersCopy:
+                    conn().execute("DELETE FROM temp.CHT003");
+                    conn().execute(
+                        "INSERT INTO temp.CHT003 (row, col, val) SELECT 0, rowid, assignee FROM ApplAssignee");
+                    storeChart(conn(), "CHT003", s, nullptr, [](velt::db::Connection& c) {
+                        c.execute("INSERT INTO main.CHT003 SELECT * FROM temp.CHT003 ORDER BY rowid");
+                    });
+                    break;
+            }
+        });
+        copy.reset();
+        EXPECT_EQ(runs, 2);
+        EXPECT_EQ(chart(), namesOfS);
+        EXPECT_EQ(value("SELECT subject_id FROM ChartOwner WHERE chart_table = 'CHT003'"), Variant(s));
+    }
+}
+
+// While a statement of the connection is still reading (a row stream left
+// open mid-read), SQLite refuses to drop a table. The private copy an OK
+// computed its chart in must go from the chart's name all the same: left
+// there it would stand for the chart's table, the next OK would empty the
+// file's table and write its rows into the copy, and the connection would
+// read the copy. Whether the stream was opened before the OK or while its
+// rows were computed, and whether it is still open at the next OK: every
+// OK writes its chart into the file, and both connections read it there.
+TEST_F(WorkTableUseTest, AReadingLeftOpenKeepsNoCopyInTheChartsPlace) {
+    const struct {
+        const char* name;
+        bool openedWhileComputing;
+        bool openThroughTheNextOk;
+    } cases[] = {
+        {"opened before the OK", false, false},
+        {"opened while the rows are computed", true, false},
+        {"opened before the OK, open through the next", false, true},
+        {"opened while the rows are computed, open through the next", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<velt::db::RowStream> stream;
+        const auto openStream = [&] {
+            stream.emplace(conn(), "SELECT appl_num FROM ApplMain ORDER BY rowid");
+            ASSERT_TRUE(stream->next());
+        };
+        if (c.openedWhileComputing) {
+            setChartComputedObserver([&](velt::db::Connection&) {
+                if (!stream) openStream();
+            });
+        } else {
+            openStream();
+        }
+        WorkTableUse first;
+        EXPECT_NO_THROW(runOnSteadyWorkTables(conn(), first, UseCheck::InStore, [&] {
+            BuildApplAssignee(s, 0);
+            storeNames(s);
+        }));
+        setChartComputedObserver({});
+        ASSERT_TRUE(stream && conn().statementsRunning());
+        EXPECT_EQ(privateTablesNamed("CHT003"), 0);
+        EXPECT_EQ(chart(), namesOfS);
+        EXPECT_EQ(ownChart(), namesOfS);
+
+        if (!c.openThroughTheNextOk) stream.reset();
+        WorkTableUse next;
+        EXPECT_NO_THROW(runOnSteadyWorkTables(conn(), next, UseCheck::InStore, [&] {
+            BuildApplAssignee(u, 0);
+            storeNames(u);
+        }));
+        // The stream read on undisturbed.
+        if (stream) {
+            int more = 0;
+            while (stream->next()) ++more;
+            EXPECT_EQ(more, 3);
+            stream.reset();
+        }
+        EXPECT_EQ(chart(), (Rows{{"Third"}}));
+        EXPECT_EQ(ownChart(), (Rows{{"Third"}}));
+        EXPECT_EQ(value("SELECT subject_id FROM ChartOwner WHERE chart_table = 'CHT003'"), Variant(u));
+        EXPECT_EQ(privateTablesNamed("CHT003"), 0);
+    }
+    // Once nothing reads, the copies set aside go with the next copy made:
+    // the connection keeps only its private scratch tables.
+    { PrivateTableCopies copies(conn(), {"CHT003"}); }
+    EXPECT_EQ(conn().scalar("SELECT group_concat(name) FROM sqlite_temp_master WHERE type = 'table' AND name NOT "
+                            "IN ('TempTb', 'TempTb1', 'TempTb2', 'TempTb3')"),
+              N);
+}
+
+// A TEMP table of a chart's name that no private copy holds (a copy whose
+// drop failed unnoticed) decides nothing: storeChart drops it, or sets it
+// aside while a statement reads, before the chart's rows are computed.
+TEST_F(WorkTableUseTest, ALeftCopyTakesNoRows) {
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading ? "while a statement reads" : "nothing reading");
+        conn().execute("CREATE TEMP TABLE CHT003 AS SELECT * FROM main.CHT003");
+        conn().execute("INSERT INTO temp.CHT003 (row, col, val) VALUES (0, 1, 'Stale')");
+        std::optional<velt::db::RowStream> stream;
+        if (reading) {
+            stream.emplace(conn(), "SELECT appl_num FROM ApplMain ORDER BY rowid");
+            ASSERT_TRUE(stream->next());
+        }
+        WorkTableUse use;
+        runOnSteadyWorkTables(conn(), use, UseCheck::InStore, [&] {
+            BuildApplAssignee(s, 0);
+            storeNames(s);
+        });
+        stream.reset();
+        EXPECT_EQ(chart(), namesOfS);
+        EXPECT_EQ(ownChart(), namesOfS);
+        EXPECT_EQ(privateTablesNamed("CHT003"), 0);
+    }
+}
+
+// Another program deletes the subject (its patents, its rows of the chart
+// tables, its row of the tree) while its chart's OK runs: before the OK's
+// run, between its builder and the chart, while the rows are computed, or
+// before the unit of work of a caller that computes in it. The OK writes
+// nothing, neither the conditions, nor the previous chart, nor the table's
+// owner, under an id that nobody will ever visit again, and it says why.
+// The table keeps the chart it held, whoever's it was.
+TEST_F(WorkTableUseTest, TheChartOfASubjectDeletedMeanwhileIsNotWritten) {
+    enum class When { BeforeTheRun, AfterTheBuilder, WhileComputing, BeforeTheCallersUnit };
+    const struct {
+        const char* name;
+        When when;
+    } moments[] = {
+        {"before the OK's run", When::BeforeTheRun},
+        {"between the builder and the chart", When::AfterTheBuilder},
+        {"while the rows are computed", When::WhileComputing},
+        {"before the caller's unit of work", When::BeforeTheCallersUnit},
+    };
+    ChartConditions conditions;
+    conditions.selConditions = Variant("D|E");
+    int made = 0;
+    for (const auto& m : moments) {
+        for (const bool heldByItself : {true, false}) {
+            SCOPED_TRACE(std::string(m.name) + (heldByItself ? ", its own chart in the table" : ", another's"));
+            const std::int32_t d = addSubject("지울 주제 " + std::to_string(++made));
+            addPatent(d, d, "D" + std::to_string(made), {{"assignees", "D|E"}});
+            const auto store = [&] {
+                storeChart(conn(), "CHT003", d, &conditions, [](velt::db::Connection& c) {
+                    c.execute("INSERT INTO CHT003 (row, col, val) SELECT 0, rowid, assignee FROM ApplAssignee");
+                });
+            };
+            {
+                WorkTableUse use;
+                runOnSteadyWorkTables(conn(), use, UseCheck::InStore, [&] {
+                    BuildApplAssignee(d, 0);
+                    store();
+                });
+            }
+            if (!heldByItself) {
+                WorkTableUse use;
+                runOnSteadyWorkTables(conn(), use, UseCheck::InStore, [&] {
+                    BuildApplAssignee(t, 0);
+                    storeNames(t);
+                });
+            }
+            const Rows before = chart();
+            const Variant owner = value("SELECT subject_id FROM ChartOwner WHERE chart_table = 'CHT003'");
+
+            WorkTableUse use;
+            runOnSteadyWorkTables(conn(), use, UseCheck::AfterWork, [&] { BuildApplAssignee(d, 0); });
+            if (m.when == When::BeforeTheRun) otherProgramDeletes(d);
+            if (m.when == When::WhileComputing)
+                setChartComputedObserver([&](velt::db::Connection&) { otherProgramDeletes(d); });
+            std::string failure;
+            try {
+                runOnSteadyWorkTables(conn(), use, UseCheck::InStore, [&] {
+                    BuildApplAssignee(d, 0);
+                    if (m.when == When::AfterTheBuilder) otherProgramDeletes(d);
+                    if (m.when != When::BeforeTheCallersUnit) {
+                        store();
+                        return;
+                    }
+                    otherProgramDeletes(d);
+                    WorkScope scope(conn());
+                    store();
+                    scope.commit();
+                });
+            } catch (const std::exception& e) {
+                failure = ErrorReason(e);
+            }
+            setChartComputedObserver({});
+            EXPECT_EQ(failure, SubjectDeleted().what());
+            EXPECT_FALSE(conn().inTransaction());
+            EXPECT_EQ(chart(), before);
+            EXPECT_EQ(value("SELECT subject_id FROM ChartOwner WHERE chart_table = 'CHT003'"), owner);
+            EXPECT_EQ(count("SELECT count(*) FROM CHT003Sum WHERE subject_id = ?", {d}), 0);
+            EXPECT_EQ(count("SELECT count(*) FROM CHT003Old WHERE subject_id = ?", {d}), 0);
+        }
+    }
 }
 
 }  // namespace
