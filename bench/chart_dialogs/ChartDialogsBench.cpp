@@ -26,13 +26,17 @@
 // over the runs), marks the statement used ("own" or "rank"), and the worst
 // row of each column. Goals: first opening, opening after marks and OK at
 // most 3 times their statement, second opening at most half of it.
+// With --simple-names the subject's names are already clean (2,000
+// applicants, no representative pairs, no spellings differing in letter
+// case: RealisticSubject.h), and each dialog goes against the plainest
+// statement giving its answer there (names grouped as stored).
 // With VELT_BENCH_OK_LOCK set, only the OKs are timed, each with another
 // program writing one row every few milliseconds on a connection of its
 // own: the longest wait of one of its writes is how long the OK held the
 // file's write lock; the rows of the chart, the size of its private copy
 // (its pages in the connection's TEMP schema once the rows are computed)
 // and the peak memory of the process are printed with it.
-// Usage: bench_chart_dialogs [patents] [runs] [CHTnnn ...]
+// Usage: bench_chart_dialogs [--simple-names] [patents] [runs] [CHTnnn ...]
 //        (default 100000 3, every dialog)
 
 #include "bench/support/BenchSupport.h"
@@ -43,6 +47,8 @@
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartRegistry.h"
 #include "datamgr/core/charts/ChartStore.h"
+#include "datamgr/core/charts/WorkTableState.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
@@ -216,12 +222,6 @@ std::vector<std::string> chosenLabels(const Opened& o, int list) {
     return frame ? frame->itemList(list).chosen.strSelLabel : std::vector<std::string>{};
 }
 
-Statement joined(Statement a, const Statement& b) {
-    a.seconds += b.seconds;
-    a.lines.insert(a.lines.end(), b.lines.begin(), b.lines.end());
-    return a;
-}
-
 std::vector<std::string> without(std::vector<std::string> items, const std::string& item) {
     items.erase(std::remove(items.begin(), items.end(), item), items.end());
     return items;
@@ -241,22 +241,12 @@ std::vector<Case> cases(const ChartStatements& st) {
     const auto patentList = [](const char* table, int headings) {
         return [table, headings] { return velt::bench::patentListLines(conn(), table, headings); };
     };
-    // A country ranking: the chosen countries' counts, "UnKnown" counted
-    // apart (the patents without an application country).
+    // A country ranking: the chosen countries' counts, "UnKnown" (the
+    // patents without an application country) among them.
     const auto countryRanking = [&st](const char* table) {
         return Own{[&st] { return st.countryList(C::Countries::Application, false, true); }, {0},
                    [&st](const Opened& o) {
-                       const std::vector<std::string> labels = chosenLabels(o, 0);
-                       Statement counts = st.itemCounts(C::country(C::Countries::Application),
-                                                        without(labels, "UnKnown"));
-                       if (labels.size() != without(labels, "UnKnown").size())
-                           counts = joined(counts, velt::bench::timedQueryLines(
-                                                       conn(),
-                                                       "SELECT 'UnKnown | ' || count(*) FROM ApplMain WHERE "
-                                                       "subject_id = ? AND filter_flag = 1 AND appl_country IS NULL",
-                                                       {st.subject()}));
-                       std::sort(counts.lines.begin(), counts.lines.end());
-                       return counts;
+                       return st.itemCounts(C::country(C::Countries::Application), chosenLabels(o, 0));
                    },
                    [table] { return velt::bench::rankingLines(conn(), table); }};
     };
@@ -319,11 +309,13 @@ std::vector<Case> cases(const ChartStatements& st) {
     const auto inventors = [&st] { return st.nameList(Names::Inventors); };
     const auto applicants = [&st] { return st.nameList(Names::Applicants); };
     const auto subclasses = [&st] { return st.ipcList(4); };
-    const auto mainGroups = [&st] { return st.ipcList(8); };
-    const auto years = [&st] { return st.yearList(); };
-    const auto two = [](std::function<Statement()> a, std::function<Statement()> b) {
-        return [a, b] { return joined(a(), b()); };
-    };
+    // Two lists a dialog shows together, from one read of the rows.
+    const auto two = [&st](C::List a, C::List b) { return [&st, a, b] { return st.lists({a, b}); }; };
+    const C::List inventorList = C::nameListOf(Names::Inventors);
+    const C::List applicantList = C::nameListOf(Names::Applicants);
+    const C::List subclassList = C::ipcListOf(4);
+    const C::List mainGroupList = C::ipcListOf(8);
+    const C::List yearList = C::yearListOf();
     const C::Family applicantNames = C::names(Names::Applicants);
     const C::Family inventorNames = C::names(Names::Inventors);
 
@@ -375,12 +367,10 @@ std::vector<Case> cases(const ChartStatements& st) {
                                },
                                matrix("CHT021")}},
         {"CHT022", {}, {},
-         pairs(two(applicants,
-                   [&st] { return st.countryList(C::Countries::Application, true, false); }),
-               {0, 1}, C::country(C::Countries::Application), 1, applicantNames, 0, "CHT022")},
-        {"CHT023", {}, ipcSub, pairs(two(subclasses, applicants), {0, 1}, applicantNames, 1, C::ipcSymbols(4), 0, "CHT023")},
+         pairs(two(applicantList, C::countryListOf(true)), {0, 1}, C::country(C::Countries::Application), 1, applicantNames, 0, "CHT022")},
+        {"CHT023", {}, ipcSub, pairs(two(subclassList, applicantList), {0, 1}, applicantNames, 1, C::ipcSymbols(4), 0, "CHT023")},
         {"CHT024", {Pick::Top15, Pick::All}, ipcMain,
-         pairs(two(mainGroups, years), {0, 1}, C::ipcSymbols(8), 0, C::year(), 1, "CHT024")},
+         pairs(two(mainGroupList, yearList), {0, 1}, C::ipcSymbols(8), 0, C::year(), 1, "CHT024")},
         {"CHT025", {}, {}, coNames(Names::Inventors, "CHT025")},
         {"CHT026", {}, {}, coNames(Names::Applicants, "CHT026")},
         {"CHT027", {}, ipcSub,
@@ -401,11 +391,11 @@ std::vector<Case> cases(const ChartStatements& st) {
                  return velt::bench::queryLines(conn(), "SELECT row || ' | ' || col || ' | ' || coalesce(val, '') "
                                                         "|| ' | ' || coalesce(state, '') FROM CHT028 ORDER BY 1");
              }}},
-        {"CHT030", {}, {}, pairs(two(inventors, applicants), {0, 1}, applicantNames, 1, inventorNames, 0, "CHT030")},
-        {"CHT031", {}, ipcSub, pairs(two(inventors, subclasses), {0, 1}, C::ipcSymbols(4), 1, inventorNames, 0, "CHT031")},
-        {"CHT032", {}, ipcSub, pairs(two(applicants, subclasses), {0, 1}, C::ipcSymbols(4), 1, applicantNames, 0, "CHT032")},
+        {"CHT030", {}, {}, pairs(two(inventorList, applicantList), {0, 1}, applicantNames, 1, inventorNames, 0, "CHT030")},
+        {"CHT031", {}, ipcSub, pairs(two(inventorList, subclassList), {0, 1}, C::ipcSymbols(4), 1, inventorNames, 0, "CHT031")},
+        {"CHT032", {}, ipcSub, pairs(two(applicantList, subclassList), {0, 1}, C::ipcSymbols(4), 1, applicantNames, 0, "CHT032")},
         {"CHT033", {Pick::Top15, Pick::All}, ipcMain,
-         Own{two(mainGroups, years), {0, 1},
+         Own{two(mainGroupList, yearList), {0, 1},
              [&st](const Opened& o) { return st.codeYearRows(8, chosenCodes(o, 0), chosenCodes(o, 1)); },
              patentList("CHT033", 4)}},
         {"CHT034", {Pick::Top15, Pick::Top10}, ipcMain,
@@ -413,7 +403,7 @@ std::vector<Case> cases(const ChartStatements& st) {
              [&st](const Opened& o) { return st.codeApplicantRows(8, chosenCodes(o, 0), chosenCodes(o, 1)); },
              patentList("CHT034", 4)}},
         {"CHT035", {Pick::Top15, Pick::All}, {},
-         Own{two(applicants, years), {0, 1},
+         Own{two(applicantList, yearList), {0, 1},
              [&st](const Opened& o) { return st.applicantYearRows(chosenCodes(o, 0), chosenCodes(o, 1)); },
              patentList("CHT035", 1)}},
         {"CHT042", {}, {}, Own{nullptr, {}, nullptr, nullptr, "no list of the data (technical terms only)"}},
@@ -531,6 +521,50 @@ void timeOkLocks(const std::vector<Case>& all, int subject, int runs, const std:
     }
 }
 
+// Where one opening of `chart` spends its time, after `change`: the
+// working tables the opening rebuilt (found by their builds, in the order
+// the opening left them), each rebuilt alone after the same change with
+// its log folded apart, then the opening on the tables so built. One
+// round, printed as seconds and as times the statement `base`.
+void printPhases(const char* what, const char* chart, int subject, void (*change)(velt::db::Connection&, int),
+                 double base) {
+    change(conn(), subject);
+    velt::bench::settleLog(conn());
+    const auto before = velt::mgr::charts::lastWorkTableBuilds(conn());
+    std::vector<std::string> left;
+    velt::mgr::charts::setWorkTableLeftObserver([&](const std::string& table, std::int32_t) {
+        if (std::find(left.begin(), left.end(), table) == left.end()) left.push_back(table);
+    });
+    Opened whole = open(chart, subject);
+    velt::mgr::charts::setWorkTableLeftObserver({});
+    close(whole);
+    const auto after = velt::mgr::charts::lastWorkTableBuilds(conn());
+    std::vector<std::string> rebuilt;
+    for (const std::string& table : left) {
+        const auto b = before.find(table);
+        const auto a = after.find(table);
+        if (a != after.end() && (b == before.end() || b->second.stamp != a->second.stamp)) rebuilt.push_back(table);
+    }
+    change(conn(), subject);
+    velt::bench::settleLog(conn());
+    std::printf("        phases of the %s (one round, against the statement's %.3f s): the whole %.3f s (%.2f x)",
+                what, base, whole.seconds, whole.seconds / base);
+    double tables = 0;
+    for (const std::string& table : rebuilt) {
+        const auto start = Clock::now();
+        velt::mgr::charts::BuildWorkTable(table, subject, 0);
+        const double seconds = secondsSince(start);
+        const double fold = velt::bench::settleLog(conn());
+        tables += seconds;
+        std::printf(", %s %.3f s (%.2f x; its log folded after %.3f s)", table.c_str(), seconds, seconds / base,
+                    fold);
+    }
+    Opened built = open(chart, subject);
+    close(built);
+    std::printf(", the opening on the tables so built %.3f s (%.2f x); tables together %.2f x\n", built.seconds,
+                built.seconds / base, tables / base);
+}
+
 struct Row {
     const char* chart;
     double first, marks, second, ok;      // medians, seconds
@@ -543,10 +577,16 @@ struct Row {
 int main(int argc, char** argv) {
     velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
-    const int patents = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    std::vector<std::string> only;
-    for (int i = 3; i < argc; ++i) only.emplace_back(argv[i]);
+    std::vector<std::string> args;
+    bool simpleNames = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--simple-names")
+            simpleNames = true;
+        else
+            args.emplace_back(argv[i]);
+    const int patents = args.size() > 0 ? std::atoi(args[0].c_str()) : 100000;
+    const int runs = args.size() > 1 ? std::max(1, std::atoi(args[1].c_str())) : 3;
+    const std::vector<std::string> only(args.size() > 2 ? args.begin() + 2 : args.end(), args.end());
 
     int status = 0;
     try {
@@ -554,11 +594,11 @@ int main(int argc, char** argv) {
         velt::bench::BenchHome home;
         velt::bench::RealisticSubject subject;
         const double generated = home.createDatabase([&](velt::db::Connection& c) {
-            subject = velt::bench::generateRealisticSubject(c, patents);
+            subject = velt::bench::generateRealisticSubject(c, patents, simpleNames);
         });
         std::printf("%s: generated in %.1f s\n", velt::bench::describe(subject).c_str(), generated);
         addTerms(subject.root);
-        const ChartStatements st(conn(), subject.root, subject.subject);
+        const ChartStatements st(conn(), subject.root, subject.subject, simpleNames);
         std::vector<Case> all = cases(st);
         if (!only.empty())
             all.erase(std::remove_if(all.begin(), all.end(),
@@ -734,10 +774,14 @@ int main(int argc, char** argv) {
                 f.marks.median(), mr.min(), mr.median(), mr.max(), f.ownList ? "own" : "rank", f.second.median(),
                 sr.min(), sr.median(), sr.max(), f.ownList ? "own" : "rank", f.ok.median(), orr.min(), orr.median(),
                 orr.max(), f.ownOk ? "own" : "rank");
+            std::printf("        statements (median): list %.3f s, chart %.3f s\n", f.listBase.median(),
+                        f.okBase.median());
             for (const std::string& p : f.problems) std::printf("        %s\n", p.c_str());
             if (c.own.why) std::printf("        rank: %s\n", c.own.why);
             if (!c.own.listsCompared.empty() && c.own.list == nullptr)
                 std::printf("        rank: no statement of its list\n");
+            if (fr.median() > 3.0) printPhases("first opening", c.chart, subject.subject, velt::bench::editSubjectPatent, f.listBase.median());
+            if (mr.median() > 3.0) printPhases("opening after a mark", c.chart, subject.subject, velt::bench::changeSubjectMark, f.listBase.median());
             rows.push_back({c.chart, f.first.median(), f.marks.median(), f.second.median(), f.ok.median(), fr.median(),
                             mr.median(), sr.median(), orr.median(), fr.max(), mr.max(), sr.max(), orr.max()});
         }

@@ -10,8 +10,17 @@
 // the dialogs work the same out in memory from the pairs at each load in a
 // few milliseconds, and a statement that applied the pairs again each time
 // spent most of its time there (1.0-1.6 s of 1.6-2.7 s at 100,000 patents).
-// Each
-// gives its answer as lines (queryLines), in the form the benchmark
+// On a subject whose names are already clean (no pairs, no spellings that
+// differ only in letter case: `simpleNames`) the names are taken as they
+// are stored and grouped exactly, as an analyst would group them there.
+//
+// Each statement reads the subject's rows once: a list's "UnKnown" line
+// comes from the same groups as its other lines, the lists a dialog shows
+// together come from one read of the filtered rows, and a chart of two
+// families over the same patents pairs them within each patent (two lists
+// of one patent's row joined there), never as a join of two whole
+// intermediate tables, which SQLite runs as a nested loop over both.
+// Each gives its answer as lines (queryLines), in the form the benchmark
 // compares with ours: a list as the dialog shows it ("[count]text"), a
 // matrix as "row heading | column heading | value" lines sorted (see
 // matrixLines), and times itself.
@@ -29,9 +38,12 @@ class ChartStatements {
 public:
     // The subject whose filtered patents are counted and the root whose
     // pairs unify the names. Makes the tables of representative names
-    // (private to the connection); the pairs must not change after.
-    ChartStatements(velt::db::Connection& conn, std::int32_t root, std::int32_t subject);
+    // (private to the connection); the pairs must not change after. With
+    // `simpleNames` the subject's names need no unifying (no pairs, no
+    // variants in letter case): no such table, names grouped exactly.
+    ChartStatements(velt::db::Connection& conn, std::int32_t root, std::int32_t subject, bool simpleNames = false);
     std::int32_t subject() const { return m_subject; }
+    bool simpleNames() const { return m_simple; }
 
     // The ranking dialogs' list (CHT002/CHT003/CHT006/CHT046): the unified
     // names with their counts of name rows, most first, equal counts by
@@ -96,6 +108,22 @@ public:
     // application country.
     enum class Countries { Application, Priority };
     Statement countryList(Countries kind, bool nameFirst, bool unknown, int first = 0, int last = 0) const;
+
+    // One of the lists above, for `lists`.
+    struct List {
+        enum Kind { Names, Ipc, Countries, Years } kind;
+        velt::bench::Names names = velt::bench::Names::Applicants;
+        int length = 4;
+        bool nameFirst = false;
+        bool unknown = false;
+    };
+    static List nameListOf(Names kind) { return {List::Names, kind, 0, false, false}; }
+    static List ipcListOf(int length) { return {List::Ipc, Names::Applicants, length, false, false}; }
+    static List countryListOf(bool nameFirst) { return {List::Countries, Names::Applicants, 0, nameFirst, false}; }
+    static List yearListOf() { return {List::Years, Names::Applicants, 0, false, false}; }
+    // The lists a dialog shows together, one after the other, from one read
+    // of the subject's filtered rows.
+    Statement lists(const std::vector<List>& parts) const;
     // The patents per application year, "[n]year", in year order.
     Statement yearList() const;
     // The application years met, in order (a year range's boxes).
@@ -126,7 +154,8 @@ public:
     static Family country(Countries kind) { return {Family::Country, Names::Applicants, 0, kind, false}; }
     static Family year() { return {Family::Year, Names::Applicants, 0, Countries::Application, false}; }
     // The count of each chosen item: "item | n", sorted; with `others`,
-    // also "<others> | n" for the rows of every item not chosen.
+    // also "<others> | n" for the rows of every item not chosen. The
+    // application country's patents without one count as "UnKnown".
     Statement itemCounts(const Family& family, const std::vector<std::string>& chosen,
                          const std::string& others = std::string()) const;
     // A matrix of two families over the same patents: "row item | column
@@ -168,16 +197,48 @@ public:
     // WITH ... named(appl_num, yr, name): the subject's filtered patents'
     // names of the kind, unified; ?2 the subject (?1 the root, unused).
     std::string unifiedNames(Names kind) const;
+    // What a statement groups and compares names by: the name without
+    // regard to ASCII case, or as stored on a subject of simple names.
+    std::string nameKey(const std::string& expr) const;
     // The table of representative names of the kind: (real, name), each
     // spelling a pair replaces with the name it ends as.
     static std::string representativeTable(Names kind);
 
+    // What a family's item is within one patent's row `a` (see pairCells):
+    // the tables joined for it (`from`, after "FROM ApplMain a"), the
+    // conditions on them (`where`, each beginning with " AND "), the item,
+    // the key of the item's row within the patent (empty for an item the
+    // patent has once), and whether items compare without regard to ASCII
+    // case. `prefix` names its tables.
+    struct Source {
+        std::string from, where, item, rowKey;
+        bool nocase = false;
+    };
+    Source source(const Family& family, const std::string& prefix, bool unknownCountry = false) const;
+
 private:
     Statement run(const std::string& sql, const velt::db::Params& params) const;
+    // "subj AS MATERIALIZED (...)": the subject's filtered rows, the
+    // columns the lists read, for several lists from one read.
+    static std::string subjectRows();
+    static std::string rowsOf(bool shared, const std::string& joins);
+    // A list's part of a statement: its WITH entries and its SELECT giving
+    // (line, pos), pos its place in the list; `shared` reads subj.
+    struct Part {
+        std::vector<std::string> ctes;
+        std::string select;
+    };
+    Part listPart(const List& list, bool shared) const;
+    Part namePart(Names kind, bool unknown, const char* range, bool shared) const;
+    Part countryPart(Countries kind, bool nameFirst, bool unknown, const char* range, bool shared) const;
+    std::string nameJoins(Names kind) const;
+    std::string nameOf() const;
+    Statement runParts(const std::vector<Part>& parts, const velt::db::Params& params, bool shared) const;
 
     velt::db::Connection& m_conn;
     std::int32_t m_root;
     std::int32_t m_subject;
+    bool m_simple = false;
 };
 
 // A chart table's cells as "row heading | column heading | value" lines,

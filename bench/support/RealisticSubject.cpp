@@ -226,7 +226,7 @@ std::string latinPersonName(Rng& rng) {
 }
 
 // Pools of distinct names, most frequent first.
-std::vector<Name> applicantPool(Rng& rng, int size) {
+std::vector<Name> applicantPool(Rng& rng, int size, bool variants) {
     std::vector<Name> pool;
     std::unordered_set<std::string> seen;
     for (const char* famous : kFamousApplicants) {
@@ -247,14 +247,14 @@ std::vector<Name> applicantPool(Rng& rng, int size) {
     // The 300 most frequent are also written otherwise.
     // A variant differing only in letter case is the same name to the
     // lists (they compare without regard to ASCII case).
-    for (std::size_t r = 0; r < 300 && r < pool.size(); ++r)
+    for (std::size_t r = 0; variants && r < 300 && r < pool.size(); ++r)
         for (std::string& v : applicantVariants(pool[r].text))
             if (upper(v) == upper(pool[r].text) || seen.insert(upper(v)).second)
                 pool[r].variants.push_back(std::move(v));
     return pool;
 }
 
-std::vector<Name> inventorPool(Rng& rng, int size) {
+std::vector<Name> inventorPool(Rng& rng, int size, bool variants) {
     std::vector<Name> pool;
     std::unordered_set<std::string> seen;
     while (static_cast<int>(pool.size()) < size) {
@@ -273,7 +273,7 @@ std::vector<Name> inventorPool(Rng& rng, int size) {
         if (seen.insert(upper(name.text)).second) pool.push_back(std::move(name));
     }
     // The 500 most frequent also appear with a blank after the surname.
-    for (std::size_t r = 0; r < 500 && r < pool.size(); ++r) {
+    for (std::size_t r = 0; variants && r < 500 && r < pool.size(); ++r) {
         const std::string& text = pool[r].text;
         if (pool[r].country != "KR" || text.size() < 6) continue;
         const std::string v = text.substr(0, 3) + " " + text.substr(3);
@@ -352,12 +352,13 @@ const char* const kApplCountries[] = {"KR", "KR", "KR", "KR", "KR", "KR", "KR", 
 
 }  // namespace
 
-RealisticSubject generateRealisticSubject(velt::db::Connection& conn, int patents) {
+RealisticSubject generateRealisticSubject(velt::db::Connection& conn, int patents, bool simpleNames) {
     RealisticSubject out;
     out.patents = patents;
+    out.simpleNames = simpleNames;
     Rng rng(20240601);
-    const std::vector<Name> applicants = applicantPool(rng, 20000);
-    const std::vector<Name> inventors = inventorPool(rng, 28000);
+    const std::vector<Name> applicants = applicantPool(rng, simpleNames ? 2000 : 20000, !simpleNames);
+    const std::vector<Name> inventors = inventorPool(rng, 28000, !simpleNames);
     const std::vector<std::string> subclasses = subclassPool(rng, 600);
     const Zipf applicantZipf(static_cast<int>(applicants.size()), 1.0);
     const Zipf inventorZipf(static_cast<int>(inventors.size()), 0.9);
@@ -466,6 +467,11 @@ RealisticSubject generateRealisticSubject(velt::db::Connection& conn, int patent
     // The root's pairs, in the order an analyst adds them: the frequent
     // applicants' spellings, subsidiaries and rare names unified under the
     // 50 biggest, then a few of those unified again under a group name.
+    // A subject of simple names has none.
+    if (simpleNames) {
+        tx.commit();
+        return out;
+    }
     const auto pair = [&](const char* table, const std::string& ref, const std::string& real) {
         conn.execute(std::string("INSERT INTO ") + table + " (root_id, ref_name, real_name) VALUES (?, ?, ?)",
                      {out.root, ref, real});
@@ -501,9 +507,9 @@ RealisticSubject generateRealisticSubject(velt::db::Connection& conn, int patent
 std::string describe(const RealisticSubject& subject) {
     char buf[200];
     std::snprintf(buf, sizeof buf,
-                  "realistic subject: %d patents (with copies in its root and %d more of the root), %d applicant "
+                  "%s subject: %d patents (with copies in its root and %d more of the root), %d applicant "
                   "pairs, %d inventor pairs",
-                  subject.patents, subject.patents / 10, subject.applicantPairs, subject.inventorPairs);
+                  subject.simpleNames ? "simple-name" : "realistic", subject.patents, subject.patents / 10, subject.applicantPairs, subject.inventorPairs);
     return buf;
 }
 

@@ -26,6 +26,11 @@
 //   - a title, an abstract of about 1 KB and claims of about 2 KB of
 //     Korean text; one patent in ten outside the subject's filter.
 // Deterministic: the same arguments give the same rows.
+//
+// With `simpleNames` the same shape but names that need no unifying: 2,000
+// distinct applicants and the inventors' pool, each written one way only
+// (no variant spellings, none differing only in letter case), and no
+// representative pairs.
 
 #include "platform/db/Connection.h"
 
@@ -41,12 +46,13 @@ struct RealisticSubject {
     // Pairs of the root: RefAssignee, RefInventor.
     int applicantPairs = 0;
     int inventorPairs = 0;
+    bool simpleNames = false;
 };
 
 // Writes the subjects, their patents and the root's pairs into a new
 // analysis database (one transaction). `patents` is the analysed
 // subject's size. Throws DbError.
-RealisticSubject generateRealisticSubject(velt::db::Connection& conn, int patents);
+RealisticSubject generateRealisticSubject(velt::db::Connection& conn, int patents, bool simpleNames = false);
 
 // One line naming the shape, for a benchmark's heading.
 std::string describe(const RealisticSubject& subject);
