@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 using namespace orbinal::views;
 
@@ -84,6 +86,49 @@ void CAppCountView::FillView() {
     m_wndChartArea->Refresh();  // drawn from the data just read
 }
 
+namespace {
+
+// The years under their circles. Years at one point (the same counts of
+// applicants and applications) share one text, "2005, 2006", where they
+// were written over each other; a text that would still cover one written
+// before it moves a line further down, or above its circle, and one that
+// finds no free place is left to the list under the chart.
+void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::vector<QPoint>& points) {
+    const size_t n = std::min(years.size(), points.size());
+    std::vector<size_t> firsts;
+    std::vector<QString> texts;
+    std::map<std::pair<int, int>, size_t> textAt;  // point -> its text
+    for (size_t i = 0; i < n; ++i) {
+        const auto [at, added] = textAt.emplace(std::pair(points[i].x(), points[i].y()), texts.size());
+        if (added) {
+            firsts.push_back(i);
+            texts.push_back(years[i]);
+        } else {
+            texts[at->second] += QStringLiteral(", ") + years[i];
+        }
+    }
+    const QFontMetrics metrics = d.TextMetrics({QStringLiteral("Arial"), 1100, true});
+    const double scale = d.Mapping().YScale();
+    const int line = scale > 0 ? int(std::ceil(metrics.height() / scale)) : 1100;
+    std::vector<QRect> written;
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const QPoint p = points[firsts[t]];
+        const int width = metrics.horizontalAdvance(texts[t]);
+        // Under the circle, a line lower, above it, a line higher.
+        for (const int top : {p.y() - 500, p.y() - 500 - line, p.y() + 500 + line, p.y() + 500 + 2 * line}) {
+            const QPoint at = d.Mapping().ToDevice(QPoint(p.x(), top));
+            const QRect box(at.x() - width / 2, at.y(), width, metrics.height());
+            const bool free = std::none_of(written.begin(), written.end(), [&](const QRect& r) { return r.intersects(box); });
+            if (!free) continue;
+            d.Text(QPoint(p.x(), top), texts[t]);
+            written.push_back(box);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 void CAppCountView::DrawChart(ChartDrawing& d, const Chart& chart) {
     const int w = d.Size().width(), h = d.Size().height();
     const int top = 8;
@@ -94,7 +139,7 @@ void CAppCountView::DrawChart(ChartDrawing& d, const Chart& chart) {
     d.SetFont({QStringLiteral("굴림체"), 800, true});
     d.SetTextOpaque(true);
     d.Text(QPoint(18000, -300), QStringLiteral("출원건수"));
-    d.TextBox(QPoint(-700, 18000), QPoint(0, 0), QStringLiteral("출원인수"));
+    d.TextUp(QPoint(-700, 18000), QPoint(0, 0), QStringLiteral("출원인수"));
     d.Line(QPoint(0, 0), QPoint(0, 19000));
     d.Line(QPoint(0, 0), QPoint(21000, 0));
 
@@ -117,7 +162,6 @@ void CAppCountView::DrawChart(ChartDrawing& d, const Chart& chart) {
     for (size_t i = 0; i < n; ++i) {
         const QPoint p = points[i];
         d.Ellipse(QPoint(p.x() - 400, p.y() + 400), QPoint(p.x() + 400, p.y() - 400));
-        d.Text(QPoint(p.x(), p.y() - 500), chart.years[i]);
         if (i + 1 >= n) break;
         const QPoint q = points[i + 1];
         d.Line(p, q);
@@ -134,6 +178,8 @@ void CAppCountView::DrawChart(ChartDrawing& d, const Chart& chart) {
         };
         d.Polygon({tip, corner(a + 90), corner(a - 90)});
     }
+
+    WriteYears(d, chart.years, points);
 
     d.SetPen(Qt::black, 0);
     d.SetBrush(QColor(Qt::black));

@@ -117,7 +117,7 @@ void CAppGrowView::DrawChart(ChartDrawing& d, const Chart& chart) {
     d.Line(QPoint(0, z), QPoint(27000, z));
     d.SetTextOpaque(false);
     d.Text(QPoint(150, z - 80), QStringLiteral("각년도출원건수->"));
-    d.TextBox(QPoint(-1000, z + 4500), QPoint(0, z - 10000), QStringLiteral("전년대비출원건수신장율"));
+    d.TextUp(QPoint(-1000, z + 4500), QPoint(0, z - 10000), QStringLiteral("전년대비출원건수신장율"));
 
     const size_t n = chart.applications.size();
     const double sx = chart.maxApplications > 0 ? 26000.0 / chart.maxApplications : 0.0;

@@ -130,16 +130,14 @@ namespace {
 
 // Which texts of a dense matrix find room. Where the lines stand farther
 // apart than a text needs, every head and every count is written, zeros
-// included. Where they do not, the texts that would be written over one
-// another are thinned as the other dense charts thin theirs: the heads up
-// the side keep the top ones first (the first head is the top-ranked) and
-// then every head that clears the last one kept; a head along the bottom is
-// cut at a whole character and ended with "…" where it would run into the
-// next one; the counts keep the largest first, each where it covers no count
-// kept before it, and a 0 is left out.
+// included. Where they do not: the heads up the side stand in staggered
+// columns left of the axis (FitSideHeads), a head along the bottom is cut at
+// a whole character and ended with "…" where it would run into the next
+// one, and the counts are kept by size: largest first, each where it covers
+// no count written before it and no larger count left out (a count beside a
+// larger blank one would read as the larger's), and a 0 is left out.
 struct BubbleTexts {
-    std::vector<bool> colHead;            // by column head
-    std::vector<QString> rowHead;         // by row head, as written
+    std::vector<QString> rowHead;          // by row head, as written
     std::vector<std::vector<bool>> count;  // [column head][row head]
 };
 
@@ -149,17 +147,6 @@ BubbleTexts FitTexts(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, 
     const size_t nRows = m.rowHeads.size(), nCols = m.colHeads.size();
     BubbleTexts t;
     const QFontMetrics plain = d.TextMetrics({});
-
-    // Up the side: the text's top stands 4 above its line.
-    t.colHead.assign(nCols, false);
-    int lastTop = 0;
-    for (size_t k = 0; k < nCols; ++k) {
-        const int top = map.ToDevice(QPoint(0, posY[k] + 4)).y();
-        if (k == 0 || top - lastTop >= plain.height()) {
-            t.colHead[k] = true;
-            lastTop = top;
-        }
-    }
 
     // Along the bottom: each text starts 8 left of its line and may run up
     // to where the next one starts (the last to the area's edge).
@@ -207,13 +194,20 @@ BubbleTexts FitTexts(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, 
     const size_t spanB = std::min(nRows, size_t(widest / rowGap + 1));
     const size_t spanA = std::min(nCols, size_t(numbers.height() / colGap + 1));
     for (auto& column : t.count) std::fill(column.begin(), column.end(), false);
+    std::vector<std::vector<bool>> blank(nCols, std::vector<bool>(nRows, false));  // left out for want of room
     for (const auto& [a, b] : order) {
         const QRect r = box(a, b);
-        bool free = true;
-        for (size_t i = a >= spanA ? a - spanA : 0; free && i <= std::min(nCols - 1, a + spanA); ++i)
-            for (size_t j = b >= spanB ? b - spanB : 0; free && j <= std::min(nRows - 1, b + spanB); ++j)
-                if (t.count[i][j] && r.intersects(box(i, j))) free = false;
-        t.count[a][b] = free;
+        const int v = m.counts[a][b];
+        bool free = true, besideLarger = false;
+        for (size_t i = a >= spanA ? a - spanA : 0; i <= std::min(nCols - 1, a + spanA); ++i)
+            for (size_t j = b >= spanB ? b - spanB : 0; j <= std::min(nRows - 1, b + spanB); ++j) {
+                if (!t.count[i][j] && !(blank[i][j] && m.counts[i][j] > v)) continue;
+                if (!r.intersects(box(i, j))) continue;
+                if (t.count[i][j]) free = false;
+                else besideLarger = true;
+            }
+        t.count[a][b] = free && !besideLarger;
+        blank[a][b] = !t.count[a][b];
     }
     return t;
 }
@@ -236,6 +230,13 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
     std::vector<int> posX(static_cast<size_t>(nRows)), posY(static_cast<size_t>(nCols));
     for (long long j = 0; j < nRows; ++j) posX[size_t(j)] = TruncToInt(double(w) * double(j + 1));
     for (long long i = 0; i < nCols; ++i) posY[size_t(nCols - 1 - i)] = TruncToInt(double(h) * double(i + 1));
+    // The heads up the side, in staggered columns where the lines stand
+    // closer than a line of text; the room left of the axis widens for them.
+    std::vector<int> headY(posY.size());
+    for (size_t i = 0; i < posY.size(); ++i) headY[i] = d.Mapping().ToDevice(QPoint(0, posY[i])).y();
+    const SideHeads heads = FitSideHeads(d.TextMetrics({}), m.colHeads, headY, width, 60);
+    if (heads.margin != 60)
+        d.SetMapping(QSize(350, 180), QSize(width - heads.margin, top - height + 30), QPoint(heads.margin, height - 30));
     const ChartFont countFont{QStringLiteral("Arial"), 10, true};
     const BubbleTexts texts = FitTexts(d, m, posX, posY, countFont);
 
@@ -246,12 +247,11 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
         d.Line(QPoint(x, 0), QPoint(x, yEnd));
         if (!texts.rowHead[size_t(j)].isEmpty()) d.Text(QPoint(x - 8, -3), texts.rowHead[size_t(j)]);
     }
-    const int left = d.Mapping().ToLogicalX(0);
     for (long long i = 0; i < nCols; ++i) {
         const size_t head = size_t(nCols - 1 - i);
         const int y = posY[head];
         d.Line(QPoint(0, y), QPoint(xEnd, y));
-        if (texts.colHead[head]) d.Text(QPoint(left + 3, y + 4), m.colHeads[head]);
+        if (heads.column[head] >= 0) d.Text(QPoint(d.Mapping().ToLogicalX(heads.Left(head)), y + 4), heads.text[head]);
     }
     d.SetPen(Qt::black, 0);
 

@@ -112,9 +112,14 @@ void CChartFormView::FitFormToWindow() {
     if (!m_growing && !m_stretching) return;
     const QSize form = DialogUnitsToPixels(m_spec.form.size);
     const QRect area = DialogUnitsToPixels(m_spec.form.area);
-    // The form's own size is the least; a larger window lends the rest.
+    // The form's own size is the least; a larger window lends the rest. A
+    // window a little shorter than the form (a tall form in a maximised
+    // window) takes the difference from the growing area, up to a quarter
+    // of its height, so that the boxes under it stay in sight; a window
+    // shorter still shows the whole form and scrolls.
     const int extraW = std::max(0, viewport()->width() - form.width());
-    const int extraH = std::max(0, viewport()->height() - form.height());
+    int extraH = viewport()->height() - form.height();
+    if (extraH < 0 && !(m_growing && -extraH <= area.height() / 4)) extraH = 0;
     m_form->setFixedSize(form.width() + extraW, form.height() + extraH);
     for (const Placed& placed : m_placed) {
         QWidget* control = placed.control;

@@ -158,7 +158,9 @@ protected:
     // Lets the control placed at the form's area (the chart or the grid)
     // use a window larger than the form: it grows by the room the window
     // has beyond the form, the controls below it move down by as much, and
-    // those below it widen (or move right, in its right half) with it.
+    // those below it widen (or move right, in its right half) with it. A
+    // window a little shorter than the form takes up to a quarter of the
+    // area's height from it before the form scrolls.
     void GrowWithWindow(QWidget* area);
     // How a placed control of a form without one growing area follows a
     // window larger than the form: the shares of the room beyond the form by

@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orbinal::views {
 
@@ -42,21 +43,41 @@ MapScale DrawGrid(ChartDrawing& d, long long yMin, long long yMax, const std::ve
     s.yEnd = 170 - s.Y / 2;
     s.yMin = yMin;
 
+    posY.assign(labels.size(), 0);
+    std::vector<int> headY(labels.size());
+    for (long long k = 0; k < n; ++k) {
+        posY[size_t(k)] = TruncToInt(double(n - k) * s.Y);
+        headY[size_t(k)] = d.Mapping().ToDevice(QPoint(0, posY[size_t(k)])).y();
+    }
+    // The heads stay left of the axis, in staggered columns where the lines
+    // stand closer than a line of text.
+    const QFontMetrics plain = d.TextMetrics({});
+    const SideHeads heads = FitSideHeads(plain, labels, headY, w, 60);
+    if (heads.margin != 60) d.SetMapping(QSize(350, 180), QSize(w - heads.margin, top - h + 30), QPoint(heads.margin, h - 30));
+
     d.SetPen(QColor(0, 0, 255), 0, Qt::DotLine);
     d.SetTextOpaque(false);
     const long long lines = std::min(yMax - yMin + 1, kMaxYearLines);
+    // Every year has its line; where the years' texts would run into one
+    // another, every 2nd, 5th, 10th, ... year from the first is written.
+    const int spacing = std::max(1, d.Mapping().ToDevice(QPoint(s.X, 0)).x() - d.Mapping().ToDevice(QPoint(0, 0)).x());
+    int widest = 0;
+    for (long long i = 0; i < std::min<long long>(lines, 50); ++i)
+        widest = std::max(widest, plain.horizontalAdvance(QString::number(yMin + i)));
+    widest = std::max(widest, plain.horizontalAdvance(QString::number(yMin + lines - 1)));
+    long long step = 1;
+    for (long long k = 0; step * spacing < widest + plain.averageCharWidth(); ++k)
+        step = (k % 3 == 0 ? 2 : k % 3 == 1 ? 5 : 10) * (long long)std::pow(10.0, double(k / 3));
     for (long long i = 0; i < lines; ++i) {
         const int x = TruncToInt(double(i + 1) * s.X);
         d.Line(QPoint(x, 0), QPoint(x, s.yEnd));
-        d.Text(QPoint(x - 4, -3), QString::number(yMin + i));
+        if (i % step == 0) d.Text(QPoint(x - 4, -3), QString::number(yMin + i));
     }
-    const int left = d.Mapping().ToLogicalX(0);
-    posY.assign(labels.size(), 0);
     for (long long k = n - 1; k >= 0; --k) {
-        const int y = TruncToInt(double(n - k) * s.Y);
+        const int y = posY[size_t(k)];
         d.Line(QPoint(0, y), QPoint(s.xEnd, y));
-        d.Text(QPoint(left + 3, y + 4), labels[size_t(k)]);
-        posY[size_t(k)] = y;
+        if (heads.column[size_t(k)] >= 0)
+            d.Text(QPoint(d.Mapping().ToLogicalX(heads.Left(size_t(k))), y + 4), heads.text[size_t(k)]);
     }
     d.SetPen(Qt::black, 0);
     d.SetBrush(QColor(255, 255, 0));

@@ -13,9 +13,9 @@
 #include <QPen>
 #include <QPolygon>
 #include <QResizeEvent>
-#include <QTextOption>
 #include <QTreeView>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -142,9 +142,9 @@ void ChartDrawing::Text(QPoint at, const QString& text) {
     Add(DrawOp::Text, &at, 1, &text);
 }
 
-void ChartDrawing::TextBox(QPoint topLeft, QPoint bottomRight, const QString& text) {
+void ChartDrawing::TextUp(QPoint topLeft, QPoint bottomRight, const QString& text) {
     const QPoint points[] = {topLeft, bottomRight};
-    Add(DrawOp::TextBox, points, 2, &text);
+    Add(DrawOp::TextUp, points, 2, &text);
 }
 
 const std::vector<DrawOp>& ChartDrawing::Ops() const {
@@ -406,19 +406,23 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
             painter.drawPolygon(polygon.data(), int(polygon.size()));
             break;
         case DrawOp::Text:
-        case DrawOp::TextBox: {
+        case DrawOp::TextUp: {
             const QFontMetrics& metrics = tools.ForText(step.tools);
             const QString& text = drawing.Texts()[size_t(step.text)];
-            if (step.kind == DrawOp::TextBox) {
+            if (step.kind == DrawOp::TextUp) {
                 // Kept inside the area: a box left of the axis, sized in
                 // logical units, grows past the area's edge when the area
                 // is wider than its form, while the room there stays.
                 QRect box = DeviceBox(m, p[0], p[1]);
                 box.setLeft(std::max(box.left(), 0));
                 box.setRight(std::min(box.right(), drawing.Size().width() - 1));
-                QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-                option.setWrapMode(QTextOption::WrapAnywhere);
-                painter.drawText(QRectF(box), text, option);
+                const QString shown = metrics.elidedText(text, Qt::ElideRight, box.height());
+                painter.save();
+                painter.translate(QRectF(box).center());
+                painter.rotate(-90);
+                painter.drawText(QRectF(-box.height() / 2.0, -box.width() / 2.0, box.height(), box.width()),
+                                 Qt::AlignCenter | Qt::TextDontClip, shown);
+                painter.restore();
                 break;
             }
             const DrawTools& t = drawing.Tools()[step.tools];
@@ -433,6 +437,69 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
         }
     }
     painter.restore();
+}
+
+SideHeads FitSideHeads(const QFontMetrics& font, const std::vector<QString>& heads, const std::vector<int>& deviceY,
+                       int width, int least) {
+    SideHeads out;
+    const size_t n = std::min(heads.size(), deviceY.size());
+    out.margin = least;
+    out.column.assign(n, -1);
+    out.text.assign(n, QString());
+    if (n == 0) return out;
+    const int line = font.height();
+    const int pad = 6;
+    // The least distance between two lines.
+    std::vector<int> ys(deviceY.begin(), deviceY.begin() + std::ptrdiff_t(n));
+    std::sort(ys.begin(), ys.end());
+    int gap = INT_MAX;
+    for (size_t i = 1; i < n; ++i) gap = std::min(gap, ys[i] - ys[i - 1]);
+    const int need = gap >= line ? 1 : int((line + std::max(gap, 1) - 1) / std::max(gap, 1));
+    int widest = 0;
+    for (size_t i = 0; i < n; ++i) widest = std::max(widest, font.horizontalAdvance(heads[i]));
+    const int leastColumn = font.horizontalAdvance(QStringLiteral("가나다")) + pad;
+    const int most = std::max(least, width / 3);
+    // One column keeps the chart's own room; staggered ones widen it.
+    int columns = need;
+    int columnWidth = least - 6;  // a head starts 3 pixels in from the area's edge
+    if (columns > 1) {
+        columnWidth = std::min(widest + pad, (most - 6) / columns);
+        if (columnWidth < leastColumn) {
+            columns = std::max(1, (most - 6) / leastColumn);
+            columnWidth = std::min(widest + pad, (most - 6) / columns);
+        }
+        columnWidth = std::max(columnWidth, (least - 6) / columns);
+    }
+    out.columnWidth = columnWidth;
+    out.margin = std::max(least, columns * columnWidth + 6);  // 3 pixels either side
+    if (columns >= need) {
+        // Every head: the first next to the axis, each next one a column
+        // further left, in the order of the lines from the top.
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return deviceY[a] < deviceY[b]; });
+        for (size_t k = 0; k < n; ++k) out.column[order[k]] = int(k % size_t(columns));
+    } else {
+        // By rank: each head takes the first column where no head written
+        // stands within a line of it; the first that finds none ends them.
+        for (size_t i = 0; i < n; ++i) {
+            int found = -1;
+            for (int c = 0; c < columns && found < 0; ++c) {
+                bool free = true;
+                for (size_t k = 0; k < i && free; ++k)
+                    free = !(out.column[k] == c && std::abs(deviceY[k] - deviceY[i]) < line);
+                if (free) found = c;
+            }
+            if (found < 0) break;
+            out.column[i] = found;
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (out.column[i] >= 0)
+            out.text[i] = font.horizontalAdvance(heads[i]) <= columnWidth - pad
+                              ? heads[i]
+                              : font.elidedText(heads[i], Qt::ElideRight, columnWidth - pad);
+    return out;
 }
 
 ChartAreaWidget::ChartAreaWidget(DrawFunction draw, QWidget* parent) : QWidget(parent), m_draw(std::move(draw)) {

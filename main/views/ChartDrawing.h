@@ -84,7 +84,7 @@ struct DrawOp {
         Ellipse,  // bounding box corners points[0], points[1]
         Polygon,  // points, filled
         Text,     // at points[0]: top-left, or top-centre when centred
-        TextBox,  // wrapped into the box points[0] (left, top) to points[1]
+        TextUp,   // turned to read upward, centred in the box points[0] (left, top) to points[1]
     };
     Kind kind;
     std::vector<QPoint> points;  // logical, except Frame (device)
@@ -152,7 +152,10 @@ public:
     void Polygon(std::initializer_list<QPoint> points);
     void Polygon(const std::vector<QPoint>& points);
     void Text(QPoint at, const QString& text);
-    void TextBox(QPoint topLeft, QPoint bottomRight, const QString& text);
+    // A title beside a vertical axis: one line turned to read upward, centred
+    // in the box (and shortened with "…" where it is longer than the box is
+    // tall), so that its characters stand apart however narrow the box.
+    void TextUp(QPoint topLeft, QPoint bottomRight, const QString& text);
 
     // The stored steps, in drawing order, and what they refer to.
     const std::vector<Step>& Steps() const { return m_steps; }
@@ -187,6 +190,30 @@ private:
 // polygon of opaque tools that a later step paints again at the same device
 // place with the same tools is left out: the later one sets the same pixels.
 void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& plainFont);
+
+// The heads written up the side of a drawn chart (left of its vertical
+// axis), each level with its line. Where the lines stand farther apart than
+// a line of text, every head stands in one column; where they stand closer,
+// the heads stand in staggered columns (the first head next to the axis, the
+// next one a column further left, ...), so that neighbouring lines keep
+// their heads, and the room left of the axis widens for the columns, up to
+// a third of the area. Only where even that room is too narrow for columns
+// of a few characters are heads left out, and then by rank: the first heads
+// (the top-ranked) are written and none after the first that finds no room.
+// A head is shortened with "…" to its column, never reaching past the axis.
+struct SideHeads {
+    int margin = 0;                // device pixels left of the axis
+    int columnWidth = 0;
+    std::vector<int> column;       // by head; -1: not written
+    std::vector<QString> text;     // by head, as written
+    // The device x at which head `i`'s text starts.
+    int Left(size_t i) const { return margin - 3 - (column[i] + 1) * columnWidth; }
+};
+// `deviceY` is each head's line in device pixels, in the heads' order (the
+// order of rank); `width` the area's; `least` the room left of the axis
+// that the chart keeps anyway.
+SideHeads FitSideHeads(const QFontMetrics& font, const std::vector<QString>& heads, const std::vector<int>& deviceY,
+                       int width, int least);
 
 // The chart area: records the chart with `draw` when first painted (or when
 // Drawing() is asked for) and paints it; later paints of the same size show

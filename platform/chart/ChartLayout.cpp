@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <optional>
 
@@ -14,6 +15,8 @@ namespace velt::chart {
 namespace {
 
 constexpr double kCos45 = 0.70710678118654752;
+// Lines above its bar (below a negative one) a bar's value may stand on.
+constexpr int kValueLines = 3;
 
 QFont chartFont(double pixelSize, bool bold) {
     QFont font(QString::fromLatin1(kChartFontFamily));
@@ -222,8 +225,11 @@ double dataMaxOf(const ChartState& st) {
 // The value of each bar of a single series, above it (below a negative
 // one). A text may be wider than its bar where its neighbours leave room: it
 // never covers another bar or another value, and where it would meet the
-// value of a neighbour as tall it stands one line further out. Where texts
-// would still meet, the largest values keep theirs first.
+// value of a neighbour it stands a little to one side (its middle still over
+// its bar) or a line or two further out. Where texts
+// would still meet, the values are kept strictly by size: once a value finds
+// no room, no smaller one is written (the others as large still may be), so
+// that a written value never stands beside a larger one left blank.
 void layoutValueLabels(ChartLayout& L, const ChartState& st, const QRectF& region, const QFontMetricsF& fm) {
     const QRectF& P = L.plotRect;
     const double fh = fm.height();
@@ -233,34 +239,48 @@ void layoutValueLabels(ChartLayout& L, const ChartState& st, const QRectF& regio
     for (const BarShape& b : L.bars) barOf[static_cast<size_t>(b.point)] = &b;
     std::vector<std::optional<ValueLabel>> placed(static_cast<size_t>(n));
     double widest = 0;
+    double failed = std::numeric_limits<double>::infinity();  // the largest size that found no room
     for (int p : labelPriority(st)) {
         const BarShape* bar = barOf[static_cast<size_t>(p)];
         if (!bar) continue;
+        if (std::abs(bar->value) < failed && std::isfinite(failed)) break;
         ValueLabel vl;
         vl.point = p;
         vl.text = formatValue(bar->value, st.valueAxis.option);
         const double w = fm.horizontalAdvance(vl.text) + 2;
-        // Centred on its bar; at the plot's ends moved inward, never off the plot.
-        const double left =
-            std::clamp(bar->rect.center().x() - w / 2, P.left(), std::max(P.left(), P.right() - w));
+        // Centred on its bar, else with its middle moved toward either edge
+        // of the bar (never past it); at the plot's ends moved inward, never
+        // off the plot.
+        const double half = bar->rect.width() / 2;
+        const double shifts[] = {0, -half / 2, half / 2, -half, half};
         // Only the points the text reaches over can be in its way (a text
         // moved in from the plot's end reaches a whole width to one side).
         const int reach = static_cast<int>(std::ceil((w + widest) / L.slotWidth)) + 2;
-        for (int line = 0; line < 2 && !placed[static_cast<size_t>(p)]; ++line) {
+        for (int line = 0; line < kValueLines && !placed[static_cast<size_t>(p)]; ++line) {
             const double y = bar->value >= 0 ? bar->rect.top() - (fh + 1) * (line + 1) : bar->rect.bottom() + 1 + (fh + 1) * line;
             if (y < region.top() || y + fh > P.bottom()) break;
-            vl.rect = QRectF(left, y, w, fh);
-            const QRectF inner = vl.rect.adjusted(0.01, 0.01, -0.01, -0.01);
-            bool free = true;
-            for (int q = std::max(0, p - reach); free && q <= std::min(n - 1, p + reach); ++q) {
-                if (q == p) continue;
-                const BarShape* other = barOf[static_cast<size_t>(q)];
-                const std::optional<ValueLabel>& text = placed[static_cast<size_t>(q)];
-                free = !(other && inner.intersects(other->rect)) && !(text && inner.intersects(text->rect));
+            for (const double shift : shifts) {
+                const double left = std::clamp(bar->rect.center().x() + shift - w / 2, P.left(),
+                                               std::max(P.left(), P.right() - w));
+                vl.rect = QRectF(left, y, w, fh);
+                const QRectF inner = vl.rect.adjusted(0.01, 0.01, -0.01, -0.01);
+                bool free = true;
+                for (int q = std::max(0, p - reach); free && q <= std::min(n - 1, p + reach); ++q) {
+                    if (q == p) continue;
+                    const BarShape* other = barOf[static_cast<size_t>(q)];
+                    const std::optional<ValueLabel>& text = placed[static_cast<size_t>(q)];
+                    free = !(other && inner.intersects(other->rect)) && !(text && inner.intersects(text->rect));
+                }
+                if (free) {
+                    placed[static_cast<size_t>(p)] = vl;
+                    break;
+                }
             }
-            if (free) placed[static_cast<size_t>(p)] = vl;
         }
-        if (placed[static_cast<size_t>(p)]) widest = std::max(widest, w);
+        if (placed[static_cast<size_t>(p)])
+            widest = std::max(widest, w);
+        else
+            failed = std::abs(bar->value);
     }
     for (const std::optional<ValueLabel>& vl : placed)
         if (vl) L.valueLabels.push_back(*vl);
@@ -305,8 +325,12 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
     // Category labels: level when the longest fits its slot; else slanted
     // when slanted lines keep a line apart; else upright, in a font made
     // smaller (down to a floor) until neighbouring names fit side by side.
-    // Only when even that is too tight are they thinned out, and then the
-    // points of the largest totals keep their names first.
+    // Where even that is too tight, the upright names stand in staggered rows
+    // (the first under the axis, the next below it, ...), so that
+    // neighbouring points keep their names; only where the rows the height
+    // allows are too few are names left out, and then by rank: the points of
+    // the largest totals keep theirs first and no point is named while one of
+    // a larger total is not (a ranking's 1st, 2nd, 3rd names before any lower).
     std::vector<QString> labels(static_cast<size_t>(n));
     double natural = 0;
     for (int i = 0; i < n; ++i) {
@@ -318,9 +342,11 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
     Lay lay = Lay::Level;
     L.categoryFont = L.labelFont;
     double catFh = fh;
-    double lenMax = 0;   // longest slanted or upright text
-    double spacing = 0;  // least distance between the centres of two labelled slots
+    double lenMax = 0;   // longest slanted or upright text (in one row of upright ones)
     double catH = 0;
+    int rows = 1;        // rows of upright names
+    int apart = 1;       // slots between two upright names in one row
+    const double rowGap = gap * 0.5;
     if (n > 0 && natural > 0) {
         if (natural <= slotW * 0.92) {
             catH = gap * 0.6 + fh;
@@ -335,26 +361,38 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
             L.categoryFont = denseLabelFont(m, L.labelFont, [&](const QFontMetricsF& f) { return f.height() <= slotW; });
             const QFontMetricsF fmCat(L.categoryFont);
             catFh = fmCat.height();
-            spacing = catFh;
             double naturalCat = 0;
             for (const QString& label : labels) naturalCat = std::max(naturalCat, fmCat.horizontalAdvance(label));
-            lenMax = std::min(naturalCat, region.height() * 0.40);
-            catH = gap * 0.6 + lenMax;
+            const double room = region.height() * 0.40;
+            apart = std::max(1, static_cast<int>(std::ceil(catFh / slotW - 1e-9)));
+            // As many rows as neighbours need, while each row keeps room for
+            // a name of four characters (a shorter longest name needs less).
+            const double rowLen = std::min(naturalCat, catFh * 4);
+            const int fit = std::max(1, static_cast<int>((room + rowGap) / (rowLen + rowGap)));
+            rows = std::min(apart, fit);
+            lenMax = std::min(naturalCat, (room - (rows - 1) * rowGap) / rows);
+            catH = gap * 0.6 + rows * lenMax + (rows - 1) * rowGap;
         }
     }
-    std::vector<char> labelled(static_cast<size_t>(n), 0);
-    if (spacing <= slotW) {
-        for (int i = 0; i < n; ++i) labelled[static_cast<size_t>(i)] = !labels[static_cast<size_t>(i)].isEmpty();
+    // The row of each named point; -1: no name.
+    std::vector<int> rowOf(static_cast<size_t>(n), -1);
+    if (rows >= apart) {
+        for (int i = 0; i < n; ++i)
+            if (!labels[static_cast<size_t>(i)].isEmpty()) rowOf[static_cast<size_t>(i)] = i % rows;
     } else {
-        // A point keeps its name unless a point named before it lies closer
-        // than `apart` slots.
-        const int apart = static_cast<int>(std::ceil(spacing / slotW - 1e-9));
+        // A point takes the first row where no named point lies closer than
+        // `apart` slots; the first that finds none ends the naming.
         for (int p : labelPriority(st)) {
             if (labels[static_cast<size_t>(p)].isEmpty()) continue;
-            bool free = true;
-            for (int q = std::max(0, p - apart + 1); free && q < std::min(n, p + apart); ++q)
-                free = !labelled[static_cast<size_t>(q)];
-            labelled[static_cast<size_t>(p)] = free;
+            int row = -1;
+            for (int r = 0; r < rows && row < 0; ++r) {
+                bool free = true;
+                for (int q = std::max(0, p - apart + 1); free && q < std::min(n, p + apart); ++q)
+                    free = rowOf[static_cast<size_t>(q)] != r;
+                if (free) row = r;
+            }
+            if (row < 0) break;
+            rowOf[static_cast<size_t>(p)] = row;
         }
     }
 
@@ -398,7 +436,7 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
 
     const QFontMetricsF fmCat(L.categoryFont);
     for (int i = 0; i < n; ++i) {
-        if (!labelled[static_cast<size_t>(i)]) continue;
+        if (rowOf[static_cast<size_t>(i)] < 0) continue;
         const QString& full = labels[static_cast<size_t>(i)];
         CategoryLabel c;
         c.point = i;
@@ -418,8 +456,8 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
             c.text = fmLabel.elidedText(full, Qt::ElideRight, len);
             c.rect = QRectF(-len, -fh / 2, len, fh);
         } else {
-            // Read upward, ending under the middle of its slot.
-            c.anchor = QPointF(cx, P.bottom() + gap * 0.6);
+            // Read upward, ending under the middle of its slot (in its row).
+            c.anchor = QPointF(cx, P.bottom() + gap * 0.6 + rowOf[static_cast<size_t>(i)] * (lenMax + rowGap));
             c.angle = -90;
             c.text = fmCat.elidedText(full, Qt::ElideRight, lenMax);
             c.rect = QRectF(-lenMax, -catFh / 2, lenMax, catFh);

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace orbinal::views::test {
@@ -145,6 +147,7 @@ TEST(AppCountChartTest, CirclesArrowsAndAxesLieWhereTheScalesPutThem) {
         std::vector<Points> circles;
         std::vector<Points> arrowheads;  // the two axis arrows follow
         int lines;                       // axes included
+        std::vector<QString> yearTexts = {};  // where years share a point; else one per year
     };
     const Case cases[] = {
         {"no rows", CountChart({}, {}), {}, {}, 2},
@@ -165,12 +168,15 @@ TEST(AppCountChartTest, CirclesArrowsAndAxesLieWhereTheScalesPutThem) {
          {{{10400, 18000}, {10600, 18199}, {10600, 17800}}},
          3},
         // Two years on one spot: no direction, so no arrowhead.
+        // Two years on one spot: no direction, so no arrowhead; one text.
         {"one spot twice", CountChart({5, 5}, {2, 2}), {{{19600, 18400}, {20400, 17600}}, {{19600, 18400}, {20400, 17600}}},
          {},
-         3},
+         3,
+         {Q("1995, 1996")}},
         // Every count 0: the scale is 0 and the points sit on the origin.
         {"all counts zero", CountChart({0, 0}, {0, 0}), {{{-400, 400}, {400, -400}}, {{-400, 400}, {400, -400}}}, {},
-         3},
+         3,
+         {Q("1995, 1996")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,12 +193,13 @@ TEST(AppCountChartTest, CirclesArrowsAndAxesLieWhereTheScalesPutThem) {
         EXPECT_EQ(int(d.OpsOf(DrawOp::Line).size()), c.lines);
         // Captions, then the years below their circles.
         const std::vector<QString> texts = TextsOf(d);
-        ASSERT_EQ(texts.size(), c.chart.years.size() + 1);
+        const std::vector<QString> years = c.yearTexts.empty() ? c.chart.years : c.yearTexts;
+        ASSERT_EQ(texts.size(), years.size() + 1);
         EXPECT_EQ(texts[0], Q("출원건수"));
-        EXPECT_EQ(d.OpsOf(DrawOp::TextBox).at(0)->text, Q("출원인수"));
-        for (size_t i = 0; i < c.chart.years.size(); ++i) {
+        EXPECT_EQ(d.OpsOf(DrawOp::TextUp).at(0)->text, Q("출원인수"));
+        for (size_t i = 0; i < years.size(); ++i) {
             const DrawOp* year = d.OpsOf(DrawOp::Text)[i + 1];
-            EXPECT_EQ(year->text, c.chart.years[i]);
+            EXPECT_EQ(year->text, years[i]);
             EXPECT_TRUE(year->centred);
             EXPECT_EQ(year->points[0], QPoint((c.circles[i][0].x() + c.circles[i][1].x()) / 2, c.circles[i][1].y() - 100));
         }
@@ -212,9 +219,59 @@ TEST(AppCountChartTest, AxesAndCaptionsHaveTheirPlacesFontsAndColours) {
     const DrawOp* caption = d.OpsOf(DrawOp::Text)[0];
     EXPECT_EQ(caption->points[0], QPoint(18000, -300));
     EXPECT_EQ(caption->font, (ChartFont{Q("굴림체"), 800, true}));
-    EXPECT_EQ(d.OpsOf(DrawOp::TextBox)[0]->points, (Points{{-700, 18000}, {0, 0}}));
+    EXPECT_EQ(d.OpsOf(DrawOp::TextUp)[0]->points, (Points{{-700, 18000}, {0, 0}}));
     EXPECT_EQ(d.OpsOf(DrawOp::Text)[1]->font, (ChartFont{Q("Arial"), 1100, true}));
     EXPECT_EQ(d.OpsOf(DrawOp::Ellipse)[0]->brush, QColor(0, 0, 255));
+}
+
+// Years at one place were written over each other ("2005" over "2006"):
+// years of one point share a text, and no year text covers another at the
+// size of the saved picture.
+TEST(AppCountChartTest, YearsAtOnePlaceShareATextAndNoYearCoversAnother) {
+    orbinal::test::EnsureQApplication();  // the drawing measures its texts
+    struct Case {
+        const char* name;
+        CAppCountView::Chart chart;
+        std::vector<QString> shared;  // texts of years that share a point
+    };
+    const Case cases[] = {
+        // 1995 .. 2005: counts that repeat in later years, as a field's early
+        // and late years often do.
+        {"repeating counts",
+         CountChart({3, 5, 5, 8, 12, 12, 20, 8, 5, 3, 12}, {2, 3, 3, 4, 6, 6, 9, 4, 3, 2, 6}),
+         {Q("1996, 1997, 2003"), Q("1999, 2000, 2005"), Q("1998, 2002"), Q("1995, 2004")}},
+        // Neighbouring points whose years would touch.
+        {"close points", CountChart({40, 41, 39, 42, 10}, {20, 20, 21, 21, 5}), {}},
+        {"one point", CountChart({4}, {2}), {}},
+    };
+    for (const QSize size : {kArea, QSize(1460, 560)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()));
+            ChartDrawing d(size);
+            CAppCountView::DrawChart(d, c.chart);
+            const QFontMetrics metrics = d.TextMetrics({Q("Arial"), 1100, true});
+            std::vector<QRect> boxes;
+            std::vector<QString> written;
+            for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
+                if (!op->centred) continue;  // the axis caption
+                const QPoint at = d.Mapping().ToDevice(op->points[0]);
+                const int w = metrics.horizontalAdvance(op->text);
+                boxes.emplace_back(at.x() - w / 2, at.y(), w, metrics.height());
+                written.push_back(op->text);
+            }
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t k = 0; k < i; ++k)
+                    EXPECT_FALSE(boxes[i].intersects(boxes[k])) << written[i].toStdString() << " on " << written[k].toStdString();
+            for (const QString& text : c.shared)
+                EXPECT_NE(std::find(written.begin(), written.end(), text), written.end()) << text.toStdString();
+            // Each year written once at most; here every one finds room.
+            for (const QString& year : c.chart.years) {
+                int times = 0;
+                for (const QString& text : written) times += int(text.split(Q(", ")).count(year));
+                EXPECT_EQ(times, 1) << year.toStdString();
+            }
+        }
+    }
 }
 
 // ---- growth (CHT036) ----
@@ -260,7 +317,7 @@ TEST(AppGrowChartTest, YearsAreCirclesJoinedByArrowsFromTheZeroLine) {
         EXPECT_EQ(PointsOf(d, DrawOp::Line),
                   (std::vector<Points>{{{0, 0}, {0, 17000}}, {{0, 0}, {27000, 0}}, {{0, 8500}, {27000, 8500}}}));
         EXPECT_EQ(PointsOf(d, DrawOp::Text), (std::vector<Points>{{{150, 8420}}}));
-        EXPECT_EQ(PointsOf(d, DrawOp::TextBox), (std::vector<Points>{{{-1000, 13000}, {0, -1500}}}));
+        EXPECT_EQ(PointsOf(d, DrawOp::TextUp), (std::vector<Points>{{{-1000, 13000}, {0, -1500}}}));
         EXPECT_TRUE(d.OpsOf(DrawOp::Ellipse).empty());
         EXPECT_EQ(d.Mapping().origin, QPoint(36, kArea.height() - 6));
     }
@@ -350,8 +407,7 @@ TEST(EntryMapChartTest, TheWorkedExampleOfBothMapTypes) {
     EXPECT_EQ(texts[9], Q("2004"));
     EXPECT_EQ(texts[10], Q("마"));
     EXPECT_EQ(a.OpsOf(DrawOp::Text)[0]->points[0], QPoint(27, -3));
-    const int left = a.Mapping().ToLogicalX(0);
-    EXPECT_EQ(a.OpsOf(DrawOp::Text)[14]->points[0], QPoint(left + 3, 144));
+    EXPECT_EQ(a.OpsOf(DrawOp::Text)[14]->points[0], QPoint(a.Mapping().ToLogicalX(3), 144));
     const auto triangles = PointsOf(a, DrawOp::Polygon);
     ASSERT_EQ(triangles.size(), 6u);
     EXPECT_EQ(triangles[1], (Points{{130, 112}, {118, 115}, {118, 109}}));
@@ -414,6 +470,77 @@ TEST(EntryMapChartTest, EdgeCasesOfTheScales) {
             EXPECT_EQ(lines[1], (Points{{0, 0}, {0, c.yEnd}}));
             EXPECT_EQ(PointsOf(d, DrawOp::Ellipse)[1], (Points{{-4, 89}, {4, 81}}));
         }
+    }
+}
+
+// In the picture of a report (the form's chart area) the years ran into one
+// another ("20082009") and the heads ran from left of the axis into the plot
+// under the first year's marks. The years are thinned to every 2nd, 5th, ...
+// from the first, and the heads stay left of the axis.
+TEST(EntryMapChartTest, YearsStandApartAndHeadsStayLeftOfTheAxis) {
+    orbinal::test::EnsureQApplication();  // the drawing measures its texts
+    static const char* const applicants[] = {"하늬솔에너지 주식회사", "가람누리소재 주식회사", "희나리화학 주식회사",
+                                             "Quillfeather Power Systems, Inc.", "별무리배터리 주식회사",
+                                             "온새미모빌리티 주식회사", "새솔대학교 산학협력단", "다솜빛전자 주식회사",
+                                             "Northmere Materials Corp.", "Bramblecote Cell Technologies LLC",
+                                             "Larkspur Vale University", "마루솔기술연구원", "Tidewick Motors, Inc."};
+    std::vector<std::pair<const char*, int>> applicantYears;
+    for (int a = 0; a < 13; ++a)
+        for (int year = 2001 + a % 4; year <= 2021; year += 1 + a % 3) applicantYears.push_back({applicants[a], year});
+    static std::vector<std::string> inventors;
+    inventors.clear();
+    for (int i = 0; i < 71; ++i) inventors.push_back(i % 3 ? "발명자" + std::to_string(i) : "Delphine Saltmarsh " + std::to_string(i));
+    std::vector<std::pair<const char*, int>> inventorYears;
+    for (int i = 0; i < 71; ++i) inventorYears.push_back({inventors[size_t(i)].c_str(), 2001 + i % 21});
+    const struct Case {
+        const char* name;
+        CEntryMapView::Periods periods;
+        QSize area;
+    } cases[] = {
+        {"13 applicants in the picture", PeriodsOf(applicantYears), QSize(690, 364)},
+        {"13 applicants maximised", PeriodsOf(applicantYears), QSize(1460, 560)},
+        {"71 inventors in the picture", PeriodsOf(inventorYears), QSize(696, 364)},
+        {"71 inventors maximised", PeriodsOf(inventorYears), QSize(1460, 560)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartDrawing d(c.area);
+        const std::vector<int> posY = CEntryMapView::DrawChartB(d, c.periods);
+        const LogicalMapping& map = d.Mapping();
+        const QFontMetrics plain = d.TextMetrics({});
+        const int axis = map.ToDevice(QPoint(0, 0)).x();
+        std::vector<QRect> years, heads;
+        std::vector<int> written;
+        for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
+            const QPoint at = map.ToDevice(op->points[0]);
+            const QRect box(at, QSize(plain.horizontalAdvance(op->text), plain.height()));
+            if (op->points[0].y() == -3) {
+                years.push_back(box);
+                written.push_back(op->text.toInt());
+            } else {
+                heads.push_back(box);
+            }
+        }
+        // The first year, then years evenly stepped, their texts apart.
+        ASSERT_GE(written.size(), 2u);
+        EXPECT_EQ(written[0], 2001);
+        for (size_t i = 1; i < years.size(); ++i) {
+            EXPECT_EQ(written[i] - written[i - 1], written[1] - written[0]);
+            EXPECT_GE(years[i].left() - years[i - 1].right(), 3) << written[i];
+        }
+        EXPECT_GE(written.back() + (written[1] - written[0]), 2022) << "up to the last year's step";
+        // Every head written, left of the axis, none over another or under a mark.
+        EXPECT_EQ(heads.size(), c.periods.items.size());
+        std::vector<QRect> marks;
+        for (const DrawOp* op : d.OpsOf(DrawOp::Ellipse))
+            marks.push_back(QRect(map.ToDevice(op->points[0]), map.ToDevice(op->points[1])).normalized());
+        for (size_t i = 0; i < heads.size(); ++i) {
+            EXPECT_GE(heads[i].left(), 0);
+            EXPECT_LT(heads[i].right(), axis - 2);
+            for (size_t k = 0; k < i; ++k) EXPECT_FALSE(heads[i].intersects(heads[k])) << i << " on " << k;
+            for (const QRect& mark : marks) EXPECT_FALSE(heads[i].intersects(mark)) << i;
+        }
+        EXPECT_EQ(posY.size(), c.periods.items.size());
     }
 }
 
@@ -497,7 +624,7 @@ QImage PaintedStepByStep(const ChartDrawing& d) {
         case DrawOp::Ellipse: one.Ellipse(op.points[0], op.points[1]); break;
         case DrawOp::Polygon: one.Polygon(op.points); break;
         case DrawOp::Text: one.Text(op.points[0], op.text); break;
-        case DrawOp::TextBox: one.TextBox(op.points[0], op.points[1], op.text); break;
+        case DrawOp::TextUp: one.TextUp(op.points[0], op.points[1], op.text); break;
         }
         PaintChart(painter, one, font);
     }
@@ -539,22 +666,69 @@ TEST(ChartPaintTest, CirclesStayRoundWhereTheAreaStretchesOneAxis) {
     EXPECT_GT(span(ellipse, true), 6 * span(ellipse, false));
 }
 
-// A text box left of the axis is sized in logical units; in an area wider
+// A title box left of the axis is sized in logical units; in an area wider
 // than its form it would reach past the area's left edge and the text be
 // cut there ("년대비..." for "전년대비..."): it is kept inside the area.
-TEST(ChartPaintTest, TextBoxesStayInsideTheArea) {
+TEST(ChartPaintTest, TitleBoxesStayInsideTheArea) {
     orbinal::test::EnsureQApplication();
     ChartDrawing d(QSize(400, 200));
     // Logical x -100 .. 0 falls on device x -60 .. 40.
     d.SetMapping(QSize(100, 100), QSize(100, -100), QPoint(40, 150));
-    d.TextBox(QPoint(-100, 100), QPoint(0, 0), Q("가나다"));
+    d.TextUp(QPoint(-100, 100), QPoint(0, 0), Q("가나다"));
     const QImage image = Painted(d);
-    int dark = 0, left = image.width();
+    QRect ink;
+    int dark = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) ++dark, left = std::min(left, x);
+            if (qGray(image.pixel(x, y)) < 128) ++dark, ink |= QRect(x, y, 1, 1);
     EXPECT_GT(dark, 30) << "the text shows";
-    EXPECT_LT(left, 4) << "from the area's edge";
+    // Whole, in the middle of the part of its box inside the area.
+    EXPECT_GE(ink.height(), QFontMetrics(d.PlainFont()).horizontalAdvance(Q("가나다")) * 0.85);
+    EXPECT_NEAR(ink.center().x(), 20, 3);
+}
+
+// The titles beside the vertical axes of the life-cycle charts were set in a
+// box a syllable or two wide, their characters touching in interleaved
+// columns ("출원 / 인수"): each reads upward in one line, its characters apart.
+TEST(ChartPaintTest, TitlesBesideTheVerticalAxisReadUpwardInOneLine) {
+    orbinal::test::EnsureQApplication();
+    CAppGrowView::Chart grow;
+    CAppGrowView::ComputeGrowthRates(grow);
+    const struct Case {
+        const char* name;
+        QSize area;  // the form's chart area, and a maximised one
+        std::function<void(ChartDrawing&)> draw;
+    } cases[] = {
+        {"growth in its picture", QSize(698, 346), [&](ChartDrawing& d) { CAppGrowView::DrawChart(d, grow); }},
+        {"growth maximised", QSize(1460, 540), [&](ChartDrawing& d) { CAppGrowView::DrawChart(d, grow); }},
+        {"counts in their picture", QSize(698, 376),
+         [](ChartDrawing& d) { CAppCountView::DrawChart(d, CountChart({}, {})); }},
+        {"counts maximised", QSize(1460, 560), [](ChartDrawing& d) { CAppCountView::DrawChart(d, CountChart({}, {})); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartDrawing whole(c.area);
+        c.draw(whole);
+        ASSERT_EQ(whole.OpsOf(DrawOp::TextUp).size(), 1u);
+        const DrawOp& title = *whole.OpsOf(DrawOp::TextUp)[0];
+        // The title alone, painted as the chart paints it.
+        ChartDrawing d(c.area);
+        d.SetMapping(whole.Mapping().window, whole.Mapping().viewport, whole.Mapping().origin);
+        d.SetFont(title.font);
+        d.TextUp(title.points[0], title.points[1], title.text);
+        const QImage image = Painted(d);
+        QRect ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+        const QFontMetrics metrics = d.TextMetrics(title.font);
+        ASSERT_FALSE(ink.isEmpty());
+        // One line read upward: as tall as the text is long, one line wide.
+        EXPECT_GE(ink.height(), metrics.horizontalAdvance(title.text) * 0.85) << ink.height();
+        EXPECT_LE(ink.width(), metrics.height()) << ink.width();
+        EXPECT_GE(ink.left(), 0);
+        EXPECT_LT(ink.right(), d.Mapping().ToDevice(QPoint(0, 0)).x()) << "left of the axis";
+    }
 }
 
 TEST(ChartPaintTest, ShapesPaintedAgainLaterAreLeftOutWithoutChangingAPixel) {
@@ -756,23 +930,29 @@ TEST(BubbleChartTest, HeadsAndCountsOfTheTable) {
     EXPECT_EQ(d.Ops()[0].kind, DrawOp::Frame);
 }
 
-// A matrix of 71 inventors by 13 applicants in a maximised window puts its
-// lines about six pixels apart: every head and count written there ran into
-// a solid stripe. What is written must stand apart, keep the top heads and
-// the largest counts, and never show a cut name as another.
-TEST(BubbleChartTest, ADenseMatrixWritesTheTextsThatFindRoomLargestAndTopFirst) {
+// A matrix of 71 inventors by 13 applicants puts its lines about six pixels
+// apart in a maximised window and under four in the picture of a report:
+// every head and count written there ran into a solid stripe; written every
+// fourth, the 2nd to 4th ranked heads went unnamed, a count written below a
+// larger blank one read as its row's, and long heads ran past the axis. What
+// is written stands apart, names every head left of the axis and never
+// writes a count beside a larger one left out.
+TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
     orbinal::test::EnsureQApplication();  // the drawing measures its texts
     const QString e;
     // The table's rows are the applicants and its columns the inventors: the
     // drawing turns it, applicants along the bottom, inventors up the side.
+    // The first applicant's counts fall from the top inventors down (22 21
+    // 21 20 19 ... as the sample's), others scatter smaller ones.
     orbinal::test::TextMatrix table(14, std::vector<QString>(72));
     table[0][0] = e;
-    for (int c = 1; c <= 71; ++c) table[0][size_t(c)] = Q("발명자%1").arg(c, 2, 10, QLatin1Char('0'));
+    for (int c = 1; c <= 71; ++c)
+        table[0][size_t(c)] = c % 4 == 0 ? Q("Delphine Saltmarsh %1").arg(c) : Q("발명자%1").arg(c, 2, 10, QLatin1Char('0'));
+    const int first[] = {22, 21, 21, 20, 19, 12, 11, 10, 10, 15, 9, 3};
     for (int r = 1; r <= 13; ++r) {
         table[size_t(r)][0] = Q("하늬솔에너지 주식회사 %1").arg(r);
         for (int c = 1; c <= 71; ++c) {
-            // A few large counts on the top inventors, many zeros below.
-            const int v = r == 1 ? std::max(0, 23 - c) : (r * c) % 7 == 0 ? c % 5 : 0;
+            const int v = r == 1 ? (c <= 12 ? first[c - 1] : std::max(0, 14 - c / 3)) : (r * c) % 7 == 0 ? c % 5 : 0;
             table[size_t(r)][size_t(c)] = QString::number(v);
         }
     }
@@ -780,53 +960,79 @@ TEST(BubbleChartTest, ADenseMatrixWritesTheTextsThatFindRoomLargestAndTopFirst) 
     ASSERT_EQ(m.colHeads.size(), 71u);
     ASSERT_EQ(m.rowHeads.size(), 13u);
 
-    ChartDrawing d(QSize(1340, 355));
-    CBubbleMatrixView::DrawChart(d, m);
-    const LogicalMapping& map = d.Mapping();
-    const QFontMetrics plain = d.TextMetrics({});
-    const QFontMetrics numbers = d.TextMetrics({Q("Arial"), 10, true});
+    for (const QSize size : {QSize(698, 364), QSize(1340, 355), QSize(1460, 600)}) {
+        SCOPED_TRACE(size.width());
+        ChartDrawing d(size);
+        CBubbleMatrixView::DrawChart(d, m);
+        const LogicalMapping& map = d.Mapping();
+        const QFontMetrics plain = d.TextMetrics({});
+        const QFontMetrics numbers = d.TextMetrics({Q("Arial"), 10, true});
+        const int axis = map.ToDevice(QPoint(0, 0)).x();
 
-    // Heads up the side are drawn left of the axis.
-    std::vector<std::pair<int, QString>> side;  // device top, text
-    std::vector<std::pair<QRect, int>> counts;  // device box, value
-    std::vector<QString> bottom;
-    for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
-        const QPoint at = map.ToDevice(op->points[0]);
-        if (op->centred) {
-            const int w = numbers.horizontalAdvance(op->text);
-            counts.emplace_back(QRect(at.x() - w / 2, at.y(), w, numbers.height()), op->text.toInt());
-        } else if (op->points[0].x() < 0) {
-            side.emplace_back(at.y(), op->text);
-        } else {
-            bottom.push_back(op->text);
+        std::vector<QRect> side;                     // device boxes
+        std::vector<QString> sideTexts;
+        std::map<std::pair<int, int>, QRect> counts;  // written: (column head, row head) -> box
+        std::vector<QString> bottom;
+        std::vector<int> posX, posY;
+        {
+            ChartDrawing again(size);
+            CBubbleMatrixView::DrawChart(again, m, &posX, &posY);
+        }
+        for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
+            const QPoint at = map.ToDevice(op->points[0]);
+            if (op->centred) {
+                const int w = numbers.horizontalAdvance(op->text);
+                const size_t b = size_t(std::find(posX.begin(), posX.end(), op->points[0].x()) - posX.begin());
+                const size_t a = size_t(std::find(posY.begin(), posY.end(), op->points[0].y() - 5) - posY.begin());
+                ASSERT_LT(a, m.colHeads.size());
+                ASSERT_LT(b, m.rowHeads.size());
+                EXPECT_EQ(op->text.toInt(), m.counts[a][b]);
+                counts[{int(a), int(b)}] = QRect(at.x() - w / 2, at.y(), w, numbers.height());
+            } else if (op->points[0].x() < 0) {
+                side.emplace_back(at, QSize(plain.horizontalAdvance(op->text), plain.height()));
+                sideTexts.push_back(op->text);
+            } else {
+                bottom.push_back(op->text);
+            }
+        }
+        // Every inventor named, whole or cut with "…", left of the axis, none over another.
+        ASSERT_EQ(side.size(), m.colHeads.size());
+        for (size_t i = 0; i < side.size(); ++i) {
+            EXPECT_GE(side[i].left(), 0);
+            EXPECT_LT(side[i].right(), axis - 2) << sideTexts[i].toStdString();
+            for (size_t k = 0; k < i; ++k) EXPECT_FALSE(side[i].intersects(side[k])) << i << " on " << k;
+        }
+        // The counts: none over another, no 0, the largest written, and none
+        // beside a larger one left out.
+        ASSERT_FALSE(counts.empty());
+        int largest = 0;
+        for (const auto& [cell, box] : counts) {
+            const int v = m.counts[size_t(cell.first)][size_t(cell.second)];
+            EXPECT_NE(v, 0);
+            largest = std::max(largest, v);
+            for (const auto& [other, otherBox] : counts)
+                if (other < cell) EXPECT_FALSE(box.intersects(otherBox));
+            for (size_t a = 0; a < m.colHeads.size(); ++a)
+                for (size_t b = 0; b < m.rowHeads.size(); ++b) {
+                    if (m.counts[a][b] <= v || counts.count({int(a), int(b)})) continue;
+                    const QPoint at = map.ToDevice(QPoint(posX[b], posY[a] + 5));
+                    const int w = numbers.horizontalAdvance(QString::number(m.counts[a][b]));
+                    EXPECT_FALSE(QRect(at.x() - w / 2, at.y(), w, numbers.height()).intersects(box))
+                        << v << " written beside a blank " << m.counts[a][b];
+                }
+        }
+        EXPECT_EQ(largest, m.maxValue);
+
+        // Along the bottom every applicant has a name, whole or cut at a
+        // whole character and ended with "…", within the room up to the next one.
+        ASSERT_EQ(bottom.size(), m.rowHeads.size());
+        for (size_t j = 0; j < bottom.size(); ++j) {
+            const QString& head = m.rowHeads[j];
+            if (bottom[j] == head) continue;
+            ASSERT_TRUE(bottom[j].endsWith(QChar(0x2026))) << bottom[j].toStdString();
+            EXPECT_TRUE(head.startsWith(bottom[j].chopped(1))) << bottom[j].toStdString();
         }
     }
-    ASSERT_FALSE(side.empty());
-    std::sort(side.begin(), side.end());
-    EXPECT_EQ(side.front().second, m.colHeads[0]);  // the top-ranked head keeps its name
-    for (size_t i = 1; i < side.size(); ++i) EXPECT_GE(side[i].first - side[i - 1].first, plain.height());
-    EXPECT_LT(side.size(), m.colHeads.size());
-
-    // The counts: none over another, no 0, the largest written.
-    int largest = 0;
-    for (const auto& [box, v] : counts) {
-        EXPECT_NE(v, 0);
-        largest = std::max(largest, v);
-    }
-    EXPECT_EQ(largest, m.maxValue);
-    for (size_t i = 0; i < counts.size(); ++i)
-        for (size_t k = i + 1; k < counts.size(); ++k) EXPECT_FALSE(counts[i].first.intersects(counts[k].first));
-
-    // Along the bottom every applicant has a name, whole or cut at a whole
-    // character and ended with "…", within the room up to the next one.
-    ASSERT_EQ(bottom.size(), m.rowHeads.size());
-    for (size_t j = 0; j < bottom.size(); ++j) {
-        const QString& head = m.rowHeads[j];
-        if (bottom[j] == head) continue;
-        ASSERT_TRUE(bottom[j].endsWith(QChar(0x2026))) << bottom[j].toStdString();
-        EXPECT_TRUE(head.startsWith(bottom[j].chopped(1))) << bottom[j].toStdString();
-    }
-    EXPECT_NE(bottom[0], m.rowHeads[0]);  // 13 long names do not fit whole at this width
 }
 
 // ---- the views on the fixture tables ----
@@ -1122,6 +1328,53 @@ TEST_F(DrawnViewsTest, DrawingsGrowWithALargerWindowAndThePictureKeepsItsSize) {
         EXPECT_EQ(QImage(view->PicturePath()).size(), areaAtForm);
     }
     EXPECT_TRUE(m_script.messages().empty());
+}
+
+// The application counts' form is taller than the others: in a maximised
+// window it scrolled and its filter and condition boxes were cut. A window a
+// little shorter than a form takes the difference from the chart; one much
+// shorter shows the whole form and scrolls.
+TEST_F(DrawnViewsTest, AWindowALittleShorterThanTheFormTakesTheRoomFromTheChart) {
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CChartFormView>()> open;
+        int shorter;  // than the form, in pixels
+        bool scrolls;
+    } cases[] = {
+        {"application counts maximised", [this] { return Open<CAppCountView>(36); }, 40, false},
+        {"growth rates a little shorter", [this] { return Open<CAppGrowView>(35); }, 80, false},
+        {"application counts in a small window", [this] { return Open<CAppCountView>(36); }, 300, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CChartFormView> view = c.open();
+        auto* area = dynamic_cast<ChartAreaWidget*>(view->Control<QWidget>(kIdChartArea));
+        ASSERT_NE(area, nullptr);
+        const QSize form = DialogUnitsToPixels(view->Spec().form.size);
+        const QRect areaAtForm = DialogUnitsToPixels(view->Spec().form.area);
+        view->resize(form.width() + 80, form.height() - c.shorter);
+        view->show();
+        QCoreApplication::processEvents();
+        const int viewport = view->viewport()->height();
+        ASSERT_LT(viewport, form.height());
+        if (c.scrolls) {
+            EXPECT_EQ(area->height(), areaAtForm.height());
+            EXPECT_EQ(view->FormWidget()->height(), form.height());
+            EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+            continue;
+        }
+        EXPECT_EQ(area->height(), areaAtForm.height() - (form.height() - viewport));
+        EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+        for (const int id : {kIdFilter, kIdCondition, kIdDataList, kIdReview}) {
+            const QWidget* control = view->Control<QWidget>(id);
+            ASSERT_NE(control, nullptr) << id;
+            EXPECT_LE(control->geometry().bottom(), viewport) << id;
+            EXPECT_GE(control->geometry().top(), area->geometry().bottom()) << id;
+        }
+        // The picture keeps the form's chart area.
+        ASSERT_TRUE(view->WriteChartPicture());
+        EXPECT_EQ(QImage(view->PicturePath()).size(), areaAtForm.size());
+    }
 }
 
 TEST_F(DrawnViewsTest, EmptyTablesOpenEmptyViews) {

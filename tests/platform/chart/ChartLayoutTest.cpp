@@ -400,7 +400,7 @@ TEST(ChartLayout, CategoryLabelsStayReadableAndInsideThePicture) {
         {"years lie level", 8, "2001", false, true},
         {"long names slant", 15, "마쓰시타 덴끼 산교 가부시끼가이샤", true, true},
         {"very long names slant and shorten", 6, std::string(200, 'W'), true, true},
-        {"many points thin out", 120, "삼성전자주식회사", true, false},
+        {"many points stand in rows", 120, "삼성전자주식회사", true, true},
     };
     for (const QSizeF size : {kPicture, QSizeF(320, 200), QSizeF(1400, 800)}) {
         for (const Case& tc : cases) {
@@ -432,8 +432,12 @@ TEST(ChartLayout, CategoryLabelsStayReadableAndInsideThePicture) {
                     EXPECT_TRUE(c.text.endsWith(QChar(0x2026)));
                 }
                 EXPECT_LE(fm.horizontalAdvance(c.text), c.rect.width() + 1);
-                if (i > 0) {
-                    const CategoryLabel& prev = L.categoryLabels[i - 1];
+                // The label before it in its row (upright names may stand in staggered rows).
+                const CategoryLabel* before = nullptr;
+                for (size_t j = i; j-- > 0 && !before;)
+                    if (std::abs(L.categoryLabels[j].anchor.y() - c.anchor.y()) < 1e-9) before = &L.categoryLabels[j];
+                if (before) {
+                    const CategoryLabel& prev = *before;
                     if (c.angle == 0) {  // level texts, centred on their anchors, do not touch
                         EXPECT_LE(prev.anchor.x() + fm.horizontalAdvance(prev.text) / 2,
                                   c.anchor.x() - fm.horizontalAdvance(c.text) / 2);
@@ -663,6 +667,27 @@ OneSeries InventorRanking() {
     return d;
 }
 
+// The inventors' ranking of the README's sample workbook as the ranking view
+// hands it to the chart: 71 inventors, largest first, Korean and English names.
+OneSeries SampleInventorRanking() {
+    OneSeries d;
+    d.labels = {"윤수서", "한석선", "신수민", "임도서", "송정준", "조시경", "신소호", "홍성철",
+                "윤채은", "송태준", "안재인", "조영훈", "Brina Pendlebury", "Ulric Orrisdale", "Yara Yarrowby",
+                "김수영", "권혜은", "이동수", "강연빈", "Soren Orrisdale", "Fenna Ashcombe", "김우철", "류예지",
+                "최동린", "이형현", "강보지", "Delphine Saltmarsh", "송은진", "권소경", "류유경", "오서원",
+                "박정인", "Marisol Lowrance", "강지환", "박현원", "황연선", "송서연", "장정석", "안예철",
+                "서진솔", "박원윤", "Wystan Fairholt", "한동서", "Keziah Brackwell", "Keziah Yarrowby",
+                "Brina Fairholt", "Ulric Underhay", "오영수", "Delphine Ashcombe", "Brina Dunmore",
+                "Marisol Hallowby", "Odessa Thistlewood", "윤다규", "임형인", "정채지", "Hollis Fairholt",
+                "Soren Winterbourne", "Cassius Lowrance", "Rosalind Corriveau", "Fenna Nettlecombe",
+                "Fenna Orrisdale", "Niall Lowrance", "김예우", "Alden Ashcombe", "Delphine Jessamy",
+                "Verity Ingleton", "Quincy Kettleby", "Soren Nettlecombe", "Hollis Underhay", "권희인", "장희규"};
+    d.counts = {22, 22, 21, 21, 20, 19, 12, 11, 10, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8, 8, 8, 8,
+                8,  8,  8,  8,  8,  8,  7,  7,  7,  7,  7,  7,  7,  7, 6, 6, 6, 5, 5, 4, 4, 3, 3, 3,
+                3,  3,  3,  3,  3,  3,  3,  2,  2,  2,  2,  2,  2,  2, 2, 1, 1, 1, 1, 1, 1, 1, 1};
+    return d;
+}
+
 // A maximised analysis window gives its chart about this much room.
 const QSizeF kMaximised(1320, 526);
 
@@ -689,8 +714,10 @@ TEST(ChartLayout, DenseChartsKeepTheLargestValuesAndTheTopNamesFirst) {
         int valued;  // the points 0 .. valued-1 (the largest counts) carry their values
         int named;   // and 0 .. named-1 their names
     } cases[] = {
-        {"71 inventors maximised", InventorRanking(), kMaximised, 12, 12},
-        {"71 inventors in the picture", InventorRanking(), kPicture, 1, 1},
+        {"71 inventors maximised", InventorRanking(), kMaximised, 71, 71},
+        {"71 inventors in the picture", InventorRanking(), kPicture, 13, 71},
+        {"the sample's 71 inventors in the picture", SampleInventorRanking(), kPicture, 13, 71},
+        {"the sample's 71 inventors maximised", SampleInventorRanking(), kMaximised, 71, 71},
         {"9 applicants in the picture", applicants, kPicture, 9, 9},
         {"400 applicants maximised", many, kMaximised, 1, 1},
     };
@@ -729,18 +756,26 @@ TEST(ChartLayout, DenseChartsKeepTheLargestValuesAndTheTopNamesFirst) {
             for (size_t j = 0; j < i; ++j)
                 EXPECT_FALSE(inner.intersects(L.valueLabels[j].rect)) << v.point << " on " << L.valueLabels[j].point;
         }
-        // A name left out gives way to a larger count's name beside it.
-        const QFontMetricsF fm(L.categoryFont);
-        const double apart = L.categoryLabels.empty() || L.categoryLabels.front().angle == 0
-                                 ? 0
-                                 : fm.height() / std::sin(std::abs(L.categoryLabels.front().angle) * std::numbers::pi / 180);
-        for (int p = 0; p < n; ++p) {
-            if (nameOf[static_cast<size_t>(p)]) continue;
-            bool yields = false;
-            for (const CategoryLabel& c : L.categoryLabels)
-                yields = yields || (tc.data.counts[static_cast<size_t>(c.point)] >= tc.data.counts[static_cast<size_t>(p)] &&
-                                    std::abs(c.point - p) * L.slotWidth < apart * 0.999);
-            EXPECT_TRUE(yields) << "name of " << p;
+        // Kept by size: no value or name is left out while a smaller count's is written.
+        for (int p = 0; p < n; ++p)
+            for (int q = 0; q < n; ++q) {
+                if (tc.data.counts[static_cast<size_t>(q)] <= tc.data.counts[static_cast<size_t>(p)]) continue;
+                if (valueOf[static_cast<size_t>(p)]) {
+                    EXPECT_NE(valueOf[static_cast<size_t>(q)], nullptr) << "value of " << q << " beside " << p;
+                }
+                if (nameOf[static_cast<size_t>(p)]) {
+                    EXPECT_NE(nameOf[static_cast<size_t>(q)], nullptr) << "name of " << q << " beside " << p;
+                }
+            }
+        // Names stand under the plot; level and upright ones cover no other
+        // (slanted ones keep a line apart, checked above).
+        for (size_t i = 0; i < L.categoryLabels.size(); ++i) {
+            const QRectF box = labelBox(L.categoryLabels[i]).adjusted(0.01, 0.01, -0.01, -0.01);
+            EXPECT_GE(box.top(), L.plotRect.bottom() - 1) << L.categoryLabels[i].point;
+            EXPECT_LE(box.bottom(), tc.size.height()) << L.categoryLabels[i].point;
+            for (size_t j = 0; j < i && L.categoryLabels[i].angle != -45; ++j)
+                EXPECT_FALSE(box.intersects(labelBox(L.categoryLabels[j])))
+                    << L.categoryLabels[i].point << " on " << L.categoryLabels[j].point;
         }
     }
 }
