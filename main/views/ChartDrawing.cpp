@@ -459,9 +459,10 @@ SideHeads FitSideHeads(const QFontMetrics& font, const std::vector<QString>& hea
     for (size_t i = 0; i < n; ++i) widest = std::max(widest, font.horizontalAdvance(heads[i]));
     const int leastColumn = font.horizontalAdvance(QStringLiteral("가나다")) + pad;
     const int most = std::max(least, width / 3);
-    // One column keeps the chart's own room; staggered ones widen it.
+    // One column widens the room up to a fifth of the area for long heads,
+    // staggered ones up to a third.
     int columns = need;
-    int columnWidth = least - 6;  // a head starts 3 pixels in from the area's edge
+    int columnWidth = std::max(least - 6, std::min(widest + pad, std::max(least, width / 5) - 6));
     if (columns > 1) {
         columnWidth = std::min(widest + pad, (most - 6) / columns);
         if (columnWidth < leastColumn) {

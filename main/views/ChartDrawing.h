@@ -196,8 +196,8 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
 // a line of text, every head stands in one column; where they stand closer,
 // the heads stand in staggered columns (the first head next to the axis, the
 // next one a column further left, ...), so that neighbouring lines keep
-// their heads, and the room left of the axis widens for the columns, up to
-// a third of the area. Only where even that room is too narrow for columns
+// their heads. The room left of the axis widens for long heads, up to a
+// fifth of the area for one column and a third for staggered ones. Only where even that room is too narrow for columns
 // of a few characters are heads left out, and then by rank: the first heads
 // (the top-ranked) are written and none after the first that finds no room.
 // A head is shortened with "…" to its column, never reaching past the axis.

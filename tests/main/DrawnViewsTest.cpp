@@ -1010,8 +1010,11 @@ TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
             const int v = m.counts[size_t(cell.first)][size_t(cell.second)];
             EXPECT_NE(v, 0);
             largest = std::max(largest, v);
-            for (const auto& [other, otherBox] : counts)
-                if (other < cell) EXPECT_FALSE(box.intersects(otherBox));
+            for (const auto& [other, otherBox] : counts) {
+                if (other < cell) {
+                    EXPECT_FALSE(box.intersects(otherBox));
+                }
+            }
             for (size_t a = 0; a < m.colHeads.size(); ++a)
                 for (size_t b = 0; b < m.rowHeads.size(); ++b) {
                     if (m.counts[a][b] <= v || counts.count({int(a), int(b)})) continue;

@@ -668,7 +668,8 @@ OneSeries InventorRanking() {
 }
 
 // The inventors' ranking of the README's sample workbook as the ranking view
-// hands it to the chart: 71 inventors, largest first, Korean and English names.
+// hands it to the chart: 71 inventors, largest first, Korean and English
+// names, and the list's closing "UnKnown" without patents: 72 bars.
 OneSeries SampleInventorRanking() {
     OneSeries d;
     d.labels = {"윤수서", "한석선", "신수민", "임도서", "송정준", "조시경", "신소호", "홍성철",
@@ -681,10 +682,11 @@ OneSeries SampleInventorRanking() {
                 "Marisol Hallowby", "Odessa Thistlewood", "윤다규", "임형인", "정채지", "Hollis Fairholt",
                 "Soren Winterbourne", "Cassius Lowrance", "Rosalind Corriveau", "Fenna Nettlecombe",
                 "Fenna Orrisdale", "Niall Lowrance", "김예우", "Alden Ashcombe", "Delphine Jessamy",
-                "Verity Ingleton", "Quincy Kettleby", "Soren Nettlecombe", "Hollis Underhay", "권희인", "장희규"};
+                "Verity Ingleton", "Quincy Kettleby", "Soren Nettlecombe", "Hollis Underhay", "권희인", "장희규",
+                "UnKnown"};
     d.counts = {22, 22, 21, 21, 20, 19, 12, 11, 10, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8, 8, 8, 8,
                 8,  8,  8,  8,  8,  8,  7,  7,  7,  7,  7,  7,  7,  7, 6, 6, 6, 5, 5, 4, 4, 3, 3, 3,
-                3,  3,  3,  3,  3,  3,  3,  2,  2,  2,  2,  2,  2,  2, 2, 1, 1, 1, 1, 1, 1, 1, 1};
+                3,  3,  3,  3,  3,  3,  3,  2,  2,  2,  2,  2,  2,  2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 0};
     return d;
 }
 
@@ -716,8 +718,8 @@ TEST(ChartLayout, DenseChartsKeepTheLargestValuesAndTheTopNamesFirst) {
     } cases[] = {
         {"71 inventors maximised", InventorRanking(), kMaximised, 71, 71},
         {"71 inventors in the picture", InventorRanking(), kPicture, 13, 71},
-        {"the sample's 71 inventors in the picture", SampleInventorRanking(), kPicture, 13, 71},
-        {"the sample's 71 inventors maximised", SampleInventorRanking(), kMaximised, 71, 71},
+        {"the sample's 72 bars in the picture", SampleInventorRanking(), kPicture, 71, 72},
+        {"the sample's 72 bars maximised", SampleInventorRanking(), kMaximised, 71, 72},
         {"9 applicants in the picture", applicants, kPicture, 9, 9},
         {"400 applicants maximised", many, kMaximised, 1, 1},
     };
@@ -727,7 +729,10 @@ TEST(ChartLayout, DenseChartsKeepTheLargestValuesAndTheTopNamesFirst) {
             chartOf(ChartKind::Bar, false, [&](Chart& c) { fillRanking(c, tc.data, "발명자", "발명자분석(랭)"); }),
             tc.size);
         const int n = static_cast<int>(tc.data.counts.size());
-        ASSERT_EQ(L.bars.size(), static_cast<size_t>(n));
+        // A bar for each count but 0 ("UnKnown" closing the list), in point order.
+        ASSERT_EQ(L.bars.size(), static_cast<size_t>(std::count_if(tc.data.counts.begin(), tc.data.counts.end(),
+                                                                   [](double v) { return v != 0; })));
+        for (size_t i = 0; i < L.bars.size(); ++i) ASSERT_EQ(L.bars[i].point, static_cast<int>(i));
         std::vector<const ValueLabel*> valueOf(static_cast<size_t>(n), nullptr);
         for (const ValueLabel& v : L.valueLabels) valueOf[static_cast<size_t>(v.point)] = &v;
         std::vector<const CategoryLabel*> nameOf(static_cast<size_t>(n), nullptr);
