@@ -2,11 +2,13 @@
 
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/Schema.h"
+#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/DbError.h"
 #include "platform/text/AsciiCase.h"
 
 #include <atomic>
+#include <exception>
 #include <string>
 
 namespace velt::mgr::charts {
@@ -39,15 +41,6 @@ std::string createStatement() {
     throw velt::db::DbError("no definition of the working table ApplPriority");
 }
 
-void dropQuietly(velt::db::Connection& conn, const std::string& statement) {
-    try {
-        conn.execute(statement);
-    } catch (const std::exception&) {
-        // A failure that ended the caller's transaction took the table
-        // with it; nothing is left to drop or rename.
-    }
-}
-
 }  // namespace
 
 bool readsApplPriority(std::string_view condition) {
@@ -66,9 +59,18 @@ void withSubjectApplPriority(std::int32_t subjectId, std::string_view condition,
         aside = asideName();
         conn.execute(std::string("ALTER TABLE temp.") + kTable + " RENAME TO " + aside);
     }
+    // The subject's claims leave the name ApplPriority whatever reads:
+    // dropped, or set aside while a statement of the connection still
+    // reads (SQLite refuses the drop then). A table left under the name
+    // would stand in for the file's table in every later statement of the
+    // connection. A failure that ended the caller's transaction took the
+    // table with it; then nothing is there to free, and the rename aside of
+    // an enclosing evaluation's table was taken back too (that table holds
+    // the name again and stays).
     const auto putBack = [&] {
-        dropQuietly(conn, std::string("DROP TABLE IF EXISTS temp.") + kTable);
-        if (!aside.empty()) dropQuietly(conn, "ALTER TABLE temp." + aside + " RENAME TO " + kTable);
+        if (!aside.empty() && !hasPrivateTable(conn, aside)) return;
+        velt::mgr::freePrivateTableName(conn, kTable);
+        if (!aside.empty()) conn.execute("ALTER TABLE temp." + aside + " RENAME TO " + kTable);
     };
     try {
         conn.execute(createStatement());
@@ -83,14 +85,27 @@ void withSubjectApplPriority(std::int32_t subjectId, std::string_view condition,
                 fillPriorityClaims(conn, std::string("temp.") + kTable, rows, subjectId);
                 conn.execute("COMMIT");
             } catch (...) {
-                if (conn.inTransaction()) dropQuietly(conn, "ROLLBACK");
+                if (conn.inTransaction()) {
+                    try {
+                        conn.execute("ROLLBACK");
+                    } catch (const std::exception&) {
+                        // The fill's own failure is the one reported.
+                    }
+                }
                 throw;
             }
         }
         evaluate();
     } catch (...) {
-        putBack();
-        throw;
+        // The evaluation's failure is the one reported; the name is freed
+        // all the same, or, when even that fails, the caller hears of it.
+        const std::exception_ptr failure = std::current_exception();
+        try {
+            putBack();
+        } catch (...) {
+            std::throw_with_nested(velt::db::DbError("ApplPriority could not be freed after a failure"));
+        }
+        std::rethrow_exception(failure);
     }
     putBack();
 }

@@ -222,6 +222,10 @@ bool holdsPrivateCopy(const velt::db::Connection& conn, const std::string& table
     return among(names.held, conn, velt::text::asciiLower(table));
 }
 
+void freePrivateTableName(velt::db::Connection& conn, const std::string& table) {
+    freeName(conn, table);
+}
+
 void clearLeftPrivateCopy(velt::db::Connection& conn, const std::string& table) {
     if (holdsPrivateCopy(conn, table)) return;
     freeName(conn, table);

@@ -105,6 +105,15 @@ private:
 // `table` (the name without regard to ASCII case).
 bool holdsPrivateCopy(const velt::db::Connection& conn, const std::string& table);
 
+// Makes the name `table` mean the file's table on the connection again
+// when a TEMP table of that name is there: drops it or, while a statement
+// of the connection reads and SQLite refuses the drop, sets it aside under
+// a name that means no table of the file (dropped later, as the copies'
+// are). For private tables of other mechanisms, which must never stay
+// under the name of a table of the file. Throws DbError when the name
+// still means the TEMP table.
+void freePrivateTableName(velt::db::Connection& conn, const std::string& table);
+
 // For a table that only PrivateTableCopies copies (a chart's current
 // table): makes its name mean the file's table on the connection again when
 // a TEMP table of that name is there that no PrivateTableCopies holds (a

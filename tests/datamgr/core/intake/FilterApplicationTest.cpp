@@ -9,6 +9,9 @@
 #include "datamgr/core/intake/FilterApplication.h"
 #include "datamgr/core/charts/SubjectPriorities.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
+
+#include <optional>
 
 using namespace velt::mgr::intake;
 using velt::db::Variant;
@@ -203,6 +206,50 @@ TEST_F(FilterTest, PriorityClaimsOfTheWorkingCopy) {
         EXPECT_EQ(velt::mgr::sharedConn().conn().scalar("SELECT count(*) FROM sqlite_temp_master").toInt64(), 0);
     });
     EXPECT_TRUE(ran);
+}
+
+// While a statement of the connection is still reading, SQLite refuses to
+// drop a table. The subject's private claims must leave the name
+// ApplPriority all the same: a copy left under it would stand in for the
+// file's table in every later statement of the connection.
+TEST_F(FilterTest, PrivateClaimsLeaveTheNameWhileAStatementReads) {
+    db().execute("UPDATE ApplMain SET priority_nums = 'US1', priority_dates = '1997-02-03' "
+                 "WHERE subject_id = ? AND appl_num = 'KR-2'",
+                 {m_tree.child});
+    db().execute("INSERT INTO ApplPriority(appl_num, priority_num, priority_country, priority_yr, priority_date) "
+                 "VALUES ('FILE-1', 'US9', 'US', '1997', '1997-09-09')");
+    velt::db::Connection& conn = velt::mgr::sharedConn().conn();
+    struct Case {
+        const char* name;
+        bool closedBeforeTheEnd;  // the reading ends inside the evaluation
+        bool failing;             // the evaluation throws
+    };
+    for (const Case& c : {Case{"reading through the end", false, false}, Case{"reading ends inside", true, false},
+                          Case{"evaluation fails", false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::optional<velt::db::RowStream> reading(std::in_place, conn, "SELECT appl_num FROM ApplMain ORDER BY rowid");
+        ASSERT_TRUE(reading->next());
+        std::vector<Variant> seen;
+        const auto evaluate = [&] {
+            seen.push_back(conn.scalar("SELECT group_concat(appl_num) FROM ApplPriority"));
+            if (c.closedBeforeTheEnd) reading.reset();
+            if (c.failing) throw std::runtime_error("planted");
+        };
+        if (c.failing)
+            EXPECT_THROW(velt::mgr::charts::withSubjectApplPriority(
+                             m_tree.child, "appl_num IN (SELECT appl_num FROM ApplPriority)", evaluate),
+                         std::runtime_error);
+        else
+            velt::mgr::charts::withSubjectApplPriority(m_tree.child,
+                                                       "appl_num IN (SELECT appl_num FROM ApplPriority)", evaluate);
+        EXPECT_EQ(seen, std::vector<Variant>{Variant("KR-2")});
+        if (reading) EXPECT_TRUE(reading->next());
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE name = 'ApplPriority' COLLATE NOCASE")
+                      .toInt64(),
+                  0);
+        EXPECT_EQ(conn.scalar("SELECT group_concat(appl_num) FROM ApplPriority").toString(), "FILE-1");
+        reading.reset();
+    }
 }
 
 TEST_F(FilterTest, FillApplMainTempCopiesFilteredRowsWithClassNames) {
