@@ -401,10 +401,14 @@ Statement ChartStatements::byYearCells(Names kind, const std::vector<std::string
 }
 
 Statement ChartStatements::newcomers(Names kind, int first, int last) const {
+    // Every year of the filtered patents within first..last gets its line,
+    // 0 when no name is new in it.
     return run(unifiedNames(kind) +
-                   "SELECT yr || ' | ' || count(*) FROM (SELECT min(yr) AS yr FROM named WHERE yr BETWEEN ?3 AND ?4 "
-                   "GROUP BY " +
-                   nameKey("name") + ") GROUP BY yr ORDER BY yr",
+                   ", firsts AS (SELECT min(yr) AS yr FROM named WHERE yr BETWEEN ?3 AND ?4 GROUP BY " +
+                   nameKey("name") +
+                   "), counts AS (SELECT yr, count(*) AS n FROM firsts GROUP BY yr) SELECT y.yr || ' | ' || "
+                   "coalesce(c.n, 0) FROM (SELECT DISTINCT yr FROM named WHERE yr BETWEEN ?3 AND ?4) y LEFT JOIN "
+                   "counts c ON c.yr = y.yr ORDER BY y.yr",
                {m_root, m_subject, std::to_string(first), std::to_string(last)});
 }
 
