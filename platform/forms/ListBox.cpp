@@ -1,6 +1,8 @@
 #include "platform/forms/ListBox.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace velt::forms {
 
@@ -51,6 +53,31 @@ void ListBox::mousePressEvent(QMouseEvent* event) {
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     m_doubleClicked = true;
     QListWidget::mouseDoubleClickEvent(event);
+}
+
+QString ListBox::CutEntryText(const QPoint& pos) const {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) return {};
+    // Entries share one height and are as wide as the list: an entry whose
+    // check box, margins and text need more room is drawn cut.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    const int shown = visualRect(index).intersected(viewport()->rect()).width();
+    if (needed <= shown) return {};
+    return index.data(Qt::DisplayRole).toString();
+}
+
+bool ListBox::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return Control<QListWidget>::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString whole = CutEntryText(help->pos());
+    // Elsewhere the list's own tooltip, if it has one.
+    if (whole.isEmpty()) return Control<QListWidget>::viewportEvent(event);
+    const QModelIndex index = indexAt(help->pos());
+    QToolTip::showText(help->globalPos(), whole, viewport(), visualRect(index));
+    return true;
 }
 
 void ListBox::setStyle(int style) {

@@ -23,6 +23,9 @@ namespace velt::forms {
 // AddItem, RemoveItem and Clear fire nothing. Removing the current entry
 // leaves no current entry.
 //
+// An entry too wide for the list is drawn cut with "…"; resting the
+// pointer on it shows its whole text in a tooltip (CutEntryText).
+//
 // Errors: reading List out of range gives the empty text; writing List,
 // reading or writing ItemData or Selected out of range throws FormsError
 // 381; AddItem or RemoveItem at a bad index 5; ListIndex out of -1..count-1
@@ -56,6 +59,9 @@ public:
     int SelCount() const;
     // Text of the current entry.
     std::string Text() const;
+    // The whole text of the entry at `pos` (viewport coordinates) when the
+    // list draws it cut; empty for an entry shown whole or no entry.
+    QString CutEntryText(const QPoint& pos) const;
 
 signals:
     void Click();
@@ -73,6 +79,7 @@ protected:
     void vbKeyPress(int& keyAscii) override { emit KeyPress(keyAscii); }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QListWidgetItem* itemAt(int index, int errorNumber) const;

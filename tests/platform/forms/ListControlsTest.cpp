@@ -1,6 +1,8 @@
 #include "TestForms.h"
 
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,55 @@ TEST(ListBoxUser, ClickOnAnEntryAndOnTheCurrentEntryBothFireClick) {
     l.log.clear();
     QTest::keyClick(&l.list, Qt::Key_Down);
     EXPECT_EQ(l.log, (Log{"Click 2"}));
+}
+
+// An entry too wide for its list is drawn cut with "…" (a chart dialog's list
+// of applicants): resting the pointer on it shows the whole text; on an entry
+// shown whole, or below the entries, the list's own tooltip (none here).
+TEST(ListBoxTooltips, ACutEntryShowsItsWholeTextUnderThePointer) {
+    QWidget host;
+    ListBox list(&host, vbListBoxCheckbox);
+    list.Move(0, 0, 2400, 2000);
+    host.show();
+    struct Case {
+        const char* name;
+        const char* text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a short name", "[12]Short", false},
+        {"a long English name", "[7]Bramblecote Cell Technologies Incorporated", true},
+        {"a long Korean name", "[5]가나다전자 주식회사 기술연구소 제2연구동", true},
+        {"a short name after long ones", "[3]abc", false},
+    };
+    for (const Case& c : cases) list.AddItem(c.text);
+    const auto tipAt = [&](QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list.viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const auto centre = [&](int row) { return list.visualItemRect(list.item(row)).center(); };
+    // The whole entries first: a tooltip once shown fades out only later.
+    for (bool cut : {false, true}) {
+        for (int row = 0; row < list.ListCount(); ++row) {
+            const Case& c = cases[row];
+            if (c.cut != cut) continue;
+            SCOPED_TRACE(c.name);
+            const QString whole = QString::fromUtf8(c.text);
+            EXPECT_EQ(list.CutEntryText(centre(row)), c.cut ? whole : QString());
+            EXPECT_EQ(tipAt(centre(row)), c.cut ? whole : QString());
+        }
+        if (cut) continue;
+        const QPoint below(10, list.viewport()->height() - 2);
+        ASSERT_EQ(list.indexAt(below).row(), -1);
+        EXPECT_EQ(list.CutEntryText(below), QString());
+        EXPECT_EQ(tipAt(below), QString());
+    }
+    // The list's own tooltip stays where no entry is cut.
+    list.setToolTipText("출원인 목록");
+    EXPECT_EQ(tipAt(centre(0)), QStringLiteral("출원인 목록"));
+    EXPECT_EQ(tipAt(centre(1)), QString::fromUtf8(cases[1].text));
+    QToolTip::hideText();
 }
 
 // --- ComboBox -----------------------------------------------------------------
