@@ -4,7 +4,8 @@
 # exported workbooks; qt6-translations-l10n: Qt's own dialogs and buttons in
 # Korean; libssl-dev: the tests' https server; mdbtools-dev: legacy Access
 # files; mdbtools: its mdb-export checks our reading of Access files in the
-# tests and is the baseline of the Access copy benchmark).
+# tests and is the baseline of the Access copy benchmark; libxcb1-dev: the
+# window manager's close requests to windows that a modal window blocks).
 # Quick when everything is present already. Says so in one line, prefixed
 # with $VELT_SAY (default "deps").
 set -euo pipefail
@@ -14,7 +15,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev qt6-webengine-dev
   libsqlite3-dev libgtest-dev libgmock-dev
   libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
-  mdbtools-dev mdbtools
+  mdbtools-dev mdbtools libxcb1-dev
   fonts-nanum qt6-translations-l10n xvfb xauth
   gnumeric xdg-utils file
 )

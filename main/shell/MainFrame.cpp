@@ -12,6 +12,7 @@
 #include "main/shell/ShellStrings.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/db/Connection.h"
+#include "platform/forms/BlockedCloseBox.h"
 #include "platform/forms/Form.h"
 #include "platform/win/HandedOffFiles.h"
 #include "platform/win/Messages.h"
@@ -117,6 +118,7 @@ bool CMainFrame::OnCreate() {
     CreatePanes();
 
     setWindowTitle(QStringLiteral("VELT 2"));
+    velt::forms::onBlockedCloseBox(this, [this] { OnCloseBoxWhileBlocked(); });
     StartAgent();
 
     OnMessageWindow();
@@ -246,6 +248,17 @@ bool CMainFrame::CloseModalForms() {
         if (!form->close() || QApplication::activeModalWidget() == modal) return false;
     }
     return true;
+}
+
+void CMainFrame::OnCloseBoxWhileBlocked() {
+    if (m_bDestroyed) return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal) {
+        modal->raise();
+        modal->activateWindow();
+        if (!qobject_cast<velt::forms::Form*>(modal)) return;
+    }
+    close();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

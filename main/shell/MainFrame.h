@@ -287,6 +287,14 @@ public:
     QString DatabaseName() const override { return m_strDbName; }
     QObject* Alive() override { return this; }
 
+    // The frame's close box pressed while a modal dialog blocks the frame
+    // (Qt drops that request): the dialog comes forward; one of the data
+    // manager's forms is then closed as the frame's end closes it (its close
+    // box, with the record editor's question about work not yet in the
+    // subject), and the program ends unless its user stays. Another dialog
+    // or a message box only comes forward: it waits for its answer.
+    void OnCloseBoxWhileBlocked();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Closes the modal forms open over the frame, top first, as their close

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -175,6 +176,59 @@ TEST_F(FrameStartTest, EndingWithAModalDialogOpenClosesItFirstAndStaysWhenItStay
     Close();
     EXPECT_EQ(dialog.asked, 2);
     EXPECT_FALSE(dialog.Loaded());
+    EXPECT_FALSE(fs::exists(m_home.file("Ch")));
+}
+
+// The frame's close box while a dialog of the data manager is open over it
+// (Qt drops that request: the frame is blocked): the dialog is closed as its
+// close box closes it (the record editor asks there); staying keeps
+// everything, closing ends the program as ending it from outside does. A
+// box or a dialog of another kind on top is left to its answer. (That each
+// comes forward first is seen on a real screen: the offscreen platform
+// activates no window.)
+TEST_F(FrameStartTest, TheCloseBoxWithAModalDialogOpenBringsItForwardWithItsQuestion) {
+    struct Dialog : velt::forms::Form {
+        bool stay = true;
+        int asked = 0;
+        void Form_QueryUnload(int& Cancel, int UnloadMode) override {
+            if (UnloadMode != velt::forms::vbFormControlMenu) return;
+            ++asked;
+            if (stay) Cancel = 1;
+        }
+    };
+    ASSERT_TRUE(Start());
+    Frame().show();
+    Dialog dialog;
+    dialog.Show(velt::forms::vbModeless);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.hide();
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+    {
+        // A question box of the dialog's, open over it: it waits.
+        QDialog box(&dialog);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &box);
+        Frame().OnCloseBoxWhileBlocked();
+        EXPECT_EQ(dialog.asked, 0);
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_TRUE(Frame().isVisible());
+    }
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+    Frame().OnCloseBoxWhileBlocked();
+    EXPECT_EQ(dialog.asked, 1);
+    EXPECT_TRUE(dialog.Loaded());
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_TRUE(velt::win::FindWindow(velt::kMainWindowClass));
+
+    dialog.stay = false;
+    Frame().OnCloseBoxWhileBlocked();
+    EXPECT_EQ(dialog.asked, 2);
+    EXPECT_FALSE(dialog.Loaded());
+    EXPECT_FALSE(Frame().isVisible()) << "the program ends";
     EXPECT_FALSE(fs::exists(m_home.file("Ch")));
 }
 

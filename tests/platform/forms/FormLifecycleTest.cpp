@@ -1,9 +1,11 @@
 #include "TestForms.h"
 
+#include "platform/forms/BlockedCloseBox.h"
 #include "platform/forms/FormsError.h"
 #include "platform/forms/ModalDialog.h"
 #include "platform/forms/Testing.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -11,6 +13,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 #include <stdexcept>
 #include <thread>
@@ -345,4 +349,57 @@ TEST(DialogRun, FromAWorkerThreadItIsRefused) {
     });
     worker.join();
     EXPECT_NE(error.find("GUI thread"), std::string::npos) << error;
+}
+
+// --- The close box of a window that a modal window blocks --------------------
+
+namespace {
+
+// What the window manager sends when the close box of `window` is pressed,
+// or a message that differs from it in one part.
+struct CloseRequestCase {
+    const char* name;
+    bool blocked;         // a modal dialog is open over the window
+    bool otherWindow;     // addressed to another window
+    std::uint32_t type;   // the message's type (kProtocols: WM_PROTOCOLS)
+    std::uint32_t first;  // its first value (kDelete: WM_DELETE_WINDOW)
+    const char* eventType;
+    bool answered;  // taken from Qt, the action run once
+};
+constexpr std::uint32_t kProtocols = 301, kDelete = 302, kPing = 303;
+
+}  // namespace
+
+TEST(BlockedCloseBox, OnlyTheCloseRequestOfABlockedWindowIsAnswered) {
+    const CloseRequestCase cases[] = {
+        {"blocked: answered after the event", true, false, kProtocols, kDelete, "xcb_generic_event_t", true},
+        {"not blocked: Qt closes as ever", false, false, kProtocols, kDelete, "xcb_generic_event_t", false},
+        {"the window manager's ping", true, false, kProtocols, kPing, "xcb_generic_event_t", false},
+        {"another message type", true, false, kPing, kDelete, "xcb_generic_event_t", false},
+        {"another window", true, true, kProtocols, kDelete, "xcb_generic_event_t", false},
+        {"not an X11 event", true, false, kProtocols, kDelete, "windows_generic_MSG", false},
+    };
+    QWidget window;
+    window.show();
+    int runs = 0;
+    BlockedCloseFilter filter(&window, kProtocols, kDelete, [&] { ++runs; });
+    for (const CloseRequestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        runs = 0;
+        QDialog modal;
+        modal.setWindowModality(Qt::ApplicationModal);
+        if (c.blocked) modal.show();
+        ASSERT_EQ(QApplication::activeModalWidget() == &modal, c.blocked);
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE | 0x80;  // sent by the window manager
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window.winId()) + (c.otherWindow ? 1 : 0);
+        message.type = c.type;
+        message.data.data32[0] = c.first;
+        qintptr result = 0;
+        EXPECT_EQ(filter.nativeEventFilter(c.eventType, &message, &result), c.answered);
+        EXPECT_EQ(runs, 0) << "never inside the event";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, c.answered ? 1 : 0);
+    }
 }
