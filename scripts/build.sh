@@ -51,6 +51,12 @@ if [ ! -f "$build/build.ninja" ] || [ "$configured_type" != "$type" ]; then
   fi
 fi
 
+# The day of this build, for the about boxes: rewritten only when the day
+# changed since the last build (cmake/BuildDate.cmake).
+if [ -f "$build/generated/BuildDate.cpp" ]; then
+  cmake -DVELT_BUILD_DATE_FILE="$build/generated/BuildDate.cpp" -P "$root/cmake/BuildDate.cmake"
+fi
+
 # The number of steps still to run. The build first brings its own build
 # files up to date (a CMakeLists.txt changed, a source was added); then a dry
 # run through a file that only includes them, so that ninja does not stop at

@@ -2,13 +2,11 @@
 
 #include "agent/engine/AgentStrings.h"
 #include "agent/ui/AgentUi.h"
+#include "platform/base/BuildDate.h"
 #include "platform/text/Cp949Width.h"
 #include "platform/text/Replace.h"
 #include "platform/win/Registry.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -58,7 +56,7 @@ void CAboutDlg::OnInitDialog() {
     }
     // Settings that name no version (an installation without an updater)
     // leave the box to this build, as the main program's box does: its
-    // version, and the day its program file was made.
+    // version, and the day it was built.
     if (version.empty()) version = BuildVersion().toStdString();
     if (date.empty()) date = BuildDate().toStdString();
     std::string line = LoadResString(221);
@@ -75,9 +73,7 @@ QString CAboutDlg::BuildVersion() {
 }
 
 QString CAboutDlg::BuildDate() {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    const QDateTime made = program.lastModified();
-    return made.isValid() ? made.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return QString::fromLatin1(velt::buildDate());
 }
 
 }  // namespace velt::agent::ui

@@ -17,7 +17,8 @@ public:
     // BuildDate).
     void OnInitDialog();
 
-    // The project's version; the day the running program's file was made.
+    // The project's version; the day this build ran (not the day the
+    // program file was copied or installed).
     static QString BuildVersion();
     static QString BuildDate();
 

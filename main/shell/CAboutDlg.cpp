@@ -1,11 +1,9 @@
 #include "main/shell/CAboutDlg.h"
 
+#include "platform/base/BuildDate.h"
 #include "platform/text/Cp949Width.h"
 #include "platform/win/Registry.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -53,8 +51,7 @@ void CAboutDlg::OnInitDialog() {
         date = ReadValue("Date", &unused);
     }
     // Settings that name no version (an installation without an updater)
-    // leave the box to this build: its version, and the day its program
-    // file was made.
+    // leave the box to this build: its version, and the day it was built.
     if (version.empty()) version = BuildVersion().toStdString();
     if (date.empty()) date = BuildDate().toStdString();
     m_staticVersion->setText(QStringLiteral("VELT 2 Version ") + QString::fromStdString(version));
@@ -66,7 +63,5 @@ QString CAboutDlg::BuildVersion() {
 }
 
 QString CAboutDlg::BuildDate() {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    const QDateTime made = program.lastModified();
-    return made.isValid() ? made.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return QString::fromLatin1(velt::buildDate());
 }

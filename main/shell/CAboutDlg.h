@@ -1,7 +1,7 @@
 #pragma once
 // The about box: the installed version and the date of the last update,
 // read from the registry key of the system (this build's version and the
-// date of its program file where the settings name none), and a fixed line
+// day it was built where the settings name none), and a fixed line
 // under them.
 
 #include <QDialog>
@@ -16,8 +16,8 @@ public:
     // Fills the two lines from the registry; called by the constructor.
     void OnInitDialog();
 
-    // The version this program was built as ("2.1"), and the day its
-    // program file was made ("2025-03-14"; empty when it cannot be read).
+    // The version this program was built as ("2.1"), and the day it was
+    // built ("2025-03-14"), whenever its file was copied or installed.
     static QString BuildVersion();
     static QString BuildDate();
 

@@ -6,9 +6,11 @@
 #include "main/shell/CSubjectDlg.h"
 #include "platform/win/Registry.h"
 #include "support/MainTestSupport.h"
+#include "tests/support/ProgramFileTime.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -137,10 +139,27 @@ TEST_F(ShellWidgetsTest, NewSubjectDialogTakesItsThreeTextsOnOk) {
     EXPECT_TRUE(again.m_strSubject.isEmpty());
 }
 
+// Without a date in the settings the box shows the day the program was
+// built, not its file's time: a copy or an installation gives the file the
+// day it was made there.
+TEST_F(ShellWidgetsTest, AboutBoxDateIsTheBuildsNotTheProgramFilesTime) {
+    orbinal::test::TempVeltHome home;
+    const QString copiedOn = QStringLiteral("2001-02-03");
+    velt::testsupport::ProgramFileTime copied(
+        QDate::fromString(copiedOn, Qt::ISODate).startOfDay().toSecsSinceEpoch());
+    const QString built = CAboutDlg::BuildDate();
+    const QDate day = QDate::fromString(built, QStringLiteral("yyyy-MM-dd"));
+    ASSERT_TRUE(day.isValid()) << built.toStdString();
+    EXPECT_NE(built, copiedOn);
+    EXPECT_LE(day, QDate::currentDate());
+    CAboutDlg dlg;
+    EXPECT_EQ(dlg.m_staticDate->text(), QStringLiteral("업데이트 일자 : ") + built);
+}
+
 TEST_F(ShellWidgetsTest, AboutBoxShowsVersionAndDateFromTheRegistry) {
     orbinal::test::TempVeltHome home;
     // Settings that name no version leave the box to this build: its
-    // version and the day its program file was made.
+    // version and the day it was built.
     const QString buildDate = CAboutDlg::BuildDate();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(buildDate).hasMatch())
         << buildDate.toStdString();

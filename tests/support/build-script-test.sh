@@ -13,6 +13,19 @@ fail() {
   failed=1
 }
 
+# The day of the build (the real cmake, before the stand-ins): written when
+# missing or of another day, left alone (time and all) on the same day.
+realcmake="$(command -v cmake)"
+day="$work/BuildDate.cpp"
+"$realcmake" -DVELT_BUILD_DATE_FILE="$day" -P "$root/cmake/BuildDate.cmake" || fail "the day was not written"
+grep -q "return \"$(date +%Y-%m-%d)\";" "$day" || fail "not today's date: $(cat "$day")"
+touch -d 2001-02-03 "$day"
+"$realcmake" -DVELT_BUILD_DATE_FILE="$day" -P "$root/cmake/BuildDate.cmake"
+[ "$(date -r "$day" +%Y)" = 2001 ] || fail "the same day written again (everything with an about box relinks)"
+sed -i 's/return "[0-9-]*"/return "2001-02-03"/' "$day"
+"$realcmake" -DVELT_BUILD_DATE_FILE="$day" -P "$root/cmake/BuildDate.cmake"
+grep -q "return \"$(date +%Y-%m-%d)\";" "$day" || fail "an older day kept: $(cat "$day")"
+
 # Stand-ins. cmake: configuring writes build.ninja (or fails when asked to);
 # --build is written down. ninja: a dry run lists three steps.
 mkdir -p "$work/bin"
@@ -58,6 +71,13 @@ grep -qx "cmake --build $work/build -j 3 --target Orbinal Velt2Mgr veltagent NOL
 run || fail "the whole build failed: $(cat "$work/out")"
 grep -q "^cmake -S" "$STANDIN_LOG" && fail "configured again"
 grep -qx "cmake --build $work/build -j $(nproc)" "$STANDIN_LOG" || fail "not everything with nproc jobs: $(cat "$STANDIN_LOG")"
+
+# A configured folder gets the day of this build before the steps are counted.
+mkdir -p "$work/build/generated"
+: >"$work/build/generated/BuildDate.cpp"
+run || fail "the build failed: $(cat "$work/out")"
+head -n 1 "$STANDIN_LOG" | grep -qx "cmake -DVELT_BUILD_DATE_FILE=$work/build/generated/BuildDate.cpp -P $root/cmake/BuildDate.cmake" ||
+  fail "the day is not written first: $(cat "$STANDIN_LOG")"
 
 # A bad job count builds nothing.
 for jobs in 0 abc -2 "2 3"; do
