@@ -100,16 +100,17 @@ bool CReservationWnd::AddReservation(std::time_t timeFrom, std::time_t timeTo, s
     return true;
 }
 
-bool CReservationWnd::Insert(std::unique_ptr<CReservation> reservation) {
+bool CReservationWnd::Insert(std::unique_ptr<CReservation> reservation, bool keepNumber) {
     std::lock_guard lock(m_lock);
-    reservation->m_nId = g_nNextReservationId++;
+    if (!keepNumber) reservation->m_nId = g_nNextReservationId++;
+    ++m_revision;
     auto it = m_list.begin();
     while (it != m_list.end() && (*it)->m_timeFrom <= reservation->m_timeFrom) ++it;
     m_list.insert(it, std::move(reservation));
     return true;
 }
 
-void CReservationWnd::RemoveReservation(std::int32_t nNumber) {
+bool CReservationWnd::RemoveReservation(std::int32_t nNumber) {
     std::list<std::unique_ptr<CReservation>> removed;
     {
         std::lock_guard lock(m_lock);
@@ -118,25 +119,35 @@ void CReservationWnd::RemoveReservation(std::int32_t nNumber) {
             if ((*it)->m_nId == nNumber) removed.splice(removed.end(), m_list, it);
             it = next;
         }
+        if (!removed.empty()) ++m_revision;
     }
-    if (!removed.empty()) SaveReservationsOrTell();
+    if (removed.empty()) return false;
+    SaveReservationsOrTell();
+    return true;
 }
 
-void CReservationWnd::SetReservationTime(std::int32_t nNumber, std::time_t timeFrom, std::time_t timeTo) {
+bool CReservationWnd::SetReservationTime(std::int32_t nNumber, std::time_t timeFrom, std::time_t timeTo) {
     {
         std::lock_guard lock(m_lock);
         const auto found = std::find_if(m_list.begin(), m_list.end(),
                                         [nNumber](const auto& reservation) { return reservation->m_nId == nNumber; });
-        if (found == m_list.end()) return;
+        if (found == m_list.end()) return false;
         (*found)->m_timeFrom = timeFrom;
         (*found)->m_timeTo = timeTo;
+        ++m_revision;
     }
     SaveReservationsOrTell();
+    return true;
 }
 
 int CReservationWnd::GetCount() const {
     std::lock_guard lock(m_lock);
     return static_cast<int>(m_list.size());
+}
+
+std::uint64_t CReservationWnd::GetRevision() const {
+    std::lock_guard lock(m_lock);
+    return m_revision;
 }
 
 std::int32_t CReservationWnd::CountPatents(const std::vector<CDownloadRequest>& requests) {
@@ -194,6 +205,7 @@ void CReservationWnd::CheckDue() {
             if ((*it)->m_timeFrom <= now) due.splice(due.end(), m_list, it);
             it = next;
         }
+        if (!due.empty()) ++m_revision;
     }
     if (due.empty()) return;
     for (auto& r : due) {
@@ -206,7 +218,7 @@ void CReservationWnd::CheckDue() {
                                           r->m_pRequests, login);
         // A queue that has stopped takes nothing: the reservation stays and is
         // saved with the others.
-        if (!queued) Insert(std::move(r));
+        if (!queued) Insert(std::move(r), true);
     }
     SaveReservationsOrTell();
 }
@@ -271,6 +283,7 @@ void CReservationWnd::RemoveAll() {
     std::list<std::unique_ptr<CReservation>> removed;
     std::lock_guard lock(m_lock);
     removed.swap(m_list);
+    ++m_revision;
 }
 
 }  // namespace velt::agent

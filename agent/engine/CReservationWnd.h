@@ -83,12 +83,18 @@ public:
                         const std::vector<std::string>& siteNames, const std::vector<std::string>& urlTemplates,
                         const std::vector<CDownloadRequest>& requests);
     // Removes every reservation with that number; writes the file when one
-    // went.
-    void RemoveReservation(std::int32_t nNumber);
+    // went. False when none has it (it has started meanwhile, or was
+    // removed).
+    bool RemoveReservation(std::int32_t nNumber);
     // Sets both times of the first reservation with that number (the list
-    // keeps its order) and writes the file.
-    void SetReservationTime(std::int32_t nNumber, std::time_t timeFrom, std::time_t timeTo);
+    // keeps its order) and writes the file. False, changing nothing, when
+    // none has it (it has started meanwhile, or was removed).
+    bool SetReservationTime(std::int32_t nNumber, std::time_t timeFrom, std::time_t timeTo);
     int GetCount() const;
+    // A count that grows with every change of the list (a reservation made,
+    // removed, re-timed, started or read), so that a window showing the list
+    // can tell that it is no longer the list.
+    std::uint64_t GetRevision() const;
     // The reservation at a position (from 0): its number, start time, summary
     // ("주제어 "..."에서 n건") and detail (time, summary, one block per site);
     // false when there is none.
@@ -123,7 +129,9 @@ public:
     static std::string FormatTimeText(std::time_t time);
 
 private:
-    bool Insert(std::unique_ptr<CReservation> reservation);
+    // Inserts by start time under a new number, or under its own number
+    // (a due reservation the job manager did not take stays what it was).
+    bool Insert(std::unique_ptr<CReservation> reservation, bool keepNumber = false);
     // SaveReservations, and a failure shown with its reason.
     void SaveReservationsOrTell() const;
 
@@ -131,6 +139,7 @@ private:
     // Held across a whole write (taken before m_lock, never inside it).
     mutable std::mutex m_saveLock;
     std::list<std::unique_ptr<CReservation>> m_list;
+    std::uint64_t m_revision = 0;  // under m_lock
     std::filesystem::path m_folder;
     CJobMangerWnd* m_pJobManager = nullptr;
     std::unique_ptr<QTimer> m_timer;

@@ -125,6 +125,15 @@ int CSearchEngine::MakeSearchUrl(const std::string& site, const std::string& typ
     return 1;
 }
 
+int CSearchEngine::SearchUrl(const std::string& site, const std::string& url, net::Session* session, int& total,
+                             Texts& numbers, Texts& titles, Texts& links) {
+    // A plug-in that answers success without an address: there is nothing
+    // to fetch, and the search is no failed fetch of a page. A site not in
+    // the list has no hits, as a field search of one has.
+    if (url.empty()) return FindSite(site) ? kNoSearchUrl : 0;
+    return SearchResult(site, FetchUrl(url, session, SiteCodePage(site)), total, numbers, titles, links);
+}
+
 int CSearchEngine::SearchResult(const std::string& site, const std::string& pageText, int& total, Texts& numbers,
                                 Texts& titles, Texts& links) {
     if (pageText.empty()) return 0;
@@ -152,7 +161,7 @@ int CSearchEngine::SearchQuick(const std::string& site, const std::string& query
         values[VELT_VAR_QUERY] = query;
         MakeSearchUrl(site, "SPECIAL", values, url);
     }
-    return SearchResult(site, FetchUrl(url, session, SiteCodePage(site)), total, numbers, titles, links);
+    return SearchUrl(site, url, session, total, numbers, titles, links);
 }
 
 int CSearchEngine::SearchAdvanced(const std::string& site, const Texts& fields, int page, int& total, Texts& numbers,
@@ -166,7 +175,7 @@ int CSearchEngine::SearchAdvanced(const std::string& site, const Texts& fields, 
     } else {
         MakeSearchUrl(site, "SPECIAL", values, url);
     }
-    return SearchResult(site, FetchUrl(url, session, SiteCodePage(site)), total, numbers, titles, links);
+    return SearchUrl(site, url, session, total, numbers, titles, links);
 }
 
 int CSearchEngine::SearchNumber(const std::string& type, const std::string& site, const std::string& query, int page,
@@ -176,7 +185,7 @@ int CSearchEngine::SearchNumber(const std::string& type, const std::string& site
     values[VELT_VAR_PAGE] = std::to_string(page);
     std::string url;
     MakeSearchUrl(site, session == nullptr ? type : std::string("SPECIAL"), values, url);
-    return SearchResult(site, FetchUrl(url, session, SiteCodePage(site)), total, numbers, titles, links);
+    return SearchUrl(site, url, session, total, numbers, titles, links);
 }
 
 int CSearchEngine::FetchResultList(const std::string& site, std::string page, int& total, Texts& numbers, Texts& titles,

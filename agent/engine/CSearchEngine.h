@@ -48,6 +48,8 @@ public:
     static constexpr int kCanceled = -1;  // cancelled, or an "IPDL" result that does not fit one page
     static constexpr int kFailed = -2;    // the fetch failed ("error")
     static constexpr int kTimedOut = -3;  // the fetch timed out ("timeout")
+    // The site's plug-in wrote no search address: nothing was fetched.
+    static constexpr int kNoSearchUrl = -4;
 
     // Buffer sizes of the plug-in calls, in bytes with the terminator.
     static constexpr int kSearchUrlSize = 10240;
@@ -94,8 +96,10 @@ public:
 
     // Result list of a general search (page from 1): the number of hits
     // written into numbers and titles (and links when given), or kCanceled,
-    // kFailed, kTimedOut. With a session (the caller's own, logged in) the
-    // address is made by the SPECIAL rule and fetched directly.
+    // kFailed, kTimedOut, or kNoSearchUrl when the plug-in made no address
+    // (an empty address is never fetched). With a session (the caller's own,
+    // logged in) the address is made by the SPECIAL rule and fetched
+    // directly.
     int SearchQuick(const std::string& site, const std::string& query, int page, int& total, Texts& numbers,
                     Texts& titles, Texts& links, net::Session* session = nullptr);
     // The same for a field search: the 12 field texts (four triples of
@@ -205,6 +209,10 @@ private:
                           std::string_view record, CPatentFields& fields);
     int SearchResult(const std::string& site, const std::string& pageText, int& total, Texts& numbers, Texts& titles,
                      Texts& links);
+    // Fetches the search address and cuts its page (SearchResult); an empty
+    // address fetches nothing.
+    int SearchUrl(const std::string& site, const std::string& url, net::Session* session, int& total, Texts& numbers,
+                  Texts& titles, Texts& links);
 
     std::unique_ptr<CMultiLangConv> m_pConv;
     std::unique_ptr<CHttpFetchWnd> m_pListFetch;

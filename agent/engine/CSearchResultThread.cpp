@@ -42,6 +42,8 @@ int CSearchResultThread::OutcomeOf(int nResult) {
             return 2;
         case -3:
             return 3;
+        case CSearchEngine::kNoSearchUrl:
+            return 4;
         default:
             return 0;
     }

@@ -39,7 +39,7 @@ public:
     void Start();
 
     // The outcome reported for a search result: 1 for -1, 2 for -2, 3 for -3,
-    // 0 for anything else.
+    // 4 for -4 (CSearchEngine::kNoSearchUrl), 0 for anything else.
     static int OutcomeOf(int nResult);
 
 private:

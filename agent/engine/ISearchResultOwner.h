@@ -42,9 +42,10 @@ public:
     virtual SearchResultData& GetSearchData() = 0;
 
     // ID_SEARCH_RESULT: the search has ended with `nOutcome` 1 cancelled, 2
-    // failed, 3 timed out, or 0 otherwise (hits, none, or a site without a
-    // field search); its results are in GetSearchData(). The search's thread
-    // waits until this returns. The owner may destroy the thread object here.
+    // failed, 3 timed out, 4 no search address (the site's plug-in made
+    // none, nothing was fetched), or 0 otherwise (hits, none, or a site
+    // without a field search); its results are in GetSearchData(). The
+    // search's thread waits until this returns. The owner may destroy the thread object here.
     virtual void OnSearchResult(int nOutcome) = 0;
 
 protected:

@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 
 namespace velt::agent::ui {
 
@@ -110,6 +111,11 @@ void CReservationDlg::Build() {
         velt::forms::runUserHandler([&] { OnDoubleClick(m_list->indexOfTopLevelItem(item)); });
     });
     // The list's hover reports are answered and change nothing.
+
+    auto* check = new QTimer(this);
+    check->setInterval(kListCheckMs);
+    connect(check, &QTimer::timeout, this, [this] { OnListCheck(); });
+    check->start();
 }
 
 void CReservationDlg::OnInitDialog() {
@@ -138,6 +144,12 @@ std::int32_t CReservationDlg::CountPatents() const {
 }
 
 void CReservationDlg::FillList() {
+    FillList({});
+}
+
+void CReservationDlg::FillList(const std::set<std::int32_t>& selected) {
+    // Taken first: a change while the rows are read is seen at the next check.
+    m_nShownRevision = m_reservations.GetRevision();
     m_list->clear();
     m_astrDetail.clear();
     const int count = m_reservations.GetCount();
@@ -152,9 +164,19 @@ void CReservationDlg::FillList() {
         item->setText(1, Qs(CReservationWnd::FormatTimeText(time)));
         item->setText(2, Qs(summary));
         m_list->addTopLevelItem(item);
+        item->setSelected(selected.count(number) > 0);
         m_astrDetail.push_back(std::move(detail));
     }
     OnItemChanged();
+}
+
+void CReservationDlg::OnListCheck() {
+    if (m_reservations.GetRevision() == m_nShownRevision) return;
+    // The user's selection stays on the rows that are still there.
+    std::set<std::int32_t> selected;
+    for (const QTreeWidgetItem* item : m_list->selectedItems())
+        selected.insert(static_cast<std::int32_t>(item->text(0).toLongLong()));
+    FillList(selected);
 }
 
 void CReservationDlg::SetChosenTime(std::time_t time) {
@@ -201,8 +223,10 @@ void CReservationDlg::OnDelete() {
         if (item->isSelected()) numbers.push_back(static_cast<std::int32_t>(item->text(0).toLongLong()));
     }
     if (numbers.empty()) return;
-    for (std::int32_t number : numbers) m_reservations.RemoveReservation(number);
+    bool started = false;
+    for (std::int32_t number : numbers) started |= !m_reservations.RemoveReservation(number);
     FillList();
+    if (started) velt::forms::MsgBox(kAlreadyStartedText, velt::forms::vbExclamation, LoadResString(192));
 }
 
 void CReservationDlg::OnModify() {
@@ -216,8 +240,9 @@ void CReservationDlg::OnModify() {
         ShowTimeRefused();
         return;
     }
-    m_reservations.SetReservationTime(number, chosen, chosen);
+    const bool retimed = m_reservations.SetReservationTime(number, chosen, chosen);
     FillList();
+    if (!retimed) velt::forms::MsgBox(kAlreadyStartedText, velt::forms::vbExclamation, LoadResString(192));
 }
 
 void CReservationDlg::OnDoubleClick(int nRow) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ class CHoverListCtrl;
 
 class CReservationDlg : public QDialog {
 public:
+    // Said when "수정" or "삭제" reaches a reservation that has started
+    // meanwhile (it is a download job now).
+    static constexpr const char* kAlreadyStartedText =
+        "선택한 예약은 이미 시작되어 내려받기 작업이 되었습니다.\n"
+        "작업은 \"작업 현황 보기\"에서 보거나 취소할 수 있습니다.";
+    // How often the list is compared with the reservations.
+    static constexpr int kListCheckMs = 1000;
+
     static constexpr int IDC_HEADER = 1094;
     static constexpr int IDC_CALENDAR = 1087;
     static constexpr int IDC_TIME = 1089;
@@ -45,8 +54,14 @@ public:
     bool IsNewMode() const { return m_bNewMode; }
 
     // Refills the list from the reservations: per row the reservation's
-    // number (hidden), its time (string 201) and its summary.
+    // number (hidden), its time (string 201) and its summary; no row is
+    // selected.
     void FillList();
+    // The list follows the reservations: refilled when they changed since
+    // it was filled (one started, another window made or removed one), the
+    // selected rows that are still there staying selected. Run every
+    // kListCheckMs while the dialog is open.
+    void OnListCheck();
     // The calendar's day with the picker's time, when it lies after now.
     bool GetChosenTime(std::time_t& time) const;
     // The patents the prepared download is to bring.
@@ -55,9 +70,11 @@ public:
     // "예약": a time in the past is refused with 206; in new mode the one
     // reservation is made and the dialog goes to list mode.
     void OnReserve();
-    // "삭제": every selected row's reservation goes.
+    // "삭제": every selected row's reservation goes; one that has started
+    // meanwhile is said (kAlreadyStartedText).
     void OnDelete();
-    // "수정": the first selected row's reservation gets the chosen time.
+    // "수정": the first selected row's reservation gets the chosen time; one
+    // that has started meanwhile is said (kAlreadyStartedText).
     void OnModify();
     // A double-click on a row shows its detail.
     void OnDoubleClick(int nRow);
@@ -86,6 +103,8 @@ protected:
 
 private:
     void Build();
+    // FillList with the rows of these reservation numbers selected.
+    void FillList(const std::set<std::int32_t>& selected);
     void OnInitDialog();
     void ShowTimeRefused();
 
@@ -97,6 +116,7 @@ private:
     std::vector<std::string> m_urlTemplates;
     std::vector<CDownloadRequest> m_requests;
     bool m_bClosing = false;
+    std::uint64_t m_nShownRevision = 0;
 };
 
 }  // namespace velt::agent::ui

@@ -379,10 +379,15 @@ void CSearchResultListView::OnSearchResult(int nOutcome) {
         if (m_nCurrentRow >= 0 && m_nCurrentRow < static_cast<int>(m_hitLists.size()))
             m_hitLists[static_cast<std::size_t>(m_nCurrentRow)]->m_nPage = m_nCurrentPage;
     };
-    if (nOutcome == 2 || nOutcome == 3) {
+    if (nOutcome == 2 || nOutcome == 3 || nOutcome == 4) {
         m_thread.reset();
         if (nOutcome == 2 && cancelled) {
             stepBack();
+        } else if (nOutcome == 4) {
+            // Nothing was sent, and the site's page cannot be opened either:
+            // no address to open.
+            if (m_progress) m_progress->Close();
+            ShowNoSearchUrl();
         } else {
             if (m_progress) m_progress->Close();
             const bool error = nOutcome == 2;
@@ -672,7 +677,15 @@ std::string CSearchResultListView::MakeCurrentSearchUrl() const {
 
 void CSearchResultListView::OpenCurrentSearchPage() {
     const std::string url = MakeCurrentSearchUrl();
-    if (!url.empty()) OpenInExternalBrowser(url);
+    if (url.empty()) {
+        ShowNoSearchUrl();
+        return;
+    }
+    OpenInExternalBrowser(url);
+}
+
+void CSearchResultListView::ShowNoSearchUrl() {
+    forms::MsgBox(NoSearchUrlText(m_strCurrentSite), forms::vbOKOnly | forms::vbExclamation, LoadResString(238));
 }
 
 void CSearchResultListView::OpenPatentBrowser(const std::string& url, const std::string& site) {

@@ -82,7 +82,11 @@ public:
     bool SaveManner(int row);
     std::string MakeDetailTemplate(const std::string& link) const;
     std::string MakeCurrentSearchUrl() const;
+    // Opens the current search's address in the desktop's browser; says so
+    // when the site's plug-in makes no address.
     void OpenCurrentSearchPage();
+    // The box saying that the current site's plug-in made no search address.
+    void ShowNoSearchUrl();
     // Opens a hit of `site` at `url` in the patent browser.
     void OpenPatentBrowser(const std::string& url, const std::string& site);
 

@@ -63,20 +63,44 @@ std::vector<std::filesystem::path> PluginFolders() {
     return sites ? sites->GetPluginFolders() : DefaultPluginFolders();
 }
 
-// Where a site's three files and its plug-in `pluginFile` go.
-std::string SiteFilesText(const std::string& pluginFile) {
-    std::string configFolder = "$VELT_HOME";
-    std::string pluginFolder;
+// The folder that takes the site files: that of the site list in use.
+std::string ConfigFolderText() {
     const CSearchSiteList* sites = AgentSiteList();
     try {
-        configFolder = (sites ? sites->GetConfigFolder() : velt::workingFolder()).lexically_normal().string();
+        return (sites ? sites->GetConfigFolder() : velt::workingFolder()).lexically_normal().string();
     } catch (const std::exception&) {
-        // No working folder: its variable is named instead.
+        return "$VELT_HOME";  // no working folder: its variable is named instead
     }
+}
+
+// The folder that takes a plug-in: the first plug-in folder, the agent's own.
+std::string PluginFolderText() {
     const std::vector<std::filesystem::path> pluginFolders = PluginFolders();
-    if (!pluginFolders.empty()) pluginFolder = pluginFolders.front().lexically_normal().string();
-    return "사이트의 설정은 이 폴더의 search_url.cfg, patent_list.cfg, detail_patent.cfg에 적고\n    " + configFolder +
-           "\n그 플러그인 파일(" + pluginFile + ")은 이 폴더에 두십시오.\n    " + pluginFolder + "\n";
+    return pluginFolders.empty() ? std::string() : pluginFolders.front().lexically_normal().string();
+}
+
+// A folder or file on a line of its own, set in under the words about it:
+// a path is never broken inside its name by the words around it.
+std::string Indented(const std::string& path) {
+    return "      " + path;
+}
+std::string PathLine(const std::string& path) {
+    return Indented(path) + "\n";
+}
+
+// What to do, step by step, for a site (`what`: "사이트를" or a site's name
+// with its particle) with its plug-in file `pluginFile`; `homePage`: its
+// search_url.cfg entry needs a HOME_PAGE_URL. Each line is short, so that
+// none breaks.
+std::string SiteSetupSteps(const std::string& what, const std::string& pluginFile, bool homePage) {
+    return "1. " + what + " 이 폴더의 세 설정 파일에 적으십시오.\n" + PathLine(ConfigFolderText()) +
+           (homePage ? "   search_url.cfg: 검색 주소와 첫 페이지(HOME_PAGE_URL)\n" : "   search_url.cfg: 검색 주소\n") +
+           "   patent_list.cfg: 결과 목록\n"
+           "   detail_patent.cfg: 상세 페이지\n"
+           "   적는 법은 각 파일의 첫머리에 있습니다.\n"
+           "2. 플러그인 파일 " + pluginFile + "를 이 폴더에 두십시오.\n" + PathLine(PluginFolderText()) +
+           "3. Orbinal을 끝냈다가(파일 → 종료) 다시 시작하십시오.\n"
+           "   검색 에이전트는 시작할 때 사이트를 읽습니다.";
 }
 
 }  // namespace
@@ -87,16 +111,19 @@ std::string PluginProblemText(const CSearchSite& site) {
     if (!IsPluginName(site.GetDbId())) return head + "이 이름으로는 플러그인 파일을 찾을 수 없습니다.";
     const std::string file = site.GetPluginFile().lexically_normal().string();
     if (file.empty()) {
-        std::string folders;
-        for (const std::filesystem::path& folder : PluginFolders())
-            folders += (folders.empty() ? "" : ", ") + folder.lexically_normal().string();
-        return head + "플러그인 파일 " + PluginFileName(site.GetDbId()) + "를 찾지 못했습니다. 찾아본 폴더: " +
-               folders;
+        std::string text = head + "플러그인 파일 " + PluginFileName(site.GetDbId()) + "를 찾지 못했습니다. 찾아본 폴더:";
+        for (const std::filesystem::path& folder : PluginFolders()) text += "\n" + Indented(folder.lexically_normal().string());
+        return text;
     }
-    if (!site.IsPluginLoaded())
-        return head + "플러그인 파일 " + file + "를 불러오지 못했습니다." +
-               (site.GetPluginError().empty() ? "" : " (" + site.GetPluginError() + ")");
-    if (!site.IsPluginLayoutMatching()) return head + "플러그인 파일 " + file + "는 이 에이전트와 판이 다릅니다.";
+    if (!site.IsPluginLoaded()) {
+        // The loader names the file first: it stands on its own line already.
+        std::string reason = site.GetPluginError();
+        const std::string named = site.GetPluginFile().string() + ": ";
+        if (reason.rfind(named, 0) == 0) reason.erase(0, named.size());
+        return head + "플러그인 파일을 불러오지 못했습니다." + (reason.empty() ? "" : " (" + reason + ")") + "\n" +
+               Indented(file);
+    }
+    if (!site.IsPluginLayoutMatching()) return head + "플러그인 파일이 이 에이전트와 판이 다릅니다.\n" + Indented(file);
     std::string missing;
     const auto add = [&missing](bool present, const char* name) {
         if (!present) missing += (missing.empty() ? "" : ", ") + std::string(name);
@@ -105,7 +132,19 @@ std::string PluginProblemText(const CSearchSite& site) {
     add(site.GetParsePatentList() != nullptr, VELT_ENTRY_PARSE_PATENT_LIST);
     add(site.GetParsePatentLinks() != nullptr, VELT_ENTRY_PARSE_PATENT_LINKS);
     add(site.GetParseDetailPatent() != nullptr, VELT_ENTRY_PARSE_DETAIL_PATENT);
-    return head + "플러그인 파일 " + file + "에 검색에 필요한 함수가 없습니다: " + missing;
+    return head + "플러그인 파일에 검색에 필요한 함수가 없습니다: " + missing + "\n" + Indented(file);
+}
+
+std::string NoSearchUrlText(const std::string& siteName) {
+    const CSearchSiteList* sites = AgentSiteList();
+    const CSearchSite* site = sites ? sites->FindSite(siteName) : nullptr;
+    std::string file = site ? site->GetPluginFile().lexically_normal().string() : std::string();
+    if (file.empty()) file = PluginFileName(siteName);
+    return "사이트 " + siteName + ": 플러그인이 검색 주소를 만들지 않았습니다.\n" + PathLine(file) +
+           "주소가 없어 이 사이트는 검색할 수 없고,\n"
+           "결과 페이지도 열 수 없습니다.\n"
+           "search_url.cfg에 적은 이 사이트의 항목과\n"
+           "플러그인을 확인하십시오.";
 }
 
 std::string NoSiteText() {
@@ -120,9 +159,7 @@ std::string NoSiteText() {
             if (const std::string problem = PluginProblemText(*site); !problem.empty()) text += problem + "\n";
         }
     }
-    text += SiteFilesText("lib사이트이름.so");
-    text += std::string("방법은 README의 \"") + kNoSiteReadmeSection + "\"에 있습니다.";
-    return text;
+    return text + "\n사이트를 추가하려면:\n" + SiteSetupSteps("사이트를", "lib사이트이름.so", false);
 }
 
 std::string PaidSiteMissingText() {
@@ -131,9 +168,7 @@ std::string PaidSiteMissingText() {
     if (site && !site->GetRuleQuick().Values().m_strHomePageUrl.empty()) return {};
     std::string text = std::string("유료 사이트(") + kPaidSiteName + ")가 설정되어 있지 않습니다.\n";
     if (site) text += std::string("search_url.cfg의 ") + kPaidSiteName + " 항목에 HOME_PAGE_URL이 없습니다.\n";
-    text += SiteFilesText(PluginFileName(kPaidSiteName));
-    text += std::string("방법은 README의 \"") + kNoSiteReadmeSection + "\"에 있습니다.";
-    return text;
+    return text + "\n설정하려면:\n" + SiteSetupSteps(std::string(kPaidSiteName) + "을", PluginFileName(kPaidSiteName), true);
 }
 
 std::string NoPatentNumberWarning(const std::vector<std::string>& sites) {

@@ -68,23 +68,29 @@ std::string MissingResultsText();
 
 // The search window's lines when no page lists a site (no site of the site
 // files has a plug-in that serves a search): each site the files describe
-// for searching whose plug-in is missing or unfit (PluginProblemText), the
-// folder whose site files take a site and the folder its plug-in goes into
-// (those of the site list in use), and the README's section that tells how.
+// for searching whose plug-in is missing or unfit (PluginProblemText), then
+// what to do, in steps: the folder whose site files take a site and what
+// each file holds, the folder its plug-in goes into (those of the site list
+// in use), and the restart that reads them. Every folder stands on a line
+// of its own.
 std::string NoSiteText();
-// The README's section on adding a patent site.
-inline constexpr const char* kNoSiteReadmeSection = "From a patent site on the internet";
 
 // Why a site has no working plug-in: the file not found (with the folders
 // looked in), not loaded (with the loader's reason), of another layout, or
-// lacking entry points (named). Empty for a usable site.
+// lacking entry points (named); the file or each folder on a line of its
+// own. Empty for a usable site.
 std::string PluginProblemText(const CSearchSite& site);
+
+// Why a site's search sent nothing: its plug-in (named by its file) made no
+// search address, so the site can neither be searched nor its result page
+// opened.
+std::string NoSearchUrlText(const std::string& site);
 
 // The paid site, searched in the paid-site browser only.
 inline constexpr const char* kPaidSiteName = "DELPHION";
 // The message for "유료 사이트 검색" when the site files hold no paid site
-// with a home page: what is missing, where its files and its plug-in go.
-// Empty when the paid site is set up.
+// with a home page: what is missing, and what to do in steps as in
+// NoSiteText. Empty when the paid site is set up.
 std::string PaidSiteMissingText();
 
 // The search window's line while a ticked site of the page in view has a

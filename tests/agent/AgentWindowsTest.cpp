@@ -5,6 +5,7 @@
 
 #include "agent/engine/AgentClock.h"
 #include "agent/engine/AgentSettings.h"
+#include "agent/engine/AgentSiteList.h"
 #include "agent/engine/AgentStrings.h"
 #include "agent/engine/AgentText.h"
 #include "agent/engine/CPatentDBAdapter.h"
@@ -21,8 +22,12 @@
 #include "agent/ui/NoBrowserDialog.h"
 #include "agent/ui/SearchPages.h"
 #include "platform/forms/ModalDialog.h"
+#include "platform/forms/MsgBox.h"
 #include "tests/agent/DownloadFixture.h"
 #include "tests/support/FormPicture.h"
+#include "tests/support/ProgramFileTime.h"
+#include "tests/support/TextLines.h"
+#include "tests/platform/forms/BoxAnswerer.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -134,6 +139,22 @@ TEST(AgentSettings, TheImportFolderFallsBackToTheWorkingFolderAndIsKept) {
 
 // ---------------------------------------------------------------- about box
 
+// The day of the build, not the program file's time (a copy or an
+// installation gives the file the day it was made there).
+TEST(AgentAbout, TheDateIsTheBuildsNotTheProgramFilesTime) {
+    velt::testsupport::TestHome home;
+    const std::string copiedOn = "2001-02-03";
+    velt::testsupport::ProgramFileTime copied(
+        QDate::fromString(QString::fromStdString(copiedOn), Qt::ISODate).startOfDay().toSecsSinceEpoch());
+    const std::string built = CAboutDlg::BuildDate().toStdString();
+    const QDate day = QDate::fromString(QString::fromStdString(built), QStringLiteral("yyyy-MM-dd"));
+    ASSERT_TRUE(day.isValid()) << built;
+    EXPECT_NE(built, copiedOn);
+    EXPECT_LE(day, QDate::currentDate());
+    CAboutDlg about;
+    EXPECT_EQ(Text(about.m_staticDate), "업데이트 일자 : " + built);
+}
+
 TEST(AgentAbout, VersionAndDateComeFromTheVeltKeyElseFromThisBuild) {
     velt::testsupport::TestHome home;
     ASSERT_FALSE(CAboutDlg::BuildVersion().isEmpty());
@@ -208,6 +229,40 @@ TEST(ExternalBrowser, TheBoxCopiesTheAddressAndItsTextsShowWhole) {
 }
 
 // ---------------------------------------------------------------- download-error dialog
+
+// The agent's boxes that tell what to do as they are shown on the screen:
+// no line breaks, so that no folder is broken inside its name and no word
+// stands alone on a line (a folder wider than the whole box aside).
+TEST(AgentBoxes, TheLinesOfTheSetUpAndStartedBoxesBreakNowhere) {
+    velt::testsupport::TestHome home;
+    SetAgentSiteList(nullptr);
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"the paid site missing", PaidSiteMissingText()},
+        {"a plug-in without a search address", NoSearchUrlText("NOLK")},
+        {"a reservation started meanwhile", CReservationDlg::kAlreadyStartedText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.text.empty());
+        std::vector<std::string> broken{"not shown"};
+        int width = 0;
+        velt::forms::test::BoxAnswerer answerer([&](QMessageBox* box) {
+            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (label) {
+                width = label->contentsRect().width();
+                broken = velt::testsupport::brokenLines(label->text(), label->font(), width);
+                velt::testsupport::savePicture(box->grab().toImage(), c.name);
+            }
+            box->buttons().front()->click();
+        });
+        velt::forms::MsgBox(c.text, velt::forms::vbExclamation);
+        EXPECT_EQ(broken, std::vector<std::string>{}) << "at " << width << " px";
+    }
+}
 
 TEST(DownloadErrorDialog, TheMessageAndTextsAreTheAgentsOwn) {
     CDownloadErrorDlg dialog("레이저 프린터", 25, 3);
@@ -360,6 +415,60 @@ TEST_F(ReservationDialogTest, ListModeDeletesEverySelectedRowAndRetimesOnlyIntoT
     dialog.m_btnDelete->click();
     EXPECT_EQ(m_reservations.GetCount(), 0);
     EXPECT_FALSE(dialog.m_btnDelete->isEnabled()) << "the list is empty";
+}
+
+// The list left open while reservations start follows them: a started one
+// leaves it at the next check, the selection staying on the rows still
+// there. "수정" or "삭제" on a row whose reservation started before the list
+// looked says so, and changes and schedules nothing; each reservation runs
+// once.
+TEST_F(ReservationDialogTest, TheListFollowsStartedReservationsAndSaysWhenOneHasStarted) {
+    std::time_t now = LocalTime(2026, 12, 14, 9, 30);
+    SetAgentClock([&now] { return now; });
+    struct Restore {
+        ~Restore() { SetAgentClock([] { return LocalTime(2026, 12, 14, 9, 30); }); }
+    } restore;
+    Reserve(LocalTime(2026, 12, 14, 9, 31));
+    Reserve(LocalTime(2026, 12, 14, 12, 0));
+    Reserve(LocalTime(2026, 12, 14, 13, 0));
+    CReservationDlg dialog(m_reservations);
+    ASSERT_EQ(Column(dialog, 1), (Strings{"12월14일9시31분", "12월14일12시0분", "12월14일13시0분"}));
+    dialog.m_list->topLevelItem(2)->setSelected(true);
+
+    now = LocalTime(2026, 12, 14, 9, 31);
+    m_reservations.CheckDue();
+    ASSERT_TRUE(PumpUntil([&] { return dialog.m_list->topLevelItemCount() == 2; })) << "the list's own check";
+    EXPECT_EQ(Column(dialog, 1), (Strings{"12월14일12시0분", "12월14일13시0분"}));
+    EXPECT_FALSE(dialog.m_list->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(dialog.m_list->topLevelItem(1)->isSelected()) << "the selection stays on its reservation";
+    EXPECT_TRUE(m_script.messages().empty());
+
+    // The 12:00 reservation starts; "수정" on it comes before the list looks.
+    dialog.m_list->clearSelection();
+    dialog.m_list->topLevelItem(0)->setSelected(true);
+    now = LocalTime(2026, 12, 14, 12, 0);
+    m_reservations.CheckDue();
+    dialog.SetChosenTime(LocalTime(2026, 12, 15, 8, 0));
+    dialog.OnModify();
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt, CReservationDlg::kAlreadyStartedText);
+    EXPECT_EQ(m_script.messages()[0].prompt,
+              "선택한 예약은 이미 시작되어 내려받기 작업이 되었습니다.\n"
+              "작업은 \"작업 현황 보기\"에서 보거나 취소할 수 있습니다.");
+    EXPECT_EQ(Column(dialog, 1), Strings{"12월14일13시0분"}) << "the other one keeps its time";
+    EXPECT_EQ(m_reservations.GetCount(), 1);
+
+    // The same for "삭제".
+    dialog.m_list->topLevelItem(0)->setSelected(true);
+    now = LocalTime(2026, 12, 14, 13, 0);
+    m_reservations.CheckDue();
+    dialog.OnDelete();
+    ASSERT_EQ(m_script.messages().size(), 2u);
+    EXPECT_EQ(m_script.messages()[1].prompt, CReservationDlg::kAlreadyStartedText);
+    EXPECT_EQ(dialog.m_list->topLevelItemCount(), 0);
+
+    ASSERT_TRUE(PumpUntil([&] { return m_state.DoneCount() == 3; })) << "each started once";
+    EXPECT_EQ(m_reservations.GetCount(), 0);
 }
 
 TEST_F(ReservationDialogTest, DeleteIsDisabledOnAnEmptyList) {
@@ -808,10 +917,18 @@ TEST_F(MainFrameTest, APaidSearchWithoutThePaidSiteSaysWhereItGoes) {
     const auto messages = m_script.messages();
     ASSERT_EQ(messages.size(), 1u);
     const std::string& text = messages[0].prompt;
-    EXPECT_EQ(text.rfind("유료 사이트(DELPHION)가 설정되어 있지 않습니다.\n", 0), 0u) << text;
-    EXPECT_NE(text.find("search_url.cfg, patent_list.cfg, detail_patent.cfg"), std::string::npos) << text;
-    EXPECT_NE(text.find("    " + m_home.home().lexically_normal().string() + "\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("플러그인 파일(libDELPHION.so)"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("유료 사이트(DELPHION)가 설정되어 있지 않습니다.\n\n설정하려면:\n"
+                         "1. DELPHION을 이 폴더의 세 설정 파일에 적으십시오.\n      " +
+                             m_home.home().lexically_normal().string() +
+                             "\n   search_url.cfg: 검색 주소와 첫 페이지(HOME_PAGE_URL)\n"
+                             "   patent_list.cfg: 결과 목록\n   detail_patent.cfg: 상세 페이지\n"
+                             "   적는 법은 각 파일의 첫머리에 있습니다.\n"
+                             "2. 플러그인 파일 libDELPHION.so를 이 폴더에 두십시오.\n      ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\n3. Orbinal을 끝냈다가(파일 → 종료) 다시 시작하십시오.\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("README"), std::string::npos) << "what to do is in the box itself";
     EXPECT_EQ(m_frame.m_pPaidSiteBrowser, nullptr);
 }
 

@@ -61,7 +61,8 @@ const LinkShape* FindShape(const std::string& site) {
 
 // Besides the download sites: EMPTY (no hits), T35 (35 hits), MAX2 (35 hits,
 // two pages at most), BIG (1,234 hits) and BROKEN (a server error), served
-// by a second server, and the sites of kLinkShapes (3 hits, each linked).
+// by a second server, the sites of kLinkShapes (3 hits, each linked), and
+// NOURL, whose plug-in makes no search address.
 class ResultListTest : public DownloadFixture {
 protected:
     ResultListTest()
@@ -94,6 +95,12 @@ protected:
                        "%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]&Title|[명칭]$[/]%\n";
             m_folder.AddPlugin(shape.site, SEARCH_PLUGIN);
         }
+        // NOURL's plug-in makes no search address (its rule has no template).
+        urls += "#\nDB_ID:NOURL\nHOME_PAGE_URL:" + host + "NOURL\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:\n"
+                "VAR_LIST:PAGE:page;QUERY:q;\nPATENT_NUM_PRE:pn=\nPATENT_NUM_POST:&\n";
+        lists += "#\nDB_ID:NOURL;LIST_TYPE:TABLE;REMOVE_TAG:NO;NUM_PER_PAGE:10;\n";
+        details += "#\nDB_ID:NOURL%DESCRIPTION:NOURL%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]%\n";
+        m_folder.AddPlugin("NOURL", SEARCH_PLUGIN);
         // T35 has a number search too.
         urls += "#\nDB_ID:T35\nSEARCH_TYPE:NUMBER\nURL_TEMPLATE:" + host +
                 "T35/number\nVAR_LIST:PAGE:page;QUERY:q;\nPATENT_NUM_PRE:pn=\nPATENT_NUM_POST:&\n";
@@ -365,6 +372,32 @@ TEST_F(ResultListTest, TheRangeLabelIsThatOfTheSiteInViewAndAFailedSearchLeavesN
     EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), "");
     EXPECT_EQ(m_view.m_siteLabel->text().toStdString(), "DB : ");
     EXPECT_FALSE(m_view.m_next->isEnabled()) << "no next page of the search before";
+}
+
+// A site whose plug-in makes no search address (and answers success): no
+// request goes out, and the box says so, naming the plug-in's file, with
+// nothing to open, as there is no address; a double click on the site's row,
+// which opens its result page otherwise, says the same.
+TEST_F(ResultListTest, APluginThatMakesNoAddressIsNamedAndNothingIsSentOrOffered) {
+    const std::size_t before = m_pages.requests().size();
+    Search({"T35", "NOURL"}, {"q", "q"});
+    EXPECT_EQ(m_pages.requests().size(), before + 1) << "T35's first page only";
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    const velt::forms::testing::ShownMessage box = m_script.messages()[0];
+    EXPECT_EQ(box.buttonSet(), velt::forms::vbOKOnly) << "nothing to say yes to";
+    EXPECT_EQ(box.icon(), velt::forms::vbExclamation);
+    const std::string plugin = (m_folder.PluginFolder() / "libNOURL.so").lexically_normal().string();
+    EXPECT_EQ(box.prompt, "사이트 NOURL: 플러그인이 검색 주소를 만들지 않았습니다.\n      " + plugin +
+                              "\n주소가 없어 이 사이트는 검색할 수 없고,\n결과 페이지도 열 수 없습니다.\n"
+                              "search_url.cfg에 적은 이 사이트의 항목과\n플러그인을 확인하십시오.");
+    EXPECT_EQ(box.prompt, NoSearchUrlText("NOURL"));
+    EXPECT_TRUE(m_opened.empty());
+
+    m_script.clearRecords();
+    emit m_view.m_siteList->itemDoubleClicked(m_view.m_siteList->topLevelItem(1), 0);
+    ASSERT_EQ(Prompts(), (Strings{NoSearchUrlText("NOURL")}));
+    EXPECT_TRUE(m_opened.empty());
+    EXPECT_EQ(m_pages.requests().size(), before + 1);
 }
 
 // "예" to open the site's result page when no desktop browser starts: a box

@@ -15,6 +15,7 @@
 #include "tests/agent/SiteFolder.h"
 #include "tests/support/AnalysisDatabase.h"
 #include "tests/support/FormPicture.h"
+#include "tests/support/TextLines.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -468,8 +469,9 @@ TEST_F(SearchPagesTest, SearchWindowShowsItsViewsKeepsThePageAndOnlyHidesOnClose
 }
 
 // Without a usable site the window says over the empty site list of each
-// page which folder takes the site's settings and which its plug-in, and
-// where the README tells how; "검색" is disabled on every page meanwhile.
+// page, in steps, which folder takes the site's settings and which its
+// plug-in, each folder on a line of its own and no line broken; "검색" is
+// disabled on every page meanwhile.
 // With a site there is no such text and "검색" works. Sites that exist
 // without a plug-in (the shipped files: NOLK serves saved files only) count
 // as none.
@@ -511,12 +513,21 @@ TEST_F(SearchPagesTest, NoUsableSiteIsSaidWithTheFoldersAndSearchIsDisabled) {
         const std::string text = lines[0]->text().toStdString();
         EXPECT_EQ(text, NoSiteText());
         if (sites) {
-            // The folders of the site list in use, by name.
-            EXPECT_NE(text.find("    " + bare.ConfigFolder().string() + "\n"), std::string::npos) << text;
-            EXPECT_NE(text.find("    " + bare.PluginFolder().string() + "\n"), std::string::npos) << text;
+            // The folders of the site list in use, by name, each on a line
+            // of its own under the step that names it.
+            EXPECT_NE(text.find("적으십시오.\n      " + bare.ConfigFolder().string() + "\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("두십시오.\n      " + bare.PluginFolder().string() + "\n"), std::string::npos) << text;
         }
-        EXPECT_NE(text.find("search_url.cfg, patent_list.cfg, detail_patent.cfg"), std::string::npos);
-        EXPECT_NE(text.find(std::string("README의 \"") + kNoSiteReadmeSection + "\""), std::string::npos);
+        // What to do, in Korean, in the text itself.
+        EXPECT_NE(text.find("\n사이트를 추가하려면:\n1. 사이트를 이 폴더의 세 설정 파일에 적으십시오.\n"),
+                  std::string::npos)
+            << text;
+        for (const char* line : {"\n   search_url.cfg: 검색 주소\n", "\n   patent_list.cfg: 결과 목록\n",
+                                 "\n   detail_patent.cfg: 상세 페이지\n", "\n   적는 법은 각 파일의 첫머리에 있습니다.\n",
+                                 "\n2. 플러그인 파일 lib사이트이름.so를 이 폴더에 두십시오.\n",
+                                 "\n3. Orbinal을 끝냈다가(파일 → 종료) 다시 시작하십시오.\n"})
+            EXPECT_NE(text.find(line), std::string::npos) << line;
+        EXPECT_EQ(text.find("README"), std::string::npos) << "no pointer elsewhere";
         EXPECT_EQ(text.find("*.cfg"), std::string::npos) << "no patterns";
         EXPECT_EQ(text.find("DB_ID"), std::string::npos) << "no key names";
         EXPECT_EQ(text.find("작업 폴더"), std::string::npos) << "the folder itself, not a name for it";
@@ -544,6 +555,10 @@ TEST_F(SearchPagesTest, NoUsableSiteIsSaidWithTheFoldersAndSearchIsDisabled) {
             EXPECT_TRUE(rows->rect().contains(area->geometry())) << page;
             EXPECT_GE(line->height(), line->heightForWidth(line->width())) << page << ": the text is whole";
             EXPECT_LE(line->width(), area->viewport()->width()) << page << ": no line runs off to the side";
+            // No folder is broken inside its name, no word left alone.
+            EXPECT_EQ(velt::testsupport::brokenLines(line->text(), line->font(), line->contentsRect().width()),
+                      std::vector<std::string>{})
+                << page;
             EXPECT_EQ(area->verticalScrollBar()->maximum(), std::max(0, line->height() - area->viewport()->height()))
                 << page;
         }
@@ -570,11 +585,11 @@ TEST(NoSiteText, EachSiteWithoutAWorkingPluginIsNamedWithItsFileAndFolder) {
         notElf << "not a library";
     }
     const std::vector<Case> cases = {
-        {"MISSING", nullptr, "사이트 MISSING: 플러그인 파일 libMISSING.so를 찾지 못했습니다. 찾아본 폴더: " + plugins},
-        {"NOTELF", nullptr, "사이트 NOTELF: 플러그인 파일 " + plugins + "/libNOTELF.so를 불러오지 못했습니다. ("},
-        {"OLDER", ECHO_PLUGIN_V2, "사이트 OLDER: 플러그인 파일 " + plugins + "/libOLDER.so는 이 에이전트와 판이 다릅니다."},
-        {"SAVED", SAVED_PLUGIN,
-         "사이트 SAVED: 플러그인 파일 " + plugins + "/libSAVED.so에 검색에 필요한 함수가 없습니다: ParsePatentList"},
+        {"MISSING", nullptr, "사이트 MISSING: 플러그인 파일 libMISSING.so를 찾지 못했습니다. 찾아본 폴더:\n      " + plugins},
+        {"NOTELF", nullptr, "사이트 NOTELF: 플러그인 파일을 불러오지 못했습니다. ("},
+        {"OLDER", ECHO_PLUGIN_V2,
+         "사이트 OLDER: 플러그인 파일이 이 에이전트와 판이 다릅니다.\n      " + plugins + "/libOLDER.so"},
+        {"SAVED", SAVED_PLUGIN, "사이트 SAVED: 플러그인 파일에 검색에 필요한 함수가 없습니다: ParsePatentList"},
         {".HIDDEN", nullptr, "사이트 .HIDDEN: 이 이름으로는 플러그인 파일을 찾을 수 없습니다."},
     };
     std::string urls, lists;
@@ -603,6 +618,11 @@ TEST(NoSiteText, EachSiteWithoutAWorkingPluginIsNamedWithItsFileAndFolder) {
         const std::string problem = PluginProblemText(*site);
         EXPECT_EQ(problem.substr(0, c.expected.size()), c.expected) << problem;
         EXPECT_NE(text.find(problem + "\n"), std::string::npos) << c.site << " in\n" << text;
+        // A file that was found stands alone on the last line, once.
+        if (site->GetPluginFile().empty()) continue;
+        const std::string fileLine = "\n      " + plugins + "/lib" + c.site + ".so";
+        EXPECT_EQ(problem.size() - std::min(problem.size(), fileLine.size()), problem.rfind(fileLine)) << problem;
+        EXPECT_EQ(problem.find(plugins), problem.rfind(fileLine) + 7) << problem;
     }
     EXPECT_EQ(text.rfind("검색할 사이트가 없습니다.\n사이트 MISSING: ", 0), 0u) << text;
     EXPECT_EQ(text.find("NOLK"), std::string::npos) << text;

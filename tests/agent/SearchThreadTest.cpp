@@ -177,7 +177,8 @@ TEST(SearchResultThread, OutcomesOfResultCodes) {
     EXPECT_EQ(CSearchResultThread::OutcomeOf(-3), 3);
     EXPECT_EQ(CSearchResultThread::OutcomeOf(0), 0);
     EXPECT_EQ(CSearchResultThread::OutcomeOf(25), 0);
-    EXPECT_EQ(CSearchResultThread::OutcomeOf(-4), 0);
+    EXPECT_EQ(CSearchResultThread::OutcomeOf(CSearchEngine::kNoSearchUrl), 4);
+    EXPECT_EQ(CSearchResultThread::OutcomeOf(-5), 0);
 }
 
 // A progress dialog that records its texts and its deletion.
