@@ -95,12 +95,13 @@ protected:
                        "%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]&Title|[명칭]$[/]%\n";
             m_folder.AddPlugin(shape.site, SEARCH_PLUGIN);
         }
-        // NOURL's plug-in makes no search address (its rule has no template).
-        urls += "#\nDB_ID:NOURL\nHOME_PAGE_URL:" + host + "NOURL\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:\n"
-                "VAR_LIST:PAGE:page;QUERY:q;\nPATENT_NUM_PRE:pn=\nPATENT_NUM_POST:&\n";
+        // NOURL's plug-in makes no search address: it is NOLK's, which cuts
+        // detail pages only and answers the search entry with success.
+        urls += "#\nDB_ID:NOURL\nHOME_PAGE_URL:" + host + "NOURL\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host +
+                "NOURL/quick\nVAR_LIST:PAGE:page;QUERY:q;\nPATENT_NUM_PRE:pn=\nPATENT_NUM_POST:&\n";
         lists += "#\nDB_ID:NOURL;LIST_TYPE:TABLE;REMOVE_TAG:NO;NUM_PER_PAGE:10;\n";
         details += "#\nDB_ID:NOURL%DESCRIPTION:NOURL%REMOVE_TAG:NO%PATENT_RULE:AppNum|[출원번호]$[/]%\n";
-        m_folder.AddPlugin("NOURL", SEARCH_PLUGIN);
+        m_folder.AddPlugin("NOURL", NOLK_PLUGIN_DIR "/libNOLK.so");
         // T35 has a number search too.
         urls += "#\nDB_ID:T35\nSEARCH_TYPE:NUMBER\nURL_TEMPLATE:" + host +
                 "T35/number\nVAR_LIST:PAGE:page;QUERY:q;\nPATENT_NUM_PRE:pn=\nPATENT_NUM_POST:&\n";
