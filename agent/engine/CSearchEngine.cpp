@@ -129,8 +129,8 @@ int CSearchEngine::SearchUrl(const std::string& site, const std::string& url, ne
                              Texts& numbers, Texts& titles, Texts& links) {
     // A plug-in that answers success without an address: there is nothing
     // to fetch, and the search is no failed fetch of a page. A site not in
-    // the list has no hits, as a field search of one has.
-    if (url.empty()) return FindSite(site) ? kNoSearchUrl : 0;
+    // the list cannot be searched: a failure, without a fetch.
+    if (url.empty()) return FindSite(site) ? kNoSearchUrl : kFailed;
     return SearchResult(site, FetchUrl(url, session, SiteCodePage(site)), total, numbers, titles, links);
 }
 

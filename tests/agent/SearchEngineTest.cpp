@@ -115,14 +115,18 @@ TEST_F(SearchEngineTest, FailuresBecomeResultCodes) {
         {"no hits", "TESTSITE", "none", 0},
         // An error status fails the search, whatever page comes with it.
         {"404 page", "TESTSITE", "missing", CSearchEngine::kFailed},
-        // No address from the plug-in: the empty address fails to open.
-        {"plug-in writes nothing", "BLANKSITE", "", CSearchEngine::kFailed},
-        // A site missing from the site list fetches the empty address too.
+        // No address from the plug-in: said apart from a failed fetch, and
+        // nothing is fetched.
+        {"plug-in writes nothing", "BLANKSITE", "", CSearchEngine::kNoSearchUrl},
+        // A site missing from the site list fails, fetching nothing either.
         {"unknown site", "NOSUCHSITE", "", CSearchEngine::kFailed},
     };
     for (const CodeCase& c : cases) {
         m_numbers.assign(1, "untouched");
+        const std::size_t before = m_sites.Targets().size();
         EXPECT_EQ(m_engine.SearchQuick(c.site, c.page, 1, m_total, m_numbers, m_titles, m_links), c.expected) << c.name;
+        if (c.site == "BLANKSITE" || c.site == "NOSUCHSITE")
+            EXPECT_EQ(m_sites.Targets().size(), before) << c.name << ": no address, no request";
     }
     // A field search of a site missing from the list fetches nothing.
     const std::size_t requests = m_sites.Targets().size();
