@@ -8,9 +8,9 @@
 #include "platform/text/Convert.h"
 #include "platform/text/Replace.h"
 #include "tests/agent/DownloadFixture.h"
+#include "tests/support/SyncRecording.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,61 +20,11 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
-#include <mutex>
-#include <set>
 
 using namespace velt::agent;
 using velt::agent::test::DownloadFixture;
 using velt::agent::test::PumpUntil;
 using Strings = std::vector<std::string>;
-
-namespace {
-
-// The syncs of the process while `recording` is set: what was synced and,
-// for a folder, the names it held at that moment.
-struct Sync {
-    std::string path;
-    bool folder = false;
-    std::set<std::string> names;
-};
-std::atomic<bool> g_recordSyncs{false};
-std::mutex g_syncsMutex;
-std::vector<Sync> g_syncs;
-
-void RecordSync(int fd) {
-    if (!g_recordSyncs) return;
-    Sync sync;
-    char path[4096];
-    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
-    if (n > 0) sync.path.assign(path, static_cast<std::size_t>(n));
-    struct stat st{};
-    sync.folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    if (sync.folder) {
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(sync.path, ec))
-            sync.names.insert(entry.path().filename().string());
-    }
-    std::lock_guard lock(g_syncsMutex);
-    g_syncs.push_back(std::move(sync));
-}
-
-}  // namespace
-
-// Every fsync and fdatasync of this program passes through here on its way
-// to the C library's, and is written down while a test records.
-extern "C" int fsync(int fd) {
-    using Real = int (*)(int);
-    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
-    RecordSync(fd);
-    return real(fd);
-}
-
-extern "C" int fdatasync(int fd) {
-    using Real = int (*)(int);
-    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fdatasync"));
-    RecordSync(fd);
-    return real(fd);
-}
 
 namespace {
 
@@ -390,22 +340,17 @@ TEST_F(ReservationsTest, TheFileFollowsEveryChangeOfTheList) {
 TEST_F(ReservationsTest, TheFileIsSyncedThenRenamedThenItsFolderSynced) {
     ASSERT_TRUE(Add(m_now + 3600, NewJob()));
     const std::filesystem::path file = std::filesystem::canonical(m_reservations.GetFilePath());
-    {
-        std::lock_guard lock(g_syncsMutex);
-        g_syncs.clear();
-    }
-    g_recordSyncs = true;
+    velt::testsupport::SyncRecording recording;
     m_reservations.SaveReservations();
-    g_recordSyncs = false;
-    std::lock_guard lock(g_syncsMutex);
+    const std::vector<velt::testsupport::RecordedSync> syncs = recording.recorded();
     const std::string newName = file.string() + ".part-";
-    const auto newFile = std::find_if(g_syncs.begin(), g_syncs.end(),
-                                      [&](const Sync& s) { return s.path.rfind(newName, 0) == 0; });
-    const auto folder = std::find_if(g_syncs.begin(), g_syncs.end(),
-                                     [&](const Sync& s) { return s.folder && s.path == file.parent_path().string(); });
-    ASSERT_NE(newFile, g_syncs.end()) << "the new file was not synced";
-    ASSERT_NE(folder, g_syncs.end()) << "the folder was not synced";
-    EXPECT_LT(newFile - g_syncs.begin(), folder - g_syncs.begin());
+    const auto newFile = std::find_if(syncs.begin(), syncs.end(),
+                                      [&](const velt::testsupport::RecordedSync& s) { return s.path.rfind(newName, 0) == 0; });
+    const auto folder = std::find_if(syncs.begin(), syncs.end(),
+                                     [&](const velt::testsupport::RecordedSync& s) { return s.folder && s.path == file.parent_path().string(); });
+    ASSERT_NE(newFile, syncs.end()) << "the new file was not synced";
+    ASSERT_NE(folder, syncs.end()) << "the folder was not synced";
+    EXPECT_LT(newFile - syncs.begin(), folder - syncs.begin());
     EXPECT_EQ(folder->names.count("reservation.sav"), 1u);
     EXPECT_EQ(folder->names.count(std::filesystem::path(newFile->path).filename().string()), 0u)
         << "the folder was synced before the rename";

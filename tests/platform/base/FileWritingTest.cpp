@@ -3,70 +3,20 @@
 #include "platform/base/FileWriting.h"
 
 #include "tests/support/PrivateMount.h"
+#include "tests/support/SyncRecording.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <vector>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The syncs of the process while a test records: the path of what was
-// synced (a file, or a folder with the names it held then), in order.
-struct Sync {
-    std::string path;
-    bool folder = false;
-    std::vector<std::string> names;
-};
-std::atomic<bool> g_recording{false};
-std::mutex g_syncsMutex;
-std::vector<Sync> g_syncs;
-
-void recordSync(int fd) {
-    if (!g_recording) return;
-    Sync sync;
-    char path[4096];
-    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
-    if (n > 0) sync.path.assign(path, static_cast<std::size_t>(n));
-    struct stat st {};
-    sync.folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    if (sync.folder) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(sync.path, ec))
-            sync.names.push_back(entry.path().filename().string());
-    }
-    std::lock_guard lock(g_syncsMutex);
-    g_syncs.push_back(std::move(sync));
-}
-
-}  // namespace
-
-// Every fsync and fdatasync of this program passes through here on its way
-// to the C library's.
-extern "C" int fsync(int fd) {
-    using Real = int (*)(int);
-    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fsync"));
-    recordSync(fd);
-    return real(fd);
-}
-
-extern "C" int fdatasync(int fd) {
-    using Real = int (*)(int);
-    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fdatasync"));
-    recordSync(fd);
-    return real(fd);
-}
 
 namespace {
 
@@ -184,32 +134,26 @@ TEST(FileWriting, EveryWriterSyncsTheFileThenTheFolderAndKeepsTheReplacedFilesMo
                 std::ofstream(target) << "earlier";
                 fs::permissions(target, fs::perms(t.before));
             }
-            {
-                std::lock_guard lock(g_syncsMutex);
-                g_syncs.clear();
-            }
-            g_recording = true;
+            velt::testsupport::SyncRecording recording;
             const velt::FileFailure failure = w.write(target);
-            g_recording = false;
+            const std::vector<velt::testsupport::RecordedSync> syncs = recording.recorded();
             ASSERT_FALSE(failure) << failure.reason();
             EXPECT_EQ(readAll(target), "<p>page</p>");
             const unsigned expected = w.access == velt::FileAccess::OwnerOnly ? 0600 : t.before != 0 ? t.before : fresh;
             EXPECT_EQ(modeOf(target), expected);
             EXPECT_EQ(strayFiles(dir.path, target), "source.html ");
-            std::lock_guard lock(g_syncsMutex);
-            std::size_t folderSync = g_syncs.size();
-            for (std::size_t i = 0; i < g_syncs.size(); ++i)
-                if (g_syncs[i].folder && g_syncs[i].path == dir.path.string()) folderSync = i;
-            ASSERT_LT(folderSync, g_syncs.size()) << "the folder was not synced";
-            const auto& names = g_syncs[folderSync].names;
-            EXPECT_NE(std::find(names.begin(), names.end(), "report.html"), names.end())
+            std::size_t folderSync = syncs.size();
+            for (std::size_t i = 0; i < syncs.size(); ++i)
+                if (syncs[i].folder && syncs[i].path == dir.path.string()) folderSync = i;
+            ASSERT_LT(folderSync, syncs.size()) << "the folder was not synced";
+            EXPECT_EQ(syncs[folderSync].names.count("report.html"), 1u)
                 << "the folder was synced before the rename";
             // The content went to the disk before it took the name (a link
             // shares the content synced when the page was written).
             if (std::string(w.how) != "placeFileAs") {
                 bool fileSynced = false;
                 for (std::size_t i = 0; i < folderSync; ++i)
-                    fileSynced = fileSynced || g_syncs[i].path.rfind((dir.path / "report.html.part-").string(), 0) == 0;
+                    fileSynced = fileSynced || syncs[i].path.rfind((dir.path / "report.html.part-").string(), 0) == 0;
                 EXPECT_TRUE(fileSynced) << "the new file was not synced before the rename";
             }
         }
