@@ -25,6 +25,25 @@ using orbinal::test::WriteFile;
 
 namespace {
 
+// A dialog of the data manager's kind shown modal over the frame: its close
+// box asks (counted in `asked`) and stays while `stay` holds, as the record
+// editor does with work not yet in the subject.
+struct ModalDialog : velt::forms::Form {
+    bool stay = true;
+    int asked = 0;
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override {
+        if (UnloadMode != velt::forms::vbFormControlMenu) return;
+        ++asked;
+        if (stay) Cancel = 1;
+    }
+    void open() {
+        Show(velt::forms::vbModeless);
+        setWindowModality(Qt::ApplicationModal);
+        hide();
+        show();
+    }
+};
+
 class FrameStartTest : public orbinal::test::FrameFixture {
 protected:
     std::string Home() const { return m_home.path().string(); }
@@ -146,22 +165,10 @@ TEST_F(FrameStartTest, AWindowClassThatCannotBeRegisteredIsToldInABox) {
 // asks there about work not yet in the subject); when its user stays, the
 // program goes on, frame and all.
 TEST_F(FrameStartTest, EndingWithAModalDialogOpenClosesItFirstAndStaysWhenItStays) {
-    struct Dialog : velt::forms::Form {
-        bool stay = true;
-        int asked = 0;
-        void Form_QueryUnload(int& Cancel, int UnloadMode) override {
-            if (UnloadMode != velt::forms::vbFormControlMenu) return;
-            ++asked;
-            if (stay) Cancel = 1;
-        }
-    };
     ASSERT_TRUE(Start());
     Frame().show();
-    Dialog dialog;
-    dialog.Show(velt::forms::vbModeless);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.hide();
-    dialog.show();
+    ModalDialog dialog;
+    dialog.open();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
     WriteFile(m_home.file("Ch") / "12345.bmp", "picture");
 
@@ -187,22 +194,10 @@ TEST_F(FrameStartTest, EndingWithAModalDialogOpenClosesItFirstAndStaysWhenItStay
 // comes forward first is seen on a real screen: the offscreen platform
 // activates no window.)
 TEST_F(FrameStartTest, TheCloseBoxWithAModalDialogOpenBringsItForwardWithItsQuestion) {
-    struct Dialog : velt::forms::Form {
-        bool stay = true;
-        int asked = 0;
-        void Form_QueryUnload(int& Cancel, int UnloadMode) override {
-            if (UnloadMode != velt::forms::vbFormControlMenu) return;
-            ++asked;
-            if (stay) Cancel = 1;
-        }
-    };
     ASSERT_TRUE(Start());
     Frame().show();
-    Dialog dialog;
-    dialog.Show(velt::forms::vbModeless);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.hide();
-    dialog.show();
+    ModalDialog dialog;
+    dialog.open();
     ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
 
     {
