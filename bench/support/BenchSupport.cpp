@@ -7,17 +7,21 @@
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <system_error>
 
 namespace velt::bench {
@@ -257,6 +261,210 @@ void BenchHome::useDatabaseCopy(const std::filesystem::path& from) {
     std::filesystem::copy_file(from, file, std::filesystem::copy_options::overwrite_existing);
     velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
     velt::mgr::OpenDatabase();
+}
+
+namespace {
+
+// The database layer keeps a connection's SQLite handle to itself. Every
+// connection opened after StatementTimeline::prepare() gets a function that
+// tells the handle of the connection running it (SQLite's automatic
+// extensions), and nothing else changes: the timeline asks a connection for
+// its handle with one statement. Not set up before main: SQLite would be
+// initialized before the database layer's own settings, which it takes only
+// before.
+sqlite3* g_calledOn = nullptr;
+int g_handleFunction = SQLITE_MISUSE;
+
+void noteCallingHandle(sqlite3_context* context, int, sqlite3_value**) {
+    g_calledOn = sqlite3_context_db_handle(context);
+    sqlite3_result_null(context);
+}
+
+int addHandleFunction(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_create_function_v2(db, "velt_bench_handle", 0, SQLITE_UTF8, nullptr, &noteCallingHandle, nullptr,
+                                      nullptr, nullptr);
+}
+
+sqlite3* handleOf(velt::db::Connection& conn) {
+    g_calledOn = nullptr;
+    if (g_handleFunction == SQLITE_OK) conn.scalar("SELECT velt_bench_handle()");
+    if (!g_calledOn)
+        throw std::runtime_error("a statement timeline needs StatementTimeline::prepare() before the connection opens");
+    return g_calledOn;
+}
+
+}  // namespace
+
+void StatementTimeline::prepare() {
+    if (g_handleFunction != SQLITE_OK)
+        g_handleFunction = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&addHandleFunction));
+}
+
+StatementTimeline::StatementTimeline(velt::db::Connection& conn) : m_db(handleOf(conn)), m_start(Clock::now()) {
+    sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &StatementTimeline::onTrace, this);
+}
+
+StatementTimeline::~StatementTimeline() {
+    stop();
+}
+
+int StatementTimeline::onTrace(unsigned type, void* self, void* statement, void* detail) {
+    auto* t = static_cast<StatementTimeline*>(self);
+    const double now = secondsSince(t->m_start);
+    if (type == SQLITE_TRACE_STMT) {
+        // A trigger's statements come as a comment of the statement firing it.
+        const char* text = static_cast<const char*>(detail);
+        if (text && text[0] == '-' && text[1] == '-') return 0;
+        t->m_running.emplace_back(statement, now);
+    } else if (type == SQLITE_TRACE_PROFILE) {
+        for (auto it = t->m_running.rbegin(); it != t->m_running.rend(); ++it) {
+            if (it->first != statement) continue;
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            t->m_events.push_back({it->second, now, 0, sql ? sql : "", false});
+            t->m_running.erase(std::next(it).base());
+            break;
+        }
+    }
+    return 0;
+}
+
+void StatementTimeline::mark(const std::string& text) {
+    const double now = secondsSince(m_start);
+    m_events.push_back({now, now, 0, text, true});
+}
+
+double StatementTimeline::stop() {
+    if (m_stopped) return m_seconds;
+    sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+    m_seconds = secondsSince(m_start);
+    // A statement still read (a record set left open) ends with the timeline.
+    for (const auto& [statement, start] : m_running) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        m_events.push_back({start, m_seconds, 0, sql ? sql : "", false});
+    }
+    m_running.clear();
+    m_stopped = true;
+    return m_seconds;
+}
+
+std::vector<StatementTimeline::Event> StatementTimeline::events() const {
+    std::vector<Event> out = m_events;
+    std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.start < b.start; });
+    // Each statement's own time: its span less that of the statements begun
+    // and run inside it (the innermost one running takes the time).
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        Event& e = out[i];
+        if (e.mark) continue;
+        e.own = e.end - e.start;
+        while (!open.empty() && out[open.back()].end <= e.start) open.pop_back();
+        if (!open.empty()) {
+            Event& parent = out[open.back()];
+            parent.own -= std::min(e.end, parent.end) - e.start;
+        }
+        open.push_back(i);
+    }
+    for (Event& e : out) e.own = std::max(0.0, e.own);
+    return out;
+}
+
+namespace {
+
+// A statement's text with its numbers and quoted texts taken out and its
+// spaces collapsed, cut to a line.
+std::string statementShape(const std::string& sql) {
+    std::string out;
+    bool space = false;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'') {
+            const std::size_t close = sql.find('\'', i + 1);
+            out += "'…'";
+            i = close == std::string::npos ? sql.size() : close;
+            space = false;
+            continue;
+        }
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out += ' ';
+        space = false;
+        const bool wordBefore = !out.empty() && (std::isalnum(static_cast<unsigned char>(out.back())) || out.back() == '_');
+        if (std::isdigit(static_cast<unsigned char>(c)) && !wordBefore) {
+            while (i + 1 < sql.size() && std::isdigit(static_cast<unsigned char>(sql[i + 1]))) ++i;
+            out += 'N';
+            continue;
+        }
+        out += c;
+    }
+    constexpr std::size_t kLine = 110;
+    if (out.size() > kLine) {
+        std::size_t cut = kLine;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+        out = out.substr(0, cut) + "…";
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<StatementTimeline::Group> StatementTimeline::groups(double from, double to) const {
+    std::map<std::string, Group> byShape;
+    for (const Event& e : events()) {
+        if (e.mark || e.start < from || e.start >= to) continue;
+        Group& g = byShape[statementShape(e.text)];
+        ++g.count;
+        g.seconds += e.own;
+    }
+    std::vector<Group> out;
+    for (auto& [shape, g] : byShape) {
+        g.text = shape;
+        out.push_back(g);
+    }
+    std::sort(out.begin(), out.end(), [](const Group& a, const Group& b) { return a.seconds > b.seconds; });
+    return out;
+}
+
+double StatementTimeline::outsideStatements(double from, double to) const {
+    to = std::min(to, m_seconds);
+    if (to <= from) return 0;
+    double covered = 0;
+    double reached = from;
+    for (const Event& e : events()) {  // by start
+        if (e.mark) continue;
+        const double start = std::max(e.start, reached);
+        const double end = std::min(e.end, to);
+        if (end > start) {
+            covered += end - start;
+            reached = end;
+        }
+    }
+    return (to - from) - covered;
+}
+
+void printStatementGroups(const StatementTimeline& timeline, const char* indent, std::size_t shown, double from,
+                          double to) {
+    const double window = std::min(to, timeline.seconds()) - from;
+    const std::vector<StatementTimeline::Group> groups = timeline.groups(from, to);
+    double rest = 0;
+    int restCount = 0;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const StatementTimeline::Group& g = groups[i];
+        if (i < shown) {
+            std::printf("%s%8.3f s %5.1f %% %7d x  %s\n", indent, g.seconds, window > 0 ? 100.0 * g.seconds / window : 0.0,
+                        g.count, g.text.c_str());
+        } else {
+            rest += g.seconds;
+            restCount += g.count;
+        }
+    }
+    if (restCount > 0)
+        std::printf("%s%8.3f s %5.1f %% %7d x  (%zu other statements)\n", indent, rest,
+                    window > 0 ? 100.0 * rest / window : 0.0, restCount, groups.size() - shown);
+    const double outside = timeline.outsideStatements(from, to);
+    std::printf("%s%8.3f s %5.1f %%            outside any statement (the program's own work and waits)\n", indent,
+                outside, window > 0 ? 100.0 * outside / window : 0.0);
 }
 
 }  // namespace velt::bench

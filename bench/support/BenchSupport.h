@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+struct sqlite3;
+
 namespace velt::db {
 class Recordset;
 }
@@ -191,6 +193,71 @@ Runs ratios(const Runs& ours, const Runs& baseline);
 void printRuns(const char* name, const Runs& ours, const Runs& baseline, double goal);
 // "name   0.120/0.130/0.150 s": a baseline or a figure without a goal.
 void printSeconds(const char* name, const Runs& runs);
+
+// The statements one connection runs, each with its start and end on the
+// benchmark's clock (SQLite's statement trace, set on the connection while
+// the object lives: no other trace may be set meanwhile), and marks of the
+// benchmark's own: where a step that the benchmark cannot split into calls
+// spends its time, seen from outside. A statement read step by step holds
+// its time until it ends; the statements run meanwhile are its inner ones
+// (`own` leaves them out). One thread.
+class StatementTimeline {
+public:
+    struct Event {
+        double start = 0;  // seconds since the timeline began
+        double end = 0;    // a mark ends where it starts
+        double own = 0;    // end - start, less the statements that ran inside it
+        std::string text;  // the statement's SQL, or the mark
+        bool mark = false;
+    };
+    // A group of statements alike (numbers and quoted texts taken out).
+    struct Group {
+        std::string text;
+        int count = 0;
+        double seconds = 0;  // their own time
+    };
+
+    // Called first in main(): a timeline can follow only connections opened
+    // after it.
+    static void prepare();
+    // Throws std::runtime_error for a connection opened before prepare().
+    explicit StatementTimeline(velt::db::Connection& conn);
+    ~StatementTimeline();
+    StatementTimeline(const StatementTimeline&) = delete;
+    StatementTimeline& operator=(const StatementTimeline&) = delete;
+
+    // A mark at the present moment.
+    void mark(const std::string& text);
+    // Seconds since the timeline began: the bounds of a step to look into.
+    double elapsed() const { return m_stopped ? m_seconds : secondsSince(m_start); }
+    // Ends the timeline (the trace is removed); its seconds from start to end.
+    double stop();
+    double seconds() const { return m_seconds; }
+
+    // Every statement and mark, by start, with `own` worked out.
+    std::vector<Event> events() const;
+    // The statements that started within [from, to), grouped, largest first.
+    std::vector<Group> groups(double from = 0, double to = 1e300) const;
+    // Seconds within [from, to) during which no statement ran: the
+    // program's own work and its waits outside SQLite.
+    double outsideStatements(double from = 0, double to = 1e300) const;
+
+private:
+    static int onTrace(unsigned type, void* self, void* statement, void* detail);
+
+    sqlite3* m_db;
+    Clock::time_point m_start;
+    double m_seconds = 0;
+    bool m_stopped = false;
+    std::vector<std::pair<void*, double>> m_running;  // statements begun, not yet ended
+    std::vector<Event> m_events;
+};
+
+// "label: 1.234 s (12.3 %)" lines of the largest groups of a timeline within
+// [from, to), then the seconds outside statements, each indented by
+// `indent`; at most `shown` groups, the rest added up in one line.
+void printStatementGroups(const StatementTimeline& timeline, const char* indent, std::size_t shown,
+                          double from = 0, double to = 1e300);
 
 class BenchHome {
 public:
