@@ -36,6 +36,11 @@
 // file's write lock; the rows of the chart, the size of its private copy
 // (its pages in the connection's TEMP schema once the rows are computed)
 // and the peak memory of the process are printed with it.
+// Where an OK is over its goal by median (or every OK, with
+// VELT_BENCH_OK_PHASES set), one more round of it prints its phases
+// (printOkPhases): the working tables it rebuilt, the computation into its
+// private copy, the short unit of work with its check and copy-in, and the
+// statements that took the most, seen through SQLite's statement trace.
 // Usage: bench_chart_dialogs [--simple-names] [patents] [runs] [CHTnnn ...]
 //        (default 100000 3, every dialog)
 
@@ -172,10 +177,13 @@ void close(Opened& opened) {
 
 // Chooses per the case and presses OK; the seconds of OK, or -1 when no
 // chart was written (the messages say why).
-double pressOk(const Case& c, Opened& opened, std::vector<std::string>& messages) {
+// `atClick` runs right before the click, off the clock.
+double pressOk(const Case& c, Opened& opened, std::vector<std::string>& messages,
+               const std::function<void()>& atClick = {}) {
     velt::forms::testing::Script script;
     double seconds = -1;
     if (auto* map = dynamic_cast<frmChart042Condition*>(opened.dialog.get())) {
+        if (atClick) atClick();
         const auto start = Clock::now();
         map->Command1_Click();
         seconds = secondsSince(start);
@@ -191,6 +199,7 @@ double pressOk(const Case& c, Opened& opened, std::vector<std::string>& messages
             else if ((pick == Pick::All || !list.topN) && list.allBox)
                 list.allBox->setValue(velt::forms::vbChecked);
         }
+        if (atClick) atClick();
         const auto start = Clock::now();
         frame->cmdOk_Click();
         seconds = secondsSince(start);
@@ -565,6 +574,164 @@ void printPhases(const char* what, const char* chart, int subject, void (*change
                 built.seconds / base, tables / base);
 }
 
+// Where one OK of `c` spends its time, in the state the timed OKs meet:
+// after another program's edit and the first opening, a mark and the
+// opening after it, and the second opening. Seen through the statements
+// the OK runs (StatementTimeline): each working table it rebuilt (from the
+// removal of its rows to the moment its builder left it), the time before
+// the rows are computed (the dialog's checks, reads and staged keys), the
+// computation into the private copy (its read transaction), the short unit
+// of work that writes the chart (the check of the subject and of the
+// working tables' builds; the conditions and the previous chart kept; the
+// copy-in; the rest with its commit), and what follows it (the copy
+// dropped, the chart shown). A builder holding its own unit of work around
+// the store computes in that unit: the computation then shows there. Then
+// the statements that took the most of the whole. One round, printed as
+// seconds and as times the chart statement `base`.
+void printOkPhases(const Case& c, int subject, double base) {
+    velt::bench::editSubjectPatent(conn(), subject);
+    velt::bench::settleLog(conn());
+    Opened first = open(c.chart, subject);
+    close(first);
+    velt::bench::changeSubjectMark(conn(), subject);
+    velt::bench::settleLog(conn());
+    Opened marked = open(c.chart, subject);
+    close(marked);
+    velt::bench::settleLog(conn());
+    Opened o = open(c.chart, subject);
+    velt::bench::settleLog(conn());
+    const auto before = velt::mgr::charts::lastWorkTableBuilds(conn());
+    std::vector<std::string> left;
+    velt::bench::StatementTimeline timeline(conn());
+    velt::mgr::charts::setWorkTableLeftObserver([&](const std::string& table, std::int32_t) {
+        if (std::find(left.begin(), left.end(), table) == left.end()) left.push_back(table);
+        timeline.mark("left " + table);
+    });
+    double click = 0;
+    std::vector<std::string> messages;
+    const double whole = pressOk(c, o, messages, [&] {
+        click = timeline.elapsed();
+        timeline.mark("click");
+    });
+    timeline.stop();
+    velt::mgr::charts::setWorkTableLeftObserver({});
+    if (whole < 0) {
+        std::printf("        phases of the OK: no chart written%s\n", messages.empty() ? "" : (": " + messages[0]).c_str());
+        close(o);
+        return;
+    }
+    const double end = click + whole;
+    const auto after = velt::mgr::charts::lastWorkTableBuilds(conn());
+    std::vector<velt::bench::StatementTimeline::Event> events;
+    for (const auto& e : timeline.events())
+        if (e.start >= click) events.push_back(e);
+    const auto is = [](const velt::bench::StatementTimeline::Event& e, const char* text) {
+        return !e.mark && e.text == text;
+    };
+    const auto has = [](const velt::bench::StatementTimeline::Event& e, const std::string& text) {
+        return !e.mark && e.text.find(text) != std::string::npos;
+    };
+    const auto npos = std::string::npos;
+
+    // The working tables rebuilt: from the removal of the rows to the first
+    // time its builder left the table after it (a builder finding it held
+    // later leaves it again).
+    std::vector<std::pair<std::string, std::pair<double, double>>> rebuilds;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const std::string removal = "DELETE FROM main.";
+        if (events[i].mark || events[i].text.rfind(removal, 0) != 0) continue;
+        const std::string table = events[i].text.substr(removal.size());
+        const auto b = before.find(table);
+        const auto a = after.find(table);
+        if (a == after.end() || (b != before.end() && b->second.stamp == a->second.stamp)) continue;
+        for (std::size_t k = i + 1; k < events.size(); ++k)
+            if (events[k].mark && events[k].text == "left " + table) {
+                rebuilds.push_back({table, {events[i].start, events[k].start}});
+                break;
+            }
+    }
+    // A span less the rebuilds within it.
+    const auto span = [&](double from, double to) {
+        double seconds = std::max(0.0, to - from);
+        for (const auto& [table, r] : rebuilds) seconds -= std::max(0.0, std::min(to, r.second) - std::max(from, r.first));
+        return std::max(0.0, seconds);
+    };
+
+    std::size_t req = npos, unitBegin = npos, unitCommit = npos, deferred = npos, firstChart = npos, copyIn = npos,
+                owner = npos;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (has(events[i], "count(*) FROM ArcSubjectTree WHERE subject_id")) req = i;
+    if (req != npos) {
+        for (std::size_t i = req + 1; i-- > 0;)
+            if (is(events[i], "BEGIN IMMEDIATE")) {
+                unitBegin = i;
+                break;
+            }
+        for (std::size_t i = req; i < events.size(); ++i)
+            if (is(events[i], "COMMIT")) {
+                unitCommit = i;
+                break;
+            }
+        for (std::size_t i = req; i < events.size() && (unitCommit == npos || i < unitCommit); ++i) {
+            if (firstChart == npos && i > req && has(events[i], c.chart)) firstChart = i;
+            if (copyIn == npos && events[i].text.rfind("INSERT INTO main.", 0) == 0 &&
+                has(events[i], " SELECT * FROM temp."))
+                copyIn = i;
+            if (owner == npos && has(events[i], "INSERT INTO ChartOwner")) owner = i;
+        }
+    }
+    if (unitBegin != npos)
+        for (std::size_t i = unitBegin; i-- > 0;)
+            if (is(events[i], "BEGIN")) {
+                deferred = i;
+                break;
+            }
+
+    std::printf("        phases of the OK (one round, against the chart statement's %.3f s): the whole %.3f s (%.2f x)",
+                base, whole, whole / base);
+    double tables = 0;
+    for (const auto& [table, r] : rebuilds) {
+        tables += r.second - r.first;
+        std::printf(", %s rebuilt %.3f s (%.2f x)", table.c_str(), r.second - r.first, (r.second - r.first) / base);
+    }
+    if (unitBegin == npos || unitCommit == npos || firstChart == npos) {
+        std::printf("; the unit of work writing the chart not found in its statements\n");
+    } else {
+        const double unitStart = events[unitBegin].start;
+        const double unitEnd = events[unitCommit].end;
+        const double computeStart = deferred != npos ? events[deferred].start : unitStart;
+        const double check = span(unitStart, events[firstChart].start);
+        std::printf(", before the computation %.3f s (%.2f x)", span(click, computeStart), span(click, computeStart) / base);
+        if (deferred != npos && copyIn != npos) {
+            const double compute = span(computeStart, unitStart);
+            const double kept = span(events[firstChart].start, events[copyIn].start);
+            const double copy = span(events[copyIn].start, events[copyIn].end);
+            const double rest = span(events[copyIn].end, unitEnd);
+            std::printf(", the computation into the private copy %.3f s (%.2f x), the unit of work %.3f s (%.2f x: the "
+                        "check %.3f s, the conditions and the previous chart %.3f s, the copy-in %.3f s, the rest and "
+                        "its commit %.3f s)",
+                        compute, compute / base, span(unitStart, unitEnd), span(unitStart, unitEnd) / base, check, kept,
+                        copy, rest);
+        } else if (owner != npos) {
+            const double kept = span(events[firstChart].start, events[owner].end);
+            const double compute = span(events[owner].end, events[unitCommit].start);
+            const double commit = span(events[unitCommit].start, unitEnd);
+            std::printf(", the unit of work %.3f s (%.2f x), computed in it: the check %.3f s, the conditions and the "
+                        "previous chart %.3f s, the computation %.3f s (%.2f x), the commit %.3f s",
+                        span(unitStart, unitEnd), span(unitStart, unitEnd) / base, check, kept, compute,
+                        compute / base, commit);
+        } else {
+            std::printf(", the unit of work %.3f s (%.2f x; its steps not found)", span(unitStart, unitEnd),
+                        span(unitStart, unitEnd) / base);
+        }
+        std::printf(", after it %.3f s", span(unitEnd, end));
+        if (!rebuilds.empty()) std::printf("; tables together %.2f x", tables / base);
+        std::printf("\n");
+    }
+    std::printf("        the OK's statements taking the most (own time, the statements run inside one left out):\n");
+    velt::bench::printStatementGroups(timeline, "          ", 6, click, end);
+}
+
 struct Row {
     const char* chart;
     double first, marks, second, ok;      // medians, seconds
@@ -575,6 +742,7 @@ struct Row {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velt::bench::StatementTimeline::prepare();
     velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     std::vector<std::string> args;
@@ -782,6 +950,7 @@ int main(int argc, char** argv) {
                 std::printf("        rank: no statement of its list\n");
             if (fr.median() > 3.0) printPhases("first opening", c.chart, subject.subject, velt::bench::editSubjectPatent, f.listBase.median());
             if (mr.median() > 3.0) printPhases("opening after a mark", c.chart, subject.subject, velt::bench::changeSubjectMark, f.listBase.median());
+            if (orr.median() > 3.0 || std::getenv("VELT_BENCH_OK_PHASES")) printOkPhases(c, subject.subject, f.okBase.median());
             rows.push_back({c.chart, f.first.median(), f.marks.median(), f.second.median(), f.ok.median(), fr.median(),
                             mr.median(), sr.median(), orr.median(), fr.max(), mr.max(), sr.max(), orr.max()});
         }
