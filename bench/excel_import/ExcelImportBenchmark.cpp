@@ -21,9 +21,16 @@
 // the starting database, so its time and peak memory are its own; then the
 // patents of the two databases are compared, subject by subject.
 //
-// Usage: bench_excel_import [folder]   folder for the files (default: a
-// fresh folder under /tmp, removed afterwards).
+// The pair runs `runs` times, each from fresh copies, and the figures are
+// printed as min/median/max, the import's and the baseline's split into
+// their calls and steps; then one more import with its statements traced
+// (SQLite's statement trace) shows where each call's time goes.
+//
+// Usage: bench_excel_import [folder] [runs]   folder for the files
+// (default: a fresh folder under /tmp, removed afterwards); runs 3 by
+// default.
 
+#include "bench/support/BenchSupport.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -44,6 +51,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +59,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -292,23 +301,51 @@ std::string counts(std::int32_t subject) {
            velt::mgr::intake::scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}).toString();
 }
 
-std::string importPhase(const fs::path& workbook, std::int32_t subject) {
+// The import as the dialog's OK runs it, its calls timed one after the
+// other: the workbook read and staged (ImportExcelSheet), the merge
+// (MergeTempIntoSubject), the commit of the unit. With `traced`, each
+// call's statements are printed after the figures (StatementTimeline):
+// the largest groups and the time outside any statement.
+std::string importPhase(const fs::path& workbook, std::int32_t subject, bool traced) {
     velt::mgr::resetModuleState();
     velt::mgr::EnsureDatabase();
     const long startKb = statusKilobytes("VmRSS");
+    std::unique_ptr<velt::bench::StatementTimeline> timeline;
+    if (traced) timeline = std::make_unique<velt::bench::StatementTimeline>(velt::mgr::intake::connection());
+    const double t0 = timeline ? timeline->elapsed() : 0;
     const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point sheet, merge;
+    double t1 = 0, t2 = 0;
     {
         velt::mgr::WorkScope tx(velt::mgr::intake::connection());
         const auto staged = velt::mgr::exchange::ImportExcelSheet(subject, workbook.string());
         if (staged.result <= 0) return "FAILED import: " + staged.detail;
+        sheet = std::chrono::steady_clock::now();
+        if (timeline) t1 = timeline->elapsed();
         const auto merged = velt::mgr::MergeTempIntoSubject("EXCEL", subject, -1, "Merge", workbook.string());
         if (!merged) return "FAILED merge: " + merged.error;
+        merge = std::chrono::steady_clock::now();
+        if (timeline) t2 = timeline->elapsed();
         tx.commit();
     }
     const auto done = std::chrono::steady_clock::now();
-    const std::string out =
-        "import_s=" + std::to_string(seconds(done - start)) + " " + counts(subject) + memoryFigures(startKb);
+    if (timeline) timeline->stop();
+    std::string out = "import_s=" + std::to_string(seconds(done - start)) +
+                      " sheet_s=" + std::to_string(seconds(sheet - start)) +
+                      " merge_s=" + std::to_string(seconds(merge - sheet)) +
+                      " commit_s=" + std::to_string(seconds(done - merge)) + " " + counts(subject) +
+                      memoryFigures(startKb);
     velt::mgr::resetModuleState();
+    if (timeline) {
+        std::printf("%s\n", out.c_str());
+        std::printf("  the workbook read and staged (ImportExcelSheet), %.3f s:\n", t1 - t0);
+        velt::bench::printStatementGroups(*timeline, "    ", 6, t0, t1);
+        std::printf("  the merge (MergeTempIntoSubject), %.3f s:\n", t2 - t1);
+        velt::bench::printStatementGroups(*timeline, "    ", 8, t1, t2);
+        std::printf("  the commit, %.3f s\n", seconds(done - merge));
+        std::fflush(stdout);
+        return {};
+    }
     return out;
 }
 
@@ -350,11 +387,13 @@ std::string baselinePhase(std::int32_t root, std::int32_t subject) {
     }
     const long startKb = statusKilobytes("VmRSS");
     const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point staged, merged;
     {
         velt::db::Transaction tx(db);
         db.execute("CREATE TEMP TABLE Incoming AS SELECT " + columns + " FROM ApplMain WHERE 0");
         const std::string insert = "INSERT INTO temp.Incoming (" + columns + ") VALUES (" + marks + ")";
         for (const Params& row : rows) db.execute(insert, row);
+        staged = std::chrono::steady_clock::now();
         // Every subject of the tree that holds one of the numbers keeps a
         // copy; the target and its ancestors get one.
         db.execute(
@@ -368,10 +407,14 @@ std::string baselinePhase(std::int32_t root, std::int32_t subject) {
         db.execute("INSERT INTO ApplMain (" + columns + ",filter_flag) SELECT ?, h.subject_id" + incoming +
                        ", 1 FROM temp.Holders h, temp.Incoming s WHERE s.appl_num = h.appl_num",
                    {root});
+        merged = std::chrono::steady_clock::now();
         tx.commit();
     }
     const auto done = std::chrono::steady_clock::now();
-    return "baseline_s=" + std::to_string(seconds(done - start)) + " patents=" +
+    return "baseline_s=" + std::to_string(seconds(done - start)) +
+           " staged_s=" + std::to_string(seconds(staged - start)) +
+           " replaced_s=" + std::to_string(seconds(merged - staged)) +
+           " commit_s=" + std::to_string(seconds(done - merged)) + " patents=" +
            db.scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}).toString() +
            memoryFigures(startKb);
 }
@@ -395,6 +438,7 @@ long long differingPatents(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velt::bench::StatementTimeline::prepare();
     // A phase: bench_excel_import --phase import|baseline <database> <workbook> <top> <subject>
     if (argc == 7 && std::string(argv[1]) == "--phase") {
         velt::db::registerDataSource(velt::mgr::kDataSourceName, argv[3]);
@@ -402,11 +446,14 @@ int main(int argc, char** argv) {
         const std::int32_t subject = std::atoi(argv[6]);
         std::string out;
         try {
-            out = std::string(argv[2]) == "import" ? importPhase(argv[4], subject) : baselinePhase(top, subject);
+            const std::string phase = argv[2];
+            out = phase == "import"          ? importPhase(argv[4], subject, false)
+                  : phase == "import-traced" ? importPhase(argv[4], subject, true)
+                                             : baselinePhase(top, subject);
         } catch (const std::exception& e) {
             out = std::string("FAILED ") + e.what();
         }
-        std::printf("%s\n", out.c_str());
+        if (!out.empty()) std::printf("%s\n", out.c_str());
         return 0;
     }
 
@@ -427,6 +474,7 @@ int main(int argc, char** argv) {
     setenv("VELT_HOME", (folder / "home").c_str(), 1);
     setenv("VELT_RUNTIME_DIR", (folder / "run").c_str(), 1);
 
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const fs::path file = folder / "velt21.db";
     const fs::path importDb = folder / "import.db";
     const fs::path baselineDb = folder / "baseline.db";
@@ -453,27 +501,65 @@ int main(int argc, char** argv) {
 
     const std::string top = std::to_string(tree.top);
     const std::string target = std::to_string(subject);
-    const std::string imported = runPhase({"--phase", "import", importDb.string(), workbook.string(), top, target});
-    std::printf("import:   %s\n", imported.c_str());
-    std::fflush(stdout);
-    const std::string baseline = runPhase({"--phase", "baseline", baselineDb.string(), workbook.string(), top, target});
-    std::printf("baseline: %s\n", baseline.c_str());
-
-    const long long differing = differingPatents(importDb, baselineDb);
-    std::printf("patent rows differing between the import and the baseline: %lld%s\n", differing,
+    velt::bench::Runs importRuns, sheetRuns, mergeRuns, commitRuns, baselineRuns, stagedRuns, replacedRuns,
+        baselineCommitRuns;
+    double importPeak = 0, importStart = 0, baselinePeak = 0, baselineStart = 0;
+    long long differing = 0;
+    for (int run = 0; run < runs; ++run) {
+        // Each run's two phases start from fresh copies of the same database.
+        if (run > 0)
+            for (const fs::path& f : {importDb, baselineDb}) {
+                for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(f.string() + suffix);
+                velt::db::compactDatabaseTo(file, f);
+            }
+        const std::string imported =
+            runPhase({"--phase", "import", importDb.string(), workbook.string(), top, target});
+        std::printf("run %d, import:   %s\n", run + 1, imported.c_str());
+        std::fflush(stdout);
+        const std::string baseline =
+            runPhase({"--phase", "baseline", baselineDb.string(), workbook.string(), top, target});
+        std::printf("run %d, baseline: %s\n", run + 1, baseline.c_str());
+        std::fflush(stdout);
+        if (field(imported, "import_s") <= 0 || field(baseline, "baseline_s") <= 0) return 1;
+        const long long differs = differingPatents(importDb, baselineDb);
+        differing = std::max(differing, differs);
+        std::printf("run %d: patent rows differing between the import and the baseline: %lld%s\n", run + 1, differs,
+                    differs == 0 ? "" : " (THE BASELINE DOES NOT GIVE THE SAME PATENTS)");
+        importRuns.add(field(imported, "import_s"));
+        sheetRuns.add(field(imported, "sheet_s"));
+        mergeRuns.add(field(imported, "merge_s"));
+        commitRuns.add(field(imported, "commit_s"));
+        baselineRuns.add(field(baseline, "baseline_s"));
+        stagedRuns.add(field(baseline, "staged_s"));
+        replacedRuns.add(field(baseline, "replaced_s"));
+        baselineCommitRuns.add(field(baseline, "commit_s"));
+        importPeak = std::max(importPeak, field(imported, "peak_kb"));
+        importStart = std::max(importStart, field(imported, "start_kb"));
+        baselinePeak = std::max(baselinePeak, field(baseline, "peak_kb"));
+        baselineStart = std::max(baselineStart, field(baseline, "start_kb"));
+    }
+    std::printf("\n%d runs, min/median/max:\n", runs);
+    velt::bench::printSeconds("  baseline (plain statements)", baselineRuns);
+    velt::bench::printSeconds("    its rows into a table of their own", stagedRuns);
+    velt::bench::printSeconds("    the copies replaced", replacedRuns);
+    velt::bench::printSeconds("    its commit", baselineCommitRuns);
+    velt::bench::printRuns("  import (goal: at most 2)", importRuns, baselineRuns, 2.0);
+    velt::bench::printSeconds("    the workbook read and staged (ImportExcelSheet)", sheetRuns);
+    velt::bench::printSeconds("    the merge (MergeTempIntoSubject)", mergeRuns);
+    velt::bench::printSeconds("    the commit", commitRuns);
+    std::printf("patent rows differing between the import and the baseline, most in a run: %lld%s\n", differing,
                 differing == 0 ? "" : " (THE BASELINE DOES NOT GIVE THE SAME PATENTS)");
-    const double importS = field(imported, "import_s");
-    const double baselineS = field(baseline, "baseline_s");
-    if (importS > 0 && baselineS > 0)
-        std::printf("import %.2f s, baseline (plain statements) %.2f s, ratio %.2f (goal: at most 2)\n", importS,
-                    baselineS,
-                    importS / baselineS);
-    const double peakMb = field(imported, "peak_kb") / 1024.0;
+    const double peakMb = importPeak / 1024.0;
     std::printf(
         "peak memory (resident, whole process): import %.0f MB (%.0f MB at its start), baseline %.0f MB (%.0f MB at "
         "its start, with the rows in memory); workbook %.0f MB uncompressed: import peak %.2f of it (goal: below 2)\n",
-        peakMb, field(imported, "start_kb") / 1024.0, field(baseline, "peak_kb") / 1024.0,
-        field(baseline, "start_kb") / 1024.0, workbookBytes / 1048576.0, peakMb * 1048576.0 / workbookBytes);
+        peakMb, importStart / 1024.0, baselinePeak / 1024.0, baselineStart / 1024.0, workbookBytes / 1048576.0,
+        peakMb * 1048576.0 / workbookBytes);
+    // One more import, its statements traced: where each call's time goes.
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(importDb.string() + suffix);
+    velt::db::compactDatabaseTo(file, importDb);
+    std::printf("\none more import, its statements traced (own time; one round):\n%s\n",
+                runPhase({"--phase", "import-traced", importDb.string(), workbook.string(), top, target}).c_str());
     if (removeFolder) fs::remove_all(folder);
     return 0;
 }
