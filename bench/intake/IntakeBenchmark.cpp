@@ -19,7 +19,8 @@
 //
 // Usage: bench_intake [policy] [folder] [runs]   policy NEW (default), CUR
 // or MRG; folder for the database files (default: a fresh folder under
-// /tmp, removed afterwards); runs 3 by default.
+// /tmp, removed afterwards); runs 3 by default. After the runs, one more
+// intake with its statements traced shows where each method's time goes.
 
 #include "datamgr/com/VeltAgentMgr.h"
 #include "bench/intake/IntakeData.h"
@@ -48,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,7 +117,10 @@ double field(const std::string& line, const std::string& key) {
     return at == std::string::npos ? -1 : std::atof(line.c_str() + at + key.size() + 1);
 }
 
-std::string intakePhase(const Tree& tree, std::size_t targetLeaf) {
+// With `traced`, the statements of the shared connection are traced
+// (StatementTimeline) and printed after the figures, per method: the
+// largest groups and the time outside any statement.
+std::string intakePhase(const Tree& tree, std::size_t targetLeaf, bool traced = false) {
     const std::vector<SearchHit> hits = makeJob(tree, targetLeaf);
     velt::mgr::resetModuleState();
     BStr msg = BStr::allocLength(1000);
@@ -132,6 +137,9 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf) {
     // Only the method is timed: making the 16-bit strings is the caller's
     // work (the agent has them from its parser).
     const long startKb = statusKilobytes("VmRSS");
+    std::unique_ptr<velt::bench::StatementTimeline> timeline;
+    if (traced) timeline = std::make_unique<velt::bench::StatementTimeline>(velt::mgr::sharedConn().conn());
+    const double t0 = timeline ? timeline->elapsed() : 0;
     std::chrono::steady_clock::duration insertWall{};
     double insertCpu = 0;
     for (const SearchHit& h : hits) {
@@ -156,13 +164,25 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf) {
         if (status != 1) return "FAILED insert: " + msg.toUtf8();
     }
     const auto inserted = std::chrono::steady_clock::now();
+    const double t1 = timeline ? timeline->elapsed() : 0;
     const double cpuInserted = cpuSeconds();
     std::int32_t jobId = job, estimated = 0, collected = 0;
     BStr reason;
     agent->AnalyseRawData(msg, jobId, estimated, collected, reason, &status);
     const auto analysed = std::chrono::steady_clock::now();
+    const double t2 = timeline ? timeline->elapsed() : 0;
     const double cpuAnalysed = cpuSeconds();
     if (status != 1) return "FAILED analyse: " + msg.toUtf8();
+    if (timeline) {
+        timeline->stop();
+        std::printf("  InsertSearchResult for every hit, %.3f s in the calls (%.3f s with the benchmark's making of "
+                    "their strings between them, outside any statement below):\n",
+                    seconds(insertWall), t1 - t0);
+        velt::bench::printStatementGroups(*timeline, "    ", 6, t0, t1);
+        std::printf("  AnalyseRawData, %.3f s:\n", t2 - t1);
+        velt::bench::printStatementGroups(*timeline, "    ", 10, t1, t2);
+        std::fflush(stdout);
+    }
     const double folding = velt::bench::settleLog(velt::mgr::sharedConn().conn());
     velt::db::Recordset rs(velt::mgr::sharedConn().conn(),
                            "SELECT collected_qty, inserted_qty, dup_qty_self, dup_qty_prev, invalid_qty FROM ArcJobLog"
@@ -224,6 +244,7 @@ std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32
 }  // namespace
 
 int main(int argc, char** argv) {
+    velt::bench::StatementTimeline::prepare();
     const std::string policy = argc > 1 ? argv[1] : "NEW";
     fs::path folder;
     bool removeFolder = false;
@@ -300,6 +321,16 @@ int main(int argc, char** argv) {
         baselinePeak = std::max(baselinePeak, field(baseline, "peak_kb"));
         baselineStart = std::max(baselineStart, field(baseline, "start_kb"));
     }
+    // One more intake, its statements traced: where each method's time goes.
+    fs::remove(file);
+    fs::remove(file.string() + "-wal");
+    fs::remove(file.string() + "-shm");
+    fs::copy_file(pristine, file);
+    std::printf("\none more intake, its statements traced (own time; one round):\n");
+    std::fflush(stdout);
+    const std::string traced = inChild([&] { return intakePhase(tree, targetLeaf, true); });
+    std::printf("  %s\n", traced.c_str());
+
     std::printf("\n%d runs, min/median/max:\n", runs);
     printSeconds("  baseline", baselineRuns);
     printSeconds("  InsertSearchResult", insertRuns);

@@ -27,6 +27,8 @@
 // here. These rounds edit the ranges of the save rounds again, each side
 // the other's.
 //
+// Then one more save, its statements traced (SQLite's statement trace):
+// where the save's time goes.
 // Each figure is given as min/median/max of three rounds, the ratio per
 // round to the baseline of the same round; peak memory is that of the phase
 // (the navigator's opening, the baseline's read). Prints the figures per
@@ -289,6 +291,26 @@ int runSize(int patents, int edited, bool openOnly) {
         form->cmdClose_Click();
         if (!savedAll(title)) return 1;
     }
+    // One more save, of records no round edited, its statements traced:
+    // where the save's time goes.
+    if (7 * edited <= patents) {
+        const std::string title = "추적된 제목";
+        std::unique_ptr<frmNavigator> form = pasted(6 * edited + 1, title);
+        if (!form) return 1;
+        velt::bench::settleLog(conn);
+        velt::bench::StatementTimeline timeline(velt::mgr::sharedConn().conn());
+        const auto start = Clock::now();
+        form->cmdApply_Click();
+        const double save = secondsSince(start);
+        timeline.stop();
+        const double fold = velt::bench::settleLog(conn);
+        if (!savedAll(title)) return 1;
+        form->cmdClose_Click();
+        std::printf("one more save of %d rows, its statements traced (own time; one round): %.3f s until it returns, "
+                    "its log folded after in %.3f s\n",
+                    edited, save, fold);
+        velt::bench::printStatementGroups(timeline, "    ", 8, 0, save);
+    }
     std::printf("save %d: navigator peak %6.1f MiB; min/median/max:\n", edited, navSave.peakMiB);
     velt::bench::printSeconds("  baseline", baseSaveRuns);
     velt::bench::printRuns("  navigator's save", navSaveRuns, baseSaveRuns, 3.0);
@@ -303,6 +325,7 @@ int runSize(int patents, int edited, bool openOnly) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    velt::bench::StatementTimeline::prepare();
     velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
     try {
