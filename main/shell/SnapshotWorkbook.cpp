@@ -16,9 +16,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcExport, "orbinal.export")
 
-// The picture covers A1:G19; the data starts at A22 below it.
+// The picture spans rows 1 to 19 from A1, as wide as its proportions make
+// it; the data starts at A22 below it.
 constexpr int kPictureLastRow = 18;
-constexpr int kPictureLastCol = 6;
 constexpr int kDataRowUnderPicture = 21;
 // Limits in code-page-949 bytes (Cp949Text.h): list cells longer than 800
 // are cut to 799; sheet names longer than 31 are cut to 29 and "..".
@@ -106,7 +106,7 @@ bool writeSnapshot(velt::xlsx::WorkbookWriter& writer, const std::string& path, 
         const QString file = QDir(chartDir).filePath(snap.m_strTimestamp + QStringLiteral(".bmp"));
         if (!pictureAsPng(file, &png)) {
             if (missing) missing->push_back(file);
-        } else if (!writer.insertPictureOverCells(sheet, 0, 0, kPictureLastRow, kPictureLastCol, std::move(png))) {
+        } else if (!writer.insertPictureOverRows(sheet, 0, 0, kPictureLastRow, std::move(png))) {
             return fail();
         }
     }

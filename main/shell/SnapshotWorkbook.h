@@ -1,6 +1,7 @@
 #pragma once
 // Writing chart snapshots into a workbook: one sheet per snapshot, the
-// picture over A1:G19 and the cells below it, or the cells from A1 when the
+// picture over rows 1 to 19 from A1 in its own proportions and the cells
+// below it, or the cells from A1 when the
 // result has no picture. No widgets: the frame chooses the file and opens it.
 
 #include <QByteArray>

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -257,6 +258,15 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
 
     d.SetBrush(QColor(255, 255, 0));
     const int base = w < h ? w / 2 : h / 2;
+    // The mark's half width and half height in the drawing's units: the
+    // smallest that spans four pixels each way.
+    const auto spans = [&](int dx, int dy) {
+        const QPoint o = d.Mapping().ToDevice(QPoint(0, 0)), p = d.Mapping().ToDevice(QPoint(dx, dy));
+        return std::abs(p.x() - o.x()) >= 4 && std::abs(p.y() - o.y()) >= 4;
+    };
+    QSize mark(1, 1);
+    while (mark.width() < 100 && !spans(2 * mark.width(), 4 * mark.height() + 100)) mark.rwidth()++;
+    while (mark.height() < 100 && !spans(4 * mark.width() + 100, 2 * mark.height())) mark.rheight()++;
     d.SetTextColor(QColor(255, 10, 0));
     d.SetTextCentred(true);
     d.SetFont(countFont);
@@ -267,7 +277,14 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
             // All counts 0: no discs, only the numbers.
             if (m.maxValue > 0) {
                 const int r = TruncToInt(double(base) / double(m.maxValue) * double(v));
-                d.Ellipse(QPoint(x - r, y + r), QPoint(x + r, y - r));
+                // Where the lines stand so close that the disc of a count
+                // left unwritten shrinks to nothing, a small mark a few
+                // pixels across still shows that the cell holds patents:
+                // the list under the chart gives its count.
+                if (r == 0 && v > 0 && !texts.count[a][b])
+                    d.Ellipse(QPoint(x - mark.width(), y + mark.height()), QPoint(x + mark.width(), y - mark.height()));
+                else
+                    d.Ellipse(QPoint(x - r, y + r), QPoint(x + r, y - r));
             }
             if (texts.count[a][b]) d.Text(QPoint(x, y + 5), QString::number(v));
         }

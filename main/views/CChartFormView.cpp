@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -319,7 +320,11 @@ bool CChartFormView::WriteReportPicture(const QString& target, QString* reason) 
 QByteArray CChartFormView::BuildReportPage(const CChartSnapshot& snapshot, const QString& review) {
     const CReportPage::Sections sections{Text(text::kChartSection), Text(text::kFilterSection),
                                          Text(text::kConditionSection), Text(text::kReviewSection)};
-    return CReportPage::OfSnapshot(snapshot, review, m_spec.report, sections);
+    // The page shows the picture at its own size: the drawn charts' forms
+    // are not all of the ranking's size.
+    const QSize picture = m_strPicturePath.isEmpty() ? QSize() : QImageReader(m_strPicturePath).size();
+    return CReportPage::OfSnapshot(snapshot, review, m_spec.report, sections,
+                                   picture.isValid() ? picture : CReportPage::kPictureSize);
 }
 
 void CChartFormView::OnSaveExcel() {

@@ -67,10 +67,12 @@ void CReportPage::AddHead(const QString& title) {
                QStringLiteral("</p></b></font>\n"));
 }
 
-void CReportPage::AddPicture(const QString& timestamp) {
+void CReportPage::AddPicture(const QString& timestamp, QSize size) {
     if (m_form != kWithPicture) return;
-    Append(QStringLiteral("<p><img src=\"") + HtmlEscape(timestamp, true) +
-           QStringLiteral(".bmp\" width=690 height=386 border=0></p>"));
+    if (size.isEmpty()) size = kPictureSize;
+    Append(QStringLiteral("<p><img src=\"") + HtmlEscape(timestamp, true) + QStringLiteral(".bmp\" width=") +
+           QString::number(size.width()) + QStringLiteral(" height=") + QString::number(size.height()) +
+           QStringLiteral(" border=0></p>"));
 }
 
 void CReportPage::AddTableStart() {
@@ -115,10 +117,10 @@ void CReportPage::AddEnd() {
 }
 
 QByteArray CReportPage::OfSnapshot(const CChartSnapshot& snapshot, const QString& review, Form form,
-                                   const Sections& sections) {
+                                   const Sections& sections, QSize pictureSize) {
     CReportPage page(form, sections);
     page.AddHead(snapshot.m_strTitle);
-    page.AddPicture(snapshot.m_strTimestamp);
+    page.AddPicture(snapshot.m_strTimestamp, pictureSize);
     page.AddTableStart();
     const std::vector<QString> noCells;
     for (int r = 0; r < snapshot.m_nRows; ++r) {

@@ -14,6 +14,7 @@
 // Plain data and files, no widgets; UI thread or any other.
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -45,12 +46,18 @@ public:
         QString chart, filter, condition, review;
     };
 
+    // The size a page gives a picture whose own size is not known: that of
+    // the ranking and time-series charts' forms.
+    static constexpr QSize kPictureSize{690, 386};
+
     CReportPage(Form form, Sections sections);
 
     // The parts, in the page's order.
     void AddHead(const QString& title);
-    // The picture part: <timestamp>.bmp beside the page (kWithPicture only).
-    void AddPicture(const QString& timestamp);
+    // The picture part: <timestamp>.bmp beside the page (kWithPicture only),
+    // shown at `size`, the picture's own size where it is known (a browser
+    // stretches a picture to the size the page gives it).
+    void AddPicture(const QString& timestamp, QSize size = kPictureSize);
     void AddTableStart();
     // One row of texts (escaped; kBlankCells writes "&nbsp;" for an empty one).
     void AddRow(const std::vector<QString>& cells);
@@ -67,7 +74,7 @@ public:
     // The whole page of a snapshot: its title, timestamp (the picture's name),
     // cells, filter and condition texts, and the view's review text.
     static QByteArray OfSnapshot(const CChartSnapshot& snapshot, const QString& review, Form form,
-                                 const Sections& sections);
+                                 const Sections& sections, QSize pictureSize = kPictureSize);
 
     // Writes a page whole or not at all: an earlier file of that name stays
     // until the new one is complete. Empty when written, else the reason (a

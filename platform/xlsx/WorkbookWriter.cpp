@@ -91,24 +91,27 @@ bool WorkbookWriter::writeNote(SheetHandle sheet, int row, int col, const std::s
     return err == LXW_NO_ERROR || fail("note", err);
 }
 
-bool WorkbookWriter::insertPictureOverCells(SheetHandle sheet, int firstRow, int firstCol, int lastRow, int lastCol,
-                                            std::vector<unsigned char> picture) {
+bool WorkbookWriter::insertPictureOverRows(SheetHandle sheet, int firstRow, int firstCol, int lastRow,
+                                           std::vector<unsigned char> picture) {
     if (!sheet.valid()) return false;
     PictureGeometry geometry;
     if (!readPngGeometry(picture, &geometry)) {
         m_lastError = "the picture is not a PNG";
         return false;
     }
-    if (lastRow < firstRow || lastCol < firstCol) {
+    if (lastRow < firstRow || firstCol < 0) {
         m_lastError = "empty cell block";
         return false;
     }
-    const double coverW = double(lastCol - firstCol + 1) * kDefaultColumnWidthPx;
     const double coverH = double(lastRow - firstRow + 1) * kDefaultRowHeightPx;
-    // A spreadsheet shows a picture at width * 96 / dpi pixels before scaling.
+    // A spreadsheet shows a picture at width * 96 / dpi pixels before
+    // scaling; one scale for both sides keeps the picture's proportions
+    // (stretched over a fixed block of cells, a chart's texts came out
+    // squeezed).
+    const double scale = coverH * geometry.yDpi / (96.0 * geometry.height);
     lxw_image_options options{};
-    options.x_scale = coverW * geometry.xDpi / (96.0 * geometry.width);
-    options.y_scale = coverH * geometry.yDpi / (96.0 * geometry.height);
+    options.x_scale = scale;
+    options.y_scale = scale;
     options.description = const_cast<char*>("");
     // libxlsxwriter reads the bytes when the workbook is closed.
     m_pictures.push_back(std::make_unique<std::vector<unsigned char>>(std::move(picture)));

@@ -106,12 +106,13 @@ public:
     // A note (a cell comment, shown when the pointer rests on the cell).
     bool writeNote(SheetHandle sheet, int row, int col, const std::string& text);
 
-    // Places a PNG picture scaled so that it covers exactly the cells from
-    // (firstRow, firstCol) to (lastRow, lastCol), both included, of default
-    // size, whatever its pixel size and resolution. The bytes are kept until
-    // close(). Anything but a readable PNG is refused.
-    bool insertPictureOverCells(SheetHandle sheet, int firstRow, int firstCol, int lastRow, int lastCol,
-                                std::vector<unsigned char> png);
+    // Places a PNG picture at (firstRow, firstCol), scaled so that it spans
+    // exactly the rows firstRow..lastRow (both included, of default height)
+    // and keeps its proportions: its width follows from that height, over as
+    // many columns as it takes, whatever its pixel size and resolution. The
+    // bytes are kept until close(). Anything but a readable PNG is refused.
+    bool insertPictureOverRows(SheetHandle sheet, int firstRow, int firstCol, int lastRow,
+                               std::vector<unsigned char> png);
 
     // Writes the file. After close() the writer accepts nothing more.
     bool close();

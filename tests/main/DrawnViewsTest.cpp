@@ -1025,6 +1025,26 @@ TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
                 }
         }
         EXPECT_EQ(largest, m.maxValue);
+        // A cell holding patents whose count is left out still shows a
+        // disc, at least a few pixels across: the drawing's scale shrank
+        // the discs of all but the largest count to nothing.
+        std::map<std::pair<int, int>, QSize> discs;  // logical centre -> device size
+        for (const DrawOp* op : d.OpsOf(DrawOp::Ellipse)) {
+            const QRect box = QRect(map.ToDevice(op->points[0]), map.ToDevice(op->points[1])).normalized();
+            discs[{(op->points[0].x() + op->points[1].x()) / 2, (op->points[0].y() + op->points[1].y()) / 2}] =
+                box.size();
+        }
+        int marked = 0;
+        for (size_t a = 0; a < m.colHeads.size(); ++a)
+            for (size_t b = 0; b < m.rowHeads.size(); ++b) {
+                if (m.counts[a][b] == 0 || counts.count({int(a), int(b)})) continue;
+                const auto disc = discs.find({posX[b], posY[a]});
+                ASSERT_NE(disc, discs.end()) << a << "," << b;
+                EXPECT_GE(std::min(disc->second.width(), disc->second.height()), 3)
+                    << "the unwritten " << m.counts[a][b] << " at " << a << "," << b;
+                ++marked;
+            }
+        EXPECT_GT(marked, 0);
 
         // Along the bottom every applicant has a name, whole or cut at a
         // whole character and ended with "…", within the room up to the next one.
@@ -1125,7 +1145,14 @@ TEST_F(DrawnViewsTest, ApplicationCountsAreReadInYearOrderListedSnapshottedAndPi
     view->OnSaveHtml();
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains((QStringLiteral("<img src=\"") + snap->m_strTimestamp + QStringLiteral(".bmp\"")).toUtf8()));
+    // The page gives the picture its own size, the form's (not the
+    // ranking's 690 x 386, which a browser would stretch it to).
+    ASSERT_NE(picture.size(), QSize(690, 386));
+    EXPECT_TRUE(file.readAll().contains((QStringLiteral("<img src=\"") + snap->m_strTimestamp +
+                                         QStringLiteral(".bmp\" width=%1 height=%2 border=0>")
+                                             .arg(picture.width())
+                                             .arg(picture.height()))
+                                            .toUtf8()));
     EXPECT_TRUE(QFile::exists(QFileInfo(page).dir().filePath(snap->m_strTimestamp + Q(".bmp"))));
 }
 

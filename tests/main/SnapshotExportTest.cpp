@@ -193,7 +193,8 @@ constexpr long long kEmuPerPixel = 9525;
 TEST_F(WorkbookExportTest, TwoSnapshotsGiveNumberedSheetsWithDataAndPictureInTheirPlaces) {
     auto first = Matrix(QStringLiteral("국가분석(랭)(반도체)"), QString());
     auto second = Matrix(QStringLiteral("출원인분석(시)(DB)"), QStringLiteral("5131429"));
-    WritePicture(QStringLiteral("5131429"));
+    // A chart picture in the form's size.
+    WritePicture(QStringLiteral("5131429"), 690, 386);
     QString error;
     ASSERT_TRUE(
         orbinal::WriteSnapshotWorkbook(WorkbookPath("two.xlsx"), {first.get(), second.get()}, true, ChartDir(), &error))
@@ -223,13 +224,15 @@ TEST_F(WorkbookExportTest, TwoSnapshotsGiveNumberedSheetsWithDataAndPictureInThe
     EXPECT_EQ(a["B3"].text, "-3");
     EXPECT_EQ(a["C3"].text, " ;");
 
-    // Picture over A1:G19, rows 20 and 21 empty, the cells from A22.
+    // Picture over rows 1 to 19 from A1 in its own proportions (380 pixels
+    // high, 679 wide: not squeezed into A1:G19), rows 20 and 21 empty, the
+    // cells from A22.
     auto& b = sheets[1].cells;
     ASSERT_EQ(sheets[1].pictures.size(), 1u);
     const auto& p = sheets[1].pictures[0];
     EXPECT_EQ(p.fromCol, 0);
     EXPECT_EQ(p.fromRow, 0);
-    EXPECT_EQ(p.toCol * 64 * kEmuPerPixel + p.toColOff, 7 * 64 * kEmuPerPixel);
+    EXPECT_NEAR(double(p.toCol * 64 * kEmuPerPixel + p.toColOff) / kEmuPerPixel, 380.0 * 690 / 386, 1.0);
     EXPECT_EQ(p.toRow * 20 * kEmuPerPixel + p.toRowOff, 19 * 20 * kEmuPerPixel);
     for (const auto& [ref, cell] : b) {
         const int row = std::stoi(ref.substr(1));

@@ -67,18 +67,19 @@ TEST_F(WorkbookWriterTest, WritesSheetsInOrderWithStringAndNumberCells) {
     EXPECT_EQ(sheets[1].cells["C22"].text, "text at C22");
 }
 
-TEST_F(WorkbookWriterTest, PictureCoversTheCellBlockExactly) {
-    // Picture sizes that are neither the block's size nor its proportions, at
-    // 96, 72 and 100 dots per inch.
+TEST_F(WorkbookWriterTest, PictureSpansTheRowsInItsOwnProportions) {
+    // Picture sizes of other proportions than rows 1 to 19 of seven columns,
+    // at 96, 72 and 100 dots per inch: each spans the rows exactly and is as
+    // wide as its proportions make it (stretched over A1:G19, a chart's
+    // texts came out squeezed).
     struct Case {
         int w, h, dotsPerMeter;
-    } cases[] = {{300, 200, 3780}, {448, 380, 2835}, {1000, 90, 3937}, {640, 480, 0}};
+    } cases[] = {{690, 386, 3780}, {300, 200, 3780}, {448, 380, 2835}, {1000, 90, 3937}, {640, 480, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + std::to_string(c.dotsPerMeter));
         WorkbookWriter writer(path("pic.xlsx"));
         auto sheet = writer.addSheet("Chart");
-        ASSERT_TRUE(writer.insertPictureOverCells(sheet, 0, 0, 18, 6, png(c.w, c.h, c.dotsPerMeter)))
-            << writer.lastError();
+        ASSERT_TRUE(writer.insertPictureOverRows(sheet, 0, 0, 18, png(c.w, c.h, c.dotsPerMeter))) << writer.lastError();
         ASSERT_TRUE(writer.close()) << writer.lastError();
 
         std::string error;
@@ -90,11 +91,13 @@ TEST_F(WorkbookWriterTest, PictureCoversTheCellBlockExactly) {
         EXPECT_EQ(p.fromRow, 0);
         EXPECT_EQ(p.fromColOff, 0);
         EXPECT_EQ(p.fromRowOff, 0);
-        // The picture ends where H20 begins: A1:G19 is covered and no more. The
-        // end may be written as the far edge of G19 or the near edge of H20.
+        // The picture ends where row 20 begins (written as the far edge of
+        // row 19 or the near edge of row 20), its width in proportion, to a
+        // pixel.
         constexpr long long kEmuPerPixel = 9525;
-        EXPECT_EQ(p.toCol * 64 * kEmuPerPixel + p.toColOff, 7 * 64 * kEmuPerPixel);
         EXPECT_EQ(p.toRow * 20 * kEmuPerPixel + p.toRowOff, 19 * 20 * kEmuPerPixel);
+        const double width = double(p.toCol * 64 * kEmuPerPixel + p.toColOff) / kEmuPerPixel;
+        EXPECT_NEAR(width, 380.0 * c.w / c.h, 1.0);
         EXPECT_FALSE(velt::test::readZipEntry(path("pic.xlsx"), p.media).empty());
     }
 }
@@ -203,7 +206,7 @@ TEST_F(WorkbookWriterTest, WritesNothingThroughAnInvalidSheet) {
     velt::xlsx::SheetHandle none;
     EXPECT_FALSE(w.writeString(none, 0, 0, "x"));
     EXPECT_FALSE(w.writeNumber(none, 0, 0, 1));
-    EXPECT_FALSE(w.insertPictureOverCells(none, 0, 0, 1, 1, png(4, 4)));
+    EXPECT_FALSE(w.insertPictureOverRows(none, 0, 0, 1, png(4, 4)));
     EXPECT_TRUE(w.close());
 }
 
@@ -211,8 +214,8 @@ TEST_F(WorkbookWriterTest, RefusesAPictureThatIsNotAPng) {
     WorkbookWriter w(path("notpng.xlsx"));
     auto sheet = w.addSheet("S");
     std::vector<unsigned char> bmp = {'B', 'M', 0, 0, 0, 0};
-    EXPECT_FALSE(w.insertPictureOverCells(sheet, 0, 0, 18, 6, bmp));
-    EXPECT_FALSE(w.insertPictureOverCells(sheet, 0, 0, 18, 6, {}));
+    EXPECT_FALSE(w.insertPictureOverRows(sheet, 0, 0, 18, bmp));
+    EXPECT_FALSE(w.insertPictureOverRows(sheet, 0, 0, 18, {}));
     EXPECT_FALSE(w.lastError().empty());
     EXPECT_TRUE(w.close());
 }
