@@ -1,13 +1,18 @@
 #include "platform/xlsx/WorkbookWriter.h"
 
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <regex>
 
 namespace velt::xlsx {
 
-WorkbookWriter::WorkbookWriter(const std::string& path, WriterOptions options) {
+WorkbookWriter::WorkbookWriter(const std::string& path, WriterOptions options) : m_path(path) {
     lxw_workbook_options lxwOptions{};
     lxwOptions.constant_memory = options.streamRows ? LXW_TRUE : LXW_FALSE;
     m_workbook = workbook_new_opt(path.c_str(), &lxwOptions);
@@ -126,8 +131,74 @@ bool WorkbookWriter::close() {
     if (!m_workbook) return false;
     lxw_error err = workbook_close(m_workbook);
     m_workbook = nullptr;
+    const bool pictures = !m_pictures.empty();
     m_pictures.clear();
-    return err == LXW_NO_ERROR || fail("writing the workbook", err);
+    if (err != LXW_NO_ERROR) return fail("writing the workbook", err);
+    return !pictures || anchorPicturesAtTheirFirstCell();
+}
+
+namespace {
+
+// libxlsxwriter anchors a picture by its first cell and the cell it ends
+// in, worked out for columns of 64 pixels; a program whose default columns
+// are wider (gnumeric's are 81 pixels) stretches it to that cell. Anchored
+// by its first cell and its own size, it keeps its proportions everywhere.
+std::string anchoredAtTheFirstCell(const std::string& drawing) {
+    static const std::regex anchor(
+        R"re(<xdr:twoCellAnchor editAs="oneCell">(<xdr:from>.*?</xdr:from>)<xdr:to>.*?</xdr:to>)re"
+        R"re((<xdr:pic>.*?<a:ext cx="(\d+)" cy="(\d+)"/>.*?)</xdr:twoCellAnchor>)re");
+    return std::regex_replace(drawing, anchor,
+                              R"re(<xdr:oneCellAnchor>$1<xdr:ext cx="$3" cy="$4"/>$2</xdr:oneCellAnchor>)re");
+}
+
+bool isDrawingPart(const std::string& name) {
+    return name.rfind("xl/drawings/drawing", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0;
+}
+
+}  // namespace
+
+bool WorkbookWriter::anchorPicturesAtTheirFirstCell() {
+    // The workbook just written is set aside under a private name and
+    // written again under its own name, its drawings' anchors changed.
+    const std::string aside = m_path + ".anchors-" + std::to_string(::getpid());
+    if (std::rename(m_path.c_str(), aside.c_str()) != 0) {
+        m_lastError = "cannot set the workbook aside to anchor its pictures";
+        return false;
+    }
+    unzFile in = unzOpen64(aside.c_str());
+    zipFile out = in ? zipOpen64(m_path.c_str(), APPEND_STATUS_CREATE) : nullptr;
+    bool ok = in && out;
+    for (int step = ok ? unzGoToFirstFile(in) : UNZ_END_OF_LIST_OF_FILE; ok && step == UNZ_OK;
+         step = unzGoToNextFile(in)) {
+        unz_file_info64 info{};
+        char name[512];
+        ok = unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
+             unzOpenCurrentFile(in) == UNZ_OK;
+        if (!ok) break;
+        std::string bytes(static_cast<std::size_t>(info.uncompressed_size), '\0');
+        const int read = bytes.empty() ? 0 : unzReadCurrentFile(in, bytes.data(), unsigned(bytes.size()));
+        ok = unzCloseCurrentFile(in) == UNZ_OK && read == int(bytes.size());
+        if (!ok) break;
+        if (isDrawingPart(name)) bytes = anchoredAtTheFirstCell(bytes);
+        zip_fileinfo entry{};
+        entry.dosDate = info.dosDate;
+        ok = zipOpenNewFileInZip64(out, name, &entry, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
+             (bytes.empty() || zipWriteInFileInZip(out, bytes.data(), unsigned(bytes.size())) == ZIP_OK) &&
+             zipCloseFileInZip(out) == ZIP_OK;
+    }
+    if (out && zipClose(out, nullptr) != ZIP_OK) ok = false;
+    if (in) unzClose(in);
+    if (!ok) {
+        // The workbook as libxlsxwriter wrote it is still whole: it takes its
+        // name back.
+        std::remove(m_path.c_str());
+        std::rename(aside.c_str(), m_path.c_str());
+        m_lastError = "cannot anchor the workbook's pictures";
+        return false;
+    }
+    std::remove(aside.c_str());
+    return true;
 }
 
 namespace {

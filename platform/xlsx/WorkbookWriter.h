@@ -110,7 +110,10 @@ public:
     // exactly the rows firstRow..lastRow (both included, of default height)
     // and keeps its proportions: its width follows from that height, over as
     // many columns as it takes, whatever its pixel size and resolution. The
-    // bytes are kept until close(). Anything but a readable PNG is refused.
+    // picture is anchored at its first cell with its own size, not by the
+    // cell it ends in: a spreadsheet program whose default columns are wider
+    // than 64 pixels would otherwise stretch it. The bytes are kept until
+    // close(). Anything but a readable PNG is refused.
     bool insertPictureOverRows(SheetHandle sheet, int firstRow, int firstCol, int lastRow,
                                std::vector<unsigned char> png);
 
@@ -121,7 +124,9 @@ public:
 
 private:
     bool fail(const std::string& what, int code);
+    bool anchorPicturesAtTheirFirstCell();
 
+    std::string m_path;
     lxw_workbook* m_workbook = nullptr;
     std::vector<std::unique_ptr<std::vector<unsigned char>>> m_pictures;
     std::string m_lastError;

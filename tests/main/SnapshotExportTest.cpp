@@ -224,16 +224,17 @@ TEST_F(WorkbookExportTest, TwoSnapshotsGiveNumberedSheetsWithDataAndPictureInThe
     EXPECT_EQ(a["B3"].text, "-3");
     EXPECT_EQ(a["C3"].text, " ;");
 
-    // Picture over rows 1 to 19 from A1 in its own proportions (380 pixels
-    // high, 679 wide: not squeezed into A1:G19), rows 20 and 21 empty, the
-    // cells from A22.
+    // Picture from A1 as high as rows 1 to 19, in its own proportions (380
+    // pixels high, 679 wide: not squeezed into A1:G19), rows 20 and 21 empty,
+    // the cells from A22.
     auto& b = sheets[1].cells;
     ASSERT_EQ(sheets[1].pictures.size(), 1u);
     const auto& p = sheets[1].pictures[0];
     EXPECT_EQ(p.fromCol, 0);
     EXPECT_EQ(p.fromRow, 0);
-    EXPECT_NEAR(double(p.toCol * 64 * kEmuPerPixel + p.toColOff) / kEmuPerPixel, 380.0 * 690 / 386, 1.0);
-    EXPECT_EQ(p.toRow * 20 * kEmuPerPixel + p.toRowOff, 19 * 20 * kEmuPerPixel);
+    EXPECT_TRUE(p.oneCell);
+    EXPECT_NEAR(double(p.extCx) / kEmuPerPixel, 380.0 * 690 / 386, 1.0);
+    EXPECT_EQ(p.extCy, 19 * 20 * kEmuPerPixel);
     for (const auto& [ref, cell] : b) {
         const int row = std::stoi(ref.substr(1));
         EXPECT_GE(row, 22) << ref;

@@ -91,13 +91,13 @@ TEST_F(WorkbookWriterTest, PictureSpansTheRowsInItsOwnProportions) {
         EXPECT_EQ(p.fromRow, 0);
         EXPECT_EQ(p.fromColOff, 0);
         EXPECT_EQ(p.fromRowOff, 0);
-        // The picture ends where row 20 begins (written as the far edge of
-        // row 19 or the near edge of row 20), its width in proportion, to a
-        // pixel.
+        // Anchored by A1 and its own size, not by the cell it ends in (which
+        // a program with wider default columns stretches it to): as high as
+        // rows 1 to 19, its width in proportion, to a pixel.
         constexpr long long kEmuPerPixel = 9525;
-        EXPECT_EQ(p.toRow * 20 * kEmuPerPixel + p.toRowOff, 19 * 20 * kEmuPerPixel);
-        const double width = double(p.toCol * 64 * kEmuPerPixel + p.toColOff) / kEmuPerPixel;
-        EXPECT_NEAR(width, 380.0 * c.w / c.h, 1.0);
+        EXPECT_TRUE(p.oneCell);
+        EXPECT_EQ(p.extCy, 19 * 20 * kEmuPerPixel);
+        EXPECT_NEAR(double(p.extCx) / kEmuPerPixel, 380.0 * c.w / c.h, 1.0);
         EXPECT_FALSE(velt::test::readZipEntry(path("pic.xlsx"), p.media).empty());
     }
 }

@@ -81,9 +81,13 @@ void readPictures(const std::string& path, const std::string& drawingPart, ReadS
         auto t = xml.readNext();
         if (t == QXmlStreamReader::StartElement) {
             const auto n = xml.name();
-            if (n == u"twoCellAnchor")
+            if (n == u"twoCellAnchor" || n == u"oneCellAnchor") {
                 pic = ReadPicture{};
-            else if (n == u"from")
+                pic.oneCell = n == u"oneCellAnchor";
+            } else if (n == u"ext" && xml.namespaceUri().endsWith(u"spreadsheetDrawing")) {
+                pic.extCx = xml.attributes().value(QStringLiteral("cx")).toLongLong();
+                pic.extCy = xml.attributes().value(QStringLiteral("cy")).toLongLong();
+            } else if (n == u"from")
                 inFrom = true;
             else if (n == u"to")
                 inTo = true;
@@ -119,7 +123,7 @@ void readPictures(const std::string& path, const std::string& drawingPart, ReadS
                 inFrom = false;
             else if (n == u"to")
                 inTo = false;
-            else if (n == u"twoCellAnchor")
+            else if (n == u"twoCellAnchor" || n == u"oneCellAnchor")
                 sheet.pictures.push_back(pic);
         }
     }

@@ -33,8 +33,12 @@ struct ReadRow {
 };
 
 struct ReadPicture {
+    // Anchored by its first cell and its own size (oneCellAnchor: ext), or
+    // by its first and last cells (twoCellAnchor: to).
+    bool oneCell = false;
     int fromCol = 0, fromRow = 0, toCol = 0, toRow = 0;
     long long fromColOff = 0, fromRowOff = 0, toColOff = 0, toRowOff = 0;
+    long long extCx = 0, extCy = 0;  // the anchor's size, EMU
     std::string media;  // part name of the picture, e.g. "xl/media/image1.png"
 };
 
