@@ -270,6 +270,8 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
     d.SetTextColor(QColor(255, 10, 0));
     d.SetTextCentred(true);
     d.SetFont(countFont);
+    // Every disc first, then the counts: a disc never covers a count
+    // written beside it.
     for (size_t a = 0; a < size_t(nCols); ++a)
         for (size_t b = 0; b < size_t(nRows); ++b) {
             const int v = m.counts[a][b];
@@ -286,8 +288,10 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
                 else
                     d.Ellipse(QPoint(x - r, y + r), QPoint(x + r, y - r));
             }
-            if (texts.count[a][b]) d.Text(QPoint(x, y + 5), QString::number(v));
         }
+    for (size_t a = 0; a < size_t(nCols); ++a)
+        for (size_t b = 0; b < size_t(nRows); ++b)
+            if (texts.count[a][b]) d.Text(QPoint(posX[b], posY[a] + 5), QString::number(m.counts[a][b]));
     d.SetTextColor(Qt::black);
     d.SetTextCentred(false);
     d.SetFont({});

@@ -395,8 +395,9 @@ void PaintChart(QPainter& painter, const ChartDrawing& drawing, const QFont& pla
             break;
         case DrawOp::Ellipse: {
             tools.ForShape(step.tools);
-            const QRect box = EllipseBox(m, p[0], p[1]);
-            if (box.width() > 0 || box.height() > 0) painter.drawEllipse(box);
+            // An ellipse in an empty box is not painted: a disc of count 0
+            // left a dot of the pen in every empty cell of a matrix.
+            if (m.ToDevice(p[0]) != m.ToDevice(p[1])) painter.drawEllipse(EllipseBox(m, p[0], p[1]));
             break;
         }
         case DrawOp::Polygon:

@@ -1045,6 +1045,27 @@ TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
                 ++marked;
             }
         EXPECT_GT(marked, 0);
+        // The counts are written after every disc, so that no disc covers
+        // one; an empty cell shows no dot of the pen where its disc of no
+        // size stands.
+        size_t lastDisc = 0, firstCount = d.Ops().size();
+        for (size_t i = 0; i < d.Ops().size(); ++i) {
+            if (d.Ops()[i].kind == DrawOp::Ellipse) lastDisc = i;
+            if (d.Ops()[i].kind == DrawOp::Text && d.Ops()[i].centred) firstCount = std::min(firstCount, i);
+        }
+        EXPECT_LT(lastDisc, firstCount);
+        const QImage painted = Painted(d);
+        int empty = 0;
+        for (size_t a = 0; a < m.colHeads.size(); ++a)
+            for (size_t b = 0; b < m.rowHeads.size(); ++b) {
+                // (A neighbour's disc may reach over it where lines stand closer than a disc.)
+                if (m.counts[a][b] != 0 || (a > 0 && m.counts[a - 1][b]) ||
+                    (a + 1 < m.colHeads.size() && m.counts[a + 1][b]))
+                    continue;
+                const QPoint at = map.ToDevice(QPoint(posX[b], posY[a]));
+                EXPECT_NE(painted.pixel(at) & 0xffffff, 0x000000u) << "a dot in the empty cell " << a << "," << b;
+                if (++empty > 200) break;
+            }
 
         // Along the bottom every applicant has a name, whole or cut at a
         // whole character and ended with "…", within the room up to the next one.
