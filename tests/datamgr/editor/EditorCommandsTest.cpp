@@ -372,7 +372,7 @@ TEST_F(EditorCommandsTest, ClosingWithWorkNotInTheSubjectAsksWhetherToWriteIt) {
         const auto shown = m_script.messages();
         if (c.answer) {
             ASSERT_FALSE(shown.empty());
-            EXPECT_NE(shown[0].prompt.find("전체 저장을 하지 않아 주제에 반영되지 않은 편집이 있습니다: " + expectedPart),
+            EXPECT_NE(shown[0].prompt.find("전체 저장을 하지 않아 주제에 반영되지 않은 편집이 있습니다:\n" + expectedPart),
                       std::string::npos)
                 << shown[0].prompt;
             EXPECT_EQ(shown[0].buttonSet(), velt::forms::vbYesNoCancel);
