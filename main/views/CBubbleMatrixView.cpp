@@ -258,15 +258,15 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
 
     d.SetBrush(QColor(255, 255, 0));
     const int base = w < h ? w / 2 : h / 2;
-    // The mark's half width and half height in the drawing's units: the
-    // smallest that spans four pixels each way.
-    const auto spans = [&](int dx, int dy) {
-        const QPoint o = d.Mapping().ToDevice(QPoint(0, 0)), p = d.Mapping().ToDevice(QPoint(dx, dy));
+    // The mark's radius in the drawing's units: the smallest whose circle
+    // spans four pixels each way (a circle is painted round, at the
+    // smaller of its two sides).
+    const auto spans = [&](int units) {
+        const QPoint o = d.Mapping().ToDevice(QPoint(0, 0)), p = d.Mapping().ToDevice(QPoint(units, units));
         return std::abs(p.x() - o.x()) >= 4 && std::abs(p.y() - o.y()) >= 4;
     };
-    QSize mark(1, 1);
-    while (mark.width() < 100 && !spans(2 * mark.width(), 4 * mark.height() + 100)) mark.rwidth()++;
-    while (mark.height() < 100 && !spans(4 * mark.width() + 100, 2 * mark.height())) mark.rheight()++;
+    int mark = 1;
+    while (mark < 100 && !spans(2 * mark)) ++mark;
     d.SetTextColor(QColor(255, 10, 0));
     d.SetTextCentred(true);
     d.SetFont(countFont);
@@ -284,7 +284,7 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
                 // pixels across still shows that the cell holds patents:
                 // the list under the chart gives its count.
                 if (r == 0 && v > 0 && !texts.count[a][b])
-                    d.Ellipse(QPoint(x - mark.width(), y + mark.height()), QPoint(x + mark.width(), y - mark.height()));
+                    d.Ellipse(QPoint(x - mark, y + mark), QPoint(x + mark, y - mark));
                 else
                     d.Ellipse(QPoint(x - r, y + r), QPoint(x + r, y - r));
             }
