@@ -145,8 +145,8 @@ namespace {
 // by its first cell and its own size, it keeps its proportions everywhere.
 std::string anchoredAtTheFirstCell(const std::string& drawing) {
     static const std::regex anchor(
-        R"re(<xdr:twoCellAnchor editAs="oneCell">(<xdr:from>.*?</xdr:from>)<xdr:to>.*?</xdr:to>)re"
-        R"re((<xdr:pic>.*?<a:ext cx="(\d+)" cy="(\d+)"/>.*?)</xdr:twoCellAnchor>)re");
+        R"re(<xdr:twoCellAnchor(?:\s[^>]*)?>\s*(<xdr:from>[\s\S]*?</xdr:from>)\s*<xdr:to>[\s\S]*?</xdr:to>)re"
+        R"re(\s*(<xdr:pic>[\s\S]*?<a:ext cx="(\d+)" cy="(\d+)"\s*/>[\s\S]*?)</xdr:twoCellAnchor>)re");
     return std::regex_replace(drawing, anchor,
                               R"re(<xdr:oneCellAnchor>$1<xdr:ext cx="$3" cy="$4"/>$2</xdr:oneCellAnchor>)re");
 }
