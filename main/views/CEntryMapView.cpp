@@ -4,6 +4,7 @@
 #include "main/shell/CChartSnapshot.h"
 #include "main/views/ChartDrawing.h"
 #include "main/views/ViewTexts.h"
+#include "platform/chart/ChartLayout.h"
 
 #include <QHash>
 #include <QTreeView>
@@ -65,9 +66,8 @@ MapScale DrawGrid(ChartDrawing& d, long long yMin, long long yMax, const std::ve
     for (long long i = 0; i < std::min<long long>(lines, 50); ++i)
         widest = std::max(widest, plain.horizontalAdvance(QString::number(yMin + i)));
     widest = std::max(widest, plain.horizontalAdvance(QString::number(yMin + lines - 1)));
-    long long step = 1;
-    for (long long k = 0; step * spacing < widest + plain.averageCharWidth(); ++k)
-        step = (k % 3 == 0 ? 2 : k % 3 == 1 ? 5 : 10) * (long long)std::pow(10.0, double(k / 3));
+    const auto step = std::llround(
+        velt::chart::niceStep(double(widest + plain.averageCharWidth()) / double(spacing), 0));
     for (long long i = 0; i < lines; ++i) {
         const int x = TruncToInt(double(i + 1) * s.X);
         d.Line(QPoint(x, 0), QPoint(x, s.yEnd));

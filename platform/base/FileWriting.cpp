@@ -45,6 +45,13 @@ std::map<std::string, int>& refusals() {
     return r;
 }
 
+// A name beside `target` for a new file of this process: never one another
+// program or writer uses at the same time.
+std::string partNameFor(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter{0};
+    return target.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
 // The error a test set for new files of `target`, else 0.
 int refusedFor(const std::filesystem::path& target) {
     std::lock_guard lock(refusalsMutex());
@@ -119,9 +126,8 @@ FileFailure FileWriter::open() {
     if (m_failure || !m_part.empty() || m_committed) return m_failure;
     if (const int refused = refusedFor(m_path)) return fail(refused);
     const mode_t mode = m_access == FileAccess::OwnerOnly ? 0600 : 0666;
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string part = m_path.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        std::string part = partNameFor(m_path);
         m_fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (m_fd >= 0) {
             m_part = std::move(part);
@@ -206,8 +212,7 @@ FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem
     const bool replaces = ::lstat(to.c_str(), &before) == 0;
     if (replaces && !(S_ISREG(before.st_mode) && (before.st_mode & 07777) == (source.st_mode & 07777)))
         return copyFileWhole(from, to);
-    static std::atomic<unsigned> counter{0};
-    const std::string part = to.string() + ".part-" + std::to_string(::getpid()) + "-l" + std::to_string(counter++);
+    const std::string part = partNameFor(to);
     if (::link(from.c_str(), part.c_str()) != 0) {
         // A file system without links, or another folder's: a copy.
         return copyFileWhole(from, to);

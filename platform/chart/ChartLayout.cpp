@@ -45,22 +45,6 @@ int decimalsForStep(double step) {
     return d;
 }
 
-// A step of 1, 2 or 5 times a power of ten, at least raw and, when the axis
-// shows a fixed number of decimals, no finer than those decimals can write.
-double niceStep(double raw, int fixedDecimals) {
-    if (!(raw > 0) || !std::isfinite(raw)) raw = 1;
-    double power = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = 0;
-    for (double f : {1.0, 2.0, 5.0, 10.0}) {
-        if (f * power >= raw * (1 - 1e-9)) {
-            step = f * power;
-            break;
-        }
-    }
-    if (fixedDecimals >= 0) step = std::max(step, std::pow(10.0, -fixedDecimals));
-    return step;
-}
-
 Scale makeScale(double dataMin, double dataMax, const AxisState& axis, int targetTicks) {
     Scale s;
     const int fixedDecimals = axis.option >= 0 ? static_cast<int>(std::min<long>(axis.option, 6)) : -1;
@@ -677,6 +661,20 @@ void layoutRadar(ChartLayout& L, const ChartState& st, const QRectF& region, con
 }
 
 }  // namespace
+
+double niceStep(double raw, int fixedDecimals) {
+    if (!(raw > 0) || !std::isfinite(raw)) raw = 1;
+    double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 0;
+    for (double f : {1.0, 2.0, 5.0, 10.0}) {
+        if (f * power >= raw * (1 - 1e-9)) {
+            step = f * power;
+            break;
+        }
+    }
+    if (fixedDecimals >= 0) step = std::max(step, std::pow(10.0, -fixedDecimals));
+    return step;
+}
 
 QColor seriesColor(int index) {
     static const QRgb kPalette[] = {

@@ -147,6 +147,11 @@ struct ChartLayout {
 // Computes the drawing model of state at size.
 ChartLayout layoutChart(const ChartState& state, const QSizeF& size);
 
+// A step of 1, 2 or 5 times a power of ten, at least raw and, when the axis
+// shows a fixed number of decimals (`fixedDecimals` >= 0), no finer than
+// those decimals can write.
+double niceStep(double raw, int fixedDecimals = -1);
+
 // The colour of series (or pie slice) index.
 QColor seriesColor(int index);
 

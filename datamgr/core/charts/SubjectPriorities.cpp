@@ -17,11 +17,6 @@ namespace {
 
 constexpr const char* kTable = "ApplPriority";
 
-bool hasPrivateTable(velt::db::Connection& conn, const std::string& name) {
-    return conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ?", {name})
-               .toInt64() > 0;
-}
-
 std::string asideName() {
     static std::atomic<unsigned long> counter{0};
     return "ApplPriority_aside_" + std::to_string(++counter);
@@ -55,7 +50,7 @@ void withSubjectApplPriority(std::int32_t subjectId, std::string_view condition,
     }
     velt::db::Connection& conn = sharedConn().conn();
     std::string aside;
-    if (hasPrivateTable(conn, kTable)) {
+    if (velt::mgr::hasTemporaryTable(conn, kTable)) {
         aside = asideName();
         conn.execute(std::string("ALTER TABLE temp.") + kTable + " RENAME TO " + aside);
     }
@@ -68,7 +63,7 @@ void withSubjectApplPriority(std::int32_t subjectId, std::string_view condition,
     // an enclosing evaluation's table was taken back too (that table holds
     // the name again and stays).
     const auto putBack = [&] {
-        if (!aside.empty() && !hasPrivateTable(conn, aside)) return;
+        if (!aside.empty() && !velt::mgr::hasTemporaryTable(conn, aside)) return;
         velt::mgr::freePrivateTableName(conn, kTable);
         if (!aside.empty()) conn.execute("ALTER TABLE temp." + aside + " RENAME TO " + kTable);
     };

@@ -165,12 +165,6 @@ void forgetLeft(const velt::db::Connection& conn, const std::string& table) {
     forget(names.left, conn, velt::text::asciiLower(table));
 }
 
-bool hasTemporaryTable(velt::db::Connection& conn, const std::string& name) {
-    return conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
-                       {name})
-               .toInt64() > 0;
-}
-
 // Copies set aside take names of this beginning, which no table of the
 // file has.
 constexpr const char* kAsidePrefix = "PrivateCopyAside_";
@@ -215,6 +209,12 @@ void dropSetAside(velt::db::Connection& conn) noexcept {
 }
 
 }  // namespace
+
+bool hasTemporaryTable(velt::db::Connection& conn, const std::string& name) {
+    return conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                       {name})
+               .toInt64() > 0;
+}
 
 bool holdsPrivateCopy(const velt::db::Connection& conn, const std::string& table) {
     CopyNames& names = copyNames();

@@ -101,6 +101,10 @@ private:
     std::vector<std::string> m_made;
 };
 
+// True when the connection has a TEMP table of that name (without regard to
+// ASCII case, as SQLite names tables).
+bool hasTemporaryTable(velt::db::Connection& conn, const std::string& name);
+
 // True while a PrivateTableCopies of the connection holds its copy of
 // `table` (the name without regard to ASCII case).
 bool holdsPrivateCopy(const velt::db::Connection& conn, const std::string& table);

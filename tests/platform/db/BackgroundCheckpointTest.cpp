@@ -89,6 +89,14 @@ protected:
             {Variant(rows)});
     }
 
+    // One large commit: the table's rows replaced by `rows` new ones.
+    static void replaceRows(Connection& conn, int rows) {
+        Transaction tx(conn);
+        conn.execute("DELETE FROM Bulk");
+        commitRows(conn, rows);
+        tx.commit();
+    }
+
     // The rows the database file holds by itself, without its log: read
     // from a copy of the file alone.
     std::int64_t rowsInTheFileAlone() {
@@ -141,12 +149,7 @@ TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhateverThePausesBetweenLarge
         std::uintmax_t largest = 0;
         for (int i = 0; i < 8; ++i) {
             if (i > 0) std::this_thread::sleep_for(pause);
-            Transaction tx(conn);
-            conn.execute("DELETE FROM Bulk");
-            conn.execute(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                "INSERT INTO Bulk (body) SELECT randomblob(3000) FROM n");
-            tx.commit();
+            replaceRows(conn, 200);
             const std::uintmax_t size = fs::file_size(log);
             if (i == 0) oneCommit = size;  // the log held next to nothing before
             largest = std::max(largest, size);
@@ -185,13 +188,7 @@ TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhateverTheNumberOfWriters) {
         std::uintmax_t oneCommit = 0;
         std::uintmax_t largest = 0;
         for (int i = 0; i < 12; ++i) {
-            Connection& conn = *conns[std::size_t(i % writers)];
-            Transaction tx(conn);
-            conn.execute("DELETE FROM Bulk");
-            conn.execute(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                "INSERT INTO Bulk (body) SELECT randomblob(3000) FROM n");
-            tx.commit();
+            replaceRows(*conns[std::size_t(i % writers)], 200);
             const std::uintmax_t size = fs::file_size(log);
             if (i == 0) oneCommit = size;  // the log held next to nothing before
             largest = std::max(largest, size);
