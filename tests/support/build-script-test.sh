@@ -54,6 +54,10 @@ EOF
 chmod +x "$work/bin/cmake" "$work/bin/ninja"
 export PATH="$work/bin:$PATH" STANDIN_LOG="$work/log"
 
+# The defaults are what is tested: whatever the caller set for its own build
+# (scripts/test.sh with VELT_JOBS, say) does not reach the script here.
+unset VELT_JOBS VELT_SAY
+
 run() {
   : >"$STANDIN_LOG"
   VELT_BUILD_DIR="$work/build" "$root/scripts/build.sh" "$@" >"$work/out" 2>&1
