@@ -88,11 +88,17 @@ void CAppCountView::FillView() {
 
 namespace {
 
-// The years under their circles. Years at one point (the same counts of
+// The years beside their circles. Years at one point (the same counts of
 // applicants and applications) share one text, "2005, 2006", where they
-// were written over each other; a text that would still cover one written
-// before it moves a line further down, or above its circle, and one that
-// finds no free place is left to the list under the chart.
+// were written over each other. A text goes under its circle, else above
+// it, right or left of it, under or above it shifted half its width, or a
+// line lower or higher: the first of those places that covers no other
+// point's circle, stays inside the area and keeps a gap to every text
+// placed before it. The texts with the fewest places free of circles are
+// placed first; a text that finds no place may move the one text that
+// alone stands in its way to another place of that text's; one that still
+// finds none is left to the list under the chart. So no year is read at another point (a text moved down onto the
+// circle below read as that circle's), and no two run together ("20032004").
 void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::vector<QPoint>& points) {
     const size_t n = std::min(years.size(), points.size());
     std::vector<size_t> firsts;
@@ -107,24 +113,96 @@ void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::v
             texts[at->second] += QStringLiteral(", ") + years[i];
         }
     }
+    const LogicalMapping& map = d.Mapping();
     const QFontMetrics metrics = d.TextMetrics({QStringLiteral("Arial"), 1100, true});
-    const double scale = d.Mapping().YScale();
+    const double scale = map.YScale();
     const int line = scale > 0 ? int(std::ceil(metrics.height() / scale)) : 1100;
-    std::vector<QRect> written;
+    // Pixels kept free between two texts, and around another point's circle.
+    constexpr int kTextGap = 3, kCircleGap = 0;
+    std::vector<QRect> circles;  // each point's once, as painted
+    for (size_t t = 0; t < texts.size(); ++t) {
+        const QPoint p = points[firsts[t]];
+        circles.push_back(EllipseBox(map, QPoint(p.x() - 400, p.y() + 400), QPoint(p.x() + 400, p.y() - 400)));
+    }
+    const QRect area = QRect(QPoint(0, 0), d.Size());
+
+    // Each text's places (its top-centre in logical units and its box) that
+    // cover no other circle, in the order they are tried.
+    struct Place {
+        QPoint at;
+        QRect box;
+    };
+    std::vector<std::vector<Place>> places(texts.size());
     for (size_t t = 0; t < texts.size(); ++t) {
         const QPoint p = points[firsts[t]];
         const int width = metrics.horizontalAdvance(texts[t]);
-        // Under the circle, a line lower, above it, a line higher.
-        for (const int top : {p.y() - 500, p.y() - 500 - line, p.y() + 500 + line, p.y() + 500 + 2 * line}) {
-            const QPoint at = d.Mapping().ToDevice(QPoint(p.x(), top));
+        const QRect own = circles[t];
+        const int besideTop = p.y() + line / 2;
+        const int rightX = map.ToLogicalX(own.right() + 1 + kTextGap + width / 2);
+        const int leftX = map.ToLogicalX(own.left() - kTextGap - (width - width / 2));
+        const int shiftedRight = map.ToLogicalX(map.ToDevice(p).x() + width / 2);
+        const int shiftedLeft = map.ToLogicalX(map.ToDevice(p).x() - width / 2);
+        const QPoint tried[] = {{p.x(), p.y() - 500},
+                                {p.x(), p.y() + 500 + line},
+                                {rightX, besideTop},
+                                {leftX, besideTop},
+                                {shiftedRight, p.y() - 500},
+                                {shiftedLeft, p.y() - 500},
+                                {shiftedRight, p.y() + 500 + line},
+                                {shiftedLeft, p.y() + 500 + line},
+                                {p.x(), p.y() - 500 - line},
+                                {p.x(), p.y() + 500 + 2 * line}};
+        for (const QPoint& place : tried) {
+            const QPoint at = map.ToDevice(place);
             const QRect box(at.x() - width / 2, at.y(), width, metrics.height());
-            const bool free = std::none_of(written.begin(), written.end(), [&](const QRect& r) { return r.intersects(box); });
-            if (!free) continue;
-            d.Text(QPoint(p.x(), top), texts[t]);
-            written.push_back(box);
-            break;
+            if (!area.contains(box)) continue;
+            const QRect clear = box.adjusted(-kCircleGap, -kCircleGap, kCircleGap, kCircleGap);
+            bool onCircle = false;
+            for (size_t c = 0; c < circles.size() && !onCircle; ++c) onCircle = c != t && circles[c].intersects(clear);
+            if (!onCircle) places[t].push_back({place, box});
         }
     }
+    std::vector<size_t> order(texts.size());
+    for (size_t t = 0; t < order.size(); ++t) order[t] = t;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return places[a].size() < places[b].size(); });
+    std::vector<const Place*> chosen(texts.size(), nullptr);
+    // Whether a box keeps its gap to every text placed, but those given.
+    const auto freeOf = [&](const QRect& box, size_t skip, size_t skip2) {
+        const QRect apart = box.adjusted(-kTextGap, -kTextGap, kTextGap, kTextGap);
+        for (size_t u = 0; u < chosen.size(); ++u)
+            if (u != skip && u != skip2 && chosen[u] && chosen[u]->box.intersects(apart)) return false;
+        return true;
+    };
+    for (const size_t t : order) {
+        for (const Place& place : places[t])
+            if (freeOf(place.box, t, t)) {
+                chosen[t] = &place;
+                break;
+            }
+        if (chosen[t]) continue;
+        // No place left: one text placed before that alone stands in the
+        // way of a place moves to another of its own, if one is free.
+        for (const Place& place : places[t]) {
+            std::vector<size_t> blocking;
+            const QRect apart = place.box.adjusted(-kTextGap, -kTextGap, kTextGap, kTextGap);
+            for (size_t u = 0; u < chosen.size(); ++u)
+                if (chosen[u] && chosen[u]->box.intersects(apart)) blocking.push_back(u);
+            if (blocking.size() != 1) continue;
+            const size_t u = blocking.front();
+            for (const Place& other : places[u]) {
+                if (&other == chosen[u] || !freeOf(other.box, u, t)) continue;
+                if (other.box.intersects(apart)) continue;
+                chosen[u] = &other;
+                chosen[t] = &place;
+                break;
+            }
+            if (chosen[t]) break;
+        }
+    }
+    // Written in the points' order.
+    for (size_t t = 0; t < texts.size(); ++t)
+        if (chosen[t]) d.Text(chosen[t]->at, texts[t]);
 }
 
 }  // namespace

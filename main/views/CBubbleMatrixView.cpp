@@ -135,15 +135,20 @@ namespace {
 // columns left of the axis (FitSideHeads), a head along the bottom is cut at
 // a whole character and ended with "…" where it would run into the next
 // one, and the counts are kept by size: largest first, each where it covers
-// no count written before it and no larger count left out (a count beside a
-// larger blank one would read as the larger's), and a 0 is left out.
+// no count written before it, no larger count left out (a count beside a
+// larger blank one would read as the larger's) and no mark of another cell
+// that holds patents (a count is written only where every cell it reaches
+// shows its own count or its mark), and a 0 is left out.
 struct BubbleTexts {
     std::vector<QString> rowHead;          // by row head, as written
     std::vector<std::vector<bool>> count;  // [column head][row head]
 };
 
+// `markRadius[a][b]`: the logical radius of the disc a cell holding patents
+// shows when its count is not written (0 for an empty cell).
 BubbleTexts FitTexts(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, const std::vector<int>& posX,
-                     const std::vector<int>& posY, const ChartFont& countFont) {
+                     const std::vector<int>& posY, const ChartFont& countFont,
+                     const std::vector<std::vector<int>>& markRadius) {
     const LogicalMapping& map = d.Mapping();
     const size_t nRows = m.rowHeads.size(), nCols = m.colHeads.size();
     BubbleTexts t;
@@ -167,6 +172,10 @@ BubbleTexts FitTexts(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, 
         const int width = numbers.horizontalAdvance(QString::number(m.counts[a][b]));
         return QRect(at.x() - width / 2, at.y(), width, numbers.height());
     };
+    const auto markBox = [&](size_t a, size_t b) {
+        const int r = markRadius[a][b];
+        return EllipseBox(map, QPoint(posX[b] - r, posY[a] + r), QPoint(posX[b] + r, posY[a] - r));
+    };
     t.count.assign(nCols, std::vector<bool>(nRows, true));
     bool crowded = false;
     for (size_t a = 0; a < nCols && !crowded; ++a)
@@ -184,31 +193,39 @@ BubbleTexts FitTexts(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, 
     std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
         return m.counts[x.first][x.second] > m.counts[y.first][y.second];
     });
-    // A box reaches only the crossings within as many lines as it is tall
-    // or wide (lines closer than a pixel count as one pixel apart).
+    // A box reaches only the crossings within as many lines as it and a
+    // mark are tall or wide (lines closer than a pixel count as one pixel
+    // apart).
     const int rowGap = std::max(1, std::abs(map.ToDevice(QPoint(posX.size() > 1 ? posX[1] : posX[0], 0)).x() -
                                             map.ToDevice(QPoint(posX[0], 0)).x()));
     const int colGap = std::max(1, std::abs(map.ToDevice(QPoint(0, posY.size() > 1 ? posY[0] : 0)).y() -
                                             map.ToDevice(QPoint(0, posY.size() > 1 ? posY[1] : 0)).y()));
-    int widest = 0;
-    for (const auto& [a, b] : order) widest = std::max(widest, box(a, b).width());
-    const size_t spanB = std::min(nRows, size_t(widest / rowGap + 1));
-    const size_t spanA = std::min(nCols, size_t(numbers.height() / colGap + 1));
+    int widest = 0, markSide = 0;
+    for (const auto& [a, b] : order) {
+        widest = std::max(widest, box(a, b).width());
+        const QRect mark = markBox(a, b);
+        markSide = std::max({markSide, mark.width(), mark.height()});
+    }
+    const size_t spanB = std::min(nRows, size_t((widest + markSide) / rowGap + 1));
+    const size_t spanA = std::min(nCols, size_t((numbers.height() + markSide) / colGap + 1));
     for (auto& column : t.count) std::fill(column.begin(), column.end(), false);
-    std::vector<std::vector<bool>> blank(nCols, std::vector<bool>(nRows, false));  // left out for want of room
     for (const auto& [a, b] : order) {
         const QRect r = box(a, b);
         const int v = m.counts[a][b];
-        bool free = true, besideLarger = false;
-        for (size_t i = a >= spanA ? a - spanA : 0; i <= std::min(nCols - 1, a + spanA); ++i)
-            for (size_t j = b >= spanB ? b - spanB : 0; j <= std::min(nRows - 1, b + spanB); ++j) {
-                if (!t.count[i][j] && !(blank[i][j] && m.counts[i][j] > v)) continue;
-                if (!r.intersects(box(i, j))) continue;
-                if (t.count[i][j]) free = false;
-                else besideLarger = true;
+        bool free = true;
+        for (size_t i = a >= spanA ? a - spanA : 0; free && i <= std::min(nCols - 1, a + spanA); ++i)
+            for (size_t j = b >= spanB ? b - spanB : 0; free && j <= std::min(nRows - 1, b + spanB); ++j) {
+                if ((i == a && j == b) || m.counts[i][j] == 0) continue;
+                if (t.count[i][j]) {
+                    free = !r.intersects(box(i, j));
+                } else {
+                    // Left out (or not weighed yet, being smaller): its
+                    // mark shows that it holds patents, and a larger one's
+                    // place would lend this count to it.
+                    free = !r.intersects(markBox(i, j)) && !(m.counts[i][j] > v && r.intersects(box(i, j)));
+                }
             }
-        t.count[a][b] = free && !besideLarger;
-        blank[a][b] = !t.count[a][b];
+        t.count[a][b] = free;
     }
     return t;
 }
@@ -239,7 +256,30 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
     if (heads.margin != 60)
         d.SetMapping(QSize(350, 180), QSize(width - heads.margin, top - height + 30), QPoint(heads.margin, height - 30));
     const ChartFont countFont{QStringLiteral("Arial"), 10, true};
-    const BubbleTexts texts = FitTexts(d, m, posX, posY, countFont);
+    const int base = w < h ? w / 2 : h / 2;
+    // The mark's radius in the drawing's units: the smallest whose circle
+    // spans four pixels each way (a circle is painted round, at the
+    // smaller of its two sides).
+    const auto spans = [&](int units) {
+        const QPoint o = d.Mapping().ToDevice(QPoint(0, 0)), p = d.Mapping().ToDevice(QPoint(units, units));
+        return std::abs(p.x() - o.x()) >= 4 && std::abs(p.y() - o.y()) >= 4;
+    };
+    int mark = 1;
+    while (mark < 100 && !spans(2 * mark)) ++mark;
+    // Each disc's radius by its count (none while every count is 0). Where
+    // the lines stand so close that the disc of a count left unwritten
+    // shrinks below the mark, the mark a few pixels across still shows that
+    // the cell holds patents: the list under the chart gives its count.
+    std::vector<std::vector<int>> radius(size_t(nCols), std::vector<int>(size_t(nRows), 0));
+    std::vector<std::vector<int>> markRadius = radius;
+    if (m.maxValue > 0)
+        for (size_t a = 0; a < size_t(nCols); ++a)
+            for (size_t b = 0; b < size_t(nRows); ++b) {
+                const int v = m.counts[a][b];
+                radius[a][b] = TruncToInt(double(base) / double(m.maxValue) * double(v));
+                if (v > 0) markRadius[a][b] = std::max(radius[a][b], mark);
+            }
+    const BubbleTexts texts = FitTexts(d, m, posX, posY, countFont, markRadius);
 
     d.SetPen(QColor(0, 0, 255), 0, Qt::DotLine);
     d.SetTextOpaque(false);
@@ -257,38 +297,18 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
     d.SetPen(Qt::black, 0);
 
     d.SetBrush(QColor(255, 255, 0));
-    const int base = w < h ? w / 2 : h / 2;
-    // The mark's radius in the drawing's units: the smallest whose circle
-    // spans four pixels each way (a circle is painted round, at the
-    // smaller of its two sides).
-    const auto spans = [&](int units) {
-        const QPoint o = d.Mapping().ToDevice(QPoint(0, 0)), p = d.Mapping().ToDevice(QPoint(units, units));
-        return std::abs(p.x() - o.x()) >= 4 && std::abs(p.y() - o.y()) >= 4;
-    };
-    int mark = 1;
-    while (mark < 100 && !spans(2 * mark)) ++mark;
     d.SetTextColor(QColor(255, 10, 0));
     d.SetTextCentred(true);
     d.SetFont(countFont);
     // Every disc first, then the counts: a disc never covers a count
     // written beside it.
-    for (size_t a = 0; a < size_t(nCols); ++a)
-        for (size_t b = 0; b < size_t(nRows); ++b) {
-            const int v = m.counts[a][b];
-            const int x = posX[b], y = posY[a];
-            // All counts 0: no discs, only the numbers.
-            if (m.maxValue > 0) {
-                const int r = TruncToInt(double(base) / double(m.maxValue) * double(v));
-                // Where the lines stand so close that the disc of a count
-                // left unwritten shrinks to nothing, a small mark a few
-                // pixels across still shows that the cell holds patents:
-                // the list under the chart gives its count.
-                if (r == 0 && v > 0 && !texts.count[a][b])
-                    d.Ellipse(QPoint(x - mark, y + mark), QPoint(x + mark, y - mark));
-                else
-                    d.Ellipse(QPoint(x - r, y + r), QPoint(x + r, y - r));
+    if (m.maxValue > 0)
+        for (size_t a = 0; a < size_t(nCols); ++a)
+            for (size_t b = 0; b < size_t(nRows); ++b) {
+                const int x = posX[b], y = posY[a];
+                const int r = texts.count[a][b] ? radius[a][b] : markRadius[a][b];
+                d.Ellipse(QPoint(x - r, y + r), QPoint(x + r, y - r));
             }
-        }
     for (size_t a = 0; a < size_t(nCols); ++a)
         for (size_t b = 0; b < size_t(nRows); ++b)
             if (texts.count[a][b]) d.Text(QPoint(posX[b], posY[a] + 5), QString::number(m.counts[a][b]));

@@ -26,6 +26,17 @@ struct MapScale {
     int X, Y, xEnd, yEnd;
     long long yMin;
     int XOfYear(long long year) const { return TruncToInt(double(year - yMin + 1) * X); }
+    // Half the height of a mark: as large as the maps were drawn with (4),
+    // at most half the distance of the rows and of the years (as the
+    // bubble matrices size their discs to their cells), so that the marks of
+    // neighbouring rows never run into one another however many rows there
+    // are; at least one unit, so that every mark shows. A year range that
+    // leaves no room between years (a year read as 0) limits nothing.
+    int MarkHalf() const {
+        int half = std::min(4, Y / 2);
+        if (X > 0) half = std::min(half, X / 2);
+        return std::max(1, half);
+    }
 };
 
 MapScale DrawGrid(ChartDrawing& d, long long yMin, long long yMax, const std::vector<QString>& labels,
@@ -235,7 +246,9 @@ std::vector<int> CEntryMapView::DrawChartA(ChartDrawing& d, const Entries& entri
     for (size_t k = 0; k < entries.names.size(); ++k) {
         const int x = s.XOfYear(entries.years[k]);
         const int y = posY[k];
-        d.Polygon({QPoint(x + 6, y), QPoint(x - 6, y + 3), QPoint(x - 6, y - 3)});
+        // Twice as long as it is high, as the maps drew it (12 by 6 units).
+        const int half = std::min(3, s.MarkHalf()), length = 2 * half;
+        d.Polygon({QPoint(x + length, y), QPoint(x - length, y + half), QPoint(x - length, y - half)});
     }
     DrawAxes(d, s);
     return posY;
@@ -245,10 +258,11 @@ std::vector<int> CEntryMapView::DrawChartB(ChartDrawing& d, const Periods& perio
     std::vector<int> posY;
     const MapScale s = DrawGrid(d, periods.minYear, periods.maxYear, periods.items, posY);
     const size_t rows = std::min(periods.rowYears.size(), periods.rowPlace.size());
+    const int radius = s.MarkHalf();
     for (size_t r = 0; r < rows; ++r) {
         const int x = s.XOfYear(periods.rowYears[r]);
         const int y = posY[size_t(periods.rowPlace[r])];
-        d.Ellipse(QPoint(x - 4, y + 4), QPoint(x + 4, y - 4));
+        d.Ellipse(QPoint(x - radius, y + radius), QPoint(x + radius, y - radius));
     }
     // Each item's years in table order, then a stroke between two that
     // follow each other and differ by one.
@@ -260,7 +274,7 @@ std::vector<int> CEntryMapView::DrawChartB(ChartDrawing& d, const Periods& perio
         for (size_t i = 1; i < years.size(); ++i) {
             const long long a = years[i - 1];
             if ((long long)years[i] - a != 1) continue;
-            d.Line(QPoint(s.XOfYear(a) + 4, posY[p]), QPoint(s.XOfYear(a + 1) - 4, posY[p]));
+            d.Line(QPoint(s.XOfYear(a) + radius, posY[p]), QPoint(s.XOfYear(a + 1) - radius, posY[p]));
         }
     }
     DrawAxes(d, s);

@@ -208,20 +208,6 @@ QRect DeviceBox(const LogicalMapping& m, QPoint a, QPoint b) {
     return QRect(m.ToDevice(a), m.ToDevice(b)).normalized();
 }
 
-// The box an ellipse is painted in. A circle stays round where the area's
-// shape stretches one axis more than the other (a window larger than the
-// form): its box is as wide as it is high, the smaller of the two, about the
-// same centre.
-QRect EllipseBox(const LogicalMapping& m, QPoint a, QPoint b) {
-    QRect box = DeviceBox(m, a, b);
-    if (std::abs(a.x() - b.x()) != std::abs(a.y() - b.y()) || box.width() == box.height()) return box;
-    const QPoint centre = box.center();
-    const int side = std::min(box.width(), box.height());
-    box.setSize(QSize(side, side));
-    box.moveCenter(centre);
-    return box;
-}
-
 // The painter's tools are set only when a step needs others than the last
 // step's: shapes take the pen and brush of their tools, texts the font and
 // text colour.
@@ -274,6 +260,16 @@ private:
 };
 
 }  // namespace
+
+QRect EllipseBox(const LogicalMapping& m, QPoint a, QPoint b) {
+    QRect box = QRect(m.ToDevice(a), m.ToDevice(b)).normalized();
+    if (std::abs(a.x() - b.x()) != std::abs(a.y() - b.y()) || box.width() == box.height()) return box;
+    const QPoint centre = box.center();
+    const int side = std::min(box.width(), box.height());
+    box.setSize(QSize(side, side));
+    box.moveCenter(centre);
+    return box;
+}
 
 QFontMetrics ChartDrawing::TextMetrics(const ChartFont& font) const {
     DrawTools tools;

@@ -67,6 +67,12 @@ struct LogicalMapping {
     double YScale() const;
 };
 
+// The device box an ellipse with the logical corners a and b is painted in.
+// A circle stays round where the area's shape stretches one axis more than
+// the other (a window larger than the form): its box is as wide as it is
+// high, the smaller of the two, about the same centre.
+QRect EllipseBox(const LogicalMapping& m, QPoint a, QPoint b);
+
 struct ChartFont {
     QString face;    // "굴림체", "Arial"; empty: the chart area's own font
     int height = 0;  // logical units (cell height)

@@ -139,6 +139,7 @@ CAppCountView::Chart CountChart(std::vector<int> applications, std::vector<int> 
 }
 
 TEST(AppCountChartTest, CirclesArrowsAndAxesLieWhereTheScalesPutThem) {
+    orbinal::test::EnsureQApplication();  // the drawing measures the years' texts
     const Points xArrow{{21000, 0}, {20800, 200}, {20800, -200}};
     const Points yArrow{{0, 19000}, {200, 18800}, {-200, 18800}};
     struct Case {
@@ -148,14 +149,11 @@ TEST(AppCountChartTest, CirclesArrowsAndAxesLieWhereTheScalesPutThem) {
         std::vector<Points> arrowheads;  // the two axis arrows follow
         int lines;                       // axes included
         std::vector<QString> yearTexts = {};  // where years share a point; else one per year
+        bool besideCircle = false;            // the years right of their circle, not under it
     };
     const Case cases[] = {
         {"no rows", CountChart({}, {}), {}, {}, 2},
-        {"one year at the top corner",
-         CountChart({7}, {3}),
-         {{{19600, 18400}, {20400, 17600}}},
-         {},
-         2},
+        {"one year at the top corner", CountChart({7}, {3}), {{{19600, 18400}, {20400, 17600}}}, {}, 2},
         // Applications 1 -> 2, applicants 1 -> 1: a level arrow; the
         // corners come out of the sine and cosine as the formula gives them.
         {"a level arrow",
@@ -163,20 +161,29 @@ TEST(AppCountChartTest, CirclesArrowsAndAxesLieWhereTheScalesPutThem) {
          {{{9600, 18400}, {10400, 17600}}, {{19600, 18400}, {20400, 17600}}},
          {{{19600, 18000}, {19400, 18199}, {19400, 17800}}},
          3},
-        {"a falling count runs back", CountChart({4, 2}, {2, 2}),
+        {"a falling count runs back",
+         CountChart({4, 2}, {2, 2}),
          {{{19600, 18400}, {20400, 17600}}, {{9600, 18400}, {10400, 17600}}},
          {{{10400, 18000}, {10600, 18199}, {10600, 17800}}},
          3},
         // Two years on one spot: no direction, so no arrowhead.
         // Two years on one spot: no direction, so no arrowhead; one text.
-        {"one spot twice", CountChart({5, 5}, {2, 2}), {{{19600, 18400}, {20400, 17600}}, {{19600, 18400}, {20400, 17600}}},
+        {"one spot twice",
+         CountChart({5, 5}, {2, 2}),
+         {{{19600, 18400}, {20400, 17600}}, {{19600, 18400}, {20400, 17600}}},
          {},
          3,
          {Q("1995, 1996")}},
-        // Every count 0: the scale is 0 and the points sit on the origin.
-        {"all counts zero", CountChart({0, 0}, {0, 0}), {{{-400, 400}, {400, -400}}, {{-400, 400}, {400, -400}}}, {},
+        // Every count 0: the scale is 0 and the points sit on the origin;
+        // the years' text, which would run off the area's left edge under
+        // the circle, stands right of it.
+        {"all counts zero",
+         CountChart({0, 0}, {0, 0}),
+         {{{-400, 400}, {400, -400}}, {{-400, 400}, {400, -400}}},
+         {},
          3,
-         {Q("1995, 1996")}},
+         {Q("1995, 1996")},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +208,11 @@ TEST(AppCountChartTest, CirclesArrowsAndAxesLieWhereTheScalesPutThem) {
             const DrawOp* year = d.OpsOf(DrawOp::Text)[i + 1];
             EXPECT_EQ(year->text, years[i]);
             EXPECT_TRUE(year->centred);
-            EXPECT_EQ(year->points[0], QPoint((c.circles[i][0].x() + c.circles[i][1].x()) / 2, c.circles[i][1].y() - 100));
+            if (c.besideCircle)
+                EXPECT_GT(year->points[0].x(), c.circles[i][1].x());
+            else
+                EXPECT_EQ(year->points[0],
+                          QPoint((c.circles[i][0].x() + c.circles[i][1].x()) / 2, c.circles[i][1].y() - 100));
         }
     }
 }
@@ -270,6 +281,67 @@ TEST(AppCountChartTest, YearsAtOnePlaceShareATextAndNoYearCoversAnother) {
                 for (const QString& text : written) times += int(text.split(Q(", ")).count(year));
                 EXPECT_EQ(times, 1) << year.toStdString();
             }
+        }
+    }
+}
+
+// The README's sample, 2001 to 2021 (applicants, applications per year):
+// maximised, "2008, 2012" moved a line down onto the circle of 2017 and was
+// read as that point's; in a smaller window years ran together edge to edge
+// ("20032004"). No year text covers another point's circle, and the texts
+// keep a gap, at the form's size, maximised, and in the chart area of a
+// window about 1050 pixels wide and of a short one.
+TEST(AppCountChartTest, TheSamplesYearsCoverNoOtherCircleAndStandApart) {
+    orbinal::test::EnsureQApplication();  // the drawing measures its texts
+    const int applicants[] = {4, 3, 6, 6, 6, 6, 3, 6, 7, 8, 5, 6, 5, 10, 7, 7, 5, 9, 9, 10, 1};
+    const int applications[] = {5, 3, 5, 6, 9, 9, 4, 8, 11, 14, 11, 8, 13, 10, 12, 15, 8, 14, 15, 19, 1};
+    CAppCountView::Chart chart;
+    for (int i = 0; i < 21; ++i) {
+        chart.years.push_back(QString::number(2001 + i));
+        chart.applicants.push_back(applicants[i]);
+        chart.applications.push_back(applications[i]);
+        chart.maxApplicants = std::max(chart.maxApplicants, applicants[i]);
+        chart.maxApplications = std::max(chart.maxApplications, applications[i]);
+    }
+    // The form's chart area; a maximised window on a screen 1460 wide and on
+    // one 1280 by 1024; the area of a window about 1050 pixels wide; a short
+    // window's.
+    for (const QSize size : {kArea, QSize(1460, 560), QSize(994, 385), QSize(752, 368), QSize(698, 250)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        ChartDrawing d(size);
+        CAppCountView::DrawChart(d, chart);
+        const LogicalMapping& map = d.Mapping();
+        const QFontMetrics metrics = d.TextMetrics({Q("Arial"), 1100, true});
+        const auto circles = d.OpsOf(DrawOp::Ellipse);
+        std::vector<QRect> boxes;
+        std::vector<QString> texts;
+        for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
+            if (!op->centred) continue;  // the axis caption
+            const QPoint at = map.ToDevice(op->points[0]);
+            const int w = metrics.horizontalAdvance(op->text);
+            const QRect box(at.x() - w / 2, at.y(), w, metrics.height());
+            // The text's own point: that of its first year.
+            const int year = op->text.left(4).toInt() - 2001;
+            ASSERT_GE(year, 0);
+            const QPoint own = circles.at(size_t(year))->points[0] + QPoint(400, -400);
+            for (const DrawOp* circle : circles) {
+                const QPoint centre = circle->points[0] + QPoint(400, -400);
+                if (centre == own) continue;
+                EXPECT_FALSE(EllipseBox(map, circle->points[0], circle->points[1]).intersects(box))
+                    << op->text.toStdString() << " on the circle of (" << centre.x() << ", " << centre.y() << ")";
+            }
+            for (size_t k = 0; k < boxes.size(); ++k)
+                EXPECT_FALSE(boxes[k].adjusted(-2, -2, 2, 2).intersects(box))
+                    << op->text.toStdString() << " runs into " << texts[k].toStdString();
+            boxes.push_back(box);
+            texts.push_back(op->text);
+        }
+        // Each year once; here every one finds room (one without room would
+        // be left to the list under the chart).
+        for (const QString& year : chart.years) {
+            int times = 0;
+            for (const QString& text : texts) times += int(text.split(Q(", ")).count(year));
+            EXPECT_EQ(times, 1) << year.toStdString();
         }
     }
 }
@@ -541,6 +613,73 @@ TEST(EntryMapChartTest, YearsStandApartAndHeadsStayLeftOfTheAxis) {
             for (const QRect& mark : marks) EXPECT_FALSE(heads[i].intersects(mark)) << i;
         }
         EXPECT_EQ(posY.size(), c.periods.items.size());
+    }
+}
+
+// The entry map of the sample's 71 inventors put discs about 16 pixels tall
+// on rows 4 pixels apart, one solid band. The marks of both maps are sized
+// to their rows, as the bubble matrices size their discs: those of
+// neighbouring rows stand apart (at most touching), each at least 3 pixels
+// across; a map of few rows keeps the marks it had.
+TEST(EntryMapChartTest, MarksFitTheirRowsHoweverManyRowsThereAre) {
+    orbinal::test::EnsureQApplication();
+    static std::vector<std::string> names;
+    names.clear();
+    for (int i = 0; i < 71; ++i) names.push_back("발명자" + std::to_string(i));
+    std::vector<std::pair<const char*, int>> periods;
+    CEntryMapView::Entries entries;
+    entries.minYear = 2001;
+    entries.maxYear = 2021;
+    // Neighbouring inventors enter in the same year, four by four, and stay
+    // four years: their marks stand one above the other.
+    for (int i = 0; i < 71; ++i) {
+        const int first = 2001 + (i / 4) % 18;
+        for (int year = first; year <= std::min(2021, first + 3); ++year)
+            periods.push_back({names[size_t(i)].c_str(), year});
+        entries.names.push_back(Q(names[size_t(i)].c_str()));
+        entries.years.push_back(first);
+    }
+    const CEntryMapView::Periods p = PeriodsOf(periods);
+    for (const QSize size : {QSize(696, 364), QSize(1460, 560)}) {
+        SCOPED_TRACE(size.width());
+        for (const bool mapB : {true, false}) {
+            SCOPED_TRACE(mapB ? "entry periods (B)" : "new entries (A)");
+            ChartDrawing d(size);
+            const std::vector<int> posY =
+                mapB ? CEntryMapView::DrawChartB(d, p) : CEntryMapView::DrawChartA(d, entries);
+            const LogicalMapping& map = d.Mapping();
+            struct Mark {
+                int row;
+                QRect box;
+            };
+            std::vector<Mark> marks;
+            if (mapB) {
+                for (const DrawOp* op : d.OpsOf(DrawOp::Ellipse)) {
+                    const int y = (op->points[0].y() + op->points[1].y()) / 2;
+                    marks.push_back({int(std::find(posY.begin(), posY.end(), y) - posY.begin()),
+                                     EllipseBox(map, op->points[0], op->points[1])});
+                }
+            } else {
+                for (const DrawOp* op : d.OpsOf(DrawOp::Polygon)) {
+                    if (op->brush != QColor(255, 255, 0)) continue;  // the axis's arrowhead
+                    QRect box;
+                    for (const QPoint& corner : op->points) box |= QRect(map.ToDevice(corner), QSize(1, 1));
+                    marks.push_back({int(std::find(posY.begin(), posY.end(), op->points[0].y()) - posY.begin()), box});
+                }
+            }
+            ASSERT_EQ(marks.size(), mapB ? p.rowItems.size() : entries.names.size());
+            for (const Mark& mark : marks) {
+                ASSERT_LT(size_t(mark.row), posY.size());
+                EXPECT_GE(std::min(mark.box.width(), mark.box.height()), 3) << mark.row;
+            }
+            for (size_t i = 0; i < marks.size(); ++i)
+                for (size_t k = 0; k < i; ++k) {
+                    if (marks[i].row == marks[k].row) continue;
+                    const QRect both = marks[i].box.intersected(marks[k].box);
+                    EXPECT_TRUE(both.isEmpty() || both.height() <= 1)
+                        << "rows " << marks[i].row << " and " << marks[k].row << " overlap by " << both.height();
+                }
+        }
     }
 }
 
@@ -930,6 +1069,169 @@ TEST(BubbleChartTest, HeadsAndCountsOfTheTable) {
     EXPECT_EQ(d.Ops()[0].kind, DrawOp::Frame);
 }
 
+// The README's sample gives a matrix of 71 inventors by 13 applicants with
+// 91 cells that hold patents. A count's text reaches two lines up and down
+// where the lines stand four pixels apart: 임형인 x 마루솔기술연구원 (3
+// patents) showed neither its count nor its mark, covered by 윤다규's "3" on
+// the line beside it. Every cell that holds patents shows its count or a
+// visible mark, and no written count covers a mark, at the size of the
+// report's picture, in a short wide window and maximised.
+TEST(BubbleChartTest, EveryCellOfTheSamplesMatrixShowsItsCountOrAMarkThatNoCountCovers) {
+    orbinal::test::EnsureQApplication();  // the drawing measures its texts
+    static const char* const inventors[] = {"윤수서",
+                                            "한석선",
+                                            "신수민",
+                                            "임도서",
+                                            "송정준",
+                                            "조시경",
+                                            "신소호",
+                                            "홍성철",
+                                            "Brina Pendlebury",
+                                            "송태준",
+                                            "안재인",
+                                            "윤채은",
+                                            "조영훈",
+                                            "Ulric Orrisdale",
+                                            "Yara Yarrowby",
+                                            "권혜은",
+                                            "김수영",
+                                            "Delphine Saltmarsh",
+                                            "Fenna Ashcombe",
+                                            "Soren Orrisdale",
+                                            "강보지",
+                                            "강연빈",
+                                            "권소경",
+                                            "김우철",
+                                            "류예지",
+                                            "류유경",
+                                            "송은진",
+                                            "이동수",
+                                            "이형현",
+                                            "최동린",
+                                            "Marisol Lowrance",
+                                            "강지환",
+                                            "박정인",
+                                            "박현원",
+                                            "송서연",
+                                            "오서원",
+                                            "장정석",
+                                            "황연선",
+                                            "박원윤",
+                                            "서진솔",
+                                            "안예철",
+                                            "Wystan Fairholt",
+                                            "한동서",
+                                            "Keziah Brackwell",
+                                            "Keziah Yarrowby",
+                                            "Brina Dunmore",
+                                            "Brina Fairholt",
+                                            "Delphine Ashcombe",
+                                            "Marisol Hallowby",
+                                            "Odessa Thistlewood",
+                                            "Ulric Underhay",
+                                            "오영수",
+                                            "윤다규",
+                                            "임형인",
+                                            "정채지",
+                                            "Cassius Lowrance",
+                                            "Fenna Nettlecombe",
+                                            "Fenna Orrisdale",
+                                            "Hollis Fairholt",
+                                            "Niall Lowrance",
+                                            "Rosalind Corriveau",
+                                            "Soren Winterbourne",
+                                            "김예우",
+                                            "Alden Ashcombe",
+                                            "Delphine Jessamy",
+                                            "Hollis Underhay",
+                                            "Quincy Kettleby",
+                                            "Soren Nettlecombe",
+                                            "Verity Ingleton",
+                                            "권희인",
+                                            "장희규"};
+    static const char* const applicants[] = {"하늬솔에너지 주식회사",
+                                             "가람누리소재 주식회사",
+                                             "Quillfeather Power Systems, Inc.",
+                                             "희나리화학 주식회사",
+                                             "별무리배터리 주식회사",
+                                             "온새미모빌리티 주식회사",
+                                             "새솔대학교 산학협력단",
+                                             "다솜빛전자 주식회사",
+                                             "Northmere Materials Corp.",
+                                             "Bramblecote Cell Technologies LLC",
+                                             "Larkspur Vale University",
+                                             "마루솔기술연구원",
+                                             "Tidewick Motors, Inc."};
+    struct Cell {
+        int applicant, inventor, count;  // places from 1, as the table's
+    };
+    static const Cell cells[] = {
+        {1, 1, 22},  {1, 2, 19},  {1, 3, 21},  {1, 4, 21},  {1, 5, 20},  {1, 6, 15},  {2, 2, 3},   {2, 6, 4},
+        {2, 8, 11},  {2, 13, 10}, {2, 16, 9},  {2, 17, 9},  {2, 30, 8},  {2, 32, 7},  {3, 9, 10},  {3, 14, 9},
+        {3, 15, 9},  {3, 18, 8},  {3, 19, 8},  {3, 20, 8},  {4, 7, 12},  {4, 12, 10}, {4, 22, 8},  {4, 26, 8},
+        {4, 28, 8},  {4, 36, 7},  {5, 10, 10}, {5, 11, 10}, {5, 24, 8},  {5, 29, 8},  {5, 33, 7},  {5, 35, 7},
+        {6, 21, 8},  {6, 25, 8},  {6, 34, 7},  {6, 38, 7},  {6, 39, 6},  {6, 43, 5},  {7, 1, 3},   {7, 2, 2},
+        {7, 3, 2},   {7, 5, 3},   {7, 7, 3},   {7, 8, 2},   {7, 12, 3},  {7, 13, 2},  {7, 17, 1},  {7, 23, 1},
+        {7, 25, 2},  {7, 28, 1},  {7, 30, 2},  {7, 36, 4},  {7, 38, 1},  {7, 39, 3},  {7, 41, 1},  {7, 43, 1},
+        {8, 23, 8},  {8, 27, 8},  {8, 37, 7},  {8, 40, 6},  {8, 41, 6},  {8, 52, 3},  {9, 31, 7},  {9, 42, 5},
+        {9, 45, 4},  {9, 46, 3},  {9, 48, 3},  {9, 49, 3},  {10, 44, 4}, {10, 47, 3}, {10, 51, 3}, {10, 57, 2},
+        {10, 58, 2}, {10, 64, 1}, {11, 50, 3}, {11, 60, 2}, {11, 61, 2}, {11, 65, 1}, {11, 66, 1}, {11, 68, 1},
+        {12, 53, 3}, {12, 54, 3}, {12, 55, 3}, {12, 63, 2}, {12, 70, 1}, {12, 71, 1}, {13, 56, 2}, {13, 59, 2},
+        {13, 62, 2}, {13, 67, 1}, {13, 69, 1}};
+    orbinal::test::TextMatrix table(14, std::vector<QString>(72, Q("0")));
+    table[0][0] = QString();
+    for (int c = 1; c <= 71; ++c) table[0][size_t(c)] = Q(inventors[c - 1]);
+    for (int r = 1; r <= 13; ++r) table[size_t(r)][0] = Q(applicants[r - 1]);
+    for (const Cell& cell : cells) table[size_t(cell.applicant)][size_t(cell.inventor)] = QString::number(cell.count);
+    const CBubbleMatrixView::Matrix m = MatrixOf(table);
+    ASSERT_EQ(m.colHeads.size(), 71u);
+    ASSERT_EQ(m.rowHeads.size(), 13u);
+
+    for (const QSize size : {QSize(698, 364), QSize(1340, 355), QSize(1460, 560)}) {
+        SCOPED_TRACE(size.width());
+        ChartDrawing d(size);
+        std::vector<int> posX, posY;
+        CBubbleMatrixView::DrawChart(d, m, &posX, &posY);
+        const LogicalMapping& map = d.Mapping();
+        const QFontMetrics numbers = d.TextMetrics({Q("Arial"), 10, true});
+        std::map<std::pair<size_t, size_t>, QRect> written;  // (inventor, applicant) -> the count's box
+        for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
+            if (!op->centred) continue;
+            const size_t b = size_t(std::find(posX.begin(), posX.end(), op->points[0].x()) - posX.begin());
+            const size_t a = size_t(std::find(posY.begin(), posY.end(), op->points[0].y() - 5) - posY.begin());
+            ASSERT_LT(a, m.colHeads.size());
+            ASSERT_LT(b, m.rowHeads.size());
+            const QPoint at = map.ToDevice(op->points[0]);
+            const int w = numbers.horizontalAdvance(op->text);
+            written[{a, b}] = QRect(at.x() - w / 2, at.y(), w, numbers.height());
+        }
+        std::map<std::pair<int, int>, QRect> marks;  // logical centre -> the disc as painted
+        for (const DrawOp* op : d.OpsOf(DrawOp::Ellipse))
+            marks[{(op->points[0].x() + op->points[1].x()) / 2, (op->points[0].y() + op->points[1].y()) / 2}] =
+                EllipseBox(map, op->points[0], op->points[1]);
+        int shown = 0;
+        for (size_t a = 0; a < m.colHeads.size(); ++a)
+            for (size_t b = 0; b < m.rowHeads.size(); ++b) {
+                if (m.counts[a][b] == 0) continue;
+                ++shown;
+                if (written.count({a, b})) continue;
+                const std::string cell = m.colHeads[a].toStdString() + " x " + m.rowHeads[b].toStdString() + " (" +
+                                         std::to_string(m.counts[a][b]) + ")";
+                const auto mark = marks.find({posX[b], posY[a]});
+                ASSERT_NE(mark, marks.end()) << cell;
+                EXPECT_GE(std::min(mark->second.width(), mark->second.height()), 3) << cell;
+                for (const auto& [other, box] : written)
+                    EXPECT_FALSE(box.intersects(mark->second))
+                        << cell << " covered by the count of " << m.colHeads[other.first].toStdString() << " x "
+                        << m.rowHeads[other.second].toStdString();
+            }
+        EXPECT_EQ(shown, 91);
+        for (const auto& [cell, box] : written)
+            for (const auto& [other, otherBox] : written)
+                if (other < cell) EXPECT_FALSE(box.intersects(otherBox));
+    }
+}
+
 // A matrix of 71 inventors by 13 applicants puts its lines about six pixels
 // apart in a maximised window and under four in the picture of a report:
 // every head and count written there ran into a solid stripe; written every
@@ -1002,14 +1304,14 @@ TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
             EXPECT_LT(side[i].right(), axis - 2) << sideTexts[i].toStdString();
             for (size_t k = 0; k < i; ++k) EXPECT_FALSE(side[i].intersects(side[k])) << i << " on " << k;
         }
-        // The counts: none over another, no 0, the largest written, and none
-        // beside a larger one left out.
+        // The counts: none over another, no 0, and none beside a larger one
+        // left out. (The largest may be left out: a count is written only
+        // where it covers no other cell's mark, and the first applicant's
+        // top inventors are all neighbours.)
         ASSERT_FALSE(counts.empty());
-        int largest = 0;
         for (const auto& [cell, box] : counts) {
             const int v = m.counts[size_t(cell.first)][size_t(cell.second)];
             EXPECT_NE(v, 0);
-            largest = std::max(largest, v);
             for (const auto& [other, otherBox] : counts) {
                 if (other < cell) {
                     EXPECT_FALSE(box.intersects(otherBox));
@@ -1024,7 +1326,6 @@ TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
                         << v << " written beside a blank " << m.counts[a][b];
                 }
         }
-        EXPECT_EQ(largest, m.maxValue);
         // A cell holding patents whose count is left out still shows a
         // disc, at least a few pixels across: the drawing's scale shrank
         // the discs of all but the largest count to nothing.
