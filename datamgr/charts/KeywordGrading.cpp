@@ -197,7 +197,7 @@ std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBa
     for (const std::string& name : columns) list += (list.empty() ? "b." : ", b.") + name;
     const std::string condition = byBand ? "a.grade = " + std::to_string(index) : "a." + column(index) + " = 1";
     return "SELECT " + list + " FROM CodeTTemp a, ApplMainTemp b WHERE " + condition +
-           " AND a.rowid = b.rowid ORDER BY b.rowid";
+           " AND a.rowid = b.rowid ORDER BY b.appl_num, b.rowid";
 }
 
 }  // namespace velt::mgr::charts

@@ -110,8 +110,10 @@ std::optional<KeywordBandCounts> keptGrading(std::int32_t subjectId, std::vector
 void forgetKeptGrading();
 
 // The statement that lists the patents behind a term (column c<term> = 1)
-// or a band (grade = <band>), with the given ApplMainTemp columns, in the
-// order the patents were stored (a CodeTTemp row has its patent's row id).
+// or a band (grade = <band>), with the given ApplMainTemp columns, by the
+// patents' numbers as the other lists give them (in the order they were
+// stored, an edited patent, stored again, came last; a CodeTTemp row has its
+// patent's row id).
 // No parameters.
 std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBand, int index);
 

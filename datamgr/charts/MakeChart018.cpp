@@ -53,9 +53,18 @@ void writeNewEntryMap(velt::db::Connection& conn, std::int32_t subjectId, const 
 }
 
 void writeEntryPeriodMap(velt::db::Connection& conn, std::int32_t subjectId) {
+    // Each chosen name's years once, the map's rows in the order it reads:
+    // the names by their first year (a name without any year last), then by
+    // the name, each name's years ascending (one without a year last). The
+    // rows as the patents came (in the order they were stored) put a name
+    // among the later entrants once a patent of its first year was edited
+    // and stored again.
     std::vector<velt::db::Params> rows;
-    readRows(std::string("SELECT DISTINCT d.col_str, substr(b.appl_yr, 1, 4)") + kChosenPatents, {subjectId},
-             [&](const velt::db::Recordset& rs) {
+    readRows(std::string("SELECT item, yr FROM (SELECT DISTINCT d.col_str AS item, substr(b.appl_yr, 1, 4) AS yr, ") +
+                 kYear + " AS y" + kChosenPatents +
+                 ") ORDER BY min(y) OVER (PARTITION BY item) IS NULL, min(y) OVER (PARTITION BY item), item, "
+                 "y IS NULL, y, yr",
+             {subjectId}, [&](const velt::db::Recordset& rs) {
                  const Variant year = rs.field(1);
                  const bool blank = year.isNull() || year.toString().find_first_not_of(' ') == std::string::npos;
                  rows.push_back({rs.field(0), blank ? Variant::null() : year});

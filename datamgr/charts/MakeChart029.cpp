@@ -87,12 +87,12 @@ struct Citer {
 // The counts and lists are made in memory: one row per cited patent.
 std::vector<velt::db::Params> corePatentRows(velt::db::Connection& conn, std::int32_t subjectId) {
     // Every citation entry of every patent of the subject, filtered or not,
-    // in the order of the patents and of their lists.
+    // by the patents' numbers, then in the order of their lists.
     refillScratchTable(conn, "TempTb", [&] {
         runStatement(
             "INSERT INTO TempTb (col_str, col_str1) SELECT b.citation_num, a.appl_num "
             "FROM SubjectAppl a INNER JOIN ApplCitation b ON a.appl_num = b.appl_num WHERE a.subject_id = ? "
-            "ORDER BY a.rowid, b.rowid",
+            "ORDER BY a.appl_num, a.rowid, b.rowid",
             {subjectId});
     });
 

@@ -16,12 +16,13 @@ std::int16_t MakeChart039(std::int32_t subjectId) {
         BuildApplFamily(subjectId, 2);
         BuildApplAssignee(subjectId, 2);
 
-        // Each filtered patent with a family member once, in the subject's
-        // order.
+        // Each filtered patent with a family member once, by its number, as
+        // the patents are listed elsewhere (in the order they were stored,
+        // an edited patent, stored again, came last).
         runStatement(
             "INSERT INTO CHT039 (an) SELECT a.appl_num FROM SubjectAppl a INNER JOIN ApplFamily b "
             "ON a.appl_num = b.appl_num WHERE a.subject_id = ? AND a.filter_flag = 1 "
-            "GROUP BY a.appl_num ORDER BY min(a.rowid)",
+            "GROUP BY a.appl_num ORDER BY a.appl_num",
             {subjectId});
         if (chartRowCount("CHT039") == 0) return false;
 

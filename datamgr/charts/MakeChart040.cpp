@@ -13,10 +13,11 @@ std::int16_t MakeChart040(std::int32_t subjectId) {
         BuildApplInfo(subjectId, 1);
         BuildApplAssignee(subjectId, 3);
 
+        // By number, as the patents are listed elsewhere.
         runStatement(
             "INSERT INTO CHT040 (an, cn, dn, en) SELECT a.appl_num, b.title, b.claim_scope, a.review_comment "
             "FROM SubjectAppl a INNER JOIN ApplInfo b ON a.appl_num = b.appl_num "
-            "WHERE a.subject_id = ? AND a.filter_flag = 1 AND b.claim_scope IS NOT NULL ORDER BY a.rowid",
+            "WHERE a.subject_id = ? AND a.filter_flag = 1 AND b.claim_scope IS NOT NULL ORDER BY a.appl_num, a.rowid",
             {subjectId});
         if (chartRowCount("CHT040") == 0) return false;
         StepProgress();

@@ -19,7 +19,7 @@ CAbstract2View::CAbstract2View(ViewContext& context, int nIndex, QWidget* parent
     : CReportHtmlView(context, nIndex, {ReportFolder::Am, QStringLiteral("am.html")}, parent) {}
 
 void CAbstract2View::LoadAndWritePages() {
-    const QString sql = QStringLiteral("select * from CHT044");
+    const QString sql = QStringLiteral("select * from CHT044 order by rowid");
     const std::vector<std::vector<QString>> rows = ReadByQuery(sql, sql, kColumns);
     QStringList captions;
     for (int position : kCaptions) captions << Text(position);

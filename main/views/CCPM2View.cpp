@@ -20,7 +20,7 @@ CCPM2View::CCPM2View(ViewContext& context, int nIndex, QWidget* parent)
     : CReportHtmlView(context, nIndex, {ReportFolder::Cpm, QStringLiteral("cpm.html")}, parent) {}
 
 void CCPM2View::LoadAndWritePages() {
-    const QString sql = QStringLiteral("select * from CHT040");
+    const QString sql = QStringLiteral("select * from CHT040 order by rowid");
     const std::vector<std::vector<QString>> rows = ReadByQuery(sql, sql, kColumns);
 
     auto snapshot = NewListSnapshot(int(rows.size()), kColumns + 1, kColumns + 1, CChartSnapshot::kList);

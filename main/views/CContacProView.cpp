@@ -44,7 +44,7 @@ void CContacProView::LoadChartData() {
     {
         COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
                          QString::fromLatin1(COdbcQuery::kPassword));
-        if (query.Execute("select * from CHT042") != COdbcQuery::SQL_SUCCESS) {
+        if (query.Execute("select * from CHT042 order by rowid") != COdbcQuery::SQL_SUCCESS) {
             orbinal::MessageBox(QStringLiteral("Query Error."), QStringLiteral("VELT 2.1"));
         } else {
             while (query.Fetch() == COdbcQuery::SQL_SUCCESS)

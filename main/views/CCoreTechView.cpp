@@ -19,7 +19,7 @@ void CCoreTechView::LoadChartData() {
     {
         COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
                          QString::fromLatin1(COdbcQuery::kPassword));
-        if (query.Execute("select * from CHT029") != COdbcQuery::SQL_SUCCESS) {
+        if (query.Execute("select * from CHT029 order by rowid") != COdbcQuery::SQL_SUCCESS) {
             orbinal::MessageBox(QStringLiteral("Query Error."), QStringLiteral("VELT 2.1"));
         } else {
             for (int rc = query.Fetch(); rc == COdbcQuery::SQL_SUCCESS || rc == COdbcQuery::SQL_SUCCESS_WITH_INFO;

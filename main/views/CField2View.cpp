@@ -44,11 +44,8 @@ QStringList CField2View::RefusedColumns(const QStringList& columns) {
     return refused;
 }
 
-QString CField2View::SelectStatement(const QStringList& columns) {
-    QString list;
-    for (const QString& column : columns) list += u' ' + column + u',';
-    list.chop(1);
-    return QStringLiteral("select") + list + QStringLiteral(" from ApplMainTemp where filter_flag = 1");
+QString CField2View::ColumnList(const QStringList& columns) {
+    return columns.join(QStringLiteral(", "));
 }
 
 void CField2View::LoadAndWritePages() {
@@ -70,8 +67,12 @@ void CField2View::LoadAndWritePages() {
                             QStringLiteral("VELT 2.1"));
     }
     else {
-        const QString sql = SelectStatement(m_columns);
-        rows = ReadByQuery(sql, sql, fields);
+        // The patents by their application numbers, as the other lists
+        // and the editors list them: the working copy holds them in the
+        // order they were stored, in which an edited record, stored again,
+        // comes last.
+        rows = ReadSortedByQuery(QStringLiteral("ApplMainTemp where filter_flag = 1"), ColumnList(m_columns), fields,
+                                 QStringLiteral("appl_num, rowid"));
     }
 
     auto snapshot = NewListSnapshot(int(rows.size()), fields, fields, CChartSnapshot::kList);

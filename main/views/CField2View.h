@@ -24,8 +24,8 @@ public:
     static void AppendCellHtml(QByteArray& html, const QString& value);
     // The columns of the chosen fields that are not patent fields.
     static QStringList RefusedColumns(const QStringList& columns);
-    // The statement that reads the chosen columns of the filtered patents.
-    static QString SelectStatement(const QStringList& columns);
+    // The chosen columns as a statement lists them.
+    static QString ColumnList(const QStringList& columns);
     // The page, written into the sink as it grows (whole in sink.text
     // without a writer).
     static void WriteHtmlPage(orbinal::views::reportpage::PageSink& sink, const QString& name,

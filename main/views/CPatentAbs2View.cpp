@@ -8,8 +8,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <unordered_map>
-
 using namespace orbinal::views;
 
 namespace {
@@ -179,47 +177,9 @@ void CPatentAbs2View::LoadAndWritePages() {
 }
 
 std::vector<std::vector<QString>> CPatentAbs2View::ReadRows() {
-    const size_t count = CountByQuery(QStringLiteral("select * from CHT043"));
-    // The rows in the order of column E as the database sorts it (its
-    // collation). Sorting whole rows of long abstracts and claims makes the
-    // database spill them to temporary files, so it sorts only the row ids
-    // and the rows are read once in table order and put in place.
-    std::vector<qint64> order;
-    order.reserve(count);
-    bool read = StreamByQuery(QStringLiteral("select rowid from CHT043 ORDER BY E"), 1,
-                              [&](std::vector<QString>& values) {
-                                  if (order.size() >= count) return false;
-                                  order.push_back(values[0].toLongLong());
-                                  return order.size() < count;
-                              });
-    std::vector<std::vector<QString>> rows(count, std::vector<QString>(kColumns));
-    if (read) {
-        std::unordered_map<qint64, size_t> place;
-        place.reserve(order.size());
-        for (size_t i = 0; i < order.size(); ++i) place.emplace(order[i], i);
-        read = StreamByQuery(QStringLiteral("select rowid, * from CHT043"), kColumns + 1,
-                             [&](std::vector<QString>& values) {
-                                 const auto at = place.find(values[0].toLongLong());
-                                 if (at != place.end())
-                                     std::move(values.begin() + 1, values.end(), rows[at->second].begin());
-                                 return true;
-                             });
-    }
-    if (read) return rows;
-    // A table without row ids: the database sorts the whole rows.
-    rows.clear();
-    read = StreamByQuery(QStringLiteral("select * from CHT043 ORDER BY E"), kColumns,
-                         [&](std::vector<QString>& values) {
-                             if (rows.size() >= count) return false;
-                             rows.push_back(values);
-                             return rows.size() < count;
-                         });
-    if (!read) {
-        ShowReadError();
-        rows.clear();
-    }
-    rows.resize(count, std::vector<QString>(kColumns));
-    return rows;
+    // In the order of column E (the number and date of the application) as
+    // the database sorts it (its collation).
+    return ReadSortedByQuery(QStringLiteral("CHT043"), QStringLiteral("*"), kColumns, QStringLiteral("E"));
 }
 
 QString CPatentAbs2View::SaveBase(const QString& chosenPath) {

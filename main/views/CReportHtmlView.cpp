@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 #include <utility>
 
 namespace orbinal::views {
@@ -229,6 +230,48 @@ std::vector<std::vector<QString>> CReportHtmlView::ReadByQuery(const QString& co
         rows.clear();
     }
     // Rows counted but not read stay empty.
+    rows.resize(count, std::vector<QString>(size_t(nCols)));
+    return rows;
+}
+
+std::vector<std::vector<QString>> CReportHtmlView::ReadSortedByQuery(const QString& from, const QString& columns,
+                                                                     int nCols, const QString& orderBy) {
+    const size_t count = CountByQuery(QStringLiteral("select * from ") + from);
+    std::vector<qint64> order;
+    order.reserve(count);
+    bool read = StreamByQuery(QStringLiteral("select rowid from ") + from + QStringLiteral(" ORDER BY ") + orderBy, 1,
+                              [&](std::vector<QString>& values) {
+                                  if (order.size() >= count) return false;
+                                  order.push_back(values[0].toLongLong());
+                                  return order.size() < count;
+                              });
+    std::vector<std::vector<QString>> rows(count, std::vector<QString>(size_t(nCols)));
+    if (read) {
+        std::unordered_map<qint64, size_t> place;
+        place.reserve(order.size());
+        for (size_t i = 0; i < order.size(); ++i) place.emplace(order[i], i);
+        read = StreamByQuery(QStringLiteral("select rowid, ") + columns + QStringLiteral(" from ") + from, nCols + 1,
+                             [&](std::vector<QString>& values) {
+                                 const auto at = place.find(values[0].toLongLong());
+                                 if (at != place.end())
+                                     std::move(values.begin() + 1, values.end(), rows[at->second].begin());
+                                 return true;
+                             });
+    }
+    if (read) return rows;
+    // A table without row ids: the database sorts the whole rows.
+    rows.clear();
+    read = StreamByQuery(
+        QStringLiteral("select ") + columns + QStringLiteral(" from ") + from + QStringLiteral(" ORDER BY ") + orderBy,
+        nCols, [&](std::vector<QString>& values) {
+            if (rows.size() >= count) return false;
+            rows.push_back(values);
+            return rows.size() < count;
+        });
+    if (!read) {
+        ShowReadError();
+        rows.clear();
+    }
     rows.resize(count, std::vector<QString>(size_t(nCols)));
     return rows;
 }

@@ -368,6 +368,24 @@ TEST_F(ReportViewsTest, TheFieldListShowsEachChosenFieldBesideItsCaptionInTheCho
     EXPECT_TRUE(m_script.messages().empty());
 }
 
+// A saved edit stores its record again, last in the working copy: the
+// field list still lists the patents by their numbers, as the other lists
+// and the editors do, not in the order they were stored.
+TEST_F(ReportViewsTest, TheFieldListListsThePatentsByNumberNotAsTheyWereStored) {
+    Insert("CHT045", {{Q("appl_num"), Q("출원번호")}, {Q("title"), Q("제목")}});
+    Patent("KR2", Q("둘째"), Q(""), Q(""));
+    Patent("KR3", Q("셋째"), Q(""), Q(""));
+    Patent("KR1", Q("고친 첫째"), Q(""), Q(""));  // edited and stored again
+    auto view = Open<CField2View>(kFieldList);
+    const QByteArray page = ReadAll(Report("FAL/fal.html"));
+    const qsizetype first = page.indexOf("KR1"), second = page.indexOf("KR2"), third = page.indexOf("KR3");
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_EQ(view->Snapshot()->m_ppCells[1][0], Q("KR1"));
+    EXPECT_EQ(view->Snapshot()->m_ppCells[3][0], Q("KR3"));
+}
+
 // ---- snapshots ----
 
 struct SnapshotCase {
@@ -544,15 +562,17 @@ TEST_F(ReportViewsTest, AFieldListLongerThanOneWriteIsTheSameAsBuiltWhole) {
     const QString abstract = QString(100, QChar(0xAC00)) + Q(" <&> ") + QString(300, u'x');
     velt::db::Connection db(m_database);
     velt::db::Transaction work(db);
+    // Numbers that sort as they were stored: the list goes by number.
+    const auto number = [](int i) { return Q("KR%1").arg(i, 4, 10, QLatin1Char('0')); };
     for (int i = 0; i < 3000; ++i)
         db.execute("INSERT INTO ApplMainTemp (appl_num, abstract, filter_flag) VALUES (?, ?, 1)",
-                   {"KR" + std::to_string(i), (abstract + QString::number(i)).toStdString()});
+                   {number(i).toStdString(), (abstract + QString::number(i)).toStdString()});
     work.commit();
     auto view = Open<CField2View>(kFieldList);
     const QByteArray written = ReadAll(Report("FAL/fal.html"));
     EXPECT_GT(written.size(), 2 << 20);
     std::vector<std::vector<QString>> rows;
-    for (int i = 0; i < 3000; ++i) rows.push_back({Q("KR") + QString::number(i), abstract + QString::number(i)});
+    for (int i = 0; i < 3000; ++i) rows.push_back({number(i), abstract + QString::number(i)});
     reportpage::PageSink whole;
     CField2View::WriteHtmlPage(whole, Q("분석"), {Q("번호"), Q("초록")}, rows);
     EXPECT_TRUE(written == whole.text);

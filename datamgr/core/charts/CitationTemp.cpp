@@ -53,11 +53,11 @@ void RebuildCitationTemp(std::int32_t subjectId, std::string& applNum, std::stri
         BuildApplAssignee(subjectId, 3);
 
         // Patents of the subject that cite the chosen one, under either
-        // number.
+        // number, by their numbers.
         conn.execute(
             "INSERT INTO CHT028Temp (type, appl_num, reg_num) "
             "SELECT 1, a.appl_num, b.reg_num FROM ApplCitation a INNER JOIN ApplInfo b "
-            "ON a.appl_num = b.appl_num WHERE a.citation_num = ? OR a.citation_num = ? ORDER BY a.rowid",
+            "ON a.appl_num = b.appl_num WHERE a.citation_num = ? OR a.citation_num = ? ORDER BY a.appl_num, a.rowid",
             {appl, reg});
         // Patents the chosen one cites; one outside the subject keeps its
         // cited number and no registration number.

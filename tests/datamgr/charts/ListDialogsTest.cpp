@@ -18,6 +18,7 @@
 #include "datamgr/core/charts/ChartHandler.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/intake/FilterApplication.h"
+#include "datamgr/core/merge/WorkingCopies.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/Frame.h"
@@ -286,6 +287,38 @@ TEST_F(RankingDialogsTest, EntryMapsOfBothTypes) {
               (Rows{{"X", "1995"}, {"X", "1997"}, {"Y", "1998"}, {"Y", "2001"}}));
     EXPECT_EQ(tablesOf({"CHT018A", "CHT018AOld"}), mapA);
     EXPECT_EQ(rows("SELECT sel1 FROM CHT018Sum"), (Rows{{"Period"}}));
+}
+
+// A saved edit stores its record again, last among the subject's rows: the
+// entry-period map read its rows as the patents came and drew 윤수서, first
+// filed in 2001, among the later entrants once that patent was edited. Its
+// rows go by each inventor's first year, then the name, each one's years
+// ascending, whatever order the rows were stored in.
+TEST_F(RankingDialogsTest, TheEntryPeriodMapGoesByFirstYearAlsoAfterAnEdit) {
+    const std::int32_t s = addSubject("편집 후");
+    const struct {
+        const char* appl;
+        const char* date;
+        const char* inventors;
+    } patents[] = {{"P-1", "2001-01-19", "윤수서"},
+                   {"P-2", "2003-02-01", "가나"},
+                   {"P-3", "2005-03-01", "다라|윤수서"},
+                   {"P-4", "2005-07-01", "가나"}};
+    for (const auto& p : patents) addPatent(s, s, p.appl, {{"appl_date", p.date}, {"inventors", p.inventors}});
+    // 윤수서's first patent edited through the record editor's save.
+    CopySubjectToTemp(s);
+    db().execute("UPDATE ApplMainTemp SET title = '고친 제목', state = 1 WHERE appl_num = 'P-1'");
+    SaveRecordEdits(s, "Edit");
+    ASSERT_EQ(value("SELECT appl_num FROM ApplMain WHERE subject_id = ? ORDER BY rowid DESC LIMIT 1", {s}),
+              Variant("P-1"));
+
+    auto period = open<frmChart018Condition>(s, "CHT018");
+    period->optNewPeriod->setValue(true);
+    period->chk1Item->setValue(velt::forms::vbChecked);
+    period->cmdOk_Click();
+    ASSERT_EQ(gintChartResult, 1);
+    EXPECT_EQ(rows("SELECT Item, YearB FROM CHT018B ORDER BY rowid"),
+              (Rows{{"윤수서", "2001"}, {"윤수서", "2005"}, {"가나", "2003"}, {"가나", "2005"}, {"다라", "2005"}}));
 }
 
 TEST_F(RankingDialogsTest, EntryMapWithoutAnyYearHasOneYearRowZero) {
