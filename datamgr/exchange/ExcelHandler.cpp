@@ -443,18 +443,42 @@ ExcelImport ImportExcelSheet(std::int32_t subjectId, const std::string& path) {
     return result;
 }
 
+namespace {
+
+// The first line of every refusal of a file the import cannot read.
+constexpr const char* kCannotReadFile = "선택한 파일을 불러올 수 없습니다.";
+
+}  // namespace
+
+std::string ExcelImportRefusal(const ExcelImport& result) {
+    switch (result.outcome) {
+        case ExcelImport::Outcome::CannotRead: {
+            // The reader's reason is a Korean sentence of its own.
+            std::string text = std::string(kCannotReadFile) + "\n" + readErrorText(result.readError);
+            if (!result.detail.empty()) text += "\n" + result.detail;
+            return text;
+        }
+        case ExcelImport::Outcome::NoSheet1:
+            return std::string(kCannotReadFile) + "\n통합 문서에 \"Sheet1\" 시트가 없습니다.";
+        case ExcelImport::Outcome::StagingFailed:
+            return "엑셀 파일의 데이터를 가져오지 못했습니다. 아무것도 바뀌지 않았습니다.\n" + result.detail;
+        case ExcelImport::Outcome::Staged:
+        case ExcelImport::Outcome::NoApplNumColumn:
+        case ExcelImport::Outcome::NoRows:
+            break;
+    }
+    return {};
+}
+
 void ShowExcelImportMessage(const ExcelImport& result) {
     using namespace velt::forms;
     switch (result.outcome) {
         case ExcelImport::Outcome::Staged:
             return;
-        case ExcelImport::Outcome::CannotRead: {
-            // The reader's reason is a Korean sentence of its own.
-            std::string text = "Can't load Excel application. Supports Excel 2000\n" + readErrorText(result.readError);
-            if (!result.detail.empty()) text += "\n" + result.detail;
-            MsgBox(text, vbCritical + vbOKOnly, kMessageTitle);
+        case ExcelImport::Outcome::CannotRead:
+        case ExcelImport::Outcome::StagingFailed:
+            MsgBox(ExcelImportRefusal(result), vbCritical + vbOKOnly, kMessageTitle);
             return;
-        }
         case ExcelImport::Outcome::NoSheet1:
             MsgBox("Imports excel data only in \"Sheet1\" sheet name.\n\rPlease check it and try again.",
                    vbCritical + vbOKOnly, kMessageTitle);
@@ -468,10 +492,6 @@ void ShowExcelImportMessage(const ExcelImport& result) {
         }
         case ExcelImport::Outcome::NoRows:
             MsgBox(LoadResString(1304), vbInformation + vbOKOnly, kMessageTitle);
-            return;
-        case ExcelImport::Outcome::StagingFailed:
-            MsgBox("엑셀 파일의 데이터를 가져오지 못했습니다. 아무것도 바뀌지 않았습니다.\n" + result.detail,
-                   vbCritical + vbOKOnly, kMessageTitle);
             return;
     }
 }

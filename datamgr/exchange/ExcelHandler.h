@@ -106,4 +106,8 @@ ExcelImport ImportExcelSheet(std::int32_t subjectId, const std::string& path);
 // The message of an outcome other than Staged (nothing for Staged).
 void ShowExcelImportMessage(const ExcelImport& result);
 
+// What was wrong, in Korean, for an outcome that refused the workbook or
+// failed (CannotRead, NoSheet1, StagingFailed); empty for the others.
+std::string ExcelImportRefusal(const ExcelImport& result);
+
 }  // namespace velt::mgr::exchange

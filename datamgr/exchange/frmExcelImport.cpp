@@ -189,6 +189,8 @@ void frmExcelImport::cmdOk_Click() {
     ShowDefaultPointer();
     CloseProgress();
     ShowExcelImportMessage(result);
+    // The menu's caller reads what was wrong, not "succeed" beside -1.
+    gstrDialogRefusal = ExcelImportRefusal(result);
     Unload();
 }
 

@@ -753,6 +753,7 @@ private:
             // came out whole. A cell naming one of the others names a
             // string past the table.
             m_damagedStrings = !cut && !in.atEnd() && !onlyWholeStringsLeft(in);
+            m_declaredStrings = unique;
             if (!cut && !m_damagedStrings) break;
         }
         return true;
@@ -846,6 +847,9 @@ private:
                     break;
             }
         }
+        // The stream ended inside the shared-string table's record: its
+        // strings are cut off with the stream.
+        if (g.cut() && g.type == kSst) m_stringsCut = true;
         // A sheet's records come after the workbook's own.
         m_globalsEnd = g.position();
         m_dateXf.reserve(xfFormats.size());
@@ -1041,6 +1045,18 @@ private:
                     const unsigned row = le16(r.data), col = le16(r.data + 2);
                     const uint32_t isst = le32(r.data + 6);
                     if (m_damagedStrings) return cellError(row, col, kDamagedStrings);
+                    // A table that ends before the strings it declares (inside
+                    // one, or at its start), or whose record the stream ends
+                    // in, lacks that string and every one after it: the file
+                    // is cut, not short of a string it never had.
+                    const bool cutOff = m_stringsCut || isst < m_declaredStrings;
+                    if (isst == sharedStringCount() && cutOff)
+                        return cellError(row, col, "공유 문자열 " + std::to_string(isst) + "번이 잘려 있습니다.");
+                    if (isst > sharedStringCount() && cutOff)
+                        return cellError(row, col,
+                                         "공유 문자열 표가 " + std::to_string(sharedStringCount()) +
+                                             "번 문자열에서 잘려 있어 " + std::to_string(isst) +
+                                             "번 문자열을 읽을 수 없습니다.");
                     if (isst >= sharedStringCount())
                         return cellError(row, col,
                                          "공유 문자열 " + std::to_string(isst) + "번이 통합 문서에 없습니다.");
@@ -1109,6 +1125,8 @@ private:
     std::vector<uint32_t> m_stringStarts{0};
     std::vector<bool> m_longStrings;  // beyond the cell text limit
     bool m_damagedStrings = false;    // bytes left after the table's last string
+    uint32_t m_declaredStrings = 0;   // the strings the table says it holds
+    bool m_stringsCut = false;        // the stream ends inside the table's record
     std::vector<bool> m_dateXf;       // by XF index
 };
 

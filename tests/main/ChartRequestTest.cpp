@@ -73,6 +73,12 @@ protected:
         velt::mgr::charts::chartRegistry().clear();
         velt::mgr::charts::chartRegistry().addDialog(
             "CHT013", [this] { return std::make_unique<StandInChartDialog>(m_log); });
+        // The subject the requests are for, in the subject tree.
+        {
+            velt::db::Connection db(m_home.file("velt21.db"));
+            db.execute(
+                "INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (5, '반도체', 1, 2)");
+        }
         Frame().m_nSubjectId = 5;
         Frame().m_strSubjectLabel = QStringLiteral("반도체(12/40)");
         Frame().m_bRootSubject = false;

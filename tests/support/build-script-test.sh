@@ -26,6 +26,42 @@ sed -i 's/return "[0-9-]*"/return "2001-02-03"/' "$day"
 "$realcmake" -DVELT_BUILD_DATE_FILE="$day" -P "$root/cmake/BuildDate.cmake"
 grep -q "return \"$(date +%Y-%m-%d)\";" "$day" || fail "an older day kept: $(cat "$day")"
 
+# The build itself writes the day, whatever starts it (here a plain ninja,
+# without build.sh): a folder configured on an earlier day gets today's at
+# its next build, and a build on the same day relinks nothing.
+realninja="$(command -v ninja)"
+proj="$work/dayproject"
+mkdir -p "$proj"
+cat >"$proj/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.20)
+project(day CXX)
+include($root/cmake/BuildDate.cmake)
+velt_build_date_library(day_date \${CMAKE_BINARY_DIR}/generated/BuildDate.cpp)
+target_include_directories(day_date PUBLIC $root)
+add_executable(day main.cpp)
+target_link_libraries(day day_date)
+EOF
+cat >"$proj/main.cpp" <<'EOF'
+#include "platform/base/BuildDate.h"
+#include <cstdio>
+int main() { std::puts(velt::buildDate()); }
+EOF
+if "$realcmake" -S "$proj" -B "$proj/build" -G Ninja >"$work/day.log" 2>&1 &&
+  "$realninja" -C "$proj/build" >>"$work/day.log" 2>&1; then
+  [ "$("$proj/build/day")" = "$(date +%Y-%m-%d)" ] || fail "the first build's day: $("$proj/build/day")"
+  linked="$(stat -c %y "$proj/build/day" "$proj/build/libday_date.a")"
+  sleep 1
+  "$realninja" -C "$proj/build" >>"$work/day.log" 2>&1 || fail "the second build failed: $(cat "$work/day.log")"
+  [ "$(stat -c %y "$proj/build/day" "$proj/build/libday_date.a")" = "$linked" ] ||
+    fail "a build on the same day made the library or the program again"
+  sed -i 's/return "[0-9-]*"/return "2001-02-03"/' "$proj/build/generated/BuildDate.cpp"
+  touch -d 2001-02-03 "$proj/build/generated/BuildDate.cpp"
+  "$realninja" -C "$proj/build" >>"$work/day.log" 2>&1 || fail "the build of a new day failed: $(cat "$work/day.log")"
+  [ "$("$proj/build/day")" = "$(date +%Y-%m-%d)" ] || fail "a plain build kept the configured day: $("$proj/build/day")"
+else
+  fail "the project with the day's library did not build: $(cat "$work/day.log")"
+fi
+
 # Stand-ins. cmake: configuring writes build.ninja (or fails when asked to);
 # --build is written down. ninja: a dry run lists three steps.
 mkdir -p "$work/bin"

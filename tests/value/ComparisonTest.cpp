@@ -276,6 +276,40 @@ TEST_F(ComparisonTest, WithoutTheMainProgramTheChartIsWrittenAndTheMessageShows)
     EXPECT_EQ(chart(), expected);
 }
 
+// Another program deleted the subject after its patents were evaluated
+// here: its evaluations stay listed, but no chart of it is written and the
+// main program is not asked to show one; the analyst reads why.
+TEST_F(ComparisonTest, ASubjectDeletedElsewhereGetsNoChart) {
+    MainReceiver main;
+    auto w = loadWindow();
+    saveAll(*w, "배터리", "KR1999-0000003", 2);
+    saveAll(*w, "반도체", "KR1999-0000001", 4);
+    w->cmdChart_Click();
+    const std::vector<Cell> previous = chart();
+    w->TabStrip1->setSelectedItem(2);
+    ASSERT_EQ(w->msgComp->Rows(), 3);
+    clickMark(*w, 1);
+    clickMark(*w, 2);
+    main.received.clear();
+    db().execute("DELETE FROM ArcSubjectTree WHERE subject_id = ?", {chip});
+
+    const auto toldAndUnchanged = [&] {
+        const auto shown = prompts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("주제를 다른 곳에서 삭제했습니다"), std::string::npos) << shown[0];
+        EXPECT_EQ(chart(), previous);
+        EXPECT_TRUE(main.received.empty());
+    };
+    m_script.clearRecords();
+    w->cmdChartComp_Click();
+    toldAndUnchanged();
+    // The chosen patent's own chart, its subject gone.
+    w->TabStrip1->setSelectedItem(1);
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    toldAndUnchanged();
+}
+
 TEST_F(ComparisonTest, AFailedChartKeepsThePreviousOneAndSendsNothing) {
     MainReceiver main;
     auto w = loadWindow();

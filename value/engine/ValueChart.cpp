@@ -4,6 +4,8 @@
 #include "value/engine/ValueNumbers.h"
 #include "value/engine/ValueQueries.h"
 
+#include <stdexcept>
+
 namespace velt::value {
 
 namespace {
@@ -38,6 +40,13 @@ std::vector<ComparisonRow> listComparison(velt::db::Connection& conn, bool subje
 
 void writeValueChart(velt::db::Connection& conn, const std::vector<ChartPatent>& patents) {
     velt::db::Transaction tx(conn);
+    // A subject another program deleted meanwhile (its patents and
+    // evaluations may still be listed here) gets no chart: the main program
+    // would be asked to show a chart of a subject that is gone.
+    for (const ChartPatent& patent : patents)
+        if (conn.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_id = ?", {patent.subjectId}).toInt64() < 1)
+            throw std::runtime_error("차트에 넣을 특허(" + patent.applNum +
+                                     ")의 주제를 다른 곳에서 삭제했습니다. 삭제된 주제의 특허는 차트에 넣지 않습니다.");
     conn.execute("DELETE FROM CHT100");
     conn.execute("INSERT INTO CHT100 (row, col, val) SELECT 0, item_id, item_name FROM ValueLargeItem ORDER BY rowid");
     std::int64_t row = 0;

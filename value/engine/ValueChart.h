@@ -43,7 +43,9 @@ struct ChartPatent {
 
 // Rewrites CHT100 for the patents in the order given (chart rows 1..n): the
 // group names of ValueLargeItem, each patent's number and its saved group
-// scores. One transaction: a failure leaves the previous chart whole.
+// scores. One transaction: a failure leaves the previous chart whole. A
+// patent whose subject is no longer in the subject tree (another program
+// deleted it) fails the write with a Korean sentence that says so.
 void writeValueChart(velt::db::Connection& conn, const std::vector<ChartPatent>& patents);
 
 }  // namespace velt::value

@@ -44,6 +44,9 @@ std::string shownList(const Variant& value) {
     return text;
 }
 
+constexpr const char* kSwapOfDeletedSubject =
+    "다른 곳에서 이 주제를 삭제했습니다. 삭제된 주제의 이전 차트는 불러오지 않습니다.";
+
 void showInformation(int stringId) {
     velt::forms::MsgBox(LoadResString(stringId), velt::forms::vbInformation, kMessageTitle);
 }
@@ -206,6 +209,7 @@ std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartI
         const std::string cur = current->name;
         const std::string old = current->previousTable();
 
+        requireSubject(sharedConn().conn(), subjectId, kSwapOfDeletedSubject);
         velt::db::Recordset& rs = openShared("SELECT count(*) FROM " + old + " WHERE subject_id = ?", {subjectId});
         const std::int64_t previousRows = rs.field(0).toInt64();
         rs.close();
@@ -217,6 +221,9 @@ std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartI
         const std::string cols = columnList(current->chartColumns());
         velt::db::Connection& conn = sharedConn().conn();
         WorkScope scope(conn);
+        // A subject another program deleted (with its previous charts) gets
+        // no chart and no owner row: nothing would ever read or delete them.
+        requireSubject(conn, subjectId, kSwapOfDeletedSubject);
         // The current rows go to the subject's previous chart only when
         // they are the subject's; another subject's chart is dropped.
         const bool ownChart = chartTableOwner(conn, cur) == subjectId;
@@ -244,6 +251,13 @@ std::int16_t SwapPreviousChart(std::int32_t subjectId, const std::string& chartI
         if (family.chartId == "CHT045") intake::RefillApplMainTemp(subjectId);
         scope.commit();
         return 1;
+    } catch (const SubjectDeleted& e) {
+        // Told after the unit of work has ended: no box waits while this
+        // program holds the file's write lock.
+        EndBusy();
+        closeSharedRsIfOpen();
+        velt::forms::MsgBox(e.what(), velt::forms::vbExclamation, kMessageTitle);
+        return -1;
     } catch (const std::exception&) {
         EndBusy();
         closeSharedRsIfOpen();

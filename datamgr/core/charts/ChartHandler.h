@@ -16,7 +16,8 @@
 //   GetChartComment    returns the empty text (busy state untouched)
 //   GetChartCellNum    ends the busy state, returns "Error"
 //   GetConditionText   ends the busy state, returns "Error"
-//   SwapPreviousChart  ends the busy state, returns -1, changes nothing
+//   SwapPreviousChart  ends the busy state, returns -1, changes nothing; a
+//                      subject deleted meanwhile is told in a box
 //
 // Message boxes are titled "VELT 2.1". GUI thread for the procedures that
 // may show one (SaveChartComment, SwapPreviousChart).

@@ -204,16 +204,6 @@ void chartComputed(velt::db::Connection& conn) {
     if (const ChartComputedObserver& observer = computedObserver()) observer(conn);
 }
 
-// Called inside the unit of work that writes the subject's chart: throws
-// SubjectDeleted when the subject is no longer in the subject tree (another
-// program deleted it, with its conditions and previous charts, while the
-// chart was computed). Rows written under its id now would never be read or
-// deleted again.
-void requireSubject(velt::db::Connection& conn, std::int32_t subjectId) {
-    if (conn.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_id = ?", {subjectId}).toInt64() < 1)
-        throw SubjectDeleted();
-}
-
 // A dialog's OK runs on working tables held steady: a rebuild that lands
 // while the rows are computed is found by the unit of work's check, and the
 // OK is run again. Without such a use, or in its run under the write lock,
@@ -288,6 +278,14 @@ void storeComputedFirst(velt::db::Connection& conn, const ChartTableRef& ref, st
 SubjectDeleted::SubjectDeleted()
     : velt::db::DbError(
           "차트를 만드는 동안 다른 곳에서 이 주제를 삭제했습니다. 삭제된 주제의 차트는 저장하지 않습니다.") {}
+
+SubjectDeleted::SubjectDeleted(const std::string& text) : velt::db::DbError(text) {}
+
+void requireSubject(velt::db::Connection& conn, std::int32_t subjectId, const std::string& text) {
+    if (conn.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_id = ?", {subjectId}).toInt64() >= 1) return;
+    if (text.empty()) throw SubjectDeleted();
+    throw SubjectDeleted(text);
+}
 
 void setChartComputedObserver(ChartComputedObserver observer) {
     computedObserver() = std::move(observer);

@@ -143,11 +143,19 @@ void storeChart(velt::db::Connection& conn, std::string_view currentTable, std::
                 const std::function<void(velt::db::Connection&)>& writeCurrent);
 
 // Raised by storeChart, inside its unit of work, when the subject is no
-// longer in the subject tree: nothing of its chart is written.
+// longer in the subject tree: nothing of its chart is written. The text says
+// so for the user; another text for another action.
 class SubjectDeleted : public velt::db::DbError {
 public:
     SubjectDeleted();
+    explicit SubjectDeleted(const std::string& text);
 };
+
+// Raises SubjectDeleted (with `text`, else the chart's) when the subject is
+// no longer in the subject tree: another program deleted it, with its
+// conditions and previous charts. Rows written under its id now would never
+// be read or deleted again.
+void requireSubject(velt::db::Connection& conn, std::int32_t subjectId, const std::string& text = {});
 
 // For tests only: called on the storing thread once a chart's rows are
 // computed, right before the unit of work that writes them commits or, when

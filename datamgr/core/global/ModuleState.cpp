@@ -18,6 +18,7 @@ thread_local std::unique_ptr<velt::db::Recordset> gRsSource;
 thread_local std::string gstrSourceVersion;
 
 thread_local std::int16_t gintDialogResult = 0;
+thread_local std::string gstrDialogRefusal;
 thread_local std::int16_t gintChartResult = 0;
 
 thread_local std::string gstrSourceFile;
@@ -89,6 +90,7 @@ void resetModuleState() {
     gstrSourceVersion.clear();
     gintDialogResult = 0;
     gintChartResult = 0;
+    gstrDialogRefusal.clear();
     gstrSourceFile.clear();
     gintTable1Built = 0;
     gintTable2Built = 0;

@@ -36,6 +36,10 @@ extern thread_local std::string gstrSourceVersion;
 // dispatcher.
 extern thread_local std::int16_t gintDialogResult;
 extern thread_local std::int16_t gintChartResult;
+// What a dialog refused, in Korean, for the tree dispatcher's message text
+// (the Excel import's file it could not read); empty when nothing was
+// refused, and the message then says "succeed".
+extern thread_local std::string gstrDialogRefusal;
 
 // The path of the database file chosen in the file-merge dialog.
 extern thread_local std::string gstrSourceFile;

@@ -47,6 +47,7 @@ std::string dialogNotAvailableText(const std::string& formName) {
 std::int16_t VeltTreeMgrMenus(std::int32_t& subjectId, std::int16_t menuIndex, TreeMenuTexts& texts,
                               TreeDialogRegistry& dialogs) {
     gintDialogResult = -1;
+    gstrDialogRefusal.clear();
     if (menuIndex != kDatabaseVersion) {
         EnsureDatabase();
         if (gblnCurrentDb == 0) {
@@ -72,7 +73,10 @@ std::int16_t VeltTreeMgrMenus(std::int32_t& subjectId, std::int16_t menuIndex, T
         GetDatabaseVersion(texts.msg1, texts.retMsg1);
     }
     EndBusy();
-    texts.appMsg = "succeed";
+    // A caller that reads the message learns what a dialog refused (the
+    // workbook it could not read) rather than "succeed" beside the -1.
+    texts.appMsg = gstrDialogRefusal.empty() ? std::string("succeed") : gstrDialogRefusal;
+    gstrDialogRefusal.clear();
     return gintDialogResult;
 }
 

@@ -389,7 +389,7 @@ TEST_F(ExcelImportTest, ImportWaitsOutAnotherProgramsWriter) {
 // ------------------------------------------------------------ bad input
 
 TEST_F(ExcelImportTest, BadInputIsReportedAndNothingIsStaged) {
-    const std::string kOpening = "Can't load Excel application. Supports Excel 2000\n";
+    const std::string kOpening = "선택한 파일을 불러올 수 없습니다.\n";
     const std::string kSheet = "Imports excel data only in \"Sheet1\" sheet name.\n\rPlease check it and try again.";
     struct Case {
         const char* name;
@@ -624,23 +624,45 @@ TEST_F(ExcelImportTest, TheChosenPolicyIsStoredAndApplied) {
     }
 }
 
+// The menu's result and its message text: "succeed" where the workbook was
+// read (merged, or nothing to merge), and where the file was refused what
+// was wrong with it in Korean, as its box said, never "succeed" beside -1.
 TEST_F(ExcelImportTest, DispatcherAnswersDoneOnlyWhenRowsWereMerged) {
     velt::mgr::TreeDialogRegistry registry;
     velt::mgr::exchange::registerExchangeDialogs(registry);
     const std::string rowsBook = workFile("rows.xlsx");
     const std::string emptyBook = workFile("empty.xlsx");
+    const std::string cutLegacy =
+        (fs::path(VELT_TEST_DATA_DIR) / "xlsx" / "damaged" / "sst_length_beyond.xls").string();
     writeWorkbook(rowsBook, {{"출원번호"}, {"KR1"}});
     writeWorkbook(emptyBook, {{"출원번호"}});
-    for (const auto& [path, expected] : {std::pair{rowsBook, 1}, std::pair{emptyBook, -1}}) {
-        SCOPED_TRACE(path);
-        m_script.onModalShow([path = path](velt::forms::Form& shown) {
+    const struct {
+        std::string path;
+        int expected;
+        std::string message;  // the start of the menu's message text
+    } cases[] = {
+        {rowsBook, 1, "succeed"},
+        {emptyBook, -1, "succeed"},
+        {cutLegacy, -1,
+         "선택한 파일을 불러올 수 없습니다.\n파일이 손상되었습니다.\n\"sst_length_beyond.xls\" 파일의 시트 "
+         "\"Sheet1\"의 A1 셀을 읽을 수 없습니다. 공유 문자열 0번이 잘려 있습니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        m_script.clearRecords();
+        m_script.onModalShow([path = c.path](velt::forms::Form& shown) {
             auto& form = dynamic_cast<frmExcelImport&>(shown);
             form.txtFileName->setText(path);
             form.cmdOk_Click();
         });
         std::int32_t id = target;
         velt::mgr::tree::TreeMenuTexts texts;
-        EXPECT_EQ(velt::mgr::tree::VeltTreeMgrMenus(id, 202, texts, registry), expected);
+        EXPECT_EQ(velt::mgr::tree::VeltTreeMgrMenus(id, 202, texts, registry), c.expected);
+        EXPECT_EQ(texts.appMsg.rfind(c.message, 0), 0u) << texts.appMsg;
+        if (c.message != "succeed") {
+            ASSERT_EQ(m_script.messages().size(), 1u);
+            EXPECT_EQ(m_script.messages()[0].prompt, texts.appMsg);
+        }
     }
     registry.clearInstances();
 }

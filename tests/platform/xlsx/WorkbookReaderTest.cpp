@@ -862,9 +862,14 @@ TEST_F(WorkbookReaderTest, DamagedLegacyWorkbooksGiveAMessageNamingTheCell) {
         const char* said;    // part of the message
     } cases[] = {
         {"sst_count_huge.xls", true, ReadErrorKind::None, ""},
-        {"sst_string_overrun.xls", true, ReadErrorKind::Damaged, "시트 \"Sheet1\"의 A1 셀을 읽을 수 없습니다."},
-        {"sst_runs_overrun.xls", true, ReadErrorKind::Damaged, "시트 \"Sheet1\"의 A1 셀을 읽을 수 없습니다."},
-        {"sst_length_beyond.xls", true, ReadErrorKind::Damaged, "의 A1 셀을 읽을 수 없습니다. 공유 문자열 0번이"},
+        // A string longer than the table is left: it is cut, not missing.
+        {"sst_string_overrun.xls", true, ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 A1 셀을 읽을 수 없습니다. 공유 문자열 0번이 잘려 있습니다."},
+        {"sst_runs_overrun.xls", true, ReadErrorKind::Damaged,
+         "시트 \"Sheet1\"의 A1 셀을 읽을 수 없습니다. 공유 문자열 0번이 잘려 있습니다."},
+        // The stream ends inside the table's record: its strings are cut.
+        {"sst_length_beyond.xls", true, ReadErrorKind::Damaged,
+         "의 A1 셀을 읽을 수 없습니다. 공유 문자열 0번이 잘려 있습니다."},
         {"labelsst_index_beyond.xls", true, ReadErrorKind::Damaged,
          "시트 \"Sheet1\"의 B2 셀을 읽을 수 없습니다. 공유 문자열 4294901760번이 통합 문서에 없습니다."},
         {"labelsst_column_beyond.xls", true, ReadErrorKind::Damaged, "셀을 읽을 수 없습니다. 열이 IV열을 넘습니다."},

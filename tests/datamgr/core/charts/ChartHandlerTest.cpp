@@ -263,6 +263,28 @@ TEST_F(SwapTest, WithoutPreviousRowsItTellsAndChangesNothing) {
     EXPECT_EQ(current("CHT013"), (Rows{{0, 1, "cur"}}));
 }
 
+// Another program deleted the subject while its chart window stayed open:
+// the previous-chart command used to swap the tables and file the current
+// table under the deleted subject (an owner row nothing reads or deletes),
+// saying nothing. It now changes nothing and says why.
+TEST_F(SwapTest, ASubjectDeletedElsewhereGetsNoChartAndIsTold) {
+    const std::int32_t other = addSubject("배터리");
+    db().execute("INSERT INTO CHT013 (row, col, val) VALUES (0, 1, 'other-cur')");
+    setChartTableOwner(db(), "CHT013", other);
+    db().execute("INSERT INTO CHT013Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev')", {s});
+    const Rows before = rows("SELECT * FROM CHT013Old ORDER BY rowid");
+    db().execute("DELETE FROM ArcSubjectTree WHERE subject_id = ?", {s});
+
+    std::string mapType;
+    EXPECT_EQ(SwapPreviousChart(s, "CHT013", mapType, AskMapType), -1);
+    ASSERT_EQ(
+        messageTexts(),
+        (std::vector<std::string>{"다른 곳에서 이 주제를 삭제했습니다. 삭제된 주제의 이전 차트는 불러오지 않습니다."}));
+    EXPECT_EQ(current("CHT013"), (Rows{{0, 1, "other-cur"}}));
+    EXPECT_EQ(chartTableOwner(db(), "CHT013"), other);
+    EXPECT_EQ(rows("SELECT * FROM CHT013Old ORDER BY rowid"), before);
+}
+
 TEST_F(SwapTest, CellMatrixExchangesBothListsAndTheCellCount) {
     db().execute("INSERT INTO CHT033 (row, col, val) VALUES (0, 1, 'cur')");
     db().execute("INSERT INTO CHT033Old (subject_id, row, col, val) VALUES (?, 0, 1, 'prev')", {s});
