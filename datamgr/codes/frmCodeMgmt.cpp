@@ -282,6 +282,7 @@ void frmCodeMgmt::LoadCodeTab(std::int16_t tab) {
         EndBusy();
         closeSharedRsIfOpen();
     }
+    noteShownEntry();
 }
 
 void frmCodeMgmt::fillTab(std::int16_t tab) {
@@ -453,11 +454,13 @@ void frmCodeMgmt::takeTechRow(int row) {
     txtTech2->setText(msgGrid->TextMatrix(row, 2));
     txtTech3->setText(msgGrid->TextMatrix(row, 3));
     txtTech4->setText(msgGrid->TextMatrix(row, 4));
+    noteShownEntry();
 }
 
 void frmCodeMgmt::takeTermRow(int row) {
     txtT1->setText(msgGrid1->TextMatrix(row, 0));
     txtT2->setText(msgGrid1->TextMatrix(row, 1));
+    noteShownEntry();
 }
 
 void frmCodeMgmt::lstCountry_Click() {
@@ -466,12 +469,14 @@ void frmCodeMgmt::lstCountry_Click() {
     txtCountryCode->setText(strCountryCodes[static_cast<std::size_t>(i)]);
     txtCountryName->setText(strCountryNames[static_cast<std::size_t>(i)]);
     txtCountryNameEn->setText(strCountryNamesEn[static_cast<std::size_t>(i)]);
+    noteShownEntry();
 }
 
 void frmCodeMgmt::lstValue_Click() {
     const int i = lstValue->ListIndex();
     if (i < 0 || i > intValueCount) return;
     txtValueCode->setText(strValueCodes[static_cast<std::size_t>(i)]);
+    noteShownEntry();
 }
 
 void frmCodeMgmt::lstImp_Click() {
@@ -479,6 +484,7 @@ void frmCodeMgmt::lstImp_Click() {
     if (i < 0 || i > intImpCount) return;
     txtImpCode->setText(strImpCodes[static_cast<std::size_t>(i)]);
     txtImpName->setText(strImpNames[static_cast<std::size_t>(i)]);
+    noteShownEntry();
 }
 
 void frmCodeMgmt::msgGrid_Click() {
@@ -550,6 +556,7 @@ void frmCodeMgmt::clearEntryFields(std::int16_t tab) {
             txtT2->setText("");
             break;
     }
+    noteShownEntry();
 }
 
 void frmCodeMgmt::cmdSave_Click() {
@@ -668,7 +675,73 @@ void frmCodeMgmt::cmdCodeCopy_Click() {
 }
 
 void frmCodeMgmt::cmdClose_Click() {
+    if (!ConfirmDropEntry()) return;
     Unload();
+}
+
+void frmCodeMgmt::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    if (UnloadMode == velt::forms::vbFormControlMenu && !ConfirmDropEntry()) Cancel = 1;
+}
+
+std::vector<frmCodeMgmt::EntryField> frmCodeMgmt::entryFields(std::int16_t tab) const {
+    switch (tab) {
+        case kTabCountry:
+            return {{lblCountryCode, txtCountryCode},
+                    {lblCountryName, txtCountryName},
+                    {lblCountryNameEn, txtCountryNameEn}};
+        case kTabTech:
+            return {{lblTechCode, txtTechCode},
+                    {lblTech1, txtTech1},
+                    {lblTech2, txtTech2},
+                    {lblTech3, txtTech3},
+                    {lblTech4, txtTech4}};
+        case kTabValue:
+            return {{lblValueCode, txtValueCode}};
+        case kTabImportance:
+            return {{lblImpCode, txtImpCode}, {lblImpName, txtImpName}};
+        case kTabTerm:
+            return {{lblT1, txtT1}, {lblT2, txtT2}};
+    }
+    return {};
+}
+
+std::vector<std::string> frmCodeMgmt::entryTexts(std::int16_t tab) const {
+    std::vector<std::string> texts;
+    for (const EntryField& field : entryFields(tab)) texts.push_back(field.box->Text());
+    return texts;
+}
+
+void frmCodeMgmt::noteShownEntry() {
+    m_shownTab = intTabIndex;
+    m_shownEntry = entryTexts(intTabIndex);
+}
+
+bool frmCodeMgmt::hasUnsavedEntry() const {
+    if (!Loaded() || m_shownTab != intTabIndex) return false;
+    return entryTexts(intTabIndex) != m_shownEntry;
+}
+
+bool frmCodeMgmt::ConfirmDropEntry() {
+    if (!hasUnsavedEntry()) return true;
+    const std::vector<EntryField> fields = entryFields(intTabIndex);
+    const std::string code = vbTrim(fields.front().box->Text());
+    std::string text =
+        "코드관리의 \"" + TabStrip1->Tabs(intTabIndex).Caption() + "\" 탭에 저장하지 않은 입력이 있습니다";
+    text += code.empty() ? std::string(".") : ": " + fields.front().label->Caption() + " " + code + ".";
+    const int answer = velt::forms::MsgBox(
+        text + "\n저장하지 않고 닫으시겠습니까?",
+        velt::forms::vbYesNo + velt::forms::vbQuestion + velt::forms::vbDefaultButton2, kMessageTitle);
+    return answer == velt::forms::vbYes;
+}
+
+std::optional<velt::kept::Edits> frmCodeMgmt::editsToKeep() {
+    if (!hasUnsavedEntry()) return std::nullopt;
+    velt::kept::Sheet sheet{"코드관리", {"탭"}, {{TabStrip1->Tabs(intTabIndex).Caption()}}};
+    for (const EntryField& field : entryFields(intTabIndex)) {
+        sheet.captions.push_back(field.label->Caption());
+        sheet.rows.front().push_back(field.box->Text());
+    }
+    return velt::kept::Edits{"코드관리 " + strSubjectName, {std::move(sheet)}};
 }
 
 }  // namespace velt::mgr::codes

@@ -22,14 +22,16 @@
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "shared/KeptEdits.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace velt::mgr::codes {
 
-class frmCodeMgmt : public velt::forms::Form {
+class frmCodeMgmt : public velt::forms::Form, public velt::kept::Holder {
 public:
     frmCodeMgmt();
 
@@ -57,7 +59,20 @@ public:
     void cmdSave_Click();
     void cmdDelete_Click();
     void cmdCodeCopy_Click();
+    // Asks first when the tab's entry fields hold what was typed and not
+    // saved (ConfirmDropEntry).
     void cmdClose_Click();
+
+    // Whether the entry fields of the tab on view differ from what the
+    // dialog last put there (an entry taken from the list, the fields
+    // emptied after a save, ...): a code typed, a name changed, not saved.
+    bool hasUnsavedEntry() const;
+    // Before the dialog drops such an entry (닫기, the close box, the
+    // program's end): asks whether to close without saving it (default: no,
+    // stay). True when the dialog may close.
+    bool ConfirmDropEntry();
+    // The unsaved entry, kept when the program is ended from outside.
+    std::optional<velt::kept::Edits> editsToKeep() override;
 
     std::string strSubjectName;
     std::int32_t lngRootId = 0;
@@ -125,8 +140,21 @@ public:
 
 protected:
     void Form_Load() override;
+    // The close box, and the program's end: ConfirmDropEntry.
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
 
 private:
+    struct EntryField {
+        velt::forms::Label* label;
+        velt::forms::TextBox* box;
+    };
+    std::vector<EntryField> entryFields(std::int16_t tab) const;
+    std::vector<std::string> entryTexts(std::int16_t tab) const;
+    // What the dialog put into the entry fields last, and on which tab.
+    void noteShownEntry();
+    std::int16_t m_shownTab = 0;
+    std::vector<std::string> m_shownEntry;
+
     void fillTab(std::int16_t tab);
     void setFieldsAfterLoad(std::int16_t tab);
     void clearEntryFields(std::int16_t tab);

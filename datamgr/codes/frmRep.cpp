@@ -165,6 +165,7 @@ void frmRep::LoadRepTab(std::int16_t tab) {
     Label3->setCaption(LoadResString(1075));
     Label4->setCaption(LoadResString(1076));
     FilterLeftList();
+    noteShownRepresentative();
 }
 
 void frmRep::FilterLeftList() {
@@ -288,6 +289,7 @@ void frmRep::lstRight_DblClick() {
     }
     txtInput->setText(representative);
     FilterLeftList();
+    noteShownRepresentative();
 }
 
 void frmRep::cmdOk_Click() {
@@ -373,7 +375,48 @@ void frmRep::cmdDelete_Click() {
 }
 
 void frmRep::cmdClose_Click() {
+    if (!ConfirmDropRepresentative()) return;
     Unload();
+}
+
+void frmRep::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    if (UnloadMode == velt::forms::vbFormControlMenu && !ConfirmDropRepresentative()) Cancel = 1;
+}
+
+void frmRep::noteShownRepresentative() {
+    m_shownName = txtInput->Text();
+    m_shownNames = centerItems();
+}
+
+bool frmRep::hasUnsavedRepresentative() const {
+    if (!Loaded()) return false;
+    const std::string name = txtInput->Text();
+    const std::vector<std::string> names = centerItems();
+    // Emptied (saved, deleted, cleared): nothing is held.
+    if (vbTrim(name).empty() && names.empty()) return false;
+    return name != m_shownName || names != m_shownNames;
+}
+
+bool frmRep::ConfirmDropRepresentative() {
+    if (!hasUnsavedRepresentative()) return true;
+    const std::string name = vbTrim(txtInput->Text());
+    const std::size_t count = centerItems().size();
+    std::string what;
+    if (!name.empty()) what = "\"" + name + "\"";
+    if (count > 0) what += std::string(what.empty() ? "" : ", ") + "고른 출원인 " + std::to_string(count) + "개";
+    const int answer = velt::forms::MsgBox(
+        "저장하지 않은 대표명이 있습니다: " + what + ".\n저장하지 않고 닫으시겠습니까?",
+        velt::forms::vbYesNo + velt::forms::vbQuestion + velt::forms::vbDefaultButton2, kMessageTitle);
+    return answer == velt::forms::vbYes;
+}
+
+std::optional<velt::kept::Edits> frmRep::editsToKeep() {
+    if (!hasUnsavedRepresentative()) return std::nullopt;
+    velt::kept::Sheet sheet{"대표명", {LoadResString(1127), LoadResString(1070)}, {}};
+    const std::string name = txtInput->Text();
+    for (const std::string& chosen : centerItems()) sheet.rows.push_back({name, chosen});
+    if (sheet.rows.empty()) sheet.rows.push_back({name, ""});
+    return velt::kept::Edits{"대표명화 " + strSubjectName, {std::move(sheet)}};
 }
 
 }  // namespace velt::mgr::codes

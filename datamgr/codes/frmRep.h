@@ -33,15 +33,17 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TextBox.h"
+#include "shared/KeptEdits.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace velt::mgr::codes {
 
-class frmRep : public velt::forms::Form {
+class frmRep : public velt::forms::Form, public velt::kept::Holder {
 public:
     frmRep();
 
@@ -64,7 +66,21 @@ public:
     void cmdClear_Click();
     void cmdOk_Click();
     void cmdDelete_Click();
+    // Asks first when a representative is being put together and not saved
+    // (ConfirmDropRepresentative).
     void cmdClose_Click();
+
+    // Whether the representative being put together (its name, the names
+    // chosen for it) is neither empty nor what the dialog last showed of a
+    // stored one: typed or chosen, not saved.
+    bool hasUnsavedRepresentative() const;
+    // Before the dialog drops it (닫기, the close box, the program's end):
+    // asks whether to close without saving it (default: no, stay). True
+    // when the dialog may close.
+    bool ConfirmDropRepresentative();
+    // The unsaved representative, kept when the program is ended from
+    // outside.
+    std::optional<velt::kept::Edits> editsToKeep() override;
 
     std::string strSubjectName;
     std::int32_t lngRootId = 0;
@@ -97,8 +113,15 @@ public:
 
 protected:
     void Form_Load() override;
+    // The close box, and the program's end: ConfirmDropRepresentative.
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
 
 private:
+    // The name and the chosen names as the dialog last put them there.
+    void noteShownRepresentative();
+    std::string m_shownName;
+    std::vector<std::string> m_shownNames;
+
     // Runs a reading of the names (with the rebuild before it at opening)
     // on the working table held steady against other programs.
     void onSteadyWorkTable(const std::function<void()>& read);

@@ -41,11 +41,13 @@
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "shared/KeptEdits.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,7 @@ class PrivateWorkingCopy;
 
 namespace velt::mgr::editor {
 
-class frmEdit : public velt::forms::Form, public TreeMenuDialog {
+class frmEdit : public velt::forms::Form, public TreeMenuDialog, public velt::kept::Holder {
 public:
     // services: the value program's build; null for the data manager's.
     explicit frmEdit(const VeltValueEditorServices* services = nullptr);
@@ -211,6 +213,11 @@ public:
     // on: it says that the changes go and asks whether to close. True when
     // the editor may close.
     bool ConfirmClose();
+    // What ConfirmClose asks about (the records stored, added or deleted in
+    // the edit list, the shown record's typed changes), kept when the
+    // program is ended from outside. The value program's build keeps
+    // nothing: its changes go with the window, as its question says.
+    std::optional<velt::kept::Edits> editsToKeep() override;
     // What became of a typed record: added, dropped as asked (No), or kept
     // on screen in New mode (Cancel, a refused check, a failed add).
     enum class AddOutcome { Added, Dropped, Kept };

@@ -13,6 +13,7 @@
 #include "datamgr/editor/EditListChanges.h"
 #include "datamgr/editor/frmDrawing.h"
 #include "datamgr/editor/frmEdit.h"
+#include "datamgr/exchange/KeptRecords.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/MsgBox.h"
 #include "shared/EntryMaskBox.h"
@@ -160,6 +161,29 @@ bool frmEdit::ConfirmClose() {
     if (!saveAll()) return false;
     m_closeConfirmed = true;
     return true;
+}
+
+std::optional<velt::kept::Edits> frmEdit::editsToKeep() {
+    if (m_value || m_closeConfirmed || !Loaded() || !hasWorkingCopy()) return std::nullopt;
+    settlePendingEdit();
+    const PendingEdits pending = readPendingEdits(lngSubjectId);
+    const bool typed = intChangeCount > 0;
+    if (!pending.any() && !typed) return std::nullopt;
+    std::vector<exchange::HeldRecord> held;
+    if (typed) {
+        const RecordValues record = recordValues();
+        exchange::HeldRecord row{{"appl_num", record.applNum}};
+        for (std::size_t k = 0; k < kRecordColumns.size(); ++k) row[kRecordColumns[k]] = record.values[k];
+        held.push_back(std::move(row));
+    }
+    // Deleted: the numbers marked in the edit list that the subject still
+    // holds, as ConfirmClose counts them.
+    return exchange::keptRecords(
+        "개별편집 " + strSubjectName, "appl_num IN (SELECT appl_num FROM TempEdit WHERE state > 0)",
+        "SELECT t.appl_num FROM TempEdit t WHERE t.state = -1 AND EXISTS (SELECT 1 FROM ApplMain a WHERE "
+        "a.subject_id = " +
+            std::to_string(lngSubjectId) + " AND a.appl_num = t.appl_num) ORDER BY t.appl_num",
+        held);
 }
 
 void frmEdit::setEditMode() {

@@ -4,6 +4,7 @@
 
 #include "datamgr/navigator/frmNavigator.h"
 
+#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -11,8 +12,8 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TreeWalks.h"
-#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/merge/PrivateWorkingCopy.h"
+#include "datamgr/exchange/KeptRecords.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
@@ -233,6 +234,22 @@ void frmNavigator::Form_Resize() {
     fraView->setLeft(right);
     for (velt::forms::CommandButton* b : {cmdOk, cmdApply, cmdClose, cmdDelete, cmdCancel, cmdHelp}) b->setLeft(right);
     txtContent->setWidth(TabStrip1->Width());
+}
+
+void frmNavigator::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    if (UnloadMode != velt::forms::vbFormControlMenu) return;
+    // An edit in place still open counts as typed.
+    finishCellEdit();
+    if (m_editCount > 0 && velt::forms::MsgBox(LoadResString(1327), velt::forms::vbYesNo) != velt::forms::vbYes)
+        Cancel = 1;
+}
+
+std::optional<velt::kept::Edits> frmNavigator::editsToKeep() {
+    if (!Loaded() || !hasWorkingCopy()) return std::nullopt;
+    finishCellEdit();
+    if (m_editCount <= 0) return std::nullopt;
+    return exchange::keptRecords("일괄편집 " + strSubjectName, "state > 0",
+                                 "SELECT appl_num FROM ApplMainTemp WHERE state < 0 ORDER BY appl_num, rowid");
 }
 
 void frmNavigator::Form_Unload(int& Cancel) {

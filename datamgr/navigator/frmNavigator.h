@@ -40,10 +40,12 @@
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TextBox.h"
 #include "platform/grid/FlexGrid.h"
+#include "shared/KeptEdits.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -55,7 +57,7 @@ class PrivateWorkingCopy;
 
 namespace velt::mgr::navigator {
 
-class frmNavigator : public velt::forms::Form, public TreeMenuDialog {
+class frmNavigator : public velt::forms::Form, public TreeMenuDialog, public velt::kept::Holder {
 public:
     frmNavigator();
     ~frmNavigator() override;
@@ -141,9 +143,18 @@ public:
     int sortColumn() const { return m_sortColumn; }
     bool hasWorkingCopy() const;
 
+    // The edits not saved (the records edited and marked deleted in the
+    // working copy, an edit in place still open), kept when the program is
+    // ended from outside.
+    std::optional<velt::kept::Edits> editsToKeep() override;
+
 protected:
     void Form_Load() override;
     void Form_Resize() override;
+    // The close box, and the program's end, which closes the window as the
+    // close box does: with edits not saved it asks as 닫기 asks (1327) and
+    // stays on No; without them it closes and sets no outcome.
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
     void Form_Unload(int& Cancel) override;
 
 private:

@@ -16,6 +16,7 @@
 #include "platform/forms/Form.h"
 #include "platform/win/HandedOffFiles.h"
 #include "platform/win/Messages.h"
+#include "shared/KeptEdits.h"
 #include "shared/WindowMessages.h"
 
 #include <QApplication>
@@ -124,6 +125,7 @@ bool CMainFrame::OnCreate() {
     OnMessageWindow();
     m_bCreating = false;
     UpdateCommandUI();
+    TellKeptEdits();
     return true;
 }
 
@@ -240,14 +242,53 @@ void CMainFrame::StartAgent() {
 }
 
 bool CMainFrame::CloseModalForms() {
-    // Top first: each close may ask (the record editor about work not yet in
-    // the subject) and the user may stay.
+    // Top first: each close may ask (the record editor, the navigator, the
+    // code tables about edits not saved) and the user may stay. A box or a
+    // dialog of another kind on top waits for its answer: the frame never
+    // goes from under it.
     while (QWidget* modal = QApplication::activeModalWidget()) {
         auto* form = qobject_cast<velt::forms::Form*>(modal);
-        if (!form) return true;
+        if (!form) return false;
         if (!form->close() || QApplication::activeModalWidget() == modal) return false;
     }
     return true;
+}
+
+void CMainFrame::OnTerminationSignal() {
+    if (m_bDestroyed) return;
+    if (m_bEndingFromOutside) {
+        // A question of the first signal waits; its edits are kept.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
+        return;
+    }
+    m_bEndingFromOutside = true;
+    velt::kept::keepPendingEdits();
+    if (QApplication::activeModalWidget())
+        OnCloseBoxWhileBlocked();
+    else
+        close();
+    m_bEndingFromOutside = false;
+}
+
+void CMainFrame::TellKeptEdits() {
+    const std::vector<std::filesystem::path> files = velt::kept::takeUntoldKept();
+    if (files.empty()) return;
+    // Each file on a line of its own, so that no path breaks inside its name.
+    QStringList paths;
+    for (const std::filesystem::path& file : files) paths << QString::fromStdString(file.string());
+    // Short lines, each whole in the box.
+    QueueMessageBox(QStringLiteral("지난번 프로그램이 저장하지 않은 편집을 남긴 채 끝나,\n"
+                                   "그 편집을 다음 파일에 보관해 두었습니다:\n%1\n"
+                                   "특허 자료(\"Sheet1\" 시트)는 주제(J) → Excel 불러오기(I)에서\n"
+                                   "중복해결방식을 엑셀 데이터 중심으로 하여 다시 넣을 수 있습니다.\n"
+                                   "삭제하려던 특허의 번호는 \"삭제\" 시트에,\n"
+                                   "코드와 대표명은 그 이름의 시트에 있습니다.\n"
+                                   "필요 없으면 파일을 지우십시오.")
+                        .arg(paths.join(u'\n')),
+                    orbinal::kAppTitle);
 }
 
 void CMainFrame::OnCloseBoxWhileBlocked() {
@@ -285,6 +326,9 @@ void CMainFrame::DestroyWindow() {
 
 void CMainFrame::OnDestroy() {
     m_bDestroyed = true;
+    // Every dialog's question was answered: what a signal kept is not
+    // needed any more.
+    velt::kept::forgetKeptThisRun();
     m_afterMessage.clear();
     m_registration.reset();
     RemoveChartFolder();

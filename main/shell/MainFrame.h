@@ -294,11 +294,26 @@ public:
     // subject), and the program ends unless its user stays. Another dialog
     // or a message box only comes forward: it waits for its answer.
     void OnCloseBoxWhileBlocked();
+    // The program is ended from outside (SIGTERM, SIGINT, SIGHUP: the
+    // session ends, kill): it ends the way the close box ends it, each data
+    // manager's dialog asking about edits its closing would drop, and stays
+    // while a person may answer. Nobody may be there, and the end that
+    // follows cannot be caught: so those edits are first kept in workbooks
+    // of the working folder (shared/KeptEdits.h), which go again when the
+    // program ends the ordinary way. A signal while a question of an earlier
+    // one waits brings the question forward and does nothing else.
+    void OnTerminationSignal();
+    // Kept files that an earlier run left (it was ended before anyone
+    // answered): told once, with where they are and how to bring their
+    // records back.
+    void TellKeptEdits();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Closes the modal forms open over the frame, top first, as their close
-    // boxes would; false when one stays open (its user chose to stay).
+    // boxes would; false when one stays open (its user chose to stay), or
+    // when a message box or a dialog of another kind waits on top for its
+    // answer.
     bool CloseModalForms();
 
 private:
@@ -333,6 +348,7 @@ private:
     QAction* m_pAnalysisHelpItem = nullptr;
     bool m_bDestroyed = false;
     bool m_bTearingDown = false;  // the destructor runs
+    bool m_bEndingFromOutside = false;  // OnTerminationSignal is running its close
     std::deque<std::function<void()>> m_afterMessage;
     bool m_bAfterMessageScheduled = false;
     bool m_bRunningAfterMessage = false;

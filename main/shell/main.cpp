@@ -25,9 +25,11 @@ int main(int argc, char** argv) {
     // A file named on the command line opens nothing.
     if (!app.InitInstance(&orbinal::views::ViewClassOfIndex)) return 0;
     // A request to end the program (the session ends, or kill) closes the main
-    // window as the user would: the agent is told and the chart folder deleted.
+    // window as its close box would: dialogs ask about their unsaved edits
+    // (kept in the working folder first), the agent is told and the chart
+    // folder deleted.
     CMainFrame* frame = app.m_pMainWnd.get();
-    velt::forms::closeOnTerminationSignals(frame, [frame] { frame->close(); });
+    velt::forms::closeOnTerminationSignals(frame, [frame] { frame->OnTerminationSignal(); });
     const int exitCode = QApplication::exec();
     Velt2Mgr_Shutdown();
     return exitCode;

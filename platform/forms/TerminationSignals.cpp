@@ -1,11 +1,17 @@
 #include "platform/forms/TerminationSignals.h"
 
+#include "platform/forms/Form.h"
+
+#include <QApplication>
 #include <QObject>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <sys/socket.h>
 #include <unistd.h>
 #include <csignal>
+#include <vector>
 
 namespace velt::forms {
 namespace {
@@ -35,6 +41,26 @@ void closeOnTerminationSignals(QObject* context, std::function<void()> close) {
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+}
+
+bool closeFormsAsTheirCloseBoxes(QWidget* mainWindow) {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* form = qobject_cast<Form*>(modal);
+        if (!form) {
+            modal->raise();
+            modal->activateWindow();
+            return false;
+        }
+        if (!form->close() || QApplication::activeModalWidget() == modal) return false;
+    }
+    std::vector<QPointer<Form>> forms;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<Form*>(window); form && form->isVisible() && window != mainWindow)
+            forms.emplace_back(form);
+    if (auto* form = qobject_cast<Form*>(mainWindow)) forms.emplace_back(form);
+    for (const QPointer<Form>& form : forms)
+        if (form && form->isVisible() && !form->close()) return false;
+    return true;
 }
 
 }  // namespace velt::forms

@@ -5,11 +5,19 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace velt::forms {
 
 // Runs `close` in the event loop of `context` on SIGTERM, SIGINT or SIGHUP.
 // One handler per process; a later call replaces the action.
 void closeOnTerminationSignals(QObject* context, std::function<void()> close);
+
+// Closes the program's shown forms as their close boxes would, the modal one
+// on top first and `mainWindow` (if given) last: each may ask about what its
+// closing would drop, and its user may stay, which stops the closing there.
+// A message box or a dialog of another kind on top comes forward and waits
+// for its answer. True when every form closed.
+bool closeFormsAsTheirCloseBoxes(QWidget* mainWindow = nullptr);
 
 }  // namespace velt::forms

@@ -8,6 +8,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/TerminationSignals.h"
 #include "tests/value/MainReceiver.h"
 #include "tests/value/ValueFixture.h"
 #include "value/engine/AnalysisLinks.h"
@@ -188,25 +189,32 @@ TEST_F(RecordEditorTest, AChangedRecordStaysInTheWorkingCopyWithBlanksAsEmptyTex
     EXPECT_EQ(db().scalar("SELECT title FROM ApplMain WHERE appl_num = 'KR1999-0000001'").toString(), "첫째");
     EXPECT_EQ(db().scalar("SELECT count(*) FROM MyPatentCost").toInt64(), 0);
 
-    // Another change, then "닫기" and the close box: this build hands
-    // nothing on, and says so before the changes go; No keeps the window.
+    // Another change, then "닫기", the close box and the program's end from
+    // outside (which closes the program's windows as their close boxes
+    // would, the evaluation window last): this build hands nothing on, and
+    // says so before the changes go; No keeps the window, and the program.
     e.Field_GotFocus("Title");
     e.txtTitle->setText("바뀐 명칭");
     e.Field_LostFocus("Title");
-    for (const bool closeBox : {false, true}) {
+    enum class Way { CloseButton, CloseBox, ProgramEnd };
+    for (const Way way : {Way::CloseButton, Way::CloseBox, Way::ProgramEnd}) {
+        const int n = int(way);
         m_script.answer(vbNo);
-        if (closeBox)
+        if (way == Way::CloseBox)
             e.close();
-        else
+        else if (way == Way::CloseButton)
             e.cmdCloseValue_Click();
+        else
+            EXPECT_FALSE(closeFormsAsTheirCloseBoxes(w.get()));
         const std::vector<std::string> shown = prompts();
-        ASSERT_EQ(shown.size(), 1u) << closeBox;
+        ASSERT_EQ(shown.size(), 1u) << n;
         EXPECT_NE(shown[0].find("이 창에서 고친 자료(수정 1건, 화면에서 고친 항목 1건)는 가치평가 프로그램에서 주제에 "
                                 "반영되지 않으며"),
                   std::string::npos)
             << shown[0];
-        EXPECT_TRUE(e.Loaded()) << closeBox;
-        EXPECT_TRUE(e.isVisible()) << closeBox;
+        EXPECT_TRUE(e.Loaded()) << n;
+        EXPECT_TRUE(e.isVisible()) << n;
+        EXPECT_TRUE(w->Loaded()) << n;
     }
     m_script.answer(vbYes);
     e.cmdCloseValue_Click();

@@ -1,6 +1,7 @@
 // The value evaluation program.
 #include "platform/forms/FormsError.h"
 #include "platform/forms/QtTranslation.h"
+#include "platform/forms/TerminationSignals.h"
 #include "shared/Velt2MgrInterfaces.h"
 #include "value/ui/ValueGlobal.h"
 #include "value/ui/ValueStrings.h"
@@ -26,6 +27,12 @@ int main(int argc, char** argv) {
             // The window ended its own start (no database); it said why.
             return 1;
         }
+        // Ended from outside (the session ends, kill), the program closes its
+        // windows as their close boxes would, the evaluation window last: the
+        // record editor asks about its changes, and the program stays while
+        // its user stays.
+        velt::forms::closeOnTerminationSignals(&window,
+                                               [&window] { velt::forms::closeFormsAsTheirCloseBoxes(&window); });
         // The program runs while any of its windows is open: the record
         // editor too, after the evaluation window was closed.
         exitCode = QApplication::exec();

@@ -209,26 +209,42 @@ TEST_F(NavigatorSaveTest, RevertAndCloseOutcomes) {
              type("KR-1", 17, "x");
              form().cmdClose_Click();
          },
-         {vbNo}, {"close"}, true, -1, {"반도체 메모리"}},
+         {vbNo},
+         {"close"},
+         true,
+         -1,
+         {"반도체 메모리"}},
         {"edit, close answered Yes drops the edit",
          [this] {
              type("KR-1", 17, "x");
              form().cmdClose_Click();
          },
-         {vbYes}, {"close"}, false, -1, {"반도체 메모리"}},
+         {vbYes},
+         {"close"},
+         false,
+         -1,
+         {"반도체 메모리"}},
         {"change of view, then close",
          [this] {
              form().optAll->setValue(true);
              form().cmdClose_Click();
          },
-         {}, {}, false, 1, {"반도체 메모리"}},
+         {},
+         {},
+         false,
+         1,
+         {"반도체 메모리"}},
         {"revert answered No keeps the edit and sets -1",
          [this] {
              type("KR-1", 17, "x");
              form().cmdCancel_Click();
              EXPECT_EQ(form().editCount(), 1);
          },
-         {vbNo}, {"revert"}, true, -1, {"반도체 메모리"}},
+         {vbNo},
+         {"revert"},
+         true,
+         -1,
+         {"반도체 메모리"}},
         {"revert answered Yes drops the edit, close asks nothing",
          [this] {
              type("KR-1", 17, "x");
@@ -237,24 +253,49 @@ TEST_F(NavigatorSaveTest, RevertAndCloseOutcomes) {
              EXPECT_EQ(form().msgGrid->TextMatrix(rowOf("KR-1"), 17), " 반도체 메모리");
              form().cmdClose_Click();
          },
-         {vbYes}, {"revert"}, false, -1, {"반도체 메모리"}},
+         {vbYes},
+         {"revert"},
+         false,
+         -1,
+         {"반도체 메모리"}},
         {"saved, then reverted: the save stays, the result is -1 until Close",
          [this] {
              type("KR-1", 17, "saved");
              form().cmdApply_Click();
              form().cmdCancel_Click();
          },
-         {vbYes}, {"revert"}, true, -1, {"saved"}},
-        {"the close box after a save that wrote changes",
+         {vbYes},
+         {"revert"},
+         true,
+         -1,
+         {"saved"}},
+        // The close box asks as 닫기 does about an edit not saved (it used
+        // to drop it without a word), and sets no outcome: the save's 1
+        // stays.
+        {"the close box after a save that wrote changes, an edit dropped as asked",
          [this] {
              type("KR-1", 17, "saved");
              form().cmdApply_Click();
              type("KR-1", 17, "unsaved");
              form().close();
          },
-         {}, {}, false, 1, {"saved"}},
-        {"the close box without anything",
-         [this] { form().close(); }, {}, {}, false, -1, {"반도체 메모리"}},
+         {vbYes},
+         {"close"},
+         false,
+         1,
+         {"saved"}},
+        {"the close box with an edit, answered No, stays open with it",
+         [this] {
+             type("KR-1", 17, "unsaved");
+             form().close();
+             EXPECT_EQ(form().editCount(), 1);
+         },
+         {vbNo},
+         {"close"},
+         true,
+         -1,
+         {"반도체 메모리"}},
+        {"the close box without anything", [this] { form().close(); }, {}, {}, false, -1, {"반도체 메모리"}},
     };
     for (const Case& c : cases) {
         open(s);

@@ -1,0 +1,74 @@
+#pragma once
+// Edits kept when the program is ended from outside (the session ends, kill)
+// while a dialog holds them unsaved.
+//
+// Such an end goes the way of the main window's close box: each dialog with
+// edits asks its question, and the program stays while a person may answer.
+// Nobody may be there to answer, and the end that follows (the session's
+// kill, a display that goes away) cannot be caught. So before any question,
+// each such dialog's edits are written to a workbook of their own in the
+// working folder's "Kept" folder and noted as not yet told; when the program
+// then ends the ordinary way (every question answered) the files of this
+// run go again. A file left behind is named to the user at the next start of
+// the main program, once.
+//
+// The workbooks are the user's: the records of a subject in the exchange
+// sheet's layout (the Excel import takes them back), the numbers marked for
+// deletion and the texts of the code tables on sheets of their own.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velt::kept {
+
+// One sheet of a kept workbook: its name, a caption row and rows of texts.
+struct Sheet {
+    std::string name;
+    std::vector<std::string> captions;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// What one dialog keeps: a title the file is named after ("일괄편집 이차전지")
+// and its sheets (at least one row on the first).
+struct Edits {
+    std::string title;
+    std::vector<Sheet> sheets;
+};
+
+// A dialog that may hold edits its closing would drop.
+class Holder {
+public:
+    virtual ~Holder();
+    // The edits closing the dialog now would drop; nothing when none.
+    virtual std::optional<Edits> editsToKeep() = 0;
+};
+
+// <working folder>/Kept.
+std::filesystem::path keptFolder();
+
+// Writes the edits to a new workbook in the kept folder (its name: the day
+// and time, then the title) and notes it as not yet told. The file, or an
+// empty path when it could not be written (`error` then says why).
+std::filesystem::path keepEdits(const Edits& edits, std::string* error = nullptr);
+
+// Removes a kept file and its note (its edits were answered for).
+void forgetKept(const std::filesystem::path& file);
+
+// The kept files not yet told that still exist, oldest first; their notes
+// go, so that each is told once.
+std::vector<std::filesystem::path> takeUntoldKept();
+
+// Keeps the edits of every window of the program that holds some (a
+// Holder), each in a file of its own, and remembers the files for
+// forgetKeptThisRun. A window whose edits were kept already in this run is
+// kept again (its file replaced by a new one). The files kept; a file that
+// could not be written is told on the standard error.
+std::vector<std::filesystem::path> keepPendingEdits();
+
+// The program ends the ordinary way (every question answered): the files
+// keepPendingEdits wrote in this run go.
+void forgetKeptThisRun();
+
+}  // namespace velt::kept
