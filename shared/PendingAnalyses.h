@@ -1,24 +1,38 @@
 #pragma once
 // The jobs whose staged hits wait in the analysis database for their
-// analysis: a finished job is entered here, in the file, before its hits are
-// analysed, and the analysis that stores them removes the entry in the same
-// unit of work. An entry left behind (the analysis gave up, the agent ended
-// or the machine stopped before it was done) is analysed again by the agent
-// at its start and before each job, whichever agent process staged the hits;
-// the clean-up of abandoned raw hits never removes the hits of an entered
-// job. The search agent writes the entries, the data manager's analysis
-// removes them. A database made before the table existed gets it from the
-// first entry written.
+// analysis. A job is entered here, in the file, when it starts, before its
+// first hit is staged, marked as running; its agent holds the job's lock in
+// the file (agent/engine/JobFileLock.h) as long as it works on the job, and
+// the lock goes with the agent however it ends. When the job ends the mark
+// goes and its hits are analysed; the analysis that stores them removes the
+// entry in the same unit of work. An entry left behind (the analysis gave
+// up; the agent ended, was killed or the machine stopped during the job or
+// its analysis) is analysed again by an agent at its start and before each
+// job, whichever agent process staged the hits, once no live agent holds
+// the job's lock; the clean-up of abandoned raw hits never removes the hits
+// of an entered job, running or not. The search agent writes the entries,
+// the data manager's analysis removes them. A database made before the
+// table, or before its column `running`, gets them from the first entry
+// the agent writes.
 
 namespace velt {
 
 inline constexpr const char* kPendingAnalysisTable = "AgtPendingAnalysis";
 
 // The job's quantities as the agent counted them and its description, which
-// the analysis records in the job's row when it stores the hits.
+// the analysis records in the job's row when it stores the hits; `running`
+// 1 from the job's start until its agent ended it, NULL afterwards.
 inline constexpr const char* kCreatePendingAnalysisTable =
     "CREATE TABLE IF NOT EXISTS AgtPendingAnalysis ("
     "job_id INTEGER PRIMARY KEY, estimated_qty INTEGER, collected_qty INTEGER, "
-    "job_desc TEXT COLLATE NOCASE, reg_date TEXT)";
+    "job_desc TEXT COLLATE NOCASE, reg_date TEXT, running INTEGER)";
+inline constexpr const char* kAddPendingRunningColumn = "ALTER TABLE AgtPendingAnalysis ADD COLUMN running INTEGER";
+
+// The jobs that have started, one row each, kept: a reservation whose job
+// has started never runs again, whatever became of the save of the
+// reservations file that still lists it.
+inline constexpr const char* kJobStartTable = "AgtJobStart";
+inline constexpr const char* kCreateJobStartTable =
+    "CREATE TABLE IF NOT EXISTS AgtJobStart (job_id INTEGER PRIMARY KEY, start_date TEXT)";
 
 }  // namespace velt

@@ -103,12 +103,29 @@ std::int32_t CDownloadJob::EstimateCount() const {
     return total;
 }
 
+std::string CDownloadJob::Describe() const {
+    std::string description;
+    for (const CDownloadRequest& request : m_pRequests) {
+        const CSiteQuery& q = *request.m_pSiteQuery;
+        // The query went to the site URL-encoded in the site's code page.
+        const std::string query = velt::text::toUtf8(UrlDecode(q.m_strCurQuery),
+                                                     CSearchEngine::SiteCodePage(q.m_strCurDbName),
+                                                     velt::text::OnError::Replace);
+        description += q.m_strCurDbName + "(" + query + ")";
+    }
+    return description;
+}
+
 void CDownloadJob::Run() {
     m_pFields = std::make_unique<CPatentFields>();
     m_nEstimated = EstimateCount();
     m_nCurCount = 1;
     m_nCollected = 0;
     m_strDescription.clear();
+    // The job is in the file before its first hit, with what it is to bring
+    // and its description, so that its hits are never taken for abandoned
+    // ones and an agent that finds it left running stores them.
+    g_dbAdapter.BeginJob(m_nJobId, m_nEstimated, Describe());
     // A cancel that came before the run stands: the flag is only ever set.
     if (!m_bCancel) Login();
 
@@ -125,13 +142,8 @@ void CDownloadJob::Run() {
             default:
                 break;
         }
-        const CSiteQuery& q = *request.m_pSiteQuery;
-        // The query went to the site URL-encoded in the site's code page.
-        const std::string query = velt::text::toUtf8(UrlDecode(q.m_strCurQuery),
-                                                     CSearchEngine::SiteCodePage(q.m_strCurDbName),
-                                                     velt::text::OnError::Replace);
-        m_strDescription += q.m_strCurDbName + "(" + query + ")";
     }
+    m_strDescription = Describe();
 
     SendState(LoadResString(145));
     // Once the analysis has begun a cancel stops nothing: the job ends as
@@ -144,7 +156,11 @@ void CDownloadJob::Run() {
         // where they are kept and when they are stored.
         if (const char* kept = CPatentDBAdapter::KeptText(stored))
             velt::forms::MsgBox(kept, velt::forms::vbExclamation);
+    } else {
+        g_dbAdapter.DropJob(m_nJobId);
     }
+    // Jobs stored or failing before this one's own analysis.
+    TellPassNotes(false);
     HandleFailures();
     if (m_pStateWnd) m_pStateWnd->OnJobStateDone(m_nJobId);
     m_pFields.reset();

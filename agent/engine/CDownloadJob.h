@@ -30,12 +30,15 @@ class IJobStateWnd;
 // detail-page address template (with "%%PatentNum%%") and its request; the
 // job keeps copies, so the maker frees its own.
 //
-// A run: for each site the chosen hits (a hit is its detail page fetched, a
-// second time when the first try fails, cut and staged under the job id);
+// A run: the job entered in the database file as running (BeginJob: before
+// its first hit); for each site the chosen hits (a hit is its detail page
+// fetched, a second time when the first try fails, cut and staged under the
+// job id);
 // then "분석중..", the data manager's analysis and the job's description
-// (neither when cancelled), the question about failed hits (not when
-// cancelled), the end of the job's row, and the main program told
-// (WM_VELT_MAIN_JOB_DONE, or WM_VELT_MAIN_JOB_CANCELED).
+// (neither when cancelled: the job's entry goes then), the question about
+// failed hits (not when cancelled), the end of the job's row, and the main
+// program told (WM_VELT_MAIN_JOB_DONE, WM_VELT_MAIN_JOB_KEPT or
+// WM_VELT_MAIN_JOB_CANCELED).
 //
 // Failed hits are those whose page could not be fetched twice, could not be
 // cut, or was not stored, and those whose result-list page could not be read
@@ -74,6 +77,8 @@ public:
     // URL-decoded from the site's code page (a field search has an empty
     // query text).
     std::string GetDescription() const { return m_strDescription; }
+    // The same, worked out from the requests (known before the run).
+    std::string Describe() const;
 
     std::int32_t m_nSiteCount;
     std::vector<std::string> m_pSiteNames;

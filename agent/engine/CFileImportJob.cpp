@@ -79,6 +79,8 @@ void CFileImportJob::Run() {
     CPatentDBAdapter::JobStored stored = CPatentDBAdapter::JobStored::NotStored;
     // Without a job id nothing may be staged: the user has been told.
     if (m_nImportJobId > 0) {
+        // In the file before its first hit (CPatentDBAdapter::BeginJob).
+        g_dbAdapter.BeginJob(m_nImportJobId, 0, m_strSiteName);
         const std::vector<std::string> files = CollectFiles(m_pFiles, m_strFilePattern, &m_bStop);
         const int total = static_cast<int>(files.size());
         bool asked = false;
@@ -106,6 +108,7 @@ void CFileImportJob::Run() {
         if (m_pProgress) m_pProgress->ShowAnalysing();
         stored = g_dbAdapter.StoreJob(m_nImportJobId, m_nPatentCount, m_nPatentCount, m_strSiteName);
         if (const char* kept = CPatentDBAdapter::KeptText(stored)) velt::forms::MsgBox(kept, velt::forms::vbExclamation);
+        TellPassNotes(false);
     }
     if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
         velt::win::PostMessage(main, JobEndNotice(stored), 1, 0);

@@ -112,24 +112,29 @@ void CJobQueue::StorePendingJobs() {
         std::lock_guard lock(m_pLock);
         if (m_bStopping) return;
         m_bPendingDue = true;
+        m_bStartPass = true;
     }
     m_wake.notify_one();
 }
 
-void CJobQueue::StorePendingHits() {
-    if (g_dbAdapter.AnalysePendingJobs(&m_stopPass) == 0) return;
-    if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
-        velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
+void CJobQueue::StorePendingHits(bool bStart) {
+    g_dbAdapter.AnalysePendingJobs(&m_stopPass, bStart);
+    // The user hears of jobs an agent left running and of jobs that cannot
+    // be stored; the main program of any job stored.
+    TellPassNotes(true);
 }
 
 void CJobQueue::Run() {
     for (;;) {
         std::unique_ptr<CAgentJob> job;
+        bool start = false;
         {
             std::unique_lock lock(m_pLock);
             m_wake.wait(lock, [this] { return m_bStopping || !m_jobs.empty() || m_bPendingDue; });
             if (m_bStopping) break;
             m_bPendingDue = false;
+            start = m_bStartPass;
+            m_bStartPass = false;
             if (!m_jobs.empty()) {
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
@@ -138,7 +143,7 @@ void CJobQueue::Run() {
         }
         // The hits kept from earlier jobs are stored before the next job,
         // whichever agent staged them.
-        StorePendingHits();
+        StorePendingHits(start);
         if (!job) continue;
         job->Run();
         {

@@ -76,9 +76,11 @@ public:
 
     // Has the worker analyse the jobs whose hits wait for their analysis in
     // the database file (CPatentDBAdapter::AnalysePendingJobs) as soon as
-    // it is free: the agent's start. The worker does so before each job as
-    // well. The main program is told (WM_VELT_MAIN_JOB_DONE) when a pass
-    // stored any.
+    // it is free: the agent's start, whose pass names every job that cannot
+    // be stored. The worker does so before each job as well. The user is
+    // told of the jobs stored that an agent had left running and of those
+    // that cannot be stored, and the main program (WM_VELT_MAIN_JOB_DONE)
+    // when a pass stored any (TellPassNotes).
     void StorePendingJobs();
 
     // Queued jobs (not the running one).
@@ -91,8 +93,9 @@ private:
     bool Add(std::unique_ptr<CAgentJob> job, const std::string& strSubject, Where where);
     // The worker loop.
     void Run();
-    // The worker's pass over the jobs waiting for their analysis.
-    void StorePendingHits();
+    // The worker's pass over the jobs waiting for their analysis; `bStart`
+    // for the agent's start.
+    void StorePendingHits(bool bStart);
 
     std::list<std::unique_ptr<CAgentJob>> m_jobs;
     mutable std::mutex m_pLock;
@@ -102,6 +105,7 @@ private:
     CJobMangerWnd* m_pManager;
     bool m_bStopping = false;
     bool m_bPendingDue = false;       // StorePendingJobs asked for a pass
+    bool m_bStartPass = false;        // the pass asked for is the agent's start
     std::atomic<bool> m_stopPass{false};  // the pass stops between two jobs
     bool m_bWorkerDone = false;
     std::thread m_worker;

@@ -2,6 +2,7 @@
 
 #include "agent/engine/CMultiLangConv.h"
 #include "agent/engine/CPatentFields.h"
+#include "agent/engine/JobFileLock.h"
 #include "platform/db/BusyRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -11,6 +12,7 @@
 #include "platform/com/Runtime.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/text/AsciiText.h"
+#include "platform/win/Messages.h"
 #include "shared/COdbcQuery.h"
 #include "shared/PendingAnalyses.h"
 #include "shared/Velt2MgrInterfaces.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -62,6 +65,9 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
         for (int i : kHalfWidthFields) fields.SetText(i, conv.FullToHalf(fields.Text(i)));
     }
     if (!fields.HasApplicationNumber()) return kNotAPatent;
+    // No hit is staged before its job is entered in the file: the clean-up
+    // of abandoned hits spares only entered jobs.
+    if (!EnsureEntered(nJobId)) return 0;
     velt::com::ScopedCoInitialize com;
     if (velt::com::FAILED(com.result())) return 0;
     ComPtr<_VeltAgentMgr> mgr = CreateObject<_VeltAgentMgr>(
@@ -86,7 +92,10 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
 int CPatentDBAdapter::AnalyseRawData(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                                      const std::string& strMissingReason) {
     AnalysePendingJobs();
-    return Analyse(nJobId, nEstimated, nCollected, strMissingReason);
+    const int status = Analyse(nJobId, nEstimated, nCollected, strMissingReason);
+    // The job's end, as far as this process goes.
+    CloseJob(nJobId);
+    return status;
 }
 
 namespace {
@@ -112,68 +121,178 @@ std::optional<velt::db::Connection> openDatabase(const std::string& database) {
     }
 }
 
-bool pendingTableExists(velt::db::Connection& conn) {
-    return conn.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?",
-                       {std::string(velt::kPendingAnalysisTable)})
+bool tableExists(velt::db::Connection& conn, const char* table) {
+    return conn.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(table)})
                .toInt64() > 0;
 }
 
-enum class EntryWritten { Yes, Busy, No };
+bool pendingTableExists(velt::db::Connection& conn) {
+    return tableExists(conn, velt::kPendingAnalysisTable);
+}
 
-// Enters the job among those waiting for their analysis in the file (made
-// when the file has no such table yet), waiting out another program's
-// writer as the hits themselves do.
-EntryWritten enterPendingJob(const std::string& database, std::int32_t jobId, std::int32_t estimated,
-                             std::int32_t collected, const std::string& description) {
+bool hasRunningColumn(velt::db::Connection& conn) {
+    return conn.scalar("SELECT count(*) FROM pragma_table_info('AgtPendingAnalysis') WHERE name = 'running'")
+               .toInt64() > 0;
+}
+
+// The entries' table with its column `running` and the table of started
+// jobs, in a database made before either.
+void prepareEntryTables(velt::db::Connection& conn) {
+    conn.execute(velt::kCreatePendingAnalysisTable);
+    conn.execute(velt::kCreateJobStartTable);
+    if (!hasRunningColumn(conn)) conn.execute(velt::kAddPendingRunningColumn);
+}
+
+enum class Written { Yes, Busy, No };
+
+// The longest single wait of an entry's writer for another program's write
+// lock; it tries again up to the busy retry limit, as the hits' writer does.
+constexpr std::chrono::milliseconds kEntryWaitSlice{500};
+
+// One unit of work on the entries, waiting out another program's writer as
+// the hits themselves do; the tables are made first where they are missing.
+template <typename Work>
+Written writeEntries(const std::string& database, Work&& work) {
     std::optional<velt::db::Connection> conn = openDatabase(database);
-    if (!conn) return EntryWritten::No;
+    if (!conn) return Written::No;
     try {
+        conn->setBusyTimeout(kEntryWaitSlice);
         velt::db::retryOnBusy(*conn, [&] {
             velt::db::Transaction tx(*conn);
-            conn->execute(velt::kCreatePendingAnalysisTable);
-            // An empty description is recorded as none, as the data manager
-            // records it.
-            conn->execute("INSERT OR REPLACE INTO AgtPendingAnalysis "
-                          "(job_id, estimated_qty, collected_qty, job_desc, reg_date) "
-                          "VALUES (?, ?, ?, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))",
-                          {jobId, estimated, collected,
-                           description.empty() ? velt::db::Variant() : velt::db::Variant(description)});
+            prepareEntryTables(*conn);
+            work(*conn);
             tx.commit();
         });
-        return EntryWritten::Yes;
+        return Written::Yes;
     } catch (const velt::db::DbError& e) {
-        return e.isBusy() ? EntryWritten::Busy : EntryWritten::No;
+        return e.isBusy() ? Written::Busy : Written::No;
     } catch (const std::exception&) {
-        return EntryWritten::No;
+        return Written::No;
     }
 }
 
-struct PendingJob {
+// An empty description is recorded as none, as the data manager records it.
+velt::db::Variant descriptionValue(const std::string& description) {
+    return description.empty() ? velt::db::Variant() : velt::db::Variant(description);
+}
+
+// Enters the job as running, and as started for good.
+Written enterRunningJob(const std::string& database, std::int32_t jobId, std::int32_t estimated,
+                        const std::string& description) {
+    return writeEntries(database, [&](velt::db::Connection& conn) {
+        conn.execute("INSERT OR REPLACE INTO AgtPendingAnalysis "
+                     "(job_id, estimated_qty, collected_qty, job_desc, reg_date, running) "
+                     "VALUES (?, ?, NULL, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), 1)",
+                     {jobId, estimated, descriptionValue(description)});
+        conn.execute("INSERT OR IGNORE INTO AgtJobStart (job_id, start_date) "
+                     "VALUES (?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))",
+                     {jobId});
+    });
+}
+
+// The job has ended: its entry waits for the analysis with the job's counts
+// and description, no longer running.
+Written markJobEnded(const std::string& database, std::int32_t jobId, std::int32_t estimated, std::int64_t collected,
+                     const std::string& description) {
+    return writeEntries(database, [&](velt::db::Connection& conn) {
+        conn.execute("INSERT OR REPLACE INTO AgtPendingAnalysis "
+                     "(job_id, estimated_qty, collected_qty, job_desc, reg_date, running) "
+                     "VALUES (?, ?, ?, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), NULL)",
+                     {jobId, estimated, collected, descriptionValue(description)});
+    });
+}
+
+Written removeEntry(const std::string& database, std::int32_t jobId) {
+    std::optional<velt::db::Connection> conn = openDatabase(database);
+    if (!conn) return Written::No;
+    try {
+        if (!pendingTableExists(*conn)) return Written::Yes;
+        conn->setBusyTimeout(kEntryWaitSlice);
+        velt::db::retryOnBusy(*conn,
+                              [&] { conn->execute("DELETE FROM AgtPendingAnalysis WHERE job_id = ?", {jobId}); });
+        return Written::Yes;
+    } catch (const velt::db::DbError& e) {
+        return e.isBusy() ? Written::Busy : Written::No;
+    } catch (const std::exception&) {
+        return Written::No;
+    }
+}
+
+struct Entry {
     std::int32_t jobId = 0;
     std::int32_t estimated = 0;
     std::int32_t collected = 0;
+    std::string description;
+    bool running = false;
 };
 
-// The file's entries, oldest job first; none when they cannot be read.
-std::vector<PendingJob> readPendingJobs(const std::string& database) {
-    std::vector<PendingJob> jobs;
+constexpr const char* kEntryColumns = "job_id, estimated_qty, collected_qty, job_desc";
+
+Entry entryOf(velt::db::Recordset& rs, bool withRunning) {
+    Entry entry;
+    entry.jobId = static_cast<std::int32_t>(rs.field(0).toInt64());
+    if (!rs.field(1).isNull()) entry.estimated = static_cast<std::int32_t>(rs.field(1).toInt64());
+    if (!rs.field(2).isNull()) entry.collected = static_cast<std::int32_t>(rs.field(2).toInt64());
+    if (!rs.field(3).isNull()) entry.description = rs.field(3).toString();
+    entry.running = withRunning && !rs.field(4).isNull() && rs.field(4).toInt64() != 0;
+    return entry;
+}
+
+// The file's entries (of one job, or all), oldest job first; none when they
+// cannot be read.
+std::vector<Entry> readEntries(const std::string& database, std::optional<std::int32_t> jobId = std::nullopt) {
+    std::vector<Entry> entries;
     std::optional<velt::db::Connection> conn = openDatabase(database);
-    if (!conn) return jobs;
+    if (!conn) return entries;
     try {
-        if (!pendingTableExists(*conn)) return jobs;
-        velt::db::Recordset rs(*conn,
-                               "SELECT job_id, estimated_qty, collected_qty FROM AgtPendingAnalysis ORDER BY job_id");
-        for (; !rs.eof(); rs.moveNext()) {
-            PendingJob job;
-            job.jobId = static_cast<std::int32_t>(rs.field(0).toInt64());
-            if (!rs.field(1).isNull()) job.estimated = static_cast<std::int32_t>(rs.field(1).toInt64());
-            if (!rs.field(2).isNull()) job.collected = static_cast<std::int32_t>(rs.field(2).toInt64());
-            jobs.push_back(job);
+        if (!pendingTableExists(*conn)) return entries;
+        const bool withRunning = hasRunningColumn(*conn);
+        std::string sql = std::string("SELECT ") + kEntryColumns + (withRunning ? ", running" : "") +
+                          " FROM AgtPendingAnalysis";
+        velt::db::Params params;
+        if (jobId) {
+            sql += " WHERE job_id = ?";
+            params.push_back(*jobId);
         }
+        velt::db::Recordset rs(*conn, sql + " ORDER BY job_id", params);
+        for (; !rs.eof(); rs.moveNext()) entries.push_back(entryOf(rs, withRunning));
     } catch (const std::exception&) {
-        jobs.clear();
+        entries.clear();
     }
-    return jobs;
+    return entries;
+}
+
+std::optional<Entry> readEntry(const std::string& database, std::int32_t jobId) {
+    std::vector<Entry> entries = readEntries(database, jobId);
+    if (entries.empty()) return std::nullopt;
+    return entries.front();
+}
+
+// The job's hits staged in the file; -1 when they cannot be counted.
+std::int64_t stagedHits(const std::string& database, std::int32_t jobId) {
+    std::optional<velt::db::Connection> conn = openDatabase(database);
+    if (!conn) return -1;
+    try {
+        return conn->scalar("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {jobId}).toInt64();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// True when the file says for certain that the job's hits were stored by
+// another analysis: its entry is gone and not one of its hits is left.
+bool storedElsewhere(const std::string& database, std::int32_t jobId) {
+    std::optional<velt::db::Connection> conn = openDatabase(database);
+    if (!conn) return false;
+    try {
+        if (!pendingTableExists(*conn)) return false;
+        return conn->scalar("SELECT (SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?1) + "
+                            "(SELECT count(*) FROM AgtSearchResult WHERE job_id = ?1)",
+                            {jobId})
+                   .toInt64() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // True when the file says for certain that the job's row or its subject is
@@ -191,33 +310,54 @@ bool jobSubjectGone(const std::string& database, std::int32_t jobId) {
     }
 }
 
-// Removes the job's entry; a failure leaves it for the next pass.
-void removePendingJob(const std::string& database, std::int32_t jobId) {
-    std::optional<velt::db::Connection> conn = openDatabase(database);
-    if (!conn) return;
-    try {
-        if (pendingTableExists(*conn))
-            velt::db::retryOnBusy(*conn,
-                                  [&] { conn->execute("DELETE FROM AgtPendingAnalysis WHERE job_id = ?", {jobId}); });
-    } catch (const std::exception&) {
-    }
+// The analysis gave up because another program held the write lock past the
+// wait: every other job would wait as long.
+bool LockHeldTooLong(const std::string& description) {
+    return description.find("database is locked") != std::string::npos;
+}
+
+std::string JobLine(const CPatentDBAdapter::JobNote& note) {
+    return "작업 " + std::to_string(note.jobId) + ", 주제 \"" + note.subject + "\": " + std::to_string(note.hits) + "건";
 }
 
 }  // namespace
 
 const char* CPatentDBAdapter::KeptText(JobStored outcome) {
-    switch (outcome) {
-        case JobStored::KeptInFile:
-            return kAnalysisKeptText;
-        case JobStored::KeptWhileRunning:
-            return kAnalysisKeptWhileRunningText;
-        default:
-            return nullptr;
-    }
+    return outcome == JobStored::KeptInFile ? kAnalysisKeptText : nullptr;
 }
 
 unsigned JobEndNotice(CPatentDBAdapter::JobStored outcome) {
     return CPatentDBAdapter::KeptText(outcome) ? velt::WM_VELT_MAIN_JOB_KEPT : velt::WM_VELT_MAIN_JOB_DONE;
+}
+
+std::string CPatentDBAdapter::RecoveredText(const std::vector<JobNote>& notes) {
+    std::string text = kRecoveredHead;
+    for (const JobNote& note : notes) text += "\n" + JobLine(note);
+    return text;
+}
+
+std::string CPatentDBAdapter::FailingText(const std::vector<JobNote>& notes) {
+    std::string text = kFailingHead;
+    for (const JobNote& note : notes) text += "\n" + JobLine(note) + "\n    이유: " + note.reason;
+    return text;
+}
+
+std::string CPatentDBAdapter::ReasonText(int nStatus, const std::string& strDescription) {
+    if (nStatus == 0) return "데이터 관리자를 부르지 못했습니다.";
+    if (LockHeldTooLong(strDescription)) return "다른 프로그램이 데이터베이스를 오래 쓰고 있었습니다.";
+    if (strDescription.find("disk is full") != std::string::npos) return "디스크 공간이 부족합니다.";
+    return "데이터베이스 오류 (" + strDescription + ")";
+}
+
+void TellPassNotes(bool bNotifyMain) {
+    const CPatentDBAdapter::PassNotes notes = g_dbAdapter.TakePassNotes();
+    if (!notes.recovered.empty())
+        velt::forms::MsgBox(CPatentDBAdapter::RecoveredText(notes.recovered), velt::forms::vbInformation);
+    if (!notes.failing.empty())
+        velt::forms::MsgBox(CPatentDBAdapter::FailingText(notes.failing), velt::forms::vbExclamation);
+    if (!bNotifyMain || notes.stored == 0) return;
+    if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
+        velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
 }
 
 bool CPatentDBAdapter::Claim(std::int32_t nJobId) {
@@ -230,149 +370,261 @@ void CPatentDBAdapter::Release(std::int32_t nJobId) {
     m_analysing.erase(nJobId);
 }
 
+bool CPatentDBAdapter::BeginJob(std::int32_t nJobId, std::int32_t nEstimated, const std::string& strDescription) {
+    if (nJobId < 1) return false;
+    {
+        std::lock_guard lock(m_keptMutex);
+        OpenJob& job = m_open[nJobId];
+        if (job.database.empty()) job.database = registeredDatabase();
+        job.estimated = nEstimated;
+        job.description = strDescription;
+        m_analysing.insert(nJobId);
+    }
+    return EnsureEntered(nJobId);
+}
+
+bool CPatentDBAdapter::EnsureEntered(std::int32_t nJobId) {
+    OpenJob job;
+    {
+        std::lock_guard lock(m_keptMutex);
+        auto it = m_open.find(nJobId);
+        if (it == m_open.end()) {
+            // A job that stages its first hit without having been begun.
+            it = m_open.emplace(nJobId, OpenJob{}).first;
+            it->second.database = registeredDatabase();
+            m_analysing.insert(nJobId);
+        }
+        if (it->second.entered) return true;
+        job = it->second;
+    }
+    // The lock first: an entry that says running is never without it.
+    if (!job.locked && !LockJobInFile(job.database, nJobId)) return false;
+    const bool entered = enterRunningJob(job.database, nJobId, job.estimated, job.description) == Written::Yes;
+    std::lock_guard lock(m_keptMutex);
+    const auto it = m_open.find(nJobId);
+    if (it == m_open.end()) {
+        // Forgotten meanwhile (the agent's end in a test).
+        UnlockJobInFile(job.database, nJobId);
+        return false;
+    }
+    it->second.locked = true;
+    it->second.entered = it->second.entered || entered;
+    return it->second.entered;
+}
+
+void CPatentDBAdapter::CloseJob(std::int32_t nJobId) {
+    std::lock_guard lock(m_keptMutex);
+    const auto it = m_open.find(nJobId);
+    if (it == m_open.end()) return;
+    if (it->second.locked) UnlockJobInFile(it->second.database, nJobId);
+    m_open.erase(it);
+    m_analysing.erase(nJobId);
+}
+
+void CPatentDBAdapter::DropJob(std::int32_t nJobId) {
+    OpenJob job;
+    {
+        std::lock_guard lock(m_keptMutex);
+        const auto it = m_open.find(nJobId);
+        if (it == m_open.end()) return;
+        job = it->second;
+    }
+    if (job.entered && removeEntry(job.database, nJobId) == Written::Busy) {
+        // Removed by the next pass; the lock stays until then, so that no
+        // agent takes the job for one that was interrupted.
+        std::lock_guard lock(m_keptMutex);
+        if (const auto it = m_open.find(nJobId); it != m_open.end()) it->second.pendingEnd = PendingEnd::Remove;
+        return;
+    }
+    CloseJob(nJobId);
+}
+
+bool CPatentDBAdapter::HasJobStarted(std::int32_t nJobId) {
+    std::optional<velt::db::Connection> conn = openDatabase(registeredDatabase());
+    if (!conn) return false;
+    try {
+        return tableExists(*conn, velt::kJobStartTable) &&
+               conn->scalar("SELECT count(*) FROM AgtJobStart WHERE job_id = ?", {nJobId}).toInt64() > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std::int32_t nEstimated,
                                                        std::int32_t nCollected, const std::string& strDescription) {
     AnalysePendingJobs();
-    const std::string database = registeredDatabase();
-    // The job is this call's own: no other thread's pass analyses it.
-    const bool claimed = Claim(nJobId);
-    EntryWritten entered = EntryWritten::No;
-    if (nCollected > 0) entered = enterPendingJob(database, nJobId, nEstimated, nCollected, strDescription);
-    // The analysis would wait as long for the same lock and give up too.
-    const int status = entered == EntryWritten::Busy ? 0 : Analyse(nJobId, nEstimated, nCollected, std::string());
-    if (claimed) Release(nJobId);
+    OpenJob job;
+    {
+        std::lock_guard lock(m_keptMutex);
+        auto it = m_open.find(nJobId);
+        if (it == m_open.end()) {
+            // Nothing was staged through this process: the job is its own
+            // all the same until it has ended.
+            it = m_open.emplace(nJobId, OpenJob{}).first;
+            it->second.database = registeredDatabase();
+            m_analysing.insert(nJobId);
+        }
+        it->second.estimated = nEstimated;
+        it->second.collected = nCollected;
+        it->second.description = strDescription;
+        job = it->second;
+    }
+    const std::string& database = job.database;
+    const auto keepForNextPass = [&](PendingEnd end) {
+        std::lock_guard lock(m_keptMutex);
+        if (const auto it = m_open.find(nJobId); it != m_open.end()) it->second.pendingEnd = end;
+    };
 
+    if (nCollected > 0) {
+        // The job's lock is held until its end is in the file, so that no
+        // agent takes it for one that was interrupted, nor analyses it meanwhile.
+        if (!job.locked && LockJobInFile(database, nJobId)) {
+            std::lock_guard lock(m_keptMutex);
+            if (const auto it = m_open.find(nJobId); it != m_open.end()) it->second.locked = true;
+        }
+        // The analysis would wait as long for the same lock and give up too:
+        // the next pass marks the job and analyses it.
+        if (markJobEnded(database, nJobId, nEstimated, nCollected, strDescription) == Written::Busy) {
+            keepForNextPass(PendingEnd::MarkEnded);
+            return JobStored::KeptInFile;
+        }
+    }
+    const int status = Analyse(nJobId, nEstimated, nCollected, std::string());
     if (status == 1) {
+        CloseJob(nJobId);
         UpdateJobDesc(nJobId, strDescription);
         return JobStored::Stored;
     }
-    if (status == -1) return JobStored::NothingStaged;
-    if (nCollected <= 0) return JobStored::NotStored;
-    if (jobSubjectGone(database, nJobId)) {
-        if (entered == EntryWritten::Yes) removePendingJob(database, nJobId);
+    if (status == -1) {
+        CloseJob(nJobId);
+        return JobStored::NothingStaged;
+    }
+    // The analysis gave up: another agent's may have stored the hits.
+    if (nCollected > 0 && storedElsewhere(database, nJobId)) {
+        CloseJob(nJobId);
+        return JobStored::Stored;
+    }
+    if (nCollected <= 0 || jobSubjectGone(database, nJobId)) {
+        // Nothing is kept: the entry goes, and the hits of a job whose
+        // subject is gone with the clean-up.
+        if (job.entered && removeEntry(database, nJobId) == Written::Busy) {
+            keepForNextPass(PendingEnd::Remove);
+            return JobStored::NotStored;
+        }
+        CloseJob(nJobId);
         return JobStored::NotStored;
     }
-    if (entered == EntryWritten::Yes) return JobStored::KeptInFile;
-    std::lock_guard lock(m_keptMutex);
-    for (const KeptJob& job : m_kept)
-        if (job.jobId == nJobId && job.database == database) return JobStored::KeptWhileRunning;
-    m_kept.push_back({database, nJobId, nEstimated, nCollected, strDescription});
-    return JobStored::KeptWhileRunning;
+    CloseJob(nJobId);
+    return JobStored::KeptInFile;
 }
 
-void CPatentDBAdapter::ForgetJobsKeptForAnalysis() {
-    std::lock_guard lock(m_keptMutex);
-    m_kept.clear();
-    m_gaveUp.clear();
-}
-
-std::vector<std::int32_t> CPatentDBAdapter::JobsKeptForAnalysis() const {
+std::vector<std::int32_t> CPatentDBAdapter::OpenJobs() const {
     std::lock_guard lock(m_keptMutex);
     std::vector<std::int32_t> ids;
-    for (const KeptJob& job : m_kept) ids.push_back(job.jobId);
+    for (const auto& [id, job] : m_open) ids.push_back(id);
     return ids;
 }
 
-int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop) {
+void CPatentDBAdapter::ForgetOpenJobs() {
+    std::lock_guard lock(m_keptMutex);
+    for (const auto& [id, job] : m_open) {
+        if (job.locked) UnlockJobInFile(job.database, id);
+        m_analysing.erase(id);
+    }
+    m_open.clear();
+    m_notes = PassNotes{};
+}
+
+CPatentDBAdapter::PassNotes CPatentDBAdapter::TakePassNotes() {
+    std::lock_guard lock(m_keptMutex);
+    PassNotes notes = std::move(m_notes);
+    m_notes = PassNotes{};
+    return notes;
+}
+
+bool CPatentDBAdapter::WritePendingEnds(const std::string& database) {
+    std::vector<std::pair<std::int32_t, OpenJob>> ends;
+    {
+        std::lock_guard lock(m_keptMutex);
+        for (const auto& [id, job] : m_open)
+            if (job.pendingEnd != PendingEnd::None && job.database == database) ends.emplace_back(id, job);
+    }
+    for (const auto& [id, job] : ends) {
+        const Written written = job.pendingEnd == PendingEnd::Remove
+                                    ? removeEntry(database, id)
+                                    : markJobEnded(database, id, job.estimated, job.collected, job.description);
+        if (written == Written::Busy) return false;
+        // Written, or never to be written (the file cannot take it): the job
+        // is no longer this process's, and an entry still running is left
+        // to the next agent's start, which stores it and says so.
+        CloseJob(id);
+    }
+    return true;
+}
+
+int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bStart) {
     std::unique_lock pass(m_passMutex, std::try_to_lock);
     if (!pass.owns_lock()) return 0;
     const std::string database = registeredDatabase();
     if (database.empty()) return 0;
     const auto stopped = [stop] { return stop && stop->load(); };
 
-    // The jobs kept in memory for this file are entered first: from then on
-    // the file keeps them, whatever becomes of this process.
-    std::vector<KeptJob> kept;
-    {
-        std::lock_guard lock(m_keptMutex);
-        for (auto it = m_kept.begin(); it != m_kept.end();) {
-            if (it->database == database) {
-                kept.push_back(std::move(*it));
-                it = m_kept.erase(it);
-            } else {
-                ++it;
+    // The ends this process could not write come first: from then on the
+    // file holds them, whatever becomes of this process. With the write lock
+    // held past the wait, every analysis would wait as long.
+    if (!WritePendingEnds(database)) return 0;
+
+    PassNotes notes;
+    for (const Entry& listed : readEntries(database)) {
+        if (stopped()) break;
+        // Not a job this process works on, nor one a live agent works on.
+        if (!Claim(listed.jobId)) continue;
+        if (!LockJobInFile(database, listed.jobId)) {
+            Release(listed.jobId);
+            continue;
+        }
+        bool stopPass = false;
+        // Read again under the lock: stored meanwhile by another agent.
+        if (const std::optional<Entry> entry = readEntry(database, listed.jobId)) {
+            const std::int64_t staged = stagedHits(database, entry->jobId);
+            std::string description;
+            const int status = Analyse(entry->jobId, entry->estimated, entry->collected, std::string(), &description);
+            const auto note = [&](std::string reason) {
+                return JobNote{entry->jobId, GetSubjectName(entry->jobId), std::max<std::int64_t>(staged, 0),
+                               std::move(reason)};
+            };
+            if (status == 1) {
+                ++notes.stored;
+                if (entry->running && staged > 0) notes.recovered.push_back(note(std::string()));
+            } else if (AnalysisGaveUp(status) && !storedElsewhere(database, entry->jobId)) {
+                if (jobSubjectGone(database, entry->jobId)) {
+                    removeEntry(database, entry->jobId);
+                } else {
+                    // A job left running is told now, and is a kept job from
+                    // now on; a kept job that fails is named at each start.
+                    if (entry->running) {
+                        markJobEnded(database, entry->jobId, entry->estimated, std::max<std::int64_t>(staged, 0),
+                                     entry->description);
+                    }
+                    if (entry->running || bStart) notes.failing.push_back(note(ReasonText(status, description)));
+                    stopPass = LockHeldTooLong(description);
+                }
             }
         }
-    }
-    std::vector<KeptJob> unentered;
-    bool busy = false;
-    for (KeptJob& job : kept) {
-        const EntryWritten entered =
-            busy ? EntryWritten::Busy
-                 : enterPendingJob(database, job.jobId, job.estimated, job.collected, job.description);
-        if (entered == EntryWritten::Busy) busy = true;
-        if (entered != EntryWritten::Yes) unentered.push_back(std::move(job));
-    }
-    const auto keepUnentered = [&] {
-        std::lock_guard lock(m_keptMutex);
-        m_kept.insert(m_kept.begin(), std::make_move_iterator(unentered.begin()),
-                      std::make_move_iterator(unentered.end()));
-    };
-    // With the write lock held past the wait, every analysis would wait as
-    // long again.
-    if (busy) {
-        keepUnentered();
-        return 0;
+        UnlockJobInFile(database, listed.jobId);
+        Release(listed.jobId);
+        if (stopPass) break;
     }
 
-    // The entered jobs, those whose analysis gave up in an earlier pass last,
-    // so that one job that always fails holds up no other.
-    std::vector<PendingJob> pending = readPendingJobs(database);
-    {
-        std::lock_guard lock(m_keptMutex);
-        std::stable_partition(pending.begin(), pending.end(),
-                              [&](const PendingJob& job) { return m_gaveUp.count(job.jobId) == 0; });
-    }
-    int stored = 0;
-    bool gaveUp = false;
-    for (const PendingJob& job : pending) {
-        if (stopped()) break;
-        if (!Claim(job.jobId)) continue;
-        const int status = Analyse(job.jobId, job.estimated, job.collected, std::string());
-        Release(job.jobId);
-        {
-            std::lock_guard lock(m_keptMutex);
-            if (AnalysisGaveUp(status))
-                m_gaveUp.insert(job.jobId);
-            else
-                m_gaveUp.erase(job.jobId);
-        }
-        // Stored with its description, or no hit left: the analysis removed
-        // the entry.
-        if (status == 1) ++stored;
-        if (!AnalysisGaveUp(status)) continue;
-        if (jobSubjectGone(database, job.jobId)) {
-            removePendingJob(database, job.jobId);
-            continue;
-        }
-        gaveUp = true;
-        break;
-    }
-
-    // Those that could not be entered are analysed as they are.
-    std::vector<KeptJob> still;
-    for (KeptJob& job : unentered) {
-        if (gaveUp || stopped() || !Claim(job.jobId)) {
-            still.push_back(std::move(job));
-            continue;
-        }
-        const int status = Analyse(job.jobId, job.estimated, job.collected, std::string());
-        Release(job.jobId);
-        if (status == 1) {
-            UpdateJobDesc(job.jobId, job.description);
-            ++stored;
-        } else if (AnalysisGaveUp(status) && !jobSubjectGone(database, job.jobId)) {
-            gaveUp = true;
-            still.push_back(std::move(job));
-        }
-    }
-    unentered = std::move(still);
-    keepUnentered();
-    return stored;
+    std::lock_guard lock(m_keptMutex);
+    m_notes.stored += notes.stored;
+    for (JobNote& note : notes.recovered) m_notes.recovered.push_back(std::move(note));
+    for (JobNote& note : notes.failing) m_notes.failing.push_back(std::move(note));
+    return notes.stored;
 }
 
 int CPatentDBAdapter::Analyse(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
-                              const std::string& strMissingReason) {
+                              const std::string& strMissingReason, std::string* pDescription) {
     velt::com::ScopedCoInitialize com;
     if (velt::com::FAILED(com.result())) return 0;
     ComPtr<_VeltAgentMgr> mgr =
@@ -385,7 +637,14 @@ int CPatentDBAdapter::Analyse(std::int32_t nJobId, std::int32_t nEstimated, std:
     std::int32_t jobId = nJobId, estimated = nEstimated, collected = nCollected;
     std::int16_t status = 0;
     const auto hr = mgr->AnalyseRawData(appMsg, jobId, estimated, collected, reason, &status);
-    return velt::com::FAILED(hr) ? 0 : status;
+    if (velt::com::FAILED(hr)) return 0;
+    // "Error in AnalyseRawData", a line feed and the reason.
+    if (pDescription && AnalysisGaveUp(status)) {
+        const std::string text = appMsg.toUtf8();
+        const std::size_t end = text.find('\n');
+        *pDescription = end == std::string::npos ? std::string() : text.substr(end + 1);
+    }
+    return status;
 }
 
 int CPatentDBAdapter::UpdateJobDesc(std::int32_t nJobId, const std::string& strDescription) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,8 +17,8 @@ namespace velt::agent {
 
 class CPatentFields;
 
-// No state but the jobs kept for a later analysis in memory and the jobs
-// being analysed (under a lock): every call
+// No state but the jobs this process works on and the notes of its passes
+// (under a lock): every call
 // is complete in itself and may run on any thread (the job worker, the
 // user-interface thread, the compaction thread). Each
 // data-manager call initialises the component runtime on the calling thread,
@@ -38,8 +39,9 @@ public:
 
     // Hands one patent of job `nJobId` to the data manager as a staged hit
     // and returns the data manager's status: 1 stored, 4 a database error; 0
-    // when the data manager could not be reached or `nJobId` is below 1 (no
-    // hit is ever staged under such an id); kNotAPatent, without reaching
+    // when the data manager could not be reached, `nJobId` is below 1 (no
+    // hit is ever staged under such an id) or the job could not be entered
+    // in the file (BeginJob: the hit is not staged); kNotAPatent, without reaching
     // the data manager, when the application number holds no digit other
     // than 0 (CPatentFields::HasApplicationNumber: the page or record was no
     // patent, and a blank patent must never be counted as one). For the sites "JPO_TEXT" and
@@ -54,7 +56,8 @@ public:
     // Turns the job's staged hits into patents of its subject and records its
     // counts: 1 done, -1 nothing staged, 2 a database error, 0 when the data
     // manager could not be reached. The jobs waiting for a later analysis
-    // are analysed first (AnalysePendingJobs).
+    // are analysed first (AnalysePendingJobs); the job is no longer this
+    // process's afterwards.
     int AnalyseRawData(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                        const std::string& strMissingReason);
 
@@ -64,25 +67,54 @@ public:
     // the database as it was, and the hits wait in the raw-hit table.
     static bool AnalysisGaveUp(int nStatus) { return nStatus == 2 || nStatus == 0; }
 
+    // The start of a job that stages hits (a download, a file import): the
+    // job becomes this process's own (no pass of this process analyses it),
+    // its lock in the database file is taken (JobFileLock.h: no pass of
+    // another agent analyses it while this process lives), and it is entered
+    // in the file as running (shared/PendingAnalyses.h) with its estimate
+    // and description, and marked as started for good. InsertPatent stages
+    // no hit of the job before the entry is in the file: when it cannot be
+    // written now (another program holds the write lock past the wait), each
+    // hit tries again first, and a hit that finds it still unwritten is not
+    // staged (it would have met the same lock). The job ends with StoreJob,
+    // or DropJob when it is cancelled; a job InsertPatent meets first is
+    // begun there, without estimate or description. False when the entry
+    // could not be written yet.
+    bool BeginJob(std::int32_t nJobId, std::int32_t nEstimated, const std::string& strDescription);
+
+    // The end of a job cancelled before its analysis: its entry goes (its
+    // hits are left to the clean-up of abandoned hits, as the user cancelled
+    // them) and the job is no longer this process's. When the entry cannot
+    // be removed now, the next pass removes it.
+    void DropJob(std::int32_t nJobId);
+
+    // True when the job has started in the database file (BeginJob), as far
+    // as the file can be read: a reservation of such a job never runs again.
+    bool HasJobStarted(std::int32_t nJobId);
+
     // What became of a finished job's hits (StoreJob).
     enum class JobStored {
         Stored,         // patents of the subject, the description recorded
         NothingStaged,  // the job left no hit to analyse
         KeptInFile,     // not stored; the hits wait in the database file, entered for a later analysis
-        KeptWhileRunning,  // not stored, and the entry could not be written: kept while the agent runs
         NotStored,      // not stored, and nothing is kept (nothing collected, or the job's subject is gone)
     };
     // The end of a finished (not cancelled) job: first the jobs waiting for
-    // their analysis, then the job is entered among them in the database
-    // file (when it collected anything) and its hits are analysed, which
-    // removes the entry when it stores them; the description is recorded
-    // with them. When the analysis gives up the entry stays, so that the
-    // hits are analysed again at the agent's next start or before its next
-    // job and no clean-up removes them. An entry that cannot be written
-    // (another program holding the write lock past the wait: the analysis,
-    // which would wait as long again, is not tried then) keeps the job in
-    // this process's memory, to be entered or analysed before the next job.
-    // A job whose subject is gone is kept nowhere. Any thread.
+    // their analysis, then the job's entry is marked as ended with its
+    // counts and description, and its hits are analysed, which removes the
+    // entry when it stores them; the description is recorded with them.
+    // When the analysis gives up the entry stays, so that the hits are
+    // analysed again at the agent's next start or before its next job and
+    // no clean-up removes them. When the mark cannot be written (another
+    // program holding the write lock past the wait; the analysis, which
+    // would wait as long again, is not tried then) the job stays this
+    // process's, its lock held, and the next pass marks and analyses it; an
+    // agent that ends before leaves the job to the next agent's start, which
+    // stores it and says so. Either way the hits and their entry are in the
+    // file: no job is kept in this process's memory only. An analysis that
+    // gives up while the entry is gone and no hit of the job is left (another
+    // agent's analysis stored them) is a stored job. A job whose subject is
+    // gone is kept nowhere. Any thread.
     JobStored StoreJob(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                        const std::string& strDescription);
     // What the job tells the user when its hits are kept so.
@@ -90,29 +122,61 @@ public:
         "수집한 특허를 데이터베이스에 저장하지 못했습니다. 다른 프로그램이 데이터베이스를 오래 쓰고 있었거나 "
         "데이터베이스에 문제가 있습니다.\n수집한 특허는 지워지지 않고 데이터베이스에 보관되며, 에이전트가 다음 "
         "작업을 할 때나 다시 시작할 때 다시 저장합니다.";
-    static constexpr const char* kAnalysisKeptWhileRunningText =
-        "수집한 특허를 데이터베이스에 저장하지 못했습니다. 다른 프로그램이 데이터베이스를 오래 쓰고 있었거나 "
-        "데이터베이스에 문제가 있습니다.\n수집한 특허는 에이전트가 켜져 있는 동안 보관되며, 에이전트가 다음 "
-        "작업을 할 때 다시 저장합니다. 그 전에 에이전트를 끝내면 수집한 특허는 저장되지 않습니다.";
     // The text for an outcome that keeps the hits; null for the others.
     static const char* KeptText(JobStored outcome);
 
-    // Analyses the jobs waiting for their analysis in the registered
-    // database: first those this process keeps in memory are entered in the
-    // file, then every entered job not being analysed by this process
-    // already (those that gave up in an earlier pass last), then the kept
-    // ones whose entry could not be written. A pass ends at the first job
-    // whose analysis gives up (the others would most likely wait as long),
-    // and when `stop` becomes true between two jobs; a job whose subject is
-    // gone leaves the entries (its hits then go with the clean-up). One pass
-    // at a time in the process: a call while another thread's pass runs
-    // returns at once. Returns the number of jobs stored. Shows nothing.
-    int AnalysePendingJobs(const std::atomic<bool>* stop = nullptr);
+    // A job a pass met that the user is told of: its id, its subject's name,
+    // the hits it had staged and, for one not stored, why.
+    struct JobNote {
+        std::int32_t jobId = 0;
+        std::string subject;
+        std::int64_t hits = 0;
+        std::string reason;
+    };
+    // What the passes since the last TakePassNotes did.
+    struct PassNotes {
+        int stored = 0;                  // jobs stored
+        std::vector<JobNote> recovered;  // left running by an agent that is gone, stored now
+        std::vector<JobNote> failing;    // not stored: left running and failed now, or failing at a start
+    };
 
-    // The jobs kept in this process's memory, and forgetting them (tests:
-    // the agent's end).
-    std::vector<std::int32_t> JobsKeptForAnalysis() const;
-    void ForgetJobsKeptForAnalysis();
+    // Analyses the jobs waiting for their analysis in the registered
+    // database, oldest first: first the jobs of this process whose end could
+    // not be marked are marked (or their entry removed, when cancelled),
+    // then every entered job that no live agent works on (this process's
+    // claims, the other processes' locks in the file) is analysed under its
+    // lock. A job left running by an agent that is gone (interrupted) is a
+    // note of `recovered` when it is stored; when its analysis gives up it is
+    // marked as ended (the user is told now) and is a note of `failing`, as
+    // is any job that fails in a pass at the agent's start (`bStart`): a job
+    // that keeps failing is named at every start. A pass goes on after a job
+    // whose analysis failed (an error of that job stops no other) and stops
+    // when the failure was the write lock held past the wait (the others
+    // would wait as long), and when `stop` becomes true between two jobs; a
+    // job whose subject is gone leaves the entries (its hits then go with the
+    // clean-up). One pass at a time in the process: a call while another
+    // thread's pass runs returns at once. Returns the number of jobs stored;
+    // the notes are kept for TakePassNotes. Shows nothing.
+    int AnalysePendingJobs(const std::atomic<bool>* stop = nullptr, bool bStart = false);
+    // The notes of the passes since the last call, cleared.
+    PassNotes TakePassNotes();
+
+    // The texts the user is shown for the notes (TellPassNotes).
+    static constexpr const char* kRecoveredHead =
+        "에이전트가 작업을 마치기 전에 끝나서 저장하지 못했던 특허를\n데이터베이스에 저장했습니다.";
+    static constexpr const char* kFailingHead =
+        "데이터베이스에 저장하지 못한 특허가 있습니다.\n수집한 특허는 지워지지 않고 데이터베이스에 보관되며,\n"
+        "에이전트가 다음 작업을 할 때나 다시 시작할 때 다시 저장합니다.";
+    static std::string RecoveredText(const std::vector<JobNote>& notes);
+    static std::string FailingText(const std::vector<JobNote>& notes);
+    // The reason the user is told for an analysis that gave up with
+    // `nStatus` and the data manager's description.
+    static std::string ReasonText(int nStatus, const std::string& strDescription);
+
+    // The jobs this process works on or whose end it still has to mark, and
+    // forgetting them with their locks given back (tests: the agent's end).
+    std::vector<std::int32_t> OpenJobs() const;
+    void ForgetOpenJobs();
 
     // Records the job's description; always 1 (a failure is not reported).
     int UpdateJobDesc(std::int32_t nJobId, const std::string& strDescription);
@@ -130,25 +194,39 @@ public:
     bool GetJobInfo(std::int32_t nJobId, std::int32_t& nSubjectId, std::string& strDescription);
 
 private:
-    struct KeptJob {
-        std::string database;  // the file the job's hits are in
-        std::int32_t jobId = 0;
+    // A job this process works on (BeginJob to its end), or whose end it
+    // has still to write into the file.
+    enum class PendingEnd { None, MarkEnded, Remove };
+    struct OpenJob {
+        std::string database;  // the file the job's hits go to
         std::int32_t estimated = 0;
         std::int32_t collected = 0;
         std::string description;
+        bool locked = false;   // its lock in the file is held
+        bool entered = false;  // its entry is in the file
+        PendingEnd pendingEnd = PendingEnd::None;
     };
     int Analyse(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
-                const std::string& strMissingReason);
-    // Marks the job as analysed by this process (false when it is already)
-    // and clears the mark.
+                const std::string& strMissingReason, std::string* pDescription = nullptr);
+    // Marks the job as this process's (false when it is already) and clears
+    // the mark.
     bool Claim(std::int32_t nJobId);
     void Release(std::int32_t nJobId);
+    // Enters the open job as running when it is not yet; true when it is in
+    // the file.
+    bool EnsureEntered(std::int32_t nJobId);
+    // The job is no longer this process's: its lock given back, its claim
+    // cleared.
+    void CloseJob(std::int32_t nJobId);
+    // Writes the ends the open jobs of `database` could not write; false
+    // when the write lock was held past the wait.
+    bool WritePendingEnds(const std::string& database);
 
     mutable std::mutex m_keptMutex;
-    std::vector<KeptJob> m_kept;         // entries not written to the file
-    std::set<std::int32_t> m_analysing;  // jobs this process analyses now
-    std::set<std::int32_t> m_gaveUp;     // entered jobs whose analysis gave up in a pass
-    std::mutex m_passMutex;              // one pass at a time
+    std::map<std::int32_t, OpenJob> m_open;  // jobs this process works on
+    std::set<std::int32_t> m_analysing;      // jobs this process works on or analyses now
+    PassNotes m_notes;                       // of the passes since the last TakePassNotes
+    std::mutex m_passMutex;                  // one pass at a time
 };
 
 // The agent's adapter.
@@ -158,5 +236,13 @@ extern CPatentDBAdapter g_dbAdapter;
 // WM_VELT_MAIN_JOB_KEPT when its hits are kept unstored, else
 // WM_VELT_MAIN_JOB_DONE.
 unsigned JobEndNotice(CPatentDBAdapter::JobStored outcome);
+
+// Tells the user of the notes of the passes (g_dbAdapter.TakePassNotes):
+// one box for the jobs stored that an agent had left running, one for the
+// jobs not stored, each job with its subject, its count and, when not
+// stored, why. With `bNotifyMain` the main program is told
+// WM_VELT_MAIN_JOB_DONE when any job was stored, so that its tree shows
+// them. Any thread (the boxes go to the user-interface thread).
+void TellPassNotes(bool bNotifyMain);
 
 }  // namespace velt::agent

@@ -209,6 +209,9 @@ void CReservationWnd::CheckDue() {
     }
     if (due.empty()) return;
     for (auto& r : due) {
+        // A reservation whose job has started ran once: the file listed it
+        // still only because its save after the start failed (a full disk).
+        if (g_dbAdapter.HasJobStarted(r->m_nJobId)) continue;
         const std::string login = r->m_pRequests.empty() ? std::string() : r->m_pRequests.front().m_strLoginQuery;
         const bool queued =
             login.empty()

@@ -106,7 +106,10 @@ public:
 
     // Hands every reservation whose start time has come to the job manager (a
     // reserved job when its first request has a log-in address) and removes
-    // it; writes the file when one went.
+    // it; writes the file when one went. A reservation whose job has started
+    // already (CPatentDBAdapter::HasJobStarted: the file's save after that
+    // start failed, and the file read at this start still listed it) is
+    // removed without running again.
     void CheckDue();
 
     // Writes reservation.sav whole (UTF-8, readable by its owner only: a

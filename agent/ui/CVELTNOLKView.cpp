@@ -4,6 +4,7 @@
 #include "agent/engine/CJobMangerWnd.h"
 #include "agent/engine/CSearchEngine.h"
 #include "agent/engine/CMultiLangConv.h"
+#include "agent/engine/CPatentDBAdapter.h"
 #include "agent/engine/CSearchSite.h"
 #include "agent/engine/CSearchSiteList.h"
 #include "agent/engine/ConfigText.h"
@@ -144,7 +145,11 @@ void CVELTNOLKView::OnListCodePages() {
 int CVELTNOLKView::OnTestFileConvert() {
     const std::int32_t job = CJobMangerWnd::GetJobID(kConvertSubject);
     if (job < 1) return 0;
-    return g_engineSearch.ImportFile(job, kConvertSite, (velt::workingFolder() / kConvertSource).string());
+    const int stored = g_engineSearch.ImportFile(job, kConvertSite, (velt::workingFolder() / kConvertSource).string());
+    // A test of the conversion only: its hits are never analysed, and are
+    // left to the clean-up as before.
+    g_dbAdapter.DropJob(job);
+    return stored;
 }
 
 }  // namespace velt::agent::ui

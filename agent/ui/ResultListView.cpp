@@ -442,6 +442,8 @@ void CSearchResultListView::ShowPage() {
     const int size = PageSize();
     const int count = std::min(m_block.m_nResult, static_cast<int>(m_block.m_astrNumbers.size()));
     if (count > 0) {
+        // A site has answered: a later site's failure keeps its hits in view.
+        m_bReturnOnFail = false;
         ShowRange(total);
         const int first = (m_nCurrentPage - 1) * size;
         const bool ipdl = m_strCurrentSite == "IPDL";

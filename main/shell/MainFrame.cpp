@@ -330,6 +330,7 @@ void CMainFrame::OnDestroy() {
     // needed any more.
     velt::kept::forgetKeptThisRun();
     m_afterMessage.clear();
+    m_jobEndBoxes.clear();
     m_registration.reset();
     RemoveChartFolder();
     // The workbooks handed to the spreadsheet program in the temporary

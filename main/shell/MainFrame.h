@@ -218,6 +218,12 @@ public:
     void RunAfterMessage(std::function<void()> work);
     // A message box (caption, OK button) shown through RunAfterMessage.
     void QueueMessageBox(const QString& text, const QString& caption);
+    // The box of how an agent's job ended: shown as QueueMessageBox does when
+    // the frame is the active window, else kept until the user makes it so
+    // (the frame brings nothing forward the user did not ask for). In order.
+    void QueueJobEndBox(const QString& text);
+    // Job-end boxes waiting for the frame to become active.
+    std::size_t PendingJobEndBoxes() const { return m_jobEndBoxes.size(); }
     // Work waiting in RunAfterMessage's queue.
     std::size_t PendingAfterMessage() const { return m_afterMessage.size(); }
     // The cursor that the frame and the windows inside it show.
@@ -310,6 +316,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // Closes the modal forms open over the frame, top first, as their close
     // boxes would; false when one stays open (its user chose to stay), or
     // when a message box or a dialog of another kind waits on top for its
@@ -350,6 +357,7 @@ private:
     bool m_bTearingDown = false;  // the destructor runs
     bool m_bEndingFromOutside = false;  // OnTerminationSignal is running its close
     std::deque<std::function<void()>> m_afterMessage;
+    std::vector<QString> m_jobEndBoxes;  // waiting for the frame to become active
     bool m_bAfterMessageScheduled = false;
     bool m_bRunningAfterMessage = false;
 };

@@ -9,29 +9,29 @@
 #include "shared/ChartCatalogue.h"
 #include "shared/WindowMessages.h"
 
+#include <QEvent>
+
 velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WPARAM wParam, velt::win::LPARAM lParam) {
     if (m_bDestroyed) return 0;
     switch (message) {
         case velt::WM_VELT_MAIN_JOB_DONE:
         case velt::WM_VELT_MAIN_JOB_KEPT: {
-            // A job whose hits are kept unstored says so (the agent itself
-            // tells where they are kept and when they are stored); the tree
-            // is read again all the same, as hits kept from earlier jobs may
-            // have been stored before it.
+            // A job whose hits are kept unstored in the database file says so
+            // (the agent itself tells where they are kept and when they are
+            // stored); the tree is read again all the same, as hits kept from
+            // earlier jobs may have been stored before it. The frame stays
+            // where it is: the user may be answering the agent's windows.
             if (message == velt::WM_VELT_MAIN_JOB_KEPT)
-                QueueMessageBox(QStringLiteral("Agent 작업은 끝났지만 수집한 특허를 아직 데이터베이스에 저장하지 "
-                                               "못했습니다.\n 수집한 특허는 보관되어 있습니다."),
-                                QStringLiteral("VELT 2"));
+                QueueJobEndBox(QStringLiteral("Agent 작업은 끝났지만 수집한 특허를 아직 데이터베이스에 저장하지 "
+                                              "못했습니다.\n수집한 특허는 보관되어 있습니다."));
             CSubjectView* subjects = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr;
             if (!subjects) return 0;
-            raise();
-            activateWindow();
             subjects->m_nRevealRow = subjects->m_nSelRow;
             subjects->Reload();
             return 0;
         }
         case velt::WM_VELT_MAIN_JOB_CANCELED:
-            QueueMessageBox(TextAt(94), QStringLiteral("VELT 2"));
+            QueueJobEndBox(TextAt(94));
             return 0;
         case velt::WM_VELT_MAIN_OUTPUT_TEXT:
         case velt::WM_VELT_MAIN_OUTPUT_TEXT2: {
@@ -110,6 +110,23 @@ void CMainFrame::RunAfterMessage(std::function<void()> work) {
 
 void CMainFrame::QueueMessageBox(const QString& text, const QString& caption) {
     RunAfterMessage([text, caption] { orbinal::MessageBox(text, caption); });
+}
+
+void CMainFrame::QueueJobEndBox(const QString& text) {
+    if (m_bDestroyed) return;
+    if (isActiveWindow()) {
+        QueueMessageBox(text, QStringLiteral("VELT 2"));
+        return;
+    }
+    m_jobEndBoxes.push_back(text);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || m_jobEndBoxes.empty()) return;
+    std::vector<QString> boxes;
+    boxes.swap(m_jobEndBoxes);
+    for (const QString& text : boxes) QueueMessageBox(text, QStringLiteral("VELT 2"));
 }
 
 void CMainFrame::RunQueuedAfterMessage() {

@@ -32,6 +32,10 @@ void RegisterShellStrings() {
                 {IDS_CANNOT_WRITE_CHART_PICTURE, "차트 그림을 저장할 수 없습니다.\n%1"},
                 {IDS_NO_SITE_ADDRESS, "%1 사이트의 주소가 설정되어 있지 않습니다."},
                 {IDS_CANNOT_OPEN_SITE, "사이트를 열 수 없습니다.\n%1"},
+                {IDS_NO_WEB_BROWSER,
+                 "%1 사이트를 열지 못했습니다.\n이 컴퓨터에서 웹 브라우저를 시작할 수 없습니다.\n"
+                 "웹 브라우저를 설치하여 기본 브라우저로 정한 뒤\n홈페이지 메뉴에서 다시 고르거나,\n"
+                 "아래 주소를 웹 브라우저의 주소 창에 입력하십시오."},
                 {IDS_CANNOT_PRINT, "인쇄할 수 없습니다.\n%1"},
                 {IDS_NO_REPORT_ROWS, "해당자료가 없습니다."},
                 {IDS_NO_FIELDS_CHOSEN, "필드지정리스트에 선택된 필드가 없습니다."},

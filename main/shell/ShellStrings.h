@@ -25,6 +25,7 @@ enum ShellStringId {
     IDS_CANNOT_WRITE_CHART_PICTURE,    // %1: the chart picture and the reason
     IDS_NO_SITE_ADDRESS,               // %1: the site
     IDS_CANNOT_OPEN_SITE,              // %1: the site and its address
+    IDS_NO_WEB_BROWSER,                // %1: the site (its address follows on a line of its own)
     IDS_CANNOT_PRINT,                  // %1: the printer or the file printed to
     IDS_NO_REPORT_ROWS,                // no argument
     IDS_NO_FIELDS_CHOSEN,              // no argument

@@ -44,6 +44,11 @@ const std::vector<SiteCommand>& SiteCommands() {
     return commands;
 }
 
+QString NoBrowserText(const QString& site, const QString& address) {
+    // The address alone on its line, as the agent's texts give paths.
+    return ShellString(IDS_NO_WEB_BROWSER, site) + QStringLiteral("\n      ") + address;
+}
+
 QString SiteAddress(int id) {
     const SiteDefault* site = Find(id);
     if (!site) return {};
@@ -64,8 +69,17 @@ bool OpenSite(int id) {
     const QString scheme = url.scheme().toLower();
     const bool web = url.isValid() && !url.host().isEmpty() &&
                      (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-    if (!web || !velt::win::openWithDefaultProgram(address.toStdString())) {
+    if (!web) {
         MessageBox(ShellString(IDS_CANNOT_OPEN_SITE, name + u'\n' + address), kAppTitle);
+        return false;
+    }
+    // The desktop's opener may start and only then find no browser: its end
+    // is heard, and the user told then as when it cannot start at all.
+    const auto noBrowser = [name, address] {
+        MessageBox(NoBrowserText(name, address), kAppTitle);
+    };
+    if (!velt::win::openWithDefaultProgram(address.toStdString(), noBrowser)) {
+        noBrowser();
         return false;
     }
     return true;

@@ -25,7 +25,11 @@ const std::vector<SiteCommand>& SiteCommands();
 // id that names no site.
 QString SiteAddress(int id);
 // Opens the site's address with the desktop's browser (http and https only);
-// a message when none is set or it cannot be opened. False then.
+// a message when none is set or it cannot be opened (not a web address, or
+// no browser can be started: NoBrowserText, also when the desktop's opener
+// started and then found none). False when that is known at once.
 bool OpenSite(int id);
+// What the user is told when no browser can be started for the site.
+QString NoBrowserText(const QString& site, const QString& address);
 
 }  // namespace orbinal

@@ -161,6 +161,16 @@ protected:
         return Host() + (site == "SEQ" ? "/seq/detail?n=%%PatentNum%%" : "/" + Lower(site) + "/detail?pn=%%PatentNum%%");
     }
 
+    // The world works on another database from now on (an agent in a
+    // process of its own on the database of the test that started it), its
+    // subject `subjectId`.
+    void UseDatabase(const std::filesystem::path& file, std::int32_t subjectId) {
+        velt::testsupport::useAsDataSource(file);
+        m_dbPath = file;
+        m_db.emplace(file);
+        m_subjectId = subjectId;
+    }
+
     // A new job id from the data manager.
     std::int32_t NewJob() {
         const std::int32_t id = CJobMangerWnd::GetJobID(m_subjectId);

@@ -11,13 +11,23 @@
 #include "datamgr/core/global/MethodFrame.h"
 #include "platform/db/BusyRetry.h"
 #include "platform/db/Recordset.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/text/Replace.h"
 #include "tests/agent/DownloadFixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <thread>
 
 using namespace velt::agent;
 using velt::agent::test::DownloadFixture;
@@ -138,6 +148,8 @@ TEST_F(DownloadJobTest, ACancelledJobIsNotAnalysedAsksNothingAndEndsAsCancelled)
     EXPECT_TRUE(m_dialogs.Errors().empty());
     EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 0) << "no analysis";
     EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 0) << "a cancelled job keeps nothing";
+    EXPECT_TRUE(g_dbAdapter.OpenJobs().empty());
     EXPECT_TRUE(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {job}).isNull());
     EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED}));
 }
@@ -148,7 +160,7 @@ TEST_F(DownloadJobTest, ACancelledJobIsNotAnalysedAsksNothingAndEndsAsCancelled)
 // are kept, not that the job was cancelled.
 TEST_F(DownloadJobTest, ACancelAfterTheAnalysisBeganEndsTheJobAsItsAnalysisWent) {
     struct Forget {
-        ~Forget() { g_dbAdapter.ForgetJobsKeptForAnalysis(); }
+        ~Forget() { g_dbAdapter.ForgetOpenJobs(); }
     } forget;
     m_db->execute(
         "CREATE TRIGGER faulty_job BEFORE UPDATE OF collected_qty ON ArcJobLog "
@@ -188,79 +200,34 @@ TEST_F(DownloadJobTest, AHitTheDataManagerDoesNotStoreCountsAsFailed) {
 
 // Another program holds the database's write lock past the wait of the
 // agent's writers (the retry limit at nothing here, so that the test waits
-// for nothing). While it does, the hits the data manager refuses fail and
-// are offered again, none stored halfway; when the lock is taken at the
-// job's end, neither the job's entry among those waiting for their analysis
-// nor its analysis can be written: the job says that its hits are kept while
-// the agent runs, they stay staged, and the next job stores them with its
-// own: nothing the agent collected is lost.
-TEST_F(DownloadJobTest, AWriterThatGivesUpSaysSoAndLosesNoHit) {
+// for nothing) for a whole job: its entry in the file cannot be written, so
+// no hit is staged (each would have met the same lock); they fail and are
+// offered again, none stored halfway, and nothing is kept.
+TEST_F(DownloadJobTest, AJobThatMeetsTheLockThroughoutStagesNothingAndOffersEveryHitAgain) {
     (void)velt::mgr::busyRetryOptions();  // the process's limit is read once, here
     velt::db::setBusyRetryLimit(std::chrono::milliseconds(0));
     struct Restore {
         ~Restore() {
             velt::db::setBusyRetryLimit(velt::db::kDefaultBusyRetryLimit);
-            g_dbAdapter.ForgetJobsKeptForAnalysis();
+            g_dbAdapter.ForgetOpenJobs();
         }
     } restore;
-    const auto patents = [&] {
-        return Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId});
-    };
-    const auto staged = [&](std::int32_t job) {
-        return Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job});
-    };
-
-    // The whole job meets the lock: its three hits are refused and offered
-    // again.
-    {
-        velt::db::Connection holder(m_dbPath);
-        const std::int32_t job = NewJob();
-        holder.execute("BEGIN IMMEDIATE");
-        std::vector<std::string> names{"A"}, templates{Template("A")};
-        std::vector<CDownloadRequest> requests;
-        requests.push_back(Request("A", CDownloadRequest::kDownloadRange, 1, 3));
-        ASSERT_TRUE(m_manager.AddDownloadJob(job, m_subjectId, names, templates, requests));
-        WaitDone(job);
-        holder.rollback();
-        ASSERT_EQ(m_dialogs.Errors().size(), 1u);
-        EXPECT_EQ(m_dialogs.Errors()[0].failed, 3);
-        EXPECT_EQ(staged(job), 0);
-        EXPECT_EQ(patents(), 0);
-        EXPECT_TRUE(g_dbAdapter.JobsKeptForAnalysis().empty()) << "nothing was staged to keep";
-        EXPECT_TRUE(m_script.messages().empty());
-    }
-
-    // Only the analysis meets the lock: the hits stay staged and the user is
-    // told.
-    std::optional<velt::db::Connection> holder;
-    m_state.SetTextHook([&](std::int32_t, const std::string& text) {
-        if (text != LoadResString(145) || holder) return;
-        holder.emplace(m_dbPath);
-        holder->execute("BEGIN IMMEDIATE");
-    });
-    const std::int32_t kept = RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
-    m_state.SetTextHook({});
-    ASSERT_TRUE(holder);
-    holder->rollback();
-    holder.reset();
-    EXPECT_EQ(staged(kept), 3);
-    EXPECT_EQ(patents(), 0);
-    EXPECT_EQ(g_dbAdapter.JobsKeptForAnalysis(), (std::vector<std::int32_t>{kept}));
-    ASSERT_EQ(m_script.messages().size(), 1u);
-    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kAnalysisKeptWhileRunningText);
-    EXPECT_EQ(m_dialogs.Errors().size(), 1u) << "every hit was downloaded and staged";
-    ASSERT_FALSE(m_main.Messages().empty());
-    EXPECT_EQ(m_main.Messages().back(), velt::WM_VELT_MAIN_JOB_KEPT);
-
-    // The next job stores them before its own.
-    const std::int32_t next = RunJob({Request("A", CDownloadRequest::kDownloadRange, 4, 5)});
-    EXPECT_EQ(staged(kept), 0);
-    EXPECT_EQ(staged(next), 0);
-    EXPECT_EQ(patents(), 5);
-    EXPECT_TRUE(g_dbAdapter.JobsKeptForAnalysis().empty());
-    EXPECT_EQ(Count("SELECT collected_qty FROM ArcJobLog WHERE job_id = ?", {kept}), 3);
-    EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {kept}).toString(), "A(laser printer)");
-    EXPECT_EQ(m_script.messages().size(), 1u);
+    velt::db::Connection holder(m_dbPath);
+    const std::int32_t job = NewJob();
+    holder.execute("BEGIN IMMEDIATE");
+    std::vector<std::string> names{"A"}, templates{Template("A")};
+    std::vector<CDownloadRequest> requests;
+    requests.push_back(Request("A", CDownloadRequest::kDownloadRange, 1, 3));
+    ASSERT_TRUE(m_manager.AddDownloadJob(job, m_subjectId, names, templates, requests));
+    WaitDone(job);
+    holder.rollback();
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_EQ(m_dialogs.Errors()[0].failed, 3);
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 0);
+    EXPECT_TRUE(g_dbAdapter.OpenJobs().empty()) << "nothing was staged to keep";
+    EXPECT_TRUE(m_script.messages().empty());
 }
 
 // A job whose analysis fails (any error of the analysis: here the database
@@ -285,7 +252,7 @@ class KeptHitsTest : public DownloadFixture, public ::testing::WithParamInterfac
 TEST_P(KeptHitsTest, HitsTheUserIsToldAreKeptAreStored) {
     const KeptHitsCase& c = GetParam();
     struct Forget {
-        ~Forget() { g_dbAdapter.ForgetJobsKeptForAnalysis(); }
+        ~Forget() { g_dbAdapter.ForgetOpenJobs(); }
     } forget;
     for (int level = 0; level < c.depth; ++level)
         m_subjectId = velt::testsupport::addSubject(*m_db, "하위 " + std::to_string(level), m_subjectId);
@@ -305,9 +272,13 @@ TEST_P(KeptHitsTest, HitsTheUserIsToldAreKeptAreStored) {
     };
     const auto agentEnds = [&] {
         // What the process kept goes with it; the next agent's start.
-        g_dbAdapter.ForgetJobsKeptForAnalysis();
+        g_dbAdapter.ForgetOpenJobs();
         m_manager.m_queue.StorePendingJobs();
     };
+    // A start while the fault lasts names the job that cannot be stored.
+    const CPatentDBAdapter::JobNote failing{
+        nextJobId(), c.depth == 0 ? "레이저" : "하위 " + std::to_string(c.depth - 1), 3, "디스크 공간이 부족합니다."};
+    std::vector<std::string> told{CPatentDBAdapter::kAnalysisKeptText};
 
     const std::int32_t kept = nextJobId();
     m_db->execute("INSERT INTO FaultyJobs VALUES (?)", {kept});
@@ -319,7 +290,11 @@ TEST_P(KeptHitsTest, HitsTheUserIsToldAreKeptAreStored) {
     EXPECT_EQ(m_main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_KEPT})
         << "the main program is told the hits are collected, not stored, and not that the job was cancelled";
 
-    if (c.agentEnds) agentEnds();
+    if (c.agentEnds) {
+        agentEnds();
+        told.push_back(CPatentDBAdapter::FailingText({failing}));
+        ASSERT_TRUE(PumpUntil([&] { return m_script.messages().size() == told.size(); }));
+    }
     for (int i = 0; i < c.idsTaken; ++i) NewJob();
     for (int i = 0; i < c.laterJobs; ++i) {
         const std::int32_t later = RunJob({Request("A", CDownloadRequest::kDownloadChosen, 4 + i, 4 + i, {4 + i})});
@@ -340,7 +315,9 @@ TEST_P(KeptHitsTest, HitsTheUserIsToldAreKeptAreStored) {
     EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {kept}).toString(), "A(laser printer)");
     EXPECT_EQ(Count("SELECT collected_qty FROM ArcJobLog WHERE job_id = ?", {kept}), 3);
     EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 0) << "nothing is left waiting";
-    EXPECT_EQ(m_script.messages().size(), 1u) << "the retries say nothing";
+    std::vector<std::string> prompts;
+    for (const auto& shown : m_script.messages()) prompts.push_back(shown.prompt);
+    EXPECT_EQ(prompts, told) << "the retries before a job say nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -350,6 +327,419 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptHitsCase{"AgentEndsAndIdsPassTwenty", 0, true, 21, 1, false},
                       KeptHitsCase{"TwoLevelsDownAfterEightJobs", 2, true, 0, 8, true}),
     [](const ::testing::TestParamInfo<KeptHitsCase>& info) { return std::string(info.param.name); });
+
+// A new agent's first pass stores every job that can be stored, even behind
+// one whose analysis fails (it used to stop at that one, so that the sound
+// job behind it waited for the next pass), and names the failing one to the
+// user, with its subject, its count and why, at every start; its hits stay
+// in the file for the next try.
+TEST_F(DownloadJobTest, ANewAgentsFirstPassStoresEverySoundJobAndNamesTheOneThatFailsAtEachStart) {
+    struct Forget {
+        ~Forget() { g_dbAdapter.ForgetOpenJobs(); }
+    } forget;
+    m_db->execute("CREATE TABLE FaultyJobs (job_id INTEGER)");
+    m_db->execute(
+        "CREATE TRIGGER faulty_job BEFORE UPDATE OF collected_qty ON ArcJobLog "
+        "WHEN OLD.job_id IN (SELECT job_id FROM FaultyJobs) BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    const auto nextJobId = [&] {
+        return static_cast<std::int32_t>(Count("SELECT seq FROM sqlite_sequence WHERE name = 'ArcJobLog'") + 1);
+    };
+    // Both kept, the failing one first.
+    const std::int32_t failing = nextJobId();
+    m_db->execute("INSERT INTO FaultyJobs VALUES (?), (?)", {failing, failing + 1});
+    ASSERT_EQ(RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)}), failing);
+    const std::int32_t sound = RunJob({Request("A", CDownloadRequest::kDownloadRange, 4, 5)});
+    ASSERT_EQ(sound, failing + 1);
+    ASSERT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 2);
+    m_db->execute("DELETE FROM FaultyJobs WHERE job_id = ?", {sound});
+    m_script.clearRecords();
+    const std::size_t noticesBefore = m_main.Count();
+
+    const std::string named =
+        CPatentDBAdapter::FailingText({{failing, "레이저", 3, "디스크 공간이 부족합니다."}});
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        // A new agent process: nothing of the one before.
+        g_dbAdapter.ForgetOpenJobs();
+        m_manager.m_queue.StorePendingJobs();
+        ASSERT_TRUE(PumpUntil([&] { return m_script.messages().size() == static_cast<std::size_t>(start); }));
+        EXPECT_EQ(m_script.messages().back().prompt, named);
+        EXPECT_EQ(m_script.messages().back().icon(), velt::forms::vbExclamation);
+        EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND appl_num IN ('A004', 'A005')",
+                        {m_subjectId}),
+                  2)
+            << "the sound job behind the failing one is stored";
+        EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {failing}), 3) << "its hits stay";
+        EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {failing}), 1);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_main.Count() == noticesBefore + 1; }));
+    EXPECT_EQ(m_main.Messages().back(), velt::WM_VELT_MAIN_JOB_DONE) << "the main program shows the stored job";
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 2);
+}
+
+// A database made before the entries knew whether their job runs, and
+// before the started jobs were kept: the first job the agent enters adds the
+// column and the table, and an entry left there by an agent of before is
+// stored as one that waits.
+TEST_F(DownloadJobTest, AnOlderDatabaseGetsTheEntrysColumnAndTheStartedJobsFromTheFirstJob) {
+    m_db->execute("DROP TABLE AgtPendingAnalysis");
+    m_db->execute("DROP TABLE AgtJobStart");
+    m_db->execute("CREATE TABLE AgtPendingAnalysis (job_id INTEGER PRIMARY KEY, estimated_qty INTEGER, "
+                  "collected_qty INTEGER, job_desc TEXT COLLATE NOCASE, reg_date TEXT)");
+    const std::int32_t before = NewJob();
+    velt::testsupport::addSearchHit(*m_db, before, "OLD001");
+    m_db->execute("INSERT INTO AgtPendingAnalysis (job_id, collected_qty, job_desc) VALUES (?, 1, 'OLD(query)')",
+                  {before});
+
+    const std::int32_t job = RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 2)});
+    EXPECT_EQ(Count("SELECT count(*) FROM pragma_table_info('AgtPendingAnalysis') WHERE name = 'running'"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtJobStart WHERE job_id = ?", {job}), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 3);
+    EXPECT_EQ(m_db->scalar("SELECT job_desc FROM ArcJobLog WHERE job_id = ?", {before}).toString(), "OLD(query)");
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
+    EXPECT_TRUE(m_script.messages().empty()) << "a job that waited is no job left running";
+}
+
+// --- how a job whose hits are staged can end ----------------------------------
+
+// An agent in a process of its own on the database of the test that starts
+// it: this test program again, running AgentChild.DISABLED_Run with its part
+// in the environment (its own working folder, site server and windows). It
+// reports on its standard output, each line after "agent: ": "paused" when
+// its job reaches the state text it is to pause at (it then waits for a line
+// on its standard input, or to be killed), and at its end each box it showed
+// ("box " and the text, its line feeds as "\n") and each notice its main
+// program got ("main " and the number), then "end".
+constexpr const char* kAgentPart = "VELT_TEST_AGENT_PART";  // "job", or "pass" (the agent's start)
+constexpr const char* kAgentDatabase = "VELT_TEST_AGENT_DATABASE";
+constexpr const char* kAgentSubject = "VELT_TEST_AGENT_SUBJECT";
+constexpr const char* kAgentJob = "VELT_TEST_AGENT_JOB";            // the job's id
+constexpr const char* kAgentHits = "VELT_TEST_AGENT_HITS";          // the job brings hits 1 to this of site A
+constexpr const char* kAgentPauseAt = "VELT_TEST_AGENT_PAUSE_AT";   // a state text of the job
+constexpr const char* kAgentNoWait = "VELT_TEST_AGENT_NO_WAIT";     // its writers do not wait for a lock
+
+std::string Escaped(std::string text) {
+    velt::text::replaceAll(text, "\n", "\\n");
+    return text;
+}
+
+class AgentChild : public DownloadFixture {};
+
+TEST_F(AgentChild, DISABLED_Run) {
+    const char* part = std::getenv(kAgentPart);
+    if (!part) GTEST_SKIP() << "run by the tests of job endings";
+    const auto say = [](const std::string& line) {
+        std::printf("agent: %s\n", line.c_str());
+        std::fflush(stdout);
+    };
+    UseDatabase(std::getenv(kAgentDatabase), std::atoi(std::getenv(kAgentSubject)));
+    if (std::getenv(kAgentNoWait)) {
+        (void)velt::mgr::busyRetryOptions();
+        velt::db::setBusyRetryLimit(std::chrono::milliseconds(0));
+    }
+    if (std::string(part) == "pass") {
+        // The pass of the agent's start, as its worker runs it.
+        g_dbAdapter.AnalysePendingJobs(nullptr, true);
+        TellPassNotes(true);
+    } else {
+        const std::string pauseAt = std::getenv(kAgentPauseAt) ? std::getenv(kAgentPauseAt) : "";
+        m_state.SetTextHook([&](std::int32_t, const std::string& text) {
+            if (text != pauseAt) return;
+            say("paused");
+            std::string line;
+            std::getline(std::cin, line);
+        });
+        const std::int32_t job = std::atoi(std::getenv(kAgentJob));
+        std::vector<CDownloadRequest> requests;
+        requests.push_back(Request("A", CDownloadRequest::kDownloadRange, 1, std::atoi(std::getenv(kAgentHits))));
+        ASSERT_TRUE(m_manager.AddDownloadJob(job, m_subjectId, {"A"}, {Template("A")}, requests));
+        WaitDone(job);
+        m_state.SetTextHook({});
+    }
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (const auto& shown : m_script.messages()) say("box " + Escaped(shown.prompt));
+    for (const velt::win::UINT notice : m_main.Messages()) say("main " + std::to_string(notice));
+    say("end");
+}
+
+class AgentProcess {
+public:
+    explicit AgentProcess(const std::map<std::string, std::string>& part) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : part) env.insert(QString::fromStdString(name), QString::fromStdString(value));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("/proc/self/exe"),
+                        {QStringLiteral("--gtest_also_run_disabled_tests"),
+                         QStringLiteral("--gtest_filter=AgentChild.DISABLED_Run")});
+    }
+    ~AgentProcess() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    AgentProcess(const AgentProcess&) = delete;
+    AgentProcess& operator=(const AgentProcess&) = delete;
+
+    // Reads the agent's report up to `line`; false when it ended first or a
+    // minute passed.
+    bool WaitFor(const std::string& line) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const std::string read = m_process.readLine().trimmed().toStdString();
+                static const std::string kPrefix = "agent: ";
+                if (read.rfind(kPrefix, 0) != 0) continue;
+                const std::string said = read.substr(kPrefix.size());
+                if (said.rfind("box ", 0) == 0) m_boxes.push_back(said.substr(4));
+                if (said.rfind("main ", 0) == 0) m_notices.push_back(static_cast<unsigned>(std::stoul(said.substr(5))));
+                if (said == line) return true;
+            }
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (!m_process.waitForReadyRead(100) && m_process.state() == QProcess::NotRunning &&
+                !m_process.canReadLine())
+                return false;
+        }
+    }
+    void Go() {
+        m_process.write("go\n");
+        m_process.waitForBytesWritten();
+    }
+    // kill -9.
+    void Kill() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    // Its report and its end; true when it ended well.
+    bool Finish() {
+        const bool reported = WaitFor("end");
+        m_process.waitForFinished(60000);
+        return reported && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+
+    std::vector<std::string> m_boxes;  // line feeds as "\n"
+    std::vector<unsigned> m_notices;
+
+private:
+    QProcess m_process;
+};
+
+enum class Ending {
+    NextJob,                // its end meets another program's lock; the agent's next job stores them
+    AgentEnds,              // the same, then the agent ends; the next agent's start stores them
+    KillAfterDownload,      // kill -9 after the download, at "분석중.."
+    CleanUpOfAnotherAgent,  // another agent's clean-up, 21 ids later, while it downloads
+    PassLosesTheRace,       // another agent's pass while its end waits for a lock
+};
+struct EndingCase {
+    const char* name;
+    Ending ending;
+    friend void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JobEndingsTest : public DownloadFixture, public ::testing::WithParamInterface<EndingCase> {
+protected:
+    ~JobEndingsTest() override {
+        velt::db::setBusyRetryObserver({});
+        velt::db::setBusyRetryLimit(velt::db::kDefaultBusyRetryLimit);
+        g_dbAdapter.ForgetOpenJobs();
+    }
+
+    std::map<std::string, std::string> Part(const std::string& part, std::int32_t job = 0, int hits = 0,
+                                            const std::string& pauseAt = {}) {
+        std::map<std::string, std::string> env = {{kAgentPart, part},
+                                                  {kAgentDatabase, m_dbPath.string()},
+                                                  {kAgentSubject, std::to_string(m_subjectId)},
+                                                  {kAgentJob, std::to_string(job)},
+                                                  {kAgentHits, std::to_string(hits)}};
+        if (!pauseAt.empty()) env[kAgentPauseAt] = pauseAt;
+        return env;
+    }
+    std::int64_t Staged(std::int32_t job) { return Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}); }
+    std::vector<std::string> Prompts() const {
+        std::vector<std::string> out;
+        for (const auto& shown : m_script.messages()) out.push_back(shown.prompt);
+        return out;
+    }
+    // Every hit of site A from 1 to `hits` stored once in the subject, with
+    // the job's count, and nothing of the job left waiting.
+    void ExpectStoredOnce(std::int32_t job, int hits) {
+        for (int i = 1; i <= hits; ++i) {
+            char number[16];
+            std::snprintf(number, sizeof number, "A%03d", i);
+            EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND appl_num = ?", {m_subjectId, number}),
+                      1)
+                << number;
+        }
+        EXPECT_EQ(Count("SELECT collected_qty FROM ArcJobLog WHERE job_id = ?", {job}), hits);
+        EXPECT_EQ(Staged(job), 0);
+        EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {job}), 0);
+    }
+    // This agent's start: its worker's first pass.
+    void AgentStarts() {
+        const std::size_t notices = m_main.Count();
+        m_manager.m_queue.StorePendingJobs();
+        EXPECT_TRUE(PumpUntil([&] { return m_main.Count() > notices; }));
+    }
+};
+
+TEST_P(JobEndingsTest, EveryHitIsStoredOnceAndTheUserToldTheTruth) {
+    const std::string analysing = LoadResString(145);
+    const auto kept = Escaped(CPatentDBAdapter::kAnalysisKeptText);
+    const auto recovered = [&](std::int32_t job, int hits) {
+        return CPatentDBAdapter::RecoveredText({{job, "레이저", hits, ""}});
+    };
+    using Notices = std::vector<velt::win::UINT>;
+    std::optional<velt::db::Connection> holder;
+    const auto hold = [&] {
+        holder.emplace(m_dbPath);
+        holder->execute("BEGIN IMMEDIATE");
+    };
+    const auto release = [&] {
+        if (!holder) return;
+        holder->rollback();
+        holder.reset();
+    };
+
+    switch (GetParam().ending) {
+        case Ending::NextJob: {
+            (void)velt::mgr::busyRetryOptions();
+            velt::db::setBusyRetryLimit(std::chrono::milliseconds(0));
+            m_state.SetTextHook([&](std::int32_t, const std::string& text) {
+                if (text == analysing && !holder) hold();
+            });
+            const std::int32_t job = RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
+            m_state.SetTextHook({});
+            release();
+            velt::db::setBusyRetryLimit(velt::db::kDefaultBusyRetryLimit);
+            EXPECT_EQ(Staged(job), 3);
+            EXPECT_EQ(Prompts(), Strings{CPatentDBAdapter::kAnalysisKeptText});
+            EXPECT_EQ(m_main.Messages(), Notices{velt::WM_VELT_MAIN_JOB_KEPT});
+            RunJob({Request("A", CDownloadRequest::kDownloadRange, 4, 5)});
+            ExpectStoredOnce(job, 3);
+            EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 5);
+            EXPECT_EQ(Prompts(), Strings{CPatentDBAdapter::kAnalysisKeptText}) << "kept hits stored say nothing";
+            EXPECT_EQ(m_main.Messages(),
+                      (Notices{velt::WM_VELT_MAIN_JOB_KEPT, velt::WM_VELT_MAIN_JOB_DONE, velt::WM_VELT_MAIN_JOB_DONE}));
+            break;
+        }
+        case Ending::AgentEnds: {
+            const std::int32_t job = NewJob();
+            std::map<std::string, std::string> part = Part("job", job, 3, analysing);
+            part[kAgentNoWait] = "1";
+            AgentProcess agent(part);
+            ASSERT_TRUE(agent.WaitFor("paused"));
+            hold();
+            agent.Go();
+            ASSERT_TRUE(agent.Finish());
+            release();
+            EXPECT_EQ(agent.m_boxes, Strings{kept});
+            EXPECT_EQ(agent.m_notices, std::vector<unsigned>{velt::WM_VELT_MAIN_JOB_KEPT});
+            EXPECT_EQ(Staged(job), 3);
+            AgentStarts();
+            ExpectStoredOnce(job, 3);
+            EXPECT_EQ(Prompts(), Strings{recovered(job, 3)});
+            EXPECT_EQ(m_main.Messages(), Notices{velt::WM_VELT_MAIN_JOB_DONE});
+            break;
+        }
+        case Ending::KillAfterDownload: {
+            const std::int32_t job = NewJob();
+            AgentProcess agent(Part("job", job, 3, analysing));
+            ASSERT_TRUE(agent.WaitFor("paused"));
+            agent.Kill();
+            EXPECT_EQ(Staged(job), 3);
+            AgentStarts();
+            ExpectStoredOnce(job, 3);
+            EXPECT_EQ(Prompts(), Strings{recovered(job, 3)});
+            EXPECT_EQ(m_main.Messages(), Notices{velt::WM_VELT_MAIN_JOB_DONE});
+            break;
+        }
+        case Ending::CleanUpOfAnotherAgent: {
+            const std::int32_t job = NewJob();
+            AgentProcess agent(Part("job", job, 25, "13/25 다운로드중(A)"));
+            ASSERT_TRUE(agent.WaitFor("paused"));
+            ASSERT_EQ(Staged(job), 12);
+            // This agent stores a job 21 ids later: its analysis clears the
+            // abandoned hits of the jobs 20 ids and more before it.
+            for (int i = 0; i < 21; ++i) NewJob();
+            const std::int32_t other = RunJob({Request("B", CDownloadRequest::kDownloadRange, 1, 4)});
+            EXPECT_GT(other, job + 20);
+            EXPECT_EQ(Staged(job), 12) << "the clean-up spares a running job";
+            agent.Go();
+            ASSERT_TRUE(agent.Finish());
+            EXPECT_TRUE(agent.m_boxes.empty());
+            EXPECT_EQ(agent.m_notices, std::vector<unsigned>{velt::WM_VELT_MAIN_JOB_DONE});
+            ExpectStoredOnce(job, 25);
+            EXPECT_TRUE(Prompts().empty());
+            EXPECT_EQ(m_main.Messages(), Notices{velt::WM_VELT_MAIN_JOB_DONE});
+            break;
+        }
+        case Ending::PassLosesTheRace: {
+            // This agent's job ends while another program holds the write
+            // lock; inside its wait another agent starts and runs its pass,
+            // then the lock goes.
+            const std::int32_t job = NewJob();
+            const auto entered = [&] {
+                velt::db::Connection look(m_dbPath);
+                return look.scalar("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {job}).toInt64() > 0;
+            };
+            std::optional<AgentProcess> other;
+            bool otherEnded = false;
+            // A job entered only at its end is entered once the lock first
+            // goes: the lock is taken again then, so that the other agent's
+            // pass falls inside the wait of the job's own analysis.
+            std::thread retake;
+            std::optional<velt::db::Connection> retaken;
+            velt::db::setBusyRetryObserver([&](int, const velt::db::DbError&) {
+                if (other) return;
+                const bool isEntered = entered();
+                release();
+                if (retaken) {
+                    retaken->rollback();
+                    retaken.reset();
+                }
+                if (!isEntered) {
+                    if (!retake.joinable())
+                        retake = std::thread([&] {
+                            for (int i = 0; i < 60000 && !entered(); ++i)
+                                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                            retaken.emplace(m_dbPath);
+                            retaken->execute("BEGIN IMMEDIATE");
+                        });
+                    return;
+                }
+                other.emplace(Part("pass"));
+                otherEnded = other->Finish();
+            });
+            m_state.SetTextHook([&](std::int32_t id, const std::string& text) {
+                if (id == job && text == analysing) hold();
+            });
+            std::vector<CDownloadRequest> requests;
+            requests.push_back(Request("A", CDownloadRequest::kDownloadRange, 1, 3));
+            ASSERT_TRUE(m_manager.AddDownloadJob(job, m_subjectId, {"A"}, {Template("A")}, requests));
+            WaitDone(job);
+            m_state.SetTextHook({});
+            velt::db::setBusyRetryObserver({});
+            if (retake.joinable()) retake.join();
+            ASSERT_TRUE(other) << "the other agent ran inside the wait";
+            EXPECT_TRUE(otherEnded);
+            EXPECT_TRUE(other->m_boxes.empty());
+            EXPECT_TRUE(other->m_notices.empty());
+            ExpectStoredOnce(job, 3);
+            EXPECT_TRUE(Prompts().empty()) << "no \"kept\" over stored hits";
+            EXPECT_EQ(m_main.Messages(), Notices{velt::WM_VELT_MAIN_JOB_DONE});
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OfAJobWithStagedHits, JobEndingsTest,
+    ::testing::Values(EndingCase{"NextJob", Ending::NextJob}, EndingCase{"AgentEnds", Ending::AgentEnds},
+                      EndingCase{"KillAfterDownload", Ending::KillAfterDownload},
+                      EndingCase{"CleanUpOfAnotherAgent", Ending::CleanUpOfAnotherAgent},
+                      EndingCase{"PassLosesTheRace", Ending::PassLosesTheRace}),
+    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadJobTest, ADetailIsTriedTwiceBeforeItFails) {
     FailDetails({"A002"});

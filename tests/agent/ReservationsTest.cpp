@@ -417,6 +417,47 @@ TEST_F(ReservationsTest, DueReservationsBecomeJobsAtTheNextCheck) {
                                   "/a/detail?pn=A002"}));
 }
 
+// A reservation that has started never runs again, whatever became of the
+// save of the file after its start: here the disk is full, so the file
+// still lists it when the agent starts again. It ran once, its job log
+// keeps what it stored (it used to be written over: inserted 5 became 0,
+// with 5 duplicates), and it is gone from the list and, once the disk takes
+// files again, from the file.
+TEST_F(ReservationsTest, AReservationThatStartedNeverRunsAgainWhateverBecameOfTheSave) {
+    const std::int32_t job = NewJob();
+    CDownloadRequest five = Request("A", CDownloadRequest::kDownloadRange, 1, 5);
+    ASSERT_TRUE(m_reservations.AddReservation(m_now - 60, m_now - 60, job, m_subjectId, {"A"}, {Template("A")}, {five}));
+    const std::filesystem::path file = m_reservations.GetFilePath();
+    velt::testing::refuseNewFilesFor(file, ENOSPC);
+    m_reservations.CheckDue();
+    WaitDone(job);
+    ASSERT_EQ(m_script.messages().size(), 1u) << "the save that failed is told";
+    EXPECT_EQ(ParseReservations(ReadAll(file)).reservations.size(), 1u) << "the file still lists it";
+    const auto stored = [&] {
+        return std::vector<std::int64_t>{Count("SELECT inserted_qty FROM ArcJobLog WHERE job_id = ?", {job}),
+                                         Count("SELECT dup_qty_prev FROM ArcJobLog WHERE job_id = ?", {job}),
+                                         Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId})};
+    };
+    ASSERT_EQ(stored(), (std::vector<std::int64_t>{5, 0, 5}));
+    const std::size_t fetched = Targets("/a/detail").size();
+
+    // The agent starts again on the same file.
+    CReservationWnd next;
+    next.SetFolder(m_folder.ConfigFolder());
+    next.SetJobManager(&m_manager);
+    next.LoadReservations();
+    ASSERT_EQ(next.GetCount(), 1);
+    velt::testing::refuseNewFilesFor(file, 0);
+    next.CheckDue();
+    EXPECT_EQ(next.GetCount(), 0);
+    EXPECT_EQ(m_manager.m_queue.GetQueuedCount(), 0u);
+    PumpUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(m_manager.m_queue.GetRunningJobId(), 0);
+    EXPECT_EQ(Targets("/a/detail").size(), fetched) << "nothing fetched again";
+    EXPECT_EQ(stored(), (std::vector<std::int64_t>{5, 0, 5}));
+    EXPECT_TRUE(ParseReservations(ReadAll(file)).reservations.empty());
+}
+
 TEST_F(ReservationsTest, ReservationsOutliveTheAgentInItsFileReadableByItsOwnerOnly) {
     ASSERT_TRUE(Add(m_now - 60, NewJob(), Host() + "/login?id=u&pw=secret"));
     m_reservations.SaveReservations();

@@ -401,6 +401,27 @@ TEST_F(ResultListTest, APluginThatMakesNoAddressIsNamedAndNothingIsSentOrOffered
     EXPECT_EQ(m_pages.requests().size(), before + 1);
 }
 
+// A search over two sites where one plug-in makes no address: after the
+// box's OK the hits of the site that answered stay in the result list (they
+// used to go, the window going back to the search pages); only a search
+// where no site answered goes back to the pages.
+TEST_F(ResultListTest, ASiteWithoutAnAddressKeepsTheHitsOfTheSitesThatAnswered) {
+    struct Case {
+        Strings sites;
+        int hits;        // of the first site's list
+        bool backToPages;
+    } cases[] = {{{"T35", "NOURL"}, 10, false}, {{"NOURL", "T35"}, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sites[0]);
+        m_commands.clear();
+        m_script.clearRecords();
+        Search(c.sites, {"q", "q"});
+        ASSERT_EQ(Prompts(), (Strings{NoSearchUrlText("NOURL")}));
+        EXPECT_EQ(m_view.m_hitLists[0]->topLevelItemCount(), c.hits);
+        EXPECT_EQ(m_commands, c.backToPages ? std::vector<int>{5003} : std::vector<int>{});
+    }
+}
+
 // "예" to open the site's result page when no desktop browser starts: a box
 // says so and holds the address, ready to be copied.
 TEST_F(ResultListTest, YesWithoutABrowserSaysSoAndShowsTheAddress) {

@@ -323,7 +323,7 @@ TEST_F(SavedFileTest, TheJobAsksOnceAboutFilesOfAnotherFormAndTellsTheMainProgra
 // agent stores them with the import's description.
 TEST_F(SavedFileTest, AnImportWhoseAnalysisFailsKeepsItsRecordsInTheFileAndSaysSo) {
     struct Forget {
-        ~Forget() { g_dbAdapter.ForgetJobsKeptForAnalysis(); }
+        ~Forget() { g_dbAdapter.ForgetOpenJobs(); }
     } forget;
     const std::string a = File("1a.txt", Cp949("자피원" + Record("A1") + "자피원" + Record("A2")));
     m_db->execute(

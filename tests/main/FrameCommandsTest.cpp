@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -464,6 +465,42 @@ TEST_F(FrameCommandsTest, SiteMenuOpensEachSitesAddressOrSaysWhyNot) {
             EXPECT_EQ(m_script->messages()[0].prompt, c.message);
         }
     }
+}
+
+// No browser can be started for a site of the "홈페이지(&H)" menu: the box
+// says so, with what to do and the address on a line of its own, both when
+// no opener starts at all and when the desktop's opener starts and then
+// finds no browser (it used to say nothing then).
+TEST_F(FrameCommandsTest, ASiteSaysSoWhenNoBrowserCanBeStarted) {
+    const QString kisti = QStringLiteral("KISTI 사이트를 열지 못했습니다.\n이 컴퓨터에서 웹 브라우저를 시작할 수 없습니다.\n"
+                                         "웹 브라우저를 설치하여 기본 브라우저로 정한 뒤\n홈페이지 메뉴에서 다시 고르거나,\n"
+                                         "아래 주소를 웹 브라우저의 주소 창에 입력하십시오.\n      https://www.kisti.re.kr");
+    EXPECT_EQ(orbinal::NoBrowserText(QStringLiteral("KISTI"), QStringLiteral("https://www.kisti.re.kr")), kisti);
+
+    // No opener starts.
+    m_launches->answer = false;
+    Frame().CommandAction(CMainFrame::ID_SITE_AGENCY + 2)->trigger();
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(QString::fromStdString(m_script->messages()[0].prompt), kisti);
+
+    // The desktop's opener starts and finds no browser, as xdg-open does
+    // (status 3: no tool to open the address).
+    m_launches.reset();
+    const std::filesystem::path bin = m_home.file("bin");
+    std::filesystem::create_directories(bin);
+    WriteFile(bin / "xdg-open", "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    m_script->clearRecords();
+    Frame().CommandAction(CMainFrame::ID_SITE_AGENCY + 4)->trigger();
+    EXPECT_TRUE(m_script->messages().empty()) << "the box comes when the opener has ended";
+    const QDeadlineTimer deadline(20000);
+    while (m_script->messages().empty() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    qputenv("PATH", path);
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(QString::fromStdString(m_script->messages()[0].prompt),
+              orbinal::NoBrowserText(QStringLiteral("USPTO"), QStringLiteral("https://www.uspto.gov")));
 }
 
 }  // namespace

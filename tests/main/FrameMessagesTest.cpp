@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -35,6 +36,14 @@ protected:
     }
     // Boxes asked for by a message open after its handler has returned.
     void ShowQueuedBoxes() { QCoreApplication::processEvents(); }
+    // The user makes the frame the active window.
+    void ActivateFrame() {
+        Frame().show();
+        Frame().activateWindow();
+        const QDeadlineTimer deadline(5000);
+        while (!Frame().isActiveWindow() && !deadline.hasExpired()) QCoreApplication::processEvents();
+        ASSERT_TRUE(Frame().isActiveWindow());
+    }
 };
 
 TEST_F(FrameMessagesTest, OutputTextAppendsTheRowsToTheErrorPaneAndShowsIt) {
@@ -104,6 +113,7 @@ TEST_F(FrameMessagesTest, BusyShowsTheHourglassUntilIdle) {
 }
 
 TEST_F(FrameMessagesTest, ACancelledJobIsToldInAMessageBox) {
+    ActivateFrame();
     Send(velt::WM_VELT_MAIN_JOB_CANCELED, 1);
     EXPECT_TRUE(m_script->messages().empty()) << "no box inside the handler";
     ShowQueuedBoxes();
@@ -124,10 +134,11 @@ TEST_F(FrameMessagesTest, EachJobEndIsToldAsItWent) {
     } cases[] = {
         {velt::WM_VELT_MAIN_JOB_DONE, nullptr, true},
         {velt::WM_VELT_MAIN_JOB_KEPT,
-         "Agent 작업은 끝났지만 수집한 특허를 아직 데이터베이스에 저장하지 못했습니다.\n 수집한 특허는 보관되어 있습니다.",
+         "Agent 작업은 끝났지만 수집한 특허를 아직 데이터베이스에 저장하지 못했습니다.\n수집한 특허는 보관되어 있습니다.",
          true},
         {velt::WM_VELT_MAIN_JOB_CANCELED, "Agent 작업이 취소되었습니다.", false},
     };
+    ActivateFrame();
     CSubjectView* subjects = Frame().m_wndLeftPane->GetView<CSubjectView>();
     ASSERT_NE(subjects, nullptr);
     int added = 0;
@@ -150,6 +161,50 @@ TEST_F(FrameMessagesTest, EachJobEndIsToldAsItWent) {
             EXPECT_EQ(m_script->messages().back().title, "VELT 2");
         }
     }
+}
+
+// A job's end brings nothing of the main program forward: the user may be
+// answering the agent's windows (here another window is active), and a
+// click meant for them must not land on the frame. The boxes of how the
+// jobs ended wait until the user comes back to the frame, then come in
+// order; the subject tree is read again at once all the same.
+TEST_F(FrameMessagesTest, AJobsEndBringsNothingForwardAndItsBoxWaitsForTheUser) {
+    ActivateFrame();
+    QWidget agentWindow;
+    agentWindow.setWindowTitle(QStringLiteral("예약 현황 보기"));
+    agentWindow.resize(300, 200);
+    agentWindow.show();
+    agentWindow.activateWindow();
+    const QDeadlineTimer deadline(5000);
+    while (!agentWindow.isActiveWindow() && !deadline.hasExpired()) QCoreApplication::processEvents();
+    ASSERT_TRUE(agentWindow.isActiveWindow());
+    CSubjectView* subjects = Frame().m_wndLeftPane->GetView<CSubjectView>();
+    ASSERT_NE(subjects, nullptr);
+    const int rows = subjects->m_nRowCount;
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("INSERT INTO ArcSubjectTree (subject_name, parent, status) VALUES ('새 주제', 1, 2)");
+    }
+
+    for (const velt::win::UINT msg :
+         {velt::WM_VELT_MAIN_JOB_DONE, velt::WM_VELT_MAIN_JOB_KEPT, velt::WM_VELT_MAIN_JOB_CANCELED}) {
+        Send(msg, 1);
+        ShowQueuedBoxes();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(agentWindow.isActiveWindow()) << "the agent's window stays in front";
+    EXPECT_FALSE(Frame().isActiveWindow());
+    EXPECT_EQ(subjects->m_nRowCount, rows + 1) << "the tree is read again at once";
+    EXPECT_TRUE(m_script->messages().empty()) << "no box over the agent's windows";
+    EXPECT_EQ(Frame().PendingJobEndBoxes(), 2u);
+
+    ActivateFrame();
+    ShowQueuedBoxes();
+    ASSERT_EQ(m_script->messages().size(), 2u);
+    EXPECT_EQ(m_script->messages()[0].prompt,
+              "Agent 작업은 끝났지만 수집한 특허를 아직 데이터베이스에 저장하지 못했습니다.\n수집한 특허는 보관되어 있습니다.");
+    EXPECT_EQ(m_script->messages()[1].prompt, "Agent 작업이 취소되었습니다.");
+    EXPECT_EQ(Frame().PendingJobEndBoxes(), 0u);
 }
 
 // The request itself (tests/main/ChartRequestTest.cpp) opens the data
@@ -216,6 +271,7 @@ TEST_F(FrameMessagesTest, AnotherProcessFindsTheFrameAndGetsAnswers) {
 
 TEST_F(FrameMessagesTest, AFloodOfPostedBoxMessagesShowsTheBoxesOneAtATime) {
     constexpr int kPosted = 5000;
+    ActivateFrame();
     QProcess probe;
     bool probeDone = false;
     QObject::connect(&probe, &QProcess::finished, [&] { probeDone = true; });

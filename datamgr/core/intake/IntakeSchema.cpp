@@ -67,8 +67,10 @@ void createIntakeTables(velt::db::Connection& conn) {
         }
         conn.execute(sql + ")");
     }
-    // The jobs whose hits wait for their analysis (PendingAnalyses.h).
+    // The jobs whose hits wait for their analysis, and the jobs that have
+    // started (PendingAnalyses.h).
     conn.execute(velt::kCreatePendingAnalysisTable);
+    conn.execute(velt::kCreateJobStartTable);
 }
 
 }  // namespace velt::mgr::intake
