@@ -571,7 +571,7 @@ protected:
                       1)
                 << number;
         }
-        EXPECT_EQ(Count("SELECT collected_qty FROM ArcJobLog WHERE job_id = ?", {job}), hits);
+        EXPECT_EQ(Count("SELECT coalesce(collected_qty, -1) FROM ArcJobLog WHERE job_id = ?", {job}), hits);
         EXPECT_EQ(Staged(job), 0);
         EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {job}), 0);
     }
@@ -701,10 +701,14 @@ TEST_P(JobEndingsTest, EveryHitIsStoredOnceAndTheUserToldTheTruth) {
                 if (!isEntered) {
                     if (!retake.joinable())
                         retake = std::thread([&] {
-                            for (int i = 0; i < 60000 && !entered(); ++i)
-                                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                            retaken.emplace(m_dbPath);
-                            retaken->execute("BEGIN IMMEDIATE");
+                            velt::db::Connection conn(m_dbPath);
+                            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                            while (conn.scalar("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {job})
+                                           .toInt64() == 0 &&
+                                   std::chrono::steady_clock::now() < deadline)
+                                std::this_thread::yield();
+                            conn.execute("BEGIN IMMEDIATE");
+                            retaken.emplace(std::move(conn));
                         });
                     return;
                 }
