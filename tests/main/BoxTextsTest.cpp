@@ -47,6 +47,7 @@ const PassedOn kPassedOn[] = {
     {"MainFrameSnapshots.cpp", "error", "the workbook writer's text, from the string table"},
     {"SubjectCommands.cpp", "failure", "the data manager's own Korean text for a job id it cannot give"},
     {"ShellDialogs.cpp", "text.toStdString()", "MessageBox hands its text to the forms runtime"},
+    {"SiteCommands.cpp", "NoBrowserText(name, address)", "the string table's sentence and the site's address"},
 };
 
 // The frame's text table positions of the names the views use.
