@@ -244,6 +244,11 @@ TEST(AgentBoxes, TheLinesOfTheSetUpAndStartedBoxesBreakNowhere) {
         {"the paid site missing", PaidSiteMissingText()},
         {"a plug-in without a search address", NoSearchUrlText("NOLK")},
         {"a reservation started meanwhile", CReservationDlg::kAlreadyStartedText},
+        {"jobs left running stored at the start",
+         CPatentDBAdapter::RecoveredText({{118, "레이저 프린터", 8, ""}, {121, "이차전지", 25, ""}})},
+        {"jobs that cannot be stored",
+         CPatentDBAdapter::FailingText({{118, "레이저 프린터", 8, CPatentDBAdapter::ReasonText(2, "database or disk is full")},
+                                        {121, "이차전지", 25, CPatentDBAdapter::ReasonText(2, "database is locked")}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
