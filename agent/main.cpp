@@ -6,13 +6,16 @@
 #include "platform/forms/QtTranslation.h"
 #include "platform/forms/StringTable.h"
 #include "platform/forms/TerminationSignals.h"
+#include "platform/db/BusyRetry.h"
 #include "platform/html/Engine.h"
 #include "platform/win/Messages.h"
+#include "platform/win/Registry.h"
 #include "shared/Velt2MgrInterfaces.h"
 #include "shared/WindowMessages.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -29,6 +32,12 @@ int main(int argc, char** argv) {
     velt::forms::registerStringTable(velt::agent::kStringModule, velt::agent::AgentStrings());
     velt::forms::App.setTitle(velt::agent::LoadResString(57344));
     Velt2Mgr_Register();
+    // The agent's own writers (the entries of its jobs in the database) wait
+    // for another program's write lock as long as the data manager's do.
+    velt::db::setBusyRetryLimit(std::chrono::seconds(velt::win::regGetDword(
+        velt::win::kVeltRegistryKey, "BusyRetrySeconds",
+        static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(velt::db::kDefaultBusyRetryLimit).count()))));
 
     int exitCode = 0;
     {

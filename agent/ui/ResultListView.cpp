@@ -267,6 +267,7 @@ int CSearchResultListView::StartFieldSearch(std::int32_t nSubjectId, const std::
 
 int CSearchResultListView::StartChain(std::int32_t nSubjectId, const std::vector<std::string>& names) {
     m_bReturnOnFail = true;
+    m_nAnsweredRow = -1;
     m_nCurrentPage = 1;
     m_nShownRow = -1;
     m_nSubjectId = nSubjectId;
@@ -399,7 +400,13 @@ void CSearchResultListView::OnSearchResult(int nOutcome) {
         m_block.m_astrTitles.clear();
         m_block.m_astrLinks.clear();
         RaiseWindow(window());
-        if (m_bReturnOnFail) SendToMainFrame(static_cast<int>(CMainFrame::ID_SHOW_SEARCH_PAGES));
+        if (m_bReturnOnFail) {
+            SendToMainFrame(static_cast<int>(CMainFrame::ID_SHOW_SEARCH_PAGES));
+        } else if (m_nCurrentPage == 1 && m_nAnsweredRow >= 0 && m_nAnsweredRow != m_nCurrentRow) {
+            // The chain stopped at a site after one that answered: that
+            // site's hits come back into view, as if its row were chosen.
+            OnSiteClick(m_nAnsweredRow);
+        }
         return;
     }
     if (m_block.m_nResult > 0) {
@@ -444,6 +451,7 @@ void CSearchResultListView::ShowPage() {
     if (count > 0) {
         // A site has answered: a later site's failure keeps its hits in view.
         m_bReturnOnFail = false;
+        if (m_nCurrentPage == 1) m_nAnsweredRow = m_nCurrentRow;
         ShowRange(total);
         const int first = (m_nCurrentPage - 1) * size;
         const bool ipdl = m_strCurrentSite == "IPDL";

@@ -130,6 +130,7 @@ public:
     int m_nSiteTotal = 0;
     int m_nManner = 3;
     bool m_bReturnOnFail = false;
+    int m_nAnsweredRow = -1;  // the last site of the chain whose first page brought hits
     std::string m_strDetailTemplate;
     std::unique_ptr<CSearchProgressDlg> m_progress;
     std::unique_ptr<CPatentBrowserFrame> m_browser;

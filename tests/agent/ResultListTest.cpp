@@ -395,6 +395,8 @@ TEST_F(ResultListTest, APluginThatMakesNoAddressIsNamedAndNothingIsSentOrOffered
     EXPECT_TRUE(m_opened.empty());
 
     m_script.clearRecords();
+    // A double click chooses the row first.
+    m_view.OnSiteClick(1);
     emit m_view.m_siteList->itemDoubleClicked(m_view.m_siteList->topLevelItem(1), 0);
     ASSERT_EQ(Prompts(), (Strings{NoSearchUrlText("NOURL")}));
     EXPECT_TRUE(m_opened.empty());
@@ -419,6 +421,12 @@ TEST_F(ResultListTest, ASiteWithoutAnAddressKeepsTheHitsOfTheSitesThatAnswered) 
         ASSERT_EQ(Prompts(), (Strings{NoSearchUrlText("NOURL")}));
         EXPECT_EQ(m_view.m_hitLists[0]->topLevelItemCount(), c.hits);
         EXPECT_EQ(m_commands, c.backToPages ? std::vector<int>{5003} : std::vector<int>{});
+        if (c.backToPages) continue;
+        // The hits in view are those of the site that answered.
+        EXPECT_EQ(m_view.m_nShownRow, 0);
+        EXPECT_TRUE(m_view.m_hitLists[0]->isVisible());
+        EXPECT_EQ(m_view.m_siteLabel->text().toStdString(), "DB : T35");
+        EXPECT_EQ(m_view.m_rangeLabel->text().toStdString(), "내려받기 가능 범위 : 1 ~ 35");
     }
 }
 
