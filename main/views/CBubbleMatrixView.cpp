@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -134,18 +135,55 @@ namespace {
 // included. Where they do not: the heads up the side stand in staggered
 // columns left of the axis (FitSideHeads), a head along the bottom is cut at
 // a whole character and ended with "…" where it would run into the next
-// one, and the counts are kept by size: largest first, each where it covers
-// no count written before it, no larger count left out (a count beside a
-// larger blank one would read as the larger's) and no mark of another cell
-// that holds patents (a count is written only where every cell it reaches
-// shows its own count or its mark), and a 0 is left out.
-struct BubbleTexts {
-    std::vector<QString> rowHead;          // by row head, as written
-    std::vector<std::vector<bool>> count;  // [column head][row head]
+// one, and the counts are placed largest first: the largest of each
+// vertical line (each head along the bottom), then the others; a 0 is left
+// out. A count stands on its crossing where it covers no mark of another
+// cell that holds patents, no count written before it and no larger count
+// left out (a count beside a larger blank one would read as the larger's).
+// Where its crossing has no such room, it stands beside its own mark (which
+// is drawn): its figures' middle on its horizontal line, in the room
+// between two vertical lines (marks sit only on the lines), joined to the
+// mark by a short line in the counts' colour. There it keeps a few pixels
+// from every other mark and count, stays short of the next vertical line,
+// and stands nearer its own mark than any mark of that line level with it,
+// so that it reads as its own mark's and never as a count on that line; it
+// is not written where the marks its text stands beside on its own line
+// hold a larger count left out. Of the two sides the one is taken that
+// keeps fewer counts still to come from a crossing where they would stand,
+// right where both keep as many. Counts level with each other keep a
+// figure's width apart (side by side they read as one number). A cell whose
+// count finds no place shows its mark; the list under the chart gives every
+// count.
+struct BesideCount {
+    size_t a = 0, b = 0;  // the cell: [column head][row head]
+    QPoint at;            // the text's top-left (logical)
+    QPoint from, to;      // the line joining it to its mark (logical)
 };
 
+struct BubbleTexts {
+    std::vector<QString> rowHead;          // by row head, as written
+    std::vector<std::vector<bool>> count;  // [column head][row head]: written on its crossing
+    std::vector<BesideCount> beside;       // written beside its mark
+};
+
+// The smallest logical x painted at or right of the device x, and the
+// largest painted at or left of it.
+int LogicalXFrom(const LogicalMapping& map, int deviceX) {
+    int x = map.ToLogicalX(deviceX);
+    while (map.ToDevice(QPoint(x, 0)).x() < deviceX) ++x;
+    while (map.ToDevice(QPoint(x - 1, 0)).x() >= deviceX) --x;
+    return x;
+}
+
+int LogicalXUpTo(const LogicalMapping& map, int deviceX) {
+    int x = map.ToLogicalX(deviceX);
+    while (map.ToDevice(QPoint(x, 0)).x() > deviceX) --x;
+    while (map.ToDevice(QPoint(x + 1, 0)).x() <= deviceX) ++x;
+    return x;
+}
+
 // `markRadius[a][b]`: the logical radius of the disc a cell holding patents
-// shows when its count is not written (0 for an empty cell).
+// shows when its count is not written on its crossing (0 for an empty cell).
 BubbleTexts FitTexts(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, const std::vector<int>& posX,
                      const std::vector<int>& posY, const ChartFont& countFont,
                      const std::vector<std::vector<int>>& markRadius) {
@@ -172,10 +210,6 @@ BubbleTexts FitTexts(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, 
         const int width = numbers.horizontalAdvance(QString::number(m.counts[a][b]));
         return QRect(at.x() - width / 2, at.y(), width, numbers.height());
     };
-    const auto markBox = [&](size_t a, size_t b) {
-        const int r = markRadius[a][b];
-        return EllipseBox(map, QPoint(posX[b] - r, posY[a] + r), QPoint(posX[b] + r, posY[a] - r));
-    };
     t.count.assign(nCols, std::vector<bool>(nRows, true));
     bool crowded = false;
     for (size_t a = 0; a < nCols && !crowded; ++a)
@@ -190,42 +224,190 @@ BubbleTexts FitTexts(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, 
     for (size_t a = 0; a < nCols; ++a)
         for (size_t b = 0; b < nRows; ++b)
             if (m.counts[a][b] != 0) order.emplace_back(a, b);
+    // The largest count of each vertical line first (an analyst reads each
+    // head along the bottom by its largest cell), then the others, each
+    // group largest first.
+    std::vector<size_t> largestOf(nRows, nCols);
+    for (const auto& [a, b] : order)
+        if (largestOf[b] == nCols || m.counts[a][b] > m.counts[largestOf[b]][b]) largestOf[b] = a;
     std::stable_sort(order.begin(), order.end(), [&](const auto& x, const auto& y) {
+        const bool xFirst = largestOf[x.second] == x.first, yFirst = largestOf[y.second] == y.first;
+        if (xFirst != yFirst) return xFirst;
         return m.counts[x.first][x.second] > m.counts[y.first][y.second];
     });
-    // A box reaches only the crossings within as many lines as it and a
-    // mark are tall or wide (lines closer than a pixel count as one pixel
-    // apart).
-    const int rowGap = std::max(1, std::abs(map.ToDevice(QPoint(posX.size() > 1 ? posX[1] : posX[0], 0)).x() -
-                                            map.ToDevice(QPoint(posX[0], 0)).x()));
-    const int colGap = std::max(1, std::abs(map.ToDevice(QPoint(0, posY.size() > 1 ? posY[0] : 0)).y() -
-                                            map.ToDevice(QPoint(0, posY.size() > 1 ? posY[1] : 0)).y()));
-    int widest = 0, markSide = 0;
+
+    // The lines in pixels (both ascending), each cell's mark, and what each
+    // written count takes: its text, or beside its mark its text and its
+    // joining line.
+    std::vector<int> lineX(nRows), lineY(nCols);
+    for (size_t j = 0; j < nRows; ++j) lineX[j] = map.ToDevice(QPoint(posX[j], 0)).x();
+    for (size_t i = 0; i < nCols; ++i) lineY[i] = map.ToDevice(QPoint(0, posY[i])).y();
+    std::vector<std::vector<QRect>> mark(nCols, std::vector<QRect>(nRows));
+    std::vector<std::vector<QRect>> taken(nCols, std::vector<QRect>(nRows));
+    int markSide = 0, widest = 0;
     for (const auto& [a, b] : order) {
+        const int r = markRadius[a][b];
+        mark[a][b] = EllipseBox(map, QPoint(posX[b] - r, posY[a] + r), QPoint(posX[b] + r, posY[a] - r));
+        markSide = std::max({markSide, mark[a][b].width(), mark[a][b].height()});
         widest = std::max(widest, box(a, b).width());
-        const QRect mark = markBox(a, b);
-        markSide = std::max({markSide, mark.width(), mark.height()});
     }
-    const size_t spanB = std::min(nRows, size_t((widest + markSide) / rowGap + 1));
-    const size_t spanA = std::min(nCols, size_t((numbers.height() + markSide) / colGap + 1));
+    // The room between a mark and its count: the joining line runs from
+    // the mark's middle across it.
+    const int lead = std::max(2, numbers.height() / 8);
+    const int kept = 2;  // room a count beside its mark keeps
+    const int apart = std::max(kept, numbers.horizontalAdvance(QLatin1Char('0')));
+    // How far from its crossing what a cell shows or takes can reach.
+    const int reach = markSide + lead + widest + numbers.height() + 2 * kept;
+    // Visits each cell holding patents whose crossing stands within `reach`
+    // of the box until `visit` says no; false then.
+    const auto eachNear = [&](const QRect& r, const auto& visit) {
+        const size_t b0 = size_t(std::lower_bound(lineX.begin(), lineX.end(), r.left() - reach) - lineX.begin());
+        const size_t b1 = size_t(std::upper_bound(lineX.begin(), lineX.end(), r.right() + reach) - lineX.begin());
+        const size_t a0 = size_t(std::lower_bound(lineY.begin(), lineY.end(), r.top() - reach) - lineY.begin());
+        const size_t a1 = size_t(std::upper_bound(lineY.begin(), lineY.end(), r.bottom() + reach) - lineY.begin());
+        for (size_t i = a0; i < a1; ++i)
+            for (size_t j = b0; j < b1; ++j)
+                if (m.counts[i][j] != 0 && !visit(i, j)) return false;
+        return true;
+    };
+    // Two counts level with each other (their figures overlapping by more
+    // than half their height) keep a figure's width apart: side by side
+    // they read as one number.
+    const auto level = [&](const QRect& x, const QRect& y) {
+        return 2 * std::abs(x.top() - y.top()) < numbers.capHeight();
+    };
+    // The first box covers no other cell's mark, the second no count
+    // written before it; the third, the second widened, none level with it.
+    const auto clear = [&](size_t a, size_t b, const QRect& forMarks, const QRect& forCounts, const QRect& forLevel) {
+        return eachNear(forMarks.united(forLevel), [&](size_t i, size_t j) {
+            if (i == a && j == b) return true;
+            const QRect& other = taken[i][j];
+            if (!other.isNull() &&
+                (forCounts.intersects(other) || (level(forCounts, other) && forLevel.intersects(other))))
+                return false;
+            return t.count[i][j] || !forMarks.intersects(mark[i][j]);
+        });
+    };
+
+    // The plotting area a count beside its mark stays in.
+    const QPoint corner = map.ToDevice(QPoint(0, 0));
+    const int areaTop = d.Mapping().ToDevice(QPoint(0, 180)).y();
+    const int areaRight = d.Size().width() - 2;
+    // A place beside a mark: the count's text and line, what they take and
+    // the room they keep from other counts.
+    struct BesidePlace {
+        BesideCount count;
+        QRect taking, keeping;
+    };
+    // A count beside the mark of cell (a, b), right of it or left of it, or
+    // nothing where that place leaves the room between the lines or covers
+    // what it may not.
+    const auto beside = [&](size_t a, size_t b, bool right) -> std::optional<BesidePlace> {
+        const int v = m.counts[a][b];
+        const int width = numbers.horizontalAdvance(QString::number(v));
+        const QRect& own = mark[a][b];
+        // The figures' middle on the line.
+        const int y = map.ToLogicalY(lineY[a] - numbers.ascent() + numbers.capHeight() / 2);
+        const int top = map.ToDevice(QPoint(0, y)).y();
+        const int bottom = top + numbers.height() - 1;
+        if (top <= areaTop || bottom >= corner.y() || lineY[a] < top || lineY[a] > bottom) return std::nullopt;
+        // Whether a mark of vertical line `j` stands level with the text.
+        const auto marksLevel = [&](size_t j) {
+            const size_t i0 = size_t(std::lower_bound(lineY.begin(), lineY.end(), top - markSide) - lineY.begin());
+            for (size_t i = i0; i < nCols && lineY[i] <= bottom + markSide; ++i)
+                if (m.counts[i][j] != 0 && !t.count[i][j] && mark[i][j].bottom() >= top && mark[i][j].top() <= bottom)
+                    return true;
+            return false;
+        };
+        BesideCount c{a, b, {}, {}, {}};
+        QRect taking;
+        if (right) {
+            const int x = LogicalXFrom(map, own.right() + 1 + lead);
+            const int left = map.ToDevice(QPoint(x, 0)).x();
+            c.at = QPoint(x, y);
+            c.from = QPoint(posX[b], posY[a]);
+            c.to = QPoint(x, posY[a]);
+            taking = QRect(QPoint(own.right() + 1, top), QPoint(left + width - 1, bottom));
+            // Short of the next vertical line; farther from a mark of it
+            // level with the text than from its own.
+            const int near = left - own.right() - 1;
+            int end = areaRight;
+            if (b + 1 < nRows)
+                end = marksLevel(b + 1) ? lineX[b + 1] - (markSide + 1) / 2 - near - 2 : lineX[b + 1] - kept;
+            if (taking.right() > end) return std::nullopt;
+        } else {
+            const int x = LogicalXUpTo(map, own.left() - 1 - lead - width + 1);
+            const int left = map.ToDevice(QPoint(x, 0)).x();
+            c.at = QPoint(x, y);
+            c.from = QPoint(posX[b], posY[a]);
+            c.to = QPoint(std::min(c.from.x(), LogicalXUpTo(map, left + width)), posY[a]);
+            taking = QRect(QPoint(left, top), QPoint(own.left() - 1, bottom));
+            const int near = own.left() - (left + width);
+            int start = corner.x() + kept;  // right of the axis
+            if (b > 0) start = marksLevel(b - 1) ? lineX[b - 1] + (markSide + 1) / 2 + near + 2 : lineX[b - 1] + kept;
+            if (taking.left() < start) return std::nullopt;
+        }
+        // Kept apart from the other marks above, below and beyond it (the
+        // marks on its own vertical line stand beside it as its own does),
+        // and a figure's width from another count beyond it: two counts
+        // facing each other between two lines read as one number.
+        const QRect forMarks = taking.adjusted(right ? 0 : -kept, -kept, right ? kept : 0, kept);
+        const QRect forCounts = taking.adjusted(-kept, -kept, kept, kept);
+        const QRect forLevel = taking.adjusted(right ? -kept : -apart, -kept, right ? apart : kept, kept);
+        if (!clear(a, b, forMarks, forCounts, forLevel)) return std::nullopt;
+        // The marks its text stands beside, on its own vertical line, hold
+        // no larger count left out.
+        const size_t i0 = size_t(std::lower_bound(lineY.begin(), lineY.end(), top) - lineY.begin());
+        for (size_t i = i0; i < nCols && lineY[i] <= bottom; ++i)
+            if (m.counts[i][b] > v && taken[i][b].isNull()) return std::nullopt;
+        return BesidePlace{c, taking, forLevel};
+    };
+
     for (auto& column : t.count) std::fill(column.begin(), column.end(), false);
+    std::vector<std::vector<bool>> placed(nCols, std::vector<bool>(nRows, false));  // weighed already
     for (const auto& [a, b] : order) {
+        placed[a][b] = true;
         const QRect r = box(a, b);
         const int v = m.counts[a][b];
-        bool free = true;
-        for (size_t i = a >= spanA ? a - spanA : 0; free && i <= std::min(nCols - 1, a + spanA); ++i)
-            for (size_t j = b >= spanB ? b - spanB : 0; free && j <= std::min(nRows - 1, b + spanB); ++j) {
-                if ((i == a && j == b) || m.counts[i][j] == 0) continue;
-                if (t.count[i][j]) {
-                    free = !r.intersects(box(i, j));
-                } else {
-                    // Left out (or not weighed yet, being smaller): its
-                    // mark shows that it holds patents, and a larger one's
-                    // place would lend this count to it.
-                    free = !r.intersects(markBox(i, j)) && !(m.counts[i][j] > v && r.intersects(box(i, j)));
-                }
+        // On its crossing: a larger count left out near it would take it
+        // for its own.
+        const bool onCrossing =
+            clear(a, b, r, r, r.adjusted(-apart, 0, apart, 0)) && eachNear(r, [&](size_t i, size_t j) {
+                return !(m.counts[i][j] > v && taken[i][j].isNull() && r.intersects(box(i, j)));
+            });
+        if (onCrossing) {
+            t.count[a][b] = true;
+            taken[a][b] = r;
+            continue;
+        }
+        // Beside its mark: of the sides where it may stand, the one that
+        // keeps fewer counts not yet placed from crossings where they would
+        // cover no mark; right of the mark where both keep as many.
+        const auto crossingFree = [&](size_t i, size_t j) {
+            const QRect other = box(i, j);
+            return eachNear(other, [&](size_t k, size_t l) {
+                return (k == i && l == j) || t.count[k][l] || !other.intersects(mark[k][l]);
+            });
+        };
+        std::optional<BesidePlace> best;
+        int fewest = 0;
+        for (const bool right : {true, false}) {
+            auto place = beside(a, b, right);
+            if (!place) continue;
+            int blocked = 0;
+            eachNear(place->keeping, [&](size_t i, size_t j) {
+                blocked += !placed[i][j] && place->keeping.intersects(box(i, j)) && crossingFree(i, j);
+                return true;
+            });
+            if (!best || blocked < fewest) {
+                best = std::move(place);
+                fewest = blocked;
             }
-        t.count[a][b] = free;
+        }
+        if (best) {
+            t.beside.push_back(best->count);
+            taken[a][b] = best->taking;
+        }
     }
     return t;
 }
@@ -254,7 +436,8 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
     for (size_t i = 0; i < posY.size(); ++i) headY[i] = d.Mapping().ToDevice(QPoint(0, posY[i])).y();
     const SideHeads heads = FitSideHeads(d.TextMetrics({}), m.colHeads, headY, width, 60);
     if (heads.margin != 60)
-        d.SetMapping(QSize(350, 180), QSize(width - heads.margin, top - height + 30), QPoint(heads.margin, height - 30));
+        d.SetMapping(QSize(350, 180), QSize(width - heads.margin, top - height + 30),
+                     QPoint(heads.margin, height - 30));
     const ChartFont countFont{QStringLiteral("Arial"), 10, true};
     const int base = w < h ? w / 2 : h / 2;
     // The mark's radius in the drawing's units: the smallest whose circle
@@ -301,7 +484,7 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
     d.SetTextCentred(true);
     d.SetFont(countFont);
     // Every disc first, then the counts: a disc never covers a count
-    // written beside it.
+    // written beside it. A cell whose count stands beside it shows its mark.
     if (m.maxValue > 0)
         for (size_t a = 0; a < size_t(nCols); ++a)
             for (size_t b = 0; b < size_t(nRows); ++b) {
@@ -309,9 +492,15 @@ void CBubbleMatrixView::DrawChart(ChartDrawing& d, const Matrix& m, std::vector<
                 const int r = texts.count[a][b] ? radius[a][b] : markRadius[a][b];
                 d.Ellipse(QPoint(x - r, y + r), QPoint(x + r, y - r));
             }
+    // The lines joining counts to their marks, over the marks.
+    d.SetPen(QColor(255, 10, 0), 0);
+    for (const BesideCount& c : texts.beside) d.Line(c.from, c.to);
+    d.SetPen(Qt::black, 0);
     for (size_t a = 0; a < size_t(nCols); ++a)
         for (size_t b = 0; b < size_t(nRows); ++b)
             if (texts.count[a][b]) d.Text(QPoint(posX[b], posY[a] + 5), QString::number(m.counts[a][b]));
+    d.SetTextCentred(false);
+    for (const BesideCount& c : texts.beside) d.Text(c.at, QString::number(m.counts[c.a][c.b]));
     d.SetTextColor(Qt::black);
     d.SetTextCentred(false);
     d.SetFont({});

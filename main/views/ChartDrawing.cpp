@@ -57,6 +57,10 @@ int LogicalMapping::ToLogicalX(int deviceX) const {
     return MulDiv(deviceX - origin.x(), window.width(), viewport.width());
 }
 
+int LogicalMapping::ToLogicalY(int deviceY) const {
+    return MulDiv(deviceY - origin.y(), window.height(), viewport.height());
+}
+
 double LogicalMapping::YScale() const {
     return window.height() == 0 ? 0.0 : std::abs(double(viewport.height()) / double(window.height()));
 }

@@ -63,6 +63,8 @@ struct LogicalMapping {
     QPoint ToDevice(QPoint logical) const;
     // The logical x of a device x (as the reverse mapping gives it).
     int ToLogicalX(int deviceX) const;
+    // The logical y of a device y (as the reverse mapping gives it).
+    int ToLogicalY(int deviceY) const;
     // Device pixels per logical unit of height, for font heights.
     double YScale() const;
 };

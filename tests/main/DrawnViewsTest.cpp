@@ -1068,16 +1068,9 @@ TEST(BubbleChartTest, HeadsAndCountsOfTheTable) {
     ASSERT_EQ(d.Ops().size(), 1u);
     EXPECT_EQ(d.Ops()[0].kind, DrawOp::Frame);
 }
-
-// The README's sample gives a matrix of 71 inventors by 13 applicants with
-// 91 cells that hold patents. A count's text reaches two lines up and down
-// where the lines stand four pixels apart: 임형인 x 마루솔기술연구원 (3
-// patents) showed neither its count nor its mark, covered by 윤다규's "3" on
-// the line beside it. Every cell that holds patents shows its count or a
-// visible mark, and no written count covers a mark, at the size of the
-// report's picture, in a short wide window and maximised.
-TEST(BubbleChartTest, EveryCellOfTheSamplesMatrixShowsItsCountOrAMarkThatNoCountCovers) {
-    orbinal::test::EnsureQApplication();  // the drawing measures its texts
+// The README's sample: a matrix of 71 inventors (up the side) by 13
+// applicants (along the bottom) with 91 cells that hold patents.
+CBubbleMatrixView::Matrix SamplesInventorsByApplicants() {
     static const char* const inventors[] = {"윤수서",
                                             "한석선",
                                             "신수민",
@@ -1183,52 +1176,161 @@ TEST(BubbleChartTest, EveryCellOfTheSamplesMatrixShowsItsCountOrAMarkThatNoCount
     for (int c = 1; c <= 71; ++c) table[0][size_t(c)] = Q(inventors[c - 1]);
     for (int r = 1; r <= 13; ++r) table[size_t(r)][0] = Q(applicants[r - 1]);
     for (const Cell& cell : cells) table[size_t(cell.applicant)][size_t(cell.inventor)] = QString::number(cell.count);
-    const CBubbleMatrixView::Matrix m = MatrixOf(table);
+    return MatrixOf(table);
+}
+
+// What a drawing of a dense matrix writes and shows, in pixels: each count
+// written (on its crossing, or beside its mark joined to it by a line) with
+// the cell a reader takes it for, and each mark by its cell.
+struct WrittenCount {
+    QRect box;        // the text's box
+    bool onCrossing;  // else beside its mark,
+    QRect join;       // joined to it by this line
+    // Whether it covers the box (its text, or its line).
+    bool Covers(const QRect& r) const { return box.intersects(r) || join.intersects(r); }
+};
+struct MatrixReading {
+    std::map<std::pair<size_t, size_t>, WrittenCount> counts;  // (column head, row head) -> where it is written
+    std::map<std::pair<size_t, size_t>, QRect> marks;          // the discs as painted
+    std::vector<std::string> misread;                          // counts that read as another cell's
+};
+
+MatrixReading ReadMatrix(const ChartDrawing& d, const CBubbleMatrixView::Matrix& m, const std::vector<int>& posX,
+                         const std::vector<int>& posY) {
+    const LogicalMapping& map = d.Mapping();
+    const ChartFont countFont{Q("Arial"), 10, true};
+    const QFontMetrics numbers = d.TextMetrics(countFont);
+    MatrixReading out;
+    for (const DrawOp* op : d.OpsOf(DrawOp::Ellipse)) {
+        const QPoint centre((op->points[0].x() + op->points[1].x()) / 2, (op->points[0].y() + op->points[1].y()) / 2);
+        const size_t b = size_t(std::find(posX.begin(), posX.end(), centre.x()) - posX.begin());
+        const size_t a = size_t(std::find(posY.begin(), posY.end(), centre.y()) - posY.begin());
+        if (a < posY.size() && b < posX.size()) out.marks[{a, b}] = EllipseBox(map, op->points[0], op->points[1]);
+    }
+    std::vector<const DrawOp*> joins;
+    for (const DrawOp* op : d.OpsOf(DrawOp::Line))
+        if (op->pen == QColor(255, 10, 0)) joins.push_back(op);
+    for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
+        if (op->font != countFont) continue;
+        const QPoint at = map.ToDevice(op->points[0]);
+        const int w = numbers.horizontalAdvance(op->text);
+        if (op->centred) {
+            // On a crossing: top-centred 5 above it.
+            const size_t b = size_t(std::find(posX.begin(), posX.end(), op->points[0].x()) - posX.begin());
+            const size_t a = size_t(std::find(posY.begin(), posY.end(), op->points[0].y() - 5) - posY.begin());
+            if (a >= posY.size() || b >= posX.size() || op->text != QString::number(m.counts[a][b])) {
+                out.misread.push_back("a count on no crossing of its own: " + op->text.toStdString());
+                continue;
+            }
+            out.counts[{a, b}] = {QRect(at.x() - w / 2, at.y(), w, numbers.height()), true, {}};
+            continue;
+        }
+        // Beside a mark: the line that reaches its text, level with the
+        // figures' middle, leads from the mark whose count it is.
+        const QRect text(at, QSize(w, numbers.height()));
+        const int middle = text.top() + numbers.ascent() - numbers.capHeight() / 2;
+        const DrawOp* join = nullptr;
+        for (const DrawOp* line : joins) {
+            const QPoint p = map.ToDevice(line->points[0]), q = map.ToDevice(line->points[1]);
+            if (p.y() != q.y() || std::abs(p.y() - middle) > 2) continue;
+            const int nearEnd =
+                std::abs(q.x() - text.left()) < std::abs(q.x() - text.right()) ? text.left() : text.right();
+            if (std::abs(q.x() - nearEnd) <= 4) join = line;
+        }
+        if (!join) {
+            out.misread.push_back("a count beside no line to a mark: " + op->text.toStdString());
+            continue;
+        }
+        const QPoint from = map.ToDevice(join->points[0]), to = map.ToDevice(join->points[1]);
+        const auto mark = std::find_if(out.marks.begin(), out.marks.end(), [&](const auto& entry) {
+            return entry.second.adjusted(-1, -1, 1, 1).contains(from) && posY[entry.first.first] == join->points[0].y();
+        });
+        if (mark == out.marks.end() || op->text != QString::number(m.counts[mark->first.first][mark->first.second])) {
+            out.misread.push_back("a count joined to another cell's mark: " + op->text.toStdString());
+            continue;
+        }
+        // Nearer its own mark than any mark of another vertical line level
+        // with it.
+        const QRect& own = mark->second;
+        const auto gap = [&](const QRect& r) { return std::max(r.left() - text.right(), text.left() - r.right()); };
+        for (const auto& [cell, box] : out.marks)
+            if (cell.second != mark->first.second && box.bottom() >= text.top() && box.top() <= text.bottom() &&
+                gap(box) <= gap(own))
+                out.misread.push_back("the count " + op->text.toStdString() + " stands as near another mark");
+        // The line, less the pixels on its own mark.
+        QRect joining(std::min(from.x(), to.x()), from.y(), std::abs(to.x() - from.x()) + 1, 1);
+        if (joining.left() <= own.right() && joining.right() > own.right()) joining.setLeft(own.right() + 1);
+        if (joining.right() >= own.left() && joining.left() < own.left()) joining.setRight(own.left() - 1);
+        out.counts[mark->first] = {text, false, joining};
+    }
+    return out;
+}
+
+// The README's sample gives a matrix of 71 inventors by 13 applicants with
+// 91 cells that hold patents. A count's text reaches two lines up and down
+// where the lines stand four pixels apart: 임형인 x 마루솔기술연구원 (3
+// patents) showed neither its count nor its mark, covered by 윤다규's "3" on
+// the line beside it; written only where it covered no mark, the largest
+// counts (22 of the first applicant's top inventor, 11, 9) were written
+// nowhere. Every cell that holds patents shows its count or a visible mark,
+// no written count covers a mark or another count, every count reads as its
+// own cell's, and the largest counts are written (beside their marks where
+// their crossings have no room): the largest of all and each applicant's
+// largest. At the size of the report's picture, in the chart area of a
+// window about 1050 pixels wide, maximised, and in short wide windows.
+TEST(BubbleChartTest, EveryCellOfTheSamplesMatrixShowsItsCountOrAMarkThatNoCountCovers) {
+    orbinal::test::EnsureQApplication();  // the drawing measures its texts
+    const CBubbleMatrixView::Matrix m = SamplesInventorsByApplicants();
     ASSERT_EQ(m.colHeads.size(), 71u);
     ASSERT_EQ(m.rowHeads.size(), 13u);
 
-    for (const QSize size : {QSize(698, 364), QSize(1340, 355), QSize(1460, 560)}) {
-        SCOPED_TRACE(size.width());
+    for (const QSize size : {QSize(698, 364), QSize(756, 362), QSize(1000, 450), QSize(1340, 355), QSize(1460, 560)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         ChartDrawing d(size);
         std::vector<int> posX, posY;
         CBubbleMatrixView::DrawChart(d, m, &posX, &posY);
-        const LogicalMapping& map = d.Mapping();
-        const QFontMetrics numbers = d.TextMetrics({Q("Arial"), 10, true});
-        std::map<std::pair<size_t, size_t>, QRect> written;  // (inventor, applicant) -> the count's box
-        for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
-            if (!op->centred) continue;
-            const size_t b = size_t(std::find(posX.begin(), posX.end(), op->points[0].x()) - posX.begin());
-            const size_t a = size_t(std::find(posY.begin(), posY.end(), op->points[0].y() - 5) - posY.begin());
-            ASSERT_LT(a, m.colHeads.size());
-            ASSERT_LT(b, m.rowHeads.size());
-            const QPoint at = map.ToDevice(op->points[0]);
-            const int w = numbers.horizontalAdvance(op->text);
-            written[{a, b}] = QRect(at.x() - w / 2, at.y(), w, numbers.height());
-        }
-        std::map<std::pair<int, int>, QRect> marks;  // logical centre -> the disc as painted
-        for (const DrawOp* op : d.OpsOf(DrawOp::Ellipse))
-            marks[{(op->points[0].x() + op->points[1].x()) / 2, (op->points[0].y() + op->points[1].y()) / 2}] =
-                EllipseBox(map, op->points[0], op->points[1]);
+        const MatrixReading read = ReadMatrix(d, m, posX, posY);
+        for (const std::string& wrong : read.misread) ADD_FAILURE() << wrong;
+        const auto name = [&](std::pair<size_t, size_t> cell) {
+            return m.colHeads[cell.first].toStdString() + " x " + m.rowHeads[cell.second].toStdString() + " (" +
+                   std::to_string(m.counts[cell.first][cell.second]) + ")";
+        };
         int shown = 0;
         for (size_t a = 0; a < m.colHeads.size(); ++a)
             for (size_t b = 0; b < m.rowHeads.size(); ++b) {
                 if (m.counts[a][b] == 0) continue;
                 ++shown;
-                if (written.count({a, b})) continue;
-                const std::string cell = m.colHeads[a].toStdString() + " x " + m.rowHeads[b].toStdString() + " (" +
-                                         std::to_string(m.counts[a][b]) + ")";
-                const auto mark = marks.find({posX[b], posY[a]});
-                ASSERT_NE(mark, marks.end()) << cell;
-                EXPECT_GE(std::min(mark->second.width(), mark->second.height()), 3) << cell;
-                for (const auto& [other, box] : written)
-                    EXPECT_FALSE(box.intersects(mark->second))
-                        << cell << " covered by the count of " << m.colHeads[other.first].toStdString() << " x "
-                        << m.rowHeads[other.second].toStdString();
+                const auto written = read.counts.find({a, b});
+                if (written != read.counts.end() && written->second.onCrossing) continue;
+                // Its mark: on its own, or joined to its count.
+                const auto mark = read.marks.find({a, b});
+                ASSERT_NE(mark, read.marks.end()) << name({a, b});
+                EXPECT_GE(std::min(mark->second.width(), mark->second.height()), 3) << name({a, b});
+                for (const auto& [other, count] : read.counts)
+                    if (other != std::pair{a, b})
+                        EXPECT_FALSE(count.Covers(mark->second))
+                            << name({a, b}) << " covered by the count of " << name(other);
             }
         EXPECT_EQ(shown, 91);
-        for (const auto& [cell, box] : written)
-            for (const auto& [other, otherBox] : written)
-                if (other < cell) EXPECT_FALSE(box.intersects(otherBox));
+        for (const auto& [cell, count] : read.counts)
+            for (const auto& [other, otherCount] : read.counts)
+                if (other != cell) EXPECT_FALSE(count.Covers(otherCount.box)) << name(cell) << " over " << name(other);
+        // The largest count, and each applicant's largest, written. In the
+        // report's picture the applicants' lines stand 32 pixels apart and a
+        // count of two figures is 21 wide: 홍성철's 11 with 가람누리소재 has
+        // marks level with it on both neighbouring lines (조시경's 15, Brina
+        // Pendlebury's 10) and no room beside its mark that keeps it nearer
+        // its own mark than theirs. It shows its mark; the list gives its
+        // count.
+        std::vector<std::pair<size_t, size_t>> largest{{0, 0}};
+        for (size_t b = 0; b < m.rowHeads.size(); ++b) {
+            size_t top = 0;
+            for (size_t a = 0; a < m.colHeads.size(); ++a)
+                if (m.counts[a][b] > m.counts[top][b]) top = a;
+            if (size == QSize(698, 364) && m.colHeads[top] == Q("홍성철")) continue;
+            largest.emplace_back(top, b);
+        }
+        for (const auto& cell : largest) EXPECT_TRUE(read.counts.count(cell)) << name(cell) << " not written";
     }
 }
 
@@ -1273,23 +1375,18 @@ TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
 
         std::vector<QRect> side;                     // device boxes
         std::vector<QString> sideTexts;
-        std::map<std::pair<int, int>, QRect> counts;  // written: (column head, row head) -> box
         std::vector<QString> bottom;
         std::vector<int> posX, posY;
         {
             ChartDrawing again(size);
             CBubbleMatrixView::DrawChart(again, m, &posX, &posY);
         }
+        const MatrixReading read = ReadMatrix(d, m, posX, posY);
+        for (const std::string& wrong : read.misread) ADD_FAILURE() << wrong;
         for (const DrawOp* op : d.OpsOf(DrawOp::Text)) {
             const QPoint at = map.ToDevice(op->points[0]);
-            if (op->centred) {
-                const int w = numbers.horizontalAdvance(op->text);
-                const size_t b = size_t(std::find(posX.begin(), posX.end(), op->points[0].x()) - posX.begin());
-                const size_t a = size_t(std::find(posY.begin(), posY.end(), op->points[0].y() - 5) - posY.begin());
-                ASSERT_LT(a, m.colHeads.size());
-                ASSERT_LT(b, m.rowHeads.size());
-                EXPECT_EQ(op->text.toInt(), m.counts[a][b]);
-                counts[{int(a), int(b)}] = QRect(at.x() - w / 2, at.y(), w, numbers.height());
+            if (op->font == ChartFont{Q("Arial"), 10, true}) {
+                continue;  // a count
             } else if (op->points[0].x() < 0) {
                 side.emplace_back(at, QSize(plain.horizontalAdvance(op->text), plain.height()));
                 sideTexts.push_back(op->text);
@@ -1305,25 +1402,34 @@ TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
             for (size_t k = 0; k < i; ++k) EXPECT_FALSE(side[i].intersects(side[k])) << i << " on " << k;
         }
         // The counts: none over another, no 0, and none beside a larger one
-        // left out. (The largest may be left out: a count is written only
-        // where it covers no other cell's mark, and the first applicant's
-        // top inventors are all neighbours.)
-        ASSERT_FALSE(counts.empty());
-        for (const auto& [cell, box] : counts) {
-            const int v = m.counts[size_t(cell.first)][size_t(cell.second)];
+        // left out: on its crossing, where the larger one's count would
+        // stand; beside its mark, beside the larger one's mark on the same
+        // vertical line. The largest is written (beside its mark: the first
+        // applicant's top inventors are neighbours, and each one's count on
+        // its crossing would cover the next one's mark).
+        ASSERT_FALSE(read.counts.empty());
+        EXPECT_TRUE(read.counts.count({0, 0}));
+        for (const auto& [cell, count] : read.counts) {
+            const int v = m.counts[cell.first][cell.second];
             EXPECT_NE(v, 0);
-            for (const auto& [other, otherBox] : counts) {
+            for (const auto& [other, otherCount] : read.counts) {
                 if (other < cell) {
-                    EXPECT_FALSE(box.intersects(otherBox));
+                    EXPECT_FALSE(count.Covers(otherCount.box));
                 }
             }
             for (size_t a = 0; a < m.colHeads.size(); ++a)
                 for (size_t b = 0; b < m.rowHeads.size(); ++b) {
-                    if (m.counts[a][b] <= v || counts.count({int(a), int(b)})) continue;
-                    const QPoint at = map.ToDevice(QPoint(posX[b], posY[a] + 5));
-                    const int w = numbers.horizontalAdvance(QString::number(m.counts[a][b]));
-                    EXPECT_FALSE(QRect(at.x() - w / 2, at.y(), w, numbers.height()).intersects(box))
-                        << v << " written beside a blank " << m.counts[a][b];
+                    if (m.counts[a][b] <= v || read.counts.count({a, b})) continue;
+                    if (count.onCrossing) {
+                        const QPoint at = map.ToDevice(QPoint(posX[b], posY[a] + 5));
+                        const int w = numbers.horizontalAdvance(QString::number(m.counts[a][b]));
+                        EXPECT_FALSE(QRect(at.x() - w / 2, at.y(), w, numbers.height()).intersects(count.box))
+                            << v << " written beside a blank " << m.counts[a][b];
+                    } else if (b == cell.second) {
+                        const int y = map.ToDevice(QPoint(0, posY[a])).y();
+                        EXPECT_FALSE(y >= count.box.top() && y <= count.box.bottom())
+                            << v << " written beside the mark of a blank " << m.counts[a][b];
+                    }
                 }
         }
         // A cell holding patents whose count is left out still shows a
@@ -1338,7 +1444,7 @@ TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
         int marked = 0;
         for (size_t a = 0; a < m.colHeads.size(); ++a)
             for (size_t b = 0; b < m.rowHeads.size(); ++b) {
-                if (m.counts[a][b] == 0 || counts.count({int(a), int(b)})) continue;
+                if (m.counts[a][b] == 0 || (read.counts.count({a, b}) && read.counts.at({a, b}).onCrossing)) continue;
                 const auto disc = discs.find({posX[b], posY[a]});
                 ASSERT_NE(disc, discs.end()) << a << "," << b;
                 EXPECT_GE(std::min(disc->second.width(), disc->second.height()), 3)
@@ -1352,7 +1458,8 @@ TEST(BubbleChartTest, ADenseMatrixNamesEveryHeadAndKeepsTheCountsBySize) {
         size_t lastDisc = 0, firstCount = d.Ops().size();
         for (size_t i = 0; i < d.Ops().size(); ++i) {
             if (d.Ops()[i].kind == DrawOp::Ellipse) lastDisc = i;
-            if (d.Ops()[i].kind == DrawOp::Text && d.Ops()[i].centred) firstCount = std::min(firstCount, i);
+            if (d.Ops()[i].kind == DrawOp::Text && d.Ops()[i].font == ChartFont{Q("Arial"), 10, true})
+                firstCount = std::min(firstCount, i);
         }
         EXPECT_LT(lastDisc, firstCount);
         const QImage painted = Painted(d);
