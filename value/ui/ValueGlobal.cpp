@@ -5,7 +5,9 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/ProgressBar.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/TerminationSignals.h"
 #include "platform/forms/TextBox.h"
+#include "shared/KeptEdits.h"
 #include "value/engine/MainProgramLink.h"
 #include "value/engine/ValueDatabase.h"
 #include "value/engine/ValueNumbers.h"
@@ -58,6 +60,17 @@ bool OpenValueDatabase() {
 velt::db::Connection& valueConnection() {
     if (!gConn) throw velt::db::DbError("데이터베이스에 연결되어 있지 않습니다.");
     return *gConn;
+}
+
+void EndValueProgramFromOutside(QWidget* evaluationWindow) {
+    // A second request while a question of the first waits only brings the
+    // question forward (closeFormsAsTheirCloseBoxes); the input is kept again.
+    velt::kept::keepPendingEdits();
+    velt::forms::closeFormsAsTheirCloseBoxes(evaluationWindow);
+}
+
+void EndValueProgramOrdinarily() {
+    velt::kept::forgetKeptThisRun();
 }
 
 void CloseValueDatabase() {

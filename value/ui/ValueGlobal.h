@@ -64,6 +64,17 @@ void ShowMainAnalysis(std::int16_t number, std::int32_t subjectId);
 // 주시기 바랍니다" (critical, the program's title) and the box is emptied.
 void CheckScoreInput(velt::forms::TextBox& box);
 
+// The program is asked to end from outside (the session ends, kill): the
+// evaluation input not saved is first kept in a workbook of the working
+// folder (shared/KeptEdits.h), since nobody may be there to answer and the
+// end that follows cannot be caught; then the windows close as their close
+// boxes would, the evaluation window last, each asking about what it holds,
+// and the program stays while its user stays.
+void EndValueProgramFromOutside(QWidget* evaluationWindow);
+// The program ends the ordinary way (every question answered): what
+// EndValueProgramFromOutside kept goes.
+void EndValueProgramOrdinarily();
+
 // Rebuild the connection's working tables with the subject's patents.
 void FillApplInfo(std::int32_t subjectId);
 void FillSubjectAppl(std::int32_t subjectId);

@@ -39,6 +39,7 @@ void frmValueEvaluation::Form_Load() {
     for (const AnalysisLink& link : analysisLinks()) cmd[link.criterion][link.position]->setCaption(link.caption);
     intCurrentTab = 1;
     ShowTab();
+    noteShownInput();
 }
 
 void frmValueEvaluation::ShowTab() {
@@ -89,11 +90,84 @@ void frmValueEvaluation::TabStrip1_Click() {
 }
 
 void frmValueEvaluation::cmdClose_Click() {
+    if (!ConfirmDropInput()) return;
     Unload();
 }
 
 void frmValueEvaluation::cmdCloseComp_Click() {
+    if (!ConfirmDropInput()) return;
     Unload();
+}
+
+void frmValueEvaluation::Form_QueryUnload(int& Cancel, int UnloadMode) {
+    if (UnloadMode == vbFormControlMenu && !ConfirmDropInput()) Cancel = 1;
+}
+
+frmValueEvaluation::Input frmValueEvaluation::currentInput() const {
+    Input input;
+    input.evaluator = txtEvaluator->Text();
+    input.note = txtReview->Text();
+    input.opinion = txtResultReview->Text();
+    for (int n = 1; n <= kCriterionCount; ++n) {
+        input.scores[n] = txtVal[n]->Text();
+        input.weights[n] = txtW[n]->Text();
+    }
+    for (int k = 1; k <= kGroupCount; ++k) input.groupWeights[k] = txtLargeW[k]->Text();
+    return input;
+}
+
+void frmValueEvaluation::noteShownInput() {
+    m_shownInput = currentInput();
+}
+
+bool frmValueEvaluation::hasUnsavedInput() const {
+    return Loaded() && currentInput() != m_shownInput;
+}
+
+bool frmValueEvaluation::ConfirmDropInput() {
+    if (!hasUnsavedInput()) return true;
+    // What differs, as the window names it: "평점 3개, 소분류 가중치 1개, 평가자".
+    const Input now = currentInput();
+    const Input& shown = m_shownInput;
+    const auto changed = [](const auto& a, const auto& b) {
+        int n = 0;
+        for (std::size_t i = 1; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    std::vector<std::string> parts;
+    const auto count = [&](const char* what, int n) {
+        if (n > 0) parts.push_back(std::string(what) + " " + std::to_string(n) + "개");
+    };
+    count("평점", changed(now.scores, shown.scores));
+    count("소분류 가중치", changed(now.weights, shown.weights));
+    count("대분류 가중치", changed(now.groupWeights, shown.groupWeights));
+    if (now.evaluator != shown.evaluator) parts.push_back(lblEvaluator->Caption());
+    if (now.note != shown.note) parts.push_back(lblReview->Caption());
+    if (now.opinion != shown.opinion) parts.push_back(Frame2->Caption());
+    std::string what;
+    for (const std::string& part : parts) what += (what.empty() ? "" : ", ") + part;
+    const std::string applNum = cboApplNum->Text();
+    if (!applNum.empty()) what = "출원번호 " + applNum + "의 " + what;
+    const int answer = MsgBox("저장하지 않은 가치평가 입력이 있습니다: " + what + ".\n저장하지 않고 닫으시겠습니까?",
+                              vbYesNo + vbQuestion + vbDefaultButton2, kValueCaption);
+    return answer == vbYes;
+}
+
+std::optional<velt::kept::Edits> frmValueEvaluation::editsToKeep() {
+    if (!hasUnsavedInput()) return std::nullopt;
+    // A line for each item of the window, as it names them.
+    velt::kept::Sheet sheet{"가치평가", {"항목", "내용", "평점", "가중치"}, {}};
+    sheet.rows.push_back({lblSubject->Caption(), cboSubject->Text()});
+    sheet.rows.push_back({lblApplNum->Caption(), cboApplNum->Text()});
+    sheet.rows.push_back({lblEvaluator->Caption(), txtEvaluator->Text()});
+    sheet.rows.push_back({lblReview->Caption(), txtReview->Text()});
+    for (int n = 1; n <= kCriterionCount; ++n)
+        sheet.rows.push_back({lbl[n]->Caption(), cbo[n][0]->Text(), txtVal[n]->Text(), txtW[n]->Text()});
+    for (int k = 1; k <= kGroupCount; ++k)
+        sheet.rows.push_back({lblLarge[k]->Caption(), "", txtLargeV[k]->Text(), txtLargeW[k]->Text()});
+    sheet.rows.push_back({Frame1->Caption(), "", txtResult->Text()});
+    sheet.rows.push_back({Frame2->Caption(), txtResultReview->Text()});
+    return velt::kept::Edits{"가치평가 " + cboApplNum->Text(), {std::move(sheet)}};
 }
 
 void frmValueEvaluation::reportFailure(const std::string& what, const std::exception& error) {

@@ -24,10 +24,12 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TextBox.h"
+#include "shared/KeptEdits.h"
 #include "shared/ValueCriteria.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,7 @@ namespace velt::value {
 
 class RuledTable;
 
-class frmValueEvaluation : public velt::forms::Form {
+class frmValueEvaluation : public velt::forms::Form, public velt::kept::Holder {
 public:
     frmValueEvaluation();
     ~frmValueEvaluation() override;
@@ -118,15 +120,31 @@ public:
     void cmdSave_Click();
     void cmdRestore_Click();
     void cmdChart_Click();
+    // Both "닫기" buttons ask first when the window holds evaluation input
+    // not saved (ConfirmDropInput).
     void cmdClose_Click();
     void msgComp_Click();
     void cmdChartComp_Click();
     void cmdCloseComp_Click();
+
+    // Whether the evaluation's input (the evaluator, the note, the grades
+    // and scores, the weights, the opinion) differs from what the window
+    // last showed as loaded, cleared, restored or saved: input typed or
+    // chosen and not saved. The group scores and the total follow from it.
+    bool hasUnsavedInput() const;
+    // Before the window drops such input ("닫기", the close box, the
+    // program's end): asks whether to close without saving it (default: no,
+    // stay). True when the window may close.
+    bool ConfirmDropInput();
+    // The unsaved input, kept when the program is ended from outside.
+    std::optional<velt::kept::Edits> editsToKeep() override;
     // cmd<criterion><position>: the related analysis of the button.
     void cmdLink_Click(int criterion, int position);
 
 protected:
     void Form_Load() override;
+    // The close box, and the program's end: ConfirmDropInput.
+    void Form_QueryUnload(int& Cancel, int UnloadMode) override;
 
 private:
     void buildSelection();
@@ -141,6 +159,18 @@ private:
     bool evaluate();
     // Shows an error of a handler and keeps the window usable.
     void reportFailure(const std::string& what, const std::exception& error);
+
+    // The evaluation's input as the window shows it, and as it last showed
+    // it loaded, cleared, restored or saved.
+    struct Input {
+        std::string evaluator, note, opinion;
+        std::array<std::string, kCriterionCount + 1> scores, weights;
+        std::array<std::string, kGroupCount + 1> groupWeights;
+        bool operator==(const Input&) const = default;
+    };
+    Input currentInput() const;
+    void noteShownInput();
+    Input m_shownInput;
 
     RuledTable* m_rules = nullptr;
 };

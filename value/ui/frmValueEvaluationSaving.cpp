@@ -53,6 +53,7 @@ void frmValueEvaluation::cmdSave_Click() {
         reportFailure("가치 평가 결과를 저장하지 못했습니다. 이전에 저장한 평가는 그대로 있습니다.", e);
         return;
     }
+    noteShownInput();
     MsgBox("가치 평가 결과를 저장하였습니다.", vbOKOnly, kValueCaption);
 }
 
@@ -110,6 +111,8 @@ void frmValueEvaluation::RestoreData(std::int32_t subjectId, const std::string& 
     } catch (const std::exception& e) {
         reportFailure("저장된 평가 결과를 불러오지 못했습니다.", e);
     }
+    // What shows now was put there by the restore, not typed.
+    noteShownInput();
 }
 
 }  // namespace velt::value

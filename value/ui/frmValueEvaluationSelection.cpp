@@ -78,6 +78,7 @@ void frmValueEvaluation::ClearForm() {
     txtResult->setText("");
     lblRatio->setCaption("");
     txtResultReview->setText("");
+    noteShownInput();
 }
 
 }  // namespace velt::value

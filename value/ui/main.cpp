@@ -27,16 +27,19 @@ int main(int argc, char** argv) {
             // The window ended its own start (no database); it said why.
             return 1;
         }
-        // Ended from outside (the session ends, kill), the program closes its
-        // windows as their close boxes would, the evaluation window last: the
-        // record editor asks about its changes, and the program stays while
-        // its user stays.
+        // Ended from outside (the session ends, kill), the program keeps the
+        // evaluation input not saved in the working folder and closes its
+        // windows as their close boxes would, the evaluation window last:
+        // each asks about what it holds, and the program stays while its
+        // user stays.
         velt::forms::closeOnTerminationSignals(&window,
-                                               [&window] { velt::forms::closeFormsAsTheirCloseBoxes(&window); });
+                                               [&window] { velt::value::EndValueProgramFromOutside(&window); });
         // The program runs while any of its windows is open: the record
         // editor too, after the evaluation window was closed.
         exitCode = QApplication::exec();
     }
+    // Every question was answered: what an end from outside kept goes.
+    velt::value::EndValueProgramOrdinarily();
     Velt2Mgr_Shutdown();
     velt::value::CloseValueDatabase();
     return exitCode;
