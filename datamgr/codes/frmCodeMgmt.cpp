@@ -251,6 +251,9 @@ void frmCodeMgmt::TabStrip1_Click() {
 
 void frmCodeMgmt::LoadCodeTab(std::int16_t tab) {
     if (tab < kTabCountry || tab > kTabTerm) return;
+    // An entry typed on the tab and not saved stays in its fields: the list
+    // is read afresh around it.
+    const bool keepTyped = hasUnsavedEntry(tab);
     intTabIndex = tab;
     if (selectedTab() != tab) {
         m_switchingTab = true;
@@ -277,12 +280,12 @@ void frmCodeMgmt::LoadCodeTab(std::int16_t tab) {
     }
     try {
         fillTab(tab);
-        setFieldsAfterLoad(tab);
+        if (!keepTyped) setFieldsAfterLoad(tab);
     } catch (const std::exception&) {
         EndBusy();
         closeSharedRsIfOpen();
     }
-    noteShownEntry();
+    if (!keepTyped) noteShownEntry();
 }
 
 void frmCodeMgmt::fillTab(std::int16_t tab) {
@@ -603,6 +606,8 @@ void frmCodeMgmt::cmdSave_Click() {
         return;
     }
 
+    // The entry is saved: the list read again shows it as before.
+    noteShownEntry();
     switch (tab) {
         case kTabCountry:
             strSavedCountryCode = code;
@@ -712,22 +717,40 @@ std::vector<std::string> frmCodeMgmt::entryTexts(std::int16_t tab) const {
 }
 
 void frmCodeMgmt::noteShownEntry() {
-    m_shownTab = intTabIndex;
-    m_shownEntry = entryTexts(intTabIndex);
+    if (intTabIndex < kTabCountry || intTabIndex > kTabTerm) return;
+    m_shownEntries[static_cast<std::size_t>(intTabIndex)] = entryTexts(intTabIndex);
+}
+
+bool frmCodeMgmt::hasUnsavedEntry(std::int16_t tab) const {
+    if (!Loaded() || tab < kTabCountry || tab > kTabTerm) return false;
+    const std::optional<std::vector<std::string>>& shown = m_shownEntries[static_cast<std::size_t>(tab)];
+    return shown && entryTexts(tab) != *shown;
+}
+
+std::vector<std::int16_t> frmCodeMgmt::tabsWithUnsavedEntries() const {
+    std::vector<std::int16_t> tabs;
+    for (std::int16_t tab = kTabCountry; tab <= kTabTerm; ++tab)
+        if (hasUnsavedEntry(tab)) tabs.push_back(tab);
+    return tabs;
 }
 
 bool frmCodeMgmt::hasUnsavedEntry() const {
-    if (!Loaded() || m_shownTab != intTabIndex) return false;
-    return entryTexts(intTabIndex) != m_shownEntry;
+    return !tabsWithUnsavedEntries().empty();
 }
 
 bool frmCodeMgmt::ConfirmDropEntry() {
-    if (!hasUnsavedEntry()) return true;
-    const std::vector<EntryField> fields = entryFields(intTabIndex);
-    const std::string code = vbTrim(fields.front().box->Text());
-    std::string text =
-        "코드관리의 \"" + TabStrip1->Tabs(intTabIndex).Caption() + "\" 탭에 저장하지 않은 입력이 있습니다";
-    text += code.empty() ? std::string(".") : ": " + fields.front().label->Caption() + " " + code + ".";
+    const std::vector<std::int16_t> tabs = tabsWithUnsavedEntries();
+    if (tabs.empty()) return true;
+    // "국가" 탭 ...: 국가코드 ZZ. / "국가", "기술분류" 탭 ...: 국가코드 ZZ, 기술코드 A1.
+    std::string names, codes;
+    for (const std::int16_t tab : tabs) {
+        names += (names.empty() ? "\"" : ", \"") + TabStrip1->Tabs(tab).Caption() + "\"";
+        const EntryField first = entryFields(tab).front();
+        const std::string code = vbTrim(first.box->Text());
+        if (!code.empty()) codes += (codes.empty() ? "" : ", ") + first.label->Caption() + " " + code;
+    }
+    std::string text = "코드관리의 " + names + " 탭에 저장하지 않은 입력이 있습니다";
+    text += codes.empty() ? std::string(".") : ": " + codes + ".";
     const int answer = velt::forms::MsgBox(
         text + "\n저장하지 않고 닫으시겠습니까?",
         velt::forms::vbYesNo + velt::forms::vbQuestion + velt::forms::vbDefaultButton2, kMessageTitle);
@@ -735,12 +758,13 @@ bool frmCodeMgmt::ConfirmDropEntry() {
 }
 
 std::optional<velt::kept::Edits> frmCodeMgmt::editsToKeep() {
-    if (!hasUnsavedEntry()) return std::nullopt;
-    velt::kept::Sheet sheet{"코드관리", {"탭"}, {{TabStrip1->Tabs(intTabIndex).Caption()}}};
-    for (const EntryField& field : entryFields(intTabIndex)) {
-        sheet.captions.push_back(field.label->Caption());
-        sheet.rows.front().push_back(field.box->Text());
-    }
+    const std::vector<std::int16_t> tabs = tabsWithUnsavedEntries();
+    if (tabs.empty()) return std::nullopt;
+    // A line for each field of each tab holding an entry.
+    velt::kept::Sheet sheet{"코드관리", {"탭", "항목", "입력"}, {}};
+    for (const std::int16_t tab : tabs)
+        for (const EntryField& field : entryFields(tab))
+            sheet.rows.push_back({TabStrip1->Tabs(tab).Caption(), field.label->Caption(), field.box->Text()});
     return velt::kept::Edits{"코드관리 " + strSubjectName, {std::move(sheet)}};
 }
 

@@ -10,6 +10,10 @@
 // transaction: when a statement fails, the user is told why and the tables,
 // the tab's list and its entry fields stay as they were.
 //
+// A typed entry stays in its tab's fields when the analyst changes to
+// another tab and back, and the dialog's closing asks about the typed
+// entries of every tab.
+//
 // Opened modally by the tree-menu dispatcher (menu index 5) with
 // lngSubjectId and intTabIndex 1; sets no dialog outcome. GUI thread.
 
@@ -24,6 +28,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "shared/KeptEdits.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,15 +68,18 @@ public:
     // saved (ConfirmDropEntry).
     void cmdClose_Click();
 
-    // Whether the entry fields of the tab on view differ from what the
-    // dialog last put there (an entry taken from the list, the fields
-    // emptied after a save, ...): a code typed, a name changed, not saved.
+    // Whether the entry fields of a tab differ from what the dialog last put
+    // there (an entry taken from the list, the fields emptied after a save,
+    // ...): a code typed, a name changed, not saved. Each tab keeps its
+    // typed entry while another tab is on view and when it is shown again.
+    bool hasUnsavedEntry(std::int16_t tab) const;
+    // Whether any tab holds such an entry.
     bool hasUnsavedEntry() const;
-    // Before the dialog drops such an entry (닫기, the close box, the
-    // program's end): asks whether to close without saving it (default: no,
-    // stay). True when the dialog may close.
+    // Before the dialog drops such entries (닫기, the close box, the
+    // program's end): asks whether to close without saving them (default:
+    // no, stay). True when the dialog may close.
     bool ConfirmDropEntry();
-    // The unsaved entry, kept when the program is ended from outside.
+    // The unsaved entries, kept when the program is ended from outside.
     std::optional<velt::kept::Edits> editsToKeep() override;
 
     std::string strSubjectName;
@@ -150,10 +158,12 @@ private:
     };
     std::vector<EntryField> entryFields(std::int16_t tab) const;
     std::vector<std::string> entryTexts(std::int16_t tab) const;
-    // What the dialog put into the entry fields last, and on which tab.
+    // What the dialog put into the entry fields of the tab on view last.
     void noteShownEntry();
-    std::int16_t m_shownTab = 0;
-    std::vector<std::string> m_shownEntry;
+    // By tab (from 1); nothing for a tab never shown.
+    std::array<std::optional<std::vector<std::string>>, 6> m_shownEntries;
+    // The tabs holding an unsaved entry, in their order.
+    std::vector<std::int16_t> tabsWithUnsavedEntries() const;
 
     void fillTab(std::int16_t tab);
     void setFieldsAfterLoad(std::int16_t tab);

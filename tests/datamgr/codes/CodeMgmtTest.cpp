@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,23 @@ protected:
             default:
                 f.txtT1->setText(code);
                 f.txtT2->setText(name(0));
+        }
+    }
+
+    // The texts of the tab's entry fields.
+    static std::vector<std::string> entry(frmCodeMgmt& f, std::int16_t tab) {
+        switch (tab) {
+            case 1:
+                return {f.txtCountryCode->Text(), f.txtCountryName->Text(), f.txtCountryNameEn->Text()};
+            case 2:
+                return {f.txtTechCode->Text(), f.txtTech1->Text(), f.txtTech2->Text(), f.txtTech3->Text(),
+                        f.txtTech4->Text()};
+            case 3:
+                return {f.txtValueCode->Text()};
+            case 4:
+                return {f.txtImpCode->Text(), f.txtImpName->Text()};
+            default:
+                return {f.txtT1->Text(), f.txtT2->Text()};
         }
     }
 
@@ -180,6 +200,119 @@ TEST_F(CodeMgmtTest, TheTreeMenuOpensTheEditorOnTheFirstTabAndAnswersNothingDone
     EXPECT_EQ(tree::VeltTreeMgrMenus(subject, 5, texts, treeMenuDialogs()), -1);
     EXPECT_EQ(caption, "VELT 2.1 - 하위");
     EXPECT_EQ(texts.appMsg, "succeed");
+}
+
+// ---------------------------------------------------------- switching tabs
+
+// An entry typed on a tab and not saved was replaced by the tab's first
+// entry (or emptied) when the analyst changed to another tab and back,
+// without a word. It stays in its tab's fields, the list read afresh around
+// it, and closing the dialog from whichever tab is on view asks about it.
+TEST_F(CodeMgmtTest, ATypedEntryStaysInItsTabAcrossASwitchAndClosingAsksAboutIt) {
+    addCodes();
+    db().execute("INSERT INTO Country VALUES ('KR', '대한민국', 'Korea')");
+    db().execute("INSERT INTO CodeValue (root_id, code) VALUES (?, 'V1')", {root});
+    db().execute("INSERT INTO CodeImportance (root_id, code, code_name) VALUES (?, 'H', '높음')", {root});
+    db().execute("INSERT INTO CodeT (root_id, code, alias) VALUES (?, '렌즈', '렌즈군')", {root});
+    struct Case {
+        std::int16_t tab;
+        std::string code;
+        std::vector<std::string> names;
+        std::int16_t other;  // the tab changed to and back from
+        int listed;          // the tab's list or grid lines, read afresh
+    };
+    const Case cases[] = {
+        {1, "ZZ", {"새 나라", "New"}, 2, 1},
+        {2, "C9", {"전기", "", "", "칩"}, 5, 6},
+        {3, "고온", {}, 1, 1},
+        {4, "M", {"보통"}, 3, 1},
+        {5, "광학", {"렌즈군,광학계"}, 4, 2},
+    };
+    const auto listed = [](frmCodeMgmt& f, std::int16_t tab) {
+        switch (tab) {
+            case 1:
+                return f.lstCountry->ListCount();
+            case 2:
+                return f.msgGrid->Rows();
+            case 3:
+                return f.lstValue->ListCount();
+            case 4:
+                return f.lstImp->ListCount();
+            default:
+                return f.msgGrid1->Rows();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        auto f = open<frmCodeMgmt>(root);
+        f->TabStrip1->setSelectedItem(c.tab);  // as a click on the tab
+        type(*f, c.tab, c.code, c.names);
+        // The fields as typed: the code, then the names (empty where none).
+        std::vector<std::string> typed{c.code};
+        const std::size_t fields = entry(*f, c.tab).size();
+        for (std::size_t i = 0; i + 1 < fields; ++i) typed.push_back(i < c.names.size() ? c.names[i] : "");
+        ASSERT_EQ(entry(*f, c.tab), typed);
+
+        f->TabStrip1->setSelectedItem(c.other);
+        EXPECT_TRUE(f->hasUnsavedEntry());
+        f->TabStrip1->setSelectedItem(c.tab);
+        EXPECT_EQ(f->intTabIndex, c.tab);
+        EXPECT_EQ(listed(*f, c.tab), c.listed);
+        EXPECT_EQ(entry(*f, c.tab), typed);
+        EXPECT_TRUE(m_script.messages().empty()) << messageTexts().front();
+
+        // Closed with the other tab on view: asked about, No stays with it.
+        f->TabStrip1->setSelectedItem(c.other);
+        m_script.answer(velt::forms::vbNo);
+        f->cmdClose_Click();
+        ASSERT_EQ(m_script.messages().size(), 1u);
+        const std::string prompt = m_script.messages()[0].prompt;
+        EXPECT_EQ(
+            prompt.rfind(
+                "코드관리의 \"" + f->TabStrip1->Tabs(c.tab).Caption() + "\" 탭에 저장하지 않은 입력이 있습니다: ", 0),
+            0u)
+            << prompt;
+        EXPECT_NE(prompt.find(" " + c.code + ".\n저장하지 않고 닫으시겠습니까?"), std::string::npos) << prompt;
+        EXPECT_TRUE(f->Loaded());
+        f->TabStrip1->setSelectedItem(c.tab);
+        EXPECT_EQ(entry(*f, c.tab), typed);
+        m_script.clearRecords();
+        m_script.answer(velt::forms::vbYes);
+        f->cmdClose_Click();
+        EXPECT_EQ(m_script.messages().size(), 1u);
+        EXPECT_FALSE(f->Loaded());
+        m_script.clearRecords();
+    }
+
+    // Entries typed on two tabs: the question names both, the program's end
+    // keeps both.
+    auto f = open<frmCodeMgmt>(root);
+    type(*f, 1, "ZZ", {"새 나라"});
+    f->TabStrip1->setSelectedItem(4);
+    type(*f, 4, "M", {"보통"});
+    f->TabStrip1->setSelectedItem(2);
+    const std::optional<velt::kept::Edits> kept = f->editsToKeep();
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->sheets.size(), 1u);
+    const auto& rows = kept->sheets[0].rows;
+    const auto has = [&](const std::vector<std::string>& row) {
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    EXPECT_TRUE(has({f->TabStrip1->Tabs(1).Caption(), f->lblCountryCode->Caption(), "ZZ"}));
+    EXPECT_TRUE(has({f->TabStrip1->Tabs(4).Caption(), f->lblImpName->Caption(), "보통"}));
+    m_script.clearRecords();
+    m_script.answer(velt::forms::vbNo);
+    f->cmdClose_Click();
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt,
+              "코드관리의 \"" + f->TabStrip1->Tabs(1).Caption() + "\", \"" + f->TabStrip1->Tabs(4).Caption() +
+                  "\" 탭에 저장하지 않은 입력이 있습니다: " + f->lblCountryCode->Caption() + " ZZ, " +
+                  f->lblImpCode->Caption() + " M.\n저장하지 않고 닫으시겠습니까?");
+    // Saving one leaves the other asked about.
+    f->TabStrip1->setSelectedItem(1);
+    f->cmdSave_Click();
+    EXPECT_TRUE(f->hasUnsavedEntry(4));
+    EXPECT_FALSE(f->hasUnsavedEntry(1));
 }
 
 // ------------------------------------------------------------------ saving
