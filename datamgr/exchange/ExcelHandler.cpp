@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTemporaryFile>
 
@@ -318,7 +319,7 @@ ExcelExport WriteExchangeWorkbook(const std::string& path) {
     const velt::xlsx::SheetHandle sheet = writer.addSheet(kExchangeSheetName);
     if (!sheet.valid()) {
         result.failure = ExcelExport::Failure::CannotStart;
-        result.description = writer.lastError();
+        result.description = "통합 문서를 시작할 수 없습니다: " + path + "\n(" + writer.lastError() + ")";
         return result;
     }
     SheetWriter out{writer, sheet, result};
@@ -366,7 +367,14 @@ ExcelExport ExportSubjectToExcel() {
     if (folder.isEmpty() || !file.open()) {
         ExcelExport result;
         result.failure = ExcelExport::Failure::CannotStart;
-        result.description = "임시 폴더에 파일을 만들 수 없습니다: " + folder.toStdString();
+        // The temporary folder is named by TMPDIR (or is /tmp); one that
+        // does not exist has no path of its own.
+        const QString named = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            result.description = "임시 폴더가 없습니다: " + (folder.isEmpty() ? named : folder).toStdString();
+        else
+            result.description = "임시 폴더에 파일을 만들 수 없습니다: " + folder.toStdString() + "\n(" +
+                                 file.errorString().toStdString() + ")";
         return result;
     }
     const std::string path = file.fileName().toStdString();
@@ -387,7 +395,8 @@ void ShowExcelExport(const ExcelExport& result) {
     using namespace velt::forms;
     switch (result.failure) {
         case ExcelExport::Failure::CannotStart:
-            MsgBox("Can't load Excel application. Supports Excel 2000\n" + result.description, vbCritical + vbOKOnly);
+            MsgBox("Excel로 내보낼 파일을 만들 수 없습니다.\n" + result.description, vbCritical + vbOKOnly,
+                   kMessageTitle);
             return;
         case ExcelExport::Failure::CannotWrite:
             MsgBox("Excel 파일을 쓸 수 없습니다.\n" + result.description, vbCritical + vbOKOnly, kMessageTitle);
@@ -459,7 +468,8 @@ std::string ExcelImportRefusal(const ExcelImport& result) {
             return text;
         }
         case ExcelImport::Outcome::NoSheet1:
-            return std::string(kCannotReadFile) + "\n통합 문서에 \"Sheet1\" 시트가 없습니다.";
+            return std::string(kCannotReadFile) +
+                   "\n통합 문서에 \"Sheet1\" 시트가 없습니다. 불러올 자료는 \"Sheet1\" 시트에서만 읽습니다.";
         case ExcelImport::Outcome::StagingFailed:
             return "엑셀 파일의 데이터를 가져오지 못했습니다. 아무것도 바뀌지 않았습니다.\n" + result.detail;
         case ExcelImport::Outcome::Staged:
@@ -476,12 +486,9 @@ void ShowExcelImportMessage(const ExcelImport& result) {
         case ExcelImport::Outcome::Staged:
             return;
         case ExcelImport::Outcome::CannotRead:
+        case ExcelImport::Outcome::NoSheet1:
         case ExcelImport::Outcome::StagingFailed:
             MsgBox(ExcelImportRefusal(result), vbCritical + vbOKOnly, kMessageTitle);
-            return;
-        case ExcelImport::Outcome::NoSheet1:
-            MsgBox("Imports excel data only in \"Sheet1\" sheet name.\n\rPlease check it and try again.",
-                   vbCritical + vbOKOnly, kMessageTitle);
             return;
         case ExcelImport::Outcome::NoApplNumColumn: {
             std::string text = LoadResString(1303);

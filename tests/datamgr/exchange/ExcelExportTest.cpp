@@ -276,8 +276,11 @@ TEST_F(ExcelExportTest, NoFileInTheTemporaryFolderIsFailureA) {
     EXPECT_FALSE(exportSubject(memory));
     ASSERT_EQ(m_script.messages().size(), 1u);
     const auto box = m_script.messages()[0];
-    EXPECT_EQ(box.prompt.rfind("Can't load Excel application. Supports Excel 2000\n", 0), 0u) << box.prompt;
+    // What is wrong, in Korean: the folder named.
+    EXPECT_EQ(box.prompt,
+              "Excel로 내보낼 파일을 만들 수 없습니다.\n임시 폴더가 없습니다: " + (tempFolder() / "missing").string());
     EXPECT_EQ(box.icon(), velt::forms::vbCritical);
+    EXPECT_EQ(box.title, "VELT 2.1");
     EXPECT_TRUE(filesInTempFolder().empty());
 }
 
@@ -293,8 +296,9 @@ TEST_F(ExcelExportTest, AFailureAfterTheStartLeavesNoWorkbookAndSaysSo) {
     EXPECT_FALSE(exportSubject(memory));
     ASSERT_EQ(m_script.messages().size(), 1u);
     // The database's words follow a Korean sentence of their kind.
-    EXPECT_EQ(m_script.messages()[0].prompt,
-              "Excel 파일을 쓸 수 없습니다.\n데이터가 데이터베이스의 조건에 맞지 않아 쓰지 못했습니다.\n(disk I/O error)");
+    EXPECT_EQ(
+        m_script.messages()[0].prompt,
+        "Excel 파일을 쓸 수 없습니다.\n데이터가 데이터베이스의 조건에 맞지 않아 쓰지 못했습니다.\n(disk I/O error)");
     EXPECT_TRUE(filesInTempFolder().empty());
     EXPECT_EQ(workingCopy(), before);
 }

@@ -390,7 +390,10 @@ TEST_F(ExcelImportTest, ImportWaitsOutAnotherProgramsWriter) {
 
 TEST_F(ExcelImportTest, BadInputIsReportedAndNothingIsStaged) {
     const std::string kOpening = "선택한 파일을 불러올 수 없습니다.\n";
-    const std::string kSheet = "Imports excel data only in \"Sheet1\" sheet name.\n\rPlease check it and try again.";
+    // A workbook without the sheet the exchange reads says so in Korean too.
+    const std::string kSheet = kOpening +
+                               "통합 문서에 \"Sheet1\" 시트가 없습니다. 불러올 자료는 \"Sheet1\" 시트에서만 "
+                               "읽습니다.";
     struct Case {
         const char* name;
         std::function<std::string()> make;  // the file's path
