@@ -5,6 +5,7 @@
 #include "agent/engine/IJobStateWnd.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
+#include "platform/db/DbError.h"
 #include "platform/forms/MsgBox.h"
 #include "shared/Velt2MgrInterfaces.h"
 #include "shared/WindowMessages.h"
@@ -37,7 +38,10 @@ std::int32_t CJobMangerWnd::GetJobID(std::int32_t nSubjectId) {
     std::int16_t status = 0;
     const auto hr = tree->GetJobId(appMsg, jobId, subjectId, &status);
     if (velt::com::FAILED(hr) || status != 1 || jobId < 1) {
-        velt::forms::MsgBox(kNoJobIdText);
+        // A file that can only be read says so.
+        const std::string failure = velt::com::FAILED(hr) ? std::string() : appMsg.toUtf8();
+        velt::forms::MsgBox(velt::db::saysReadOnlyDatabase(failure) ? std::string(velt::db::kReadOnlyDatabaseText)
+                                                                    : std::string(kNoJobIdText));
         return 0;
     }
     return jobId;

@@ -565,6 +565,8 @@ void frmCodeMgmt::clearEntryFields(std::int16_t tab) {
 void frmCodeMgmt::cmdSave_Click() {
     const std::int16_t tab = selectedTab();
     if (tab < kTabCountry || tab > kTabTerm) return;
+    // The entry fields keep what was typed.
+    if (RefuseWriteOnReadOnlyDatabase()) return;
 
     static constexpr std::array<int, 6> kEmptyWord = {0, 1169, 1175, 1171, 1172, 1219};
     velt::forms::TextBox* codeFields[] = {nullptr, txtCountryCode, txtTechCode, txtValueCode, txtImpCode, txtT1};
@@ -632,6 +634,7 @@ void frmCodeMgmt::cmdSave_Click() {
 void frmCodeMgmt::cmdDelete_Click() {
     const std::int16_t tab = selectedTab();
     if (tab < kTabCountry || tab > kTabTerm) return;
+    if (RefuseWriteOnReadOnlyDatabase()) return;
 
     std::vector<std::string> codes;
     if (tab == kTabCountry || tab == kTabValue || tab == kTabImportance) {
@@ -671,6 +674,8 @@ void frmCodeMgmt::cmdDelete_Click() {
 }
 
 void frmCodeMgmt::cmdCodeCopy_Click() {
+    // The copy writes the chosen codes into this tree's tables, nothing else.
+    if (RefuseWriteOnReadOnlyDatabase()) return;
     frmCodeCopy copy;
     copy.lngSubjectId = lngSubjectId;
     copy.strSubjectName = strSubjectName;

@@ -5,6 +5,7 @@
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Notices.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/TextHelpers.h"
@@ -329,6 +330,9 @@ void frmEdit::cmdSaveAll_Click() {
 
 bool frmEdit::saveAll() {
     settlePendingEdit();
+    // Nothing can reach a file that can only be read: the work stays in the
+    // editor, and the analyst is told why.
+    if (RefuseWriteOnReadOnlyDatabase()) return false;
     ShowProgress(windowHandleOf(this));
     ShowHourglass();
     if (strEditMode == "New") {

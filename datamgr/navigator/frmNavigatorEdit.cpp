@@ -4,6 +4,7 @@
 
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/Notices.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/VbError.h"
@@ -301,6 +302,9 @@ void frmNavigator::cmdDelete_Click() {
 // ---------------------------------------------------------------- buttons
 
 void frmNavigator::cmdApply_Click() {
+    // Edits cannot reach a file that can only be read: they stay in the
+    // working copy, and the analyst is told why.
+    if (m_editCount > 0 && RefuseWriteOnReadOnlyDatabase()) return;
     ShowProgress(windowHandleOf(this));
     m_editRow = 0;
     m_editCol = 0;

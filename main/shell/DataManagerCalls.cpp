@@ -115,7 +115,7 @@ void CallTreeMenu(TreeMenuCall& call) {
     call.subjectId = subjectId;
 }
 
-bool GetNewJobId(std::int32_t subjectId, std::int32_t* jobId, bool* createFailed) {
+bool GetNewJobId(std::int32_t subjectId, std::int32_t* jobId, bool* createFailed, QString* failure) {
     *createFailed = false;
     velt::com::ScopedCoInitialize com;
     if (velt::com::FAILED(com.result())) return false;
@@ -129,7 +129,10 @@ bool GetNewJobId(std::int32_t subjectId, std::int32_t* jobId, bool* createFailed
     std::int32_t subject = subjectId;
     std::int16_t status = 0;
     const velt::com::HRESULT hr = tree->GetJobId(appMsg, newJobId, subject, &status);
-    if (velt::com::FAILED(hr) || status != 1 || newJobId <= 0) return false;
+    if (velt::com::FAILED(hr) || status != 1 || newJobId <= 0) {
+        if (failure && velt::com::SUCCEEDED(hr)) *failure = Read(appMsg);
+        return false;
+    }
     *jobId = newJobId;
     return true;
 }

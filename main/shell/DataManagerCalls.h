@@ -59,7 +59,8 @@ void CallTreeMenu(TreeMenuCall& call);
 
 // A new job id for a subject (GetJobId). False when the component runtime,
 // the object or the method failed, or the data manager gave no job.
-// *createFailed is set when the object could not be created.
-bool GetNewJobId(std::int32_t subjectId, std::int32_t* jobId, bool* createFailed);
+// *createFailed is set when the object could not be created; `failure`, when
+// given, receives the method's message of a failure.
+bool GetNewJobId(std::int32_t subjectId, std::int32_t* jobId, bool* createFailed, QString* failure = nullptr);
 
 }  // namespace orbinal

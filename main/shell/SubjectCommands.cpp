@@ -12,6 +12,7 @@
 #include "main/shell/Programs.h"
 #include "main/shell/ShellDialogs.h"
 #include "main/shell/ShellStrings.h"
+#include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
@@ -68,6 +69,10 @@ const TreeCommand* FindTreeCommand(int id) {
 }
 
 const QString kCaption21 = QStringLiteral("VELT 2.1");
+
+QString ReadOnlyDatabaseText() {
+    return QString::fromUtf8(velt::db::kReadOnlyDatabaseText.data(), qsizetype(velt::db::kReadOnlyDatabaseText.size()));
+}
 
 int RunDialog(CSubjectView& view, QDialog& dialog) {
     return view.m_execDialog ? view.m_execDialog(dialog) : dialog.exec();
@@ -269,7 +274,11 @@ void CSubjectView::OnChangeSubject() {
     if (write.Execute("update ArcSubjectTree set subject_name = ?, owner = ?, comment = ? where subject_id = ?",
                       {velt::db::Variant(dialog.m_strSubject.toStdString()), orNull(dialog.m_strOwner),
                        orNull(dialog.m_strComment), subjectId}) != COdbcQuery::SQL_SUCCESS) {
-        orbinal::MessageBox(QStringLiteral("Query Error."), kCaption21);
+        // A file that can only be read says so; any other failure as before.
+        if (velt::db::saysReadOnlyDatabase(write.m_pszError))
+            orbinal::MessageBox(ReadOnlyDatabaseText(), kCaption21);
+        else
+            orbinal::MessageBox(QStringLiteral("Query Error."), kCaption21);
         return;
     }
     m_nRevealRow = m_nSelRow;
@@ -305,13 +314,16 @@ void CSubjectView::RequestAgent(int id) {
     const std::int32_t subjectId = m_pMainFrame->m_nSubjectId;
     std::int32_t jobId = 0;
     bool createFailed = false;
-    const bool gotJob = orbinal::GetNewJobId(subjectId, &jobId, &createFailed);
+    QString refusal;
+    const bool gotJob = orbinal::GetNewJobId(subjectId, &jobId, &createFailed, &refusal);
     m_pMainFrame->EndBusyCursor();
     if (!gotJob) {
         // A request without a job would make the agent work under no job:
-        // nothing is sent.
+        // nothing is sent. A file that can only be read says so.
         if (createFailed)
             orbinal::MessageBox(QStringLiteral("CoCreateInstance Failed."), orbinal::kAppTitle);
+        else if (velt::db::saysReadOnlyDatabase(refusal.toStdString()))
+            orbinal::MessageBox(ReadOnlyDatabaseText(), orbinal::kAppTitle);
         else
             orbinal::MessageBox(failure, orbinal::kAppTitle);
         return;

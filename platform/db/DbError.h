@@ -1,15 +1,35 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace velt::db {
+
+// What every program tells the user when a write meets a database file that
+// can only be read here (read-only media, a file or a folder this user may
+// not write): one sentence wherever it is said, on its own where a request
+// is refused before it starts, under what could not be done otherwise.
+// Each sentence on a line of its own, short enough for a box at its
+// narrowest, so that no word stands alone on a line.
+inline constexpr std::string_view kReadOnlyDatabaseText =
+    "이 데이터베이스 파일은 읽기 전용이라 바꿀 수 없습니다.\n"
+    "저장된 자료와 차트는 그대로 볼 수 있습니다.\n"
+    "바꾸려면 쓸 수 있는 폴더에 복사해 그 파일을 여십시오.";
+
+// True when a failure's words handed on as text (a method's message) carry
+// that sentence.
+inline bool saysReadOnlyDatabase(std::string_view text) {
+    return text.find(kReadOnlyDatabaseText) != std::string_view::npos;
+}
 
 // A failed database operation. what() is the description to show the user:
 // SQLite's own message for engine errors ("no such table: ApplMain",
 // "database is locked", or the text a SQL function raised such as "Invalid use
 // of Null"), or a sentence of this layer for its own checks (files,
-// compaction, data sources, record-set navigation), for a disk that is full
-// and for a write to a database that is open for reading only.
+// compaction, data sources, record-set navigation) and for a disk that is
+// full. A write to a database that is open for reading only says
+// kReadOnlyDatabaseText, with the file and the reason in English on a line
+// of its own.
 class DbError : public std::runtime_error {
 public:
     // code: SQLite's extended result code, or 0 for errors of this layer.

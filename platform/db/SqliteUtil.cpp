@@ -19,12 +19,19 @@ void throwSqlite(sqlite3* db) {
     }
     if ((code & 0xFF) == SQLITE_FULL) throw DbError("the disk is full", code);
     if (code == SQLITE_READONLY) {
+        // The user reads the one sentence of a read-only file; the file and
+        // why follow in parentheses.
         const char* name = sqlite3_db_filename(db, "main");
         const std::string file = name ? name : "";
+        const std::string sentence(kReadOnlyDatabaseText);
         if (!file.empty() && isOnReadOnlyMedia(file))
-            throw DbError("the database file " + file + " is on read-only media: it can be read but not changed", code);
+            throw DbError(sentence + "\n(the database file " + file +
+                              " is on read-only media: it can be read but not changed)",
+                          code);
         if (!file.empty() && sqlite3_db_readonly(db, "main") == 1)
-            throw DbError("the database file " + file + " is open for reading only: it cannot be changed here", code);
+            throw DbError(sentence + "\n(the database file " + file +
+                              " is open for reading only: it cannot be changed here)",
+                          code);
     }
     throw DbError(message, code);
 }

@@ -46,6 +46,7 @@ const PassedOn kPassedOn[] = {
     {"MainFrameMessages.cpp", "text", "QueueMessageBox hands its text to the box unchanged"},
     {"MainFrameSnapshots.cpp", "error", "the workbook writer's text, from the string table"},
     {"SubjectCommands.cpp", "failure", "the data manager's own Korean text for a job id it cannot give"},
+    {"SubjectCommands.cpp", "ReadOnlyDatabaseText()", "the Korean text of a database file that can only be read"},
     {"ShellDialogs.cpp", "text.toStdString()", "MessageBox hands its text to the forms runtime"},
     {"SiteCommands.cpp", "NoBrowserText(name, address)", "the string table's sentence and the site's address"},
 };

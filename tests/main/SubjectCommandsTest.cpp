@@ -9,6 +9,8 @@
 #include "main/shell/CSubjectInfoDlg.h"
 #include "main/shell/CSubjectView.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "support/FrameFixture.h"
 
@@ -17,6 +19,11 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -269,6 +276,69 @@ protected:
         return db.scalar("SELECT ifnull(max(job_id), 0) FROM ArcJobLog").toInt32();
     }
 };
+
+// A database file that can only be read here (a share, another user's
+// folder): adding a subject answered nothing, renaming one said "Query
+// Error.", a search said "Error Get Job Id". Each command now says that the
+// file is read-only, in the data manager's words, and the file stays as it
+// was. Tests run as root, whom no folder stops: the folder is refused
+// through what decides it.
+TEST_F(AgentRequestTest, OnAReadOnlyFileEveryCommandThatWritesSaysSo) {
+    const std::filesystem::path file = m_home.file("velt21.db");
+    const auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // The tree's own connection, the last one open, goes with the file's
+    // side files and comes back read-only.
+    velt::mgr::resetModuleState();
+    const std::filesystem::path folder = file.parent_path();
+    velt::db::testing::setFolderWritable([folder](const std::filesystem::path& f) { return f != folder; });
+    View().ReopenTreeSet();
+    ASSERT_FALSE(std::filesystem::exists(file.string() + "-wal"));
+    const std::string before = bytes();
+    const std::array<QString, 3> typed{QStringLiteral("새 주제"), QStringLiteral("설명"), QStringLiteral("저자")};
+    const struct {
+        const char* name;
+        std::function<void()> command;
+    } commands[] = {
+        {"주제 추가",
+         [&] {
+             Select(5);
+             AnswerDialogs({typed});
+             View().OnAddSubject();
+         }},
+        {"주제 정보 바꾸기",
+         [&] {
+             Select(5);
+             AnswerDialogs({typed});
+             View().OnChangeSubject();
+         }},
+        {"주제 삭제",
+         [&] {
+             m_script->answers({velt::forms::vbYes});
+             View().OnDeleteSubject();
+         }},
+        {"검색 요청", [&] { View().RequestAgent(CSubjectView::ID_FREE_SITE); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        m_script->clearRecords();
+        c.command();
+        std::string said;
+        bool told = false;
+        for (const auto& m : m_script->messages()) {
+            said += m.prompt + " | ";
+            told = told || m.prompt == velt::db::kReadOnlyDatabaseText;
+        }
+        EXPECT_TRUE(told) << said;
+        EXPECT_TRUE(bytes() == before) << "the file changed";
+    }
+    velt::mgr::resetModuleState();
+    velt::db::testing::setFolderWritable({});
+    View().ReopenTreeSet();
+    EXPECT_EQ(Names(), "반도체,메모리");
+}
 
 TEST_F(AgentRequestTest, ARunningAgentGetsTheNewJobAndTheFramesSubject) {
     QProcess agent;

@@ -1,4 +1,6 @@
 // Saving evaluations and putting them back.
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "tests/value/ValueFixture.h"
 #include "value/ui/ValueGlobal.h"
@@ -97,6 +99,29 @@ TEST_F(SaveRestoreTest, OneNumberUnderTwoSubjectsKeepsTwoEvaluations) {
     EXPECT_EQ(restoreList(*w), (std::vector<std::string>{"배터리(KR1999-0000001)"}));
     w->cboSubject->setListIndex(0);
     EXPECT_EQ(restoreList(*w), (std::vector<std::string>{"반도체(KR1999-0000001)"}));
+}
+
+// A database file that can only be read here (a share, another user's
+// folder): Save said "가치 평가 결과를 저장하지 못했습니다." over the English
+// words of the database. It now says what every program says of such a
+// file, keeps the evaluation on screen and writes nothing. Tests run as
+// root, whom no folder stops: the folder is refused through what decides
+// it.
+TEST_F(SaveRestoreTest, OnAFileThatCanOnlyBeReadSaveSaysSoAndWritesNothing) {
+    // No connection of the test's keeps the file's side files, through
+    // which it could be written.
+    closeTestConnection();
+    const std::filesystem::path folder = dbPath().parent_path();
+    velt::db::testing::setFolderWritable([folder](const std::filesystem::path& f) { return f != folder; });
+    auto w = scored("반도체", "KR1999-0000001");
+    w->txtEvaluator->setText("김평가");
+    m_script.clearRecords();
+    w->cmdSave_Click();
+    velt::value::CloseValueDatabase();
+    velt::db::testing::setFolderWritable({});
+    EXPECT_EQ(prompts(), std::vector<std::string>{std::string(velt::db::kReadOnlyDatabaseText)});
+    EXPECT_EQ(savedRows(chip, "KR1999-0000001"), (std::array<std::int64_t, 3>{0, 0, 0}));
+    EXPECT_EQ(w->txtEvaluator->Text(), "김평가");
 }
 
 TEST_F(SaveRestoreTest, AFailureWhileSavingKeepsThePreviousEvaluation) {

@@ -31,7 +31,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    velt::db::Connection& db() { return *m_db; }
+    // The test's own connection (opened again after closeTestConnection).
+    velt::db::Connection& db() {
+        if (!m_db) m_db.emplace(m_dbPath);
+        return *m_db;
+    }
+    void closeTestConnection() { m_db.reset(); }
     const std::filesystem::path& dbPath() const { return m_dbPath; }
 
     // A new database comes with the default grades; tests that bring grades

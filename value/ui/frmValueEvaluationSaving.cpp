@@ -1,4 +1,5 @@
 // Saving the evaluation shown and putting a saved one back.
+#include "platform/db/DbError.h"
 #include "platform/forms/MsgBox.h"
 #include "value/engine/EvaluationStore.h"
 #include "value/engine/ValueNumbers.h"
@@ -22,6 +23,12 @@ double numberIn(const TextBox& box) {
 }  // namespace
 
 void frmValueEvaluation::cmdSave_Click() {
+    // A file that can only be read keeps the evaluation on screen and says
+    // why it cannot be saved.
+    if (gConn && !gConn->canWrite()) {
+        MsgBox(std::string(velt::db::kReadOnlyDatabaseText), vbInformation, kValueCaption);
+        return;
+    }
     if (!CheckEvaluationInput()) return;
     if (!CheckLargeWeights()) return;
     // A subject name typed into the list is no subject: the evaluation

@@ -22,11 +22,8 @@ constexpr const char* kValueChart = "CHT100";
 // conditions, its comment, the previous chart, and first the working tables
 // its lists and cells are read from. On a file that cannot be written none
 // of that can be done, and a dialog opened there could only fail at its
-// list or at OK: the request says so at once, and what stays possible.
-constexpr const char* kReadOnlyFile =
-    "이 데이터베이스 파일은 읽기 전용으로 열려 있어 차트를 새로 만들거나 바꿀 수 없습니다. 저장되어 있는 "
-    "차트는 그대로 볼 수 있습니다. 차트를 만들려면 파일을 쓸 수 있는 폴더에 복사한 뒤 그 파일을 여십시오.";
-
+// list or at OK: the request says so at once, and what stays possible
+// (ShowReadOnlyDatabase).
 bool writesTheFile(std::int16_t menuIndex, const std::string& chartId) {
     if (menuIndex == 0) return chartId != kValueChart;
     return menuIndex >= 1 && menuIndex <= 3;
@@ -130,9 +127,9 @@ std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, std::int32_t subjec
         EndBusy();
         return -1;
     }
-    if (writesTheFile(menuIndex, texts.chartId) && gConn && gConn->isOpen() && !gConn->conn().canWrite()) {
+    if (writesTheFile(menuIndex, texts.chartId) && SharedDatabaseIsReadOnly()) {
         EndBusy();
-        velt::forms::MsgBox(kReadOnlyFile, velt::forms::vbInformation, kMessageTitle);
+        ShowReadOnlyDatabase();
         return -1;
     }
     BeginBusy();

@@ -46,8 +46,7 @@ std::string sqliteSentence(int code, std::string_view text) {
         case 7:  // SQLITE_NOMEM
             return "메모리가 부족합니다.";
         case 8:  // SQLITE_READONLY
-            return "데이터베이스 파일이 읽기 전용이라 쓸 수 없습니다. 분석용 작업 테이블을 다시 만들거나 결과를 "
-                   "저장하려면 파일을 쓸 수 있는 폴더에 복사한 뒤 그 파일을 여십시오.";
+            return std::string(velt::db::kReadOnlyDatabaseText);
         case 10:  // SQLITE_IOERR
             return "파일을 읽거나 쓰지 못했습니다.";
         case 11:  // SQLITE_CORRUPT

@@ -1,7 +1,9 @@
 #include "datamgr/core/global/Notices.h"
 
+#include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/StringTable.h"
+#include "platform/db/DbError.h"
 #include "platform/forms/MsgBox.h"
 
 namespace velt::mgr {
@@ -33,6 +35,21 @@ void ShowDuplicateSubject() {
 void ShowActionFailed(const std::string& reason) {
     velt::forms::MsgBox("작업을 마치지 못했습니다. 아무것도 바뀌지 않았습니다.\n" + reason,
                         velt::forms::vbCritical + velt::forms::vbOKOnly, kMessageTitle);
+}
+
+bool SharedDatabaseIsReadOnly() {
+    return gConn && gConn->isOpen() && !gConn->conn().canWrite();
+}
+
+void ShowReadOnlyDatabase() {
+    velt::forms::MsgBox(std::string(velt::db::kReadOnlyDatabaseText), velt::forms::vbInformation + velt::forms::vbOKOnly,
+                        kMessageTitle);
+}
+
+bool RefuseWriteOnReadOnlyDatabase() {
+    if (!SharedDatabaseIsReadOnly()) return false;
+    ShowReadOnlyDatabase();
+    return true;
 }
 
 void ShowAgentNotRunning() {

@@ -28,6 +28,18 @@ void ShowDuplicateSubject();
 // "the action could not be completed, nothing was changed" and the reason.
 void ShowActionFailed(const std::string& reason);
 
+// A database file that can only be read here: true when the thread's
+// shared connection is open and cannot write its file.
+bool SharedDatabaseIsReadOnly();
+
+// The one message of such a file (velt::db::kReadOnlyDatabaseText).
+void ShowReadOnlyDatabase();
+
+// Both: shows the message and gives true when the shared connection cannot
+// write. Every request that writes asks it before it starts, so that
+// nothing is begun, typed or chosen for a write that cannot be made.
+bool RefuseWriteOnReadOnlyDatabase();
+
 // A job was recorded for the search agent, but no agent took it: the job
 // stays recorded and the agent is to be started.
 void ShowAgentNotRunning();

@@ -2,6 +2,7 @@
 
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 
@@ -61,7 +62,7 @@ void CancelJobRows(std::int32_t jobId, const std::string& message) {
 }
 
 std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const std::string& comment,
-                           const std::string& owner, bool& duplicate) {
+                           const std::string& owner, bool& duplicate, std::string* failure) {
     duplicate = false;
     bool began = false;
     try {
@@ -94,7 +95,8 @@ std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const
         began = false;
         gintDialogResult = 1;
         return id;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (failure) *failure = ErrorReason(e);
         if (began) sharedConn().rollback();
         EndBusy();
         closeSharedRsIfOpen();

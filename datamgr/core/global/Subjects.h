@@ -33,11 +33,12 @@ void CancelJobRows(std::int32_t jobId, const std::string& message);
 // Creates a subject after the duplicate-name test over the whole tree (the
 // database's case-blind comparison) and gives its id. A duplicate gives -1
 // with `duplicate` set (the caller shows ShowDuplicateSubject, after the
-// write lock has gone) and gintDialogResult -1; a failure gives -1. Opens
-// gConn without asking the user when it does not exist. gintDialogResult
-// becomes 1 on success; a failure leaves it as it was.
+// write lock has gone) and gintDialogResult -1; a failure gives -1, with
+// its reason for the user (ErrorReason) in `failure` when one is given.
+// Opens gConn without asking the user when it does not exist.
+// gintDialogResult becomes 1 on success; a failure leaves it as it was.
 std::int32_t CreateSubject(std::int32_t parentId, const std::string& name, const std::string& comment,
-                           const std::string& owner, bool& duplicate);
+                           const std::string& owner, bool& duplicate, std::string* failure = nullptr);
 
 // The name of a subject, or an empty text when no row has that id. A NULL
 // name raises "Invalid use of Null".

@@ -2,6 +2,7 @@
 
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Notices.h"
@@ -29,6 +30,7 @@ constexpr std::int32_t kRootOfAllSubjects = 1;
 constexpr std::int32_t kMainWindow = -1;
 
 constexpr const char* kDeleteFailedText = "주제를 삭제하지 못했습니다. 아무것도 삭제되지 않았습니다.";
+constexpr const char* kRenameFailedText = "주제 이름을 바꾸지 못했습니다. 이름은 그대로입니다.";
 
 // Chart ids 1 to 46 without 38 and 41 (which have no tables); the entry maps
 // 17 to 20 keep two previous tables.
@@ -167,9 +169,11 @@ void RenameSubject(std::int32_t subjectId, const std::string& newName) {
         gstrSQL = "UPDATE ArcSubjectTree SET subject_name = ? WHERE subject_id = ?";
         sharedConn().execute(gstrSQL, {SqlQuote(newName), subjectId});
         gintDialogResult = 1;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         EndBusy();
         closeRsIfOpen();
+        velt::forms::MsgBox(std::string(kRenameFailedText) + "\n" + ErrorReason(e), velt::forms::vbCritical,
+                            kMessageTitle);
     }
 }
 

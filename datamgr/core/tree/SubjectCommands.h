@@ -30,7 +30,8 @@ void DeleteSubject(std::int32_t subjectId);
 
 // The subject's name becomes the new name, trimmed (an empty or blank name
 // becomes NULL). Another subject may have the same name, and an id without a
-// row changes nothing; both still give 1. A failure gives no message.
+// row changes nothing; both still give 1. A failure keeps the name and is
+// reported to the user in a message box with its reason.
 void RenameSubject(std::int32_t subjectId, const std::string& newName);
 
 // OpenDatabaseFile(path), then version := gstrSourceVersion and

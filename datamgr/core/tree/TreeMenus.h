@@ -17,7 +17,8 @@ namespace velt::mgr::tree {
 //   msg1     7: name of the new subject; 9: the new name; 601: the file
 //   msg2     7: its comment
 //   retMsg1  7: its owner (read); 601: the file's version on return
-//   appMsg   "succeed" once an index was dispatched, known or not
+//   appMsg   "succeed" once an index was dispatched, known or not; the
+//            read-only message when a request that writes was refused
 struct TreeMenuTexts {
     std::string appMsg;
     std::string msg1;
@@ -36,7 +37,13 @@ struct TreeMenuTexts {
 //              of a database file; any other index does nothing
 // Every index but 601 opens the shared connection when it does not exist
 // and, on a database of an older layout, shows the old-version message and
-// returns -1 with appMsg untouched. A dialog index whose form is not in
+// returns -1 with appMsg untouched. On a file that can only be read here,
+// the requests that only write (subject commands 7, 8, 9, the merges 3 and
+// 33, the filter 4, representative names 6, the import 202, the agency job
+// 301, the duplicate policy 501) show the read-only message and return -1
+// (index 7 with the subject id -1) before anything else; the other dialogs
+// open and refuse their own writes. A subject that cannot be created or
+// renamed says why in a message box. A dialog index whose form is not in
 // `dialogs` shows a message that the function is not available and answers
 // -1. Errors raised while a form is made, set up or shown escape (the
 // component call fails) without the closing EndBusy, as the dispatcher has

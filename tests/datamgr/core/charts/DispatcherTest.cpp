@@ -10,6 +10,7 @@
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/DbError.h"
 #include "platform/forms/Form.h"
 #include "tests/support/AnalysisDatabase.h"
 #include "tests/support/PrivateMount.h"
@@ -291,8 +292,7 @@ TEST_F(DispatcherTest, OnAReadOnlyFileEveryChartRequestSaysWhyAndOpensNothing) {
             const std::vector<std::string> said = messagesSince(before);
             const std::string request = std::string(r.chartId) + " menu " + std::to_string(r.menu);
             if (result != -1) failures += request + ": result " + std::to_string(result) + "\n";
-            if (said.size() != 1 || said[0].find("읽기 전용") == std::string::npos ||
-                said[0].find("저장되어 있는 차트는 그대로 볼 수 있습니다") == std::string::npos)
+            if (said.size() != 1 || said[0] != velt::db::kReadOnlyDatabaseText)
                 failures += request + ": said " + std::to_string(said.size()) + " messages: " +
                             (said.empty() ? std::string() : said[0]) + "\n";
         }
