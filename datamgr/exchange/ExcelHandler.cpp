@@ -318,8 +318,10 @@ ExcelExport WriteExchangeWorkbook(const std::string& path) {
     velt::xlsx::WorkbookWriter writer(path, options);
     const velt::xlsx::SheetHandle sheet = writer.addSheet(kExchangeSheetName);
     if (!sheet.valid()) {
-        result.failure = ExcelExport::Failure::CannotStart;
-        result.description = "통합 문서를 시작할 수 없습니다: " + path + "\n(" + writer.lastError() + ")";
+        // The workbook's new file could not be made beside the path: the
+        // file cannot be written, and the writer says why.
+        result.failure = ExcelExport::Failure::CannotWrite;
+        result.description = writer.lastError();
         return result;
     }
     SheetWriter out{writer, sheet, result};

@@ -22,7 +22,11 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <unordered_map>
 #include <utility>
@@ -38,6 +42,20 @@ bool s_browserless = false;
 
 std::filesystem::path PathOf(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Writes all of `size` bytes; the error number when the file takes no more.
+int WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return 0;
 }
 
 // UTF-8 text as a page shows it, appended to `page`: "&", "<" and ">" as
@@ -348,21 +366,35 @@ bool CReportHtmlView::WritePage(const QString& pageFile, const std::function<voi
         if (!failure.isEmpty()) tell(failure);
         return false;
     }
-    // The page is written to the window's own file and then given the
-    // report's name as well: a second name of the same file (no second
-    // write) where the file system allows it, else a copy. Either way each
-    // name is whole or as it was.
-    velt::FileWriter page(PathOf(own));
-    reportpage::PageSink sink([&page](const QByteArray& text) {
-        page.write(std::string_view(text.constData(), std::size_t(text.size())));
+    // The window's folder is new and this name is written once, so the page
+    // is made in place with plain writes: a failure removes it, and nothing
+    // older stands under that name. Pages are output that every opening
+    // makes again, so they are never forced to the disk (a sync, a rename
+    // and a folder sync per page made the gist pages of a large subject
+    // twenty times slower).
+    const QByteArray ownName = QFile::encodeName(own);
+    const int fd = ::open(ownName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        tell(QString::fromStdString(velt::fileErrorReason(error, PathOf(own))));
+        return false;
+    }
+    int error = 0;
+    reportpage::PageSink sink([fd, &error](const QByteArray& text) {
+        if (error == 0) error = WriteAll(fd, text.constData(), size_t(text.size()));
     });
     build(sink);
     sink.Finish();
-    if (const velt::FileFailure failure = page.commit()) {
-        tell(QString::fromStdString(failure.reason()));
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) {
+        ::unlink(ownName.constData());
+        tell(QString::fromStdString(velt::fileErrorReason(error, PathOf(own))));
         return false;
     }
-    if (const velt::FileFailure failure = velt::placeFileAs(PathOf(own), PathOf(target)))
+    // The report folder's name: a second name of the same file (no second
+    // write) where the file system allows it, else a copy; whole or as it
+    // was, and not forced to the disk either.
+    if (const velt::FileFailure failure = velt::placeFileAs(PathOf(own), PathOf(target), velt::FileSync::None))
         tell(QString::fromStdString(failure.reason()));
     return true;
 }

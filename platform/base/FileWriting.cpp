@@ -1,11 +1,15 @@
 #include "platform/base/FileWriting.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -60,6 +64,131 @@ int refusedFor(const std::filesystem::path& target) {
     return found == refusals().end() ? 0 : found->second;
 }
 
+// The file `path` names, followed through symbolic links (each read from
+// the folder of its link) into `file`; 0, or ELOOP for links in a ring.
+// A name that is no link (a file, or nothing yet) is the file itself.
+int fileNamedBy(const std::filesystem::path& path, std::filesystem::path& file) {
+    file = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(file.c_str(), target, sizeof target);
+        if (n < 0 || n >= static_cast<ssize_t>(sizeof target)) return n < 0 ? errno : ENAMETOOLONG;
+        const std::filesystem::path next(std::string(target, static_cast<std::size_t>(n)));
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return ELOOP;
+}
+
+// 0 when this user may write the file at `file` in place (or no file is
+// there); else the error such a write meets. Replacing the file would
+// otherwise get past its mode (a read-only file, another user's file in a
+// folder this user may write) and give it this user as owner.
+int refusedInPlace(const std::filesystem::path& file) {
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+    return errno == ENOENT ? 0 : errno;
+}
+
+// The process id in the name of a new file a writer left,
+// "<name>.part-<pid>-<n>"; 0 for any other name.
+pid_t writerOfLeftover(std::string_view name) {
+    const std::size_t at = name.rfind(".part-");
+    if (at == std::string_view::npos || at == 0) return 0;
+    const std::string_view rest = name.substr(at + 6);
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || dash + 1 == rest.size()) return 0;
+    pid_t pid = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (i == dash) continue;
+        if (rest[i] < '0' || rest[i] > '9') return 0;
+        if (i < dash) pid = pid * 10 + (rest[i] - '0');
+    }
+    return pid;
+}
+
+// True unless the system says that no process has that id.
+bool processRuns(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// What this process saw of a folder when it last searched it or changed
+// it: the folder's modification time then, and when it last searched it.
+struct FolderSeen {
+    timespec modified{};
+    std::chrono::steady_clock::time_point searched;
+};
+
+std::mutex& foldersSeenMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, FolderSeen>& foldersSeen() {
+    static std::map<std::string, FolderSeen> seen;
+    return seen;
+}
+
+std::string folderKey(const std::filesystem::path& folder) {
+    return folder.empty() ? std::string(".") : folder.lexically_normal().string();
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A folder changed by nobody but this process since it was last searched
+// is not searched again, nor more often than this when its time cannot
+// tell (two changes in one tick of the clock): writing many files into one
+// folder (the gist pages saved as HTML) does not read the folder once for
+// every file.
+constexpr std::chrono::seconds kSearchAgainAfter{60};
+
+// After a change of this process in `folder`: its time now is this
+// process's own.
+void noteOwnChange(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (::stat(folderKey(folder).c_str(), &st) != 0) return;
+    std::lock_guard lock(foldersSeenMutex());
+    const auto found = foldersSeen().find(folderKey(folder));
+    if (found != foldersSeen().end()) found->second.modified = st.st_mtim;
+}
+
+// Removes from `folder` the new files that writers which no longer run left
+// there: regular files of this user named as a writer names them. A
+// running writer's file (this process's included) stays.
+void removeLeftoversOfEndedWriters(const std::filesystem::path& folder) {
+    const std::string key = folderKey(folder);
+    struct stat before {};
+    if (::stat(key.c_str(), &before) != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(foldersSeenMutex());
+        const auto found = foldersSeen().find(key);
+        if (found != foldersSeen().end() && sameTime(found->second.modified, before.st_mtim) &&
+            now - found->second.searched < kSearchAgainAfter)
+            return;
+    }
+    DIR* dir = ::opendir(key.c_str());
+    if (!dir) return;
+    const pid_t self = ::getpid();
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t writer = writerOfLeftover(entry->d_name);
+        if (writer <= 0 || writer == self || processRuns(writer)) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != user)
+            continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+    struct stat after {};
+    if (::stat(key.c_str(), &after) != 0) return;
+    std::lock_guard lock(foldersSeenMutex());
+    foldersSeen()[key] = {after.st_mtim, now};
+}
+
 }  // namespace
 
 std::string fileErrorSentence(int errnum) {
@@ -103,7 +232,8 @@ std::string FileFailure::reason() const {
     return fileErrorReason(errnum, path);
 }
 
-FileWriter::FileWriter(std::filesystem::path path, FileAccess access) : m_path(std::move(path)), m_access(access) {}
+FileWriter::FileWriter(std::filesystem::path path, FileAccess access, FileSync sync)
+    : m_path(std::move(path)), m_access(access), m_sync(sync) {}
 
 FileWriter::~FileWriter() {
     if (!m_committed) discard();
@@ -125,12 +255,16 @@ void FileWriter::discard() noexcept {
 FileFailure FileWriter::open() {
     if (m_failure || !m_part.empty() || m_committed) return m_failure;
     if (const int refused = refusedFor(m_path)) return fail(refused);
+    if (const int error = fileNamedBy(m_path, m_target)) return fail(error);
+    if (const int refused = refusedInPlace(m_target)) return fail(refused);
+    removeLeftoversOfEndedWriters(m_target.parent_path());
     const mode_t mode = m_access == FileAccess::OwnerOnly ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string part = partNameFor(m_path);
+        std::string part = partNameFor(m_target);
         m_fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (m_fd >= 0) {
             m_part = std::move(part);
+            noteOwnChange(m_target.parent_path());
             return {};
         }
         if (errno != EEXIST) break;
@@ -150,13 +284,23 @@ FileFailure FileWriter::write(std::string_view bytes) {
 FileFailure FileWriter::finish() {
     if (m_part.empty() && open()) return m_failure;
     if (m_failure || m_finished) return m_failure;
+    // A library that wrote the new file by its name may have put a file of
+    // its own there: the file under the name is the one finished.
+    struct stat held {}, named {};
+    if (::fstat(m_fd, &held) == 0 && ::stat(m_part.c_str(), &named) == 0 &&
+        (held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
+        const int fd = ::open(m_part.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return fail(errno);
+        ::close(m_fd);
+        m_fd = fd;
+    }
     // A disk that fills while the data goes out says so here at the latest.
-    if (::fdatasync(m_fd) != 0 && errno != EINVAL) return fail(errno);
+    if (m_sync == FileSync::ToDisk && ::fdatasync(m_fd) != 0 && errno != EINVAL) return fail(errno);
     // The file it replaces keeps who may read and write it.
     struct stat before {};
     if (m_access == FileAccess::OwnerOnly)
         ::fchmod(m_fd, 0600);
-    else if (::stat(m_path.c_str(), &before) == 0 && S_ISREG(before.st_mode))
+    else if (::stat(m_target.c_str(), &before) == 0 && S_ISREG(before.st_mode))
         ::fchmod(m_fd, before.st_mode & 07777);
     const int fd = m_fd;
     m_fd = -1;
@@ -168,23 +312,26 @@ FileFailure FileWriter::finish() {
 FileFailure FileWriter::commit() {
     if (finish()) return m_failure;
     if (m_committed) return {};
-    if (::rename(m_part.c_str(), m_path.c_str()) != 0) return fail(errno);
+    if (::rename(m_part.c_str(), m_target.c_str()) != 0) return fail(errno);
     m_part.clear();
     m_committed = true;
-    syncFolderOf(m_path);
+    noteOwnChange(m_target.parent_path());
+    if (m_sync == FileSync::ToDisk) syncFolderOf(m_target);
     return {};
 }
 
-FileFailure writeFileWhole(const std::filesystem::path& path, std::string_view bytes, FileAccess access) {
-    FileWriter writer(path, access);
+FileFailure writeFileWhole(const std::filesystem::path& path, std::string_view bytes, FileAccess access,
+                           FileSync sync) {
+    FileWriter writer(path, access, sync);
     if (writer.write(bytes)) return writer.failure();
     return writer.commit();
 }
 
-FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesystem::path& to, FileAccess access) {
+FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesystem::path& to, FileAccess access,
+                          FileSync sync) {
     const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {errno, from};
-    FileWriter writer(to, access);
+    FileWriter writer(to, access, sync);
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -202,30 +349,41 @@ FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesyst
     return writer.commit();
 }
 
-FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to) {
+FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to, FileSync sync) {
     struct stat source {};
     if (::stat(from.c_str(), &source) != 0) return {errno, from};
     if (const int refused = refusedFor(to)) return {refused, to};
+    std::filesystem::path target;
+    if (const int error = fileNamedBy(to, target)) return {error, to};
+    if (const int refused = refusedInPlace(target)) return {refused, to};
+    removeLeftoversOfEndedWriters(target.parent_path());
+    const auto copy = [&] { return copyFileWhole(from, to, FileAccess::AsBefore, sync); };
+    const auto placed = [&]() -> FileFailure {
+        noteOwnChange(target.parent_path());
+        if (sync == FileSync::ToDisk) syncFolderOf(target);
+        return {};
+    };
+    struct stat before {};
+    if (::lstat(target.c_str(), &before) != 0) {
+        // A free name is given in one step.
+        if (::link(from.c_str(), target.c_str()) == 0) return placed();
+        // A file system without links, or another folder's: a copy.
+        if (errno != EEXIST) return copy();
+        if (::lstat(target.c_str(), &before) != 0) return copy();
+    }
     // A file it replaces whose mode differs keeps its mode on a copy: the
     // one file under two names cannot have two modes.
-    struct stat before {};
-    const bool replaces = ::lstat(to.c_str(), &before) == 0;
-    if (replaces && !(S_ISREG(before.st_mode) && (before.st_mode & 07777) == (source.st_mode & 07777)))
-        return copyFileWhole(from, to);
-    const std::string part = partNameFor(to);
-    if (::link(from.c_str(), part.c_str()) != 0) {
-        // A file system without links, or another folder's: a copy.
-        return copyFileWhole(from, to);
-    }
-    if (::rename(part.c_str(), to.c_str()) != 0) {
+    if (!(S_ISREG(before.st_mode) && (before.st_mode & 07777) == (source.st_mode & 07777))) return copy();
+    const std::string part = partNameFor(target);
+    if (::link(from.c_str(), part.c_str()) != 0) return copy();
+    if (::rename(part.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(part.c_str());
         return {error, to};
     }
     // Two names of one file already: the rename did nothing.
     ::unlink(part.c_str());
-    syncFolderOf(to);
-    return {};
+    return placed();
 }
 
 void syncFolderOf(const std::filesystem::path& path) noexcept {

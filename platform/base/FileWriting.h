@@ -14,6 +14,15 @@
 // failure at any step removes the new file and leaves the old one as it
 // was.
 //
+// The file a path names is the one written: a symbolic link stays a link
+// and the file it points to gets the new content (its new file is made
+// beside that file). A file this user may not write (a read-only file, or
+// another user's) is refused with the reason a write in place would have
+// met, never replaced by a file of this user. New files that a process
+// left beside a file when it was killed (<name>.part-<pid>-<n>, the pid no
+// longer running) are removed by the next writer in that folder; those of
+// a running process, this one included, are left alone.
+//
 // Plain C++ over POSIX; any thread.
 
 #include <filesystem>
@@ -46,22 +55,39 @@ enum class FileAccess {
     OwnerOnly,
 };
 
+// Whether a writer forces what it writes to the disk.
+enum class FileSync {
+    // The new file before it takes the name, and its folder after: every
+    // file the user keeps (settings, lists, pages and workbooks saved).
+    ToDisk,
+    // Neither: output that the program writes again whenever it is needed
+    // (the report window's own pages). Still whole or as it was under its
+    // name while the system runs.
+    None,
+};
+
 // The new content of one file, written beside it and put in its place
 // whole. Failures name the file the user knows (the path given), never the
 // new file beside it; the first failure sticks, and every later step
 // returns it. A writer destroyed before commit() removes its new file.
 class FileWriter {
 public:
-    explicit FileWriter(std::filesystem::path path, FileAccess access = FileAccess::AsBefore);
+    explicit FileWriter(std::filesystem::path path, FileAccess access = FileAccess::AsBefore,
+                        FileSync sync = FileSync::ToDisk);
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
 
     const std::filesystem::path& path() const { return m_path; }
 
-    // Makes the new file beside the path (empty). The other steps do it
-    // first when it was not done.
+    // Makes the new file beside the path (empty), after refusing a file
+    // there that this user may not write. The other steps do it first when
+    // it was not done.
     FileFailure open();
+    // The new file, once open() went through: for a library that writes a
+    // file by its name (it may replace the empty file there with its own).
+    // What lies under this name when commit() runs is what takes the path.
+    const std::string& partPath() const { return m_part; }
     // Appends to the new file.
     FileFailure write(std::string_view bytes);
     // Forces the new file to the disk, gives it its mode and closes it;
@@ -79,7 +105,9 @@ private:
 
     std::filesystem::path m_path;
     FileAccess m_access;
-    std::string m_part;  // the new file beside the path
+    FileSync m_sync;
+    std::filesystem::path m_target;  // the file the path names, through links
+    std::string m_part;              // the new file beside the target
     int m_fd = -1;
     bool m_finished = false;
     bool m_committed = false;
@@ -88,18 +116,21 @@ private:
 
 // Writes `bytes` to `path` whole or not at all (FileWriter).
 FileFailure writeFileWhole(const std::filesystem::path& path, std::string_view bytes,
-                           FileAccess access = FileAccess::AsBefore);
+                           FileAccess access = FileAccess::AsBefore, FileSync sync = FileSync::ToDisk);
 
 // Copies a file whole (as writeFileWhole); the failure names the file that
 // could not be read or written.
 FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesystem::path& to,
-                          FileAccess access = FileAccess::AsBefore);
+                          FileAccess access = FileAccess::AsBefore, FileSync sync = FileSync::ToDisk);
 
 // Gives the finished file `from` the name `to` as well, replacing a file
 // there once it is complete: a second name of the same file where the file
 // system allows it (no second write) and a file it replaces had the same
-// mode, else a copy (copyFileWhole). The folder of `to` is synced.
-FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to);
+// mode, else a copy (copyFileWhole). With FileSync::ToDisk the folder of
+// `to` is synced. A link at `to` and a file there this user may not write
+// are treated as FileWriter treats them.
+FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to,
+                        FileSync sync = FileSync::ToDisk);
 
 // Syncs the folder of `path`, so that a name given in it outlives a power
 // loss (for files that another library renames into place). Some file

@@ -1,21 +1,35 @@
 #include "platform/xlsx/WorkbookWriter.h"
 
+#include "platform/base/FileWriting.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <regex>
 
 namespace velt::xlsx {
 
-WorkbookWriter::WorkbookWriter(const std::string& path, WriterOptions options) : m_path(path) {
+WorkbookWriter::WorkbookWriter(const std::string& path, WriterOptions options)
+    : m_path(path), m_file(std::make_unique<velt::FileWriter>(path)) {
+    // libxlsxwriter writes the file it is given by its name from the start:
+    // it is given the writer's new file, so that a workbook at the path
+    // stays whole until the new one is.
+    if (const velt::FileFailure failure = m_file->open()) {
+        m_lastError = failure.reason();
+        m_file.reset();
+        return;
+    }
     lxw_workbook_options lxwOptions{};
     lxwOptions.constant_memory = options.streamRows ? LXW_TRUE : LXW_FALSE;
-    m_workbook = workbook_new_opt(path.c_str(), &lxwOptions);
+    m_workbook = workbook_new_opt(m_file->partPath().c_str(), &lxwOptions);
     if (!m_workbook) m_lastError = "cannot start the workbook " + path;
 }
 
@@ -133,22 +147,157 @@ bool WorkbookWriter::close() {
     m_workbook = nullptr;
     const bool pictures = !m_pictures.empty();
     m_pictures.clear();
-    if (err != LXW_NO_ERROR) return fail("writing the workbook", err);
-    return !pictures || anchorPicturesAtTheirFirstCell();
+    if (err != LXW_NO_ERROR) {
+        m_file.reset();
+        return fail("writing the workbook", err);
+    }
+    if (pictures) return commitWithPicturesAnchored();
+    const velt::FileFailure failure = m_file->commit();
+    m_file.reset();
+    if (failure) m_lastError = failure.reason();
+    return !failure;
 }
 
 namespace {
 
-// libxlsxwriter anchors a picture by its first cell and the cell it ends
-// in, worked out for columns of 64 pixels; a program whose default columns
-// are wider (gnumeric's are 81 pixels) stretches it to that cell. Anchored
-// by its first cell and its own size, it keeps its proportions everywhere.
-std::string anchoredAtTheFirstCell(const std::string& drawing) {
-    static const std::regex anchor(
-        R"re(<xdr:twoCellAnchor(?:\s[^>]*)?>\s*(<xdr:from>[\s\S]*?</xdr:from>)\s*<xdr:to>[\s\S]*?</xdr:to>)re"
-        R"re(\s*(<xdr:pic>[\s\S]*?<a:ext cx="(\d+)" cy="(\d+)"\s*/>[\s\S]*?)</xdr:twoCellAnchor>)re");
-    return std::regex_replace(drawing, anchor,
-                              R"re(<xdr:oneCellAnchor>$1<xdr:ext cx="$3" cy="$4"/>$2</xdr:oneCellAnchor>)re");
+const QString kSpreadsheetDrawing = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing");
+const QString kDrawingMain = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
+
+// One node of an anchor read whole: an element with what it holds, or its
+// text, a comment or a processing instruction.
+struct XmlNode {
+    QXmlStreamReader::TokenType type = QXmlStreamReader::Characters;
+    QString qualifiedName;  // elements: as written, prefix included
+    QString namespaceUri;
+    QString name;  // elements: the local name; instructions: the target
+    QXmlStreamNamespaceDeclarations namespaces;
+    QXmlStreamAttributes attributes;
+    QString text;
+    bool cdata = false;
+    std::vector<XmlNode> children;
+
+    bool is(const QString& uri, const char* local) const {
+        return type == QXmlStreamReader::StartElement && namespaceUri == uri && name == QLatin1String(local);
+    }
+    const XmlNode* child(const QString& uri, const char* local) const {
+        for (const XmlNode& c : children)
+            if (c.is(uri, local)) return &c;
+        return nullptr;
+    }
+};
+
+XmlNode elementAt(const QXmlStreamReader& reader) {
+    XmlNode node;
+    node.type = QXmlStreamReader::StartElement;
+    node.qualifiedName = reader.qualifiedName().toString();
+    node.namespaceUri = reader.namespaceUri().toString();
+    node.name = reader.name().toString();
+    node.namespaces = reader.namespaceDeclarations();
+    node.attributes = reader.attributes();
+    return node;
+}
+
+// The element the reader stands at (its start), with everything in it; the
+// reader ends at its end.
+XmlNode readElement(QXmlStreamReader& reader) {
+    XmlNode node = elementAt(reader);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                node.children.push_back(readElement(reader));
+                break;
+            case QXmlStreamReader::EndElement:
+                return node;
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction: {
+                XmlNode leaf;
+                leaf.type = reader.tokenType();
+                leaf.text = leaf.type == QXmlStreamReader::ProcessingInstruction
+                                ? reader.processingInstructionData().toString()
+                                : reader.text().toString();
+                leaf.name = reader.processingInstructionTarget().toString();
+                leaf.cdata = reader.isCDATA();
+                node.children.push_back(std::move(leaf));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return node;
+}
+
+// An element's start as it was written: its prefix, its declarations of
+// namespaces and its attributes in their order.
+void writeStart(QXmlStreamWriter& out, const QString& qualifiedName, const QXmlStreamNamespaceDeclarations& namespaces,
+                const QXmlStreamAttributes& attributes) {
+    out.writeStartElement(qualifiedName);
+    for (const QXmlStreamNamespaceDeclaration& ns : namespaces)
+        out.writeAttribute(ns.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + ns.prefix().toString(),
+                           ns.namespaceUri().toString());
+    for (const QXmlStreamAttribute& attribute : attributes)
+        out.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+}
+
+void writeNode(QXmlStreamWriter& out, const XmlNode& node) {
+    switch (node.type) {
+        case QXmlStreamReader::StartElement:
+            writeStart(out, node.qualifiedName, node.namespaces, node.attributes);
+            for (const XmlNode& child : node.children) writeNode(out, child);
+            out.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (node.cdata)
+                out.writeCDATA(node.text);
+            else
+                out.writeCharacters(node.text);
+            break;
+        case QXmlStreamReader::Comment:
+            out.writeComment(node.text);
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            out.writeProcessingInstruction(node.name, node.text);
+            break;
+        default:
+            break;
+    }
+}
+
+// A picture's anchor by its first and last cell, written as an anchor by
+// its first cell and the picture's own size (its shape's extent); any
+// other anchor as it was.
+void writeAnchor(QXmlStreamWriter& out, const XmlNode& anchor) {
+    const XmlNode* picture = anchor.child(kSpreadsheetDrawing, "pic");
+    const XmlNode* shape = picture ? picture->child(kSpreadsheetDrawing, "spPr") : nullptr;
+    const XmlNode* transform = shape ? shape->child(kDrawingMain, "xfrm") : nullptr;
+    const XmlNode* extent = transform ? transform->child(kDrawingMain, "ext") : nullptr;
+    const QString cx = extent ? extent->attributes.value(QString(), QStringLiteral("cx")).toString() : QString();
+    const QString cy = extent ? extent->attributes.value(QString(), QStringLiteral("cy")).toString() : QString();
+    if (!anchor.child(kSpreadsheetDrawing, "from") || cx.isEmpty() || cy.isEmpty()) {
+        writeNode(out, anchor);
+        return;
+    }
+    // The anchor's own prefix names the new elements.
+    const qsizetype colon = anchor.qualifiedName.indexOf(u':');
+    const QString prefix = colon < 0 ? QString() : anchor.qualifiedName.left(colon + 1);
+    // How a picture moves with its cells (editAs) belongs to the anchor by
+    // two cells only.
+    QXmlStreamAttributes attributes;
+    for (const QXmlStreamAttribute& attribute : anchor.attributes)
+        if (!(attribute.namespaceUri().isEmpty() && attribute.name() == QLatin1String("editAs")))
+            attributes.append(attribute);
+    writeStart(out, prefix + QStringLiteral("oneCellAnchor"), anchor.namespaces, attributes);
+    for (const XmlNode& child : anchor.children) {
+        if (child.is(kSpreadsheetDrawing, "to")) continue;
+        writeNode(out, child);
+        if (child.is(kSpreadsheetDrawing, "from")) {
+            out.writeEmptyElement(prefix + QStringLiteral("ext"));
+            out.writeAttribute(QStringLiteral("cx"), cx);
+            out.writeAttribute(QStringLiteral("cy"), cy);
+        }
+    }
+    out.writeEndElement();
 }
 
 bool isDrawingPart(const std::string& name) {
@@ -157,16 +306,61 @@ bool isDrawingPart(const std::string& name) {
 
 }  // namespace
 
-bool WorkbookWriter::anchorPicturesAtTheirFirstCell() {
-    // The workbook just written is set aside under a private name and
-    // written again under its own name, its drawings' anchors changed.
-    const std::string aside = m_path + ".anchors-" + std::to_string(::getpid());
-    if (std::rename(m_path.c_str(), aside.c_str()) != 0) {
-        m_lastError = "cannot set the workbook aside to anchor its pictures";
+// libxlsxwriter anchors a picture by its first cell and the cell it ends
+// in, worked out for columns of 64 pixels; a program whose default columns
+// are wider (gnumeric's are 81 pixels) stretches it to that cell. Anchored
+// by its first cell and its own size, it keeps its proportions everywhere.
+std::string anchorPicturesAtTheirFirstCell(const std::string& drawing) {
+    QXmlStreamReader in(QByteArray::fromRawData(drawing.data(), qsizetype(drawing.size())));
+    QByteArray written;
+    QXmlStreamWriter out(&written);
+    while (!in.atEnd()) {
+        switch (in.readNext()) {
+            case QXmlStreamReader::StartDocument:
+                if (in.isStandaloneDocument())
+                    out.writeStartDocument(in.documentVersion().toString(), true);
+                else
+                    out.writeStartDocument(in.documentVersion().toString());
+                break;
+            case QXmlStreamReader::EndDocument:
+                out.writeEndDocument();
+                break;
+            case QXmlStreamReader::StartElement:
+                if (in.namespaceUri() == kSpreadsheetDrawing && in.name() == QLatin1String("twoCellAnchor"))
+                    writeAnchor(out, readElement(in));
+                else
+                    writeStart(out, in.qualifiedName().toString(), in.namespaceDeclarations(), in.attributes());
+                break;
+            case QXmlStreamReader::EndElement:
+                out.writeEndElement();
+                break;
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+            case QXmlStreamReader::DTD:
+                out.writeCurrentToken(in);
+                break;
+            default:
+                break;
+        }
+    }
+    if (in.hasError()) return {};
+    return written.toStdString();
+}
+
+bool WorkbookWriter::commitWithPicturesAnchored() {
+    // The workbook libxlsxwriter wrote is read from the first new file and
+    // written again, its drawings' anchors changed, into a second one, which
+    // takes the path; the first goes with its writer. Either way the path
+    // holds the earlier file until the workbook is whole.
+    velt::FileWriter rewritten(m_path);
+    if (const velt::FileFailure failure = rewritten.open()) {
+        m_file.reset();
+        m_lastError = failure.reason();
         return false;
     }
-    unzFile in = unzOpen64(aside.c_str());
-    zipFile out = in ? zipOpen64(m_path.c_str(), APPEND_STATUS_CREATE) : nullptr;
+    unzFile in = unzOpen64(m_file->partPath().c_str());
+    zipFile out = in ? zipOpen64(rewritten.partPath().c_str(), APPEND_STATUS_CREATE) : nullptr;
     bool ok = in && out;
     for (int step = ok ? unzGoToFirstFile(in) : UNZ_END_OF_LIST_OF_FILE; ok && step == UNZ_OK;
          step = unzGoToNextFile(in)) {
@@ -179,7 +373,11 @@ bool WorkbookWriter::anchorPicturesAtTheirFirstCell() {
         const int read = bytes.empty() ? 0 : unzReadCurrentFile(in, bytes.data(), unsigned(bytes.size()));
         ok = unzCloseCurrentFile(in) == UNZ_OK && read == int(bytes.size());
         if (!ok) break;
-        if (isDrawingPart(name)) bytes = anchoredAtTheFirstCell(bytes);
+        if (isDrawingPart(name)) {
+            bytes = anchorPicturesAtTheirFirstCell(bytes);
+            ok = !bytes.empty();
+            if (!ok) break;
+        }
         zip_fileinfo entry{};
         entry.dosDate = info.dosDate;
         ok = zipOpenNewFileInZip64(out, name, &entry, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
@@ -189,15 +387,15 @@ bool WorkbookWriter::anchorPicturesAtTheirFirstCell() {
     }
     if (out && zipClose(out, nullptr) != ZIP_OK) ok = false;
     if (in) unzClose(in);
+    m_file.reset();
     if (!ok) {
-        // The workbook as libxlsxwriter wrote it is still whole: it takes its
-        // name back.
-        std::remove(m_path.c_str());
-        std::rename(aside.c_str(), m_path.c_str());
         m_lastError = "cannot anchor the workbook's pictures";
         return false;
     }
-    std::remove(aside.c_str());
+    if (const velt::FileFailure failure = rewritten.commit()) {
+        m_lastError = failure.reason();
+        return false;
+    }
     return true;
 }
 

@@ -6,8 +6,10 @@
 // default (fonts, number formats).
 //
 // Texts are UTF-8. Not thread-safe: one writer per thread. Errors are return
-// values; lastError() says what failed. The file is complete only after a
-// successful close().
+// values; lastError() says what failed. The workbook is written under a new
+// name beside the path and takes the path whole at a successful close()
+// (velt::FileWriter): a workbook there stays as it was until then, and is
+// kept when the writing fails or the program ends before.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,10 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
+
+namespace velt {
+class FileWriter;
+}
 
 namespace velt::xlsx {
 
@@ -79,7 +85,9 @@ public:
     // Rows of a sheet.
     static constexpr int kMaxRows = 1048576;
 
-    // Starts a workbook that close() writes to the path (replacing a file there).
+    // Starts a workbook that close() puts at the path (replacing a file
+    // there). A file there that this user may not write is refused at once
+    // (lastError() gives the reason).
     explicit WorkbookWriter(const std::string& path, WriterOptions options = {});
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
@@ -117,16 +125,19 @@ public:
     bool insertPictureOverRows(SheetHandle sheet, int firstRow, int firstCol, int lastRow,
                                std::vector<unsigned char> png);
 
-    // Writes the file. After close() the writer accepts nothing more.
+    // Writes the workbook and puts it at the path. After close() the writer
+    // accepts nothing more.
     bool close();
 
     const std::string& lastError() const { return m_lastError; }
 
 private:
     bool fail(const std::string& what, int code);
-    bool anchorPicturesAtTheirFirstCell();
+    bool commitWithPicturesAnchored();
 
     std::string m_path;
+    // The workbook as libxlsxwriter writes it, under the writer's new name.
+    std::unique_ptr<velt::FileWriter> m_file;
     lxw_workbook* m_workbook = nullptr;
     std::vector<std::unique_ptr<std::vector<unsigned char>>> m_pictures;
     std::string m_lastError;
@@ -142,6 +153,14 @@ struct PictureGeometry {
     double yDpi = 96;
 };
 bool readPngGeometry(const std::vector<unsigned char>& png, PictureGeometry* out);
+
+// A drawing part of a workbook (xl/drawings/drawingN.xml) with every
+// picture that is anchored by its first and its last cell anchored by its
+// first cell and its own size instead (the size its shape gives), read as
+// XML: whatever prefixes, attribute order and white space the drawing's
+// writer uses. Everything else stays as it was. Empty when the part is not
+// well-formed XML.
+std::string anchorPicturesAtTheirFirstCell(const std::string& drawing);
 
 // The name with every character that workbooks forbid in sheet names
 // ([ ] : * ? / \) replaced by "_", and an apostrophe at either end replaced

@@ -19,6 +19,7 @@
 #include "support/MainTestSupport.h"
 #include "support/TestViewContext.h"
 #include "platform/win/FileFolders.h"
+#include "tests/support/SyncRecording.h"
 
 #include <QDir>
 #include <QFile>
@@ -713,6 +714,59 @@ TEST_F(ReportViewsTest, SavedGistPagesLinkEachOtherByQuotedNamesInADottedFolderW
     // The link targets resolve to the saved files beside each other.
     const QUrl target = QUrl::fromLocalFile(base + QStringLiteral("1.html")).resolved(QUrl(QString::fromUtf8(name + "2.html")));
     EXPECT_EQ(target.toLocalFile(), base + QStringLiteral("2.html"));
+}
+
+// The window's own pages and their names in the report folder are output
+// that every opening writes again: plain writes, never forced to the disk
+// (a sync, a rename and a folder sync per page made the 20,000 gist pages
+// of a large subject twenty times slower). Pages saved with "HTML로 저장"
+// are the user's: each is forced to the disk once before it takes its name.
+TEST_F(ReportViewsTest, TheWindowsOwnPagesAreNeverSyncedAndEachSavedPageIsSyncedOnce) {
+    Insert("CHT043", {GistRow(Q("하나"), "KR1"), GistRow(Q("둘"), "KR2"), GistRow(Q("셋"), "KR3")});
+    // The files synced in a folder (the save also remembers its folder in
+    // the settings, which are synced as well).
+    const auto fileSyncsIn = [](const std::filesystem::path& folder,
+                                const std::vector<velt::testsupport::RecordedSync>& syncs) {
+        std::vector<std::string> files;
+        for (const auto& sync : syncs)
+            if (!sync.folder && std::filesystem::path(sync.path).parent_path() == folder) files.push_back(sync.path);
+        return files;
+    };
+    std::unique_ptr<CPatentAbs2View> view;
+    std::vector<velt::testsupport::RecordedSync> opening;
+    {
+        velt::testsupport::SyncRecording recording;
+        // The first opening names the report folder's pages, the second
+        // replaces them.
+        Open<CPatentAbs2View>(kGistPages);
+        view = Open<CPatentAbs2View>(kGistPages);
+        opening = recording.recorded();
+    }
+    ASSERT_EQ(view->PageCount(), 3);
+    EXPECT_TRUE(ReadAll(Report("PAL/pal2.html")).contains("3/3"));
+    std::string synced;
+    for (const auto& sync : opening) synced += sync.path + " ";
+    EXPECT_TRUE(opening.empty()) << synced;
+
+    const std::filesystem::path folder = m_home.file("saved");
+    std::filesystem::create_directories(folder);
+    m_script.chooseFile((folder / "요지.html").string());
+    velt::testsupport::SyncRecording recording;
+    view->OnSaveHtml();
+    const std::vector<velt::testsupport::RecordedSync> saving = recording.recorded();
+    EXPECT_TRUE(m_script.messages().empty());
+    std::vector<std::string> expected;
+    for (const char* page : {"요지0.html", "요지1.html", "요지2.html"}) {
+        EXPECT_TRUE(std::filesystem::exists(folder / page)) << page;
+        expected.push_back((folder / page).string() + ".part-");
+    }
+    std::vector<std::string> files = fileSyncsIn(folder, saving);
+    ASSERT_EQ(files.size(), expected.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(files[i].rfind(expected[i], 0), 0u) << files[i] << " for " << expected[i];
+    bool folderSynced = false;
+    for (const auto& sync : saving) folderSynced = folderSynced || (sync.folder && sync.path == folder.string());
+    EXPECT_TRUE(folderSynced);
 }
 
 TEST_F(ReportViewsTest, WithoutGistRowsANoDataPageIsWrittenAndShownInsteadOfAnOlderOne) {

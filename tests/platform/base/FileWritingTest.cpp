@@ -5,14 +5,18 @@
 #include "tests/support/PrivateMount.h"
 #include "tests/support/SyncRecording.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -120,13 +124,17 @@ TEST(FileWriting, EveryWriterSyncsTheFileThenTheFolderAndKeepsTheReplacedFilesMo
         {"placeFileAs", [](const fs::path& t) { return velt::placeFileAs(t.parent_path() / "source.html", t); },
          velt::FileAccess::AsBefore},
     };
+    // A read-only file is replaced only where a write in place would go
+    // through as well: for root (the tests' user in CI). Another user is
+    // refused (AFileThisUserMayNotWriteIsRefused).
     const struct {
         const char* what;
         unsigned before;  // 0: no file there
     } targets[] = {{"a new file", 0}, {"a file of its owner's only", 0600}, {"a file others may read", 0644},
-                   {"a read-only file", 0444}};
+                   {"a read-only file, as root", 0444}};
     for (const auto& w : writers) {
         for (const auto& t : targets) {
+            if (t.before == 0444 && ::geteuid() != 0) continue;
             SCOPED_TRACE(std::string(w.how) + ", " + t.what);
             const fs::path target = dir.path / "report.html";
             fs::remove(target);
@@ -235,6 +243,243 @@ TEST(FileWriting, AFullOrReadOnlyDiskKeepsTheEarlierFileAndSaysWhy) {
     });
     if (outcome.skipped) GTEST_SKIP() << "no private mount: " << outcome.message;
     EXPECT_EQ(outcome.message, "");
+}
+
+// Every way of writing a file, writing "<p>page</p>" to the target (the
+// copy and the second name from `source`, which holds that text).
+struct EveryWriter {
+    const char* how;
+    std::function<velt::FileFailure(const fs::path& target, const fs::path& source)> write;
+};
+
+std::vector<EveryWriter> everyWriter() {
+    return {
+        {"writeFileWhole", [](const fs::path& t, const fs::path&) { return velt::writeFileWhole(t, "<p>page</p>"); }},
+        {"copyFileWhole", [](const fs::path& t, const fs::path& s) { return velt::copyFileWhole(s, t); }},
+        {"FileWriter in pieces",
+         [](const fs::path& t, const fs::path&) {
+             velt::FileWriter writer(t);
+             writer.write("<p>pa");
+             writer.write("ge</p>");
+             return writer.commit();
+         }},
+        {"placeFileAs", [](const fs::path& t, const fs::path& s) { return velt::placeFileAs(s, t); }},
+        {"placeFileAs, not forced to the disk",
+         [](const fs::path& t, const fs::path& s) { return velt::placeFileAs(s, t, velt::FileSync::None); }},
+    };
+}
+
+// A target that is a symbolic link (to a file in another folder, to a link,
+// to a file not made yet): the link stays a link, unchanged, and the file
+// it points to gets the new content and keeps its mode. Before, the link
+// became a file of its own and the file it pointed to kept the old page.
+TEST(FileWriting, ALinkStaysALinkAndTheFileItNamesGetsTheNewContent) {
+    TempFolder dir;
+    const fs::path source = dir.path / "source.html";
+    std::ofstream(source) << "<p>page</p>";
+    const fs::path links = dir.path / "links";
+    const fs::path files = dir.path / "files";
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> chain;  // link name, what it reads, from `links`
+        fs::path file;                                          // the file at the end
+        bool exists;
+    } targets[] = {
+        {"a link into another folder", {{"report.html", "../files/report.html"}}, files / "report.html", true},
+        {"a link to a link", {{"report.html", "middle.html"}, {"middle.html", (files / "report.html").string()}},
+         files / "report.html", true},
+        {"a link to a file not made yet", {{"report.html", "../files/new.html"}}, files / "new.html", false},
+    };
+    for (const EveryWriter& w : everyWriter()) {
+        for (const auto& t : targets) {
+            SCOPED_TRACE(std::string(w.how) + ", " + t.what);
+            fs::remove_all(links);
+            fs::remove_all(files);
+            fs::create_directories(links);
+            fs::create_directories(files);
+            for (const auto& [name, to] : t.chain) fs::create_symlink(to, links / name);
+            if (t.exists) {
+                std::ofstream(t.file) << "earlier";
+                fs::permissions(t.file, fs::perms(0640));
+            }
+            const velt::FileFailure failure = w.write(links / "report.html", source);
+            ASSERT_FALSE(failure) << failure.reason();
+            for (const auto& [name, to] : t.chain) {
+                EXPECT_TRUE(fs::is_symlink(links / name)) << name;
+                EXPECT_EQ(fs::read_symlink(links / name), fs::path(to)) << name;
+            }
+            EXPECT_EQ(readAll(t.file), "<p>page</p>");
+            if (t.exists) EXPECT_EQ(modeOf(t.file), 0640u);
+            std::string left;
+            for (const fs::path& folder : {links, files})
+                for (const auto& entry : fs::directory_iterator(folder))
+                    if (!fs::is_symlink(entry.path()) && entry.path() != t.file)
+                        left += entry.path().filename().string() + " ";
+            EXPECT_EQ(left, "");
+        }
+    }
+    fs::remove_all(links);
+    fs::create_directories(links);
+    fs::create_symlink("ring-b", links / "ring-a");
+    fs::create_symlink("ring-a", links / "ring-b");
+    EXPECT_EQ(velt::writeFileWhole(links / "ring-a", "x").errnum, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(links / "ring-a"));
+}
+
+// The writers' attempts on files this user may not write: a read-only file
+// of the user's own and, for a user other than the files' owner, a file
+// others may only read. What went wrong, "" when every writer was refused
+// with the reason a write in place meets and left the file and its owner
+// as they were, and a new file of the folder could still be written.
+std::string refusedEveryWrite(const fs::path& folder, const std::vector<fs::path>& files) {
+    std::string wrong;
+    const fs::path source = folder / "source.html";
+    for (const EveryWriter& w : everyWriter()) {
+        for (const fs::path& file : files) {
+            struct stat before {};
+            ::stat(file.c_str(), &before);
+            const std::string earlier = readAll(file);
+            const velt::FileFailure failure = w.write(file, source);
+            const std::string what = std::string(w.how) + " on " + file.filename().string() + ": ";
+            if (failure.errnum != EACCES)
+                wrong += what + "errno " + std::to_string(failure.errnum) + "\n";
+            else if (failure.reason() != "파일이나 폴더에 쓸 권한이 없습니다.\n(" + file.string() + ": Permission denied)")
+                wrong += what + failure.reason() + "\n";
+            struct stat after {};
+            ::stat(file.c_str(), &after);
+            if (readAll(file) != earlier || after.st_uid != before.st_uid || after.st_ino != before.st_ino ||
+                (after.st_mode & 07777) != (before.st_mode & 07777))
+                wrong += what + "the file was replaced\n";
+        }
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().find(".part-") != std::string::npos)
+                wrong += std::string(w.how) + " left " + entry.path().filename().string() + "\n";
+        if (velt::FileFailure made = w.write(folder / "new.html", source))
+            wrong += std::string(w.how) + ": a new file of the folder: " + made.reason() + "\n";
+        fs::remove(folder / "new.html");
+    }
+    return wrong;
+}
+
+// A file this user may not write, in a folder the user may write (a shared
+// folder): every writer refuses it with the reason a write in place met
+// ("파일이나 폴더에 쓸 권한이 없습니다."), and the file keeps its content, its
+// mode and its owner. Before, it was replaced without a word and became
+// the writer's. Tests run as root, whom no mode stops: a child process
+// then does the writing as another user (nobody).
+TEST(FileWriting, AFileThisUserMayNotWriteIsRefused) {
+    TempFolder dir;
+    fs::permissions(dir.path, fs::perms(0777));
+    std::ofstream(dir.path / "source.html") << "<p>page</p>";
+    fs::permissions(dir.path / "source.html", fs::perms(0644));
+    const fs::path readOnly = dir.path / "report.html";
+    const fs::path othersFile = dir.path / "registry.ini";
+    std::ofstream(readOnly) << "earlier";
+    std::ofstream(othersFile) << "earlier";
+    fs::permissions(readOnly, fs::perms(0444));
+    fs::permissions(othersFile, fs::perms(0644));
+    if (::geteuid() != 0) {
+        EXPECT_EQ(refusedEveryWrite(dir.path, {readOnly}), "");
+        return;
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string wrong = "cannot become another user";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0)
+            wrong = refusedEveryWrite(dir.path, {readOnly, othersFile});
+        const ssize_t written = ::write(pipeEnds[1], wrong.data(), wrong.size());
+        ::_exit(written == static_cast<ssize_t>(wrong.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(readAll(readOnly), "earlier");
+    EXPECT_EQ(modeOf(readOnly), 0444u);
+}
+
+// The new file of a writer that was killed before it committed stays
+// beside the file under the writer's name (<name>.part-<pid>-<n>): the
+// next write in that folder removes it, and those of the writers that still
+// run (another process's, this process's own) and files not named so stay.
+// Before, a killed writer's file stayed for ever.
+TEST(FileWriting, TheNewFileOfAKilledWriterGoesAtTheNextWrite) {
+    TempFolder dir;
+    const fs::path file = dir.path / "reservation.sav";
+    std::ofstream(file) << "earlier";
+    // A writer killed half-way, in a process of its own.
+    const auto writerProcess = [&](bool killed) {
+        int ready[2];
+        if (::pipe(ready) != 0) return pid_t(-1);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            velt::FileWriter writer(file);
+            writer.write("half of the list");
+            const char done = writer.failure() ? 'n' : 'y';
+            if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char done = 0;
+        const bool wrote = ::read(ready[0], &done, 1) == 1 && done == 'y';
+        ::close(ready[0]);
+        if (killed) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        return wrote ? child : pid_t(-1);
+    };
+    // The running writer first: the killed one's new file would go at its
+    // start already.
+    const pid_t running = writerProcess(false);
+    struct StopAtTheEnd {
+        pid_t pid;
+        ~StopAtTheEnd() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } stopRunning{running};
+    const pid_t killed = writerProcess(true);
+    ASSERT_GT(running, 0);
+    ASSERT_GT(killed, 0);
+    // A process that ended, a name this process uses, a name that is no
+    // writer's.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string base = file.string();
+    for (const std::string& name : {base + ".part-" + std::to_string(ended) + "-7",
+                                    base + ".part-" + std::to_string(::getpid()) + "-999",
+                                    base + ".part-" + std::to_string(ended) + "-1.bak"})
+        std::ofstream(name) << "x";
+    const auto partsOf = [&](pid_t pid) {
+        std::vector<std::string> names;
+        const std::string prefix = "reservation.sav.part-" + std::to_string(pid) + "-";
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_EQ(partsOf(killed).size(), 1u) << "the killed writer left no new file";
+    ASSERT_EQ(partsOf(running).size(), 1u);
+
+    EXPECT_FALSE(velt::writeFileWhole(file, "the whole list"));
+    EXPECT_EQ(readAll(file), "the whole list");
+    EXPECT_TRUE(partsOf(killed).empty()) << "the killed writer's new file stayed";
+    EXPECT_EQ(partsOf(running).size(), 1u) << "a running writer's new file went";
+    EXPECT_EQ(partsOf(ended), std::vector<std::string>{"reservation.sav.part-" + std::to_string(ended) + "-1.bak"});
+    EXPECT_EQ(partsOf(::getpid()).size(), 1u);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include "platform/xlsx/WorkbookWriter.h"
 
 #include "XlsxReadBack.h"
+#include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QBuffer>
 #include <QImage>
+#include <QXmlStreamReader>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 using velt::xlsx::WorkbookWriter;
@@ -218,6 +224,156 @@ TEST_F(WorkbookWriterTest, RefusesAPictureThatIsNotAPng) {
     EXPECT_FALSE(w.insertPictureOverRows(sheet, 0, 0, 18, {}));
     EXPECT_FALSE(w.lastError().empty());
     EXPECT_TRUE(w.close());
+}
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Names in the folder other than the workbook's own.
+std::string strays(const fs::path& folder, const fs::path& kept) {
+    std::string out;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path() != kept) out += entry.path().filename().string() + " ";
+    return out;
+}
+
+// The workbook at the user's path stays whole until the new one is: while
+// the new one is written, when its writer is dropped or the writing fails
+// (a disk that fills), with and without pictures (whose anchors are written
+// again). libxlsxwriter wrote the path from the start, and the anchors'
+// rewrite set the workbook aside under another name, so an existing
+// workbook was gone before the new one was whole.
+TEST_F(WorkbookWriterTest, AWorkbookThereStaysWholeUntilTheNewOneIs) {
+    const fs::path file = m_dir / "보고서.xlsx";
+    std::ofstream(file) << "the earlier workbook";
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a picture" : "cells only");
+        {
+            WorkbookWriter writer(file.string());
+            auto sheet = writer.addSheet("S");
+            ASSERT_TRUE(writer.writeString(sheet, 0, 0, "new"));
+            if (picture) ASSERT_TRUE(writer.insertPictureOverRows(sheet, 1, 0, 18, png(300, 200)));
+            EXPECT_EQ(fileBytes(file), "the earlier workbook");
+        }
+        EXPECT_EQ(fileBytes(file), "the earlier workbook") << "a writer dropped before close";
+        EXPECT_EQ(strays(m_dir, file), "");
+    }
+    const auto outcome = velt::testsupport::runOnPrivateMount(m_dir, 256 << 10, [&]() -> std::string {
+        std::ofstream(file) << "the earlier workbook";
+        WorkbookWriter writer(file.string());
+        auto sheet = writer.addSheet("S");
+        // Incompressible texts, more than the disk holds.
+        std::uint32_t seed = 1;
+        for (int row = 0; row < 400; ++row) {
+            std::string text;
+            for (int i = 0; i < 2000; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                text += char('A' + (seed >> 16) % 26);
+            }
+            writer.writeString(sheet, row, 0, text);
+        }
+        if (writer.close()) return "the full disk was not noticed";
+        if (fileBytes(file) != "the earlier workbook") return "the earlier workbook changed";
+        if (!strays(m_dir, file).empty()) return "left " + strays(m_dir, file);
+        return "";
+    });
+    if (outcome.skipped)
+        std::cerr << "no private mount: " << outcome.message << "\n";
+    else
+        EXPECT_EQ(outcome.message, "");
+    WorkbookWriter writer(file.string());
+    ASSERT_TRUE(writer.writeString(writer.addSheet("S"), 0, 0, "new"));
+    ASSERT_TRUE(writer.close()) << writer.lastError();
+    std::string error;
+    const auto sheets = velt::test::readWorkbook(file.string(), &error);
+    ASSERT_EQ(sheets.size(), 1u) << error;
+    EXPECT_EQ(sheets[0].cells.at("A1").text, "new");
+    EXPECT_EQ(strays(m_dir, file), "");
+}
+
+// The drawing is read as XML: a picture's anchor by two cells becomes one
+// by its first cell and its size whatever prefixes, attribute order and
+// white space the drawing's writer chose; anchors of anything but a
+// picture with a size stay as they were.
+TEST(AnchorPictures, ReadsTheDrawingAsXml) {
+    const std::string drawingNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+    const std::string mainNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    // A drawing with one anchor; its prefixes d: (drawing) and m: (main).
+    const auto drawing = [&](const std::string& d, const std::string& m, const std::string& anchorAttributes,
+                             const std::string& ext, const std::string& between, const char* shape = "pic") {
+        const std::string D = d.empty() ? "" : d + ":";
+        const std::string M = m.empty() ? "" : m + ":";
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<" + D + "wsDr xmlns" +
+               (d.empty() ? "" : ":" + d) + "=\"" + drawingNs + "\" xmlns" + (m.empty() ? "" : ":" + m) + "=\"" +
+               mainNs + "\">" + between + "<" + D + "twoCellAnchor" + anchorAttributes + ">" + between + "<" + D +
+               "from><" + D + "col>2</" + D + "col><" + D + "row>1</" + D + "row></" + D + "from>" + between + "<" +
+               D + "to><" + D + "col>9</" + D + "col><" + D + "row>19</" + D + "row></" + D + "to>" + between + "<" +
+               D + shape + "><" + D + "spPr><" + M + "xfrm><" + M + "off x=\"0\" y=\"0\"/>" + ext + "</" + M +
+               "xfrm></" + D + "spPr></" + D + shape + ">" + between + "<" + D + "clientData/>" + between + "</" + D +
+               "twoCellAnchor>" + between + "</" + D + "wsDr>";
+    };
+    const struct {
+        const char* what;
+        std::string in;
+        std::string anchor;  // the anchor's name in the result
+        std::string cx, cy;  // the extent it carries; empty: none
+    } cases[] = {
+        {"as libxlsxwriter writes it",
+         drawing("xdr", "a", " editAs=\"oneCell\"", "<a:ext cx=\"2857500\" cy=\"1905000\"/>", ""),
+         "xdr:oneCellAnchor", "2857500", "1905000"},
+        {"other prefixes", drawing("x", "d", " editAs=\"oneCell\"", "<d:ext cx=\"100\" cy=\"200\"/>", ""),
+         "x:oneCellAnchor", "100", "200"},
+        {"the drawing's names without a prefix", drawing("", "a", "", "<a:ext cx=\"100\" cy=\"200\"/>", ""),
+         "oneCellAnchor", "100", "200"},
+        {"attributes in another order, white space and line ends",
+         drawing("xdr", "a", "\n   editAs=\"absolute\"  ", "<a:ext  cy=\"200\"\n cx=\"100\" />", "\n  "),
+         "xdr:oneCellAnchor", "100", "200"},
+        {"a chart's frame is no picture",
+         drawing("xdr", "a", "", "<a:ext cx=\"1\" cy=\"2\"/>", "", "graphicFrame"), "xdr:twoCellAnchor", "", ""},
+        {"a picture without a size", drawing("xdr", "a", "", "", ""), "xdr:twoCellAnchor", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = velt::xlsx::anchorPicturesAtTheirFirstCell(c.in);
+        ASSERT_FALSE(out.empty());
+        // Read back as XML: the anchor, what it holds in order, its extent.
+        QXmlStreamReader xml(QByteArray::fromStdString(out));
+        std::string anchor, children, cx, cy, editAs;
+        int depth = 0, anchorDepth = -1;
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+                const std::string name = xml.name().toString().toStdString();
+                if (name == "oneCellAnchor" || name == "twoCellAnchor") {
+                    EXPECT_EQ(xml.namespaceUri().toString().toStdString(), drawingNs);
+                    anchor = xml.qualifiedName().toString().toStdString();
+                    editAs = xml.attributes().value(QStringLiteral("editAs")).toString().toStdString();
+                    anchorDepth = depth;
+                } else if (depth == anchorDepth + 1) {
+                    children += name + " ";
+                    if (name == "ext") {
+                        EXPECT_EQ(xml.namespaceUri().toString().toStdString(), drawingNs);
+                        cx = xml.attributes().value(QStringLiteral("cx")).toString().toStdString();
+                        cy = xml.attributes().value(QStringLiteral("cy")).toString().toStdString();
+                    }
+                }
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            }
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << out;
+        EXPECT_EQ(anchor, c.anchor) << out;
+        EXPECT_EQ(cx, c.cx);
+        EXPECT_EQ(cy, c.cy);
+        if (!c.cx.empty()) {
+            EXPECT_EQ(children, "from ext pic clientData ");
+            EXPECT_EQ(editAs, "");
+        }
+    }
+    EXPECT_EQ(velt::xlsx::anchorPicturesAtTheirFirstCell("<xdr:wsDr><unclosed>"), "");
 }
 
 TEST(SafeSheetName, ReplacesWhatWorkbooksForbid) {
