@@ -2,18 +2,22 @@
 
 #include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/FileWatch.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/ListItems.h"
 #include "platform/db/SqliteUtil.h"
 #include "platform/db/StatementCache.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -55,6 +59,35 @@ struct Connection::WriteCounts {
 
 namespace {
 
+// The functions of createFunction and createTextFunction, as SQLite calls
+// them (defined with those below).
+void callScalarFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+void deleteScalarFunction(void* p);
+void callTextFunction(sqlite3_context* ctx, int, sqlite3_value** argv);
+void deleteTextFunction(void* p);
+
+}  // namespace
+
+struct Connection::Watch {
+    detail::FileLook look;
+};
+
+struct Connection::Functions {
+    struct Scalar {
+        std::string name;
+        int argc;
+        ScalarFunction fn;
+    };
+    struct Text {
+        std::string name;
+        TextFunction fn;
+    };
+    std::vector<Scalar> scalars;
+    std::vector<Text> texts;
+};
+
+namespace {
+
 bool fileExists(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::exists(p, ec);
@@ -64,6 +97,10 @@ bool nonEmpty(const std::filesystem::path& p) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(p, ec);
     return !ec && size > 0;
+}
+
+bool readable(const std::filesystem::path& p) {
+    return ::access(p.c_str(), R_OK) == 0;
 }
 
 // The file as an SQLite URI ("file:" and the absolute path, bytes outside the
@@ -139,9 +176,10 @@ std::uint64_t nextConnectionId() {
 
 Connection::Connection(const std::filesystem::path& file, OpenMode mode)
     : m_path(file), m_id(nextConnectionId()), m_writes(std::make_unique<WriteCounts>()) {
-    // A file on read-only media, or in a folder where the log's side files
-    // cannot be made, can only be read: SQLite would fail to open it for
-    // writing at its first read, wanting a -shm it cannot make.
+    // A file on read-only media, or where the log's side files cannot or
+    // must not be made by this user, can only be read: SQLite would fail to
+    // open it for writing at its first read, wanting a -shm it cannot make,
+    // or make side files that shut the file's owner out.
     const bool nothingBeside = isOnReadOnlyMedia(file) || logCannotBeMadeBeside(file);
     if (mode == OpenMode::ReadOnly || nothingBeside) {
         if (mode == OpenMode::ReadOnly) {
@@ -200,26 +238,61 @@ void Connection::openReadWrite(OpenMode mode) {
 
 void Connection::openReadOnly(bool nothingBeside) {
     m_readOnly = true;
-    std::string query = "mode=ro";
-    // Nothing can change a file on read-only media, nor one that its
-    // folder keeps as it is, and its -shm cannot be made there: read it as
-    // it is. Commits that a WAL left there still hold are read through the
-    // WAL, which SQLite then indexes in memory.
-    if (nothingBeside && !nonEmpty(databaseSideFile(m_path, "-wal"))) query += "&immutable=1";
+    m_reopenable = nothingBeside;
+    if (nothingBeside) m_functions = std::make_unique<Functions>();
     // Side files this connection makes go again on close.
     m_tidyOnClose = !nothingBeside && !fileExists(databaseSideFile(m_path, "-wal"));
     try {
-        detail::DbPtr db =
-            openHandle(fileUri(m_path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
-        sqlite3_busy_timeout(db.get(), static_cast<int>(m_busyTimeout.count()));
-        // Reads the first page: a file that is no database is refused here.
-        detail::exec(db.get(), "SELECT count(*) FROM sqlite_schema");
-        registerJetFunctions(db.get());
-        registerListItems(db.get());
-        m_db = db.release();
+        m_db = openReadOnlyHandle(nothingBeside);
     } catch (...) {
         if (m_tidyOnClose) removeSideFilesOfReading(m_path);
         throw;
+    }
+    if (m_watch) detail::watchHandle(m_db, m_path, m_watch->look);
+}
+
+sqlite3* Connection::openReadOnlyHandle(bool nothingBeside) {
+    const std::filesystem::path log = databaseSideFile(m_path, "-wal");
+    const std::filesystem::path index = databaseSideFile(m_path, "-shm");
+    // The owner's program may open or close the file, making or removing
+    // its side files, between the look at them and the open: a failure
+    // while they changed is tried again.
+    for (int attempt = 0;; ++attempt) {
+        const detail::FileLook before = detail::lookAt(m_path, nullptr);
+        std::string query = "mode=ro";
+        bool asItIs = false;
+        if (nothingBeside && !(readable(log) && readable(index))) {
+            // Without an index nothing reads a log here: one holding commits
+            // not yet in the file would be passed over.
+            if (nonEmpty(log)) throw detail::logUnreadableError(m_path);
+            // Nothing can be made beside the file and no log is read: read
+            // it as it is, and watch it.
+            query += "&immutable=1";
+            asItIs = true;
+        }
+        try {
+            detail::DbPtr db =
+                openHandle(fileUri(m_path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+            sqlite3_busy_timeout(db.get(), static_cast<int>(m_busyTimeout.count()));
+            // Reads the first page: a file that is no database is refused here.
+            detail::exec(db.get(), "SELECT count(*) FROM sqlite_schema");
+            registerJetFunctions(db.get());
+            registerListItems(db.get());
+            m_watch.reset();
+            if (asItIs) {
+                const detail::FileLook after = detail::lookAt(m_path, db.get());
+                // Changed while it was opened: its first read may mix both.
+                if (after != before) {
+                    if (attempt < 3) continue;
+                    throw detail::changedElsewhereError(m_path);
+                }
+                m_watch = std::make_unique<Watch>(Watch{after});
+            }
+            return db.release();
+        } catch (const DbError& e) {
+            if (!nothingBeside || e.isLogUnreadable() || attempt >= 3 || detail::lookAt(m_path, nullptr) == before)
+                throw;
+        }
     }
 }
 
@@ -251,6 +324,8 @@ void Connection::close() noexcept {
         m_checkpointer->stop();
         m_checkpointer.reset();
     }
+    detail::unwatchHandle(m_db);
+    m_watch.reset();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_places = nullptr;
@@ -269,10 +344,14 @@ Connection::Connection(Connection&& other) noexcept
       m_writes(std::move(other.m_writes)),
       m_places(std::exchange(other.m_places, nullptr)),
       m_checkpointer(std::move(other.m_checkpointer)),
+      m_watch(std::move(other.m_watch)),
+      m_functions(std::move(other.m_functions)),
       m_changes(other.m_changes),
       m_busyTimeout(other.m_busyTimeout),
       m_readOnly(other.m_readOnly),
-      m_tidyOnClose(other.m_tidyOnClose) {}
+      m_reopenable(other.m_reopenable),
+      m_tidyOnClose(other.m_tidyOnClose),
+      m_rowStreams(std::exchange(other.m_rowStreams, 0)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -285,10 +364,14 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         m_writes = std::move(other.m_writes);
         m_places = std::exchange(other.m_places, nullptr);
         m_checkpointer = std::move(other.m_checkpointer);
+        m_watch = std::move(other.m_watch);
+        m_functions = std::move(other.m_functions);
         m_changes = other.m_changes;
         m_busyTimeout = other.m_busyTimeout;
         m_readOnly = other.m_readOnly;
+        m_reopenable = other.m_reopenable;
         m_tidyOnClose = other.m_tidyOnClose;
+        m_rowStreams = std::exchange(other.m_rowStreams, 0);
     }
     return *this;
 }
@@ -299,9 +382,90 @@ void Connection::setBusyTimeout(std::chrono::milliseconds timeout) {
     m_busyTimeout = timeout;
 }
 
-sqlite3* Connection::handle() const {
+sqlite3* Connection::handle() {
     if (!m_db) throw DbError("the connection is closed");
+    if (m_watch && detail::lookAt(m_path, m_db) != m_watch->look) {
+        // Changed since it was opened (or since the last read): before a
+        // read starts, the file is opened again; inside a transaction or
+        // while a statement runs, the request has read the file as it was
+        // and ends.
+        if (inTransaction() || statementsRunning() || m_rowStreams > 0)
+            throw detail::changedElsewhereError(m_path);
+        reopen();
+    }
     return m_db;
+}
+
+void Connection::checkReadWhole() {
+    if (m_watch && detail::lookAt(m_path, m_db) != m_watch->look) throw detail::changedElsewhereError(m_path);
+}
+
+namespace {
+
+std::optional<long long> pragmaNumber(sqlite3* db, const char* sql) {
+    try {
+        const StmtPtr stmt = detail::prepareOne(db, sql);
+        if (sqlite3_step(stmt.get()) == SQLITE_ROW) return sqlite3_column_int64(stmt.get(), 0);
+    } catch (const DbError&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Connection::reopen() {
+    sqlite3* const old = m_db;
+    // What the connection made on its handle goes over to the new one: its
+    // private tables with their rows, its page cache sizes, its functions
+    // and its counting of writes. Its statements are prepared again.
+    const bool privateTables = pragmaNumber(old, "SELECT count(*) FROM temp.sqlite_schema").value_or(0) > 0;
+    const std::optional<long long> mainCache = pragmaNumber(old, "PRAGMA main.cache_size");
+    const std::optional<long long> tempCache = pragmaNumber(old, "PRAGMA temp.cache_size");
+    std::unique_ptr<Watch> watched = std::move(m_watch);
+    detail::DbPtr fresh;
+    try {
+        fresh.reset(openReadOnlyHandle(m_reopenable));
+        if (mainCache) detail::exec(fresh.get(), "PRAGMA main.cache_size = " + std::to_string(*mainCache));
+        if (tempCache) detail::exec(fresh.get(), "PRAGMA temp.cache_size = " + std::to_string(*tempCache));
+        if (privateTables) {
+            sqlite3_backup* copy = sqlite3_backup_init(fresh.get(), "temp", old, "temp");
+            if (!copy) detail::throwSqlite(fresh.get());
+            const int rc = sqlite3_backup_step(copy, -1);
+            sqlite3_backup_finish(copy);
+            if (rc != SQLITE_DONE)
+                throw DbError(std::string("the private tables could not be kept: ") + sqlite3_errstr(rc), rc);
+        }
+        if (m_functions) {
+            for (const Functions::Scalar& f : m_functions->scalars) {
+                auto* owned = new ScalarFunction(f.fn);
+                if (sqlite3_create_function_v2(fresh.get(), f.name.c_str(), f.argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                               owned, callScalarFunction, nullptr, nullptr,
+                                               deleteScalarFunction) != SQLITE_OK)
+                    detail::throwSqlite(fresh.get());
+            }
+            for (const Functions::Text& f : m_functions->texts) {
+                auto* owned = new TextFunction(f.fn);
+                if (sqlite3_create_function_v2(fresh.get(), f.name.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, owned,
+                                               callTextFunction, nullptr, nullptr, deleteTextFunction) != SQLITE_OK)
+                    detail::throwSqlite(fresh.get());
+            }
+        }
+        if (m_writes && !m_writes->tables.empty())
+            sqlite3_update_hook(fresh.get(), &WriteCounts::written, m_writes.get());
+    } catch (...) {
+        // The connection stays on the file as it was; the next read tries
+        // again.
+        m_watch = std::move(watched);
+        throw;
+    }
+    detail::unwatchHandle(old);
+    detail::forgetStatements(old);
+    sqlite3_update_hook(old, nullptr, nullptr);
+    sqlite3_close_v2(old);
+    m_db = fresh.release();
+    // executeInOrder's counts went with the old handle; made again on use.
+    m_places = nullptr;
+    if (m_watch) detail::watchHandle(m_db, m_path, m_watch->look);
 }
 
 namespace {
@@ -312,20 +476,57 @@ namespace {
 // changed anything at all.
 std::int64_t runToEnd(sqlite3* db, sqlite3_stmt* stmt) {
     const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
+    int rc = detail::stepFirst(db, stmt);
+    while (rc == SQLITE_ROW) rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE) detail::throwSqlite(db);
     return sqlite3_total_changes64(db) == totalBefore ? 0 : sqlite3_changes64(db);
 }
 
 }  // namespace
 
+namespace {
+
+// Whether the text begins, or ends part of, a transaction (BEGIN,
+// SAVEPOINT, RELEASE, COMMIT, END, ROLLBACK): such a statement reads
+// nothing of the file.
+bool controlsTransaction(std::string_view sql) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\n' || sql[i] == '\r')) ++i;
+        if (sql.substr(i, 2) == "--") {
+            while (i < sql.size() && sql[i] != '\n') ++i;
+        } else if (sql.substr(i, 2) == "/*") {
+            const std::size_t end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? sql.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    std::size_t j = i;
+    while (j < sql.size() && ((sql[j] | 0x20) >= 'a' && (sql[j] | 0x20) <= 'z')) ++j;
+    const std::string_view word = sql.substr(i, j - i);
+    for (const char* control : {"BEGIN", "SAVEPOINT", "RELEASE", "COMMIT", "END", "ROLLBACK"})
+        if (word.size() == std::strlen(control) &&
+            sqlite3_strnicmp(word.data(), control, static_cast<int>(word.size())) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 std::int64_t Connection::execute(std::string_view sql, const Params& params) {
-    sqlite3* db = handle();
-    const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
-    detail::bindAll(db, stmt.get(), params);
-    m_changes = runToEnd(db, stmt.get());
+    // A statement that begins a transaction is a read's start (the file is
+    // looked at first); one that ends a transaction or a part of one must
+    // always run, whatever became of the file, and reads nothing.
+    const bool control = controlsTransaction(sql);
+    sqlite3* db = control && inTransaction() ? m_db : handle();
+    if (!db) throw DbError("the connection is closed");
+    {
+        const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
+        detail::bindAll(db, stmt.get(), params);
+        m_changes = runToEnd(db, stmt.get());
+    }
+    if (!control) checkReadWhole();
     return m_changes;
 }
 
@@ -345,16 +546,19 @@ std::int64_t Connection::executeForEachRow(std::string_view query, const Params&
     // Values bound stay bound across resets.
     for (int i = 0; i < first; ++i) detail::bindAt(db, write.get(), i + 1, leading[static_cast<std::size_t>(i)]);
     std::int64_t changed = 0;
-    int rc;
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+    for (int rc = detail::stepFirst(db, rows.get());; rc = sqlite3_step(rows.get())) {
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE) detail::throwSqlite(db);
+            break;
+        }
         for (int i = 0; i < columns; ++i)
             if (sqlite3_bind_value(write.get(), first + i + 1, sqlite3_column_value(rows.get(), i)) != SQLITE_OK)
                 detail::throwSqlite(db);
         changed += runToEnd(db, write.get());
         sqlite3_reset(write.get());
     }
-    if (rc != SQLITE_DONE) detail::throwSqlite(db);
     m_changes = changed;
+    checkReadWhole();
     return changed;
 }
 
@@ -368,24 +572,30 @@ void Connection::executeScript(std::string_view sql) {
         if (sqlite3_prepare_v2(db, p, static_cast<int>(end - p), &raw, &tail) != SQLITE_OK) detail::throwSqlite(db);
         StmtPtr stmt(raw);
         if (stmt) {
-            int rc;
-            while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            }
+            int rc = detail::stepFirst(db, stmt.get());
+            while (rc == SQLITE_ROW) rc = sqlite3_step(stmt.get());
             if (rc != SQLITE_DONE) detail::throwSqlite(db);
         }
         if (tail == p) break;
         p = tail;
     }
+    checkReadWhole();
 }
 
 Variant Connection::scalar(std::string_view sql, const Params& params) {
     sqlite3* db = handle();
-    const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
-    detail::bindAll(db, stmt.get(), params);
-    int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW) return sqlite3_column_count(stmt.get()) > 0 ? detail::columnValue(stmt.get(), 0) : Variant();
-    if (rc != SQLITE_DONE) detail::throwSqlite(db);
-    return Variant();
+    Variant value;
+    {
+        const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
+        detail::bindAll(db, stmt.get(), params);
+        const int rc = detail::stepFirst(db, stmt.get());
+        if (rc == SQLITE_ROW && sqlite3_column_count(stmt.get()) > 0)
+            value = detail::columnValue(stmt.get(), 0);
+        else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            detail::throwSqlite(db);
+    }
+    checkReadWhole();
+    return value;
 }
 
 namespace {
@@ -426,6 +636,16 @@ void deleteScalarFunction(void* p) {
 
 void Connection::createFunction(const std::string& name, int argc, ScalarFunction fn) {
     sqlite3* db = handle();
+    if (m_functions) {
+        // Kept for a handle of the file opened again.
+        auto& kept = m_functions->scalars;
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const Functions::Scalar& f) {
+                                      return f.argc == argc && sqlite3_stricmp(f.name.c_str(), name.c_str()) == 0;
+                                  }),
+                   kept.end());
+        kept.push_back({name, argc, fn});
+    }
     auto* owned = new ScalarFunction(std::move(fn));
     // On failure SQLite calls the destructor itself.
     if (sqlite3_create_function_v2(db, name.c_str(), argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, owned,
@@ -466,6 +686,14 @@ void deleteTextFunction(void* p) {
 
 void Connection::createTextFunction(const std::string& name, TextFunction fn) {
     sqlite3* db = handle();
+    if (m_functions) {
+        // Kept for a handle of the file opened again.
+        auto& kept = m_functions->texts;
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const Functions::Text& f) { return sqlite3_stricmp(f.name.c_str(), name.c_str()) == 0; }),
+                   kept.end());
+        kept.push_back({name, fn});
+    }
     auto* owned = new TextFunction(std::move(fn));
     // On failure SQLite calls the destructor itself.
     if (sqlite3_create_function_v2(db, name.c_str(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, owned, callTextFunction,
@@ -582,14 +810,31 @@ std::int64_t Connection::lastInsertId() const noexcept {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
+namespace {
+
+// A statement that begins or ends a transaction: it reads nothing of the
+// file, so it is never refused for a change of a file read as it is (a
+// transaction must always be able to end).
+std::int64_t controlTransaction(sqlite3* db, const char* sql) {
+    const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
+    return runToEnd(db, stmt.get());
+}
+
+}  // namespace
+
 void Connection::begin() {
-    execute(m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    // On a file read as it is, the look before the transaction begins opens
+    // a changed file again.
+    sqlite3* const db = handle();
+    m_changes = controlTransaction(db, m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
 }
 void Connection::commit() {
-    execute("COMMIT");
+    if (!m_db) throw DbError("the connection is closed");
+    m_changes = controlTransaction(m_db, "COMMIT");
 }
 void Connection::rollback() {
-    execute("ROLLBACK");
+    if (!m_db) throw DbError("the connection is closed");
+    m_changes = controlTransaction(m_db, "ROLLBACK");
 }
 
 bool Connection::inTransaction() const noexcept {

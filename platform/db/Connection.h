@@ -73,16 +73,30 @@ enum class OpenMode {
 // - the Jet scalar functions that the statements use (see JetFunctions.h),
 //   and the items of a stored list as rows, list_items (see ListItems.h).
 //
+//
 // Read-only connections (OpenMode::ReadOnly, and any connection to a file on
-// read-only media, see isOnReadOnlyMedia(), or in a folder where the log's
-// side files cannot be made, see logCannotBeMadeBeside()) change no setting
-// of the file and get the same busy timeout and functions. On read-only
-// media and in such a folder the file is opened "immutable" (no -shm or -wal
-// can be made there), unless it has a WAL with commits left in it, which is
-// then read as well. A write through a read-only connection fails with DbError
-// (isReadOnly()) saying that the file is open for reading only or lies on
-// read-only media; begin() starts a plain deferred transaction there, so work
-// that only reads runs as elsewhere.
+// read-only media, see isOnReadOnlyMedia(), or where the log's side files
+// cannot or must not be made by this user, see logCannotBeMadeBeside())
+// change no setting of the file and get the same busy timeout and
+// functions. Those of the second kind never make a side file: where the log
+// and its index (-wal and -shm) lie beside the file, SQLite reads the file
+// through them, as any reader, and sees every commit of the program that
+// writes it; where they do not, the file is read "as it is" (immutable: no
+// locks, no index), and the connection looks at the file (size, time of its
+// last change, its header, a side file appearing; FileWatch.h) before each
+// read it starts, that is, before a statement outside a transaction and at
+// a transaction's begin, and opens it again (the same way decided anew)
+// when it changed, keeping its private (TEMP) tables, its functions and its
+// page cache sizes. A change seen in the middle of a request (inside a
+// transaction, while a statement runs, or by the end of a statement) ends
+// the request with DbError isChangedElsewhere(), in Korean, never as a
+// damaged file. A log with commits and no index beside the file cannot be
+// read here: opening fails with DbError isLogUnreadable(), in Korean, saying
+// that the folder is to be copied to one the user may write. A write
+// through a read-only connection fails with DbError (isReadOnly()) saying
+// that the file is open for reading only or lies on read-only media;
+// begin() starts a plain deferred transaction there, so work that only
+// reads runs as elsewhere.
 //
 // Statements are written in SQLite's dialect. LEFT and RIGHT are join keywords
 // in SQLite, so "Left(x, 3)" is a syntax error even though Left is registered:
@@ -108,7 +122,8 @@ public:
     const std::filesystem::path& path() const noexcept { return m_path; }
 
     // True when the connection can only read: opened ReadOnly, or the file
-    // lies on read-only media or in a folder where its log cannot be made.
+    // lies on read-only media or where this user cannot or must not make its
+    // log's side files (logCannotBeMadeBeside()).
     bool readOnly() const noexcept { return m_readOnly; }
     // True when the file can be written through this connection: not
     // read-only as above, and not a file that SQLite could open only for
@@ -233,13 +248,25 @@ private:
     friend class Recordset;
     friend class RowStream;
     friend class ConnectionUse;
-    sqlite3* handle() const;
+    // The open handle, for a statement about to start: on a connection that
+    // reads its file as it is, the file is looked at first (and opened
+    // again, or the request ended, when it changed).
+    sqlite3* handle();
+    // After a statement of such a connection: DbError isChangedElsewhere()
+    // when the file changed while it ran.
+    void checkReadWhole();
     void openReadWrite(OpenMode mode);
     void openReadOnly(bool nothingBeside);
+    // A handle of this connection's file, read-only, as openReadOnly()
+    // decides (the caller owns it); sets m_watch for a file read as it is.
+    sqlite3* openReadOnlyHandle(bool nothingBeside);
+    void reopen();
     void close() noexcept;
 
     struct WriteCounts;
     struct Places;
+    struct Watch;
+    struct Functions;
 
     sqlite3* m_db = nullptr;
     std::filesystem::path m_path;
@@ -254,12 +281,21 @@ private:
     // The checkpoints of large commits (read-write connections only); held
     // apart for the same reason.
     std::unique_ptr<detail::BackgroundCheckpointer> m_checkpointer;
+    // The file as it was when opened as it is; null otherwise.
+    std::unique_ptr<Watch> m_watch;
+    // The functions made with createFunction and createTextFunction, made
+    // again on the handle of a file opened again.
+    std::unique_ptr<Functions> m_functions;
     std::int64_t m_changes = 0;
     std::chrono::milliseconds m_busyTimeout = kBusyTimeout;
     bool m_readOnly = false;
+    // Read-only for want of the side files (not only ReadOnly): the file is
+    // opened again when it changed.
+    bool m_reopenable = false;
     // The -wal and -shm files that reading made are to go again on close.
     bool m_tidyOnClose = false;
     int m_uses = 0;  // living ConnectionUse marks; one thread, like the connection
+    int m_rowStreams = 0;  // living RowStreams: their statements are prepared on the handle
 };
 
 // Marks a connection as in use for the mark's lifetime (inUse()). Taken by

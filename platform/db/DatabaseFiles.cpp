@@ -29,6 +29,15 @@ namespace {
 
 std::mutex gFolderWritableMutex;
 std::function<bool(const std::filesystem::path&)> gFolderWritable;
+std::function<bool(const std::filesystem::path&)> gFileWritable;
+
+bool mayWriteFile(const std::filesystem::path& file) {
+    {
+        std::lock_guard lock(gFolderWritableMutex);
+        if (gFileWritable) return gFileWritable(file);
+    }
+    return ::access(file.c_str(), W_OK) == 0;
+}
 
 bool mayWriteFolder(const std::filesystem::path& folder) {
     {
@@ -50,6 +59,11 @@ bool isOnReadOnlyMedia(const std::filesystem::path& file) {
 }
 
 bool logCannotBeMadeBeside(const std::filesystem::path& file) {
+    // A file this user may not write is only read, and the side files its
+    // reader made would be the reader's, read-only like the file: they
+    // would shut its owner out once the file is writable again.
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec) && !mayWriteFile(file)) return true;
     std::filesystem::path folder = file.parent_path();
     if (folder.empty()) folder = ".";
     if (mayWriteFolder(folder)) return false;
@@ -62,6 +76,11 @@ namespace testing {
 void setFolderWritable(std::function<bool(const std::filesystem::path& folder)> decide) {
     std::lock_guard lock(gFolderWritableMutex);
     gFolderWritable = std::move(decide);
+}
+
+void setFileWritable(std::function<bool(const std::filesystem::path& file)> decide) {
+    std::lock_guard lock(gFolderWritableMutex);
+    gFileWritable = std::move(decide);
 }
 
 }  // namespace testing

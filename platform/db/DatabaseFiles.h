@@ -21,10 +21,14 @@ void removeDatabaseFiles(const std::filesystem::path& file);
 // system mounted read-only (a CD, a write-protected stick, a read-only share).
 bool isOnReadOnlyMedia(const std::filesystem::path& file);
 
-// True when the log's side files (-wal, -shm) cannot be made beside the
-// file: its folder may not be written by this process (another user's
-// folder, a read-only share) and the two are not both there to be written.
-// SQLite can then only read the file, as on read-only media.
+// True when the log's side files (-wal, -shm) cannot or must not be made
+// beside the file by this process: its folder may not be written (another
+// user's folder, a read-only share) and the two are not both there to be
+// written; or the file itself may not be written (its owner made it
+// read-only): side files made by its reader would be the reader's and
+// read-only like the file, and would shut the owner's program out once the
+// file is writable again. SQLite can then only read the file, as on
+// read-only media; a connection makes no side file there (Connection.h).
 bool logCannotBeMadeBeside(const std::filesystem::path& file);
 
 namespace testing {
@@ -33,6 +37,8 @@ namespace testing {
 // in place of the system whether this process may write into a folder.
 // Pass {} to ask the system again.
 void setFolderWritable(std::function<bool(const std::filesystem::path& folder)> decide);
+// The same for whether this process may write a database file.
+void setFileWritable(std::function<bool(const std::filesystem::path& file)> decide);
 
 }  // namespace testing
 

@@ -29,12 +29,35 @@ inline bool saysReadOnlyDatabase(std::string_view text) {
 // compaction, data sources, record-set navigation) and for a disk that is
 // full. A write to a database that is open for reading only says
 // kReadOnlyDatabaseText, with the file and the reason in English on a line
-// of its own.
+// of its own. In Korean too: a file changed by another program in the middle
+// of a request, and a file whose log cannot be read here (Cause).
 class DbError : public std::runtime_error {
 public:
+    // What a few errors of this layer are, beyond their code: the kinds that
+    // callers answer in their own way.
+    enum class Cause {
+        None,
+        // The file was changed by another program while a request read it
+        // on a connection that reads it as it is (Connection.h: a file
+        // whose log cannot be shared here): what the request read may mix
+        // the file's old and new contents, so the request was ended. The
+        // connection reads the changed file from the next request on:
+        // trying again reads it.
+        ChangedElsewhere,
+        // The file cannot be opened here at all: a log with commits not yet
+        // in the file lies beside it, and the index that reading the log
+        // takes (-shm) is not there and cannot be made by this user (a
+        // folder copied without it, a share). Trying again cannot succeed;
+        // a copy of the folder in a folder the user may write can be
+        // opened. The message says so in Korean.
+        LogUnreadable,
+    };
+
     // code: SQLite's extended result code, or 0 for errors of this layer.
-    explicit DbError(const std::string& message, int code = 0) : std::runtime_error(message), m_code(code) {}
+    explicit DbError(const std::string& message, int code = 0, Cause cause = Cause::None)
+        : std::runtime_error(message), m_code(code), m_cause(cause) {}
     int code() const noexcept { return m_code; }
+    Cause cause() const noexcept { return m_cause; }
 
     // Another connection held the lock longer than this one waited
     // (SQLITE_BUSY and its variants): trying again later may succeed.
@@ -44,6 +67,9 @@ public:
     bool isDiskFull() const noexcept { return (m_code & 0xFF) == kFull; }
     // A write to a database open for reading only (SQLITE_READONLY).
     bool isReadOnly() const noexcept { return (m_code & 0xFF) == kReadOnly; }
+    // See Cause.
+    bool isChangedElsewhere() const noexcept { return m_cause == Cause::ChangedElsewhere; }
+    bool isLogUnreadable() const noexcept { return m_cause == Cause::LogUnreadable; }
 
 private:
     // SQLite's primary result codes, spelt out to keep this header free of
@@ -53,6 +79,7 @@ private:
     static constexpr int kFull = 13;
 
     int m_code;
+    Cause m_cause;
 };
 
 }  // namespace velt::db

@@ -22,6 +22,7 @@ const char kNoFetchBackward[] = "Rowset does not support fetching backward.";
 // connection's statements at the end of the walk) or, for a text taken from
 // data, one of its own.
 struct Recordset::Stream {
+    Connection* conn = nullptr;
     sqlite3* db = nullptr;
     std::optional<detail::StatementCache::Lease> kept;
     detail::StmtPtr own;
@@ -92,6 +93,7 @@ void Recordset::run(Connection& conn, std::string_view sql, const Params& params
     close();
     sqlite3* db = conn.handle();
     auto stream = std::make_unique<Stream>();
+    stream->conn = &conn;
     stream->db = db;
     std::optional<ReadOnlyAuthorizer> authorizer;
     if (readOnlyQuery) authorizer.emplace(db);
@@ -107,7 +109,7 @@ void Recordset::run(Connection& conn, std::string_view sql, const Params& params
     // The columns are read after the first step: a kept statement is
     // compiled again there when the schema changed since, and may then
     // have other columns (a "*" over an altered table).
-    int rc = sqlite3_step(stmt);
+    int rc = detail::stepFirst(db, stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) detail::throwSqlite(db);
     const int cols = sqlite3_column_count(stmt);
     std::vector<std::string> names;
@@ -138,6 +140,8 @@ void Recordset::run(Connection& conn, std::string_view sql, const Params& params
         ++rows;
     }
     if (rc != SQLITE_DONE) detail::throwSqlite(db);
+    stream.reset();
+    conn.checkReadWhole();
     m_names = std::move(names);
     m_tables = std::move(tables);
     m_cells = std::move(cells);
@@ -161,14 +165,27 @@ void Recordset::readStep(int rc) {
     // The statement goes back to the connection at once: a finished walk
     // holds no snapshot and no statement.
     sqlite3* const db = m_stream->db;
+    Connection* const conn = m_stream->conn;
     if (rc != SQLITE_DONE) {
-        // The message is read before the statement is reset, which would
+        // The error is taken before the statement is reset, which would
         // clear it.
-        const DbError error(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+        std::optional<DbError> error;
+        try {
+            detail::throwSqlite(db);
+        } catch (const DbError& e) {
+            error = e;
+        }
         close();
-        throw error;
+        throw *error;
     }
     m_stream.reset();
+    // The walk read a file read as it is whole, or ends here.
+    try {
+        conn->checkReadWhole();
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 bool Recordset::bof() const noexcept {

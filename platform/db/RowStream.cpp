@@ -10,20 +10,26 @@ RowStream::RowStream(Connection& conn, std::string_view sql, const Params& param
     detail::bindAll(db, stmt.get(), params);
     m_columns = sqlite3_column_count(stmt.get());
     m_stmt = stmt.release();
+    ++conn.m_rowStreams;
 }
 
 RowStream::~RowStream() {
     sqlite3_finalize(m_stmt);
+    --m_conn.m_rowStreams;
 }
 
 bool RowStream::next() {
     // Stepping a finished statement would start it over.
     if (m_done) return false;
-    const int rc = sqlite3_step(m_stmt);
+    const int rc = m_started ? sqlite3_step(m_stmt) : detail::stepFirst(sqlite3_db_handle(m_stmt), m_stmt);
+    m_started = true;
     if (rc == SQLITE_ROW) return m_onRow = true;
     m_onRow = false;
     m_done = true;
-    if (rc != SQLITE_DONE) detail::throwSqlite(m_conn.handle());
+    if (rc != SQLITE_DONE) detail::throwSqlite(sqlite3_db_handle(m_stmt));
+    // The rows came from a file read as it is that stayed as it was, or the
+    // walk ends here.
+    m_conn.checkReadWhole();
     return false;
 }
 

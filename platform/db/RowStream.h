@@ -48,6 +48,7 @@ private:
     int m_columns = 0;
     bool m_onRow = false;
     bool m_done = false;
+    bool m_started = false;
 };
 
 }  // namespace velt::db

@@ -1,13 +1,20 @@
 #include "platform/db/SqliteUtil.h"
 
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/FileWatch.h"
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace velt::db::detail {
 
 void throwSqlite(sqlite3* db) {
+    // A file read as it is that another program changed meanwhile reads as
+    // damaged or inconsistent pages: what failed is the read of a changed
+    // file.
+    if (std::filesystem::path changed; fileChangedUnder(db, changed)) throw changedElsewhereError(changed);
     const int code = sqlite3_extended_errcode(db);
     const std::string message = sqlite3_errmsg(db);
     // A full disk often reaches the engine as a failed write of its WAL or
@@ -131,10 +138,23 @@ Variant valueOf(sqlite3_value* v) {
 
 void exec(sqlite3* db, std::string_view sql) {
     StmtPtr stmt = prepareOne(db, sql);
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    }
+    int rc = stepFirst(db, stmt.get());
+    while (rc == SQLITE_ROW) rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_DONE) throwSqlite(db);
+}
+
+int stepFirst(sqlite3* db, sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    // About a second, in steps of a millisecond; only a handle that can
+    // only read meets these.
+    for (int tries = 0; (rc == SQLITE_READONLY_RECOVERY || rc == SQLITE_READONLY_CANTINIT) && tries < 1000 &&
+                        sqlite3_db_readonly(db, "main") == 1;
+         ++tries) {
+        sqlite3_reset(stmt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rc = sqlite3_step(stmt);
+    }
+    return rc;
 }
 
 }  // namespace velt::db::detail

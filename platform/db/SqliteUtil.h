@@ -42,4 +42,12 @@ Variant valueOf(sqlite3_value* v);
 // Runs a statement without parameters on a raw handle, dropping its rows.
 void exec(sqlite3* db, std::string_view sql);
 
+// The first step of a statement (where its read of the file begins). A
+// reader that may only read the log's index (another user's file, read
+// through that user's log) cannot mend the index, and SQLite answers its
+// read "read-only" when it met the index in the middle of the owner's
+// commit or checkpoint: the statement, which has read nothing yet, is
+// stepped again for a moment, as a read meeting a busy writer waits.
+int stepFirst(sqlite3* db, sqlite3_stmt* stmt);
+
 }  // namespace velt::db::detail

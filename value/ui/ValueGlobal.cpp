@@ -48,8 +48,13 @@ bool OpenValueDatabase() {
         try {
             gConn = openValueConnection();
             return true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             gConn.reset();
+            // A file that trying again cannot open: why, and what to do.
+            if (const auto* db = dynamic_cast<const velt::db::DbError*>(&e); db && db->isLogUnreadable()) {
+                MsgBox(e.what(), vbCritical + vbOKOnly, "연결 실패");
+                return false;
+            }
             const int answer =
                 MsgBox("MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!", vbCritical + vbRetryCancel, "연결 실패");
             if (answer != vbRetry) return false;

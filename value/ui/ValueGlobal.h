@@ -29,7 +29,9 @@ extern QWidget* glngEvalWindow;
 // Opens gConn on the data source velt2 with its own working tables. When
 // that fails, asks "MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!"
 // (Retry/Cancel, "연결 실패") and tries again as often as the user answers
-// Retry. False after Cancel, with gConn left null.
+// Retry. False after Cancel, with gConn left null. A file that trying again
+// cannot open (velt::db::DbError::isLogUnreadable()) gets the reason, which
+// says what to do, with OK only, and false.
 bool OpenValueDatabase();
 
 // The open connection; throws velt::db::DbError when there is none.

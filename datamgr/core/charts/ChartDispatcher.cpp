@@ -119,7 +119,12 @@ void previousChart(const ChartRegistry& registry, std::int32_t subjectId, ChartM
 std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, std::int32_t subjectId, std::int16_t menuIndex,
                               ChartMenuTexts& texts) {
     gintChartResult = -1;
-    EnsureDatabase();
+    // A file that could not be opened is not one of an older layout:
+    // opening it again tells why it cannot be.
+    if (!EnsureOpenDatabase()) {
+        EndBusy();
+        return -1;
+    }
     // The chart, its dialog and everything they call keep this connection.
     const SharedConnectionUse use;
     if (gblnCurrentDb == 0) {

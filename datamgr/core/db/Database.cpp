@@ -57,17 +57,24 @@ bool sourceTableAnswers(const char* table) {
 }  // namespace
 
 std::optional<std::string> ConnectDatabase() {
+    if (std::optional<ConnectFailure> failure = TryConnectDatabase()) return std::move(failure->reason);
+    return std::nullopt;
+}
+
+std::optional<ConnectFailure> TryConnectDatabase() {
     // The objects stay what they are: code of the running call may refer to
     // them already (the connection left closed by a failed open, which the
     // Retry of the connection box opens again). An open connection that
     // something still uses is not reopened.
     const bool replaceable = sharedConnectionReplaceable(SharedConnection::Analysis);
-    if (gConn && gConn->isOpen() && !replaceable) return std::string(kConnectionInUseText);
+    if (gConn && gConn->isOpen() && !replaceable) return ConnectFailure{kConnectionInUseText, false};
     if (!gConn) gConn = std::make_unique<MgrConnection>();
     try {
         gConn->open(velt::db::dataSourcePath(kDataSourceName));
+    } catch (const velt::db::DbError& e) {
+        return ConnectFailure{e.what(), e.isLogUnreadable()};
     } catch (const std::exception& e) {
-        return std::string(e.what());
+        return ConnectFailure{e.what(), false};
     }
     if (!gRs)
         gRs = std::make_unique<velt::db::Recordset>();

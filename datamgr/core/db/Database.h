@@ -40,6 +40,17 @@ inline constexpr const char* kSourceInUseText =
 // left as it is and kConnectionInUseText given back.
 [[nodiscard]] std::optional<std::string> ConnectDatabase();
 
+// Why ConnectDatabase could not open gConn: the reason, and whether trying
+// again cannot help (a log beside the file that cannot be read where the
+// file lies, velt::db::DbError::isLogUnreadable(): the reason then says what
+// to do).
+struct ConnectFailure {
+    std::string reason;
+    bool retryCannotHelp = false;
+};
+// ConnectDatabase with that distinction.
+[[nodiscard]] std::optional<ConnectFailure> TryConnectDatabase();
+
 // The other programs switch the whole system to another database by pointing
 // the data source velt2 at it ("DB 열기", saving under another name). Drops
 // gConn and gRs when velt2 now names another file than the one gConn was

@@ -14,9 +14,21 @@
 namespace velt::mgr {
 
 void OpenDatabase() {
-    while (ConnectDatabase()) {
+    while (const std::optional<ConnectFailure> failure = TryConnectDatabase()) {
+        // Trying again cannot open this file: say why and what to do, with
+        // no Retry.
+        if (failure->retryCannotHelp) {
+            ShowConnectionRefused(failure->reason);
+            return;
+        }
         if (!AskRetryConnection()) return;
     }
+}
+
+bool EnsureOpenDatabase() {
+    FollowDataSource();
+    if (!gConn || !gConn->isOpen()) OpenDatabase();
+    return gConn && gConn->isOpen();
 }
 
 void EnsureDatabase() {

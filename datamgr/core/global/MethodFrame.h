@@ -48,8 +48,15 @@ std::int16_t runMethodFrame(std::string& appMsg, const MethodFrame& frame, const
 // Opens gConn on the file of the data source velt2 (ConnectDatabase). When
 // the file cannot be opened, asks Retry/Cancel ("MS ACCESS 데이터베이스에
 // 연결할 수 없습니다 !!!", "연결 실패") as long as the user answers Retry;
-// after Cancel gConn stays in place, closed, and gRs is not created.
+// after Cancel gConn stays in place, closed, and gRs is not created. A file
+// that trying again cannot open (ConnectFailure::retryCannotHelp) gets the
+// reason instead, which says what to do, with OK only.
 void OpenDatabase();
+
+// For a user's request of the menus: EnsureDatabase, and when gConn is
+// still not open (an earlier open failed), OpenDatabase again, which tells
+// the user why it cannot be opened. True when gConn is open.
+bool EnsureOpenDatabase();
 
 // Opens gConn when it does not exist, or again on the new file when the data
 // source velt2 names another one than gConn's (FollowDataSource, Database.h;

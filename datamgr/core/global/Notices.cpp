@@ -14,6 +14,10 @@ bool AskRetryConnection() {
     return answer == velt::forms::vbRetry;
 }
 
+void ShowConnectionRefused(const std::string& reason) {
+    velt::forms::MsgBox(reason, velt::forms::vbCritical + velt::forms::vbOKOnly, "연결 실패");
+}
+
 void ShowSourceFileError(const std::string& reason) {
     velt::forms::MsgBox(std::string("선택된 데이터베이스 파일에 연결할 수 없습니다 !!!") + "\n" + reason,
                         velt::forms::vbCritical);

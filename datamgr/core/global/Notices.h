@@ -14,6 +14,11 @@ namespace velt::mgr {
 // "연결 실패". True when the user chose Retry.
 bool AskRetryConnection();
 
+// A database file that cannot be opened here, whatever the user tries in
+// the program: the reason, which says what to do, with OK only, titled
+// "연결 실패".
+void ShowConnectionRefused(const std::string& reason);
+
 // "선택된 데이터베이스 파일에 연결할 수 없습니다 !!!", a line feed and the
 // reason OpenDatabaseFile gave.
 void ShowSourceFileError(const std::string& reason);

@@ -77,7 +77,12 @@ std::int16_t VeltTreeMgrMenus(std::int32_t& subjectId, std::int16_t menuIndex, T
     gintDialogResult = -1;
     gstrDialogRefusal.clear();
     if (menuIndex != kDatabaseVersion) {
-        EnsureDatabase();
+        // A file that could not be opened is not one of an older layout:
+        // opening it again tells why it cannot be.
+        if (!EnsureOpenDatabase()) {
+            EndBusy();
+            return -1;
+        }
         if (gblnCurrentDb == 0) {
             ShowOldVersionMessage();
             EndBusy();

@@ -4,21 +4,28 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Savepoint.h"
+#include "tests/support/ChildTestProgram.h"
 #include "tests/support/PrivateMount.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using namespace velt::db;
@@ -798,4 +805,378 @@ TEST_F(ConnectionTest, ForEachRowRefusesAMismatchAndStopsAtAFailure) {
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM dst"), Variant(0));
     // Both statements are free again: the connection goes on as usual.
     EXPECT_EQ(conn.executeForEachRow("SELECT n FROM src WHERE n IS NOT NULL", {}, "INSERT INTO dst VALUES (?)"), 2);
+}
+
+// A file that another user's program (its owner) writes, read by a user who
+// cannot make the log's side files beside it: a share read-only for the
+// analyst and writable for its owner, a mount read-only here and written
+// elsewhere, or a file the reader may only read. The reader runs in a
+// program of its own, as another user (nobody) when the tests run as root;
+// otherwise the folder or the file is refused through what decides it.
+
+namespace {
+
+using velt::testsupport::ChildTestProgram;
+using velt::testsupport::ParentLink;
+
+constexpr const char* kSharedFile = "VELT_TEST_SHARED_FILE";
+constexpr const char* kRefuseFolder = "VELT_TEST_REFUSE_FOLDER";
+constexpr const char* kRefuseFile = "VELT_TEST_REFUSE_FILE";
+constexpr int kLedgerRows = 1500;
+
+// The owner's file: a subject list and two ledgers that every transaction of
+// the owner changes alike, so that a read of both in one statement always
+// finds equal sums. Their rows fill some 3 MB.
+void makeSharedFile(const std::filesystem::path& file) {
+    Connection c(file);
+    c.executeScript(
+        "CREATE TABLE ApplMain (id INTEGER PRIMARY KEY, title TEXT);"
+        "INSERT INTO ApplMain (title) VALUES ('first'), ('second');"
+        "CREATE TABLE LedgerA (k INTEGER PRIMARY KEY, v INTEGER, pad BLOB);"
+        "CREATE TABLE LedgerB (k INTEGER PRIMARY KEY, v INTEGER, pad BLOB);");
+    Transaction tx(c);
+    c.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO LedgerA SELECT i, 0, randomblob(1000) FROM n",
+        {kLedgerRows});
+    c.execute("INSERT INTO LedgerB SELECT k, v, randomblob(1000) FROM LedgerA");
+    tx.commit();
+}
+
+// One transaction of the owner: a row of each ledger up by one.
+void ownerCommits(Connection& owner, int k) {
+    Transaction tx(owner);
+    owner.execute("UPDATE LedgerA SET v = v + 1, pad = randomblob(1000) WHERE k = ?", {k});
+    owner.execute("UPDATE LedgerB SET v = v + 1, pad = randomblob(1000) WHERE k = ?", {k});
+    tx.commit();
+}
+
+// How the reading program classes what a read gave.
+std::string classOf(const DbError& e) {
+    if (e.isChangedElsewhere()) return "changed";
+    if (e.isLogUnreadable()) return "log-unreadable";
+    if (std::string_view(e.what()).find("malformed") != std::string_view::npos) return "malformed";
+    return "other";
+}
+
+// The reading program: started by the tests below.
+class Reader {
+public:
+    Reader(const std::filesystem::path& file, const std::filesystem::path& refuseFolder,
+           const std::filesystem::path& refuseFile = {}) {
+        std::vector<std::string> env = {std::string(kSharedFile) + "=" + file.string()};
+        const bool another = velt::testsupport::anotherUserAvailable();
+        if (!another) {
+            if (!refuseFolder.empty()) env.push_back(std::string(kRefuseFolder) + "=" + refuseFolder.string());
+            if (!refuseFile.empty()) env.push_back(std::string(kRefuseFile) + "=" + refuseFile.string());
+        }
+        m_program = std::make_unique<ChildTestProgram>("ConnectionShared.ReaderProgram", env, another);
+    }
+    std::string ask(const std::string& line) { return m_program->ask(line); }
+    int end() { return m_program->wait(); }
+
+private:
+    std::unique_ptr<ChildTestProgram> m_program;
+};
+
+}  // namespace
+
+// The reading program, run by the tests below in a copy of this program.
+// Commands: "open MustExist|ReadOnly", "title <id>", "check <times>"
+// (the ledgers' sums compared that often), "check-until-stop" (compared
+// until "stop" comes), "close". Answers "ok ..." or "error <class> <text>".
+TEST(ConnectionShared, ReaderProgram) {
+    const char* file = std::getenv(kSharedFile);
+    if (!file || !ParentLink::present()) GTEST_SKIP() << "run by the tests below";
+    if (const char* folder = std::getenv(kRefuseFolder)) {
+        const std::filesystem::path refused(folder);
+        velt::db::testing::setFolderWritable([refused](const std::filesystem::path& f) { return f != refused; });
+    }
+    if (const char* refusedFile = std::getenv(kRefuseFile)) {
+        const std::filesystem::path refused(refusedFile);
+        velt::db::testing::setFileWritable([refused](const std::filesystem::path& f) { return f != refused; });
+    }
+    ParentLink parent;
+    std::optional<Connection> conn;
+    struct Counts {
+        int good = 0, torn = 0, changed = 0, malformed = 0, other = 0;
+        std::string firstOther;
+        std::string text() const {
+            return "ok good=" + std::to_string(good) + " torn=" + std::to_string(torn) +
+                   " changed=" + std::to_string(changed) + " malformed=" + std::to_string(malformed) +
+                   " other=" + std::to_string(other) + (firstOther.empty() ? "" : " " + firstOther);
+        }
+    };
+    const auto checkOnce = [&](Counts& counts) {
+        try {
+            const Variant same = conn->scalar(
+                "SELECT (SELECT total(v) FROM LedgerA) = (SELECT total(v) FROM LedgerB) AND "
+                "(SELECT count(*) FROM LedgerA) = (SELECT count(*) FROM LedgerB)");
+            (same == Variant(1) ? counts.good : counts.torn)++;
+        } catch (const DbError& e) {
+            const std::string kind = classOf(e);
+            if (kind == "changed")
+                ++counts.changed;
+            else if (kind == "malformed")
+                ++counts.malformed;
+            else {
+                ++counts.other;
+                if (counts.firstOther.empty())
+                    counts.firstOther = std::string(e.what()) + " (" + std::to_string(e.code()) + ")";
+            }
+        }
+    };
+    std::string line;
+    while (parent.receive(line)) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        try {
+            if (command == "open") {
+                std::string mode;
+                words >> mode;
+                conn.reset();
+                conn.emplace(std::filesystem::path(file), mode == "ReadOnly" ? OpenMode::ReadOnly : OpenMode::MustExist);
+                parent.send(std::string("ok ro=") + (conn->readOnly() ? "1" : "0"));
+            } else if (command == "title") {
+                int id = 0;
+                words >> id;
+                parent.send("ok " + conn->scalar("SELECT title FROM ApplMain WHERE id = ?", {id}).toString());
+            } else if (command == "check") {
+                int times = 0;
+                words >> times;
+                Counts counts;
+                for (int i = 0; i < times; ++i) checkOnce(counts);
+                parent.send(counts.text());
+            } else if (command == "check-until-stop") {
+                std::atomic<bool> stop{false};
+                Counts counts;
+                std::thread reading([&] {
+                    while (!stop) checkOnce(counts);
+                });
+                parent.send("ok started");
+                std::string next;
+                parent.receive(next);
+                stop = true;
+                reading.join();
+                parent.send(counts.text());
+            } else if (command == "close") {
+                conn.reset();
+                parent.send("ok");
+            } else {
+                parent.send("error other unknown command " + command);
+            }
+        } catch (const DbError& e) {
+            parent.send("error " + classOf(e) + " " + e.what());
+        } catch (const std::exception& e) {
+            parent.send(std::string("error other ") + e.what());
+        }
+    }
+}
+
+namespace {
+
+// Where the owner keeps the file before the reader opens it.
+enum class Beside { Nothing, IdleLog, CommitsInLog };
+// What the owner's program does once the reader has read.
+enum class OwnerDoes { RenamesAndStaysOpen, RenamesAndCloses, RewritesAndFolds, CommitsWhileReaderReads };
+
+struct SharedCase {
+    const char* name;
+    Beside beside;
+    OwnerDoes does;
+};
+void PrintTo(const SharedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SharedFile : public ::testing::TestWithParam<SharedCase> {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        fs::permissions(dir.path(), fs::perms(0755));
+        fs::create_directory(share);
+        makeSharedFile(file);
+        fs::permissions(file, fs::perms(0644));
+    }
+    void TearDown() override { std::filesystem::permissions(share, std::filesystem::perms(0755)); }
+
+    TempFolder dir;
+    std::filesystem::path share = dir / "share";
+    std::filesystem::path file = share / "velt21.db";
+};
+
+}  // namespace
+
+// Every side-file state the owner can leave, and every thing the owner's
+// program then does: the reader never answers from the file as it was
+// (a renamed subject keeps its old name), never gives a torn result (the
+// two ledgers' sums apart), and never takes the changed file for a damaged
+// one ("malformed"). A read in the middle of the owner's writing may end
+// with the message that another program changed the file; the next read
+// reads the changed file.
+TEST_P(SharedFile, TheReaderSeesWhatTheOwnerCommitsAndNeverATornOrDamagedFile) {
+    const SharedCase& c = GetParam();
+    std::optional<Connection> owner;
+    if (c.beside != Beside::Nothing) {
+        owner.emplace(file, OpenMode::MustExist);
+        owner->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        if (c.beside == Beside::CommitsInLog) owner->execute("UPDATE ApplMain SET title = 'in the log' WHERE id = 2");
+    }
+    // The reader may not write the folder; the owner, root here, still may.
+    // Run as another user, the folder is refused through what decides it.
+    if (velt::testsupport::anotherUserAvailable())
+        std::filesystem::permissions(share, std::filesystem::perms(0555));
+    Reader reader(file, share);
+    ASSERT_EQ(reader.ask("open MustExist"), "ok ro=1");
+    EXPECT_EQ(reader.ask("title 1"), "ok first");
+    EXPECT_EQ(reader.ask("title 2"), c.beside == Beside::CommitsInLog ? "ok in the log" : "ok second");
+
+    // The owner writes in a folder of its own rights.
+    if (!owner) owner.emplace(file, OpenMode::MustExist);
+    switch (c.does) {
+        case OwnerDoes::RenamesAndStaysOpen:
+            owner->execute("UPDATE ApplMain SET title = 'renamed' WHERE id = 1");
+            break;
+        case OwnerDoes::RenamesAndCloses:
+            owner->execute("UPDATE ApplMain SET title = 'renamed' WHERE id = 1");
+            owner.reset();
+            break;
+        case OwnerDoes::RewritesAndFolds: {
+            // Every page of the ledgers written again and moved, the log
+            // folded into the file.
+            Transaction tx(*owner);
+            owner->execute("UPDATE ApplMain SET title = 'renamed' WHERE id = 1");
+            owner->execute("UPDATE LedgerA SET v = v + 2, pad = randomblob(1300)");
+            owner->execute("UPDATE LedgerB SET v = v + 2, pad = randomblob(1300)");
+            owner->execute("DELETE FROM LedgerA WHERE k % 3 = 0");
+            owner->execute("DELETE FROM LedgerB WHERE k % 3 = 0");
+            tx.commit();
+            owner->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+            break;
+        }
+        case OwnerDoes::CommitsWhileReaderReads: {
+            ASSERT_EQ(reader.ask("check-until-stop"), "ok started");
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+            for (int k = 1; std::chrono::steady_clock::now() < until; k = k % kLedgerRows + 1) {
+                ownerCommits(*owner, k);
+                // The owner's log folded into the file as it goes.
+                if (k % 5 == 0) owner->execute("PRAGMA wal_checkpoint(PASSIVE)");
+            }
+            owner->execute("UPDATE ApplMain SET title = 'renamed' WHERE id = 1");
+            const std::string during = reader.ask("stop");
+            EXPECT_NE(during.find(" torn=0 "), std::string::npos) << during;
+            EXPECT_NE(during.find(" malformed=0 "), std::string::npos) << during;
+            EXPECT_NE(during.find(" other=0"), std::string::npos) << during;
+            EXPECT_EQ(during.find("good=0 "), std::string::npos) << during;
+            break;
+        }
+    }
+    EXPECT_EQ(reader.ask("title 1"), "ok renamed");
+    EXPECT_EQ(reader.ask("check 20"), "ok good=20 torn=0 changed=0 malformed=0 other=0");
+    EXPECT_EQ(reader.ask("close"), "ok");
+    EXPECT_EQ(reader.end(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnersAndSideFiles, SharedFile,
+    ::testing::Values(
+        SharedCase{"Closed_RenamesAndStaysOpen", Beside::Nothing, OwnerDoes::RenamesAndStaysOpen},
+        SharedCase{"Closed_RenamesAndCloses", Beside::Nothing, OwnerDoes::RenamesAndCloses},
+        SharedCase{"Closed_RewritesAndFolds", Beside::Nothing, OwnerDoes::RewritesAndFolds},
+        SharedCase{"Closed_CommitsWhileReaderReads", Beside::Nothing, OwnerDoes::CommitsWhileReaderReads},
+        SharedCase{"Idle_RenamesAndStaysOpen", Beside::IdleLog, OwnerDoes::RenamesAndStaysOpen},
+        SharedCase{"Idle_RenamesAndCloses", Beside::IdleLog, OwnerDoes::RenamesAndCloses},
+        SharedCase{"Idle_RewritesAndFolds", Beside::IdleLog, OwnerDoes::RewritesAndFolds},
+        SharedCase{"Idle_CommitsWhileReaderReads", Beside::IdleLog, OwnerDoes::CommitsWhileReaderReads},
+        SharedCase{"CommitsInLog_RenamesAndStaysOpen", Beside::CommitsInLog, OwnerDoes::RenamesAndStaysOpen},
+        SharedCase{"CommitsInLog_RenamesAndCloses", Beside::CommitsInLog, OwnerDoes::RenamesAndCloses},
+        SharedCase{"CommitsInLog_RewritesAndFolds", Beside::CommitsInLog, OwnerDoes::RewritesAndFolds},
+        SharedCase{"CommitsInLog_CommitsWhileReaderReads", Beside::CommitsInLog,
+                   OwnerDoes::CommitsWhileReaderReads}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder copied without the log's index (-shm) while the log still held
+// commits: SQLite cannot read that log without the index, which this user
+// cannot make there. The connection says so, and what to do, in Korean,
+// as an error that trying again cannot mend.
+TEST(ConnectionShared, ALogWithoutItsIndexIsRefusedSayingWhatToDo) {
+    namespace fs = std::filesystem;
+    TempFolder dir;
+    fs::permissions(dir.path(), fs::perms(0755));
+    const fs::path share = dir / "share";
+    fs::create_directory(share);
+    const fs::path file = share / "velt21.db";
+    {
+        Connection owner(dir / "original.db");
+        owner.execute("CREATE TABLE ApplMain (id INTEGER PRIMARY KEY, title TEXT)");
+        owner.execute("INSERT INTO ApplMain (title) VALUES ('in the log only')");
+        // The copy: the file and its log, not the index.
+        fs::copy_file(dir / "original.db", file);
+        fs::copy_file(dir / "original.db-wal", databaseSideFile(file, "-wal"));
+    }
+    ASSERT_GT(fs::file_size(databaseSideFile(file, "-wal")), 0u);
+    fs::permissions(file, fs::perms(0644));
+    fs::permissions(databaseSideFile(file, "-wal"), fs::perms(0644));
+    fs::permissions(share, fs::perms(0555));
+    Reader reader(file, share);
+    for (const char* mode : {"MustExist", "ReadOnly"}) {
+        const std::string answer = reader.ask(std::string("open ") + mode);
+        EXPECT_EQ(answer.rfind("error log-unreadable ", 0), 0u) << mode << ": " << answer;
+        EXPECT_NE(answer.find("velt21.db-wal"), std::string::npos) << answer;
+        EXPECT_NE(answer.find("복사"), std::string::npos) << answer;
+    }
+    EXPECT_EQ(reader.end(), 0);
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"original.db", "share"}));
+    fs::permissions(share, fs::perms(0755));
+    EXPECT_FALSE(fs::exists(databaseSideFile(file, "-shm")));
+}
+
+// A file its owner made read-only (0444) in a folder the reader may write:
+// a reader that cannot write the file made the log's side files itself,
+// owned by the reader and read-only as the file, and left them there; once
+// the owner made the file writable again, its program could not write
+// ("attempt to write a readonly database"). A connection that cannot write
+// now makes no side files: it reads the owner's when they are there, the
+// file as it is when they are not. Whether the owner's program was open or
+// not when the reader came, nothing of the reader's stays behind, and the
+// owner writes again.
+TEST(ConnectionShared, AReaderThatCannotWriteLeavesNoSideFilesOfItsOwn) {
+    namespace fs = std::filesystem;
+    for (const bool ownerOpen : {false, true}) {
+        SCOPED_TRACE(ownerOpen ? "the owner's program open" : "the owner's program closed");
+        TempFolder dir;
+        fs::permissions(dir.path(), fs::perms(0777));
+        const fs::path file = dir / "velt21.db";
+        makeSharedFile(file);
+        std::optional<Connection> owner;
+        if (ownerOpen) {
+            owner.emplace(file, OpenMode::MustExist);
+            owner->execute("UPDATE ApplMain SET title = 'in the log' WHERE id = 2");
+        }
+        fs::permissions(file, fs::perms(0444));
+        const auto before = dir.files();
+        {
+            Reader reader(file, {}, file);
+            for (const char* mode : {"MustExist", "ReadOnly"}) {
+                EXPECT_EQ(reader.ask(std::string("open ") + mode), "ok ro=1") << mode;
+                EXPECT_EQ(reader.ask("title 2"), ownerOpen ? "ok in the log" : "ok second") << mode;
+                EXPECT_EQ(reader.ask("check 3"), "ok good=3 torn=0 changed=0 malformed=0 other=0") << mode;
+                EXPECT_EQ(reader.ask("close"), "ok") << mode;
+            }
+            EXPECT_EQ(reader.end(), 0);
+        }
+        EXPECT_EQ(dir.files(), before);
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            struct stat st {};
+            ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, ::geteuid()) << entry.path().filename() << " is the reader's";
+        }
+        // The owner makes the file writable again and writes.
+        owner.reset();
+        fs::permissions(file, fs::perms(0644));
+        Connection again(file, OpenMode::MustExist);
+        EXPECT_TRUE(again.canWrite());
+        EXPECT_EQ(again.execute("UPDATE ApplMain SET title = 'written again' WHERE id = 1"), 1);
+    }
 }

@@ -9,6 +9,7 @@
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/tree/TreeMenus.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/Form.h"
@@ -328,6 +329,55 @@ TEST_F(DispatcherTest, OnAReadOnlyFileEveryChartRequestSaysWhyAndOpensNothing) {
         resetModuleState();
         velt::db::testing::setFolderWritable({});
     }
+}
+
+// The data source's file lies in a folder the user may not write, beside a
+// log that still holds commits but without the log's index (a folder copied
+// without its -shm): nothing this user does in the program can read that
+// log. The connection box with Retry could never succeed, and every request
+// after it said the file was of an older layout. Every request of the menus
+// now says in Korean what is the matter and what to do, with OK only.
+TEST_F(DispatcherTest, AFileWhoseLogCannotBeReadHereIsToldSoAtEveryRequest) {
+    const std::filesystem::path share = home().file("share");
+    std::filesystem::create_directory(share);
+    const std::filesystem::path file = share / "velt21.db";
+    {
+        velt::db::Connection owner(dbPath(), velt::db::OpenMode::MustExist);
+        owner.execute("UPDATE ArcSubjectTree SET subject_name = 'in the log' WHERE subject_id = ?", {s});
+        std::filesystem::copy_file(dbPath(), file);
+        std::filesystem::copy_file(velt::db::databaseSideFile(dbPath(), "-wal"),
+                                   velt::db::databaseSideFile(file, "-wal"));
+    }
+    ASSERT_GT(std::filesystem::file_size(velt::db::databaseSideFile(file, "-wal")), 0u);
+    resetModuleState();
+    velt::testsupport::useAsDataSource(file);
+    velt::db::testing::setFolderWritable([&](const std::filesystem::path& folder) { return folder != share; });
+    // A box that offers Retry is cancelled (its default would retry forever).
+    m_script.whileBoxOpen([this](const velt::forms::testing::ShownMessage& box) {
+        if (box.buttonSet() == velt::forms::vbRetryCancel) m_script.answer(velt::forms::vbCancel);
+    });
+    m_script.clearRecords();
+    std::vector<std::int16_t> results;
+    for (int i = 0; i < 2; ++i) results.push_back(call(0, "CHT013").result);
+    velt::mgr::TreeDialogRegistry dialogs;
+    velt::mgr::tree::TreeMenuTexts texts{"before", "name", "", ""};
+    std::int32_t id = s;
+    results.push_back(velt::mgr::tree::VeltTreeMgrMenus(id, 1, texts, dialogs));
+    velt::db::testing::setFolderWritable({});
+    m_script.whileBoxOpen({});
+    EXPECT_EQ(results, (std::vector<std::int16_t>{-1, -1, -1}));
+    const auto shown = m_script.messages();
+    ASSERT_EQ(shown.size(), 3u);
+    for (const auto& box : shown) {
+        EXPECT_NE(box.prompt.find("velt21.db-wal"), std::string::npos) << box.prompt;
+        EXPECT_NE(box.prompt.find("velt21.db-shm"), std::string::npos) << box.prompt;
+        EXPECT_NE(box.prompt.find("쓸 수 있는 폴더에 복사"), std::string::npos) << box.prompt;
+        EXPECT_EQ(box.buttonSet(), velt::forms::vbOKOnly);
+        EXPECT_EQ(box.icon(), velt::forms::vbCritical);
+        EXPECT_EQ(box.title, "연결 실패");
+    }
+    EXPECT_TRUE(TestDialog::shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(velt::db::databaseSideFile(file, "-shm")));
 }
 
 TEST_F(DispatcherTest, BuilderResultIsTheOutcome) {
