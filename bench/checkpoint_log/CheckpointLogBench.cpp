@@ -9,6 +9,11 @@
 //   burst       `commits` commits of about `mb` MB each, one after the
 //               other on one connection, `pause` ms apart, no reader
 //               anywhere;
+//   writers     `processes` programs (processes of their own) commit at
+//               once, each `commits` commits of about `mb` MB replacing the
+//               rows of its own table, `pause` ms apart, so that they queue
+//               for the write lock; the largest log against the largest
+//               commit, which one program measures alone first;
 //   worktables  the product's own sequence: the nine working tables
 //               rebuilt for subject A, then B, then A, on a subject shaped
 //               like an analyst's (RealisticSubject.h: A is the analysed
@@ -16,6 +21,9 @@
 //               each and a tenth more).
 // Each figure runs in a child process of its own.
 // Usage: bench_checkpoint_log burst [commits] [mb] [pause-ms]   (default 40 20 0)
+//        bench_checkpoint_log writers [processes] [commits] [mb] [pause-ms]
+//                                                      (default: 2 and 3 processes,
+//                                                       4 and 20 MB, 12 commits, 0 ms)
 //        bench_checkpoint_log worktables [patents]              (default 20000)
 
 #include "bench/support/BenchSupport.h"
@@ -38,8 +46,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -122,6 +132,87 @@ void burst(bool inlineCheckpoints, int commits, int mb, int pauseMs) {
     printAfter(conn, log);
 }
 
+// One commit of `rows` rows of 3,000 bytes replacing the table's rows.
+void replaceRows(velt::db::Connection& conn, const std::string& table, int rows) {
+    velt::db::Transaction tx(conn);
+    conn.execute("DELETE FROM " + table);
+    conn.execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO " + table + " (body) SELECT randomblob(3000) FROM n",
+        {velt::db::Variant(rows)});
+    tx.commit();
+}
+
+void writers(int processes, int commits, int mb, int pauseMs) {
+    velt::bench::BenchHome home;
+    const std::filesystem::path file = home.folder() / "writers.db";
+    const std::filesystem::path log = velt::db::databaseSideFile(file, "-wal");
+    const int rows = mb * 1024 * 1024 / 4096;
+    // The largest commit: one program alone, its replacing commit on a log
+    // started over.
+    double oneCommit = 0;
+    {
+        velt::db::Connection conn(file);
+        conn.execute("CREATE TABLE Bulk (id INTEGER PRIMARY KEY, body BLOB)");
+        replaceRows(conn, "Bulk", rows);
+        velt::bench::settleLog(conn);
+        conn.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        replaceRows(conn, "Bulk", rows);
+        oneCommit = fileMB(log);
+    }
+    velt::db::removeDatabaseFiles(file);
+    {
+        velt::db::Connection conn(file);
+        for (int p = 0; p < processes; ++p)
+            conn.execute("CREATE TABLE Bulk" + std::to_string(p) + " (id INTEGER PRIMARY KEY, body BLOB)");
+    }
+    // The programs start together when the pipe closes.
+    int go[2];
+    if (::pipe(go) != 0) throw std::runtime_error("pipe failed");
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(go[1]);
+            int status = 0;
+            try {
+                velt::db::Connection conn(file);
+                char c;
+                while (::read(go[0], &c, 1) > 0) {
+                }
+                for (int i = 0; i < commits; ++i) {
+                    if (i > 0 && pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                    replaceRows(conn, "Bulk" + std::to_string(p), rows);
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "writer %d failed: %s\n", p, e.what());
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        children.push_back(pid);
+    }
+    ::close(go[0]);
+    LogWatch watch(log);
+    const auto start = Clock::now();
+    ::close(go[1]);
+    int failed = 0;
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    const double total = secondsSince(start);
+    const double largest = watch.stop();
+    std::printf(
+        "writers: %d programs, %d commits of %d MB each, %d ms apart: %.2f s; largest commit %.1f MB, largest log "
+        "%.1f MB (%.2f commits)%s\n",
+        processes, commits, mb, pauseMs, total, oneCommit, largest, largest / oneCommit,
+        failed ? " - A WRITER FAILED" : "");
+    if (failed) throw std::runtime_error("a writer failed");
+}
+
 void worktables(bool inlineCheckpoints, int patents) {
     velt::bench::BenchHome home;
     velt::bench::RealisticSubject shape;
@@ -184,11 +275,21 @@ int main(int argc, char** argv) {
         const int mb = argc > 3 ? std::atoi(argv[3]) : 20;
         const int pause = argc > 4 ? std::atoi(argv[4]) : 0;
         for (const bool inl : {true, false}) status |= inChild([&] { burst(inl, commits, mb, pause); });
+    } else if (what == "writers") {
+        const int commits = argc > 3 ? std::atoi(argv[3]) : 12;
+        const int pause = argc > 5 ? std::atoi(argv[5]) : 0;
+        std::vector<int> counts = {2, 3};
+        std::vector<int> sizes = {4, 20};
+        if (argc > 2) counts = {std::atoi(argv[2])};
+        if (argc > 4) sizes = {std::atoi(argv[4])};
+        for (const int mb : sizes)
+            for (const int n : counts) status |= inChild([&] { writers(n, commits, mb, pause); });
     } else if (what == "worktables") {
         const int patents = argc > 2 ? std::atoi(argv[2]) : 20000;
         for (const bool inl : {true, false}) status |= inChild([&] { worktables(inl, patents); });
     } else {
-        std::fprintf(stderr, "usage: bench_checkpoint_log burst [commits] [mb] [pause-ms] | worktables [patents]\n");
+        std::fprintf(stderr, "usage: bench_checkpoint_log burst [commits] [mb] [pause-ms] | writers [processes] [commits] [mb] "
+                     "[pause-ms] | worktables [patents]\n");
         return 2;
     }
     return status;

@@ -1,12 +1,13 @@
 #include "platform/db/BackgroundCheckpoint.h"
 
+#include "platform/db/DbError.h"
+
 #include <QLoggingCategory>
 
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -176,6 +177,15 @@ struct BackgroundCheckpointer::State {
     // and closed under `mutex`, so that stop() never interrupts a closed one.
     sqlite3* handle = nullptr;
     std::thread thread;
+    // How the worker's last checkpoint ended (none: it had nothing to do).
+    std::optional<BackgroundCheckpointEvent> lastOutcome;
+    // The log a writer waits to be copied, since when, and whether the wait
+    // was given up (said once per log). Only the connection's thread.
+    LogMark waitedFor;
+    std::chrono::steady_clock::time_point waitingSince;
+    bool gaveUp = false;
+    // The copied log that a restarting checkpoint was run for.
+    LogMark restarted;
 
     void work();
     // Under `mutex`: the worker is to checkpoint (again); false when no
@@ -186,52 +196,83 @@ struct BackgroundCheckpointer::State {
     bool isOpened(const FileKey& key) const { return !openedKnown || key == opened; }
     std::optional<BackgroundCheckpointEvent> checkpointOnce();
     void closeHandle();
+    // Has the worker checkpoint now and waits until it is idle again, or
+    // until `deadline` (false). `outcome` is how its last checkpoint ended.
+    bool copyNow(std::chrono::steady_clock::time_point deadline, std::optional<BackgroundCheckpointEvent>& outcome);
 };
 
 namespace {
 
-std::uint32_t bigEndian32(const unsigned char* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+// The longest wait of a writer for the copy of one log (by another
+// program's checkpoint, which holds it) before it gives up and writes.
+constexpr std::chrono::milliseconds kOtherCheckpointWait{10000};
+std::atomic<long long> gFoldWaitLimitMs{0};
+
+// How long a writer lets readers that began before a copy ended finish,
+// so that its write starts the log over.
+constexpr std::chrono::milliseconds kRestartWait{100};
+// How often a writer asks its worker to copy again while another program's
+// checkpoint holds the copy.
+constexpr std::chrono::milliseconds kRequestAgain{50};
+
+// The log a write may not begin on until it is copied: SQLite's own
+// threshold of checkpoints (every commit that leaves the log there is
+// copied at once, inline or by the worker), or the threshold of background
+// checkpoints when that is lower.
+unsigned foldPages() {
+    return static_cast<unsigned>(std::min(backgroundCheckpointPages(), kInlineCheckpointPages));
 }
 
-// Whether the log of `file`, holding `pages` frames after a commit, held
-// `threshold` frames or more before that commit: whether the commit was
-// appended to them. Told by the log itself, whoever wrote it (this
-// connection, another one, another program): the frame before the
-// commit's first is the last frame of an earlier commit, which carries the
-// database's size; the frames of one transaction carry none but its last.
-// Only the frames from the threshold on are looked at. False when the log
-// cannot be read.
-bool appendedToThreshold(const std::filesystem::path& file, long long pages, long long threshold) {
-    if (threshold < 1 || pages <= threshold) return false;
-    const std::string log = file.string() + "-wal";
-    const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool appended = false;
-    unsigned char header[32];
-    if (::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-        bigEndian32(header + 8) >= 512 && bigEndian32(header + 8) <= 65536) {
-        const std::uint32_t pageSize = bigEndian32(header + 8);
-        const off_t frameBytes = off_t(24) + off_t(pageSize);
-        // Frame i (from 0) starts at 32 + i * frameBytes; the last frame of
-        // this commit is frame pages - 1.
-        for (long long i = pages - 2; i >= threshold - 1; --i) {
-            unsigned char frame[8];
-            if (::pread(fd, frame, sizeof frame, 32 + off_t(i) * frameBytes) != static_cast<ssize_t>(sizeof frame))
-                break;
-            if (bigEndian32(frame + 4) != 0) {
-                appended = true;
-                break;
-            }
+std::chrono::milliseconds foldWaitLimit() {
+    const long long ms = gFoldWaitLimitMs.load(std::memory_order_relaxed);
+    return ms > 0 ? std::chrono::milliseconds(ms) : kOtherCheckpointWait;
+}
+
+// The log as its index tells it. The index is read where SQLite keeps it
+// mapped for the connection (the region its file layer gives), not through
+// a file of our own: closing a file of the index would drop the locks
+// SQLite holds on it for the process. The index's header is kept twice, and
+// a writer changes the second copy first: a header is taken when both
+// copies read alike.
+LogMark readLogMark(sqlite3* db) {
+    LogMark mark;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return mark;
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region) return mark;
+    const auto* bytes = static_cast<const volatile unsigned char*>(region);
+    // The header (48 bytes) at 0 and again at 48, then the count of frames
+    // copied at 96; numbers in the machine's own order.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char first[48];
+        unsigned char second[48];
+        unsigned char copied[4];
+        for (int i = 0; i < 48; ++i) first[i] = bytes[i];
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        for (int i = 0; i < 48; ++i) second[i] = bytes[48 + i];
+        for (int i = 0; i < 4; ++i) copied[i] = bytes[96 + i];
+        if (std::memcmp(first, second, sizeof first) != 0 || first[12] == 0) {
+            std::this_thread::yield();
+            continue;
         }
+        std::uint32_t v = 0;
+        std::memcpy(&v, first + 8, 4);
+        mark.change = v;
+        std::memcpy(&v, first + 16, 4);
+        mark.frames = v;
+        std::memcpy(&v, first + 32, 4);
+        mark.salt1 = v;
+        std::memcpy(&v, first + 36, 4);
+        mark.salt2 = v;
+        std::memcpy(&v, copied, 4);
+        mark.copied = v;
+        mark.known = true;
+        return mark;
     }
-    ::close(fd);
-    return appended;
+    return mark;
 }
-
-// The longest wait of a commit for another connection's checkpoint of the
-// file (another program's worker) before it folds in the rest of the log.
-constexpr std::chrono::seconds kOtherCheckpointWait{10};
 
 // Called by SQLite after every commit of the connection in WAL mode, with the
 // pages the log of that database now holds; the write lock is released.
@@ -281,22 +322,9 @@ bool BackgroundCheckpointer::State::requestLocked() {
 
 void BackgroundCheckpointer::committed(sqlite3* db, int pages) {
     State& s = *m_state;
-    const long long threshold = backgroundCheckpointPages();
-    bool appended = false;
     {
         std::unique_lock lock(s.mutex);
-        if (s.replaced) {
-            if (pages < kInlineCheckpointPages) return;
-        } else if (!s.stopping && appendedToThreshold(s.file, pages, threshold)) {
-            // This transaction was appended to a log that held the threshold
-            // or more (it began before a large commit was copied, whoever
-            // made it), and the next would be appended too: this commit waits
-            // for the copy and folds in the rest itself, so that the next
-            // transaction starts the log over.
-            s.pending = false;
-            s.changed.wait(lock, [&] { return !s.running || s.stopping; });
-            appended = true;
-        } else if (!s.stopping && pages >= threshold) {
+        if (!s.replaced && !s.stopping && pages >= backgroundCheckpointPages()) {
             if (s.requestLocked()) return;
         } else if (pages < kInlineCheckpointPages) {
             return;
@@ -304,16 +332,120 @@ void BackgroundCheckpointer::committed(sqlite3* db, int pages) {
     }
     // As SQLite's own automatic checkpoint: passive, its result ignored (a
     // checkpoint that cannot run now is retried by a later commit).
-    int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    // Another connection's checkpoint of the file (another program's
-    // worker copying the large commit this one was appended to) holds the
-    // copy: SQLite answers busy at once. The commit waits for that copy
-    // too, as for its own worker's, and then folds in the rest.
-    const auto giveUp = std::chrono::steady_clock::now() + kOtherCheckpointWait;
-    while (appended && (rc & 0xFF) == SQLITE_BUSY && !s.stopping && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+bool BackgroundCheckpointer::State::copyNow(std::chrono::steady_clock::time_point deadline,
+                                            std::optional<BackgroundCheckpointEvent>& outcome) {
+    std::unique_lock lock(mutex);
+    if (stopping || !requestLocked()) {
+        outcome = BackgroundCheckpointEvent::Failed;
+        return true;
     }
+    if (!changed.wait_until(lock, deadline, [&] { return (!pending && !running) || stopping; })) return false;
+    outcome = stopping ? std::optional(BackgroundCheckpointEvent::Interrupted) : lastOutcome;
+    return true;
+}
+
+namespace {
+
+void warnGaveUp(const std::filesystem::path& file, std::chrono::milliseconds waited, const char* why) {
+    qCWarning(lcCheckpoint).noquote().nospace()
+        << "gave up waiting for the log of " << QString::fromStdString(file.string()) << " to be copied into the file "
+        << "after " << waited.count() << " ms (" << why << "); the write goes on and is appended to the log, which "
+        << "may grow past its bound until the next write finds it copied";
+}
+
+}  // namespace
+
+LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::steady_clock::time_point deadline,
+                                                  std::chrono::milliseconds busyTimeout) {
+    using Clock = std::chrono::steady_clock;
+    State& s = *m_state;
+    const unsigned threshold = foldPages();
+    // The worker is asked to copy again only now and then while another
+    // program's checkpoint holds the copy: each try opens the file and
+    // reads, and a reader that begins while the log is not yet copied keeps
+    // the next writer from starting the log over.
+    Clock::time_point nextRequest = Clock::now();
+    for (;;) {
+        const LogMark mark = readLogMark(db);
+        if (!mark.known || mark.frames < threshold) {
+            // A log below the threshold is appended to.
+            s.gaveUp = false;
+            return mark;
+        }
+        {
+            std::lock_guard lock(s.mutex);
+            // The worker copies nothing into a file put under the name; the
+            // connection's commits then checkpoint inline, as before.
+            if (s.replaced || s.stopping) return mark;
+        }
+        if (mark.copied >= mark.frames) {
+            s.gaveUp = false;
+            // Copied whole: SQLite starts the log over at the next write,
+            // unless a reader that began before the copy ended still holds
+            // it. A restarting checkpoint waits for such readers a moment
+            // (readers that begin now read the file alone), so that the
+            // next write starts over; one that keeps reading longer keeps
+            // the log, as with SQLite's own checkpoints.
+            if (!s.restarted.sameLog(mark)) {
+                s.restarted = mark;
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                const auto wait = std::max(std::chrono::milliseconds(0), std::min(kRestartWait, left));
+                sqlite3_busy_timeout(db, static_cast<int>(wait.count()));
+                sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+                sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+            }
+            return readLogMark(db);
+        }
+        const auto now = Clock::now();
+        if (!s.waitedFor.sameLog(mark)) {
+            s.waitedFor = mark;
+            s.waitingSince = now;
+            s.gaveUp = false;
+        }
+        if (s.gaveUp) return mark;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.waitingSince);
+        if (waited >= foldWaitLimit()) {
+            s.gaveUp = true;
+            warnGaveUp(s.file, waited, "another program's checkpoint held the copy");
+            return mark;
+        }
+        if (now >= deadline) break;
+        if (now < nextRequest) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        // The worker copies what the log holds, whoever committed it; its
+        // checkpoint is answered busy while another program's holds the copy.
+        std::optional<BackgroundCheckpointEvent> outcome;
+        const auto until = std::min(deadline, s.waitingSince + foldWaitLimit());
+        if (!s.copyNow(until, outcome)) continue;
+        if (!outcome || *outcome == BackgroundCheckpointEvent::Busy) {
+            // Another program's checkpoint holds the copy (or this
+            // process's own fold of the log, a turn, is under way): the
+            // log is watched until it is copied.
+            nextRequest = Clock::now() + kRequestAgain;
+        } else if (*outcome == BackgroundCheckpointEvent::Partial) {
+            // A reader keeps the rest: the transaction is appended, as with
+            // SQLite's own checkpoints.
+            return readLogMark(db);
+        } else if (*outcome != BackgroundCheckpointEvent::Complete) {
+            // Interrupted (the connection closes), failed, or another file
+            // under the name: nothing better than writing.
+            return readLogMark(db);
+        }
+    }
+    throw DbError("database is locked (another program is still copying the log of " + s.file.string() +
+                      " into the file)",
+                  SQLITE_BUSY);
+}
+
+bool BackgroundCheckpointer::mayWrite(sqlite3* db, const LogMark& folded) const {
+    const LogMark now = readLogMark(db);
+    if (!now.known || now.frames < foldPages()) return true;
+    return now.sameLog(folded);
 }
 
 void BackgroundCheckpointer::stop() noexcept {
@@ -345,6 +477,7 @@ void BackgroundCheckpointer::State::work() {
         const std::optional<BackgroundCheckpointEvent> outcome = checkpointOnce();
         lock.lock();
         running = false;
+        lastOutcome = outcome;
         if (outcome == BackgroundCheckpointEvent::Replaced) replaced = true;
         changed.notify_all();
         lock.unlock();
@@ -425,4 +558,12 @@ std::optional<BackgroundCheckpointEvent> BackgroundCheckpointer::State::checkpoi
 }
 
 }  // namespace detail
+
+namespace testing {
+
+void setLogFoldWaitLimit(std::chrono::milliseconds limit) {
+    detail::gFoldWaitLimitMs.store(limit.count(), std::memory_order_relaxed);
+}
+
+}  // namespace testing
 }  // namespace velt::db

@@ -20,23 +20,38 @@
 // small one.
 //
 // What bounds the log: SQLite writes a transaction from the log's start
-// again only when the transaction begins after the whole log was copied;
-// one that begins while the worker still copies is appended. A commit that
-// was appended to a log already holding backgroundCheckpointPages() or more
-// therefore waits for the worker and then checkpoints the rest inline, so
-// that the next transaction starts the log over. Whether a commit was
-// appended so is read from the log itself, whoever made the commits before
-// it (another connection, another program writing the same file), and the
-// copy it waits for may be another program's worker's: SQLite then answers
-// its checkpoint busy at once, and it tries again every few milliseconds
-// (for ten seconds at most). The log so stays below the
-// commit handed to the worker and the one after it (twice the largest
-// commit), or the threshold and a commit, with any number of programs
-// writing the file, unless a reader keeps part of it, as it does with
-// SQLite's own checkpoints. A connection also limits its
-// log file to the threshold (journal_size_limit): a log started over leaves
-// the file at that size, or at that of its first commit when larger,
-// instead of at its largest.
+// again only when the transaction begins after the whole log was copied
+// and no reader still reads it; one that begins earlier is appended. A
+// write transaction of a Connection (begin()) therefore never begins on a
+// log that holds 1,000 pages or more not yet copied (SQLite's own threshold
+// of checkpoints, from which every commit's log is copied at once, inline
+// or by the worker; the threshold of background checkpoints when that is
+// lower): it first waits until they are copied, by whoever copies them
+// (its own worker, another connection's, another program's: its worker's
+// checkpoint is answered busy while another holds the copy, and the log is
+// watched until it is copied), lets readers that began before the copy
+// ended finish for a moment (a restarting checkpoint), and then, holding
+// the write lock, checks that no other writer committed meanwhile (else it
+// lets the lock go and waits again). Waiting in the commit hook instead,
+// after the write lock was released, let a writer already queued for the
+// lock (another program, in its busy handler) begin first and append, and
+// the next, and so on: the log grew by a commit for every writer in the
+// queue. Now the log stays within 1,000 pages and one commit, or one commit
+// when it starts over, however many programs of ours write; what a writer
+// reads of the log is its index (-shm) as SQLite keeps it mapped, whoever
+// committed. Not bounded so: a reader that keeps part of the log (as with
+// SQLite's own checkpoints), a writer that is not ours (another program
+// that appends as SQLite does by itself), and statements that write
+// outside a transaction begun with begin() (SQLite begins those itself; the
+// next begin() waits for their copy). The wait counts against the
+// connection's busy timeout: past it, begin() fails busy, as it does while
+// another writer holds the lock, and a caller that waits out writers in
+// slices (the data manager) repaints and tries again. After ten seconds of
+// waiting for the copy of the same log in all, the writer gives up, says so
+// on the log of warnings and writes. A connection also limits its log file
+// to the threshold of background checkpoints (journal_size_limit): a log
+// started over leaves the file at that size, or at that of its first commit
+// when larger, instead of at its largest.
 //
 // The worker opens the file by its name. Before it checkpoints, it checks
 // that the name still leads to the file that the connection opened (device
@@ -50,6 +65,7 @@
 // database before it gets its name, a compaction) takes a CheckpointTurn
 // first: SQLite refuses a second checkpointer at once instead of waiting.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -64,8 +80,7 @@ namespace velt::db {
 // there, and below that the inline copy takes a few hundredths of a second.
 constexpr int kDefaultBackgroundCheckpointPages = 4096;
 int backgroundCheckpointPages() noexcept;
-// It is also what a log may hold before a commit appended to it waits for
-// the worker (above), and the size a connection limits its log file to
+// It is also the size a connection limits its log file to
 // (journal_size_limit, taken when the connection opens; no more than the
 // default's). A setting of the process (tests lower
 // it to make small databases take the background path); values below 1 are
@@ -106,7 +121,31 @@ using BackgroundCheckpointObserver =
     std::function<void(const std::filesystem::path& file, BackgroundCheckpointEvent event)>;
 void setBackgroundCheckpointObserver(BackgroundCheckpointObserver observer);
 
+namespace testing {
+
+// For tests: the longest wait for another program's copy of the log before
+// a writer gives up on it (ten seconds otherwise). Pass 0 for the default.
+void setLogFoldWaitLimit(std::chrono::milliseconds limit);
+
+}  // namespace testing
+
 namespace detail {
+
+// The log as its index (-shm) tells it: the frames it holds, how many of
+// them are copied into the file, and what names this log (a change counter
+// of its writers and the salts of its start). Unknown where the index
+// cannot be read.
+struct LogMark {
+    bool known = false;
+    unsigned change = 0;
+    unsigned frames = 0;
+    unsigned copied = 0;
+    unsigned salt1 = 0;
+    unsigned salt2 = 0;
+    bool sameLog(const LogMark& o) const {
+        return known && o.known && change == o.change && frames == o.frames && salt1 == o.salt1 && salt2 == o.salt2;
+    }
+};
 
 // The worker of one read-write connection. Its thread starts at the first
 // request and lives until stop(); it opens its own connection for each
@@ -125,10 +164,24 @@ public:
     void attach(sqlite3* db);
 
     // What the hook does after a commit of the connection that leaves the
-    // log at `pages`: hands the checkpoint to the worker, checkpoints inline,
-    // or, when the commit was appended to a log that held the threshold or
-    // more, waits for the worker and then checkpoints inline.
+    // log at `pages`: hands the checkpoint to the worker (the threshold or
+    // more) or checkpoints inline (SQLite's 1,000 pages or more).
     void committed(sqlite3* db, int pages);
+
+    // Before a write transaction of the connection begins (outside a
+    // transaction): when the log holds the threshold or more frames not yet
+    // copied, waits until they are copied (above), and lets readers that
+    // began before the copy ended finish a moment, so that the write starts
+    // the log over. Throws DbError (busy) when `deadline` passes first. The
+    // handle's busy timeout is `busyTimeout` again afterwards. Gives the
+    // log as the wait left it, for mayWrite().
+    LogMark foldBeforeWriting(sqlite3* db, std::chrono::steady_clock::time_point deadline,
+                              std::chrono::milliseconds busyTimeout);
+
+    // Right after the write transaction took the write lock: true when it
+    // may write, that is, the log holds less than the threshold, or is the
+    // one that foldBeforeWriting() left (no other writer committed since).
+    bool mayWrite(sqlite3* db, const LogMark& folded) const;
 
     // Interrupts a running checkpoint, ends the thread and waits for it.
     // After it, requests are ignored. Never throws.

@@ -826,7 +826,22 @@ void Connection::begin() {
     // On a file read as it is, the look before the transaction begins opens
     // a changed file again.
     sqlite3* const db = handle();
-    m_changes = controlTransaction(db, m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    if (m_readOnly || !m_checkpointer) {
+        m_changes = controlTransaction(db, m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+        return;
+    }
+    // A write never begins on a log that holds a large commit not yet
+    // copied into the file (BackgroundCheckpoint.h): it waits for the copy,
+    // within the busy timeout, and checks once it holds the write lock that
+    // no other writer committed meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + m_busyTimeout;
+    for (;;) {
+        const detail::LogMark folded =
+            inTransaction() ? detail::LogMark{} : m_checkpointer->foldBeforeWriting(db, deadline, m_busyTimeout);
+        m_changes = controlTransaction(db, "BEGIN IMMEDIATE");
+        if (m_checkpointer->mayWrite(db, folded)) return;
+        controlTransaction(db, "ROLLBACK");
+    }
 }
 void Connection::commit() {
     if (!m_db) throw DbError("the connection is closed");

@@ -70,6 +70,11 @@ enum class OpenMode {
 //   it checkpointed by a worker of the connection instead of inline
 //   (BackgroundCheckpoint.h); closing the connection interrupts the worker
 //   and waits for its thread;
+// - a write transaction (begin()) never begins on a log that holds 1,000
+//   pages or more not yet copied into the file: it waits for the copy
+//   first, within the busy timeout (it then fails busy, as while another
+//   writer holds the lock), so that the log stays within 1,000 pages and
+//   one commit however many programs of ours write (BackgroundCheckpoint.h);
 // - the Jet scalar functions that the statements use (see JetFunctions.h),
 //   and the items of a stored list as rows, list_items (see ListItems.h).
 //
@@ -191,8 +196,9 @@ public:
 
     // Write transaction: BEGIN IMMEDIATE, COMMIT, ROLLBACK. Keep them short and
     // never hold one across a dialog or a wait for another program. Prefer the
-    // Transaction guard below. On a read-only connection begin() is a deferred
-    // BEGIN.
+    // Transaction guard below. begin() first waits, within the busy timeout,
+    // for a large log to be copied into the file (above). On a read-only
+    // connection begin() is a deferred BEGIN.
     void begin();
     void commit();
     void rollback();

@@ -4,26 +4,35 @@
 #include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
+#include "tests/support/CheckpointLockHolder.h"
+#include "tests/support/ChildTestProgram.h"
 #include "tests/support/SlowDatabaseWrites.h"
 
+#include <QString>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace velt::db;
 using velt::db::test::TempFolder;
+using velt::testsupport::ChildTestProgram;
+using velt::testsupport::ParentLink;
 using velt::testsupport::SlowDatabaseWrites;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -200,6 +209,217 @@ TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhateverTheNumberOfWriters) {
         for (const auto& conn : conns) EXPECT_EQ(conn->scalar("SELECT count(*) FROM Bulk"), Variant(200));
         EXPECT_EQ(conns[0]->scalar("PRAGMA integrity_check"), Variant("ok"));
     }
+}
+
+// Set in the copies of this program that write as other programs.
+constexpr const char* kWriterFile = "VELT_TEST_WRITER_FILE";
+
+// The writing programs' share: each of several programs (processes of
+// their own, as the main program, the data manager's and the agent are)
+// replaces the rows of its own table in large commits, back to back or with
+// a pause between, so that they queue for the write lock. A program waiting
+// for the lock used to begin as soon as the one before committed, before
+// that commit's fold, and append to its log, and so on: the log grew by a
+// commit for every writer in the queue. No writer of ours may append to a
+// log that already holds the threshold: the largest log stays within three
+// commits (the bound set for the programs), whatever the number of writers,
+// the size of their commits or the pause between them. The copies of the
+// log are slowed, as a busy disk makes them.
+TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhenProgramsQueueForTheWriteLock) {
+    constexpr int kThreshold = 100;
+    constexpr int kCommits = 6;
+    setBackgroundCheckpointPages(kThreshold);
+    const fs::path log = databaseSideFile(db, "-wal");
+    struct Case {
+        int writers;
+        int rows;
+        std::chrono::milliseconds pause;
+    };
+    std::vector<Case> cases;
+    for (const int writers : {1, 2, 3})
+        for (const int rows : {200, 600})
+            for (const std::chrono::milliseconds pause : {0ms, 20ms}) cases.push_back({writers, rows, pause});
+    std::string figures;
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.writers) + " writers, " + std::to_string(c.rows) + " rows, " +
+                                 std::to_string(c.pause.count()) + " ms apart";
+        SCOPED_TRACE(name);
+        // One commit of the programs' shape, alone on a fresh log.
+        removeDatabaseFiles(db);
+        std::uintmax_t oneCommit = 0;
+        {
+            Connection conn(db);
+            conn.execute("CREATE TABLE Bulk (id INTEGER PRIMARY KEY, body BLOB)");
+            commitRows(conn, c.rows);
+            settle();
+            conn.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+            replaceRows(conn, c.rows);
+            oneCommit = fs::file_size(log);
+        }
+        removeDatabaseFiles(db);
+        {
+            Connection conn(db);
+            for (int w = 0; w < c.writers; ++w)
+                conn.execute("CREATE TABLE Bulk" + std::to_string(w) + " (id INTEGER PRIMARY KEY, body BLOB)");
+        }
+        std::vector<std::unique_ptr<ChildTestProgram>> programs;
+        for (int w = 0; w < c.writers; ++w) {
+            programs.push_back(std::make_unique<ChildTestProgram>(
+                "BackgroundCheckpointWriter.Program",
+                std::vector<std::string>{std::string(kWriterFile) + "=" + db.string(),
+                                         "VELT_TEST_WRITER_TABLE=Bulk" + std::to_string(w),
+                                         "VELT_TEST_WRITER_ROWS=" + std::to_string(c.rows),
+                                         "VELT_TEST_WRITER_COMMITS=" + std::to_string(kCommits),
+                                         "VELT_TEST_WRITER_PAUSE_MS=" + std::to_string(c.pause.count()),
+                                         "VELT_TEST_WRITER_THRESHOLD=" + std::to_string(kThreshold)},
+                false));
+            ASSERT_EQ(programs.back()->receive(), "ready");
+        }
+        // The log's size as it goes, besides what each program sees after
+        // its commits.
+        std::atomic<bool> stop{false};
+        std::atomic<std::uintmax_t> watched{0};
+        std::thread watch([&] {
+            while (!stop) {
+                std::error_code ec;
+                const std::uintmax_t size = fs::file_size(log, ec);
+                if (!ec && size > watched) watched = size;
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        for (auto& p : programs) p->send("go");
+        std::uintmax_t largest = 0;
+        for (auto& p : programs) {
+            std::istringstream answer(p->receive());
+            std::string word;
+            std::uintmax_t size = 0;
+            answer >> word >> size;
+            EXPECT_EQ(word, "largest");
+            largest = std::max(largest, size);
+            EXPECT_EQ(p->wait(), 0);
+        }
+        stop = true;
+        watch.join();
+        largest = std::max(largest, watched.load());
+        figures += name + ": one commit " + std::to_string(oneCommit) + " bytes, the log at most " +
+                   std::to_string(largest) + "\n";
+        EXPECT_LE(largest, 3 * oneCommit) << "one commit " << oneCommit << " bytes, the log at most " << largest;
+        Connection check(db);
+        for (int w = 0; w < c.writers; ++w)
+            EXPECT_EQ(check.scalar("SELECT count(*) FROM Bulk" + std::to_string(w)), Variant(c.rows));
+        EXPECT_EQ(check.scalar("PRAGMA integrity_check"), Variant("ok"));
+    }
+    std::cout << figures;
+}
+
+// One writing program of the test above, in a copy of this program.
+TEST(BackgroundCheckpointWriter, Program) {
+    const char* file = std::getenv(kWriterFile);
+    if (!file || !ParentLink::present()) GTEST_SKIP() << "run by the test above";
+    const auto number = [](const char* name) { return std::atoi(std::getenv(name)); };
+    setBackgroundCheckpointPages(number("VELT_TEST_WRITER_THRESHOLD"));
+    const std::string table = std::getenv("VELT_TEST_WRITER_TABLE");
+    const int rows = number("VELT_TEST_WRITER_ROWS");
+    const int commits = number("VELT_TEST_WRITER_COMMITS");
+    const std::chrono::milliseconds pause(number("VELT_TEST_WRITER_PAUSE_MS"));
+    const fs::path log = databaseSideFile(file, "-wal");
+    ParentLink parent;
+    SlowDatabaseWrites slow(1000000, 100us);
+    Connection conn{fs::path(file)};
+    parent.send("ready");
+    std::string line;
+    ASSERT_TRUE(parent.receive(line));
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < commits; ++i) {
+        if (i > 0) std::this_thread::sleep_for(pause);
+        Transaction tx(conn);
+        conn.execute("DELETE FROM " + table);
+        conn.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO " + table + " (body) SELECT randomblob(3000) FROM n",
+            {Variant(rows)});
+        tx.commit();
+        std::error_code ec;
+        largest = std::max(largest, fs::file_size(log, ec));
+    }
+    slow.stop();
+    parent.send("largest " + std::to_string(largest));
+}
+
+namespace {
+
+// The warnings of the checkpoint category while it lives.
+class CheckpointWarnings {
+public:
+    CheckpointWarnings() {
+        lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && context.category && std::string(context.category) == "velt.db.checkpoint")
+                lines().push_back(text.toStdString());
+        });
+    }
+    ~CheckpointWarnings() { qInstallMessageHandler(m_previous); }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> all;
+        return all;
+    }
+
+private:
+    QtMessageHandler m_previous;
+};
+
+}  // namespace
+
+// Another program's checkpoint holds the copy of a large commit that this
+// writer may not append to. The writer waits for it at most its busy
+// timeout at a time and is then answered busy, as while another writer
+// holds the lock, so that a caller waiting on the window's thread (the data
+// manager's waits for writers) repaints and shows the wait between the
+// tries; the write does not begin meanwhile. Once the same log has been
+// waited for the wait's limit in all, the writer gives up on it, says so on
+// the log of warnings, and writes.
+TEST_F(BackgroundCheckpointTest, AWriterWaitsForAnotherProgramsCopyInSlicesAndSaysWhenItGivesUp) {
+    setBackgroundCheckpointPages(100);
+    velt::db::testing::setLogFoldWaitLimit(600ms);
+    CheckpointWarnings warnings;
+    Connection writer(db);
+    writer.execute("CREATE TABLE Bulk (id INTEGER PRIMARY KEY, body BLOB)");
+    {
+        velt::testsupport::CheckpointLockHolder otherProgram(db);
+        // A large commit that nobody can copy while the other program holds
+        // the copy.
+        replaceRows(writer, 200);
+        const std::uintmax_t logAfterCommit = fs::file_size(databaseSideFile(db, "-wal"));
+        writer.setBusyTimeout(100ms);
+        const auto start = std::chrono::steady_clock::now();
+        int busy = 0;
+        for (;;) {
+            const auto attempt = std::chrono::steady_clock::now();
+            try {
+                writer.begin();
+                break;
+            } catch (const DbError& e) {
+                ASSERT_TRUE(e.isBusy()) << e.what();
+                ++busy;
+                EXPECT_LT(std::chrono::steady_clock::now() - attempt, 2s) << "a try waited far past its busy timeout";
+                ASSERT_LT(std::chrono::steady_clock::now() - start, 30s) << "the writer never gave up";
+            }
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(busy, 2) << "the writer did not wait for the copy in slices";
+        EXPECT_GE(waited, 500ms);
+        EXPECT_EQ(fs::file_size(databaseSideFile(db, "-wal")), logAfterCommit) << "written before the wait ended";
+        writer.execute("INSERT INTO Bulk (body) VALUES (x'00')");
+        writer.commit();
+        ASSERT_EQ(warnings.lines().size(), 1u);
+        EXPECT_NE(warnings.lines()[0].find("gave up"), std::string::npos) << warnings.lines()[0];
+        EXPECT_NE(warnings.lines()[0].find(db.string()), std::string::npos) << warnings.lines()[0];
+    }
+    velt::db::testing::setLogFoldWaitLimit(0ms);
+    writer.setBusyTimeout(Connection::kBusyTimeout);
+    settle();
+    EXPECT_EQ(writer.scalar("SELECT count(*) FROM Bulk"), Variant(201));
+    EXPECT_EQ(writer.scalar("PRAGMA integrity_check"), Variant("ok"));
 }
 
 // Another program puts another database file under the name between two

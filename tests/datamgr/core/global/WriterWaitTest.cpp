@@ -15,7 +15,9 @@
 #include "datamgr/core/intake/AnalyseRawData.h"
 #include "datamgr/core/intake/SearchHitStaging.h"
 #include "datamgr/core/tree/SubjectCommands.h"
+#include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/BusyRetry.h"
+#include "tests/support/CheckpointLockHolder.h"
 #include "tests/support/DataManagerTest.h"
 #include "tests/support/WriteLockHolder.h"
 
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velt::mgr::test {
@@ -49,6 +52,8 @@ protected:
     void TearDown() override {
         CloseProgress();
         velt::db::setBusyRetryLimit(velt::db::kDefaultBusyRetryLimit);
+        velt::db::setBusyRetryObserver({});
+        velt::db::setBackgroundCheckpointPages(velt::db::kDefaultBackgroundCheckpointPages);
         DataManagerTest::TearDown();
     }
     static std::string progressText() {
@@ -72,6 +77,40 @@ TEST_F(WriterWaitTest, AUnitWaitsShowsItAndRunsWhole) {
     EXPECT_EQ(value("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = ?", {subject}), "renamed");
     // The wait is over: the bar says nothing more, and the connection has
     // its own busy timeout back.
+    EXPECT_EQ(progressText(), "");
+    EXPECT_EQ(sharedConn().conn().busyTimeout(), kBusyTimeout);
+}
+
+// Another program has committed a large transaction and its checkpoint is
+// still copying it into the file: a unit may not append to that log, so
+// its BEGIN waits for the copy in the same slices as for another program's
+// writer, the bar says so between them (the windows repainted), and the
+// unit then runs whole on a log started over.
+TEST_F(WriterWaitTest, AUnitWaitsForAnotherProgramsCopyShowsItAndRunsWhole) {
+    velt::db::setBackgroundCheckpointPages(100);
+    const std::int32_t subject = addSubject("S");
+    std::vector<std::string> texts;
+    velt::db::setBusyRetryObserver([&](int, const velt::db::DbError&) { texts.push_back(progressText()); });
+    {
+        velt::testsupport::CheckpointLockHolder copying(dbPath());
+        // The other program's large commit, which its copy holds.
+        velt::db::Connection other(dbPath());
+        other.execute("CREATE TABLE Bulk (id INTEGER PRIMARY KEY, body BLOB)");
+        other.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO Bulk (body) SELECT randomblob(3000) FROM n");
+        std::thread copied([&] {
+            std::this_thread::sleep_for(900ms);
+            copying.release();
+        });
+        WorkScope unit(sharedConn().conn());
+        sharedConn().execute("UPDATE ArcSubjectTree SET subject_name = 'renamed' WHERE subject_id = ?", {subject});
+        unit.commit();
+        copied.join();
+    }
+    EXPECT_GE(texts.size(), 2u) << "the unit did not wait for the copy";
+    for (const std::string& text : texts) EXPECT_EQ(text, kWaitingForWriterText);
+    EXPECT_EQ(value("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = ?", {subject}), "renamed");
     EXPECT_EQ(progressText(), "");
     EXPECT_EQ(sharedConn().conn().busyTimeout(), kBusyTimeout);
 }
