@@ -186,6 +186,9 @@ struct BackgroundCheckpointer::State {
     bool gaveUp = false;
     // The copied log that a restarting checkpoint was run for.
     LogMark restarted;
+    // The log whose copy readers held back last, and since when.
+    LogMark readersSeen;
+    std::chrono::steady_clock::time_point readersSince;
 
     void work();
     // Under `mutex`: the worker is to checkpoint (again); false when no
@@ -208,9 +211,10 @@ namespace {
 constexpr std::chrono::milliseconds kOtherCheckpointWait{10000};
 std::atomic<long long> gFoldWaitLimitMs{0};
 
-// How long a writer lets readers that began before a copy ended finish,
-// so that its write starts the log over.
-constexpr std::chrono::milliseconds kRestartWait{100};
+// How long a writer lets readers of the log (that began before its copy
+// ended) finish, so that the copy ends and the write starts the log over;
+// a reader that keeps the log longer keeps it, and the write is appended.
+constexpr std::chrono::milliseconds kReaderWait{200};
 // How often a writer asks its worker to copy again while another program's
 // checkpoint holds the copy.
 constexpr std::chrono::milliseconds kRequestAgain{50};
@@ -389,12 +393,21 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
             // (readers that begin now read the file alone), so that the
             // next write starts over; one that keeps reading longer keeps
             // the log, as with SQLite's own checkpoints.
+            // The checkpoint that copied the log holds it a moment after it
+            // shows it copied (its readers' lock, which a writer beginning
+            // then cannot share and would append): the restarting
+            // checkpoint, which waits for it too, is tried again until it
+            // runs.
             if (!s.restarted.sameLog(mark)) {
                 s.restarted = mark;
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-                const auto wait = std::max(std::chrono::milliseconds(0), std::min(kRestartWait, left));
-                sqlite3_busy_timeout(db, static_cast<int>(wait.count()));
-                sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+                const auto until = std::min(deadline, Clock::now() + kReaderWait);
+                for (;;) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+                    sqlite3_busy_timeout(db, static_cast<int>(std::max<long long>(0, left.count())));
+                    const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+                    if (rc == SQLITE_OK || (rc & 0xFF) != SQLITE_BUSY || Clock::now() >= until) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
             }
             return readLogMark(db);
@@ -428,9 +441,16 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
             // log is watched until it is copied.
             nextRequest = Clock::now() + kRequestAgain;
         } else if (*outcome == BackgroundCheckpointEvent::Partial) {
-            // A reader keeps the rest: the transaction is appended, as with
+            // A reader keeps the rest. Readers of the programs are short: the
+            // copy is tried again a moment later; a reader that keeps the log
+            // longer keeps it, and the transaction is appended, as with
             // SQLite's own checkpoints.
-            return readLogMark(db);
+            if (!s.readersSeen.sameLog(mark)) {
+                s.readersSeen = mark;
+                s.readersSince = Clock::now();
+            }
+            if (Clock::now() - s.readersSince >= kReaderWait) return readLogMark(db);
+            nextRequest = Clock::now() + std::chrono::milliseconds(5);
         } else if (*outcome != BackgroundCheckpointEvent::Complete) {
             // Interrupted (the connection closes), failed, or another file
             // under the name: nothing better than writing.
