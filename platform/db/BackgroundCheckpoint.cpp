@@ -189,6 +189,9 @@ struct BackgroundCheckpointer::State {
     // The log whose copy readers held back last, and since when.
     LogMark readersSeen;
     std::chrono::steady_clock::time_point readersSince;
+    // A reader kept a copy back past the wait: later writes go on at once
+    // until a log is copied whole.
+    bool readersKeep = false;
 
     void work();
     // Under `mutex`: the worker is to checkpoint (again); false when no
@@ -377,6 +380,7 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
         if (!mark.known || mark.frames < threshold) {
             // A log below the threshold is appended to.
             s.gaveUp = false;
+            s.readersKeep = false;
             return mark;
         }
         {
@@ -387,6 +391,7 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
         }
         if (mark.copied >= mark.frames) {
             s.gaveUp = false;
+            s.readersKeep = false;
             // Copied whole: SQLite starts the log over at the next write,
             // unless a reader that began before the copy ended still holds
             // it. A restarting checkpoint waits for such readers a moment
@@ -445,11 +450,17 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
             // copy is tried again a moment later; a reader that keeps the log
             // longer keeps it, and the transaction is appended, as with
             // SQLite's own checkpoints.
+            // Once a reader has kept it that long, later writes do not wait
+            // again until the log is copied whole.
+            if (s.readersKeep) return readLogMark(db);
             if (!s.readersSeen.sameLog(mark)) {
                 s.readersSeen = mark;
                 s.readersSince = Clock::now();
             }
-            if (Clock::now() - s.readersSince >= kReaderWait) return readLogMark(db);
+            if (Clock::now() - s.readersSince >= kReaderWait) {
+                s.readersKeep = true;
+                return readLogMark(db);
+            }
             nextRequest = Clock::now() + std::chrono::milliseconds(5);
         } else if (*outcome != BackgroundCheckpointEvent::Complete) {
             // Interrupted (the connection closes), failed, or another file
