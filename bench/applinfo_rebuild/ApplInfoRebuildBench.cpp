@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
 
         Runs subjectAppl, applInfo, applInfoCpu, applInfoPeak, applInfoLog, fold, applAssignee, applAssigneeCpu;
         for (int round = 0; round < rounds; ++round) {
-            velt::bench::editSubjectPatent(conn(), s.subject);
+            velt::bench::editSubjectPatentForWholeRebuild(conn(), s.subject);
             velt::bench::settleLog(conn());
             auto start = Clock::now();
             BuildSubjectAppl(s.subject, 0);

@@ -3,7 +3,7 @@
 // chart menu's dispatcher opens it:
 //   first opening   after another program edited one of the subject's
 //                   patents (every working table the dialog reads is
-//                   rebuilt);
+//                   brought up to date: that patent's rows replaced);
 //   after marks     the opening after another program changed a filter
 //                   mark of the subject (SubjectAppl alone is rebuilt,
 //                   and whatever the dialog derived from it counted
@@ -23,8 +23,13 @@
 // checked line for line against ours), else against the statement ranking
 // the subject's applicants (the list of CHT003), all timed in the same run.
 // Prints, per dialog, the seconds (median) and the ratios (min/median/max
-// over the runs), marks the statement used ("own" or "rank"), and the worst
-// row of each column. Goals: first opening, opening after marks and OK at
+// over the runs), marks the statement used ("own" or "rank"), the way each
+// working table went in the last run's first opening, opening after marks
+// and OK (refreshed, with the number of patents, or rebuilt whole and why),
+// and the worst row of each column. Then CHT001, CHT013 and CHT024's first
+// openings and CHT028's OK after a write to every patent of the subject (as
+// an intake or a merge), every table rebuilt whole, against their
+// statements. Goals: first opening, opening after marks and OK at
 // most 3 times their statement, second opening at most half of it.
 // With --simple-names the subject's names are already clean (2,000
 // applicants, no representative pairs, no spellings differing in letter
@@ -214,6 +219,28 @@ struct Figures {
     bool ownList = false;
     bool ownOk = false;
     std::vector<std::string> problems;
+    // How the working tables went in the last run (workTablePaths).
+    std::string firstPath, marksPath, okPath;
+};
+
+// The working tables the builders of this thread leave while it lives, in
+// the order they were first left.
+class TablesLeft {
+public:
+    TablesLeft() {
+        setWorkTableLeftObserver([this](const std::string& table, std::int32_t) {
+            if (std::find(m_tables.begin(), m_tables.end(), table) == m_tables.end()) m_tables.push_back(table);
+        });
+    }
+    ~TablesLeft() { setWorkTableLeftObserver({}); }
+    TablesLeft(const TablesLeft&) = delete;
+    TablesLeft& operator=(const TablesLeft&) = delete;
+
+    // How each was left last (BenchSupport.h, workTablePaths).
+    std::string paths() const { return m_tables.empty() ? "no table built" : velt::bench::workTablePaths(m_tables); }
+
+private:
+    std::vector<std::string> m_tables;
 };
 
 void note(Figures& f, const std::string& text) {
@@ -847,16 +874,19 @@ int main(int argc, char** argv) {
                 f.listBase.add(c.own.list ? list.seconds : rankingSeconds);
 
                 // An opening after another program's change, timed into `runs`.
-                const auto openAfter = [&](void (*change)(velt::db::Connection&, int), Runs& runs, const char* what) {
+                const auto openAfter = [&](void (*change)(velt::db::Connection&, int), Runs& runs, const char* what,
+                                           std::string& path) {
                     change(conn(), subject.subject);
                     velt::bench::settleLog(conn());
+                    TablesLeft left;
                     Opened opened = open(c.chart, subject.subject);
+                    path = left.paths();
                     runs.add(opened.seconds);
                     if (!opened.messages.empty()) note(f, std::string(what) + ": " + opened.messages[0]);
                     close(opened);
                 };
-                openAfter(velt::bench::editSubjectPatent, f.first, "first opening");
-                openAfter(velt::bench::changeSubjectMark, f.marks, "opening after marks");
+                openAfter(velt::bench::editSubjectPatent, f.first, "first opening", f.firstPath);
+                openAfter(velt::bench::changeSubjectMark, f.marks, "opening after marks", f.marksPath);
 
                 velt::bench::settleLog(conn());
                 Opened second = open(c.chart, subject.subject);
@@ -876,7 +906,12 @@ int main(int argc, char** argv) {
                 }
                 std::vector<std::string> messages;
                 velt::bench::settleLog(conn());
-                const double ok = pressOk(c, second, messages);
+                double ok = 0;
+                {
+                    TablesLeft left;
+                    ok = pressOk(c, second, messages);
+                    f.okPath = left.paths();
+                }
                 if (ok < 0) {
                     note(f, "no chart written" + (messages.empty() ? std::string() : ": " + messages[0]));
                     close(second);
@@ -921,6 +956,51 @@ int main(int argc, char** argv) {
                                st.byYearList(Names::Applicants, kFirstYear, kLastYear).seconds);
         }
 
+        // The first openings of the dialogs measured before the refreshes,
+        // and CHT028's OK, after a write to every patent of the subject (as
+        // an intake or a merge writes many): the tables rebuilt whole.
+        struct Wholesale {
+            const char* chart;
+            Runs seconds, base;
+            std::string path;
+        };
+        std::vector<Wholesale> wholesale;
+        for (const char* chart : {"CHT001", "CHT013", "CHT024", "CHT028"}) {
+            const auto found =
+                std::find_if(all.begin(), all.end(), [&](const Case& c) { return std::string(c.chart) == chart; });
+            if (found != all.end()) wholesale.push_back({found->chart, {}, {}, {}});
+        }
+        for (int run = 0; run < runs; ++run) {
+            for (Wholesale& w : wholesale) {
+                const Case& c = *std::find_if(all.begin(), all.end(),
+                                              [&](const Case& k) { return std::string(k.chart) == w.chart; });
+                const bool atOk = std::string(w.chart) == "CHT028";
+                velt::bench::rewriteSubject(conn(), subject.subject);
+                velt::bench::settleLog(conn());
+                if (atOk) {
+                    // The opening rebuilds SubjectAppl; OK the others.
+                    Opened o = open(c.chart, subject.subject);
+                    velt::bench::settleLog(conn());
+                    std::vector<std::string> messages;
+                    TablesLeft left;
+                    const double seconds = pressOk(c, o, messages);
+                    w.path = left.paths();
+                    if (seconds < 0) close(o);
+                    w.seconds.add(std::max(seconds, 0.0));
+                    velt::bench::settleLog(conn());
+                    w.base.add(c.own.chart(o).seconds);
+                } else {
+                    TablesLeft left;
+                    Opened o = open(c.chart, subject.subject);
+                    w.path = left.paths();
+                    w.seconds.add(o.seconds);
+                    close(o);
+                    velt::bench::settleLog(conn());
+                    w.base.add(c.own.list().seconds);
+                }
+            }
+        }
+
         std::printf("\n%d runs; seconds are medians, ratios min/median/max to the statement named: own, the "
                     "dialog's own list (openings) or chart (OK), checked line by line; rank, the applicant ranking, "
                     "for the reason given under the row\n",
@@ -944,6 +1024,8 @@ int main(int argc, char** argv) {
                 orr.max(), f.ownOk ? "own" : "rank");
             std::printf("        statements (median): list %.3f s, chart %.3f s\n", f.listBase.median(),
                         f.okBase.median());
+            std::printf("        working tables (last run): first opening: %s; after marks: %s; OK: %s\n",
+                        f.firstPath.c_str(), f.marksPath.c_str(), f.okPath.c_str());
             for (const std::string& p : f.problems) std::printf("        %s\n", p.c_str());
             if (c.own.why) std::printf("        rank: %s\n", c.own.why);
             if (!c.own.listsCompared.empty() && c.own.list == nullptr)
@@ -965,6 +1047,17 @@ int main(int argc, char** argv) {
             std::printf("two first openings back to back, nothing settled between (CHT003, an edit, CHT013):\n");
             velt::bench::printSeconds("  their two statements", pairStatements);
             velt::bench::printRuns("  the two openings", pairOurs, pairStatements, 3.0);
+        }
+        if (!wholesale.empty()) {
+            std::printf("after a write to every patent of the subject (as an intake or a merge), the tables "
+                        "rebuilt whole:\n");
+            for (const Wholesale& w : wholesale) {
+                const Runs ratio = velt::bench::ratios(w.seconds, w.base);
+                std::printf("  %s %s %8.3f s %5.2f/%5.2f/%5.2f against its statement's %.3f s; working tables: %s\n",
+                            w.chart, std::string(w.chart) == "CHT028" ? "OK          " : "first opening",
+                            w.seconds.median(), ratio.min(), ratio.median(), ratio.max(), w.base.median(),
+                            w.path.c_str());
+            }
         }
         worst("first opening", &Row::firstR, &Row::firstMax, 3.0);
         worst("after marks", &Row::marksR, &Row::marksMax, 3.0);

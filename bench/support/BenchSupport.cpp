@@ -1,5 +1,6 @@
 #include "bench/support/BenchSupport.h"
 
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <system_error>
 
 namespace velt::bench {
@@ -143,6 +145,29 @@ void changeSubjectMark(velt::db::Connection& conn, int subject) {
         "UPDATE ApplMain SET filter_flag = filter_flag WHERE rowid = (SELECT min(rowid) FROM ApplMain WHERE "
         "subject_id = ?)",
         {subject});
+}
+
+void rewriteSubject(velt::db::Connection& conn, int subject) {
+    conn.execute("UPDATE ApplMain SET appl_num = appl_num WHERE subject_id = ?", {subject});
+}
+
+void editSubjectPatentForWholeRebuild(velt::db::Connection& conn, int subject) {
+    editSubjectPatent(conn, subject);
+    conn.execute("DELETE FROM WorkTableBase");
+}
+
+std::string workTablePaths(const std::vector<std::string>& tables) {
+    std::string out;
+    for (const std::string& table : tables) {
+        const std::optional<velt::mgr::charts::WorkTableUpdate> update = velt::mgr::charts::lastWorkTableUpdate(table);
+        if (!update || update->way == velt::mgr::charts::WorkTableUpdate::Way::Held) continue;
+        out += (out.empty() ? "" : ", ") + table;
+        if (update->way == velt::mgr::charts::WorkTableUpdate::Way::Refreshed)
+            out += " refreshed " + std::to_string(update->patents) + (update->patents == 1 ? " patent" : " patents");
+        else
+            out += " rebuilt whole (" + update->reason + ")";
+    }
+    return out.empty() ? std::string("every table held") : out;
 }
 
 double settleLog(velt::db::Connection& conn) {

@@ -111,8 +111,24 @@ Statement timedQueryLines(velt::db::Connection& conn, const std::string& sql, co
 // opening rebuilds every table it reads, as after a patent edited or added.
 // changeSubjectMark rewrites one filter mark, which only SubjectAppl holds:
 // the next opening rebuilds SubjectAppl alone, as after a filter applied.
+// Both now cost the next opening a refresh of the tables concerned: the
+// rows of the one patent written replaced (WorkTables.h).
+// rewriteSubject writes the number of every patent of the subject, as an
+// intake or a merge writes many: the notes of the changes run past their
+// limit, and the next opening rebuilds every table it reads whole.
+// editSubjectPatentForWholeRebuild is editSubjectPatent with the tables'
+// bases taken away (as a write to the tables themselves would), so that the
+// next opening rebuilds whole at the cost of one write: for the benchmarks
+// of the whole rebuild itself.
 void editSubjectPatent(velt::db::Connection& conn, int subject);
 void changeSubjectMark(velt::db::Connection& conn, int subject);
+void rewriteSubject(velt::db::Connection& conn, int subject);
+void editSubjectPatentForWholeRebuild(velt::db::Connection& conn, int subject);
+
+// How the builders of this thread left each of `tables` last (WorkTables.h,
+// lastWorkTableUpdate): "held" when every one was found current, else the
+// others, each "refreshed N patents" or "rebuilt whole (why)".
+std::string workTablePaths(const std::vector<std::string>& tables);
 
 // Our connections hand the checkpoint of a large commit to a worker thread
 // (BackgroundCheckpoint.h), which may still be copying when the next phase

@@ -169,9 +169,10 @@ std::string plainStatement(velt::db::Connection& conn, const Step& step) {
     return sql + " WHERE a.subject_id = ? AND trim(j.value, ' ') <> ''";
 }
 
-// Another program's write to the subject.
+// Another program's write to the subject, leaving no notes to refresh from:
+// each table is rebuilt whole.
 void changeSubject(velt::db::Connection& other, std::int32_t subject) {
-    velt::bench::editSubjectPatent(other, subject);
+    velt::bench::editSubjectPatentForWholeRebuild(other, subject);
 }
 
 // One run in this process; returns the total rebuild times in seconds.

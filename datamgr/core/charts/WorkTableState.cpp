@@ -17,6 +17,20 @@ namespace {
 
 constexpr const char* kStateTable = "WorkTableState";
 constexpr const char* kBuildsTable = "WorkTableBuilds";
+constexpr const char* kBaseTable = "WorkTableBase";
+constexpr const char* kChangesTable = "WorkTableChanges";
+
+// The rows' layout a base was recorded for (WorkTables.h: each row's rowid
+// made from its patent's rowid); a base of another layout is never
+// refreshed from.
+constexpr std::int64_t kLayout = 1;
+
+// How many notes a table's base takes before its subject counts as changed
+// wholesale: a share of the subject's patents when the base was recorded,
+// but never fewer than a floor, below which replacing the patents' rows
+// costs next to nothing whatever the subject's size.
+constexpr std::int64_t kChangeShareDivisor = 10;
+constexpr std::int64_t kChangeFloor = 64;
 
 constexpr std::array<const char*, 9> kWorkTables = {"SubjectAppl",  "ApplInfo",     "ApplPriority",
                                                     "ApplAssignee", "ApplInventor", "ApplIpc",
@@ -110,29 +124,61 @@ struct Trigger {
 // triggers on: the triggers that run before the write forget the subject
 // of that row while it is still there. A changed rowid changes the order
 // the builders write the rows in.
+// The statements of a trigger that note the patent of rowid `patent` as
+// changed for every table whose base `which` selects (WorkTableBase): the
+// count of the base's notes goes up, and the note is written while the
+// count stays within the base's limit. Past it the base takes no more
+// notes: its subject changed wholesale, and the next build of the table is
+// a whole one.
+std::string noteChange(const std::string& which, const std::string& patent) {
+    return std::string(" UPDATE ") + kBaseTable + " SET changes = changes + 1 WHERE " + which +
+           " AND changes <= change_limit; INSERT OR IGNORE INTO " + kChangesTable +
+           " (table_name, patent) SELECT table_name, " + patent + " FROM " + kBaseTable + " WHERE " + which +
+           " AND changes <= change_limit;";
+}
+
+// The triggers on ApplMain. An insert, a delete, a REPLACE and a new rowid
+// forget every table of the subject; an update forgets the tables built
+// from a column it writes (kTableColumns), for both the old and the new
+// subject of the patent. The row a REPLACE takes out (an INSERT OR REPLACE
+// or UPDATE OR REPLACE meeting a row of the same rowid, the only unique key
+// of ApplMain) fires no delete trigger unless the writer turned recursive
+// triggers on: the triggers that run before the write forget the subject
+// of that row while it is still there. A changed rowid changes the order
+// the builders write the rows in.
+//
+// Each trigger that forgets a record because a patent was written also
+// notes that patent for the tables whose base is its subject (noteChange),
+// so that those tables can be brought up to date by replacing that
+// patent's rows alone. A new rowid takes the bases of its subjects away
+// instead: the rows of a table are laid out by their patents' rowids.
 std::vector<Trigger> applMainTriggers() {
     const std::string forget = std::string("DELETE FROM ") + kStateTable + " WHERE subject_id ";
     const std::string ownerOfNewRowid = "(SELECT subject_id FROM ApplMain WHERE rowid = NEW.rowid)";
+    const std::string renumbered = "IN (OLD.subject_id, NEW.subject_id, " + ownerOfNewRowid + ")";
     std::vector<Trigger> triggers = {
         {kApplMainInsert, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainInsert + " AFTER INSERT ON ApplMain BEGIN " + forget +
-             "= NEW.subject_id; END"},
+             "= NEW.subject_id;" + noteChange("subject_id = NEW.subject_id", "NEW.rowid") + " END"},
         {kApplMainDelete, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainDelete + " AFTER DELETE ON ApplMain BEGIN " + forget +
-             "= OLD.subject_id; END"},
+             "= OLD.subject_id;" + noteChange("subject_id = OLD.subject_id", "OLD.rowid") + " END"},
         {kApplMainReplace, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainReplace + " BEFORE INSERT ON ApplMain BEGIN " + forget + "= " +
-             ownerOfNewRowid + "; END"},
+             ownerOfNewRowid + ";" + noteChange("subject_id = " + ownerOfNewRowid, "NEW.rowid") + " END"},
         {kApplMainRenumber, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainRenumber + " BEFORE UPDATE OF rowid, oid, _rowid_ ON ApplMain " +
-             "BEGIN " + forget + "IN (OLD.subject_id, NEW.subject_id, " + ownerOfNewRowid + "); END"},
+             "BEGIN " + forget + renumbered + "; DELETE FROM " + kBaseTable + " WHERE subject_id " + renumbered +
+             "; END"},
     };
     for (const char* table : kWorkTables) {
         const std::string name = applMainUpdateTrigger(table);
+        const std::string which =
+            std::string("table_name = '") + table + "' AND subject_id IN (OLD.subject_id, NEW.subject_id)";
         triggers.push_back({name, "ApplMain",
                             "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER UPDATE OF " + sourceColumnsOf(table) +
-                                " ON ApplMain BEGIN DELETE FROM " + kStateTable + " WHERE table_name = '" + table +
-                                "' AND subject_id IN (OLD.subject_id, NEW.subject_id); END"});
+                                " ON ApplMain BEGIN DELETE FROM " + kStateTable + " WHERE " + which + ";" +
+                                noteChange(which, "NEW.rowid") + " END"});
     }
     return triggers;
 }
@@ -169,11 +215,28 @@ bool isBuildsTrigger(const Trigger& t) {
     return t.name == kBuildsOnInsert || t.name == kBuildsOnUpdate;
 }
 
+// The triggers that take a table's base away when any of its notes is
+// deleted or changed by anything but the refresh or rebuild that writes the
+// base anew right after: a note gone is a change forgotten.
+const std::string kBaseOnNoteDelete = "WorkTableBase_WorkTableChanges_delete";
+const std::string kBaseOnNoteUpdate = "WorkTableBase_WorkTableChanges_update";
+
+std::vector<Trigger> notesTriggers() {
+    const std::string forget = std::string(" ON ") + kChangesTable + " BEGIN DELETE FROM " + kBaseTable +
+                               " WHERE table_name = OLD.table_name; END";
+    return {
+        {kBaseOnNoteDelete, kChangesTable, "CREATE TRIGGER IF NOT EXISTS " + kBaseOnNoteDelete + " AFTER DELETE" + forget},
+        {kBaseOnNoteUpdate, kChangesTable, "CREATE TRIGGER IF NOT EXISTS " + kBaseOnNoteUpdate + " AFTER UPDATE" + forget},
+    };
+}
+
 // The triggers on a working table: any row inserted, changed or deleted
-// forgets the table's record.
+// forgets the table's record and its base: the table no longer holds what
+// its builder left, so neither it nor the rows of the patents noted since
+// tell what it holds.
 std::vector<Trigger> tableTriggers(const std::string& table) {
-    const std::string forget =
-        std::string(" BEGIN DELETE FROM ") + kStateTable + " WHERE table_name = '" + table + "'; END";
+    const std::string forget = std::string(" BEGIN DELETE FROM ") + kStateTable + " WHERE table_name = '" + table +
+                               "'; DELETE FROM " + kBaseTable + " WHERE table_name = '" + table + "'; END";
     return {
         {insertTrigger(table), table,
          "CREATE TRIGGER IF NOT EXISTS " + insertTrigger(table) + " AFTER INSERT ON " + table + forget},
@@ -212,6 +275,32 @@ std::int64_t countTriggersInPlace(velt::db::Connection& conn, const std::vector<
     return conn.scalar(sql + ")", params).toInt64();
 }
 
+// The statement SQLite keeps for a trigger made by `sql`: the same text
+// without its IF NOT EXISTS.
+std::string storedSql(const std::string& sql) {
+    const std::string made = "CREATE TRIGGER IF NOT EXISTS ";
+    if (sql.rfind(made, 0) != 0) return sql;
+    return "CREATE TRIGGER " + sql.substr(made.size());
+}
+
+// How many of the triggers exist on their tables exactly as this build
+// makes them. A trigger made again by a program of an older build (which
+// makes one it finds missing, and its builders' triggers around each
+// rebuild) forgets records as this build's does but notes no change.
+std::int64_t countTriggersAsMade(velt::db::Connection& conn, const std::vector<Trigger>& triggers) {
+    if (triggers.empty()) return 0;
+    std::string sql = "SELECT count(*) FROM main.sqlite_master WHERE type = 'trigger' AND (";
+    Params params;
+    for (std::size_t i = 0; i < triggers.size(); ++i) {
+        sql += i > 0 ? " OR " : "";
+        sql += "(name = ? COLLATE NOCASE AND tbl_name = ? COLLATE NOCASE AND sql = ?)";
+        params.emplace_back(triggers[i].name);
+        params.emplace_back(triggers[i].table);
+        params.emplace_back(storedSql(triggers[i].sql));
+    }
+    return conn.scalar(sql + ")", params).toInt64();
+}
+
 bool tableExists(velt::db::Connection& conn, const std::string& table) {
     return countSchemaObjects(conn, "table", {table}) > 0;
 }
@@ -227,6 +316,7 @@ bool hasStampColumn(velt::db::Connection& conn) {
 std::vector<Trigger> expectedTriggers(velt::db::Connection& conn) {
     std::vector<Trigger> triggers = applMainTriggers();
     for (Trigger& t : buildsTriggers()) triggers.push_back(std::move(t));
+    for (Trigger& t : notesTriggers()) triggers.push_back(std::move(t));
     for (const char* table : kWorkTables) {
         if (!tableExists(conn, table)) continue;
         for (Trigger& t : tableTriggers(table)) triggers.push_back(std::move(t));
@@ -253,11 +343,45 @@ TableDef workTableBuildsDefinition() {
             {{"ux_WorkTableBuilds_table", {"table_name"}, true}}};
 }
 
-std::vector<std::string> workTableTrackingStatements() {
+TableDef workTableBaseDefinition() {
+    using velt::mgr::schema::Kind;
+    return {kBaseTable,
+            {{"table_name", Kind::Text},
+             {"subject_id", Kind::Integer},
+             {"stamp", Kind::Integer},
+             {"low_rowid", Kind::Integer},
+             {"top_rowid", Kind::Integer},
+             {"changes", Kind::Integer},
+             {"change_limit", Kind::Integer},
+             {"layout", Kind::Integer}},
+            {{"ux_WorkTableBase_table", {"table_name"}, true}}};
+}
+
+TableDef workTableChangesDefinition() {
+    using velt::mgr::schema::Kind;
+    // A patent is noted once per table.
+    return {kChangesTable,
+            {{"table_name", Kind::Text}, {"patent", Kind::Integer}},
+            {{"ux_WorkTableChanges_table_patent", {"table_name", "patent"}, true}}};
+}
+
+namespace {
+
+std::vector<std::string> trackingTableStatements() {
     std::vector<std::string> out = createStatements(workTableStateDefinition());
     for (std::string& sql : createStatements(workTableBuildsDefinition())) out.push_back(std::move(sql));
+    for (std::string& sql : createStatements(workTableBaseDefinition())) out.push_back(std::move(sql));
+    for (std::string& sql : createStatements(workTableChangesDefinition())) out.push_back(std::move(sql));
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> workTableTrackingStatements() {
+    std::vector<std::string> out = trackingTableStatements();
     for (Trigger& t : applMainTriggers()) out.push_back(std::move(t.sql));
     for (Trigger& t : buildsTriggers()) out.push_back(std::move(t.sql));
+    for (Trigger& t : notesTriggers()) out.push_back(std::move(t.sql));
     for (const char* table : kWorkTables)
         for (Trigger& t : tableTriggers(table)) out.push_back(std::move(t.sql));
     return out;
@@ -267,25 +391,38 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
     if (conn.readOnly() || !tableExists(conn, "ApplMain")) return;
     const std::vector<Trigger> triggers = expectedTriggers(conn);
     const bool present = tableExists(conn, kStateTable);
-    if (present && hasStampColumn(conn) && tableExists(conn, kBuildsTable) &&
-        countTriggersInPlace(conn, triggers) == static_cast<std::int64_t>(triggers.size()) &&
+    if (present && hasStampColumn(conn) && tableExists(conn, kBuildsTable) && tableExists(conn, kBaseTable) &&
+        tableExists(conn, kChangesTable) &&
+        countTriggersAsMade(conn, triggers) == static_cast<std::int64_t>(triggers.size()) &&
         !obsoleteTriggerLeft(conn))
         return;
     WorkScope scope(conn);
-    for (const std::string& sql : createStatements(workTableStateDefinition())) conn.execute(sql);
-    for (const std::string& sql : createStatements(workTableBuildsDefinition())) conn.execute(sql);
+    for (const std::string& sql : trackingTableStatements()) conn.execute(sql);
     // The records go when something that forgets them was missing: writes
     // made meanwhile had nothing to count them. The triggers of the last
     // builds forget nothing; a database that lacked them gets the builds its
     // records show (an older builder's, written to the record alone).
     bool forget = !present || !hasStampColumn(conn) || obsoleteTriggerLeft(conn);
+    // The bases go (every one, or one table's) when a trigger that notes
+    // changes, or forgets a base, was missing or made otherwise: changes may
+    // have been made without a note, a table written without its base
+    // going. One made by an older build forgets records all the same.
+    bool forgetBases = forget;
+    std::vector<std::string> basesOf;
     if (present && !hasStampColumn(conn))
         conn.execute(std::string("ALTER TABLE ") + kStateTable + " ADD COLUMN stamp INTEGER");
     conn.execute("DROP TRIGGER IF EXISTS main." + kApplMainUpdateOfEveryTable);
     for (const Trigger& t : triggers) {
-        if (countTriggersInPlace(conn, {t}) > 0) continue;
-        if (!isBuildsTrigger(t)) forget = true;
-        // A trigger of that name on another table (one renamed aside) goes.
+        if (countTriggersAsMade(conn, {t}) > 0) continue;
+        // Only a missing trigger that forgets records lets writes past the
+        // records; those of the last builds and of the notes forget none.
+        if (!isBuildsTrigger(t) && t.table != kChangesTable && countTriggersInPlace(conn, {t}) == 0) forget = true;
+        if (isWorkTable(t.table))
+            basesOf.push_back(t.table);
+        else
+            forgetBases = true;
+        // A trigger of that name on another table (one renamed aside), or
+        // made otherwise, goes.
         conn.execute("DROP TRIGGER IF EXISTS main." + t.name);
         conn.execute(t.sql);
     }
@@ -296,6 +433,12 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
                      " (table_name, subject_id, stamp) SELECT s.table_name, s.subject_id, s.stamp FROM " + kStateTable +
                      " s WHERE s.stamp IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + kBuildsTable +
                      " b WHERE b.table_name = s.table_name AND b.subject_id IS s.subject_id AND b.stamp IS s.stamp)");
+    }
+    if (forgetBases) {
+        conn.execute(std::string("DELETE FROM ") + kBaseTable);
+        conn.execute(std::string("DELETE FROM ") + kChangesTable);
+    } else {
+        for (const std::string& table : basesOf) forgetWorkTableBase(conn, table);
     }
     scope.commit();
 }
@@ -376,6 +519,86 @@ void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::
     conn.execute(std::string("INSERT OR REPLACE INTO ") + kBuildsTable + " (table_name, subject_id, stamp) " +
                      "SELECT table_name, subject_id, stamp FROM " + kStateTable + " WHERE table_name = ?",
                  {table});
+}
+
+std::int64_t workTableChangeLimit(std::int64_t patents) {
+    return std::max(kChangeFloor, patents / kChangeShareDivisor);
+}
+
+void recordWorkTableBase(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId,
+                         std::int64_t changeLimit) {
+    if (!isWorkTable(table)) throw velt::db::DbError("not a working table: " + table);
+    if (!tableExists(conn, kBaseTable) || !tableExists(conn, kChangesTable)) return;
+    conn.execute(std::string("DELETE FROM ") + kChangesTable + " WHERE table_name = ?", {table});
+    conn.execute(std::string("INSERT OR REPLACE INTO ") + kBaseTable +
+                     " (table_name, subject_id, stamp, low_rowid, top_rowid, changes, change_limit, layout) "
+                     "SELECT ?, ?, (SELECT stamp FROM " + kStateTable + " WHERE table_name = ? AND subject_id = ?), "
+                     "(SELECT min(rowid) FROM main." + table + "), (SELECT max(rowid) FROM main." + table +
+                     "), 0, ?, ?",
+                 {table, subjectId, table, subjectId, changeLimit, kLayout});
+}
+
+void forgetWorkTableBase(velt::db::Connection& conn, const std::string& table) {
+    if (!isWorkTable(table)) throw velt::db::DbError("not a working table: " + table);
+    if (tableExists(conn, kBaseTable)) conn.execute(std::string("DELETE FROM ") + kBaseTable + " WHERE table_name = ?", {table});
+    if (tableExists(conn, kChangesTable))
+        conn.execute(std::string("DELETE FROM ") + kChangesTable + " WHERE table_name = ?", {table});
+}
+
+WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId) {
+    if (!isWorkTable(table)) throw velt::db::DbError("not a working table: " + table);
+    WorkTableRefresh out;
+    if (!tableExists(conn, kBaseTable) || !tableExists(conn, kChangesTable) || !tableExists(conn, kBuildsTable)) {
+        out.reason = "no changes noted in this database yet";
+        return out;
+    }
+    velt::db::Recordset rs(
+        conn,
+        std::string("SELECT b.subject_id, b.stamp, b.low_rowid IS (SELECT min(rowid) FROM main.") + table +
+            ") AND b.top_rowid IS (SELECT max(rowid) FROM main." + table +
+            "), b.changes, b.change_limit, b.layout, l.subject_id, l.stamp FROM " + kBaseTable + " b LEFT JOIN " +
+            kBuildsTable + " l ON l.table_name = b.table_name WHERE b.table_name = ?",
+        {table});
+    if (rs.eof()) {
+        out.reason = "no build to refresh from (none yet, or the table written, emptied or cut, a patent's rowid "
+                     "changed, or notes that cannot be trusted)";
+        return out;
+    }
+    const Variant subject = rs.field(0);
+    const Variant stamp = rs.field(1);
+    const bool sameRows = rs.field(2).toInt64() == 1;
+    const Variant changes = rs.field(3);
+    const Variant limit = rs.field(4);
+    const Variant layout = rs.field(5);
+    const Variant lastSubject = rs.field(6);
+    const Variant lastStamp = rs.field(7);
+    rs.close();
+    if (subject.isNull() || subject.toInt64() != subjectId) {
+        out.reason = "built for another subject";
+    } else if (layout.isNull() || layout.toInt64() != kLayout) {
+        out.reason = "built with another layout of its rows";
+    } else if (stamp.isNull() || lastStamp.isNull() || lastSubject.isNull() || lastStamp.toInt64() != stamp.toInt64() ||
+               lastSubject.toInt64() != subjectId) {
+        out.reason = "rebuilt since by a program that notes no changes (an older build)";
+    } else if (!sameRows) {
+        out.reason = "the table's rows were renumbered, emptied or cut since its build";
+    } else if (changes.isNull() || limit.isNull() || changes.toInt64() > limit.toInt64()) {
+        out.reason = "its subject changed wholesale (more than " + std::to_string(limit.toInt64()) + " changes)";
+    } else if (conn.scalar("SELECT count(*) FROM pragma_index_list('ApplMain') WHERE \"unique\"").toInt64() > 0) {
+        // A REPLACE meeting another unique key takes a row out without a
+        // trigger noting it.
+        out.reason = "ApplMain has a unique key besides its rowid";
+    } else {
+        out.possible = true;
+        out.changeLimit = limit.toInt64();
+        out.patents =
+            conn.scalar(std::string("SELECT count(*) FROM ") + kChangesTable + " WHERE table_name = ?", {table}).toInt64();
+    }
+    return out;
+}
+
+std::string changedPatentsStatement() {
+    return std::string("SELECT patent FROM ") + kChangesTable + " WHERE table_name = ?";
 }
 
 }  // namespace velt::mgr::charts

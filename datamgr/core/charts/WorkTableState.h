@@ -58,6 +58,33 @@
 // A rebuild that fails or is cut short by the end of the program is undone
 // with its unit of work: the table and its rows of both tables stay as they
 // were before, so a table never counts as holding rows it does not hold.
+//
+// The changes since a build. A table whose record went only because some
+// of its subject's patents were written is brought up to date by
+// replacing just those patents' rows (WorkTables.h). For that, the build
+// of this program also writes the table's base (WorkTableBase): the
+// subject, the stamp of the build, the smallest and largest rowid of the
+// table, a count of the changes noted since and their limit. Each trigger
+// on ApplMain that forgets a record because a patent was written (an
+// insert, a delete, a REPLACE, an update of a column the table is built
+// from) also notes that patent's rowid for each table whose base is the
+// patent's subject, old or new (WorkTableChanges: table and patent), while
+// the base's count stays within its limit. A table's base goes with
+// anything else that makes its record go: a write to the table itself (its
+// triggers), a patent's new rowid (the rows are laid out by their patents'
+// rowids), a trigger found missing or made otherwise (by a program of an
+// older build, which notes nothing); and with a note of the table deleted
+// or changed by anything else (triggers on WorkTableChanges): a note gone
+// is a change forgotten. A table is refreshed from its base
+// only while the base holds the subject asked for, the table's last build
+// (WorkTableBuilds) is still the base's (no other program rebuilt it, an
+// older one included), its smallest and largest rowid are the base's (a
+// table emptied, cut or renumbered by a compaction while its triggers were
+// off shows), the changes stayed within the limit (a subject changed
+// wholesale, by an intake or a merge, is rebuilt whole) and ApplMain has
+// no unique key besides its rowid (a REPLACE meeting one takes a row out
+// without a trigger). The refresh and the whole rebuild write the base
+// anew and clear the table's notes, in the unit of work of the rows.
 
 #include "datamgr/core/charts/TableDef.h"
 #include "platform/db/Connection.h"
@@ -70,18 +97,24 @@
 
 namespace velt::mgr::charts {
 
-// The definitions of WorkTableState and WorkTableBuilds.
+// The definitions of WorkTableState, WorkTableBuilds, WorkTableBase and
+// WorkTableChanges.
 TableDef workTableStateDefinition();
 TableDef workTableBuildsDefinition();
+TableDef workTableBaseDefinition();
+TableDef workTableChangesDefinition();
 
-// The statements that make WorkTableState, WorkTableBuilds and the
-// triggers (IF NOT EXISTS); createChartTables runs them for a new database.
+// The statements that make WorkTableState, WorkTableBuilds, WorkTableBase,
+// WorkTableChanges and the triggers (IF NOT EXISTS); createChartTables runs
+// them for a new database.
 std::vector<std::string> workTableTrackingStatements();
 
-// Adds WorkTableState, WorkTableBuilds and the triggers where they are
-// missing (a trigger of the name found on another table is dropped and made
-// again on its own), in one unit of work, clearing WorkTableState when
-// anything was added.
+// Adds the tables and the triggers where they are missing, and makes again
+// a trigger found on another table (one renamed aside) or made otherwise
+// (by a program of an older build), in one unit of work: clearing
+// WorkTableState when anything that forgets records was missing, and the
+// bases of the tables concerned (all of them for a trigger on ApplMain or
+// WorkTableState) when any trigger had to be made.
 // Does nothing on a read-only connection or a database without ApplMain.
 // Throws DbError.
 void ensureWorkTableTracking(velt::db::Connection& conn);
@@ -127,5 +160,35 @@ void restoreTriggers(velt::db::Connection& conn, const std::string& table, const
 // Records that `table` now holds `subjectId` (both tables, one new stamp);
 // called by a builder inside its unit of work, after the rows are written.
 void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId);
+
+// Whether `table` can be brought up to date for `subjectId` by replacing
+// the rows of the patents noted since its base (above), how many patents
+// are noted and the base's limit; else why not, in a few words (for
+// benchmarks and tests). To be asked inside the unit of work that
+// refreshes, after ensureWorkTableTracking, which takes away the bases that
+// a missing trigger leaves untrustworthy.
+struct WorkTableRefresh {
+    bool possible = false;
+    std::int64_t patents = 0;
+    std::int64_t changeLimit = 0;
+    std::string reason;
+};
+WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId);
+
+// The statement listing the rowids of the patents noted for a table (the
+// table's name its one parameter), for the statements of a refresh.
+std::string changedPatentsStatement();
+
+// The limit of notes of a base recorded for a subject of `patents`.
+std::int64_t workTableChangeLimit(std::int64_t patents);
+
+// After recordWorkTable, by a builder whose rows are laid out by their
+// patents' rowids: writes the table's base (the record's stamp, the
+// table's smallest and largest rowid, no changes, `changeLimit`) and
+// clears its notes. forgetWorkTableBase takes the base and the notes away
+// (a build whose rows are laid out otherwise).
+void recordWorkTableBase(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId,
+                         std::int64_t changeLimit);
+void forgetWorkTableBase(velt::db::Connection& conn, const std::string& table);
 
 }  // namespace velt::mgr::charts

@@ -8,9 +8,11 @@
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/TextHelpers.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ListItems.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +27,23 @@ namespace {
 // the rows are then read in storage order: reading them in the index's
 // order would jump across the whole table for every row.
 constexpr const char* kSubjectRowIds = "SELECT rowid FROM ApplMain WHERE subject_id = ?";
+
+// The rows' layout. Each row of a working table gets a rowid made from its
+// patent's rowid in ApplMain: the patent's own rowid in the tables of a row
+// per patent, the patent's rowid times kListRowidStep plus the item's
+// position in its list in the list tables. A whole rebuild writes the rows
+// in that order (the subject's patents by rowid, a patent's items in their
+// list's order), as it always did; so a refresh that replaces one patent's
+// rows puts them exactly where a whole rebuild puts them, with the rowids
+// it gives them, and every reading of the table in rowid order, or through
+// an index (whose entries end in the rowid), sees the rows of a whole
+// rebuild in the order of a whole rebuild.
+constexpr std::int64_t kListRowidStep = 128;
+static_assert(velt::db::kMaxListItems < kListRowidStep, "a list's positions must fit between two patents");
+// The patents' rowids whose list rows fit the 64 bits of a rowid. A subject
+// with a patent outside (only a rowid written on purpose can be) is rebuilt
+// with its rows numbered one after the other, and never refreshed.
+constexpr std::int64_t kLaidOutRowidBound = std::int64_t{1} << 55;
 
 class SharedProgressBar : public ProgressSink {
 public:
@@ -116,12 +135,14 @@ std::string listValues(const ListTable& t) {
 
 // "INSERT INTO <target> (...) SELECT ... FROM <source> m, list_items(...) s
 // WHERE <rows>": the items of the chosen rows of `source`, in the order of
-// the rows and, within a row, of the list.
+// the rows and, within a row, of the list; `laidOut`, each with the rowid
+// of the rows' layout (above).
 std::string listInsert(const ListTable& t, const std::string& target, const std::string& source,
-                       const std::string& rows, const std::string& order) {
-    std::string sql = "INSERT INTO " + target + " (";
+                       const std::string& rows, const std::string& order, bool laidOut = false) {
+    std::string sql = "INSERT INTO " + target + " (" + (laidOut ? "rowid, " : "");
     for (std::size_t i = 0; i < t.columns.size(); ++i) sql += (i > 0 ? ", " : "") + t.columns[i];
-    sql += ") SELECT " + listValues(t) + " FROM " + source + " m, list_items(m." + t.firstList + ", '|'";
+    sql += std::string(") SELECT ") + (laidOut ? "m.rowid * " + std::to_string(kListRowidStep) + " + s.pos, " : "") +
+           listValues(t) + " FROM " + source + " m, list_items(m." + t.firstList + ", '|'";
     if (t.secondList) sql += std::string(", m.") + t.secondList;
     return sql + ") s WHERE " + rows + " AND s.trimmed IS NOT NULL" + order;
 }
@@ -149,62 +170,139 @@ void tableLeft(const char* table, std::int32_t subjectId) {
     if (const WorkTableLeftObserver& observer = leftObserver()) observer(table, subjectId);
 }
 
-// Replaces the table's rows with the subject's, unless it holds them
-// already (WorkTableState.h): the old rows deleted, `fill` run, the record
-// written, all in one unit of work, so a failure leaves the table and its
-// record as they were. The statements run inside SQLite; no row of the
-// subject passes through this code. The build the table holds afterwards
-// is noted in the running work's use (WorkTableUse.h).
+std::map<std::string, WorkTableUpdate>& lastUpdates() {
+    thread_local std::map<std::string, WorkTableUpdate> updates;
+    return updates;
+}
+
+// How a table's rows are written: all of the subject's, or those of the
+// patents noted since the table's build (WorkTableState.h).
+struct TableRows {
+    // Writes every row of the subject into the emptied table, laid out by
+    // the patents' rowids (above) or, `laidOut` false, numbered one after
+    // the other.
+    std::function<void(velt::db::Connection&, bool laidOut)> fill;
+    // Whether the subject's rows, and those of the patents noted, can be
+    // laid out; nothing for a table of a row per patent, whose rowids are
+    // the patents' own.
+    std::function<bool(velt::db::Connection&)> fits;
+    std::function<bool(velt::db::Connection&)> changedFit;
+    // The statements of a refresh: the noted patents' rows removed (the
+    // table's name the parameter), then written again for those of them
+    // in the subject (the table's name and the subject).
+    std::string removeChanged;
+    std::string insertChanged;
+};
+
+// Brings the table's rows up to those of the subject, unless it holds them
+// already (WorkTableState.h). When it held the subject's rows of a build
+// of its own and only patents of the subject were written since (their
+// rowids noted), the rows of those patents are replaced alone: removed and
+// written again where a whole rebuild writes them (the rows' layout,
+// above). Otherwise the old rows are deleted and `fill` writes the
+// subject's. Either way in one unit of work with the record and the base,
+// so a failure leaves the table and its record as they were. The
+// statements run inside SQLite; no row of the subject passes through this
+// code. The build the table holds afterwards is noted in the running
+// work's use (WorkTableUse.h).
 //
-// A name table's index of patent numbers is dropped before the rows go and
-// made again after the new rows are in: SQLite then sorts the numbers once
-// instead of placing each row's number in the index as it is written.
-// ApplInfo's index stays and takes its entries as the rows go in (made
-// first where a database of before lacks it). The table's insert and
-// delete triggers are set aside the same way
+// Steps: a refresh takes one at the start and the rest once the old rows
+// are out; a whole rebuild takes them as `fill` does.
+//
+// In a whole rebuild a name table's index of patent numbers is dropped
+// before the rows go and made again after the new rows are in: SQLite then
+// sorts the numbers once instead of placing each row's number in the index
+// as it is written. ApplInfo's index stays and takes its entries as the
+// rows go in (made first where a database of before lacks it). The table's
+// insert and delete triggers are set aside the same way
 // (WorkTableState.h): the record they would forget row by row is written
 // anew at the end anyway. While a statement of the connection is still
 // reading, SQLite drops nothing; the index and the triggers then stay and
 // take the rows as they go and come. A trigger of the record found missing
-// or on another table is made again first.
-void rebuild(const char* table, std::int32_t subjectId, const std::function<void(velt::db::Connection&)>& fill) {
+// or on another table is made again first. A refresh keeps the indexes and
+// the triggers: it writes a few rows.
+void rebuild(const char* table, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress,
+             const TableRows& rows) {
     velt::db::Connection& conn = sharedConn().conn();
     const std::optional<WorkTableBuild> held = heldWorkTable(conn, table);
     if (held && held->subjectId == subjectId) {
+        lastUpdates()[table] = WorkTableUpdate{WorkTableUpdate::Way::Held, 0, {}};
         noteWorkTableBuild(table, *held);
         tableLeft(table, subjectId);
         return;
     }
-    const bool reading = conn.statementsRunning();
-    const PatentIndex* index = reading ? nullptr : patentIndexOf(table);
-    const auto makeIndex = [&] {
-        conn.execute(std::string("CREATE INDEX IF NOT EXISTS main.") + index->name + " ON " + table + " (" +
-                     index->columns + ")");
-    };
     WorkScope scope(conn);
     ensureWorkTableTracking(conn);
-    const TriggersAside aside = reading ? TriggersAside{} : setTriggersAside(conn, table);
-    if (index && index->madeAfterTheRows) conn.execute(std::string("DROP INDEX IF EXISTS main.") + index->name);
-    conn.execute(std::string("DELETE FROM main.") + table);
-    if (index && !index->madeAfterTheRows) makeIndex();
-    fill(conn);
-    if (index && index->madeAfterTheRows) makeIndex();
-    restoreTriggers(conn, table, aside);
-    recordWorkTable(conn, table, subjectId);
+    WorkTableRefresh refresh = workTableRefresh(conn, table, subjectId);
+    if (refresh.possible && rows.changedFit && !rows.changedFit(conn)) {
+        refresh.possible = false;
+        refresh.reason = "a patent written with a rowid beyond the rows' layout";
+    }
+    WorkTableUpdate update;
+    if (refresh.possible) {
+        const velt::db::Params changed{std::string(table)};
+        if (steps > 0) progress.step();
+        conn.execute(rows.removeChanged, changed);
+        for (int i = 1; i < steps; ++i) progress.step();
+        conn.execute(rows.insertChanged, {std::string(table), subjectId});
+        recordWorkTable(conn, table, subjectId);
+        recordWorkTableBase(conn, table, subjectId, refresh.changeLimit);
+        update = WorkTableUpdate{WorkTableUpdate::Way::Refreshed, refresh.patents, {}};
+    } else {
+        const bool reading = conn.statementsRunning();
+        const PatentIndex* index = reading ? nullptr : patentIndexOf(table);
+        const auto makeIndex = [&] {
+            conn.execute(std::string("CREATE INDEX IF NOT EXISTS main.") + index->name + " ON " + table + " (" +
+                         index->columns + ")");
+        };
+        const bool laidOut = !rows.fits || rows.fits(conn);
+        const TriggersAside aside = reading ? TriggersAside{} : setTriggersAside(conn, table);
+        if (index && index->madeAfterTheRows) conn.execute(std::string("DROP INDEX IF EXISTS main.") + index->name);
+        conn.execute(std::string("DELETE FROM main.") + table);
+        if (index && !index->madeAfterTheRows) makeIndex();
+        rows.fill(conn, laidOut);
+        if (index && index->madeAfterTheRows) makeIndex();
+        restoreTriggers(conn, table, aside);
+        recordWorkTable(conn, table, subjectId);
+        if (laidOut) {
+            const std::int64_t patents =
+                conn.scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subjectId}).toInt64();
+            recordWorkTableBase(conn, table, subjectId, workTableChangeLimit(patents));
+        } else {
+            forgetWorkTableBase(conn, table);
+        }
+        update = WorkTableUpdate{WorkTableUpdate::Way::Rebuilt, 0,
+                                 laidOut ? refresh.reason : "a patent's rowid beyond the rows' layout"};
+    }
     const std::optional<WorkTableBuild> built = lastWorkTableBuild(conn, table);
     scope.commit();
+    lastUpdates()[table] = update;
     if (built) noteWorkTableBuild(table, *built);
     tableLeft(table, subjectId);
 }
 
 void runWholeRowBuilder(const char* table, const std::string& columns, const std::string& values,
                         std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
-    rebuild(table, subjectId, [&](velt::db::Connection& conn) {
+    // A row per patent, under the patent's own rowid.
+    const std::string insert = std::string("INSERT INTO main.") + table + " (rowid, " + columns + ") SELECT rowid, " +
+                               values + " FROM ApplMain WHERE rowid IN (";
+    TableRows rows;
+    rows.fill = [&](velt::db::Connection& conn, bool) {
         for (int i = 0; i < steps; ++i) progress.step();
-        conn.execute(std::string("INSERT INTO main.") + table + " (" + columns + ") SELECT " + values +
-                         " FROM ApplMain WHERE rowid IN (" + kSubjectRowIds + ")",
-                     {subjectId});
-    });
+        conn.execute(insert + kSubjectRowIds + ")", {subjectId});
+    };
+    rows.removeChanged = std::string("DELETE FROM main.") + table + " WHERE rowid IN (" + changedPatentsStatement() + ")";
+    // The unary + keeps SQLite from reading the subject's whole index for
+    // the few rowids noted.
+    rows.insertChanged = insert + changedPatentsStatement() + ") AND +subject_id = ?";
+    rebuild(table, subjectId, steps, progress, rows);
+}
+
+bool rowidsFit(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params) {
+    velt::db::Params bounded = params;
+    bounded.emplace_back(-kLaidOutRowidBound);
+    bounded.emplace_back(kLaidOutRowidBound);
+    return conn.scalar(sql, bounded).toInt64() == 0;
 }
 
 // The list tables take their progress steps as the rows go in: one at the
@@ -213,35 +311,58 @@ void runWholeRowBuilder(const char* table, const std::string& columns, const std
 // steps take only the first). The rows between two steps go in as one
 // statement over that stretch of the subject's rows.
 void runListBuilder(const ListTable& t, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {
-    rebuild(t.table, subjectId, [&](velt::db::Connection& conn) {
-        const std::string target = std::string("main.") + t.table;
+    const std::string target = std::string("main.") + t.table;
+    const std::string step = std::to_string(kListRowidStep);
+    TableRows rows;
+    rows.fill = [&](velt::db::Connection& conn, bool laidOut) {
         const std::string subjectRows = std::string("m.rowid IN (") + kSubjectRowIds + ")";
         if (steps < 1) {
-            conn.execute(listInsert(t, target, "ApplMain", subjectRows, ""), {subjectId});
+            conn.execute(listInsert(t, target, "ApplMain", subjectRows, "", laidOut), {subjectId});
             return;
         }
         progress.step();
-        const std::int64_t rows =
+        const std::int64_t count =
             conn.scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subjectId}).toInt64();
-        const auto stride = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(rows) / steps));
+        const auto stride = static_cast<std::int64_t>(roundHalfEven(static_cast<double>(count) / steps));
         if (stride <= 0) {
-            conn.execute(listInsert(t, target, "ApplMain", subjectRows, ""), {subjectId});
+            conn.execute(listInsert(t, target, "ApplMain", subjectRows, "", laidOut), {subjectId});
             return;
         }
         // Rows count from 1: the step before row i comes when rows 1 .. i-1
         // are in. Each stretch is the subject's rows by rowid, from an offset.
         const std::string stretch =
             listInsert(t, target, "ApplMain",
-                       std::string("m.rowid IN (") + kSubjectRowIds + " ORDER BY rowid LIMIT ? OFFSET ?)", "");
+                       std::string("m.rowid IN (") + kSubjectRowIds + " ORDER BY rowid LIMIT ? OFFSET ?)", "", laidOut);
         std::int64_t done = 0;
-        for (std::int64_t j = 1; j < steps && stride * j <= rows; ++j) {
+        for (std::int64_t j = 1; j < steps && stride * j <= count; ++j) {
             const std::int64_t before = stride * j - 1;
             if (before > done) conn.execute(stretch, {subjectId, before - done, done});
             done = std::max(done, before);
             progress.step();
         }
         conn.execute(stretch, {subjectId, std::int64_t{-1}, done});
-    });
+    };
+    // Any patent of the file within the bounds: two searches of the rowids.
+    rows.fits = [](velt::db::Connection& conn) {
+        return rowidsFit(conn,
+                         "SELECT coalesce((SELECT min(rowid) FROM ApplMain) < ?1 OR (SELECT max(rowid) FROM ApplMain) "
+                         ">= ?2, 0)",
+                         {});
+    };
+    rows.changedFit = [&](velt::db::Connection& conn) {
+        return rowidsFit(conn,
+                         "SELECT count(*) FROM (" + changedPatentsStatement() + ") WHERE patent < ? OR patent >= ?",
+                         {std::string(t.table)});
+    };
+    // The rows of a noted patent lie between its rowid times the step and
+    // the next patent's.
+    rows.removeChanged = "DELETE FROM " + target + " WHERE rowid IN (SELECT w.rowid FROM (" +
+                         changedPatentsStatement() + ") c, " + target + " w WHERE w.rowid >= c.patent * " + step +
+                         " AND w.rowid < (c.patent + 1) * " + step + ")";
+    rows.insertChanged = listInsert(t, target, "ApplMain",
+                                    std::string("m.rowid IN (") + changedPatentsStatement() + ") AND +m.subject_id = ?",
+                                    "", true);
+    rebuild(t.table, subjectId, steps, progress, rows);
 }
 
 bool isPlainName(std::string_view name) {
@@ -324,6 +445,12 @@ void BuildApplCitation(std::int32_t subjectId, std::int16_t steps, ProgressSink&
 
 void setWorkTableLeftObserver(WorkTableLeftObserver observer) {
     leftObserver() = std::move(observer);
+}
+
+std::optional<WorkTableUpdate> lastWorkTableUpdate(const std::string& table) {
+    const auto found = lastUpdates().find(table);
+    if (found == lastUpdates().end()) return std::nullopt;
+    return found->second;
 }
 
 void BuildWorkTable(const std::string& table, std::int32_t subjectId, std::int16_t steps, ProgressSink& progress) {

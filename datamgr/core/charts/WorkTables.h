@@ -12,9 +12,21 @@
 // subject's ApplMain rows, filtered or not. When the table holds them
 // already (the same subject, and nothing of the subject's patents or of the
 // table written since, by any program: WorkTableState.h), it returns at
-// once and takes no progress step; otherwise it empties the whole table,
-// whatever subject it held, and refills it. Each table is rebuilt on its
-// own, so two tables may hold different subjects.
+// once and takes no progress step. When it held them as a build of this
+// program left them and only some of the subject's patents were written
+// since (their rowids noted, WorkTableState.h), it replaces those patents'
+// rows alone: a refresh. Otherwise it empties the whole table, whatever
+// subject it held, and refills it. Each table is rebuilt on its own, so two
+// tables may hold different subjects.
+//
+// Each row's rowid is made from its patent's rowid in ApplMain (the
+// patent's own rowid for SubjectAppl and ApplInfo; times 128, plus the
+// item's position in its list, for the list tables), so the rows lie in
+// the order a whole rebuild always wrote them (the subject's patents by
+// rowid, each patent's items in list order), and a refreshed table is row
+// for row, rowid for rowid, the one a whole rebuild gives: whatever reads
+// a table in its stored order, or by an index, reads the same rows in the
+// same order either way.
 //
 // A rebuild is set-based: one DELETE and INSERT ... SELECT statements that
 // SQLite runs over ApplMain itself, the "|" lists unpacked by list_items
@@ -34,6 +46,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +87,19 @@ void BuildWorkTable(const std::string& table, std::int32_t subjectId, std::int16
 // thread; an empty function (the default) for none.
 using WorkTableLeftObserver = std::function<void(const std::string& table, std::int32_t subjectId)>;
 void setWorkTableLeftObserver(WorkTableLeftObserver observer);
+
+// How a builder of this thread last left `table`: found holding the
+// subject's rows (Held), brought up to date by replacing the rows of
+// `patents` patents written since its build (Refreshed), or rebuilt whole
+// (Rebuilt), `reason` saying why in a few words. For benchmarks and tests;
+// per thread; nothing before the thread's first build of the table.
+struct WorkTableUpdate {
+    enum class Way { Held, Refreshed, Rebuilt };
+    Way way = Way::Held;
+    std::int64_t patents = 0;
+    std::string reason;
+};
+std::optional<WorkTableUpdate> lastWorkTableUpdate(const std::string& table);
 
 // Which rows a table of priority claims is unpacked from: the subject's
 // stored patents (ApplMain), or the subject's rows of the working copy

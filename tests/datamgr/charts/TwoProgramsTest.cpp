@@ -38,6 +38,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -308,6 +309,62 @@ TEST_F(TwoProgramsTest, ARebuildWithoutARecordDuringAnOkIsNoticed) {
         EXPECT_FALSE(replaced.empty());
         EXPECT_TRUE(run.written);
         EXPECT_EQ(run.chart, alone.chart);
+    }
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+// Another program moves some of A's patents to other years and brings the
+// working tables up to date for A by refreshing them (the rows of those
+// patents replaced) between the OK's computation and its write. The OK
+// notices it, computes its chart again from the tables refreshed, and writes
+// the chart of A's patents as they now are: the one a single program writes
+// afterwards for the same choice (the lists' order is the years' to change,
+// not the names').
+TEST_F(TwoProgramsTest, ARefreshByAnotherProgramDuringAnOkIsNoticed) {
+    const std::vector<std::string> tables = {"SubjectAppl", "ApplInfo", "ApplAssignee", "ApplInventor", "ApplIpc"};
+    for (const std::string& table : tables) BuildWorkTable(table, a, 0);
+    int edit = 0;
+    for (const char* id : {"CHT013", "CHT033", "CHT012"}) {
+        SCOPED_TRACE(id);
+        const ChartRun before = chart(id).run(a);
+        ASSERT_TRUE(before.written);
+        ++edit;
+        bool refreshed = false;
+        std::string failure;
+        setChartComputedObserver([&](velt::db::Connection&) {
+            if (refreshed) return;
+            refreshed = true;
+            velt::db::Connection other(dbPath());
+            other.execute(
+                "UPDATE ApplMain SET appl_date = (2001 + (? + CAST(substr(appl_num, 3) AS INTEGER)) % 10) || "
+                "'-06-01' WHERE subject_id = ? AND CAST(substr(appl_num, 3) AS INTEGER) % 7 = ?",
+                {edit * 3, a, edit});
+            // The other program: a thread with a connection of its own.
+            std::thread([&] {
+                try {
+                    OpenDatabase();
+                    for (const std::string& table : tables) {
+                        BuildWorkTable(table, a, 0);
+                        const WorkTableUpdate update = *lastWorkTableUpdate(table);
+                        const bool written = table == "SubjectAppl" || table == "ApplInfo";
+                        if (update.way != (written ? WorkTableUpdate::Way::Refreshed : WorkTableUpdate::Way::Held))
+                            failure += table + " went otherwise: " + update.reason + "; ";
+                    }
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+                resetModuleState();
+            }).join();
+        });
+        const ChartRun run = chart(id).run(a);
+        setChartComputedObserver({});
+        EXPECT_TRUE(refreshed);
+        EXPECT_EQ(failure, "");
+        EXPECT_TRUE(run.written);
+        const ChartRun after = chart(id).run(a);
+        EXPECT_EQ(run.lists, before.lists);
+        EXPECT_EQ(run.chart, after.chart);
+        EXPECT_NE(run.chart, before.chart);
     }
     EXPECT_TRUE(messageTexts().empty());
 }
