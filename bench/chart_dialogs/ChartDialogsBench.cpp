@@ -219,28 +219,8 @@ struct Figures {
     bool ownList = false;
     bool ownOk = false;
     std::vector<std::string> problems;
-    // How the working tables went in the last run (workTablePaths).
+    // How the working tables went in the last run (WorkTablePaths).
     std::string firstPath, marksPath, okPath;
-};
-
-// The working tables the builders of this thread leave while it lives, in
-// the order they were first left.
-class TablesLeft {
-public:
-    TablesLeft() {
-        setWorkTableLeftObserver([this](const std::string& table, std::int32_t) {
-            if (std::find(m_tables.begin(), m_tables.end(), table) == m_tables.end()) m_tables.push_back(table);
-        });
-    }
-    ~TablesLeft() { setWorkTableLeftObserver({}); }
-    TablesLeft(const TablesLeft&) = delete;
-    TablesLeft& operator=(const TablesLeft&) = delete;
-
-    // How each was left last (BenchSupport.h, workTablePaths).
-    std::string paths() const { return m_tables.empty() ? "no table built" : velt::bench::workTablePaths(m_tables); }
-
-private:
-    std::vector<std::string> m_tables;
 };
 
 void note(Figures& f, const std::string& text) {
@@ -878,9 +858,9 @@ int main(int argc, char** argv) {
                                            std::string& path) {
                     change(conn(), subject.subject);
                     velt::bench::settleLog(conn());
-                    TablesLeft left;
+                    velt::bench::WorkTablePaths left;
                     Opened opened = open(c.chart, subject.subject);
-                    path = left.paths();
+                    path = left.text();
                     runs.add(opened.seconds);
                     if (!opened.messages.empty()) note(f, std::string(what) + ": " + opened.messages[0]);
                     close(opened);
@@ -908,9 +888,9 @@ int main(int argc, char** argv) {
                 velt::bench::settleLog(conn());
                 double ok = 0;
                 {
-                    TablesLeft left;
+                    velt::bench::WorkTablePaths left;
                     ok = pressOk(c, second, messages);
-                    f.okPath = left.paths();
+                    f.okPath = left.text();
                 }
                 if (ok < 0) {
                     note(f, "no chart written" + (messages.empty() ? std::string() : ": " + messages[0]));
@@ -982,17 +962,17 @@ int main(int argc, char** argv) {
                     Opened o = open(c.chart, subject.subject);
                     velt::bench::settleLog(conn());
                     std::vector<std::string> messages;
-                    TablesLeft left;
+                    velt::bench::WorkTablePaths left;
                     const double seconds = pressOk(c, o, messages);
-                    w.path = left.paths();
+                    w.path = left.text();
                     if (seconds < 0) close(o);
                     w.seconds.add(std::max(seconds, 0.0));
                     velt::bench::settleLog(conn());
                     w.base.add(c.own.chart(o).seconds);
                 } else {
-                    TablesLeft left;
+                    velt::bench::WorkTablePaths left;
                     Opened o = open(c.chart, subject.subject);
-                    w.path = left.paths();
+                    w.path = left.text();
                     w.seconds.add(o.seconds);
                     close(o);
                     velt::bench::settleLog(conn());

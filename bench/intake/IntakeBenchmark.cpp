@@ -19,12 +19,15 @@
 //
 // Usage: bench_intake [policy] [folder] [runs]   policy NEW (default), CUR
 // or MRG; folder for the database files (default: a fresh folder under
-// /tmp, removed afterwards); runs 3 by default. After the runs, one more
+// /tmp, removed afterwards); runs 3 by default. With VELT_BENCH_TABLES_BUILT
+// set, the job's subject has its working tables built before (as after a
+// chart), so that the intake's writes are noted for them. After the runs, one more
 // intake with its statements traced shows where each method's time goes.
 
 #include "datamgr/com/VeltAgentMgr.h"
 #include "bench/intake/IntakeData.h"
 #include "bench/support/BenchSupport.h"
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -284,6 +287,17 @@ int main(int argc, char** argv) {
     const auto genStart = std::chrono::steady_clock::now();
     generateTree(file, tree);
     const std::size_t targetLeaf = 0;
+    if (std::getenv("VELT_BENCH_TABLES_BUILT")) {
+        // The job's subject charted before the intake: every working table
+        // holds it, so the intake's writes are noted for each of them
+        // (WorkTableState.h) until the notes reach their limit.
+        velt::mgr::OpenDatabase();
+        for (const char* table : {"SubjectAppl", "ApplInfo", "ApplPriority", "ApplAssignee", "ApplInventor",
+                                  "ApplIpc", "ApplUscode", "ApplFamily", "ApplCitation"})
+            velt::mgr::charts::BuildWorkTable(table, tree.leaves[targetLeaf], 0);
+        velt::mgr::resetModuleState();
+        std::printf("the working tables built for the job's subject\n");
+    }
     velt::db::compactDatabaseTo(file, pristine);
     std::printf("generated in %.1f s: database %.0f MB; job of %d hits for subject %d\n",
                 seconds(std::chrono::steady_clock::now() - genStart), static_cast<double>(fs::file_size(pristine)) / 1e6,

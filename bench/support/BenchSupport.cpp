@@ -156,17 +156,41 @@ void editSubjectPatentForWholeRebuild(velt::db::Connection& conn, int subject) {
     conn.execute("DELETE FROM WorkTableBase");
 }
 
-std::string workTablePaths(const std::vector<std::string>& tables) {
-    std::string out;
-    for (const std::string& table : tables) {
+WorkTablePaths::WorkTablePaths() {
+    velt::mgr::charts::setWorkTableLeftObserver([this](const std::string& table, std::int32_t) {
+        using Update = velt::mgr::charts::WorkTableUpdate;
         const std::optional<velt::mgr::charts::WorkTableUpdate> update = velt::mgr::charts::lastWorkTableUpdate(table);
-        if (!update || update->way == velt::mgr::charts::WorkTableUpdate::Way::Held) continue;
-        out += (out.empty() ? "" : ", ") + table;
-        if (update->way == velt::mgr::charts::WorkTableUpdate::Way::Refreshed)
-            out += " refreshed " + std::to_string(update->patents) + (update->patents == 1 ? " patent" : " patents");
-        else
-            out += " rebuilt whole (" + update->reason + ")";
-    }
+        if (!update) return;
+        int cost = 0;
+        std::string text;
+        if (update->way == Update::Way::Refreshed) {
+            cost = 1;
+            text = table + " refreshed " + std::to_string(update->patents) + (update->patents == 1 ? " patent" : " patents");
+        } else if (update->way == Update::Way::Rebuilt) {
+            cost = 2;
+            text = table + " rebuilt whole: " + update->reason;
+        }
+        for (Way& way : m_ways) {
+            if (way.table != table) continue;
+            if (cost > way.cost) {
+                way.cost = cost;
+                way.text = text;
+            }
+            return;
+        }
+        m_ways.push_back({table, cost, text});
+    });
+}
+
+WorkTablePaths::~WorkTablePaths() {
+    velt::mgr::charts::setWorkTableLeftObserver({});
+}
+
+std::string WorkTablePaths::text() const {
+    if (m_ways.empty()) return "no table built";
+    std::string out;
+    for (const Way& way : m_ways)
+        if (way.cost > 0) out += (out.empty() ? "" : ", ") + way.text;
     return out.empty() ? std::string("every table held") : out;
 }
 

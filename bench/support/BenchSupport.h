@@ -125,10 +125,30 @@ void changeSubjectMark(velt::db::Connection& conn, int subject);
 void rewriteSubject(velt::db::Connection& conn, int subject);
 void editSubjectPatentForWholeRebuild(velt::db::Connection& conn, int subject);
 
-// How the builders of this thread left each of `tables` last (WorkTables.h,
-// lastWorkTableUpdate): "held" when every one was found current, else the
-// others, each "refreshed N patents" or "rebuilt whole (why)".
-std::string workTablePaths(const std::vector<std::string>& tables);
+// How the working tables went while it lives: each table a builder of this
+// thread left (WorkTables.h, setWorkTableLeftObserver and
+// lastWorkTableUpdate), with the way that cost the most (rebuilt whole,
+// refreshed, found held), in the order they were first left. The observer
+// of the thread is its own while it lives.
+class WorkTablePaths {
+public:
+    WorkTablePaths();
+    ~WorkTablePaths();
+    WorkTablePaths(const WorkTablePaths&) = delete;
+    WorkTablePaths& operator=(const WorkTablePaths&) = delete;
+
+    // "every table held" (or "no table built"), else the tables not found
+    // held, each "refreshed N patents" or "rebuilt whole: why".
+    std::string text() const;
+
+private:
+    struct Way {
+        std::string table;
+        int cost = 0;  // 0 held, 1 refreshed, 2 rebuilt whole
+        std::string text;
+    };
+    std::vector<Way> m_ways;
+};
 
 // Our connections hand the checkpoint of a large commit to a worker thread
 // (BackgroundCheckpoint.h), which may still be copying when the next phase

@@ -26,6 +26,9 @@
 // a dialog's opening rebuilds its tables one after the other.
 // Each size runs in a child process of its own, so that its peak memory is
 // its own.
+// Then, per size, the refresh of each table after a growing share of the
+// subject's patents was written (refreshes, below), against its whole
+// rebuild.
 // Usage: bench_worktables [light] [patents ...]   (default: 10000 100000)
 
 #include "datamgr/core/charts/ChartSchema.h"
@@ -175,6 +178,69 @@ void changeSubject(velt::db::Connection& other, std::int32_t subject) {
     velt::bench::editSubjectPatentForWholeRebuild(other, subject);
 }
 
+// What a refresh of each table costs against its whole rebuild, for a
+// growing number of patents written (spread over the subject, every table's
+// columns written), with the limit of notes lifted for the measurement: so
+// that the share of the subject beyond which a whole rebuild is cheaper
+// shows (WorkTableState.h). The write itself is timed with the notes taken
+// and without (no base for the subject), and the notes' pages and the log
+// left behind by a refresh are measured.
+void refreshes(velt::db::Connection& other, const std::filesystem::path& file, std::int32_t subject, int patents,
+               const Times* best) {
+    const std::filesystem::path log = file.string() + "-wal";
+    std::printf("%7d patents: refreshes, seconds and times the table's whole rebuild:\n", patents);
+    std::printf("%7s %8s", "written", "write s");
+    for (const Step& step : kSteps) std::printf(" %18s", step.table);
+    std::printf(" %11s %9s %9s\n", "all tables", "notes KiB", "log MiB");
+    for (const double share : {0.0, 0.001, 0.01, 0.05, 0.10, 0.20, 0.40}) {
+        const int written = std::max(1, static_cast<int>(patents * share));
+        const int every = std::max(1, patents / written);
+        const std::string write =
+            "UPDATE ApplMain SET appl_num = appl_num WHERE rowid IN (SELECT id FROM (SELECT rowid AS id, row_number() "
+            "OVER (ORDER BY rowid) AS n FROM ApplMain WHERE subject_id = ?) WHERE n % " + std::to_string(every) +
+            " = 0 LIMIT " + std::to_string(written) + ")";
+        // The same write without notes: no base of the subject.
+        for (const Step& step : kSteps) step.build(subject, 0, sharedProgress());
+        other.execute("DELETE FROM WorkTableBase");
+        velt::bench::settleLog(other);
+        auto start = Clock::now();
+        other.execute(write, {subject});
+        const double bare = secondsSince(start);
+        // Every table built whole, and the write noted for each.
+        for (const Step& step : kSteps) step.build(subject, 0, sharedProgress());
+        other.execute("UPDATE WorkTableBase SET change_limit = 1000000000");
+        velt::bench::settleLog(other);
+        start = Clock::now();
+        other.execute(write, {subject});
+        const double noted = secondsSince(start);
+        const double notesKiB =
+            other.scalar("SELECT total(pgsize) FROM dbstat WHERE name IN ('WorkTableChanges', "
+                         "'ux_WorkTableChanges_table_patent')")
+                .toDouble() /
+            1024.0;
+        std::printf("%7d %8.3f", written, noted);
+        double all = 0;
+        double logMiB = 0;
+        for (std::size_t k = 0; k < std::size(kSteps); ++k) {
+            velt::bench::settleLog(other);
+            start = Clock::now();
+            kSteps[k].build(subject, 3, sharedProgress());
+            const double seconds = secondsSince(start);
+            std::error_code ec;
+            logMiB = std::max(logMiB, static_cast<double>(std::filesystem::file_size(log, ec)) / (1024.0 * 1024.0));
+            all += seconds;
+            const auto update = lastWorkTableUpdate(kSteps[k].table);
+            const bool refreshed = update && update->way == WorkTableUpdate::Way::Refreshed;
+            std::printf(" %7.3f %5.2f x%s", seconds, seconds / best[k].wall, refreshed ? "   " : " !R");
+        }
+        double whole = 0;
+        for (std::size_t k = 0; k < std::size(kSteps); ++k) whole += best[k].wall;
+        std::printf(" %6.3f %4.2fx %9.1f %9.1f   (the write without notes %.3f s)\n", all, all / whole, notesKiB,
+                    logMiB, bare);
+    }
+    std::printf("  (!R: rebuilt whole, not refreshed; the log's size the largest after any one refresh)\n");
+}
+
 // One run in this process; returns the total rebuild times in seconds.
 Times run(int patents, bool light, const std::filesystem::path& folder) {
     ::setenv("VELT_HOME", folder.c_str(), 1);
@@ -299,6 +365,7 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
     velt::bench::printRuns("  per round, the nine rebuilds", roundRebuilds, roundStatements, 3.0);
     velt::bench::printRuns("  per round, each until its log is folded", foldedRebuilds, foldedStatements, 3.0);
     velt::bench::printRuns("  per round, back to back, nothing settled", rowRebuilds, rowStatements, 3.0);
+    refreshes(other, file, subject, patents, best);
     std::fflush(stdout);
     velt::mgr::resetModuleState();
     total.statements = plainTotal;
