@@ -75,16 +75,16 @@
 // rowids), a trigger found missing or made otherwise (by a program of an
 // older build, which notes nothing); and with a note of the table deleted
 // or changed by anything else (triggers on WorkTableChanges): a note gone
-// is a change forgotten. A table is refreshed from its base
-// only while the base holds the subject asked for, the table's last build
-// (WorkTableBuilds) is still the base's (no other program rebuilt it, an
-// older one included), its smallest and largest rowid are the base's (a
-// table emptied, cut or renumbered by a compaction while its triggers were
-// off shows), the changes stayed within the limit (a subject changed
-// wholesale, by an intake or a merge, is rebuilt whole) and ApplMain has
-// no unique key besides its rowid (a REPLACE meeting one takes a row out
-// without a trigger). The refresh and the whole rebuild write the base
-// anew and clear the table's notes, in the unit of work of the rows.
+// is a change forgotten. A table is refreshed from its base only while the
+// base holds the subject asked for, the table's last build (WorkTableBuilds)
+// is still the base's (no other program rebuilt it, an older one included),
+// its smallest and largest rowid are the base's (a table emptied or cut
+// while its triggers were off, or renumbered by a compaction, shows), the
+// changes stayed within the limit (a subject changed wholesale, by an
+// intake or a merge, is rebuilt whole) and ApplMain has no unique key
+// besides its rowid (a REPLACE meeting one takes a row out without a
+// trigger). The refresh and the whole rebuild write the base anew and clear
+// the table's notes, in the unit of work of the rows.
 
 #include "datamgr/core/charts/TableDef.h"
 #include "platform/db/Connection.h"

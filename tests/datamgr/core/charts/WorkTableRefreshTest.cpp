@@ -13,7 +13,6 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/intake/FilterApplication.h"
 #include "datamgr/core/merge/WorkingCopies.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
@@ -248,9 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "INSERT INTO ApplMain (root_id, subject_id, appl_num, assignees, ipc, filter_flag) "
                     "VALUES (?, ?, 'KR9', 'N1|N2', 'X', 1)",
                     everyTable(1)},
-        RefreshCase{"PatentAddedBetweenOthers",
-                    "INSERT INTO ApplMain (rowid, root_id, subject_id, appl_num, assignees, filter_flag) "
-                    "SELECT min(rowid) + 1000000, ?, ?, 'KR0', 'Mid', 1 FROM ApplMain WHERE subject_id = ?",
+        RefreshCase{"PatentAddedBeforeTheOthers",
+                    "INSERT INTO ApplMain (rowid, root_id, subject_id, appl_num, assignees, ipc, filter_flag) "
+                    "VALUES (-7, ?, ?, 'KR0', 'First|Second', 'Y', 1)",
                     everyTable(1)},
         RefreshCase{"PatentDeleted", "DELETE FROM ApplMain WHERE appl_num = 'KR2'", everyTable(1)},
         RefreshCase{"PatentMovedIn", "UPDATE ApplMain SET subject_id = ? WHERE appl_num = 'JP1'", everyTable(1)},
