@@ -13,14 +13,19 @@
 //   (c) OK with the 15 biggest applicants over the full range (conditions,
 //       previous chart and matrix in one transaction; every OK keeps a
 //       previous chart) against the statement that counts them by year,
-//       the matrix compared with it cell by cell.
+//       the matrix compared with it cell by cell;
+//   (d) the first opening after another program wrote every patent of the
+//       subject (as an intake or a merge writes many), against the same
+//       statement as (a): the working tables rebuilt whole, where (a)
+//       replaces the one patent's rows.
+// The way each working table went in (a) and (d) is printed beside them.
 // Prints each figure as min/median/max over the runs (one run from 500,000
-// patents), the ratios and the peak memory, then where a first opening
-// spends its time: the three working tables it rebuilds, each timed alone
-// one after the other as the opening runs them (the log of the texts'
-// table folded into the file between, timed apart), and the opening of the
-// dialog on the tables so built (the unified names, the year range, the
-// list), against the same statement. Goals: (a) and (c) at most 3
+// patents), the ratios and the peak memory, then where a first opening (a)
+// spends its time: the three working tables it brings up to date, each
+// timed alone one after the other as the opening runs them (the log of the
+// texts' table folded into the file between, timed apart), and the opening
+// of the dialog on the tables so built (the unified names, the year range,
+// the list), against the same statement. Goals: (a) and (c) at most 3
 // times their statement, (b) at most half of it.
 // Usage: bench_applicant_year [patents] [light]   (default 100000)
 
@@ -160,15 +165,29 @@ int main(int argc, char** argv) {
         // An untimed OK first: every timed OK keeps a previous chart.
         openDialog(s.subject, true);
         const int rounds = patents >= 500000 ? 1 : kRounds;
-        Runs firstOpening, second, ok, listBase, okBase;
+        Runs firstOpening, wholesale, second, ok, listBase, okBase;
         Statement list, cells;
         Timed again;
+        std::string firstPath, wholesalePath;
         std::vector<std::string> problems;
         for (int round = 0; round < rounds; ++round) {
             list = statements.byYearList(Names::Applicants, first, last);
             listBase.add(list.seconds);
             changeSubject(s.subject);
-            firstOpening.add(openDialog(s.subject, false).opening);
+            {
+                velt::bench::WorkTablePaths paths;
+                firstOpening.add(openDialog(s.subject, false).opening);
+                firstPath = paths.text();
+            }
+            // After a write to every patent (an intake or a merge): the
+            // tables rebuilt whole.
+            velt::bench::rewriteSubject(velt::mgr::sharedConn().conn(), s.subject);
+            velt::bench::settleLog(velt::mgr::sharedConn().conn());
+            {
+                velt::bench::WorkTablePaths paths;
+                wholesale.add(openDialog(s.subject, false).opening);
+                wholesalePath = paths.text();
+            }
             again = openDialog(s.subject, true);
             second.add(again.opening);
             ok.add(again.ok);
@@ -216,18 +235,21 @@ int main(int argc, char** argv) {
         std::printf("statement ranking the applicants (%zu lines), then ours, min/median/max:\n", list.lines.size());
         velt::bench::printSeconds("  statement", listBase);
         velt::bench::printRuns("(a) first opening, subject changed", firstOpening, listBase, 3.0);
+        std::printf("    working tables: %s\n", firstPath.c_str());
         velt::bench::printRuns("(b) second opening, subject unchanged", second, listBase, 0.5);
         std::printf("statement counting the 15 by year (%zu cells):\n", cells.lines.size());
         velt::bench::printSeconds("  statement", okBase);
         velt::bench::printRuns("(c) OK with the top 15", ok, okBase, 3.0);
-        std::printf("phases of a first opening, each against the statement ranking the applicants:\n");
-        velt::bench::printRuns("  SubjectAppl rebuilt", subjectAppl, listBase, 3.0);
-        velt::bench::printRuns("  ApplInfo rebuilt", applInfo, listBase, 3.0);
+        velt::bench::printRuns("(d) first opening after a write to every patent", wholesale, listBase, 3.0);
+        std::printf("    working tables: %s\n", wholesalePath.c_str());
+        std::printf("phases of a first opening (a), each against the statement ranking the applicants:\n");
+        velt::bench::printRuns("  SubjectAppl brought up to date", subjectAppl, listBase, 3.0);
+        velt::bench::printRuns("  ApplInfo brought up to date", applInfo, listBase, 3.0);
         velt::bench::printRuns("  ApplInfo's log folded after", applInfoFold, listBase, 3.0);
-        velt::bench::printRuns("  ApplAssignee rebuilt", applAssignee, listBase, 3.0);
+        velt::bench::printRuns("  ApplAssignee brought up to date", applAssignee, listBase, 3.0);
         velt::bench::printRuns("  the opening on those tables", builtOpening, listBase, 3.0);
-        velt::bench::printSeconds("  processor time of ApplInfo's rebuild", applInfoCpu);
-        velt::bench::printSeconds("  processor time of ApplAssignee's rebuild", applAssigneeCpu);
+        velt::bench::printSeconds("  processor time of ApplInfo's", applInfoCpu);
+        velt::bench::printSeconds("  processor time of ApplAssignee's", applAssigneeCpu);
         std::printf("peak memory %.1f MiB\n", velt::bench::peakMemoryMiB());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
