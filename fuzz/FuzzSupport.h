@@ -20,6 +20,14 @@ inline const std::filesystem::path& home() {
         const char* made = ::mkdtemp(pattern.data());
         if (!made) std::abort();
         ::setenv("VELT_HOME", made, 1);
+        // Gone when the process ends normally, so that replaying the seeds
+        // in every test run leaves no folder behind; kept on a heap string
+        // because the handler runs after this function's static is destroyed.
+        static const std::string* const removeAtExit = new std::string(made);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*removeAtExit, ignored);
+        });
         return std::filesystem::path(made);
     }();
     return folder;

@@ -44,20 +44,6 @@ std::filesystem::path PathOf(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// Writes all of `size` bytes; the error number when the file takes no more.
-int WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return 0;
-}
-
 // UTF-8 text as a page shows it, appended to `page`: "&", "<" and ">" as
 // entities, each line end (CR LF or a lone CR) as a line feed. None of these
 // bytes occurs inside a multi-byte character, so working on the bytes gives
@@ -381,7 +367,7 @@ bool CReportHtmlView::WritePage(const QString& pageFile, const std::function<voi
     }
     int error = 0;
     reportpage::PageSink sink([fd, &error](const QByteArray& text) {
-        if (error == 0) error = WriteAll(fd, text.constData(), size_t(text.size()));
+        if (error == 0) error = velt::writeAll(fd, std::string_view(text.constData(), size_t(text.size())));
     });
     build(sink);
     sink.Finish();

@@ -24,21 +24,6 @@ std::string systemWords(int errnum) {
     return words ? words : "error " + std::to_string(errnum);
 }
 
-int writeAll(int fd, std::string_view bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 std::mutex& refusalsMutex() {
     static std::mutex m;
     return m;
@@ -226,6 +211,21 @@ std::string fileErrorSentence(int errnum) {
 
 std::string fileErrorReason(int errnum, const std::filesystem::path& path) {
     return fileErrorSentence(errnum) + "\n(" + path.string() + ": " + systemWords(errnum) + ")";
+}
+
+int writeAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 std::string FileFailure::reason() const {

@@ -46,6 +46,10 @@ std::string fileErrorSentence(int errnum);
 // The sentence and, under it, "(path: the system's words)" in English.
 std::string fileErrorReason(int errnum, const std::filesystem::path& path);
 
+// Writes all the bytes to an open file, again after an interrupted call; the
+// system's error number when the file takes no more, else 0.
+int writeAll(int fd, std::string_view bytes);
+
 // Who may read a file that a writer puts in place.
 enum class FileAccess {
     // A file it replaces keeps its mode; a new one is made as any new file

@@ -70,8 +70,8 @@ void DataManagerTest::addPatent(std::int32_t subjectId, std::int32_t rootId, con
     insertPatent(db(), subjectId, rootId, applNum, fields);
 }
 
-Rows DataManagerTest::rows(const std::string& sql, const velt::db::Params& params) {
-    velt::db::Recordset rs(db(), sql, params);
+Rows readRows(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params) {
+    velt::db::Recordset rs(conn, sql, params);
     Rows out;
     for (; !rs.eof(); rs.moveNext()) {
         Row row;
@@ -79,6 +79,10 @@ Rows DataManagerTest::rows(const std::string& sql, const velt::db::Params& param
         out.push_back(std::move(row));
     }
     return out;
+}
+
+Rows DataManagerTest::rows(const std::string& sql, const velt::db::Params& params) {
+    return readRows(db(), sql, params);
 }
 
 Variant DataManagerTest::value(const std::string& sql, const velt::db::Params& params) {

@@ -43,6 +43,9 @@ void insertPatent(velt::db::Connection& conn, std::int32_t subjectId, std::int32
 // between values.
 std::string describe(const Rows& rows);
 
+// Every row a statement reads on any connection, each with all its columns.
+Rows readRows(velt::db::Connection& conn, const std::string& sql, const velt::db::Params& params = {});
+
 class DataManagerTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -63,10 +63,11 @@ protected:
         for (const char* table : {"SubjectAppl", "ApplInfo", "ApplPriority", "ApplAssignee", "ApplInventor",
                                   "ApplIpc", "ApplUscode", "ApplFamily", "ApplCitation"}) {
             velt::mgr::charts::BuildWorkTable(table, subjectId, 0);
-            if (small)
+            if (small) {
                 EXPECT_NE(velt::mgr::charts::lastWorkTableUpdate(table)->way,
                           velt::mgr::charts::WorkTableUpdate::Way::Rebuilt)
                     << table << ": " << velt::mgr::charts::lastWorkTableUpdate(table)->reason;
+            }
         }
         db().execute("UPDATE ApplMain SET (" + columns + ") = (SELECT " + columns +
                      " FROM temp.RefreshedPatents WHERE id = ApplMain.rowid) WHERE rowid IN (SELECT id FROM "

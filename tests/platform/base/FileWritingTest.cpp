@@ -309,7 +309,9 @@ TEST(FileWriting, ALinkStaysALinkAndTheFileItNamesGetsTheNewContent) {
                 EXPECT_EQ(fs::read_symlink(links / name), fs::path(to)) << name;
             }
             EXPECT_EQ(readAll(t.file), "<p>page</p>");
-            if (t.exists) EXPECT_EQ(modeOf(t.file), 0640u);
+            if (t.exists) {
+                EXPECT_EQ(modeOf(t.file), 0640u);
+            }
             std::string left;
             for (const fs::path& folder : {links, files})
                 for (const auto& entry : fs::directory_iterator(folder))

@@ -254,7 +254,9 @@ TEST_F(WorkbookWriterTest, AWorkbookThereStaysWholeUntilTheNewOneIs) {
             WorkbookWriter writer(file.string());
             auto sheet = writer.addSheet("S");
             ASSERT_TRUE(writer.writeString(sheet, 0, 0, "new"));
-            if (picture) ASSERT_TRUE(writer.insertPictureOverRows(sheet, 1, 0, 18, png(300, 200)));
+            if (picture) {
+                ASSERT_TRUE(writer.insertPictureOverRows(sheet, 1, 0, 18, png(300, 200)));
+            }
             EXPECT_EQ(fileBytes(file), "the earlier workbook");
         }
         EXPECT_EQ(fileBytes(file), "the earlier workbook") << "a writer dropped before close";

@@ -3,8 +3,11 @@
 // (read for the filter text) and the analysis database opened as the
 // calling thread's shared connection.
 
+#include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/Global.h"
 #include "tests/support/DataManagerTest.h"
+
+#include <csignal>
 
 namespace velt::mgr::charts::test {
 
@@ -25,6 +28,19 @@ protected:
             "where_readable TEXT COLLATE NOCASE, where_syntax TEXT COLLATE NOCASE)");
         velt::mgr::OpenDatabase();
     }
+};
+
+// The progress of a working table's build or refresh in a child process that
+// a test kills at its second step, part of the work done: what the kill tests
+// of the working tables hand to the builder.
+class KillingSink : public ProgressSink {
+public:
+    void step() override {
+        if (++m_steps == 2) ::raise(SIGKILL);
+    }
+
+private:
+    int m_steps = 0;
 };
 
 }  // namespace velt::mgr::charts::test

@@ -42,14 +42,7 @@ const std::vector<std::string> kTables = {"SubjectAppl",  "ApplInfo",     "ApplP
 
 // Every row of a table with its rowid, in rowid order, read on `conn`.
 Rows tableRows(velt::db::Connection& conn, const std::string& table) {
-    velt::db::Recordset rs(conn, "SELECT rowid, * FROM main." + table + " ORDER BY rowid");
-    Rows out;
-    for (; !rs.eof(); rs.moveNext()) {
-        Row row;
-        for (int i = 0; i < rs.fieldCount(); ++i) row.push_back(rs.field(i));
-        out.push_back(std::move(row));
-    }
-    return out;
+    return velt::testsupport::readRows(conn, "SELECT rowid, * FROM main." + table + " ORDER BY rowid");
 }
 
 std::string wayOf(const std::string& table) {
@@ -463,16 +456,6 @@ TEST_F(WorkTableRefreshTest, ADatabaseOfTheBuildBeforeGetsTheNotes) {
 // ApplAssignee for the subject named in the environment and is killed at
 // its second progress step, the old rows of the patents written already
 // out and the new ones not yet in.
-class KillingSink : public ProgressSink {
-public:
-    void step() override {
-        if (++m_steps == 2) ::raise(SIGKILL);
-    }
-
-private:
-    int m_steps = 0;
-};
-
 TEST(WorkTableRefreshKillChild, DISABLED_RefreshKilledHalfway) {
     const char* subject = std::getenv("VELT_TEST_KILL_SUBJECT");
     if (!subject) GTEST_SKIP() << "run by AKilledRefreshLeavesTheTableAsItWas";

@@ -431,16 +431,6 @@ TEST_F(WorkTableStateTest, ADatabaseWithoutTheBuildTriggersGetsThemAndKeepsItsRe
 // The half of the kill test that runs in a process of its own: builds
 // ApplAssignee for the subject named in the environment and is killed at
 // its second progress step, with part of the rows written.
-class KillingSink : public ProgressSink {
-public:
-    void step() override {
-        if (++m_steps == 2) ::raise(SIGKILL);
-    }
-
-private:
-    int m_steps = 0;
-};
-
 TEST(WorkTableKillChild, DISABLED_RebuildKilledHalfway) {
     const char* subject = std::getenv("VELT_TEST_KILL_SUBJECT");
     if (!subject) GTEST_SKIP() << "run by KilledRebuildIsNeverBelievedCurrent";
