@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -467,6 +468,11 @@ public:
     explicit AgentProcess(const std::map<std::string, std::string>& part) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const auto& [name, value] : part) env.insert(QString::fromStdString(name), QString::fromStdString(value));
+        // The child's own test folder inside this test's, so that a child
+        // killed on purpose leaves nothing once this test's folder goes.
+        if (const char* home = std::getenv("VELT_HOME"))
+            env.insert(QStringLiteral("TMPDIR"),
+                       QString::fromStdString(std::filesystem::path(home).parent_path().string()));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/proc/self/exe"),
