@@ -523,15 +523,16 @@ Statement ChartStatements::entryMapCells(EntryItems kind, int length, const std:
 
 Statement ChartStatements::citationCells(const std::string& applNum, const std::string& regNum) const {
     // ?3 the patent's number, ?4 its second number. The subject's
-    // citations are read once, for the patents citing it; the patent's own
-    // citations and every number's registration number and applicants are
-    // looked up by number.
+    // citations are read once, for the patents citing it (listed by their
+    // numbers); the patent's own citations and every number's registration
+    // number and applicants are looked up by number.
     const std::string assignees =
         "(SELECT group_concat(trim(j.value, ' '), ',') FROM ApplMain m, json_each(" + jsonListOf("m.assignees") +
         ") j WHERE m.subject_id = ?2 AND m.appl_num = b.appl_num AND trim(j.value, ' ') <> '')";
     const std::string sql =
         "WITH blocks(first_col, row, appl_num, reg_num, state) AS MATERIALIZED ("
-        "SELECT 0, row_number() OVER (ORDER BY m.rowid, j.key) - 1, m.appl_num, m.reg_num, 1 FROM ApplMain m, "
+        "SELECT 0, row_number() OVER (ORDER BY m.appl_num, m.rowid, j.key) - 1, m.appl_num, m.reg_num, 1 "
+        "FROM ApplMain m, "
         "json_each(" +
         jsonListOf("m.citations") +
         ") j WHERE m.subject_id = ?2 AND trim(j.value, ' ') IN (?3, ?4) "
