@@ -51,8 +51,8 @@ using velt::bench::Statement;
 // the subject by its application or its registration number (an entry
 // naming both of one patent counts once; a citer listing both numbers
 // counts twice), counted per cited patent, most cited first, ties by
-// number; with each citer as "number(applicants)", the entries in the
-// order of the citers' rows and of their lists. The registration numbers
+// number; with each citer as "number(applicants)", the entries by the
+// citers' numbers, then in the order of their lists. The registration numbers
 // are matched in a branch of their own, so that each branch is a plain
 // equality the database looks up (the application numbers in the
 // subject's index of ApplMain, the registration numbers in an index the
@@ -78,7 +78,7 @@ std::string coreStatement() {
            "(SELECT citer FROM hits) ORDER BY s.appl_num, s.r, CAST(j.key AS INTEGER)) GROUP BY citer) "
            "SELECT patent, count(*) AS n, group_concat(citer || '(' || ifnull(list, '') || ')', ',') FROM ("
            "SELECT h.patent, h.citer, n.list FROM hits h LEFT JOIN names n ON n.citer = h.citer "
-           "ORDER BY h.patent, h.r, h.pos) GROUP BY patent ORDER BY n DESC, patent";
+           "ORDER BY h.patent, h.citer, h.r, h.pos) GROUP BY patent ORDER BY n DESC, patent";
 }
 
 // Another program writing one row at a time while the chart is built.
