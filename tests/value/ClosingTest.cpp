@@ -212,6 +212,71 @@ TEST_F(EvaluationClosingTest, InputNotSavedIsAskedAboutHoweverTheWindowClosesAnd
     }
 }
 
+// Choosing another patent or subject, or restoring a saved evaluation,
+// replaces what the window shows: input not saved is asked about first, in
+// the same words with the question of what is about to happen. No keeps the
+// input and the choice it was entered for; Yes goes on.
+TEST_F(EvaluationClosingTest, InputNotSavedIsAskedAboutBeforeAnotherChoiceOrARestoreReplacesIt) {
+    addPatent(chip, "KR1999-0000003", "셋째");
+    addPatent(addSubject("배터리"), "KR2000-0000002", "둘째");
+    const auto pick = [](velt::forms::ComboBox& list, const std::string& text) {
+        for (int i = 0; i < list.ListCount(); ++i)
+            if (list.List(i) == text) list.setListIndex(i);
+    };
+    struct Way {
+        const char* name;
+        std::function<void(frmValueEvaluation&)> replace;
+        const char* question;
+        // What the window shows after Yes: the subject, the patent, the
+        // evaluator.
+        std::array<std::string, 3> afterYes;
+    };
+    const Way ways[] = {
+        {"another patent", [&](frmValueEvaluation& w) { pick(*w.cboApplNum, "KR1999-0000003"); },
+         "저장하지 않고 다른 특허를 고르시겠습니까?", {"반도체", "KR1999-0000003", ""}},
+        {"another subject", [&](frmValueEvaluation& w) { pick(*w.cboSubject, "배터리"); },
+         "저장하지 않고 다른 주제를 고르시겠습니까?", {"배터리", "", ""}},
+        {"a restore", [&](frmValueEvaluation& w) { w.RestoreData(chip, "반도체", "KR1999-0000001"); },
+         "저장하지 않고 저장된 평가를 불러오시겠습니까?", {"반도체", "KR1999-0000001", "저장된 평가자"}},
+    };
+    for (const Way& way : ways) {
+        for (const int answer : {vbNo, vbYes}) {
+            SCOPED_TRACE(std::string(way.name) + (answer == vbYes ? ", yes" : ", no"));
+            auto w = showWindow();
+            // A saved evaluation, then input typed over it.
+            grade(*w, kExampleScores, kExampleWeights);
+            w->txtEvaluator->setText("저장된 평가자");
+            w->cmdSave_Click();
+            prompts();
+            w->txtEvaluator->setText("김평가");
+            ASSERT_TRUE(w->hasUnsavedInput());
+
+            m_script.answer(answer);
+            way.replace(*w);
+            const std::vector<std::string> shown = prompts();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0], std::string(kAsked) + "평가자.\n" + way.question);
+            if (answer == vbNo) {
+                EXPECT_EQ(w->cboSubject->Text(), "반도체");
+                EXPECT_EQ(w->cboApplNum->Text(), "KR1999-0000001");
+                EXPECT_EQ(w->txtEvaluator->Text(), "김평가");
+                EXPECT_TRUE(w->hasUnsavedInput());
+                // The lists are as they were: the patent can still be saved.
+                EXPECT_EQ(w->cboApplNum->ListCount(), 2);
+            } else {
+                EXPECT_EQ(w->cboSubject->Text(), way.afterYes[0]);
+                EXPECT_EQ(w->cboApplNum->Text(), way.afterYes[1]);
+                EXPECT_EQ(w->txtEvaluator->Text(), way.afterYes[2]);
+                EXPECT_FALSE(w->hasUnsavedInput());
+            }
+            // Nothing more is asked once the window closes without input.
+            w->ClearForm();
+            w->cmdClose_Click();
+            EXPECT_TRUE(prompts().empty());
+        }
+    }
+}
+
 // Without input not saved (none entered, or what was entered saved or
 // restored) nothing is asked, whichever way the window closes.
 TEST_F(EvaluationClosingTest, WithoutInputNotSavedNothingIsAsked) {

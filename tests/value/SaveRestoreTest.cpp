@@ -192,6 +192,8 @@ TEST_F(SaveRestoreTest, ARestoreShowsTheSavedEvaluationAsItWasSaved) {
     other->cboApplNum->setListIndex(0);
     grade(*other, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     m_script.clearRecords();
+    // The grades typed are not saved: the restore asks, and goes on.
+    m_script.answer(vbYes);
     withRestoreDialog(*other, [](frmRestore& r) {
         ASSERT_EQ(r.intCount, 1);
         EXPECT_EQ(r.Caption(), "기술평가");
@@ -200,7 +202,10 @@ TEST_F(SaveRestoreTest, ARestoreShowsTheSavedEvaluationAsItWasSaved) {
         r.cmdOk_Click();
         EXPECT_FALSE(r.Loaded());
     });
-    EXPECT_TRUE(prompts().empty());
+    const std::vector<std::string> asked = prompts();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("저장하지 않은 가치평가 입력이 있습니다: 출원번호 KR1999-0000001의 평점 18개", 0), 0u)
+        << asked[0];
     EXPECT_EQ(other->lngCurrentSubjectId, chip);
     EXPECT_EQ(other->strApplNum, "KR2000-0000002");
     EXPECT_EQ(other->cboSubject->Text(), "반도체");
@@ -239,6 +244,7 @@ TEST_F(SaveRestoreTest, TheLastGradeOfTheSavedScoreIsSelected) {
     w->cbo[1][0]->setListIndex(0);  // '가', score 3
     w->cmdSave_Click();
     w->cbo[1][0]->setListIndex(2);  // '다', score 4
+    m_script.answer(vbYes);  // let the grade not saved go
     w->RestoreData(chip, "반도체", "KR1999-0000001");
     EXPECT_EQ(w->txtVal[1]->Text(), "3");
     EXPECT_EQ(w->cbo[1][0]->ListIndex(), 1);
@@ -258,6 +264,7 @@ TEST_F(SaveRestoreTest, MissingRowsLeaveWhatTheFormShowed) {
     other->txtEvaluator->setText("남은 평가자");
     other->cmdEvaluate_Click();
     m_script.clearRecords();
+    m_script.answer(vbYes);  // let the input not saved go
     other->RestoreData(chip, "반도체", "KR1999-0000001");
     EXPECT_EQ(other->txtVal[5]->Text(), "5");
     EXPECT_EQ(other->cbo[5][0]->ListIndex(), 4);
@@ -269,7 +276,7 @@ TEST_F(SaveRestoreTest, MissingRowsLeaveWhatTheFormShowed) {
     EXPECT_EQ(other->txtEvaluator->Text(), "남은 평가자");
     EXPECT_EQ(other->txtResult->Text(), "5");
     EXPECT_EQ(other->lblRatio->Caption(), "(100%)");
-    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(prompts().size(), 1u);
 }
 
 TEST_F(SaveRestoreTest, ASavedTotalShowsItsRatio) {

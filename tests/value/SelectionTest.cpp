@@ -109,8 +109,10 @@ TEST_F(SelectionTest, ChoosingAPatentShowsItsTitleAndAFreshEvaluation) {
     EXPECT_EQ(w->txtEvaluator->Text(), "김평가");
     EXPECT_EQ(w->txtVal[1]->Text(), "3");
 
-    // Another patent starts afresh; its Null title shows as none, never as
-    // the title of the patent before.
+    // Another patent starts afresh, once the user lets the input not saved
+    // go; its Null title shows as none, never as the title of the patent
+    // before.
+    m_script.answer(velt::forms::vbYes);
     w->cboApplNum->setListIndex(1);
     EXPECT_EQ(w->strApplNum, "KR2000-0000002");
     EXPECT_EQ(w->txtTitle->Text(), "");
@@ -121,7 +123,9 @@ TEST_F(SelectionTest, ChoosingAPatentShowsItsTitleAndAFreshEvaluation) {
         EXPECT_EQ(w->txtW[n]->Text(), "1") << n;
     }
     for (int k = 1; k <= 5; ++k) EXPECT_EQ(w->txtLargeW[k]->Text(), "1");
-    EXPECT_TRUE(prompts().empty());
+    const std::vector<std::string> asked = prompts();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].rfind("저장하지 않은 가치평가 입력이 있습니다: 출원번호 KR2001-0000003의 ", 0), 0u) << asked[0];
 }
 
 TEST_F(SelectionTest, TheSameSubjectAgainKeepsTheEvaluationButEmptiesTheNumberList) {
@@ -138,7 +142,9 @@ TEST_F(SelectionTest, TheSameSubjectAgainKeepsTheEvaluationButEmptiesTheNumberLi
 
     // Another subject clears, and no patent of it is chosen yet: the title
     // of the previous subject's patent goes. Its patent of the same number
-    // then does not clear the evaluation again.
+    // then does not clear the evaluation again. The grades not saved are
+    // asked about first.
+    m_script.answer(velt::forms::vbYes);
     w->cboSubject->setListIndex(1);
     EXPECT_EQ(w->txtVal[1]->Text(), "");
     EXPECT_EQ(w->txtTitle->Text(), "");

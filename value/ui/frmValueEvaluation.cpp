@@ -124,7 +124,11 @@ bool frmValueEvaluation::hasUnsavedInput() const {
     return Loaded() && currentInput() != m_shownInput;
 }
 
-bool frmValueEvaluation::ConfirmDropInput() {
+bool frmValueEvaluation::ConfirmDropInput(const char* question) {
+    return ConfirmDropInput(question, cboApplNum->Text());
+}
+
+bool frmValueEvaluation::ConfirmDropInput(const char* question, const std::string& applNum) {
     if (!hasUnsavedInput()) return true;
     // What differs, as the window names it: "평점 3개, 소분류 가중치 1개, 평가자".
     const Input now = currentInput();
@@ -146,9 +150,8 @@ bool frmValueEvaluation::ConfirmDropInput() {
     if (now.opinion != shown.opinion) parts.push_back(Frame2->Caption());
     std::string what;
     for (const std::string& part : parts) what += (what.empty() ? "" : ", ") + part;
-    const std::string applNum = cboApplNum->Text();
     if (!applNum.empty()) what = "출원번호 " + applNum + "의 " + what;
-    const int answer = MsgBox("저장하지 않은 가치평가 입력이 있습니다: " + what + ".\n저장하지 않고 닫으시겠습니까?",
+    const int answer = MsgBox("저장하지 않은 가치평가 입력이 있습니다: " + what + ".\n" + question,
                               vbYesNo + vbQuestion + vbDefaultButton2, kValueCaption);
     return answer == vbYes;
 }

@@ -133,9 +133,12 @@ public:
     // chosen and not saved. The group scores and the total follow from it.
     bool hasUnsavedInput() const;
     // Before the window drops such input ("닫기", the close box, the
-    // program's end): asks whether to close without saving it (default: no,
-    // stay). True when the window may close.
-    bool ConfirmDropInput();
+    // program's end; another subject or patent chosen, a saved evaluation
+    // restored): asks whether to go on without saving it, in the words of
+    // `question` (default: no, stay). True when the input may go.
+    bool ConfirmDropInput(const char* question = "저장하지 않고 닫으시겠습니까?");
+    // The same, naming `applNum` as the patent the input is for.
+    bool ConfirmDropInput(const char* question, const std::string& applNum);
     // The unsaved input, kept when the program is ended from outside.
     std::optional<velt::kept::Edits> editsToKeep() override;
     // cmd<criterion><position>: the related analysis of the button.
@@ -171,6 +174,9 @@ private:
     Input currentInput() const;
     void noteShownInput();
     Input m_shownInput;
+    // While a choice the user took back is put back: the lists' clicks
+    // that this makes change nothing.
+    bool m_puttingBack = false;
 
     RuledTable* m_rules = nullptr;
 };

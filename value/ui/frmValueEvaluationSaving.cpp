@@ -72,6 +72,7 @@ void frmValueEvaluation::cmdRestore_Click() {
 
 void frmValueEvaluation::RestoreData(std::int32_t subjectId, const std::string& subjectName,
                                      const std::string& applNum) {
+    if (!ConfirmDropInput("저장하지 않고 저장된 평가를 불러오시겠습니까?")) return;
     lngCurrentSubjectId = subjectId;
     strApplNum = applNum;
     try {

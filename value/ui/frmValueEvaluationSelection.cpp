@@ -5,6 +5,8 @@
 #include "value/ui/ValueStrings.h"
 #include "value/ui/frmValueEvaluation.h"
 
+#include <algorithm>
+
 namespace velt::value {
 
 using namespace velt::forms;
@@ -24,10 +26,20 @@ void frmValueEvaluation::FillSubjectCombo() {
 }
 
 void frmValueEvaluation::cboSubject_Click() {
+    if (m_puttingBack) return;
     const int index = cboSubject->ListIndex();
     if (index < 0 || index >= static_cast<int>(alngSubjectIds.size())) return;
     const std::int32_t id = alngSubjectIds[static_cast<std::size_t>(index)];
     if (id != lngCurrentSubjectId) {
+        if (!ConfirmDropInput("저장하지 않고 다른 주제를 고르시겠습니까?")) {
+            // The user stays with the input: the subject it was entered for
+            // is shown again, its patent list and choice as they were.
+            const auto at = std::find(alngSubjectIds.begin(), alngSubjectIds.end(), lngCurrentSubjectId);
+            m_puttingBack = true;
+            cboSubject->setListIndex(at == alngSubjectIds.end() ? -1 : static_cast<int>(at - alngSubjectIds.begin()));
+            m_puttingBack = false;
+            return;
+        }
         lngCurrentSubjectId = id;
         ClearForm();
     }
@@ -53,8 +65,18 @@ void frmValueEvaluation::FillApplNumCombo() {
 }
 
 void frmValueEvaluation::cboApplNum_Click() {
+    if (m_puttingBack) return;
     const std::string number = cboApplNum->Text();
     if (number != strApplNum) {
+        // The list shows the new number already: the question names the
+        // patent the input was entered for.
+        if (!ConfirmDropInput("저장하지 않고 다른 특허를 고르시겠습니까?", strApplNum)) {
+            // The user stays with the input and the patent it is for.
+            m_puttingBack = true;
+            cboApplNum->setText(strApplNum);
+            m_puttingBack = false;
+            return;
+        }
         strApplNum = number;
         ClearForm();
     }
