@@ -383,19 +383,24 @@ bool CPatentDBAdapter::BeginJob(std::int32_t nJobId, std::int32_t nEstimated, co
     return EnsureEntered(nJobId);
 }
 
+CPatentDBAdapter::OpenJob& CPatentDBAdapter::OpenJobLocked(std::int32_t nJobId) {
+    auto it = m_open.find(nJobId);
+    if (it == m_open.end()) {
+        it = m_open.emplace(nJobId, OpenJob{}).first;
+        it->second.database = registeredDatabase();
+        m_analysing.insert(nJobId);
+    }
+    return it->second;
+}
+
 bool CPatentDBAdapter::EnsureEntered(std::int32_t nJobId) {
     OpenJob job;
     {
         std::lock_guard lock(m_keptMutex);
-        auto it = m_open.find(nJobId);
-        if (it == m_open.end()) {
-            // A job that stages its first hit without having been begun.
-            it = m_open.emplace(nJobId, OpenJob{}).first;
-            it->second.database = registeredDatabase();
-            m_analysing.insert(nJobId);
-        }
-        if (it->second.entered) return true;
-        job = it->second;
+        // A job may stage its first hit without having been begun.
+        const OpenJob& open = OpenJobLocked(nJobId);
+        if (open.entered) return true;
+        job = open;
     }
     // The lock first: an entry that says running is never without it.
     if (!job.locked && !LockJobInFile(job.database, nJobId)) return false;
@@ -456,18 +461,13 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
     OpenJob job;
     {
         std::lock_guard lock(m_keptMutex);
-        auto it = m_open.find(nJobId);
-        if (it == m_open.end()) {
-            // Nothing was staged through this process: the job is its own
-            // all the same until it has ended.
-            it = m_open.emplace(nJobId, OpenJob{}).first;
-            it->second.database = registeredDatabase();
-            m_analysing.insert(nJobId);
-        }
-        it->second.estimated = nEstimated;
-        it->second.collected = nCollected;
-        it->second.description = strDescription;
-        job = it->second;
+        // Nothing may have been staged through this process: the job is its
+        // own all the same until it has ended.
+        OpenJob& open = OpenJobLocked(nJobId);
+        open.estimated = nEstimated;
+        open.collected = nCollected;
+        open.description = strDescription;
+        job = open;
     }
     const std::string& database = job.database;
     const auto keepForNextPass = [&](PendingEnd end) {

@@ -212,6 +212,9 @@ private:
     // the mark.
     bool Claim(std::int32_t nJobId);
     void Release(std::int32_t nJobId);
+    // The open job, made (for the registered file, claimed) when this
+    // process has none yet; m_keptMutex held.
+    OpenJob& OpenJobLocked(std::int32_t nJobId);
     // Enters the open job as running when it is not yet; true when it is in
     // the file.
     bool EnsureEntered(std::int32_t nJobId);

@@ -264,20 +264,10 @@ std::vector<std::vector<QString>> CReportHtmlView::ReadSortedByQuery(const QStri
     }
     if (read) return rows;
     // A table without row ids: the database sorts the whole rows.
-    rows.clear();
-    read = StreamByQuery(
-        QStringLiteral("select ") + columns + QStringLiteral(" from ") + from + QStringLiteral(" ORDER BY ") + orderBy,
-        nCols, [&](std::vector<QString>& values) {
-            if (rows.size() >= count) return false;
-            rows.push_back(values);
-            return rows.size() < count;
-        });
-    if (!read) {
-        ShowReadError();
-        rows.clear();
-    }
-    rows.resize(count, std::vector<QString>(size_t(nCols)));
-    return rows;
+    return ReadByQuery(QStringLiteral("select * from ") + from,
+                       QStringLiteral("select ") + columns + QStringLiteral(" from ") + from +
+                           QStringLiteral(" ORDER BY ") + orderBy,
+                       nCols);
 }
 
 std::vector<std::vector<QString>> CReportHtmlView::ReadFrameSet() {
