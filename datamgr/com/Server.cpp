@@ -33,6 +33,7 @@ extern "C" velt::com::HRESULT Velt2Mgr_DllGetClassObject(const velt::com::GUID& 
 
 extern "C" void Velt2Mgr_Register() {
     velt::mgr::installFamilyLists();
+    velt::mgr::installHeldLogNotice();
     velt::com::registerServer("Velt2Mgr", &Velt2Mgr_DllGetClassObject);
 }
 

@@ -130,6 +130,55 @@ void tell(const std::filesystem::path& file, BackgroundCheckpointEvent event) {
     if (observer) observer(file, event);
 }
 
+// The logs whose copy another program held past a writer's wait, by file:
+// every writer of the process writes at once, without waiting again, until
+// that log has been copied whole or started over. Each log as its start
+// named it (LogMark::sameStart).
+class HeldLogs {
+public:
+    bool isHeld(const FileKey& key, const detail::LogMark& mark) {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_held.find(key);
+        return found != m_held.end() && found->second.sameStart(mark);
+    }
+    // True when the log was not held before (the user is told then).
+    bool hold(const FileKey& key, const detail::LogMark& mark) {
+        std::lock_guard lock(m_mutex);
+        detail::LogMark& held = m_held[key];
+        const bool fresh = !held.sameStart(mark);
+        held = mark;
+        return fresh;
+    }
+    void release(const FileKey& key) {
+        std::lock_guard lock(m_mutex);
+        m_held.erase(key);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<FileKey, detail::LogMark> m_held;
+};
+
+HeldLogs& heldLogs() {
+    static HeldLogs* h = new HeldLogs;  // lives past static destruction, as the turns
+    return *h;
+}
+
+std::mutex gNoticeMutex;
+HeldLogNotice& noticeSlot() {
+    static HeldLogNotice* n = new HeldLogNotice;
+    return *n;
+}
+
+void noticeHeldLog(const std::filesystem::path& file) {
+    HeldLogNotice notice;
+    {
+        std::lock_guard lock(gNoticeMutex);
+        notice = noticeSlot();
+    }
+    if (notice) notice(file);
+}
+
 }  // namespace
 
 int backgroundCheckpointPages() noexcept {
@@ -143,6 +192,19 @@ void setBackgroundCheckpointPages(int pages) noexcept {
 void setBackgroundCheckpointObserver(BackgroundCheckpointObserver observer) {
     std::lock_guard lock(gObserverMutex);
     observerSlot() = std::move(observer);
+}
+
+void setHeldLogNotice(HeldLogNotice notice) {
+    std::lock_guard lock(gNoticeMutex);
+    noticeSlot() = std::move(notice);
+}
+
+std::string heldLogText(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    return "다른 프로그램이 데이터베이스의 로그를 파일에 옮기다가 멈춰 있습니다.\n" + file.string() +
+           "\n저장은 그대로 되지만, 그 프로그램이 로그를 놓을 때까지 로그 파일(" + name +
+           "-wal)이 계속 커집니다.\n멈춘 프로그램(디버거에서 멈춘 프로그램, 일시 중지된 로그인 등)을 다시 "
+           "진행시키거나 끝내십시오.";
 }
 
 CheckpointTurn::CheckpointTurn(const std::filesystem::path& file) {
@@ -179,11 +241,10 @@ struct BackgroundCheckpointer::State {
     std::thread thread;
     // How the worker's last checkpoint ended (none: it had nothing to do).
     std::optional<BackgroundCheckpointEvent> lastOutcome;
-    // The log a writer waits to be copied, since when, and whether the wait
-    // was given up (said once per log). Only the connection's thread.
+    // The copy a writer waits for (the log as far as it was copied then),
+    // and since when. Only the connection's thread.
     LogMark waitedFor;
     std::chrono::steady_clock::time_point waitingSince;
-    bool gaveUp = false;
     // The copied log that a restarting checkpoint was run for.
     LogMark restarted;
     // The log whose copy readers held back last, and since when.
@@ -200,6 +261,12 @@ struct BackgroundCheckpointer::State {
     // Where the file's name leads now; false when nowhere.
     bool lookUp(FileKey& now) const { return fileKeyOf(file, now); }
     bool isOpened(const FileKey& key) const { return !openedKnown || key == opened; }
+    // The file as the logs held by another program know it: the one the
+    // connection opened (by its name when that could not be examined).
+    FileKey heldKey() const {
+        return openedKnown ? opened
+                           : FileKey{0, static_cast<unsigned long long>(std::hash<std::string>{}(file.string()))};
+    }
     std::optional<BackgroundCheckpointEvent> checkpointOnce();
     void closeHandle();
     // Has the worker checkpoint now and waits until it is idle again, or
@@ -240,13 +307,18 @@ std::chrono::milliseconds foldWaitLimit() {
 // a file of our own: closing a file of the index would drop the locks
 // SQLite holds on it for the process. The index's header is kept twice, and
 // a writer changes the second copy first: a header is taken when both
-// copies read alike.
+// copies read alike. A file written with a rollback journal (switched to
+// it by a statement of the connection) has no index, and mapping one would
+// make an -shm beside it that nothing takes away: unknown then. The
+// header's format versions tell the mode (2 for WAL).
 LogMark readLogMark(sqlite3* db) {
     LogMark mark;
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
         !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
         return mark;
+    unsigned char versions[2] = {0, 0};
+    if (file->pMethods->xRead(file, versions, 2, 18) != SQLITE_OK || versions[0] != 2 || versions[1] != 2) return mark;
     void volatile* region = nullptr;
     if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region) return mark;
     const auto* bytes = static_cast<const volatile unsigned char*>(region);
@@ -375,12 +447,13 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
     // reads, and a reader that begins while the log is not yet copied keeps
     // the next writer from starting the log over.
     Clock::time_point nextRequest = Clock::now();
+    const FileKey key = s.heldKey();
     for (;;) {
         const LogMark mark = readLogMark(db);
         if (!mark.known || mark.frames < threshold) {
             // A log below the threshold is appended to.
-            s.gaveUp = false;
             s.readersKeep = false;
+            if (mark.known) heldLogs().release(key);
             return mark;
         }
         {
@@ -390,8 +463,8 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
             if (s.replaced || s.stopping) return mark;
         }
         if (mark.copied >= mark.frames) {
-            s.gaveUp = false;
             s.readersKeep = false;
+            heldLogs().release(key);
             // Copied whole: SQLite starts the log over at the next write,
             // unless a reader that began before the copy ended still holds
             // it. A restarting checkpoint waits for such readers a moment
@@ -417,17 +490,23 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
             }
             return readLogMark(db);
         }
+        // Another program held this log's copy past a writer's wait: the
+        // writes go on at once until it is copied whole.
+        if (heldLogs().isHeld(key, mark)) return mark;
         const auto now = Clock::now();
-        if (!s.waitedFor.sameLog(mark)) {
+        // One copy is waited for the limit in all, however many commits
+        // were appended meanwhile: a copy that moves is another wait.
+        if (!s.waitedFor.sameCopy(mark)) {
             s.waitedFor = mark;
             s.waitingSince = now;
-            s.gaveUp = false;
         }
-        if (s.gaveUp) return mark;
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.waitingSince);
         if (waited >= foldWaitLimit()) {
-            s.gaveUp = true;
-            warnGaveUp(s.file, waited, "another program's checkpoint held the copy");
+            s.waitedFor = LogMark{};
+            if (heldLogs().hold(key, mark)) {
+                warnGaveUp(s.file, waited, "another program's checkpoint held the copy");
+                noticeHeldLog(s.file);
+            }
             return mark;
         }
         if (now >= deadline) break;

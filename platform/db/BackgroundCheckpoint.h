@@ -36,19 +36,29 @@
 // after the write lock was released, let a writer already queued for the
 // lock (another program, in its busy handler) begin first and append, and
 // the next, and so on: the log grew by a commit for every writer in the
-// queue. Now the log stays within 1,000 pages and one commit, or one commit
-// when it starts over, however many programs of ours write; what a writer
-// reads of the log is its index (-shm) as SQLite keeps it mapped, whoever
+// queue. A statement that writes the file outside a transaction is begun
+// the same way, as a unit of its own (Connection::execute); a deferred
+// transaction (a savepoint begun outside one) waits for the copy before
+// its first write when it has read nothing yet. Now the log stays within
+// 1,000 pages and one commit, or one commit when it starts over, however
+// many programs of ours write and however they write; what a writer reads
+// of the log is its index (-shm) as SQLite keeps it mapped, whoever
 // committed. Not bounded so: a reader that keeps part of the log (as with
 // SQLite's own checkpoints), a writer that is not ours (another program
-// that appends as SQLite does by itself), and statements that write
-// outside a transaction begun with begin() (SQLite begins those itself; the
-// next begin() waits for their copy). The wait counts against the
+// that appends as SQLite does by itself), a deferred transaction that read
+// before it wrote, and a statement that writes while a read of the same
+// connection is under way (a record set walked). The wait counts against the
 // connection's busy timeout: past it, begin() fails busy, as it does while
 // another writer holds the lock, and a caller that waits out writers in
 // slices (the data manager) repaints and tries again. After ten seconds of
-// waiting for the copy of the same log in all, the writer gives up, says so
-// on the log of warnings and writes. A connection also limits its log file
+// waiting for one copy that does not move (another program's checkpoint
+// that holds the copy and does not end it: a program stopped in a
+// debugger or a suspended session), the writer gives up, says so on the
+// log of warnings, has the user told once (setHeldLogNotice) and writes;
+// every writer of the process then writes at once, without waiting again,
+// until that log has been copied whole or started over. (The log was
+// once told by what every commit changes, so that each commit waited the
+// whole ten seconds again.) A connection also limits its log file
 // to the threshold of background checkpoints (journal_size_limit): a log
 // started over leaves the file at that size, or at that of its first commit
 // when larger, instead of at its largest.
@@ -69,6 +79,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 struct sqlite3;
 
@@ -121,6 +132,20 @@ using BackgroundCheckpointObserver =
     std::function<void(const std::filesystem::path& file, BackgroundCheckpointEvent event)>;
 void setBackgroundCheckpointObserver(BackgroundCheckpointObserver observer);
 
+// Told, on the writing thread, when a writer of this process first gives up
+// waiting for another program's copy of a file's log (that program holds
+// the copy and does not end it: stopped in a debugger, a suspended
+// session): the writes go on and the log grows until it is copied. Once
+// per such log and process; `file` is the database file. The programs
+// tell the user (heldLogText); it must not wait for the user nor touch
+// the database. Pass {} to remove it.
+using HeldLogNotice = std::function<void(const std::filesystem::path& file)>;
+void setHeldLogNotice(HeldLogNotice notice);
+
+// What the user is told then, in Korean: that another program holds the
+// database's log, that writes go on while the log grows, and what to do.
+std::string heldLogText(const std::filesystem::path& file);
+
 namespace testing {
 
 // For tests: the longest wait for another program's copy of the log before
@@ -145,6 +170,12 @@ struct LogMark {
     bool sameLog(const LogMark& o) const {
         return known && o.known && change == o.change && frames == o.frames && salt1 == o.salt1 && salt2 == o.salt2;
     }
+    // The same log since it was started (the salts a start gives it),
+    // whatever was appended to it since.
+    bool sameStart(const LogMark& o) const { return known && o.known && salt1 == o.salt1 && salt2 == o.salt2; }
+    // The same copy of it under way: as far copied as before. A copy
+    // moves this only when it ends, so a copy that hangs keeps it.
+    bool sameCopy(const LogMark& o) const { return sameStart(o) && copied == o.copied; }
 };
 
 // The worker of one read-write connection. Its thread starts at the first

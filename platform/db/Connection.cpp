@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace velt::db {
@@ -70,6 +72,10 @@ void deleteTextFunction(void* p);
 
 struct Connection::Watch {
     detail::FileLook look;
+    // Read with the locks SQLite takes, not as it is: the file is written
+    // with a rollback journal (readWithLocks()). Then only a change of how
+    // it is to be read opens it again.
+    bool locked = false;
 };
 
 struct Connection::Functions {
@@ -84,6 +90,16 @@ struct Connection::Functions {
     };
     std::vector<Scalar> scalars;
     std::vector<Text> texts;
+};
+
+struct Connection::WriteKinds {
+    // Whether a statement's text writes the file, as its program says. The
+    // program of a text changes only when the names in it lead elsewhere:
+    // a private table made or dropped by this connection (no other
+    // connection sees them), so the kinds are forgotten at every statement
+    // that changes a schema.
+    std::unordered_map<std::string, bool> known;
+    static constexpr std::size_t kMost = 256;
 };
 
 namespace {
@@ -101,6 +117,24 @@ bool nonEmpty(const std::filesystem::path& p) {
 
 bool readable(const std::filesystem::path& p) {
     return ::access(p.c_str(), R_OK) == 0;
+}
+
+// Whether a file beside which nothing can be made is to be read with the
+// locks SQLite takes rather than as it is (immutable, without locks): its
+// owner writes it with a rollback journal (the header's format versions
+// say so, 1 where WAL is 2), or a journal lies beside it. Such an owner
+// writes the pages of a unit into the file itself before its commit, when
+// they do not fit its cache, and a reader without locks would read a state
+// nobody committed. With the locks, SQLite waits for the owner's commit
+// (answering busy past the busy timeout), and a journal that a unit left
+// when its program ended in the middle (a hot journal), which only a
+// writer can roll back, fails every read ("unfinished", DbError
+// isLogUnreadable()). Where the log and its index lie beside the file, it
+// is read through them as ever. `look` has the header read.
+bool readWithLocks(const std::filesystem::path& file, const detail::FileLook& look) {
+    if (fileExists(databaseSideFile(file, "-journal"))) return true;
+    if (readable(databaseSideFile(file, "-wal")) && readable(databaseSideFile(file, "-shm"))) return true;
+    return look.headerRead && (look.header[18] == 1 || look.header[19] == 1);
 }
 
 // The file as an SQLite URI ("file:" and the absolute path, bytes outside the
@@ -248,7 +282,7 @@ void Connection::openReadOnly(bool nothingBeside) {
         if (m_tidyOnClose) removeSideFilesOfReading(m_path);
         throw;
     }
-    if (m_watch) detail::watchHandle(m_db, m_path, m_watch->look);
+    if (m_watch && !m_watch->locked) detail::watchHandle(m_db, m_path, m_watch->look);
 }
 
 sqlite3* Connection::openReadOnlyHandle(bool nothingBeside) {
@@ -266,13 +300,21 @@ sqlite3* Connection::openReadOnlyHandle(bool nothingBeside) {
             // not yet in the file would be passed over.
             if (nonEmpty(log)) throw detail::logUnreadableError(m_path);
             // Nothing can be made beside the file and no log is read: read
-            // it as it is, and watch it.
+            // it as it is, and watch it; or, written with a rollback
+            // journal, with locks (below).
             query += "&immutable=1";
             asItIs = true;
         }
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
         try {
-            detail::DbPtr db =
-                openHandle(fileUri(m_path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX);
+            detail::DbPtr db = openHandle(fileUri(m_path, query), flags);
+            bool locked = false;
+            // The header is read through the handle before anything else.
+            if (asItIs && readWithLocks(m_path, detail::lookAt(m_path, db.get()))) {
+                db = openHandle(fileUri(m_path, "mode=ro"), flags);
+                asItIs = false;
+                locked = true;
+            }
             sqlite3_busy_timeout(db.get(), static_cast<int>(m_busyTimeout.count()));
             // Reads the first page: a file that is no database is refused here.
             detail::exec(db.get(), "SELECT count(*) FROM sqlite_schema");
@@ -286,11 +328,15 @@ sqlite3* Connection::openReadOnlyHandle(bool nothingBeside) {
                     if (attempt < 3) continue;
                     throw detail::changedElsewhereError(m_path);
                 }
-                m_watch = std::make_unique<Watch>(Watch{after});
+                m_watch = std::make_unique<Watch>(Watch{after, false});
+            } else if (locked) {
+                m_watch = std::make_unique<Watch>(Watch{before, true});
             }
             return db.release();
         } catch (const DbError& e) {
-            if (!nothingBeside || e.isLogUnreadable() || attempt >= 3 || detail::lookAt(m_path, nullptr) == before)
+            // A lock held past the busy timeout is answered as it came.
+            if (!nothingBeside || e.isLogUnreadable() || e.isBusy() || attempt >= 3 ||
+                detail::lookAt(m_path, nullptr) == before)
                 throw;
         }
     }
@@ -346,6 +392,7 @@ Connection::Connection(Connection&& other) noexcept
       m_checkpointer(std::move(other.m_checkpointer)),
       m_watch(std::move(other.m_watch)),
       m_functions(std::move(other.m_functions)),
+      m_writeKinds(std::move(other.m_writeKinds)),
       m_changes(other.m_changes),
       m_busyTimeout(other.m_busyTimeout),
       m_readOnly(other.m_readOnly),
@@ -366,6 +413,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         m_checkpointer = std::move(other.m_checkpointer);
         m_watch = std::move(other.m_watch);
         m_functions = std::move(other.m_functions);
+        m_writeKinds = std::move(other.m_writeKinds);
         m_changes = other.m_changes;
         m_busyTimeout = other.m_busyTimeout;
         m_readOnly = other.m_readOnly;
@@ -384,7 +432,15 @@ void Connection::setBusyTimeout(std::chrono::milliseconds timeout) {
 
 sqlite3* Connection::handle() {
     if (!m_db) throw DbError("the connection is closed");
-    if (m_watch && detail::lookAt(m_path, m_db) != m_watch->look) {
+    if (m_watch && m_watch->locked) {
+        // Read with locks: SQLite keeps each read whole. Between reads, a
+        // file no longer written with a rollback journal (switched to WAL,
+        // its log gone with its owner's program) is opened again, the way
+        // decided anew.
+        if (!inTransaction() && !statementsRunning() && m_rowStreams == 0 &&
+            !readWithLocks(m_path, detail::lookAt(m_path, m_db)))
+            reopen();
+    } else if (m_watch && detail::lookAt(m_path, m_db) != m_watch->look) {
         // Changed since it was opened (or since the last read): before a
         // read starts, the file is opened again; inside a transaction or
         // while a statement runs, the request has read the file as it was
@@ -397,7 +453,8 @@ sqlite3* Connection::handle() {
 }
 
 void Connection::checkReadWhole() {
-    if (m_watch && detail::lookAt(m_path, m_db) != m_watch->look) throw detail::changedElsewhereError(m_path);
+    if (m_watch && !m_watch->locked && detail::lookAt(m_path, m_db) != m_watch->look)
+        throw detail::changedElsewhereError(m_path);
 }
 
 namespace {
@@ -465,7 +522,7 @@ void Connection::reopen() {
     m_db = fresh.release();
     // executeInOrder's counts went with the old handle; made again on use.
     m_places = nullptr;
-    if (m_watch) detail::watchHandle(m_db, m_path, m_watch->look);
+    if (m_watch && !m_watch->locked) detail::watchHandle(m_db, m_path, m_watch->look);
 }
 
 namespace {
@@ -486,10 +543,8 @@ std::int64_t runToEnd(sqlite3* db, sqlite3_stmt* stmt) {
 
 namespace {
 
-// Whether the text begins, or ends part of, a transaction (BEGIN,
-// SAVEPOINT, RELEASE, COMMIT, END, ROLLBACK): such a statement reads
-// nothing of the file.
-bool controlsTransaction(std::string_view sql) {
+// The first word of a statement's text, past blanks and comments.
+std::string_view leadingWord(std::string_view sql) {
     std::size_t i = 0;
     for (;;) {
         while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\n' || sql[i] == '\r')) ++i;
@@ -504,15 +559,116 @@ bool controlsTransaction(std::string_view sql) {
     }
     std::size_t j = i;
     while (j < sql.size() && ((sql[j] | 0x20) >= 'a' && (sql[j] | 0x20) <= 'z')) ++j;
-    const std::string_view word = sql.substr(i, j - i);
+    return sql.substr(i, j - i);
+}
+
+bool isWord(std::string_view word, const char* name) {
+    return word.size() == std::strlen(name) && sqlite3_strnicmp(word.data(), name, static_cast<int>(word.size())) == 0;
+}
+
+// Whether the text begins, or ends part of, a transaction (BEGIN,
+// SAVEPOINT, RELEASE, COMMIT, END, ROLLBACK): such a statement reads
+// nothing of the file.
+bool controlsTransaction(std::string_view sql) {
+    const std::string_view word = leadingWord(sql);
     for (const char* control : {"BEGIN", "SAVEPOINT", "RELEASE", "COMMIT", "END", "ROLLBACK"})
-        if (word.size() == std::strlen(control) &&
-            sqlite3_strnicmp(word.data(), control, static_cast<int>(word.size())) == 0)
+        if (isWord(word, control)) return true;
+    return false;
+}
+
+// Whether the program SQLite made of the statement writes the file's own
+// database (a Transaction instruction on database 0 that writes), not only
+// the connection's private (TEMP) tables or an attached file.
+bool programWritesTheFile(sqlite3* db, std::string_view sql) {
+    const std::string text = "EXPLAIN " + std::string(sql);
+    sqlite3_stmt* raw = nullptr;
+    // A statement that cannot be looked at is taken for a write.
+    if (sqlite3_prepare_v2(db, text.c_str(), static_cast<int>(text.size()), &raw, nullptr) != SQLITE_OK || !raw) {
+        sqlite3_finalize(raw);
+        return true;
+    }
+    const StmtPtr program(raw);
+    // The rows of EXPLAIN: addr, opcode, p1, p2, ...
+    while (sqlite3_step(program.get()) == SQLITE_ROW) {
+        const auto* opcode = reinterpret_cast<const char*>(sqlite3_column_text(program.get(), 1));
+        if (opcode && std::strcmp(opcode, "Transaction") == 0 && sqlite3_column_int(program.get(), 2) == 0 &&
+            sqlite3_column_int(program.get(), 3) != 0)
             return true;
+    }
     return false;
 }
 
 }  // namespace
+
+bool Connection::startsUnlockedWrite(sqlite3* db, std::string_view sql, sqlite3_stmt* stmt) {
+    if (m_readOnly || !m_checkpointer || sqlite3_stmt_readonly(stmt)) return false;
+    // Holding the write lock, the connection writes where its transaction
+    // began; a statement that needs none of its own cannot run in one.
+    if (sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE) return false;
+    const std::string_view word = leadingWord(sql);
+    if (isWord(word, "PRAGMA") || isWord(word, "VACUUM")) return false;
+    if (!m_writeKinds) m_writeKinds = std::make_unique<WriteKinds>();
+    std::string key(sql);
+    const auto found = m_writeKinds->known.find(key);
+    if (found != m_writeKinds->known.end()) return found->second;
+    const bool writes = programWritesTheFile(db, sql);
+    if (m_writeKinds->known.size() >= WriteKinds::kMost) m_writeKinds->known.clear();
+    m_writeKinds->known.emplace(std::move(key), writes);
+    return writes;
+}
+
+void Connection::schemaMayHaveChanged(std::string_view sql) noexcept {
+    const std::string_view word = leadingWord(sql);
+    if (m_writeKinds && (isWord(word, "CREATE") || isWord(word, "DROP") || isWord(word, "ALTER")))
+        m_writeKinds->known.clear();
+}
+
+template <typename Run>
+auto Connection::writeHoldingTheBound(sqlite3* db, std::string_view sql, sqlite3_stmt* stmt, Run&& run) {
+    struct Forget {
+        Connection& conn;
+        std::string_view sql;
+        ~Forget() { conn.schemaMayHaveChanged(sql); }
+    } forget{*this, sql};
+    if (!startsUnlockedWrite(db, sql, stmt)) return run();
+    const bool reading = statementsRunning() || m_rowStreams > 0;
+    if (inTransaction() || reading) {
+        // A deferred transaction (a savepoint begun outside one) that has
+        // read nothing of the file yet: its first write begins its read
+        // too, so waiting for the log's copy first lets it start the log
+        // over. One that has read already, or a statement run while
+        // another of the connection reads, keeps the log it reads however
+        // long it waits, and is appended as before.
+        if (!reading && sqlite3_txn_state(db, "main") == SQLITE_TXN_NONE)
+            m_checkpointer->foldBeforeWriting(db, std::chrono::steady_clock::now() + m_busyTimeout, m_busyTimeout);
+        return run();
+    }
+    // A statement outside a transaction is a unit of its own, begun as
+    // begin() begins one, so that it holds the same bound of the log.
+    const std::int64_t changes = m_changes;
+    begin();
+    try {
+        if constexpr (std::is_void_v<decltype(run())>) {
+            run();
+            commit();
+            m_changes = changes;
+        } else {
+            auto result = run();
+            commit();
+            m_changes = changes;
+            return result;
+        }
+    } catch (...) {
+        m_changes = changes;
+        if (inTransaction()) {
+            try {
+                rollback();
+            } catch (const DbError&) {
+            }
+        }
+        throw;
+    }
+}
 
 std::int64_t Connection::execute(std::string_view sql, const Params& params) {
     // A statement that begins a transaction is a read's start (the file is
@@ -524,7 +680,9 @@ std::int64_t Connection::execute(std::string_view sql, const Params& params) {
     {
         const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
         detail::bindAll(db, stmt.get(), params);
-        m_changes = runToEnd(db, stmt.get());
+        const std::int64_t changed =
+            writeHoldingTheBound(db, sql, stmt.get(), [&] { return runToEnd(db, stmt.get()); });
+        m_changes = changed;
     }
     if (!control) checkReadWhole();
     return m_changes;
@@ -546,16 +704,43 @@ std::int64_t Connection::executeForEachRow(std::string_view query, const Params&
     // Values bound stay bound across resets.
     for (int i = 0; i < first; ++i) detail::bindAt(db, write.get(), i + 1, leading[static_cast<std::size_t>(i)]);
     std::int64_t changed = 0;
-    for (int rc = detail::stepFirst(db, rows.get());; rc = sqlite3_step(rows.get())) {
-        if (rc != SQLITE_ROW) {
-            if (rc != SQLITE_DONE) detail::throwSqlite(db);
-            break;
+    const auto runAll = [&] {
+        for (int rc = detail::stepFirst(db, rows.get());; rc = sqlite3_step(rows.get())) {
+            if (rc != SQLITE_ROW) {
+                if (rc != SQLITE_DONE) detail::throwSqlite(db);
+                break;
+            }
+            for (int i = 0; i < columns; ++i)
+                if (sqlite3_bind_value(write.get(), first + i + 1, sqlite3_column_value(rows.get(), i)) != SQLITE_OK)
+                    detail::throwSqlite(db);
+            changed += runToEnd(db, write.get());
+            sqlite3_reset(write.get());
         }
-        for (int i = 0; i < columns; ++i)
-            if (sqlite3_bind_value(write.get(), first + i + 1, sqlite3_column_value(rows.get(), i)) != SQLITE_OK)
-                detail::throwSqlite(db);
-        changed += runToEnd(db, write.get());
-        sqlite3_reset(write.get());
+    };
+    if (!inTransaction() && startsUnlockedWrite(db, statement, write.get()) && !statementsRunning() &&
+        m_rowStreams == 0) {
+        // Outside a transaction the runs are one unit, begun as begin()
+        // begins one (the log's bound); the runs before a failure stay
+        // done, as each run's own commit kept them.
+        begin();
+        try {
+            runAll();
+        } catch (...) {
+            sqlite3_reset(rows.get());
+            try {
+                if (inTransaction()) commit();
+            } catch (const DbError&) {
+                try {
+                    if (inTransaction()) rollback();
+                } catch (const DbError&) {
+                }
+            }
+            throw;
+        }
+        sqlite3_reset(rows.get());
+        commit();
+    } else {
+        runAll();
     }
     m_changes = changed;
     checkReadWhole();
@@ -572,9 +757,12 @@ void Connection::executeScript(std::string_view sql) {
         if (sqlite3_prepare_v2(db, p, static_cast<int>(end - p), &raw, &tail) != SQLITE_OK) detail::throwSqlite(db);
         StmtPtr stmt(raw);
         if (stmt) {
-            int rc = detail::stepFirst(db, stmt.get());
-            while (rc == SQLITE_ROW) rc = sqlite3_step(stmt.get());
-            if (rc != SQLITE_DONE) detail::throwSqlite(db);
+            const std::string_view text(p, static_cast<std::size_t>((tail ? tail : end) - p));
+            writeHoldingTheBound(db, text, stmt.get(), [&] {
+                int rc = detail::stepFirst(db, stmt.get());
+                while (rc == SQLITE_ROW) rc = sqlite3_step(stmt.get());
+                if (rc != SQLITE_DONE) detail::throwSqlite(db);
+            });
         }
         if (tail == p) break;
         p = tail;
@@ -588,11 +776,18 @@ Variant Connection::scalar(std::string_view sql, const Params& params) {
     {
         const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
         detail::bindAll(db, stmt.get(), params);
-        const int rc = detail::stepFirst(db, stmt.get());
-        if (rc == SQLITE_ROW && sqlite3_column_count(stmt.get()) > 0)
-            value = detail::columnValue(stmt.get(), 0);
-        else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            detail::throwSqlite(db);
+        value = writeHoldingTheBound(db, sql, stmt.get(), [&] {
+            Variant first;
+            const int rc = detail::stepFirst(db, stmt.get());
+            if (rc == SQLITE_ROW && sqlite3_column_count(stmt.get()) > 0)
+                first = detail::columnValue(stmt.get(), 0);
+            else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                detail::throwSqlite(db);
+            // Done with before its unit commits (a write's rows, RETURNING,
+            // are all written at the first step).
+            sqlite3_reset(stmt.get());
+            return first;
+        });
     }
     checkReadWhole();
     return value;

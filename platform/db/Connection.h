@@ -13,6 +13,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace velt::db {
 
@@ -74,7 +75,14 @@ enum class OpenMode {
 //   pages or more not yet copied into the file: it waits for the copy
 //   first, within the busy timeout (it then fails busy, as while another
 //   writer holds the lock), so that the log stays within 1,000 pages and
-//   one commit however many programs of ours write (BackgroundCheckpoint.h);
+//   one commit however many programs of ours write (BackgroundCheckpoint.h).
+//   The same holds for every write of the connection: a statement that
+//   writes the file outside a transaction (execute(), scalar(),
+//   executeScript(), executeForEachRow()) runs as a unit of its own, begun
+//   as begin() begins one, and a deferred transaction (a savepoint begun
+//   outside one) waits for the copy before its first write when it has
+//   read nothing yet; statements that write only the connection's private
+//   (TEMP) tables, and PRAGMA and VACUUM, run as they are;
 // - the Jet scalar functions that the statements use (see JetFunctions.h),
 //   and the items of a stored list as rows, list_items (see ListItems.h).
 //
@@ -95,7 +103,14 @@ enum class OpenMode {
 // page cache sizes. A change seen in the middle of a request (inside a
 // transaction, while a statement runs, or by the end of a statement) ends
 // the request with DbError isChangedElsewhere(), in Korean, never as a
-// damaged file. A log with commits and no index beside the file cannot be
+// damaged file. A file that another tool writes with a rollback journal
+// (its header says so, or a journal lies beside it) is read with the locks
+// SQLite takes instead, since its owner writes a unit's pages into the file
+// before the commit: a read waits for the owner's commit (busy past the
+// busy timeout), and a journal left by a unit whose program ended in the
+// middle (a hot journal), which only a writer can roll back, fails every
+// read with DbError isLogUnreadable(), in Korean; such a connection is
+// opened again between reads once the file no longer needs the locks. A log with commits and no index beside the file cannot be
 // read here: opening fails with DbError isLogUnreadable(), in Korean, saying
 // that the folder is to be copied to one the user may write. A write
 // through a read-only connection fails with DbError (isReadOnly()) saying
@@ -155,7 +170,9 @@ public:
     // updated or deleted. Throws DbError when the statement's parameters are
     // not `leading` plus one per column of the query, or on any failure
     // (the runs before it stay done, like the rows of one statement until
-    // its transaction is rolled back). For copies that one INSERT ... SELECT
+    // its transaction is rolled back). Outside a transaction the runs are
+    // one unit of writes, committed also when a run fails (unless the
+    // failure undid the unit itself: a full disk, an interrupt). For copies that one INSERT ... SELECT
     // would make expensive: into a table with row triggers the database
     // first collects every row of the SELECT in a temporary table, long
     // texts included, and writes them only after. The query must not read
@@ -268,11 +285,23 @@ private:
     sqlite3* openReadOnlyHandle(bool nothingBeside);
     void reopen();
     void close() noexcept;
+    // Whether `stmt` (of the text `sql`), about to run, writes the file's
+    // own database on a read-write connection that does not hold the
+    // file's write lock yet (outside a transaction, or in a deferred one).
+    bool startsUnlockedWrite(sqlite3* db, std::string_view sql, sqlite3_stmt* stmt);
+    // After a statement: what startsUnlockedWrite learnt of texts is
+    // forgotten when the statement may have changed a schema.
+    void schemaMayHaveChanged(std::string_view sql) noexcept;
+    // Runs a statement (`run`) so that a write holds the log's bound as a
+    // transaction of begin() does (see execute()).
+    template <typename Run>
+    auto writeHoldingTheBound(sqlite3* db, std::string_view sql, sqlite3_stmt* stmt, Run&& run);
 
     struct WriteCounts;
     struct Places;
     struct Watch;
     struct Functions;
+    struct WriteKinds;
 
     sqlite3* m_db = nullptr;
     std::filesystem::path m_path;
@@ -292,6 +321,8 @@ private:
     // The functions made with createFunction and createTextFunction, made
     // again on the handle of a file opened again.
     std::unique_ptr<Functions> m_functions;
+    // Which statement texts write the file (startsUnlockedWrite).
+    std::unique_ptr<WriteKinds> m_writeKinds;
     std::int64_t m_changes = 0;
     std::chrono::milliseconds m_busyTimeout = kBusyTimeout;
     bool m_readOnly = false;

@@ -99,4 +99,19 @@ DbError logUnreadableError(const std::filesystem::path& file) {
                    SQLITE_CANTOPEN, DbError::Cause::LogUnreadable);
 }
 
+DbError unfinishedUnitError(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    return DbError("데이터베이스 파일을 읽을 수 없습니다.\n" + file.string() +
+                       "\n다른 프로그램이 파일을 바꾸다가 끝내지 못하고 멈추어, 확정되지 않은 내용이 파일에 남아 "
+                       "있습니다(옆의 " +
+                       name +
+                       "-journal).\n여기서는 그 내용을 되돌릴 수 없습니다(읽기 전용으로 "
+                       "열었거나, 폴더나 파일에 쓸 권한이 없음).\n파일에 쓸 수 있는 사용자가 파일을 한 번 열면 "
+                       "되돌려집니다.\n또는 폴더를 통째로(" +
+                       name + "와(과) " + name +
+                       "-journal 모두) 쓸 수 있는 "
+                       "폴더에 복사한 뒤, 복사한 파일을 여십시오.",
+                   SQLITE_READONLY_ROLLBACK, DbError::Cause::LogUnreadable);
+}
+
 }  // namespace velt::db::detail

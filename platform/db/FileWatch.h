@@ -61,8 +61,12 @@ bool fileChangedUnder(sqlite3* db, std::filesystem::path& file);
 
 // The errors of such files, in Korean (DbError::Cause): the file changed by
 // another program in the middle of a request; a log with commits beside it
-// that cannot be read here.
+// that cannot be read here; a rollback journal beside it that a unit left
+// when its program ended in the middle (a hot journal): the file holds
+// pages of that unit, which only a user who may write the file can roll
+// back (DbError::isLogUnreadable() too, as nothing mends it here).
 DbError changedElsewhereError(const std::filesystem::path& file);
 DbError logUnreadableError(const std::filesystem::path& file);
+DbError unfinishedUnitError(const std::filesystem::path& file);
 
 }  // namespace velt::db::detail

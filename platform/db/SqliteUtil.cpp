@@ -25,6 +25,13 @@ void throwSqlite(sqlite3* db) {
         if (sysErr == ENOSPC || sysErr == EDQUOT) throw DbError("the disk is full (" + message + ")", SQLITE_FULL);
     }
     if ((code & 0xFF) == SQLITE_FULL) throw DbError("the disk is full", code);
+    // A read that met a journal left by a unit that never ended (a hot
+    // journal), which this connection cannot roll back: the file holds
+    // pages nobody committed.
+    if (code == SQLITE_READONLY_ROLLBACK) {
+        const char* name = sqlite3_db_filename(db, "main");
+        throw unfinishedUnitError(name ? name : "");
+    }
     if (code == SQLITE_READONLY) {
         // The user reads the one sentence of a read-only file; the file and
         // why follow in parentheses.

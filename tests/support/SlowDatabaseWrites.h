@@ -5,8 +5,12 @@
 // layer on first use (connections opened before keep theirs) and passing
 // everything through unchanged whenever no SlowDatabaseWrites lives.
 // Counts the writes it slowed, so that a test knows a checkpoint is under
-// way.
+// way. It can also stop the whole process at the next write into a
+// database file (SIGSTOP), as a debugger or a suspended session stops a
+// program in the middle of its checkpoint; whoever waits for the process
+// sees it stopped and lets it go on with SIGCONT.
 
+#include <signal.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -34,6 +38,10 @@ public:
     // Writes go at their own pace again.
     void stop() { state().budget = 0; }
 
+    // The process stops itself at the next write into a database file,
+    // before the write.
+    void stopProcessAtNextWrite() { state().stopAtWrite = true; }
+
     // Waits (up to a minute, against a hang) until more than `count` writes
     // were slowed; false when none came.
     bool waitForWritesBeyond(int count) const {
@@ -50,6 +58,7 @@ private:
         std::atomic<int> budget{0};
         std::atomic<int> slowed{0};
         std::atomic<long long> delayMicros{0};
+        std::atomic<bool> stopAtWrite{false};
     };
     struct File {
         sqlite3_file base;
@@ -65,6 +74,7 @@ private:
 
     static int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
         State& s = state();
+        if (reinterpret_cast<File*>(f)->database && s.stopAtWrite.exchange(false)) ::raise(SIGSTOP);
         if (reinterpret_cast<File*>(f)->database && s.budget.fetch_sub(1) > 0) {
             ++s.slowed;
             std::this_thread::sleep_for(std::chrono::microseconds(s.delayMicros.load()));

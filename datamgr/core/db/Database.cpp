@@ -15,8 +15,12 @@
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/win/Registry.h"
 #include "shared/ValueCriteria.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <sys/stat.h>
 
@@ -279,6 +283,24 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
         }
         throw;
     }
+}
+
+void installHeldLogNotice() {
+    velt::db::setHeldLogNotice([](const std::filesystem::path& file) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
+        QMetaObject::invokeMethod(
+            app,
+            [text = velt::db::heldLogText(file)] {
+                try {
+                    velt::forms::MsgBox(text, velt::forms::vbOKOnly | velt::forms::vbExclamation);
+                } catch (const std::exception&) {
+                    // No user interface after all: the warning stands on
+                    // standard error.
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::string databasePassword() {

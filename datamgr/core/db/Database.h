@@ -111,6 +111,15 @@ using TableGroup = std::function<void(velt::db::Connection&)>;
 // why), and whatever a group throws.
 void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups = {});
 
+// Has the user told, once per log, when a write of this process gave up
+// waiting for another program that holds the database's log (stopped in
+// the middle of copying it: a debugger, a suspended session), so that the
+// log grows until that program goes on (velt::db::setHeldLogNotice). The
+// message box comes on the window's thread after the write, which never
+// waits for it; a process without a user interface says it on standard
+// error only. Installed when the library is registered.
+void installHeldLogNotice();
+
 // The password of the legacy Access files that the merge may read: a
 // setting of the registry stand-in ("DatabasePassword" under the program key)
 // with the original password as its default. SQLite files carry none.

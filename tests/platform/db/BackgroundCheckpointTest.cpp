@@ -4,6 +4,7 @@
 #include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/db/Savepoint.h"
 #include "tests/support/CheckpointLockHolder.h"
 #include "tests/support/ChildTestProgram.h"
 #include "tests/support/SlowDatabaseWrites.h"
@@ -11,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -214,53 +217,111 @@ TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhateverTheNumberOfWriters) {
 // Set in the copies of this program that write as other programs.
 constexpr const char* kWriterFile = "VELT_TEST_WRITER_FILE";
 
-// The writing programs' share: each of several programs (processes of
-// their own, as the main program, the data manager's and the agent are)
-// replaces the rows of its own table in large commits, back to back or with
-// a pause between, so that they queue for the write lock. A program waiting
-// for the lock used to begin as soon as the one before committed, before
-// that commit's fold, and append to its log, and so on: the log grew by a
-// commit for every writer in the queue. No writer of ours may append to a
-// log that already holds the threshold: the largest log stays within three
-// commits (the bound set for the programs), whatever the number of writers,
-// the size of their commits or the pause between them. The copies of the
-// log are slowed, as a busy disk makes them.
-TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhenProgramsQueueForTheWriteLock) {
-    constexpr int kThreshold = 100;
-    constexpr int kCommits = 6;
-    setBackgroundCheckpointPages(kThreshold);
-    const fs::path log = databaseSideFile(db, "-wal");
-    struct Case {
-        int writers;
-        int rows;
-        std::chrono::milliseconds pause;
-    };
-    std::vector<Case> cases;
-    for (const int writers : {1, 2, 3})
-        for (const int rows : {200, 600})
-            for (const std::chrono::milliseconds pause : {0ms, 20ms}) cases.push_back({writers, rows, pause});
-    std::string figures;
-    for (const Case& c : cases) {
-        const std::string name = std::to_string(c.writers) + " writers, " + std::to_string(c.rows) + " rows, " +
-                                 std::to_string(c.pause.count()) + " ms apart";
-        SCOPED_TRACE(name);
+// How a writing program writes each of its commits.
+enum class WriteAs {
+    Unit,       // a transaction begun with begin(): the table's rows deleted and made again
+    Statement,  // one statement outside a transaction (SQLite's own): every row rewritten
+    Savepoint,  // a savepoint outside a transaction (deferred): deleted and made again
+};
+const char* nameOf(WriteAs how) {
+    switch (how) {
+        case WriteAs::Unit:
+            return "unit";
+        case WriteAs::Statement:
+            return "statement";
+        case WriteAs::Savepoint:
+            return "savepoint";
+    }
+    return "?";
+}
+
+// One commit of a writing program, as `how` says, of `rows` rows of 3,000
+// bytes in `table` (which holds as many before).
+void writeOnce(Connection& conn, const std::string& table, int rows, WriteAs how) {
+    const std::string fill =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "INSERT INTO " +
+        table + " (body) SELECT randomblob(3000) FROM n";
+    switch (how) {
+        case WriteAs::Unit: {
+            Transaction tx(conn);
+            conn.execute("DELETE FROM " + table);
+            conn.execute(fill, {Variant(rows)});
+            tx.commit();
+            break;
+        }
+        case WriteAs::Statement:
+            conn.execute("UPDATE " + table + " SET body = randomblob(3000)");
+            break;
+        case WriteAs::Savepoint: {
+            Savepoint unit(conn, "writer");
+            conn.execute("DELETE FROM " + table);
+            conn.execute(fill, {Variant(rows)});
+            unit.release();
+            break;
+        }
+    }
+}
+
+// Several writing programs (processes of their own, as the main program,
+// the data manager's and the agent are) each rewrite the rows of their own
+// table commit after commit, back to back or with a pause between, so that
+// they queue for the write lock; the copies of the log are slowed, as a
+// busy disk makes them. The largest log the programs saw (and a watch of
+// it between), against one commit of the same shape alone on a fresh log.
+struct ProgramsCase {
+    int writers;
+    int rows;
+    std::chrono::milliseconds pause;
+    WriteAs how;
+    std::string name() const {
+        return std::to_string(writers) + " writers, " + std::to_string(rows) + " rows, " +
+               std::to_string(pause.count()) + " ms apart, as a " + nameOf(how);
+    }
+};
+struct LogFigures {
+    std::uintmax_t oneCommit = 0;
+    std::uintmax_t largest = 0;
+};
+
+class ProgramsWriting : public BackgroundCheckpointTest {
+protected:
+    static constexpr int kThreshold = 100;
+    static constexpr int kCommits = 6;
+
+    LogFigures run(const ProgramsCase& c) {
+        setBackgroundCheckpointPages(kThreshold);
+        const fs::path log = databaseSideFile(db, "-wal");
+        LogFigures figures;
         // One commit of the programs' shape, alone on a fresh log.
         removeDatabaseFiles(db);
-        std::uintmax_t oneCommit = 0;
         {
             Connection conn(db);
             conn.execute("CREATE TABLE Bulk (id INTEGER PRIMARY KEY, body BLOB)");
             commitRows(conn, c.rows);
             settle();
             conn.execute("PRAGMA wal_checkpoint(TRUNCATE)");
-            replaceRows(conn, c.rows);
-            oneCommit = fs::file_size(log);
+            writeOnce(conn, "Bulk", c.rows, c.how);
+            figures.oneCommit = fs::file_size(log);
         }
         removeDatabaseFiles(db);
         {
             Connection conn(db);
-            for (int w = 0; w < c.writers; ++w)
-                conn.execute("CREATE TABLE Bulk" + std::to_string(w) + " (id INTEGER PRIMARY KEY, body BLOB)");
+            for (int w = 0; w < c.writers; ++w) {
+                const std::string table = "Bulk" + std::to_string(w);
+                conn.execute("CREATE TABLE " + table + " (id INTEGER PRIMARY KEY, body BLOB)");
+                conn.execute(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                    "INSERT INTO " +
+                        table + " (body) SELECT randomblob(3000) FROM n",
+                    {Variant(c.rows)});
+            }
+        }
+        {
+            // The programs start on a log copied whole.
+            const CheckpointTurn turn(db);
+            Connection side(db);
+            side.execute("PRAGMA wal_checkpoint(TRUNCATE)");
         }
         std::vector<std::unique_ptr<ChildTestProgram>> programs;
         for (int w = 0; w < c.writers; ++w) {
@@ -271,9 +332,10 @@ TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhenProgramsQueueForTheWriteL
                                          "VELT_TEST_WRITER_ROWS=" + std::to_string(c.rows),
                                          "VELT_TEST_WRITER_COMMITS=" + std::to_string(kCommits),
                                          "VELT_TEST_WRITER_PAUSE_MS=" + std::to_string(c.pause.count()),
+                                         "VELT_TEST_WRITER_HOW=" + std::to_string(static_cast<int>(c.how)),
                                          "VELT_TEST_WRITER_THRESHOLD=" + std::to_string(kThreshold)},
                 false));
-            ASSERT_EQ(programs.back()->receive(), "ready");
+            EXPECT_EQ(programs.back()->receive(), "ready");
         }
         // The log's size as it goes, besides what each program sees after
         // its commits.
@@ -288,40 +350,79 @@ TEST_F(BackgroundCheckpointTest, TheLogStaysBoundedWhenProgramsQueueForTheWriteL
             }
         });
         for (auto& p : programs) p->send("go");
-        std::uintmax_t largest = 0;
         for (auto& p : programs) {
             std::istringstream answer(p->receive());
             std::string word;
             std::uintmax_t size = 0;
             answer >> word >> size;
             EXPECT_EQ(word, "largest");
-            largest = std::max(largest, size);
+            figures.largest = std::max(figures.largest, size);
             EXPECT_EQ(p->wait(), 0);
         }
         stop = true;
         watch.join();
-        largest = std::max(largest, watched.load());
-        figures += name + ": one commit " + std::to_string(oneCommit) + " bytes, the log at most " +
-                   std::to_string(largest) + "\n";
-        EXPECT_LE(largest, 3 * oneCommit) << "one commit " << oneCommit << " bytes, the log at most " << largest;
+        figures.largest = std::max(figures.largest, watched.load());
         Connection check(db);
         for (int w = 0; w < c.writers; ++w)
             EXPECT_EQ(check.scalar("SELECT count(*) FROM Bulk" + std::to_string(w)), Variant(c.rows));
         EXPECT_EQ(check.scalar("PRAGMA integrity_check"), Variant("ok"));
+        return figures;
     }
+};
+
+// A program waiting for the lock used to begin as soon as the one before
+// committed, before that commit's fold, and append to its log, and so on:
+// the log grew by a commit for every writer in the queue. No writer of ours
+// may append to a log that already holds the threshold: the largest log
+// stays within three commits (the bound set for the programs), whatever the
+// number of writers, the size of their commits or the pause between them.
+TEST_F(ProgramsWriting, TheLogStaysBoundedWhenProgramsQueueForTheWriteLock) {
+    std::string figures;
+    for (const int writers : {1, 2, 3})
+        for (const int rows : {200, 600})
+            for (const std::chrono::milliseconds pause : {0ms, 20ms}) {
+                const ProgramsCase c{writers, rows, pause, WriteAs::Unit};
+                SCOPED_TRACE(c.name());
+                const LogFigures f = run(c);
+                figures += c.name() + ": one commit " + std::to_string(f.oneCommit) + " bytes, the log at most " +
+                           std::to_string(f.largest) + "\n";
+                EXPECT_LE(f.largest, 3 * f.oneCommit)
+                    << "one commit " << f.oneCommit << " bytes, the log at most " << f.largest;
+            }
     std::cout << figures;
 }
 
-// One writing program of the test above, in a copy of this program.
+// The same bound for writes that no begin() starts: a statement run outside
+// a transaction (SQLite commits it by itself) and a savepoint outside a
+// transaction (a deferred one). Such writes appended to any log, however
+// large: one program's back-to-back statements left a log of all its
+// commits, two programs' of both programs' commits.
+TEST_F(ProgramsWriting, TheLogStaysBoundedForWritesOutsideAUnit) {
+    std::string figures;
+    for (const WriteAs how : {WriteAs::Statement, WriteAs::Savepoint})
+        for (const int writers : {1, 2}) {
+            const ProgramsCase c{writers, 600, 0ms, how};
+            SCOPED_TRACE(c.name());
+            const LogFigures f = run(c);
+            figures += c.name() + ": one commit " + std::to_string(f.oneCommit) + " bytes, the log at most " +
+                       std::to_string(f.largest) + "\n";
+            EXPECT_LE(f.largest, 3 * f.oneCommit)
+                << "one commit " << f.oneCommit << " bytes, the log at most " << f.largest;
+        }
+    std::cout << figures;
+}
+
+// One writing program of the tests above, in a copy of this program.
 TEST(BackgroundCheckpointWriter, Program) {
     const char* file = std::getenv(kWriterFile);
-    if (!file || !ParentLink::present()) GTEST_SKIP() << "run by the test above";
+    if (!file || !ParentLink::present()) GTEST_SKIP() << "run by the tests above";
     const auto number = [](const char* name) { return std::atoi(std::getenv(name)); };
     setBackgroundCheckpointPages(number("VELT_TEST_WRITER_THRESHOLD"));
     const std::string table = std::getenv("VELT_TEST_WRITER_TABLE");
     const int rows = number("VELT_TEST_WRITER_ROWS");
     const int commits = number("VELT_TEST_WRITER_COMMITS");
     const std::chrono::milliseconds pause(number("VELT_TEST_WRITER_PAUSE_MS"));
+    const auto how = static_cast<WriteAs>(number("VELT_TEST_WRITER_HOW"));
     const fs::path log = databaseSideFile(file, "-wal");
     ParentLink parent;
     SlowDatabaseWrites slow(1000000, 100us);
@@ -332,13 +433,7 @@ TEST(BackgroundCheckpointWriter, Program) {
     std::uintmax_t largest = 0;
     for (int i = 0; i < commits; ++i) {
         if (i > 0) std::this_thread::sleep_for(pause);
-        Transaction tx(conn);
-        conn.execute("DELETE FROM " + table);
-        conn.execute(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-            "INSERT INTO " + table + " (body) SELECT randomblob(3000) FROM n",
-            {Variant(rows)});
-        tx.commit();
+        writeOnce(conn, table, rows, how);
         std::error_code ec;
         largest = std::max(largest, fs::file_size(log, ec));
     }
@@ -420,6 +515,95 @@ TEST_F(BackgroundCheckpointTest, AWriterWaitsForAnotherProgramsCopyInSlicesAndSa
     settle();
     EXPECT_EQ(writer.scalar("SELECT count(*) FROM Bulk"), Variant(201));
     EXPECT_EQ(writer.scalar("PRAGMA integrity_check"), Variant("ok"));
+}
+
+// Set in the copy of this program that checkpoints as another program.
+constexpr const char* kStoppedFile = "VELT_TEST_STOPPED_FILE";
+
+// Another program (a copy of this one, writing through SQLite alone, as
+// any tool does) makes a large commit without copying it, then copies its
+// log with a passive checkpoint and stops in the middle of it (SIGSTOP: a
+// debugger, a suspended session), holding the copy. Commits of ours wait
+// for that copy at most the wait's limit, and only once: every commit used
+// to wait the whole limit again, since each commit changes what the log
+// looks like, and the log grew all the same. After the first wait the
+// writes go on at once until that log has been copied whole; the user is
+// told once that another program holds the database's log.
+TEST_F(BackgroundCheckpointTest, ACheckpointHeldByAStoppedProgramCostsOnlyTheFirstCommitItsWait) {
+    constexpr auto kLimit = 2000ms;
+    setBackgroundCheckpointPages(100);
+    velt::db::testing::setLogFoldWaitLimit(kLimit);
+    {
+        Connection conn(db);
+        conn.execute("CREATE TABLE Bulk (id INTEGER PRIMARY KEY, body BLOB)");
+    }
+    ChildTestProgram other("BackgroundCheckpointStopped.Program", {std::string(kStoppedFile) + "=" + db.string()},
+                           false);
+    ASSERT_EQ(other.ask("commit"), "committed");
+    ASSERT_TRUE(other.send("checkpoint"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(other.pid(), &status, WUNTRACED), other.pid());
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the other program did not stop in its checkpoint";
+
+    std::vector<std::string> told;
+    setHeldLogNotice([&](const fs::path& file) { told.push_back(heldLogText(file)); });
+    Connection writer(db);
+    std::vector<std::chrono::milliseconds> took;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        Transaction tx(writer);
+        writer.execute("INSERT INTO Bulk (body) VALUES (randomblob(100))");
+        tx.commit();
+        took.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start));
+    }
+    std::string figures;
+    for (const auto t : took) figures += std::to_string(t.count()) + " ms ";
+    std::cout << "five commits while another program's checkpoint is stopped: " << figures << "\n";
+    EXPECT_GE(took[0], kLimit) << figures;
+    for (std::size_t i = 1; i < took.size(); ++i) EXPECT_LT(took[i], kLimit) << "commit " << i + 1 << ": " << figures;
+    ASSERT_EQ(told.size(), 1u) << "the user was not told once";
+    EXPECT_NE(told[0].find(db.string()), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("다른 프로그램"), std::string::npos) << told[0];
+    setHeldLogNotice({});
+
+    ASSERT_EQ(::kill(other.pid(), SIGCONT), 0);
+    EXPECT_EQ(other.receive(), "copied");
+    EXPECT_EQ(other.wait(), 0);
+    velt::db::testing::setLogFoldWaitLimit(0ms);
+    settle();
+    // The log copied whole, the next write starts it over.
+    writer.execute("INSERT INTO Bulk (body) VALUES (randomblob(100))");
+    EXPECT_LE(fs::file_size(databaseSideFile(db, "-wal")), 32 + 100 * (4096 + 24));
+    EXPECT_EQ(writer.scalar("SELECT count(*) FROM Bulk"), Variant(400 + 6));
+    EXPECT_EQ(writer.scalar("PRAGMA integrity_check"), Variant("ok"));
+}
+
+// The other program of the test above.
+TEST(BackgroundCheckpointStopped, Program) {
+    const char* file = std::getenv(kStoppedFile);
+    if (!file || !ParentLink::present()) GTEST_SKIP() << "run by the test above";
+    ParentLink parent;
+    // Its file layer, so that it can stop in its checkpoint.
+    SlowDatabaseWrites layer(0, 0us);
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file, &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, &sqlite3_close);
+    sqlite3_busy_timeout(raw, 10000);
+    std::string line;
+    ASSERT_TRUE(parent.receive(line));
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "PRAGMA wal_autocheckpoint=0;"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                           "INSERT INTO Bulk (body) SELECT randomblob(3000) FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    parent.send("committed");
+    ASSERT_TRUE(parent.receive(line));
+    layer.stopProcessAtNextWrite();
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_checkpoint(PASSIVE)", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(raw);
+    parent.send("copied");
 }
 
 // Another program puts another database file under the name between two

@@ -9,6 +9,8 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -855,6 +857,7 @@ void ownerCommits(Connection& owner, int k) {
 std::string classOf(const DbError& e) {
     if (e.isChangedElsewhere()) return "changed";
     if (e.isLogUnreadable()) return "log-unreadable";
+    if (e.isBusy()) return "busy";
     if (std::string_view(e.what()).find("malformed") != std::string_view::npos) return "malformed";
     return "other";
 }
@@ -882,7 +885,8 @@ private:
 }  // namespace
 
 // The reading program, run by the tests below in a copy of this program.
-// Commands: "open MustExist|ReadOnly", "title <id>", "check <times>"
+// Commands: "open MustExist|ReadOnly", "busy <ms>" (the longest wait for
+// a lock), "title <id>", "check <times>"
 // (the ledgers' sums compared that often), "check-until-stop" (compared
 // until "stop" comes), "close". Answers "ok ..." or "error <class> <text>".
 TEST(ConnectionShared, ReaderProgram) {
@@ -899,12 +903,14 @@ TEST(ConnectionShared, ReaderProgram) {
     ParentLink parent;
     std::optional<Connection> conn;
     struct Counts {
-        int good = 0, torn = 0, changed = 0, malformed = 0, other = 0;
+        int good = 0, torn = 0, changed = 0, malformed = 0, other = 0, busy = 0, unreadable = 0;
         std::string firstOther;
         std::string text() const {
             return "ok good=" + std::to_string(good) + " torn=" + std::to_string(torn) +
                    " changed=" + std::to_string(changed) + " malformed=" + std::to_string(malformed) +
-                   " other=" + std::to_string(other) + (firstOther.empty() ? "" : " " + firstOther);
+                   " other=" + std::to_string(other) + (busy ? " busy=" + std::to_string(busy) : "") +
+                   (unreadable ? " unreadable=" + std::to_string(unreadable) : "") +
+                   (firstOther.empty() ? "" : " " + firstOther);
         }
     };
     const auto checkOnce = [&](Counts& counts) {
@@ -919,6 +925,10 @@ TEST(ConnectionShared, ReaderProgram) {
                 ++counts.changed;
             else if (kind == "malformed")
                 ++counts.malformed;
+            else if (kind == "busy")
+                ++counts.busy;
+            else if (kind == "log-unreadable")
+                ++counts.unreadable;
             else {
                 ++counts.other;
                 if (counts.firstOther.empty())
@@ -938,6 +948,11 @@ TEST(ConnectionShared, ReaderProgram) {
                 conn.reset();
                 conn.emplace(std::filesystem::path(file), mode == "ReadOnly" ? OpenMode::ReadOnly : OpenMode::MustExist);
                 parent.send(std::string("ok ro=") + (conn->readOnly() ? "1" : "0"));
+            } else if (command == "busy") {
+                int ms = 0;
+                words >> ms;
+                conn->setBusyTimeout(std::chrono::milliseconds(ms));
+                parent.send("ok");
             } else if (command == "title") {
                 int id = 0;
                 words >> id;
@@ -1095,6 +1110,211 @@ INSTANTIATE_TEST_SUITE_P(
         SharedCase{"CommitsInLog_CommitsWhileReaderReads", Beside::CommitsInLog,
                    OwnerDoes::CommitsWhileReaderReads}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another tool that owns the file and writes it as SQLite does by itself:
+// in the journal mode it chooses (a rollback journal, "delete", or the
+// log), with a page cache too small for its unit, so that the unit's pages
+// go out before its commit: into the file itself under a rollback journal
+// (the journal keeps the pages as they were), into the log beyond what is
+// committed under WAL. Run in a program of its own by the test below.
+// Commands: "open wal|delete", "begin" (a unit that renames subject 1 to
+// kUncommittedTitle and raises every row of LedgerA, its pages out in the
+// file or log: answers "ok spilled=<pages>"), "commit" (LedgerB raised
+// alike, then COMMIT), "close".
+constexpr const char* kOwnerFile = "VELT_TEST_OWNER_FILE";
+constexpr const char* kUncommittedTitle = "반도체-미확정";
+
+TEST(ConnectionShared, ForeignOwnerProgram) {
+    const char* file = std::getenv(kOwnerFile);
+    if (!file || !ParentLink::present()) GTEST_SKIP() << "run by the tests below";
+    ParentLink parent;
+    sqlite3* db = nullptr;
+    const auto run = [&](const std::string& sql) -> std::string {
+        char* error = nullptr;
+        std::string result;
+        const int rc = sqlite3_exec(
+            db, sql.c_str(),
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &result, &error);
+        if (rc != SQLITE_OK) {
+            const std::string text = error ? error : sqlite3_errstr(rc);
+            sqlite3_free(error);
+            throw std::runtime_error(text);
+        }
+        return result;
+    };
+    std::string line;
+    while (parent.receive(line)) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        try {
+            if (command == "open") {
+                std::string mode;
+                words >> mode;
+                if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+                    throw std::runtime_error(sqlite3_errmsg(db));
+                sqlite3_busy_timeout(db, 10000);
+                const std::string now = run("PRAGMA journal_mode=" + mode);
+                run("PRAGMA cache_size=20");
+                parent.send("ok " + now);
+            } else if (command == "begin") {
+                run("BEGIN");
+                run(std::string("UPDATE ApplMain SET title = '") + kUncommittedTitle + "' WHERE id = 1");
+                run("UPDATE LedgerA SET v = v + 1, pad = randomblob(1000)");
+                int spilled = 0;
+                int highwater = 0;
+                sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_SPILL, &spilled, &highwater, 0);
+                parent.send("ok spilled=" + std::to_string(spilled));
+            } else if (command == "commit") {
+                run("UPDATE LedgerB SET v = v + 1, pad = randomblob(1000)");
+                run("COMMIT");
+                parent.send("ok");
+            } else if (command == "close") {
+                sqlite3_close(db);
+                db = nullptr;
+                parent.send("ok");
+            } else {
+                parent.send("error unknown command " + command);
+            }
+        } catch (const std::exception& e) {
+            parent.send(std::string("error ") + e.what());
+        }
+    }
+    sqlite3_close(db);
+}
+
+namespace {
+
+// What the owner is doing while the reader reads.
+enum class OwnerState {
+    WalLive,         // in the middle of a unit in WAL mode, its pages out in the log
+    RollbackLive,    // in the middle of a unit with a rollback journal, its pages out in the file
+    RollbackKilled,  // killed there: the journal beside the file is hot
+    NoOwner,         // the file in rollback mode, no program has it open
+};
+struct OwnerCase {
+    const char* name;
+    OwnerState state;
+};
+void PrintTo(const OwnerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForeignOwner : public ::testing::TestWithParam<OwnerCase> {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        fs::permissions(dir.path(), fs::perms(0755));
+        fs::create_directory(share);
+        makeSharedFile(file);
+        fs::permissions(file, fs::perms(0644));
+    }
+    void TearDown() override { std::filesystem::permissions(share, std::filesystem::perms(0755)); }
+
+    TempFolder dir;
+    std::filesystem::path share = dir / "share";
+    std::filesystem::path file = share / "velt21.db";
+};
+
+}  // namespace
+
+// Another tool owns the file and writes it in the journal mode it likes,
+// its large unit's pages out before the commit; the reader, another user
+// who cannot write the folder, reads through every state the owner can be
+// in. No read may mix states: the reader either reads what was committed
+// (both ledgers alike, subject 1 under its committed name), or waits for
+// the owner's lock and is answered busy, or is told in Korean that an
+// unfinished unit lies in the file (a hot journal) - never rows of a unit
+// nobody committed, never a torn result.
+TEST_P(ForeignOwner, NoReadMixesTheOwnersStates) {
+    const OwnerCase& c = GetParam();
+    const bool wal = c.state == OwnerState::WalLive;
+    ChildTestProgram owner("ConnectionShared.ForeignOwnerProgram", {std::string(kOwnerFile) + "=" + file.string()},
+                           false);
+    ASSERT_EQ(owner.ask(std::string("open ") + (wal ? "wal" : "delete")), wal ? "ok wal" : "ok delete");
+    if (c.state == OwnerState::NoOwner) {
+        ASSERT_EQ(owner.ask("close"), "ok");
+    }
+    if (velt::testsupport::anotherUserAvailable()) std::filesystem::permissions(share, std::filesystem::perms(0555));
+    Reader reader(file, share);
+    ASSERT_EQ(reader.ask("open MustExist"), "ok ro=1");
+    EXPECT_EQ(reader.ask("title 1"), "ok first");
+    EXPECT_EQ(reader.ask("check 3"), "ok good=3 torn=0 changed=0 malformed=0 other=0");
+    // A reader waits a moment for a lock, not half a minute.
+    ASSERT_EQ(reader.ask("busy 200"), "ok");
+    if (c.state == OwnerState::NoOwner) {
+        EXPECT_EQ(reader.ask("title 1"), "ok first");
+        EXPECT_EQ(reader.ask("check 5"), "ok good=5 torn=0 changed=0 malformed=0 other=0");
+    } else {
+        const std::string begun = owner.ask("begin");
+        ASSERT_EQ(begun.rfind("ok spilled=", 0), 0u) << begun;
+        EXPECT_NE(begun, "ok spilled=0") << "the unit's pages stayed in the owner's memory";
+        if (c.state == OwnerState::RollbackKilled) {
+            ::kill(owner.pid(), SIGKILL);
+            EXPECT_EQ(owner.wait(), -1);
+            ASSERT_TRUE(std::filesystem::exists(databaseSideFile(file, "-journal")));
+        }
+        const std::string title = reader.ask("title 1");
+        const std::string during = reader.ask("check 5");
+        EXPECT_EQ(title.find(kUncommittedTitle), std::string::npos) << "a unit nobody committed was read";
+        EXPECT_NE(during.find(" torn=0 "), std::string::npos) << during;
+        EXPECT_NE(during.find(" malformed=0 "), std::string::npos) << during;
+        switch (c.state) {
+            case OwnerState::WalLive:
+                EXPECT_EQ(title, "ok first");
+                EXPECT_EQ(during, "ok good=5 torn=0 changed=0 malformed=0 other=0");
+                break;
+            case OwnerState::RollbackLive:
+                // The owner holds the file's lock from its pages' going out
+                // to its commit.
+                EXPECT_EQ(title.rfind("error busy ", 0), 0u) << title;
+                EXPECT_EQ(during, "ok good=0 torn=0 changed=0 malformed=0 other=0 busy=5");
+                break;
+            case OwnerState::RollbackKilled: {
+                EXPECT_EQ(title.rfind("error log-unreadable ", 0), 0u) << title;
+                EXPECT_NE(title.find("velt21.db-journal"), std::string::npos) << title;
+                EXPECT_EQ(during, "ok good=0 torn=0 changed=0 malformed=0 other=0 unreadable=5");
+                // Opened again, the same.
+                const std::string again = reader.ask("open MustExist");
+                EXPECT_EQ(again.rfind("error log-unreadable ", 0), 0u) << again;
+                break;
+            }
+            case OwnerState::NoOwner:
+                break;
+        }
+        if (c.state != OwnerState::RollbackKilled) {
+            // Committed: the reader reads the unit whole.
+            EXPECT_EQ(owner.ask("commit"), "ok");
+            EXPECT_EQ(reader.ask("title 1"), std::string("ok ") + kUncommittedTitle);
+            EXPECT_EQ(reader.ask("check 5"), "ok good=5 torn=0 changed=0 malformed=0 other=0");
+            EXPECT_EQ(owner.ask("close"), "ok");
+        }
+    }
+    EXPECT_EQ(reader.ask("close"), "ok");
+    EXPECT_EQ(reader.end(), 0);
+    if (c.state != OwnerState::RollbackKilled) {
+        EXPECT_EQ(owner.wait(), 0);
+    }
+    // The owner's user opens the file: a hot journal is rolled back, and
+    // the file holds what was committed last.
+    std::filesystem::permissions(share, std::filesystem::perms(0755));
+    Connection again(file, OpenMode::MustExist);
+    EXPECT_EQ(again.scalar("PRAGMA integrity_check"), Variant("ok"));
+    EXPECT_EQ(
+        again.scalar("SELECT title FROM ApplMain WHERE id = 1"),
+        Variant(c.state == OwnerState::RollbackKilled || c.state == OwnerState::NoOwner ? "first" : kUncommittedTitle));
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnerStates, ForeignOwner,
+                         ::testing::Values(OwnerCase{"WalLive", OwnerState::WalLive},
+                                           OwnerCase{"RollbackLive", OwnerState::RollbackLive},
+                                           OwnerCase{"RollbackKilled", OwnerState::RollbackKilled},
+                                           OwnerCase{"NoOwner", OwnerState::NoOwner}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A folder copied without the log's index (-shm) while the log still held
 // commits: SQLite cannot read that log without the index, which this user
