@@ -606,7 +606,7 @@ bool Connection::startsUnlockedWrite(sqlite3* db, std::string_view sql, sqlite3_
     // began; a statement that needs none of its own cannot run in one.
     if (sqlite3_txn_state(db, "main") == SQLITE_TXN_WRITE) return false;
     const std::string_view word = leadingWord(sql);
-    if (isWord(word, "PRAGMA") || isWord(word, "VACUUM")) return false;
+    if (isWord(word, "PRAGMA") || isWord(word, "VACUUM") || controlsTransaction(sql)) return false;
     if (!m_writeKinds) m_writeKinds = std::make_unique<WriteKinds>();
     std::string key(sql);
     const auto found = m_writeKinds->known.find(key);
@@ -677,6 +677,20 @@ std::int64_t Connection::execute(std::string_view sql, const Params& params) {
     const bool control = controlsTransaction(sql);
     sqlite3* db = control && inTransaction() ? m_db : handle();
     if (!db) throw DbError("the connection is closed");
+    if (control && !inTransaction() && !m_readOnly && m_checkpointer && isWord(leadingWord(sql), "BEGIN")) {
+        // A write transaction begun by its statement (BEGIN IMMEDIATE or
+        // EXCLUSIVE) begins as begin() begins one.
+        bool writes = false;
+        {
+            const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
+            detail::bindAll(db, stmt.get(), params);
+            writes = !sqlite3_stmt_readonly(stmt.get());
+        }
+        if (writes) {
+            beginWriting(db, sql);
+            return m_changes;
+        }
+    }
     {
         const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
         detail::bindAll(db, stmt.get(), params);
@@ -1010,7 +1024,7 @@ namespace {
 // A statement that begins or ends a transaction: it reads nothing of the
 // file, so it is never refused for a change of a file read as it is (a
 // transaction must always be able to end).
-std::int64_t controlTransaction(sqlite3* db, const char* sql) {
+std::int64_t controlTransaction(sqlite3* db, std::string_view sql) {
     const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
     return runToEnd(db, stmt.get());
 }
@@ -1025,6 +1039,10 @@ void Connection::begin() {
         m_changes = controlTransaction(db, m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
         return;
     }
+    beginWriting(db, "BEGIN IMMEDIATE");
+}
+
+void Connection::beginWriting(sqlite3* db, std::string_view beginSql) {
     // A write never begins on a log that holds a large commit not yet
     // copied into the file (BackgroundCheckpoint.h): it waits for the copy,
     // within the busy timeout, and checks once it holds the write lock that
@@ -1033,11 +1051,12 @@ void Connection::begin() {
     for (;;) {
         const detail::LogMark folded =
             inTransaction() ? detail::LogMark{} : m_checkpointer->foldBeforeWriting(db, deadline, m_busyTimeout);
-        m_changes = controlTransaction(db, "BEGIN IMMEDIATE");
+        m_changes = controlTransaction(db, beginSql);
         if (m_checkpointer->mayWrite(db, folded)) return;
         controlTransaction(db, "ROLLBACK");
     }
 }
+
 void Connection::commit() {
     if (!m_db) throw DbError("the connection is closed");
     m_changes = controlTransaction(m_db, "COMMIT");

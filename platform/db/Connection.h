@@ -292,6 +292,9 @@ private:
     // After a statement: what startsUnlockedWrite learnt of texts is
     // forgotten when the statement may have changed a schema.
     void schemaMayHaveChanged(std::string_view sql) noexcept;
+    // BEGIN IMMEDIATE (or the write transaction's `beginSql`) once the log
+    // is copied, as begin() describes; a read-write connection only.
+    void beginWriting(sqlite3* db, std::string_view beginSql);
     // Runs a statement (`run`) so that a write holds the log's bound as a
     // transaction of begin() does (see execute()).
     template <typename Run>

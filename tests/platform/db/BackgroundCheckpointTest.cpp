@@ -222,6 +222,7 @@ enum class WriteAs {
     Unit,       // a transaction begun with begin(): the table's rows deleted and made again
     Statement,  // one statement outside a transaction (SQLite's own): every row rewritten
     Savepoint,  // a savepoint outside a transaction (deferred): deleted and made again
+    Begun,      // a transaction begun by its statement, BEGIN IMMEDIATE: deleted and made again
 };
 const char* nameOf(WriteAs how) {
     switch (how) {
@@ -231,6 +232,8 @@ const char* nameOf(WriteAs how) {
             return "statement";
         case WriteAs::Savepoint:
             return "savepoint";
+        case WriteAs::Begun:
+            return "BEGIN IMMEDIATE";
     }
     return "?";
 }
@@ -260,6 +263,12 @@ void writeOnce(Connection& conn, const std::string& table, int rows, WriteAs how
             unit.release();
             break;
         }
+        case WriteAs::Begun:
+            conn.execute("BEGIN IMMEDIATE");
+            conn.execute("DELETE FROM " + table);
+            conn.execute(fill, {Variant(rows)});
+            conn.execute("COMMIT");
+            break;
     }
 }
 
@@ -393,13 +402,14 @@ TEST_F(ProgramsWriting, TheLogStaysBoundedWhenProgramsQueueForTheWriteLock) {
 }
 
 // The same bound for writes that no begin() starts: a statement run outside
-// a transaction (SQLite commits it by itself) and a savepoint outside a
-// transaction (a deferred one). Such writes appended to any log, however
-// large: one program's back-to-back statements left a log of all its
-// commits, two programs' of both programs' commits.
+// a transaction (SQLite commits it by itself), a savepoint outside a
+// transaction (a deferred one) and a transaction begun by its own
+// statement. Such writes appended to any log, however large: one program's
+// back-to-back statements left a log of all its commits, two programs' of
+// both programs' commits.
 TEST_F(ProgramsWriting, TheLogStaysBoundedForWritesOutsideAUnit) {
     std::string figures;
-    for (const WriteAs how : {WriteAs::Statement, WriteAs::Savepoint})
+    for (const WriteAs how : {WriteAs::Statement, WriteAs::Savepoint, WriteAs::Begun})
         for (const int writers : {1, 2}) {
             const ProgramsCase c{writers, 600, 0ms, how};
             SCOPED_TRACE(c.name());

@@ -267,10 +267,17 @@ TEST_F(OpenDatabaseTest, ANewDatabaseWaitsForTheBackgroundCheckpointOfItsOwnComm
     const auto file = home().file("large.db");
     {
         // Slowed from the large commit on: the schema's own commit and its
-        // checkpoint come before it.
+        // checkpoint come before it. The schema's commit may be checkpointed
+        // in the background too, by a worker that opened the file before the
+        // writes were slowed: it is copied whole first, so that what the
+        // slowed writes show is the large commit's copy.
         std::optional<ts::SlowDatabaseWrites> slow;
         EXPECT_NO_THROW(CreateAnalysisDatabase(file, {[&](velt::db::Connection& conn) {
                                                   conn.execute("CREATE TABLE Bulk (body BLOB)");
+                                                  {
+                                                      const velt::db::CheckpointTurn turn(conn.path());
+                                                      conn.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+                                                  }
                                                   slow.emplace(300, std::chrono::milliseconds(2));
                                                   const int before = slow->slowed();
                                                   conn.execute(
