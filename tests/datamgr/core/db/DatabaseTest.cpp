@@ -8,8 +8,11 @@
 #include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/Registry.h"
+#include "tests/support/CheckpointLockHolder.h"
 #include "tests/support/PrivateMount.h"
 #include "tests/support/SlowDatabaseWrites.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +296,40 @@ TEST_F(OpenDatabaseTest, ANewDatabaseWaitsForTheBackgroundCheckpointOfItsOwnComm
     velt::db::Connection conn(file, velt::db::OpenMode::MustExist);
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM Bulk"), Variant(400));
     EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
+}
+
+// Another program holds the copy of the database's log and does not end it
+// (stopped in a debugger, a suspended session): the first write waits for
+// it, gives up, and the user is told once in a box, which comes on the
+// window's thread after the write (the write never waits for the user);
+// the writes after it go on without a second box.
+TEST_F(OpenDatabaseTest, AWriteThatGivesUpOnAHeldLogHasTheUserToldOnceAfterIt) {
+    installHeldLogNotice();
+    velt::db::setBackgroundCheckpointPages(100);
+    velt::db::testing::setLogFoldWaitLimit(std::chrono::milliseconds(300));
+    {
+        velt::db::Connection writer(dbPath(), velt::db::OpenMode::MustExist);
+        writer.execute("CREATE TABLE Bulk (body BLOB)");
+        velt::testsupport::CheckpointLockHolder otherProgram(dbPath());
+        // A large commit that the other program's held copy keeps in the log.
+        writer.execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+            "INSERT INTO Bulk SELECT randomblob(3000) FROM n");
+        for (int i = 0; i < 3; ++i) {
+            velt::db::Transaction tx(writer);
+            writer.execute("INSERT INTO Bulk VALUES (x'00')");
+            tx.commit();
+        }
+        EXPECT_TRUE(messageTexts().empty()) << "a write waited for the box";
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_script.messages().size(), 1u);
+        EXPECT_EQ(m_script.messages()[0].prompt, velt::db::heldLogText(dbPath()));
+        EXPECT_EQ(m_script.messages()[0].icon(), velt::forms::vbExclamation);
+    }
+    velt::db::setHeldLogNotice({});
+    velt::db::testing::setLogFoldWaitLimit(std::chrono::milliseconds(0));
+    velt::db::setBackgroundCheckpointPages(velt::db::kDefaultBackgroundCheckpointPages);
 }
 
 TEST_F(OpenDatabaseTest, DatabasePasswordIsASettingWithTheOriginalDefault) {
