@@ -200,11 +200,10 @@ void setHeldLogNotice(HeldLogNotice notice) {
 }
 
 std::string heldLogText(const std::filesystem::path& file) {
-    const std::string name = file.filename().string();
+    // A sentence to a line, each short enough for the box at its narrowest.
     return "다른 프로그램이 데이터베이스의 로그를 파일에 옮기다가 멈춰 있습니다.\n" + file.string() +
-           "\n저장은 그대로 되지만, 그 프로그램이 로그를 놓을 때까지 로그 파일(" + name +
-           "-wal)이 계속 커집니다.\n멈춘 프로그램(디버거에서 멈춘 프로그램, 일시 중지된 로그인 등)을 다시 "
-           "진행시키거나 끝내십시오.";
+           "\n저장은 그대로 됩니다.\n그 프로그램이 로그를 놓을 때까지 로그 파일이 커집니다.\n"
+           "멈춘 프로그램을 다시 진행시키거나 끝내십시오.\n(디버거에서 멈춘 프로그램, 일시 중지된 로그인 등)";
 }
 
 CheckpointTurn::CheckpointTurn(const std::filesystem::path& file) {
