@@ -271,9 +271,13 @@ TEST_F(OpenDatabaseTest, ANewDatabaseWaitsForTheBackgroundCheckpointOfItsOwnComm
     {
         // Slowed from the large commit on: the schema's own commit and its
         // checkpoint come before it. The schema's commit may be checkpointed
-        // in the background too, by a worker that opened the file before the
-        // writes were slowed: it is copied whole first, so that what the
-        // slowed writes show is the large commit's copy.
+        // in the background too: it is copied whole first, so that what the
+        // slowed writes show is the large commit's copy. Every connection
+        // goes through the slowing layer from the start (passing writes
+        // through until they are slowed): a worker that opened the file
+        // before the writes were slowed, and whose copy took in the large
+        // commit too, copied it unslowed, and no slowed write ever came.
+        const ts::SlowDatabaseWrites layer(0, std::chrono::microseconds(0));
         std::optional<ts::SlowDatabaseWrites> slow;
         EXPECT_NO_THROW(CreateAnalysisDatabase(file, {[&](velt::db::Connection& conn) {
                                                   conn.execute("CREATE TABLE Bulk (body BLOB)");
