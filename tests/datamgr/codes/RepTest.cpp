@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace velt::mgr;
@@ -343,6 +346,54 @@ TEST_F(RepTest, Renders) {
     f->lstRight->setListIndex(0);
     const QImage picture = renderForm(*f, "frmRep");
     EXPECT_EQ(picture.width(), 12645 / 15);
+    f->Unload();
+}
+
+// The runs of pixel rows with ink (darker than mid-grey) in a picture: one
+// per line of letters when the lines stand apart.
+std::vector<std::pair<int, int>> inkBands(const QImage& picture) {
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture.width() && !ink; ++x) ink = qGray(picture.pixel(x, y)) < 128;
+        if (!ink) continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.emplace_back(y, y);
+    }
+    return bands;
+}
+
+// The lists and the help text were spaced 12 px, the whole height that
+// 굴림체's stand-in gives its Hangul at 9 points: the letters of a line
+// touched those of the next. Each line now has the height of the font's
+// letters, and the letters of two lines stand at least two pixel rows apart.
+TEST_F(RepTest, TheListsAndTheHelpTextGiveEachLineTheFontsHeight) {
+    auto f = open<frmRep>(child);
+    f->Show();
+    const int letters = QFontMetrics(f->lstLeftVisible->font()).boundingRect(QStringLiteral("한글Ágjy|")).height();
+    ASSERT_GE(f->lstLeftVisible->ListCount(), 3);
+    for (const velt::forms::ListBox* list : {f->lstLeftVisible, f->lstCenter, f->lstRight})
+        EXPECT_GE(list->sizeHintForRow(0), letters) << list->objectName().toStdString();
+    f->lstLeftVisible->setCurrentRow(-1);
+    f->lstLeftVisible->clearSelection();
+    struct Shown {
+        const char* name;
+        QWidget* widget;
+        int lines;  // at least
+    };
+    const Shown shown[] = {{"the names not unified", f->lstLeftVisible->viewport(), 3},
+                           {"Label1", f->Label1, 3},
+                           {"Label2", f->Label2, 2},
+                           {"Label3", f->Label3, 2},
+                           {"Label4", f->Label4, 2}};
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.name);
+        const std::vector<std::pair<int, int>> bands = inkBands(s.widget->grab().toImage());
+        ASSERT_GE(int(bands.size()), s.lines);
+        for (size_t i = 1; i < bands.size(); ++i) EXPECT_GE(bands[i].first - bands[i - 1].second - 1, 2) << "line " << i;
+    }
     f->Unload();
 }
 
