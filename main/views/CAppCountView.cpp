@@ -93,12 +93,21 @@ namespace {
 // were written over each other. A text goes under its circle, else above
 // it, right or left of it, under or above it shifted half its width, or a
 // line lower or higher: the first of those places that covers no other
-// point's circle, stays inside the area and keeps a gap to every text
-// placed before it. The texts with the fewest places free of circles are
-// placed first; a text that finds no place may move the one text that
-// alone stands in its way to another place of that text's; one that still
-// finds none is left to the list under the chart. So no year is read at another point (a text moved down onto the
-// circle below read as that circle's), and no two run together ("20032004").
+// point's circle, lies nearer its own circle than any other, stays inside
+// the area and keeps a gap to every text placed before it. The texts with
+// the fewest such places are placed first; a text that finds no place may
+// move the one text that alone stands in its way to another place of that
+// text's; one that still finds none is left to the list under the chart.
+// So no year is read at another point (a text moved down onto the circle
+// below, or a line higher over another circle, read as that circle's), and
+// no two run together ("20032004").
+// The square of the distance in pixels between two boxes (0 where they meet).
+long long SquaredGap(const QRect& a, const QRect& b) {
+    const long long dx = std::max({0, b.left() - a.right() - 1, a.left() - b.right() - 1});
+    const long long dy = std::max({0, b.top() - a.bottom() - 1, a.top() - b.bottom() - 1});
+    return dx * dx + dy * dy;
+}
+
 void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::vector<QPoint>& points) {
     const size_t n = std::min(years.size(), points.size());
     std::vector<size_t> firsts;
@@ -157,9 +166,11 @@ void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::v
             const QRect box(at.x() - width / 2, at.y(), width, metrics.height());
             if (!area.contains(box)) continue;
             const QRect clear = box.adjusted(-kCircleGap, -kCircleGap, kCircleGap, kCircleGap);
-            bool onCircle = false;
-            for (size_t c = 0; c < circles.size() && !onCircle; ++c) onCircle = c != t && circles[c].intersects(clear);
-            if (!onCircle) places[t].push_back({place, box});
+            const long long ownGap = SquaredGap(box, own);
+            bool misread = false;
+            for (size_t c = 0; c < circles.size() && !misread; ++c)
+                misread = c != t && (circles[c].intersects(clear) || SquaredGap(box, circles[c]) <= ownGap);
+            if (!misread) places[t].push_back({place, box});
         }
     }
     std::vector<size_t> order(texts.size());
