@@ -222,6 +222,10 @@ TEST_F(ChartRequestTest, TheItemPopupsFollowTheItem) {
 }
 
 TEST_F(ChartRequestTest, AnotherProgramsRequestRunsOnceForItsSubject) {
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (12, '배터리', 1, 2)");
+    }
     QProcess probe;
     probe.setProgram(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_message_probe"));
     // An index without a chart, one beyond the catalogue and "Nothing Chart"
