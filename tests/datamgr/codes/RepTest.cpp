@@ -367,27 +367,32 @@ std::vector<std::pair<int, int>> inkBands(const QImage& picture) {
 
 // The lists and the help text were spaced 12 px, the whole height that
 // 굴림체's stand-in gives its Hangul at 9 points: the letters of a line
-// touched those of the next. Each line now has the height of the font's
-// letters, and the letters of two lines stand at least two pixel rows apart.
+// touched those of the next. The entries of the lists now stand the height
+// of the font's letters apart, and the letters of two lines of the help
+// text at least two pixel rows.
 TEST_F(RepTest, TheListsAndTheHelpTextGiveEachLineTheFontsHeight) {
+    db().execute("INSERT INTO RefAssignee VALUES (?, '삼성전자', 'Samsung Elec.'), (?, 'LG', 'LG전자')", {root, root});
     auto f = open<frmRep>(child);
+    choose(*f, "삼성전자(주)");
+    choose(*f, "lg electronics");
     f->Show();
     const int letters = QFontMetrics(f->lstLeftVisible->font()).boundingRect(QStringLiteral("한글Ágjy|")).height();
-    ASSERT_GE(f->lstLeftVisible->ListCount(), 3);
-    for (const velt::forms::ListBox* list : {f->lstLeftVisible, f->lstCenter, f->lstRight})
-        EXPECT_GE(list->sizeHintForRow(0), letters) << list->objectName().toStdString();
-    f->lstLeftVisible->setCurrentRow(-1);
-    f->lstLeftVisible->clearSelection();
+    const struct {
+        const char* name;
+        velt::forms::ListBox* list;
+    } lists[] = {{"lstLeftVisible", f->lstLeftVisible}, {"lstCenter", f->lstCenter}, {"lstRight", f->lstRight}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        ASSERT_GE(l.list->count(), 2);
+        EXPECT_GE(l.list->visualItemRect(l.list->item(1)).top() - l.list->visualItemRect(l.list->item(0)).top(),
+                  letters);
+    }
     struct Shown {
         const char* name;
         QWidget* widget;
         int lines;  // at least
     };
-    const Shown shown[] = {{"the names not unified", f->lstLeftVisible->viewport(), 3},
-                           {"Label1", f->Label1, 3},
-                           {"Label2", f->Label2, 2},
-                           {"Label3", f->Label3, 2},
-                           {"Label4", f->Label4, 2}};
+    const Shown shown[] = {{"Label1", f->Label1, 3}, {"Label2", f->Label2, 2}, {"Label3", f->Label3, 2}, {"Label4", f->Label4, 2}};
     for (const Shown& s : shown) {
         SCOPED_TRACE(s.name);
         const std::vector<std::pair<int, int>> bands = inkBands(s.widget->grab().toImage());
