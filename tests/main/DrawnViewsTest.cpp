@@ -68,11 +68,13 @@ std::vector<QString> TextsOf(const ChartDrawing& d) {
 
 using Points = std::vector<QPoint>;
 
-// The distance in pixels between two boxes: 0 where they touch or overlap.
-double Gap(const QRect& a, const QRect& b) {
-    const int dx = std::max({0, b.left() - (a.left() + a.width()), a.left() - (b.left() + b.width())});
-    const int dy = std::max({0, b.top() - (a.top() + a.height()), a.top() - (b.top() + b.height())});
-    return std::hypot(double(dx), double(dy));
+// The distance in pixels from the middle of a text's box to a circle's box:
+// the circle a reader takes the text for is the nearest one.
+double Reach(const QRect& text, const QRect& circle) {
+    const QPointF m = QRectF(text).center();
+    const double dx = std::max({0.0, circle.left() - m.x(), m.x() - (circle.left() + circle.width())});
+    const double dy = std::max({0.0, circle.top() - m.y(), m.y() - (circle.top() + circle.height())});
+    return std::hypot(dx, dy);
 }
 
 // ---- helpers ----
@@ -345,7 +347,7 @@ TEST(AppCountChartTest, TheSamplesYearsCoverNoOtherCircleAndStandApart) {
                 EXPECT_FALSE(other.intersects(box))
                     << op->text.toStdString() << " on the circle of (" << centre.x() << ", " << centre.y() << ")";
                 // Read as the point it stands nearest to.
-                EXPECT_LT(Gap(box, ownBox), Gap(box, other))
+                EXPECT_LT(Reach(box, ownBox), Reach(box, other))
                     << op->text.toStdString() << " nearer the circle of (" << centre.x() << ", " << centre.y()
                     << ") than its own";
             }
