@@ -499,9 +499,17 @@ FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesyst
 }
 
 FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to, FileSync sync) {
+    if (const int refused = refusedFor(to)) return {refused, to};
+    // A free name is given in one step, with nothing to look at first:
+    // whatever is there (a file, a link to a file or to none) fails it,
+    // and is then looked at below. Pages placed by the thousand into a
+    // folder emptied before mostly go this way.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (sync == FileSync::ToDisk) syncFolderOf(to);
+        return {};
+    }
     struct stat source {};
     if (::stat(from.c_str(), &source) != 0) return {errno, from};
-    if (const int refused = refusedFor(to)) return {refused, to};
     std::filesystem::path target;
     if (const int error = fileNamedBy(to, target)) return {error, to};
     if (const int refused = refusedInPlace(target)) return {refused, to};

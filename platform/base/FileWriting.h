@@ -153,9 +153,10 @@ FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesyst
 // Gives the finished file `from` the name `to` as well, replacing a file
 // there once it is complete: a second name of the same file where the file
 // system allows it (no second write) and a file it replaces had the same
-// mode, else a copy (copyFileWhole). With FileSync::ToDisk the folder of
-// `to` is synced. A link at `to` and a file there this user may not write
-// are treated as FileWriter treats them.
+// mode, else a copy (copyFileWhole). A free name takes one call of the
+// system. With FileSync::ToDisk the folder of `to` is synced. A link at
+// `to` and a file there this user may not write are treated as FileWriter
+// treats them.
 FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to,
                         FileSync sync = FileSync::ToDisk);
 
