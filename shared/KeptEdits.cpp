@@ -297,12 +297,12 @@ std::string notKeptNote(const Holder& holder) {
     if (s_endsFromOutside <= 0) return {};
     for (const KeptWindow& w : keptThisRun()) {
         if (w.holder != &holder || !w.window || w.failure.empty()) continue;
-        std::string note = "\n\n프로그램을 끝내라는 요청에 이 편집을 파일로 보관하려 했으나\n보관하지 못했습니다.\n" +
+        std::string note = "\n\n프로그램을 끝내라는 요청에 저장하지 않은 내용을 파일로 보관하려 했으나\n보관하지 못했습니다.\n" +
                            w.failure;
         if (w.file.empty())
-            note += "\n답하기 전에 프로그램이 끝나면 이 편집은 남지 않습니다.";
+            note += "\n답하기 전에 프로그램이 끝나면 이 내용은 남지 않습니다.";
         else
-            note += "\n앞서 보관한 다음 파일에는 그 뒤에 고친 내용이 없습니다:\n" + w.file.string();
+            note += "\n앞서 보관한 다음 파일은 남아 있으며, 그때까지의 내용만 들어 있습니다:\n" + w.file.string();
         return note;
     }
     return {};

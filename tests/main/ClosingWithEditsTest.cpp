@@ -326,10 +326,10 @@ TEST_F(ClosingWithEditsTest, AtAnEndWhereNothingCanBeKeptTheQuestionSaysSo) {
             ASSERT_EQ(shown.size(), 1u);
             const std::string& prompt = shown[0].prompt;
             EXPECT_EQ(prompt.rfind(d.question, 0), 0u) << prompt;
-            const std::string said = "\n\n프로그램을 끝내라는 요청에 이 편집을 파일로 보관하려 했으나\n보관하지 못했습니다.\n" +
+            const std::string said = "\n\n프로그램을 끝내라는 요청에 저장하지 않은 내용을 파일로 보관하려 했으나\n보관하지 못했습니다.\n" +
                                      std::string(readOnly ? "읽기 전용 디스크에는 쓸 수 없습니다." : "디스크 공간이 부족합니다.");
             EXPECT_NE(prompt.find(said), std::string::npos) << prompt;
-            EXPECT_NE(prompt.find("\n답하기 전에 프로그램이 끝나면 이 편집은 남지 않습니다."), std::string::npos) << prompt;
+            EXPECT_NE(prompt.find("\n답하기 전에 프로그램이 끝나면 이 내용은 남지 않습니다."), std::string::npos) << prompt;
             EXPECT_TRUE(d.holdsEdit(*dialog));
             // Closed the ordinary way later, the question says nothing of it.
             m_script->clearRecords();

@@ -198,12 +198,12 @@ TEST_F(KeptEditsTest, AWindowKeptAgainKeepsItsEarlierWorkbookUntilTheNewOneIsWho
         velt::kept::EndFromOutside ending;
         EXPECT_EQ(keptWorkbooks(), first) << "the earlier workbook went";
         const std::string note = velt::kept::notKeptNote(window);
-        EXPECT_EQ(note.rfind("\n\n프로그램을 끝내라는 요청에 이 편집을 파일로 보관하려 했으나\n보관하지 못했습니다.\n"
+        EXPECT_EQ(note.rfind("\n\n프로그램을 끝내라는 요청에 저장하지 않은 내용을 파일로 보관하려 했으나\n보관하지 못했습니다.\n"
                              "디스크 공간이 부족합니다.\n(",
                              0),
                   0u)
             << note;
-        EXPECT_NE(note.find("\n앞서 보관한 다음 파일에는 그 뒤에 고친 내용이 없습니다:\n" + first[0].string()),
+        EXPECT_NE(note.find("\n앞서 보관한 다음 파일은 남아 있으며, 그때까지의 내용만 들어 있습니다:\n" + first[0].string()),
                   std::string::npos)
             << note;
     }
@@ -234,12 +234,12 @@ TEST_F(KeptEditsTest, AKeepThatCannotBeWrittenIsToldInTheQuestion) {
         EXPECT_TRUE(keptWorkbooks().empty());
         const std::string note = velt::kept::notKeptNote(window);
         const std::string reason = readOnly ? "읽기 전용 디스크에는 쓸 수 없습니다." : "디스크 공간이 부족합니다.";
-        EXPECT_EQ(note.rfind("\n\n프로그램을 끝내라는 요청에 이 편집을 파일로 보관하려 했으나\n보관하지 못했습니다.\n" +
+        EXPECT_EQ(note.rfind("\n\n프로그램을 끝내라는 요청에 저장하지 않은 내용을 파일로 보관하려 했으나\n보관하지 못했습니다.\n" +
                                  reason + "\n(",
                              0),
                   0u)
             << note;
-        EXPECT_NE(note.find("\n답하기 전에 프로그램이 끝나면 이 편집은 남지 않습니다."), std::string::npos) << note;
+        EXPECT_NE(note.find("\n답하기 전에 프로그램이 끝나면 이 내용은 남지 않습니다."), std::string::npos) << note;
     }
 }
 

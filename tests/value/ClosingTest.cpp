@@ -245,12 +245,12 @@ TEST_F(EvaluationClosingTest, AtASecondEndThatCannotKeepTheInputTheFirstWorkbook
     shown = prompts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind(std::string(kAsked) + "평점 2개" + kQuestion +
-                                 "\n\n프로그램을 끝내라는 요청에 이 편집을 파일로 보관하려 했으나\n보관하지 못했습니다.\n"
+                                 "\n\n프로그램을 끝내라는 요청에 저장하지 않은 내용을 파일로 보관하려 했으나\n보관하지 못했습니다.\n"
                                  "디스크 공간이 부족합니다.\n(",
                              0),
               0u)
         << shown[0];
-    EXPECT_NE(shown[0].find("\n앞서 보관한 다음 파일에는 그 뒤에 고친 내용이 없습니다:\n" + first[0].string()),
+    EXPECT_NE(shown[0].find("\n앞서 보관한 다음 파일은 남아 있으며, 그때까지의 내용만 들어 있습니다:\n" + first[0].string()),
               std::string::npos)
         << shown[0];
     EXPECT_EQ(keptFiles(), first) << "the first workbook went";
