@@ -6,7 +6,13 @@
 #include "tests/value/ValueFixture.h"
 #include "value/ui/ValueGlobal.h"
 
+#include "platform/db/DatabaseFiles.h"
+#include "shared/WindowMessages.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <tuple>
 
 namespace valuetest {
@@ -327,6 +333,100 @@ TEST_F(ComparisonTest, AFailedChartKeepsThePreviousOneAndSendsNothing) {
     EXPECT_NE(shown[0].find("locked"), std::string::npos);
     EXPECT_EQ(chart(), previous);
     EXPECT_TRUE(main.received.empty());
+}
+
+// A database file that can only be read here (a share, another user's
+// folder): the value chart failed with "가치 차트를 만들지 못했습니다. 이전
+// 차트는 그대로 있습니다." and the read-only sentence, as the chart was
+// first written into CHT100; a patent never saved was told to be saved
+// first, which cannot be done here. The charts now name the saved
+// evaluations to the main program, one message each in the chart's order,
+// write nothing, and ask for no input that could only be stored; a patent
+// never saved is told that nothing can be saved here; a main program that
+// does not take the evaluations is asked for no chart (it would show what
+// CHT100 holds). Tests run as root, whom no folder stops: the folder is
+// refused through what decides it.
+TEST_F(ComparisonTest, OnAReadOnlyFileTheChartsNameTheSavedEvaluationsAndWriteNothing) {
+    {
+        auto w = loadWindow();
+        saveAll(*w, "반도체", "KR1999-0000002", 2);
+        saveAll(*w, "반도체", "KR1999-0000005", 5);
+    }
+    db().execute("INSERT INTO CHT100 (row, col, val) VALUES (7, 7, 'previous')");
+    const auto nameOf = [&](const char* number) {
+        return velt::win::LPARAM(db().scalar("SELECT min(rowid) FROM ValueResultLarge WHERE subject_id = ? AND "
+                                             "appl_num = ?",
+                                             {chip, std::string(number)})
+                                     .toInt64());
+    };
+    const velt::win::LPARAM two = nameOf("KR1999-0000002"), five = nameOf("KR1999-0000005");
+    velt::value::CloseValueDatabase();
+    closeTestConnection();
+    const auto bytes = [&] {
+        std::ifstream in(dbPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    const std::filesystem::path folder = dbPath().parent_path();
+    velt::db::testing::setFolderWritable([folder](const std::filesystem::path& f) { return f != folder; });
+
+    MainReceiver main;
+    main.answer = [](const ReceivedMessage& m) -> velt::win::LRESULT {
+        return m.msg == velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION ? 1 : 0;
+    };
+    using Received = std::tuple<velt::win::UINT, velt::win::WPARAM, velt::win::LPARAM>;
+    const auto received = [&] {
+        std::vector<Received> out;
+        for (const ReceivedMessage& m : main.received) out.emplace_back(m.msg, m.wParam, m.lParam);
+        main.received.clear();
+        return out;
+    };
+    const velt::win::UINT evaluation = velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION;
+    const velt::win::UINT show = velt::WM_VELT_MAIN_SHOW_ANALYSIS;
+
+    auto w = loadWindow();
+    w->TabStrip1->setSelectedItem(2);
+    ASSERT_EQ(w->msgComp->Rows(), 3);
+    clickMark(*w, 2);
+    clickMark(*w, 1);
+    m_script.clearRecords();
+    w->cmdChartComp_Click();
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(received(), (std::vector<Received>{{evaluation, 0, two}, {evaluation, 1, five}, {show, 100, 0}}));
+
+    // The chosen patent's chart: its saved evaluation; nothing on screen
+    // is asked for.
+    w->TabStrip1->setSelectedItem(1);
+    choose(*w, "반도체", "KR1999-0000005");
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(received(), (std::vector<Received>{{evaluation, 0, five}, {show, 100, chip}}));
+
+    // A patent never saved.
+    choose(*w, "반도체", "KR1999-0000001");
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"이 특허의 저장된 평가 결과가 없어 가치 차트를 볼 수 없습니다.\n"
+                                                   "이 데이터베이스 파일은 읽기 전용이라 평가 결과를 저장할 수 없습니다.\n"
+                                                   "저장하려면 쓸 수 있는 폴더에 복사해 그 파일을 여십시오."}));
+    EXPECT_TRUE(received().empty());
+
+    // A main program that does not take them.
+    main.answer = {};
+    choose(*w, "반도체", "KR1999-0000005");
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    const std::vector<std::string> told = prompts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("이 차트는 읽기 전용 파일에서 보여 드릴 수 없습니다."), std::string::npos) << told[0];
+    EXPECT_EQ(received(), (std::vector<Received>{{evaluation, 0, five}}));
+
+    w.reset();
+    velt::value::CloseValueDatabase();
+    velt::db::testing::setFolderWritable({});
+    EXPECT_TRUE(bytes() == before) << "the file changed";
+    EXPECT_EQ(chart(), (std::vector<Cell>{{7, 7, "previous"}}));
 }
 
 }  // namespace

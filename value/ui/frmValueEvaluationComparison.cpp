@@ -10,6 +10,9 @@
 #include "value/ui/frmValueEvaluation.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace velt::value {
 
@@ -90,6 +93,25 @@ void frmValueEvaluation::cmdChartComp_Click() {
         MsgBox("비교하고자 하는 특허/실용을 선택하십시요", vbInformation, kValueCaption);
         return;
     }
+    if (fileIsReadOnly()) {
+        // No chart can be stored in the file: the main program reads it
+        // from the saved evaluations, each named in the chart's order.
+        std::vector<std::int64_t> evaluations;
+        try {
+            for (const ChartPatent& patent : patents) {
+                const std::optional<std::int64_t> name =
+                    savedEvaluationName(valueConnection(), patent.subjectId, patent.applNum);
+                if (!name)
+                    throw std::runtime_error("차트에 넣을 특허(" + patent.applNum + ")의 저장된 점수가 없습니다.");
+                evaluations.push_back(*name);
+            }
+        } catch (const std::exception& e) {
+            reportFailure("가치 차트를 보여 드리지 못했습니다.", e);
+            return;
+        }
+        ShowSavedValueChart(evaluations, lngCurrentSubjectId);
+        return;
+    }
     try {
         writeValueChart(valueConnection(), patents);
     } catch (const std::exception& e) {
@@ -100,6 +122,10 @@ void frmValueEvaluation::cmdChartComp_Click() {
 }
 
 void frmValueEvaluation::cmdChart_Click() {
+    if (fileIsReadOnly()) {
+        chartSavedEvaluation();
+        return;
+    }
     if (!CheckEvaluationInput()) return;
     if (!CheckLargeWeights()) return;
     if (!evaluate()) return;
@@ -119,6 +145,39 @@ void frmValueEvaluation::cmdChart_Click() {
         return;
     }
     ShowMainAnalysis(kValueChartRequest, lngCurrentSubjectId);
+}
+
+bool frmValueEvaluation::fileIsReadOnly() const {
+    return gConn && !gConn->canWrite();
+}
+
+void frmValueEvaluation::chartSavedEvaluation() {
+    // The chart shows what was saved, and nothing can be saved here: the
+    // input on screen is not asked for, only the patent.
+    if (cboSubject->Text().empty() || cboApplNum->Text().empty()) {
+        CheckEvaluationInput();  // says which of the two to choose
+        return;
+    }
+    // A subject name typed into the list is no subject.
+    if (lngCurrentSubjectId <= 0) {
+        MsgBox("평가하고자 하는 특허/실용이 속해 있는 주제를 선택하십시요", vbInformation, kValueCaption);
+        return;
+    }
+    std::optional<std::int64_t> name;
+    try {
+        name = savedEvaluationName(valueConnection(), lngCurrentSubjectId, cboApplNum->Text());
+    } catch (const std::exception& e) {
+        reportFailure("가치 차트를 보여 드리지 못했습니다.", e);
+        return;
+    }
+    if (!name) {
+        MsgBox("이 특허의 저장된 평가 결과가 없어 가치 차트를 볼 수 없습니다.\n"
+               "이 데이터베이스 파일은 읽기 전용이라 평가 결과를 저장할 수 없습니다.\n"
+               "저장하려면 쓸 수 있는 폴더에 복사해 그 파일을 여십시오.",
+               vbInformation, kValueCaption);
+        return;
+    }
+    ShowSavedValueChart({*name}, lngCurrentSubjectId);
 }
 
 }  // namespace velt::value
