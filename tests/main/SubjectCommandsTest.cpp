@@ -281,8 +281,10 @@ protected:
 // folder): adding a subject answered nothing, renaming one said "Query
 // Error.", a search said "Error Get Job Id". Each command now says that the
 // file is read-only, in the data manager's words, and the file stays as it
-// was. Tests run as root, whom no folder stops: the folder is refused
-// through what decides it.
+// was. Adding and renaming a subject let a name be typed first, and
+// deleting one asked "삭제하시겠습니까?" before the refusal: each now says it
+// first, and asks nothing. Tests run as root, whom no folder stops: the
+// folder is refused through what decides it.
 TEST_F(AgentRequestTest, OnAReadOnlyFileEveryCommandThatWritesSaysSo) {
     const std::filesystem::path file = m_home.file("velt21.db");
     const auto bytes = [&] {
@@ -300,30 +302,32 @@ TEST_F(AgentRequestTest, OnAReadOnlyFileEveryCommandThatWritesSaysSo) {
     const std::array<QString, 3> typed{QStringLiteral("새 주제"), QStringLiteral("설명"), QStringLiteral("저자")};
     const struct {
         const char* name;
+        bool askedFirst;  // the refusal alone, before any dialog or question
         std::function<void()> command;
     } commands[] = {
-        {"주제 추가",
+        {"주제 추가", true,
          [&] {
              Select(5);
              AnswerDialogs({typed});
              View().OnAddSubject();
          }},
-        {"주제 정보 바꾸기",
+        {"주제 정보 바꾸기", true,
          [&] {
              Select(5);
              AnswerDialogs({typed});
              View().OnChangeSubject();
          }},
-        {"주제 삭제",
+        {"주제 삭제", true,
          [&] {
              m_script->answers({velt::forms::vbYes});
              View().OnDeleteSubject();
          }},
-        {"검색 요청", [&] { View().RequestAgent(CSubjectView::ID_FREE_SITE); }},
+        {"검색 요청", false, [&] { View().RequestAgent(CSubjectView::ID_FREE_SITE); }},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
         m_script->clearRecords();
+        m_dialogTexts.clear();
         c.command();
         std::string said;
         bool told = false;
@@ -332,6 +336,10 @@ TEST_F(AgentRequestTest, OnAReadOnlyFileEveryCommandThatWritesSaysSo) {
             told = told || m.prompt == velt::db::kReadOnlyDatabaseText;
         }
         EXPECT_TRUE(told) << said;
+        if (c.askedFirst) {
+            EXPECT_EQ(m_script->messages().size(), 1u) << said;
+            EXPECT_TRUE(m_dialogTexts.empty()) << "a dialog was shown for a name that cannot be stored";
+        }
         EXPECT_TRUE(bytes() == before) << "the file changed";
     }
     velt::mgr::resetModuleState();
