@@ -91,8 +91,16 @@ TEST_F(ComparisonTest, TheGridListsTheSavedEvaluationsOfTheChosenSubjectsPatents
         int needed = widths[c];
         for (int r = 0; number && r < w->msgComp->Rows(); ++r)
             needed = std::max(needed, w->msgComp->TextWidth(w->msgComp->TextMatrix(r, c)));
-        EXPECT_EQ(w->msgComp->ColWidth(c), needed) << heads[c];
+        // The note takes the room the columns leave in the window's width.
+        if (c == 5)
+            EXPECT_GT(w->msgComp->ColWidth(c), needed) << heads[c];
+        else
+            EXPECT_EQ(w->msgComp->ColWidth(c), needed) << heads[c];
     }
+    int used = 0;
+    for (int c = 0; c < 7; ++c) used += w->msgComp->ColWidth(c);
+    EXPECT_LE(used, w->msgComp->Width());
+    EXPECT_GE(used, w->msgComp->Width() - 500) << "the columns fill the grid";
     EXPECT_GE(w->msgComp->ColWidth(2), w->msgComp->TextWidth("KR1999-0000003"));
     EXPECT_EQ(w->msgComp->TextMatrix(1, 1), "반도체");
     EXPECT_EQ(w->msgComp->TextMatrix(1, 3), "전극");

@@ -29,6 +29,10 @@ struct CompColumn {
     // a number cut at the edge reads as another number.
     bool fitted;
 };
+// The column of the evaluation note, and the room a vertical scroll bar
+// takes, in twips.
+constexpr int kNoteColumn = 5;
+constexpr int kScrollBarRoom = 400;
 constexpr CompColumn kCompColumns[] = {
     {"선택", 500, false},    {"주제이름", 1500, false}, {"출원번호", 1500, true}, {"제목", 2200, false},
     {"평가자", 1000, false}, {"평가주석", 3000, false}, {"평점", 500, true},
@@ -72,6 +76,12 @@ void frmValueEvaluation::fillComparisonGrid() {
         for (int r = 0; r < msgComp->Rows(); ++r) width = std::max(width, msgComp->TextWidth(msgComp->TextMatrix(r, c)));
         msgComp->setColWidth(c, width);
     }
+    // The grid fills the window's width: the room the columns leave (less
+    // a vertical scroll bar's) goes to the evaluation note.
+    int used = 0;
+    for (int c = 0; c < 7; ++c) used += msgComp->ColWidth(c);
+    const int room = msgComp->Width() - used - kScrollBarRoom;
+    if (room > 0) msgComp->setColWidth(kNoteColumn, msgComp->ColWidth(kNoteColumn) + room);
 }
 
 void frmValueEvaluation::msgComp_Click() {
