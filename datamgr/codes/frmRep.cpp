@@ -412,7 +412,7 @@ bool frmRep::ConfirmDropRepresentative() {
     if (!name.empty()) what = "\"" + name + "\"";
     if (count > 0) what += std::string(what.empty() ? "" : ", ") + "고른 출원인 " + std::to_string(count) + "개";
     const int answer = velt::forms::MsgBox(
-        "저장하지 않은 대표명이 있습니다: " + what + ".\n저장하지 않고 닫으시겠습니까?",
+        "저장하지 않은 대표명이 있습니다: " + what + ".\n저장하지 않고 닫으시겠습니까?" + velt::kept::notKeptNote(*this),
         velt::forms::vbYesNo + velt::forms::vbQuestion + velt::forms::vbDefaultButton2, kMessageTitle);
     return answer == velt::forms::vbYes;
 }
