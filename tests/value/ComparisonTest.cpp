@@ -8,11 +8,16 @@
 
 #include "platform/db/DatabaseFiles.h"
 #include "shared/WindowMessages.h"
+#include "tests/support/AnalysisDatabase.h"
+#include "tests/support/ChildTestProgram.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <tuple>
 
 namespace valuetest {
@@ -435,6 +440,118 @@ TEST_F(ComparisonTest, OnAReadOnlyFileTheChartsNameTheSavedEvaluationsAndWriteNo
     velt::db::testing::setFolderWritable({});
     EXPECT_TRUE(bytes() == before) << "the file changed";
     EXPECT_EQ(chart(), (std::vector<Cell>{{7, 7, "previous"}}));
+}
+
+// The same charts asked for by another user, whose program finds the file
+// as a share gives it: a file of mode 0444 in a folder of mode 0555 (as the
+// user running the tests where that is not root: the modes refuse the
+// owner too). The copy of this test program below is that user's value
+// program, with a stand-in for the main program that takes the saved
+// evaluations. Commands, one answer line each (the messages sent, then
+// every box shown):
+//   compare           가치비교: the two listed evaluations marked, 차트보기
+//   chart <number>    가치평가: 반도체's patent chosen, 차트보기
+constexpr const char* kSharedFile = "VELT_TEST_READ_ONLY_FILE";
+
+TEST_F(ComparisonTest, ProgramOfAnotherUser) {
+    const char* file = std::getenv(kSharedFile);
+    if (!file || !velt::testsupport::ParentLink::present()) GTEST_SKIP() << "run by the test below";
+    velt::value::CloseValueDatabase();
+    closeTestConnection();
+    velt::testsupport::useAsDataSource(file);
+    MainReceiver main;
+    main.answer = [](const ReceivedMessage& m) -> velt::win::LRESULT {
+        return m.msg == velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION ? 1 : 0;
+    };
+    auto w = loadWindow();
+    velt::testsupport::ParentLink parent;
+    std::string line;
+    while (parent.receive(line)) {
+        std::istringstream words(line);
+        std::string command, number;
+        words >> command >> number;
+        m_script.clearRecords();
+        main.received.clear();
+        std::string answer;
+        if (command == "compare") {
+            w->TabStrip1->setSelectedItem(2);
+            answer = "rows=" + std::to_string(w->msgComp->Rows());
+            clickMark(*w, 2);
+            clickMark(*w, 1);
+            w->cmdChartComp_Click();
+        } else if (command == "chart") {
+            w->TabStrip1->setSelectedItem(1);
+            choose(*w, "반도체", number);
+            w->cmdChart_Click();
+            answer = "chosen=" + w->cboApplNum->Text();
+        } else {
+            answer = "unknown command " + command;
+        }
+        for (const ReceivedMessage& m : main.received)
+            answer += std::string(m.msg == velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION ? " evaluation" : " show") + " " +
+                      std::to_string(m.wParam) + " " + std::to_string(m.lParam);
+        for (const std::string& box : prompts()) answer += " | box: " + box;
+        parent.send(answer);
+    }
+    w.reset();
+    velt::value::CloseValueDatabase();
+}
+
+// Before: the value program wrote CHT100 before it asked the main program,
+// and on a share that could only be read every chart request ended in "가치
+// 차트를 만들지 못했습니다." with the read-only sentence.
+TEST_F(ComparisonTest, AnotherUsersValueProgramOnASharedReadOnlyFileNamesTheSavedEvaluationsAndWritesNothing) {
+    {
+        auto w = loadWindow();
+        saveAll(*w, "반도체", "KR1999-0000002", 2);
+        saveAll(*w, "반도체", "KR1999-0000005", 5);
+    }
+    const auto nameOf = [&](const char* number) {
+        return std::to_string(db().scalar("SELECT min(rowid) FROM ValueResultLarge WHERE subject_id = ? AND "
+                                          "appl_num = ?",
+                                          {chip, std::string(number)})
+                                  .toInt64());
+    };
+    const std::string two = nameOf("KR1999-0000002"), five = nameOf("KR1999-0000005");
+    velt::value::CloseValueDatabase();
+    closeTestConnection();
+
+    // The share: a folder of mode 0555 that other users can reach, the file
+    // in it of mode 0444.
+    namespace fs = std::filesystem;
+    fs::permissions(m_home.root(), fs::perms(0755));
+    fs::permissions(m_home.home(), fs::perms(0755));
+    const fs::path share = m_home.root() / "share";
+    fs::create_directory(share);
+    const fs::path shared = share / "velt21.db";
+    fs::copy_file(dbPath(), shared);
+    fs::permissions(shared, fs::perms(0444));
+    fs::permissions(share, fs::perms(0555));
+    const auto bytes = [&] {
+        std::ifstream in(shared, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    {
+        velt::testsupport::ChildTestProgram program("ComparisonTest.ProgramOfAnotherUser",
+                                                    {std::string(kSharedFile) + "=" + shared.string()},
+                                                    velt::testsupport::anotherUserAvailable());
+        const std::string chipId = std::to_string(chip);
+        EXPECT_EQ(program.ask("compare"), "rows=3 evaluation 0 " + two + " evaluation 1 " + five + " show 100 0");
+        EXPECT_EQ(program.ask("chart KR1999-0000005"),
+                  "chosen=KR1999-0000005 evaluation 0 " + five + " show 100 " + chipId);
+        EXPECT_EQ(program.ask("chart KR1999-0000001"),
+                  "chosen=KR1999-0000001 | box: 이 특허의 저장된 평가 결과가 없어 가치 차트를 볼 수 없습니다.\\n"
+                  "이 데이터베이스 파일은 읽기 전용이라 평가 결과를 저장할 수 없습니다.\\n"
+                  "저장하려면 쓸 수 있는 폴더에 복사해 그 파일을 여십시오.");
+        EXPECT_EQ(program.wait(), 0);
+    }
+    EXPECT_TRUE(bytes() == before) << "the file changed";
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(share)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"velt21.db"});
+    // The folder goes with the test's home: writable again first.
+    fs::permissions(share, fs::perms(0755));
 }
 
 }  // namespace
