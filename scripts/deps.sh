@@ -5,7 +5,9 @@
 # Korean; libssl-dev: the tests' https server; mdbtools-dev: legacy Access
 # files; mdbtools: its mdb-export checks our reading of Access files in the
 # tests and is the baseline of the Access copy benchmark; libxcb1-dev: the
-# window manager's close requests to windows that a modal window blocks).
+# window manager's close requests to windows that a modal window blocks;
+# python3: another tool's copy of a database file in the tests, through its
+# sqlite3 module).
 # Quick when everything is present already. Says so in one line, prefixed
 # with $VELT_SAY (default "deps").
 set -euo pipefail
@@ -17,7 +19,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   mdbtools-dev mdbtools libxcb1-dev
   fonts-nanum qt6-translations-l10n xvfb xauth
-  gnumeric xdg-utils file
+  gnumeric xdg-utils file python3
 )
 
 missing=()
