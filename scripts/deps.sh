@@ -6,8 +6,8 @@
 # files; mdbtools: its mdb-export checks our reading of Access files in the
 # tests and is the baseline of the Access copy benchmark; libxcb1-dev: the
 # window manager's close requests to windows that a modal window blocks;
-# python3: another tool's copy of a database file in the tests, through its
-# sqlite3 module).
+# python3: its sqlite3 module is the other tool writing the analysis file in
+# the working tables' tests, and copying it over the file in the agent's).
 # Quick when everything is present already. Says so in one line, prefixed
 # with $VELT_SAY (default "deps").
 set -euo pipefail

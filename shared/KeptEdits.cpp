@@ -6,13 +6,20 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <system_error>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <set>
 
 namespace velt::kept {
 
@@ -20,26 +27,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUntoldList = "untold.txt";
+// The names of the workbooks named to the user, one a line; read and
+// written under a lock of this file.
+constexpr const char* kToldList = "told.txt";
+// The note of the workbooks not yet told that earlier versions kept.
+constexpr const char* kUntoldListOfEarlierVersions = "untold.txt";
 
-std::vector<std::string> readUntold() {
-    std::vector<std::string> names;
-    std::ifstream in(keptFolder() / kUntoldList);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) names.push_back(line);
-    return names;
-}
-
-void writeUntold(const std::vector<std::string>& names) {
-    const fs::path list = keptFolder() / kUntoldList;
-    if (names.empty()) {
-        std::error_code ignored;
-        fs::remove(list, ignored);
-        return;
-    }
-    std::string text;
-    for (const std::string& name : names) text += name + '\n';
-    (void)writeFileWhole(list, text, FileAccess::OwnerOnly);
+// Makes the kept folder, only its owner may enter it; an earlier one that
+// others could read is made so. 0, or the error that stopped it.
+int makePrivateFolder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) == 0) return 0;
+    if (errno != EEXIST) return errno;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    // A folder the user cannot change (another's, a read-only disk) stays
+    // as it is; the workbooks themselves are still the owner's only.
+    if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::chmod(folder.c_str(), st.st_mode & 0700);
+    return 0;
 }
 
 // A file name's part made of the title: no folder separators, no control
@@ -62,11 +67,17 @@ std::string cellText(const std::string& text) {
     return q.left(keep).toStdString();
 }
 
-bool writeWorkbook(const fs::path& path, const Edits& edits, std::string* error) {
-    velt::xlsx::WorkbookWriter writer(path.string());
+// Writes the workbook under `path` where no file is; the system's error
+// number of a file that failed (EEXIST: the name was taken), else -1 for
+// another failure, 0 when written.
+int writeWorkbook(const fs::path& path, const Edits& edits, std::string* error) {
+    velt::xlsx::WriterOptions options;
+    options.ownerOnly = true;
+    options.newFileOnly = true;
+    velt::xlsx::WorkbookWriter writer(path.string(), options);
     const auto fail = [&] {
         if (error) *error = writer.lastError();
-        return false;
+        return writer.lastErrorNumber() != 0 ? writer.lastErrorNumber() : -1;
     };
     velt::xlsx::CellFormat bold;
     bold.fontColor = 0xFF0000;
@@ -84,12 +95,42 @@ bool writeWorkbook(const fs::path& path, const Edits& edits, std::string* error)
                     return fail();
             }
     }
-    return writer.close() || fail();
+    return writer.close() ? 0 : fail();
 }
 
-std::vector<fs::path>& keptThisRun() {
-    static std::vector<fs::path> files;
-    return files;
+// What this run kept of one window: its latest workbook and, when its
+// latest keeping failed, why.
+struct KeptWindow {
+    QPointer<QWidget> window;
+    const Holder* holder = nullptr;
+    fs::path file;
+    std::string failure;
+};
+
+std::vector<KeptWindow>& keptThisRun() {
+    static std::vector<KeptWindow> windows;
+    return windows;
+}
+
+// How many EndFromOutside live: their questions say what was not kept.
+int s_endsFromOutside = 0;
+
+bool lexists(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The lines of a file read whole from an open descriptor.
+std::vector<std::string> linesOf(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+        if (end > from) lines.push_back(text.substr(from, end - from));
+    return lines;
 }
 
 }  // namespace
@@ -103,21 +144,25 @@ fs::path keptFolder() {
 fs::path keepEdits(const Edits& edits, std::string* error) {
     try {
         const fs::path folder = keptFolder();
-        fs::create_directories(folder);
+        if (const int failed = makePrivateFolder(folder)) {
+            if (error) *error = velt::fileErrorReason(failed, folder);
+            return {};
+        }
         const std::string stamp =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
         const std::string base = stamp + " " + namePart(edits.title);
-        fs::path file = folder / (base + ".xlsx");
-        for (int n = 2; fs::exists(file); ++n) file = folder / (base + " (" + std::to_string(n) + ").xlsx");
-        if (!writeWorkbook(file, edits, error)) {
-            std::error_code ignored;
-            fs::remove(file, ignored);
-            return {};
+        // Another program may keep edits of the same title in the same
+        // second (two programs ended by one logout): a name it took is
+        // never replaced, the next number is tried.
+        for (int n = 1; n <= 100; ++n) {
+            const fs::path file = folder / (n == 1 ? base + ".xlsx" : base + " (" + std::to_string(n) + ").xlsx");
+            if (lexists(file)) continue;
+            const int written = writeWorkbook(file, edits, error);
+            if (written == 0) return file;
+            if (written != EEXIST) return {};
         }
-        std::vector<std::string> untold = readUntold();
-        untold.push_back(file.filename().string());
-        writeUntold(untold);
-        return file;
+        if (error) *error = velt::fileErrorReason(EEXIST, folder / (base + ".xlsx"));
+        return {};
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return {};
@@ -125,60 +170,147 @@ fs::path keepEdits(const Edits& edits, std::string* error) {
 }
 
 void forgetKept(const fs::path& file) {
-    try {
-        std::error_code ignored;
-        fs::remove(file, ignored);
-        std::vector<std::string> untold = readUntold();
-        std::erase(untold, file.filename().string());
-        writeUntold(untold);
-    } catch (const std::exception&) {
-        // The working folder is gone: nothing is left to forget.
-    }
+    ::unlink(file.c_str());
 }
 
 std::vector<fs::path> takeUntoldKept() {
-    std::vector<fs::path> files;
+    std::vector<fs::path> untold;
+    fs::path folder;
     try {
-        for (const std::string& name : readUntold()) {
-            const fs::path file = keptFolder() / name;
-            if (fs::exists(file)) files.push_back(file);
-        }
-        writeUntold({});
+        folder = keptFolder();
     } catch (const std::exception&) {
-        // No working folder: nothing was kept.
+        return untold;  // no working folder: nothing was kept
     }
-    return files;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return untold;
+    // One program at a time reads the list, names what it does not hold
+    // and adds it. A folder where the list cannot be written (a read-only
+    // disk) still has its workbooks named, then again at the next start.
+    int list = ::openat(::dirfd(dir), kToldList, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool writable = list >= 0;
+    if (!writable) list = ::openat(::dirfd(dir), kToldList, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (list >= 0) ::flock(list, writable ? LOCK_EX : LOCK_SH);
+    const std::vector<std::string> toldBefore = list >= 0 ? linesOf(list) : std::vector<std::string>{};
+    const std::set<std::string> told(toldBefore.begin(), toldBefore.end());
+    struct Found {
+        timespec modified;
+        std::string name;
+    };
+    std::vector<Found> found;
+    std::vector<std::string> present;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".xlsx") != 0) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        present.push_back(name);
+        if (!told.count(name)) found.push_back({st.st_mtim, name});
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec < b.modified.tv_sec;
+        if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec < b.modified.tv_nsec;
+        return a.name < b.name;
+    });
+    for (const Found& f : found) untold.push_back(folder / f.name);
+    if (writable) {
+        // The workbooks that lie in the folder now, all named; the names of
+        // those the user removed go from the list.
+        std::sort(present.begin(), present.end());
+        std::string text;
+        for (const std::string& name : present) text += name + '\n';
+        if (!found.empty() || present.size() != toldBefore.size()) {
+            if (::ftruncate(list, 0) == 0 && velt::writeAll(list, text) == 0) ::fdatasync(list);
+        }
+        ::unlinkat(::dirfd(dir), kUntoldListOfEarlierVersions, 0);
+    }
+    if (list >= 0) ::close(list);
+    ::closedir(dir);
+    return untold;
 }
 
 std::vector<fs::path> keepPendingEdits() {
-    forgetKeptThisRun();
+    std::vector<KeptWindow> before = std::move(keptThisRun());
+    std::vector<KeptWindow> now;
     std::vector<fs::path> files;
+    const auto earlier = [&](QWidget* window) -> KeptWindow* {
+        for (KeptWindow& w : before)
+            if (w.window == window) return &w;
+        return nullptr;
+    };
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* holder = dynamic_cast<Holder*>(window);
         if (!holder) continue;
+        KeptWindow kept{window, holder, {}, {}};
+        if (KeptWindow* was = earlier(window)) {
+            kept.file = was->file;
+            was->file.clear();
+        }
         std::optional<Edits> edits;
         try {
             edits = holder->editsToKeep();
         } catch (const std::exception& e) {
+            // Its earlier file, if any, stays: it is all there is.
+            kept.failure = e.what();
             std::fprintf(stderr, "the edits of \"%s\" could not be read to keep them: %s\n",
                          qUtf8Printable(window->windowTitle()), e.what());
+            now.push_back(std::move(kept));
             continue;
         }
-        if (!edits) continue;
-        std::string error;
-        const fs::path file = keepEdits(*edits, &error);
-        if (file.empty()) {
-            std::fprintf(stderr, "the edits of \"%s\" could not be kept: %s\n", edits->title.c_str(), error.c_str());
-            continue;
+        if (edits) {
+            std::string error;
+            const fs::path file = keepEdits(*edits, &error);
+            if (file.empty()) {
+                kept.failure = error;
+                std::fprintf(stderr, "the edits of \"%s\" could not be kept: %s\n", edits->title.c_str(),
+                             error.c_str());
+                now.push_back(std::move(kept));
+                continue;
+            }
+            // The new file is whole: the earlier one is not needed.
+            if (!kept.file.empty()) forgetKept(kept.file);
+            kept.file = file;
+            files.push_back(file);
+        } else if (!kept.file.empty()) {
+            // Saved or let go since: nothing is left to keep.
+            forgetKept(kept.file);
+            kept.file.clear();
         }
-        files.push_back(file);
+        now.push_back(std::move(kept));
     }
-    keptThisRun() = files;
+    // Windows closed since (their questions were answered).
+    for (const KeptWindow& w : before)
+        if (!w.file.empty()) forgetKept(w.file);
+    keptThisRun() = std::move(now);
     return files;
 }
 
+EndFromOutside::EndFromOutside() {
+    keepPendingEdits();
+    ++s_endsFromOutside;
+}
+
+EndFromOutside::~EndFromOutside() {
+    --s_endsFromOutside;
+}
+
+std::string notKeptNote(const Holder& holder) {
+    if (s_endsFromOutside <= 0) return {};
+    for (const KeptWindow& w : keptThisRun()) {
+        if (w.holder != &holder || !w.window || w.failure.empty()) continue;
+        std::string note = "\n\n프로그램을 끝내라는 요청에 저장하지 않은 내용을 파일로 보관하려 했으나\n보관하지 못했습니다.\n" +
+                           w.failure;
+        if (w.file.empty())
+            note += "\n답하기 전에 프로그램이 끝나면 이 내용은 남지 않습니다.";
+        else
+            note += "\n앞서 보관한 다음 파일은 남아 있으며, 그때까지의 내용만 들어 있습니다:\n" + w.file.string();
+        return note;
+    }
+    return {};
+}
+
 void forgetKeptThisRun() {
-    for (const fs::path& file : keptThisRun()) forgetKept(file);
+    for (const KeptWindow& w : keptThisRun())
+        if (!w.file.empty()) forgetKept(w.file);
     keptThisRun().clear();
 }
 

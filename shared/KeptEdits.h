@@ -7,14 +7,17 @@
 // Nobody may be there to answer, and the end that follows (the session's
 // kill, a display that goes away) cannot be caught. So before any question,
 // each such dialog's edits are written to a workbook of their own in the
-// working folder's "Kept" folder and noted as not yet told; when the program
-// then ends the ordinary way (every question answered) the files of this
-// run go again. A file left behind is named to the user at the next start of
-// the main program, once.
+// working folder's "Kept" folder; when the program then ends the ordinary
+// way (every question answered) the files of this run go again. A workbook
+// that lies in the folder and was not named yet is named to the user at the
+// next start of the main program, once, whatever program kept it: the
+// folder itself says what was kept, so no note can be lost or overwritten.
+// A dialog whose edits could not be kept says so in its question.
 //
 // The workbooks are the user's: the records of a subject in the exchange
 // sheet's layout (the Excel import takes them back), the numbers marked for
-// deletion and the texts of the code tables on sheets of their own.
+// deletion and the texts of the code tables on sheets of their own. Only
+// the user may read them and the folder.
 
 #include <filesystem>
 #include <optional>
@@ -49,23 +52,45 @@ public:
 std::filesystem::path keptFolder();
 
 // Writes the edits to a new workbook in the kept folder (its name: the day
-// and time, then the title) and notes it as not yet told. The file, or an
-// empty path when it could not be written (`error` then says why).
+// and time, then the title; never a name another program took), only its
+// owner may read it. The file, or an empty path when it could not be
+// written (`error` then says why).
 std::filesystem::path keepEdits(const Edits& edits, std::string* error = nullptr);
 
-// Removes a kept file and its note (its edits were answered for).
+// Removes a kept file (its edits were answered for).
 void forgetKept(const std::filesystem::path& file);
 
-// The kept files not yet told that still exist, oldest first; their notes
-// go, so that each is told once.
+// The workbooks of the kept folder not named before, oldest first; from
+// now on they count as named, so that each is named once. Two programs
+// asking at once share them out under a lock.
 std::vector<std::filesystem::path> takeUntoldKept();
 
 // Keeps the edits of every window of the program that holds some (a
 // Holder), each in a file of its own, and remembers the files for
 // forgetKeptThisRun. A window whose edits were kept already in this run is
-// kept again (its file replaced by a new one). The files kept; a file that
-// could not be written is told on the standard error.
+// kept again: its earlier file goes once the new one is whole, and stays
+// when the new one cannot be written. A window that holds no edits any
+// more loses its earlier file. The files kept; a file that could not be
+// written is told on the standard error (and, while an EndFromOutside
+// lives, in the window's question: notKeptNote).
 std::vector<std::filesystem::path> keepPendingEdits();
+
+// The program's end from outside, from the keeping of the edits to the end
+// of the questions it asks: made, it keeps every window's edits
+// (keepPendingEdits); while it lives, the question of a window whose edits
+// could not be kept says so. GUI thread.
+class EndFromOutside {
+public:
+    EndFromOutside();
+    ~EndFromOutside();
+    EndFromOutside(const EndFromOutside&) = delete;
+    EndFromOutside& operator=(const EndFromOutside&) = delete;
+};
+
+// What the question of `holder` adds at the program's end from outside when
+// its edits could not be kept (why, and an earlier file of its edits that
+// stays), on lines of their own after an empty line; "" otherwise.
+std::string notKeptNote(const Holder& holder);
 
 // The program ends the ordinary way (every question answered): the files
 // keepPendingEdits wrote in this run go.

@@ -28,7 +28,9 @@
 // its own.
 // Then, per size, the refresh of each table after a growing share of the
 // subject's patents was written (refreshes, below), against its whole
-// rebuild.
+// rebuild, and the next build of each table after a compaction (the search
+// agent's at its end), with and without the index that keeps the tables'
+// rowids (afterCompaction, below).
 // Usage: bench_worktables [light] [patents ...]   (default: 10000 100000)
 
 #include "datamgr/core/charts/ChartSchema.h"
@@ -38,6 +40,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/RealisticSubject.h"
+#include "platform/db/Compaction.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -241,6 +244,55 @@ void refreshes(velt::db::Connection& other, const std::filesystem::path& file, s
     std::printf("  (!R: rebuilt whole, not refreshed; the log's size the largest after any one refresh)\n");
 }
 
+// The next build of each table after a compaction (the search agent's at
+// its end), against the table's whole rebuild and its plain statement:
+// with nothing written since the tables were built, and after another
+// program's edit of one patent. Each also without the index that keeps a
+// table's rowids through a compaction, as tables were made before it: the
+// compaction then numbers the rows of a table without an index of its own
+// anew, and the table is rebuilt whole.
+void afterCompaction(velt::db::Connection& other, const std::filesystem::path& file, std::int32_t subject,
+                     int patents, const Times* best, const double* plain) {
+    std::printf("%7d patents: the next build of each table after a compaction, seconds and times its whole "
+                "rebuild (its statement's in brackets):\n",
+                patents);
+    std::printf("%-36s", "");
+    for (const Step& step : kSteps) std::printf(" %24s", step.table);
+    std::printf(" %10s\n", "all tables");
+    for (const bool edited : {false, true}) {
+        for (const bool keptIndex : {true, false}) {
+            for (const Step& step : kSteps) step.build(subject, 0, sharedProgress());
+            if (!keptIndex)
+                for (const Step& step : kSteps)
+                    other.execute(std::string("DROP INDEX IF EXISTS ix_") + step.table + "_rowids_kept");
+            if (edited) velt::bench::editSubjectPatent(other, subject);
+            velt::bench::settleLog(other);
+            const auto compactStart = Clock::now();
+            velt::db::compactDatabase(file);
+            const double compaction = secondsSince(compactStart);
+            std::printf("%-36s", (std::string(edited ? "one patent edited, " : "nothing written, ") +
+                                  (keptIndex ? "rowids kept" : "without the index"))
+                                     .c_str());
+            double all = 0;
+            for (std::size_t k = 0; k < std::size(kSteps); ++k) {
+                velt::bench::settleLog(other);
+                const auto start = Clock::now();
+                kSteps[k].build(subject, 3, sharedProgress());
+                const double seconds = secondsSince(start);
+                all += seconds;
+                const auto update = lastWorkTableUpdate(kSteps[k].table);
+                const char* way = !update                                        ? "?"
+                                  : update->way == WorkTableUpdate::Way::Held      ? "H"
+                                  : update->way == WorkTableUpdate::Way::Refreshed ? "R"
+                                                                                   : "W";
+                std::printf(" %s %7.3f %5.2fx [%5.2fx]", way, seconds, seconds / best[k].wall, seconds / plain[k]);
+            }
+            std::printf(" %10.3f   (compaction %.1f s)\n", all, compaction);
+        }
+    }
+    std::printf("  (H held, R refreshed, W rebuilt whole)\n");
+}
+
 // One run in this process; returns the total rebuild times in seconds.
 Times run(int patents, bool light, const std::filesystem::path& folder) {
     ::setenv("VELT_HOME", folder.c_str(), 1);
@@ -366,6 +418,7 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
     velt::bench::printRuns("  per round, each until its log is folded", foldedRebuilds, foldedStatements, 3.0);
     velt::bench::printRuns("  per round, back to back, nothing settled", rowRebuilds, rowStatements, 3.0);
     refreshes(other, file, subject, patents, best);
+    afterCompaction(other, file, subject, patents, best, plain);
     std::fflush(stdout);
     velt::mgr::resetModuleState();
     total.statements = plainTotal;

@@ -93,35 +93,21 @@ void frmChart001Condition::fillItems() {
     list.clear(true);
     if (optAssigneeNation->Value()) {
         rebuildOnDemand(gintTable3Built, [this] { BuildApplAssignee(lngSubjectId, 5); });
-        readRows(kApplicantCountries, {lngSubjectId}, [&](const velt::db::Recordset& rs) {
-            const std::string country = rs.field(0).isNull() ? std::string("UnKnown") : rs.field(0).toString();
-            list.addItem(country, country, rs.field(1).toString());
+        readRowsKept(kApplicantCountries, {lngSubjectId}, [&](const std::vector<velt::db::Variant>& row) {
+            const std::string country = row[0].isNull() ? std::string("UnKnown") : row[0].toString();
+            list.addItem(country, country, row[1].toString());
         });
     } else {
-        std::string sql;
-        velt::db::Params params;
+        CountryKind kind = CountryKind::Application;
         if (optApplNation->Value()) {
             rebuildOnDemand(gintTable1Built, [this] { BuildApplInfo(lngSubjectId, 5); });
-            sql = kApplicationCountries;
-            params = {lngSubjectId, lngSubjectId};
         } else if (optPriorityNation->Value()) {
             rebuildOnDemand(gintTable2Built, [this] { BuildApplPriority(lngSubjectId, 5); });
-            const velt::db::Variant patents = readValue(
-                "SELECT count(*) FROM SubjectAppl WHERE subject_id = ? AND filter_flag = 1", {lngSubjectId});
-            sql = kPriorityCountries;
-            params = {lngSubjectId, patents, lngSubjectId};
+            kind = CountryKind::Priority;
         } else {
             return;
         }
-        readRows(sql, params, [&](const velt::db::Recordset& rs) {
-            const std::string code = rs.field(0).toString();
-            const std::string name = rs.field(1).isNull() ? std::string() : rs.field(1).toString();
-            const std::string count = rs.field(2).toString();
-            if (rs.field(3).toInt64() == 2)
-                list.addItem(code, name, count, name);
-            else
-                list.addItem(code, name + "(" + code + ")", count, code + "(" + name + ")");
-        });
+        addCountryLines(list, subjectCountryList(lngSubjectId, kind));
     }
     list.restoreTicks(sumTable(), lngSubjectId);
     list.addTopNChoices();

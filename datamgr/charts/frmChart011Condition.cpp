@@ -1,6 +1,7 @@
 #include "datamgr/charts/frmChart011Condition.h"
 
 #include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/CountryCounts.h"
 #include "datamgr/charts/MakeChart005.h"
 #include "datamgr/charts/MakeChart011.h"
 #include "datamgr/core/charts/WorkTables.h"
@@ -82,26 +83,25 @@ void frmChart011Condition::fillItems() {
     const std::string year = yearOf("b." + *column);
     std::string sql;
     if (optApplNation->Value()) {
-        sql = "SELECT c.country_code, c.country_name, count(*) FROM SubjectAppl a, ApplInfo b, Country c "
+        sql = "SELECT b.appl_country, count(*) FROM SubjectAppl a, ApplInfo b "
               "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND " +
-              year + " BETWEEN ? AND ? AND b.appl_country = c.country_code ";
+              year + " BETWEEN ? AND ? GROUP BY b.appl_country";
     } else if (optPriorityNation->Value()) {
         rebuildOnDemand(gintTable2Built, [this] { BuildApplPriority(lngSubjectId, 5); });
-        sql = "SELECT c.country_code, c.country_name, count(*) FROM SubjectAppl a, ApplInfo b, ApplPriority p, "
-              "Country c WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND " +
-              year + " BETWEEN ? AND ? AND b.appl_num = p.appl_num AND p.priority_country = c.country_code ";
+        sql = "SELECT p.priority_country, count(*) FROM SubjectAppl a, ApplInfo b, ApplPriority p "
+              "WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND " +
+              year + " BETWEEN ? AND ? AND b.appl_num = p.appl_num GROUP BY p.priority_country";
     } else {
         return;
     }
-    sql += "GROUP BY c.country_code, c.country_name ORDER BY count(*) DESC, c.country_name, c.country_code";
-    // Without both years the range compares with nothing: no entry.
+    // Without both years the range compares with nothing: no entry. The
+    // countries of Country met, by count, equal counts by name and code
+    // (CountryCounts.h).
     if (years->Combo2->ListIndex() != -1 && years->Combo3->ListIndex() != -1) {
-        readRows(sql, {lngSubjectId, years->Combo2->Text(), years->Combo3->Text()},
-                 [&](const velt::db::Recordset& rs) {
-                     list.addCountry(rs.field(0).toString(),
-                                     rs.field(1).isNull() ? std::string() : rs.field(1).toString(),
-                                     rs.field(2).toString());
-                 });
+        const CountryCounts counts =
+            keptCountryCounts(sql, {lngSubjectId, years->Combo2->Text(), years->Combo3->Text()});
+        for (const CountryCount& c : counts.countries)
+            list.addCountry(c.code, c.name.isNull() ? std::string() : c.name.toString(), std::to_string(c.count));
         list.restoreTicks(sumTable(), lngSubjectId);
     }
     list.addTopNChoices();

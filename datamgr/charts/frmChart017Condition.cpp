@@ -1,6 +1,7 @@
 #include "datamgr/charts/frmChart017Condition.h"
 
 #include "datamgr/charts/ChartQueries.h"
+#include "datamgr/charts/CountryCounts.h"
 #include "datamgr/charts/MakeChart017.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -25,14 +26,11 @@ ItemListSpec countryList() {
     return spec;
 }
 
-// The countries of Country met among the filtered patents (for priorities:
-// the priority rows), by count, equal counts by name and code.
-std::string countriesOf(const char* table, const char* countryColumn) {
-    return std::string("SELECT c.country_code, c.country_name, count(*) FROM SubjectAppl a, ") + table +
-           " b, Country c WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num AND b." +
-           countryColumn +
-           " = c.country_code GROUP BY c.country_code, c.country_name "
-           "ORDER BY count(*) DESC, c.country_name, c.country_code";
+// The count of each country code met among the filtered patents (for
+// priorities: the priority rows), joined to Country by keptCountryCounts.
+std::string countryCountsOf(const char* table, const char* countryColumn) {
+    return std::string("SELECT b.") + countryColumn + ", count(*) FROM SubjectAppl a, " + table +
+           " b WHERE a.subject_id = ? AND a.filter_flag = 1 AND a.appl_num = b.appl_num GROUP BY b." + countryColumn;
 }
 
 }  // namespace
@@ -94,19 +92,14 @@ void frmChart017Condition::fillItems() {
     list.clear(true);
     std::string sql;
     if (optApplNation->Value()) {
-        sql = countriesOf("ApplInfo", "appl_country");
+        sql = countryCountsOf("ApplInfo", "appl_country");
     } else {
         rebuildOnDemand(gintTable1Built, [this] { BuildApplPriority(lngSubjectId, 3); });
-        sql = countriesOf("ApplPriority", "priority_country");
+        sql = countryCountsOf("ApplPriority", "priority_country");
     }
-    readRows(sql, {lngSubjectId}, [&](const velt::db::Recordset& rs) {
-        const std::string code = rs.field(0).toString();
-        const std::string name = rs.field(1).isNull() ? std::string() : rs.field(1).toString();
-        if (name == "UnKnown")
-            list.addItem(code, name, rs.field(2).toString(), name);
-        else
-            list.addItem(code, name + "(" + code + ")", rs.field(2).toString(), code + "(" + name + ")");
-    });
+    // The countries of Country met, by count, equal counts by name and code.
+    for (const CountryCount& c : keptCountryCounts(sql, {lngSubjectId}).countries)
+        list.addCountry(c.code, c.name.isNull() ? std::string() : c.name.toString(), std::to_string(c.count));
     list.restoreTicks(sumTable(), lngSubjectId);
     list.addTopNChoices();
 }

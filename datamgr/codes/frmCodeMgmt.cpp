@@ -757,7 +757,7 @@ bool frmCodeMgmt::ConfirmDropEntry() {
     std::string text = "코드관리의 " + names + " 탭에 저장하지 않은 입력이 있습니다";
     text += codes.empty() ? std::string(".") : ": " + codes + ".";
     const int answer = velt::forms::MsgBox(
-        text + "\n저장하지 않고 닫으시겠습니까?",
+        text + "\n저장하지 않고 닫으시겠습니까?" + velt::kept::notKeptNote(*this),
         velt::forms::vbYesNo + velt::forms::vbQuestion + velt::forms::vbDefaultButton2, kMessageTitle);
     return answer == velt::forms::vbYes;
 }

@@ -92,6 +92,13 @@ frmRep::frmRep() {
     cmdClose = new CommandButton(this);
     cmdClose->Move(10920, 8340, 1575, 375);
 
+    // 굴림체's stand-in draws its Hangul over the whole of its line spacing:
+    // the names of the lists and the lines of the help text get the height
+    // of its letters, so that no line touches the next.
+    const int lineHeight = lettersLineHeight(font());
+    for (ListBox* list : {lstLeftVisible, lstCenter, lstRight}) list->setLineHeight(lineHeight);
+    for (Label* label : labels) label->setLineHeight(lineHeight);
+
     on(TabStrip1, &TabStrip::Click, this, [this] { TabStrip1_Click(); });
     on(txtSearch, &TextBox::Change, this, [this] { txtSearch_Change(); });
     on(lstLeftVisible, &ListBox::Click, this, [this] { lstLeftVisible_Click(); });
@@ -405,7 +412,7 @@ bool frmRep::ConfirmDropRepresentative() {
     if (!name.empty()) what = "\"" + name + "\"";
     if (count > 0) what += std::string(what.empty() ? "" : ", ") + "고른 출원인 " + std::to_string(count) + "개";
     const int answer = velt::forms::MsgBox(
-        "저장하지 않은 대표명이 있습니다: " + what + ".\n저장하지 않고 닫으시겠습니까?",
+        "저장하지 않은 대표명이 있습니다: " + what + ".\n저장하지 않고 닫으시겠습니까?" + velt::kept::notKeptNote(*this),
         velt::forms::vbYesNo + velt::forms::vbQuestion + velt::forms::vbDefaultButton2, kMessageTitle);
     return answer == velt::forms::vbYes;
 }

@@ -150,7 +150,8 @@ bool frmEdit::ConfirmClose() {
     // alone on a line.
     const int answer = MsgBox(lines({"전체 저장을 하지 않아 주제에 반영되지 않은 편집이 있습니다:", list + ".",
                                      "지금 전체 저장을 하시겠습니까?",
-                                     "예: 전체 저장 후 닫기", "아니요: 저장하지 않고 닫기", "취소: 계속 편집"}),
+                                     "예: 전체 저장 후 닫기", "아니요: 저장하지 않고 닫기", "취소: 계속 편집"}) +
+                                  velt::kept::notKeptNote(*this),
                               velt::forms::vbYesNoCancel + velt::forms::vbQuestion, LoadResString(1262));
     if (answer == velt::forms::vbNo) {
         m_closeConfirmed = true;

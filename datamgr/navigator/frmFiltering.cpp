@@ -199,6 +199,11 @@ frmFiltering::frmFiltering() {
         auto* b = new velt::forms::TextBox(fraCount);
         b->Move(kCountLeft, rowTop - kCountFrameTop, kCountWidth, kBoxHeight);
         b->setAlignment(velt::forms::vbRightJustify);
+        // The boxes only show counts and take no input (disabled at the
+        // opening); their figures are black, as readable on the white and
+        // yellow the boxes are painted as the form's other texts. A disabled
+        // box's grey gave about 2:1 there.
+        b->setForeColor(velt::forms::vbBlack);
         return b;
     };
     txtClassR = count(kRowClass);

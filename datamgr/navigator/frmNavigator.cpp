@@ -240,7 +240,9 @@ void frmNavigator::Form_QueryUnload(int& Cancel, int UnloadMode) {
     if (UnloadMode != velt::forms::vbFormControlMenu) return;
     // An edit in place still open counts as typed.
     finishCellEdit();
-    if (m_editCount > 0 && velt::forms::MsgBox(LoadResString(1327), velt::forms::vbYesNo) != velt::forms::vbYes)
+    if (m_editCount > 0 &&
+        velt::forms::MsgBox(LoadResString(1327) + velt::kept::notKeptNote(*this), velt::forms::vbYesNo) !=
+            velt::forms::vbYes)
         Cancel = 1;
 }
 

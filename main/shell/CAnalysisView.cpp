@@ -128,6 +128,7 @@ void CAnalysisView::RunChartMgr(const QString& chartId) {
             break;
     }
     if (call.stage != orbinal::CallStage::Returned || call.result != 1) m_bRequestOk = false;
+    if (call.stage == orbinal::CallStage::Returned && call.result != 1) DropSubjectIfGone(call.subjectId);
     m_pMainFrame->m_strTableSel = call.msg1;
     m_pMainFrame->m_strReviewText = call.appMsg;
     m_pMainFrame->m_strFilterText = call.retMsg1;
@@ -165,7 +166,10 @@ void CAnalysisView::OnPrevChart() {
     }
     // Only a swapped chart opens: without one the tables hold whatever the
     // last request left (the data manager has told the user).
-    if (call.result != 1) return;
+    if (call.result != 1) {
+        DropSubjectIfGone(call.subjectId);
+        return;
+    }
     const velt::catalogue::AnalysisEntry& entry = velt::catalogue::analyses()[size_t(i)];
     if (entry.mapTypeBack || entry.cellCountBack) m_pMainFrame->m_strTableSel = call.msg1;
     m_pMainFrame->m_strReviewText = call.appMsg;
@@ -184,6 +188,13 @@ void CAnalysisView::OpenValueChart() {
     m_pMainFrame->m_nOpeningSubjectId = subjectId;
     m_pMainFrame->OpenAnalysisView(velt::catalogue::kValueChartIndex);
     m_pMainFrame->m_nOpeningSubjectId.reset();
+}
+
+void CAnalysisView::DropSubjectIfGone(std::int32_t subjectId) {
+    CSubjectView* subjects = m_pMainFrame && m_pMainFrame->m_wndLeftPane
+                                 ? m_pMainFrame->m_wndLeftPane->GetView<CSubjectView>()
+                                 : nullptr;
+    if (subjects) subjects->DropSubjectIfGone(subjectId);
 }
 
 void CAnalysisView::OnFilter() {

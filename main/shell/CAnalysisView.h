@@ -89,4 +89,7 @@ private:
     std::optional<std::int32_t> m_builtForSubject;
     // Opens the record set and the view of index i, then closes the set.
     void OpenChart(int i, std::int32_t subjectId);
+    // After a refused request: a subject deleted elsewhere leaves the
+    // subject tree (CSubjectView::DropSubjectIfGone).
+    void DropSubjectIfGone(std::int32_t subjectId);
 };

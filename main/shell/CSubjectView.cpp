@@ -264,6 +264,27 @@ void CSubjectView::Reload() {
     viewport()->update();
 }
 
+bool CSubjectView::DropSubjectIfGone(std::int32_t subjectId) {
+    if (subjectId == 1 || m_bReading) return false;
+    try {
+        if (!m_database || m_bReopenPending) {
+            QString error;
+            if (!OpenTreeSet(&error)) return false;
+        }
+        const velt::db::ConnectionUse use(*m_database);
+        if (m_database->scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_id = ?", {subjectId}).toInt64() > 0)
+            return false;
+    } catch (const std::exception&) {
+        return false;  // not known to be gone: the tree stays as it is
+    }
+    Reload();
+    if (m_hRoot) {
+        setCurrentItem(m_hRoot);
+        m_hRoot->setExpanded(true);
+    }
+    return true;
+}
+
 QTreeWidgetItem* CSubjectView::ItemOfRow(int i) const {
     if (i < 1 || i >= int(m_phItems.size())) return nullptr;
     return m_phItems[size_t(i)];

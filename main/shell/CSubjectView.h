@@ -94,6 +94,12 @@ public:
     void ReopenTreeSet();
     // Expands the items from the root down to row r; nothing outside 1..n.
     void ExpandToRow(int r);
+    // A request for the subject was refused: when the subject is no longer
+    // in the file (another program deleted it), the tree is read again, so
+    // that it and the subjects below it leave the tree, and the root is
+    // selected. True when the subject was gone; false when it is there, is
+    // the database itself, or the file cannot be asked.
+    bool DropSubjectIfGone(std::int32_t subjectId);
     // Row of an item or of a subject id; -1 when none.
     int FindRowByItem(const QTreeWidgetItem* item) const;
     int FindRowBySubjectId(std::int32_t subjectId) const;

@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/forms/BlockedCloseBox.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/TerminationSignals.h"
 #include "platform/win/HandedOffFiles.h"
 #include "platform/win/Messages.h"
 #include "shared/KeptEdits.h"
@@ -265,11 +266,21 @@ void CMainFrame::OnTerminationSignal() {
         return;
     }
     m_bEndingFromOutside = true;
-    velt::kept::keepPendingEdits();
-    if (QApplication::activeModalWidget())
-        OnCloseBoxWhileBlocked();
-    else
-        close();
+    {
+        // The edits first; a question of a dialog whose edits could not be
+        // kept says so.
+        velt::kept::EndFromOutside ending;
+        if (QApplication::activeModalWidget())
+            OnCloseBoxWhileBlocked();
+        else
+            close();
+        // A message box or a dialog of another kind waits on top (over the
+        // frame, or over a dialog that is closing): the end goes on once it
+        // is answered, without a second signal.
+        if (!m_bDestroyed)
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && !qobject_cast<velt::forms::Form*>(modal))
+                velt::forms::endAgainOnceAnswered(modal);
+    }
     m_bEndingFromOutside = false;
 }
 

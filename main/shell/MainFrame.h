@@ -306,8 +306,11 @@ public:
     // while a person may answer. Nobody may be there, and the end that
     // follows cannot be caught: so those edits are first kept in workbooks
     // of the working folder (shared/KeptEdits.h), which go again when the
-    // program ends the ordinary way. A signal while a question of an earlier
-    // one waits brings the question forward and does nothing else.
+    // program ends the ordinary way; a dialog whose edits could not be kept
+    // says so in its question. A signal while a question of an earlier one
+    // waits brings the question forward and does nothing else; one that
+    // finds a message box (or a dialog of another kind) on top goes on
+    // once that is answered.
     void OnTerminationSignal();
     // Kept files that an earlier run left (it was ended before anyone
     // answered): told once, with where they are and how to bring their

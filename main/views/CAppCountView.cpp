@@ -88,17 +88,30 @@ void CAppCountView::FillView() {
 
 namespace {
 
+// The square of the distance in pixels from a text's middle to a circle's
+// box (0 inside it). A text is read as the label of the circle nearest to
+// it as a whole: a wide text under its circle reaches as close to the
+// neighbours on its line as to its own, but its middle stands by its own.
+long long SquaredReach(const QRect& text, const QRect& circle) {
+    const QPoint m = text.center();
+    const long long dx = std::max({0, circle.left() - m.x(), m.x() - circle.right()});
+    const long long dy = std::max({0, circle.top() - m.y(), m.y() - circle.bottom()});
+    return dx * dx + dy * dy;
+}
+
 // The years beside their circles. Years at one point (the same counts of
 // applicants and applications) share one text, "2005, 2006", where they
 // were written over each other. A text goes under its circle, else above
 // it, right or left of it, under or above it shifted half its width, or a
 // line lower or higher: the first of those places that covers no other
-// point's circle, stays inside the area and keeps a gap to every text
-// placed before it. The texts with the fewest places free of circles are
-// placed first; a text that finds no place may move the one text that
-// alone stands in its way to another place of that text's; one that still
-// finds none is left to the list under the chart. So no year is read at another point (a text moved down onto the
-// circle below read as that circle's), and no two run together ("20032004").
+// point's circle, lies nearer its own circle than any other, stays inside
+// the area and keeps a gap to every text placed before it. The texts with
+// the fewest such places are placed first; a text that finds no place may
+// move the texts that stand in its way to other places of theirs; one that
+// still finds none is left to the list under the chart.
+// So no year is read at another point (a text moved down onto the circle
+// below, or a line higher over another circle, read as that circle's), and
+// no two run together ("20032004").
 void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::vector<QPoint>& points) {
     const size_t n = std::min(years.size(), points.size());
     std::vector<size_t> firsts;
@@ -119,6 +132,9 @@ void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::v
     const int line = scale > 0 ? int(std::ceil(metrics.height() / scale)) : 1100;
     // Pixels kept free between two texts, and around another point's circle.
     constexpr int kTextGap = 3, kCircleGap = 0;
+    // A line lower or higher keeps the gap to a text under or above the
+    // circle: two texts of points on one level can stand one over the other.
+    const int step = line + (scale > 0 ? int(std::ceil((kTextGap + 1) / scale)) : 0);
     std::vector<QRect> circles;  // each point's once, as painted
     for (size_t t = 0; t < texts.size(); ++t) {
         const QPoint p = points[firsts[t]];
@@ -150,16 +166,18 @@ void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::v
                                 {shiftedLeft, p.y() - 500},
                                 {shiftedRight, p.y() + 500 + line},
                                 {shiftedLeft, p.y() + 500 + line},
-                                {p.x(), p.y() - 500 - line},
-                                {p.x(), p.y() + 500 + 2 * line}};
+                                {p.x(), p.y() - 500 - step},
+                                {p.x(), p.y() + 500 + line + step}};
         for (const QPoint& place : tried) {
             const QPoint at = map.ToDevice(place);
             const QRect box(at.x() - width / 2, at.y(), width, metrics.height());
             if (!area.contains(box)) continue;
             const QRect clear = box.adjusted(-kCircleGap, -kCircleGap, kCircleGap, kCircleGap);
-            bool onCircle = false;
-            for (size_t c = 0; c < circles.size() && !onCircle; ++c) onCircle = c != t && circles[c].intersects(clear);
-            if (!onCircle) places[t].push_back({place, box});
+            const long long ownReach = SquaredReach(box, own);
+            bool misread = false;
+            for (size_t c = 0; c < circles.size() && !misread; ++c)
+                misread = c != t && (circles[c].intersects(clear) || SquaredReach(box, circles[c]) <= ownReach);
+            if (!misread) places[t].push_back({place, box});
         }
     }
     std::vector<size_t> order(texts.size());
@@ -167,37 +185,55 @@ void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::v
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return places[a].size() < places[b].size(); });
     std::vector<const Place*> chosen(texts.size(), nullptr);
-    // Whether a box keeps its gap to every text placed, but those given.
-    const auto freeOf = [&](const QRect& box, size_t skip, size_t skip2) {
+    // Whether a box keeps its gap to every text placed but the one given.
+    const auto freeOf = [&](const QRect& box, size_t skip) {
         const QRect apart = box.adjusted(-kTextGap, -kTextGap, kTextGap, kTextGap);
         for (size_t u = 0; u < chosen.size(); ++u)
-            if (u != skip && u != skip2 && chosen[u] && chosen[u]->box.intersects(apart)) return false;
+            if (u != skip && chosen[u] && chosen[u]->box.intersects(apart)) return false;
         return true;
     };
     for (const size_t t : order) {
         for (const Place& place : places[t])
-            if (freeOf(place.box, t, t)) {
+            if (freeOf(place.box, t)) {
                 chosen[t] = &place;
                 break;
             }
         if (chosen[t]) continue;
-        // No place left: one text placed before that alone stands in the
-        // way of a place moves to another of its own, if one is free.
+        // No place left: the texts placed before that stand in the way of
+        // a place move to others of their own, one after the other, when
+        // each finds one free of every text then placed; else none moves.
         for (const Place& place : places[t]) {
+            std::vector<const Place*> tried = chosen;
+            tried[t] = &place;
             std::vector<size_t> blocking;
             const QRect apart = place.box.adjusted(-kTextGap, -kTextGap, kTextGap, kTextGap);
             for (size_t u = 0; u < chosen.size(); ++u)
-                if (chosen[u] && chosen[u]->box.intersects(apart)) blocking.push_back(u);
-            if (blocking.size() != 1) continue;
-            const size_t u = blocking.front();
-            for (const Place& other : places[u]) {
-                if (&other == chosen[u] || !freeOf(other.box, u, t)) continue;
-                if (other.box.intersects(apart)) continue;
-                chosen[u] = &other;
-                chosen[t] = &place;
+                if (u != t && chosen[u] && chosen[u]->box.intersects(apart)) blocking.push_back(u);
+            for (const size_t u : blocking) tried[u] = nullptr;
+            bool moved = true;
+            for (const size_t u : blocking) {
+                const Place* found = nullptr;
+                for (const Place& other : places[u]) {
+                    if (&other == chosen[u]) continue;
+                    const QRect otherApart = other.box.adjusted(-kTextGap, -kTextGap, kTextGap, kTextGap);
+                    bool free = true;
+                    for (size_t v = 0; v < tried.size() && free; ++v)
+                        free = v == u || !tried[v] || !tried[v]->box.intersects(otherApart);
+                    if (free) {
+                        found = &other;
+                        break;
+                    }
+                }
+                if (!found) {
+                    moved = false;
+                    break;
+                }
+                tried[u] = found;
+            }
+            if (moved) {
+                chosen = std::move(tried);
                 break;
             }
-            if (chosen[t]) break;
         }
     }
     // Written in the points' order.

@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -34,11 +37,85 @@ std::map<std::string, int>& refusals() {
     return r;
 }
 
-// A name beside `target` for a new file of this process: never one another
-// program or writer uses at the same time.
+// The whole of a small file of the system (/proc), or "".
+std::string systemFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+// What tells the process ids of this machine from those of another that
+// shares a folder: the running kernel (its boot) and the process-id
+// namespace, made into 12 hexadecimal digits. A process id says whether a
+// writer still runs only where these are the same. Made again in a process
+// that a fork made (it may live in another namespace).
+std::string machineMark() {
+    static std::mutex m;
+    static pid_t madeFor = 0;
+    static std::string mark;
+    std::lock_guard lock(m);
+    if (madeFor == ::getpid()) return mark;
+    std::string seed = systemFile("/proc/sys/kernel/random/boot_id");
+    struct stat ns {};
+    if (::stat("/proc/self/ns/pid", &ns) == 0) seed += ':' + std::to_string(ns.st_dev) + ':' + std::to_string(ns.st_ino);
+    char host[256] = {};
+    if (seed.empty() && ::gethostname(host, sizeof host - 1) == 0) seed = host;
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const unsigned char c : seed) hash = (hash ^ c) * 1099511628211ull;
+    char text[13];
+    std::snprintf(text, sizeof text, "%012llx", static_cast<unsigned long long>(hash & 0xFFFFFFFFFFFFull));
+    mark = text;
+    madeFor = ::getpid();
+    return mark;
+}
+
+constexpr std::size_t kMarkDigits = 12;
+
+// A name beside `target` for a new file of this process,
+// "<name>.part-<machine>-<pid>-<n>": never one another program or writer
+// uses at the same time.
 std::string partNameFor(const std::filesystem::path& target) {
     static std::atomic<unsigned> counter{0};
-    return target.string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    return target.string() + ".part-" + machineMark() + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++);
+}
+
+std::mutex& seamMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(testing::NewFileStep, const std::filesystem::path&)>& seam() {
+    static std::function<void(testing::NewFileStep, const std::filesystem::path&)> s;
+    return s;
+}
+
+void atNewFileStep(testing::NewFileStep step, const std::filesystem::path& part) {
+    std::function<void(testing::NewFileStep, const std::filesystem::path&)> action;
+    {
+        std::lock_guard lock(seamMutex());
+        action = seam();
+    }
+    if (action) action(step, part);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The mode a new file of the user gets: 0666 less the umask, read from
+// the system (asking for the umask sets it, which other threads would see).
+mode_t newFileMode() {
+    const std::string status = systemFile("/proc/self/status");
+    const std::size_t at = status.find("Umask:");
+    if (at != std::string::npos) {
+        unsigned mask = 0;
+        if (std::sscanf(status.c_str() + at + 6, "%o", &mask) == 1) return 0666 & ~static_cast<mode_t>(mask);
+    }
+    return 0644;
 }
 
 // The error a test set for new files of `target`, else 0.
@@ -75,12 +152,16 @@ int refusedInPlace(const std::filesystem::path& file) {
     return errno == ENOENT ? 0 : errno;
 }
 
-// The process id in the name of a new file a writer left,
-// "<name>.part-<pid>-<n>"; 0 for any other name.
+// The process id in the name of a new file a writer of this machine left,
+// "<name>.part-<machine>-<pid>-<n>"; 0 for any other name, and for the
+// files of writers on other machines, whose process ids say nothing here.
 pid_t writerOfLeftover(std::string_view name) {
     const std::size_t at = name.rfind(".part-");
     if (at == std::string_view::npos || at == 0) return 0;
-    const std::string_view rest = name.substr(at + 6);
+    std::string_view rest = name.substr(at + 6);
+    if (rest.size() <= kMarkDigits || rest[kMarkDigits] != '-' || rest.substr(0, kMarkDigits) != machineMark())
+        return 0;
+    rest.remove_prefix(kMarkDigits + 1);
     const std::size_t dash = rest.find('-');
     if (dash == std::string_view::npos || dash == 0 || dash > 9 || dash + 1 == rest.size()) return 0;
     pid_t pid = 0;
@@ -248,24 +329,46 @@ FileFailure FileWriter::fail(int errnum) {
 void FileWriter::discard() noexcept {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    if (!m_part.empty()) ::unlink(m_part.c_str());
+    // Only the writer's own file goes: whatever another put under its name
+    // stays for its owner.
+    struct stat named {};
+    if (!m_part.empty() && ::lstat(m_part.c_str(), &named) == 0 && sameFile(named, m_held))
+        ::unlink(m_part.c_str());
     m_part.clear();
+    m_libraryPath.clear();
 }
 
 FileFailure FileWriter::open() {
-    if (m_failure || !m_part.empty() || m_committed) return m_failure;
+    if (m_failure || m_opened) return m_failure;
+    m_opened = true;
     if (const int refused = refusedFor(m_path)) return fail(refused);
     if (const int error = fileNamedBy(m_path, m_target)) return fail(error);
     if (const int refused = refusedInPlace(m_target)) return fail(refused);
     removeLeftoversOfEndedWriters(m_target.parent_path());
-    const mode_t mode = m_access == FileAccess::OwnerOnly ? 0600 : 0666;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string part = partNameFor(m_target);
-        m_fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // A new file and no other: a name taken (a file, or a link another
+        // put there) is never opened. Only its owner may read it while it
+        // is written; it gets its mode when it is finished.
+        m_fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
+            if (::fstat(m_fd, &m_held) != 0) {
+                const int error = errno;
+                ::close(m_fd);
+                m_fd = -1;
+                ::unlink(part.c_str());
+                return fail(error);
+            }
             m_part = std::move(part);
+            // A library that writes by a name reaches this very file through
+            // the process's own name of it, whatever lies under its name in
+            // the folder by then.
+            const std::string own = "/proc/self/fd/" + std::to_string(m_fd);
+            struct stat reached {};
+            m_libraryPath = ::stat(own.c_str(), &reached) == 0 && sameFile(reached, m_held) ? own : m_part;
             noteOwnChange(m_target.parent_path());
-            return {};
+            atNewFileStep(testing::NewFileStep::Made, m_part);
+            return m_failure;
         }
         if (errno != EEXIST) break;
     }
@@ -274,7 +377,7 @@ FileFailure FileWriter::open() {
 }
 
 FileFailure FileWriter::write(std::string_view bytes) {
-    if (m_part.empty() && open()) return m_failure;
+    if (!m_opened && open()) return m_failure;
     if (m_failure) return m_failure;
     if (m_finished) return fail(EBADF);
     if (const int error = writeAll(m_fd, bytes)) return fail(error);
@@ -282,37 +385,83 @@ FileFailure FileWriter::write(std::string_view bytes) {
 }
 
 FileFailure FileWriter::finish() {
-    if (m_part.empty() && open()) return m_failure;
+    if (!m_opened && open()) return m_failure;
     if (m_failure || m_finished) return m_failure;
-    // A library that wrote the new file by its name may have put a file of
-    // its own there: the file under the name is the one finished.
-    struct stat held {}, named {};
-    if (::fstat(m_fd, &held) == 0 && ::stat(m_part.c_str(), &named) == 0 &&
-        (held.st_ino != named.st_ino || held.st_dev != named.st_dev)) {
-        const int fd = ::open(m_part.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return fail(errno);
-        ::close(m_fd);
-        m_fd = fd;
+    atNewFileStep(testing::NewFileStep::Written, m_part);
+    if (m_failure) return m_failure;
+    // Everything is done on the open file, never through its name: the
+    // file a link put under the name would be another's.
+    // The file it replaces keeps who may read and write it.
+    mode_t mode = 0600;
+    if (m_access == FileAccess::AsBefore) {
+        struct stat before {};
+        mode = ::stat(m_target.c_str(), &before) == 0 && S_ISREG(before.st_mode) ? before.st_mode & 07777
+                                                                                 : newFileMode();
     }
+    // A file system without modes keeps its own.
+    if (mode != (m_held.st_mode & 07777)) ::fchmod(m_fd, mode);
     // A disk that fills while the data goes out says so here at the latest.
     if (m_sync == FileSync::ToDisk && ::fdatasync(m_fd) != 0 && errno != EINVAL) return fail(errno);
-    // The file it replaces keeps who may read and write it.
-    struct stat before {};
-    if (m_access == FileAccess::OwnerOnly)
-        ::fchmod(m_fd, 0600);
-    else if (::stat(m_target.c_str(), &before) == 0 && S_ISREG(before.st_mode))
-        ::fchmod(m_fd, before.st_mode & 07777);
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR) return fail(errno);
     m_finished = true;
     return {};
+}
+
+int FileWriter::closeFile() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
 }
 
 FileFailure FileWriter::commit() {
     if (finish()) return m_failure;
     if (m_committed) return {};
+    if (const int error = closeFile()) return fail(error);
+    // The name must still hold the file written, or another's file (or a
+    // link to one) would take the target's place.
+    struct stat named {};
+    if (::lstat(m_part.c_str(), &named) != 0) return fail(errno);
+    if (!sameFile(named, m_held)) return fail(EEXIST);
     if (::rename(m_part.c_str(), m_target.c_str()) != 0) return fail(errno);
+    m_part.clear();
+    // A link swapped in during the moment between the check and the rename
+    // took the place instead: it never stays there.
+    if (::lstat(m_target.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+        ::unlink(m_target.c_str());
+        return fail(EEXIST);
+    }
+    m_committed = true;
+    noteOwnChange(m_target.parent_path());
+    if (m_sync == FileSync::ToDisk) syncFolderOf(m_target);
+    return {};
+}
+
+FileFailure FileWriter::commitAsNewFile() {
+    if (finish()) return m_failure;
+    if (m_committed) return {};
+    // A second name of the open file itself where the system has such
+    // names: nothing that lies under the new file's name is ever linked.
+    int error = EINVAL;
+    if (m_libraryPath != m_part)
+        error = ::linkat(AT_FDCWD, m_libraryPath.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                                          : errno;
+    if (error != 0 && error != EEXIST) {
+        // Else by the new file's name, which must still hold the file.
+        struct stat named {};
+        if (::lstat(m_part.c_str(), &named) != 0) return fail(errno);
+        if (!sameFile(named, m_held)) return fail(EEXIST);
+        error = ::link(m_part.c_str(), m_target.c_str()) == 0 ? 0 : errno;
+        if (error == 0 && ::lstat(m_target.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+            ::unlink(m_target.c_str());
+            error = EEXIST;
+        }
+    }
+    if (error != 0) return fail(error);
+    if (const int closed = closeFile()) {
+        ::unlink(m_target.c_str());
+        return fail(closed);
+    }
+    struct stat named {};
+    if (::lstat(m_part.c_str(), &named) == 0 && sameFile(named, m_held)) ::unlink(m_part.c_str());
     m_part.clear();
     m_committed = true;
     noteOwnChange(m_target.parent_path());
@@ -350,9 +499,17 @@ FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesyst
 }
 
 FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to, FileSync sync) {
+    if (const int refused = refusedFor(to)) return {refused, to};
+    // A free name is given in one step, with nothing to look at first:
+    // whatever is there (a file, a link to a file or to none) fails it,
+    // and is then looked at below. Pages placed by the thousand into a
+    // folder emptied before mostly go this way.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        if (sync == FileSync::ToDisk) syncFolderOf(to);
+        return {};
+    }
     struct stat source {};
     if (::stat(from.c_str(), &source) != 0) return {errno, from};
-    if (const int refused = refusedFor(to)) return {refused, to};
     std::filesystem::path target;
     if (const int error = fileNamedBy(to, target)) return {error, to};
     if (const int refused = refusedInPlace(target)) return {refused, to};
@@ -376,13 +533,22 @@ FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem
     if (!(S_ISREG(before.st_mode) && (before.st_mode & 07777) == (source.st_mode & 07777))) return copy();
     const std::string part = partNameFor(target);
     if (::link(from.c_str(), part.c_str()) != 0) return copy();
+    // As FileWriter::commit: the second name must still be the file's when
+    // it takes the target's place, and a link never stays there.
+    struct stat named {};
+    const auto ours = [&] { return ::lstat(part.c_str(), &named) == 0 && sameFile(named, source); };
+    if (!ours()) return {EEXIST, to};
     if (::rename(part.c_str(), target.c_str()) != 0) {
         const int error = errno;
-        ::unlink(part.c_str());
+        if (ours()) ::unlink(part.c_str());
         return {error, to};
     }
+    if (::lstat(target.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+        ::unlink(target.c_str());
+        return {EEXIST, to};
+    }
     // Two names of one file already: the rename did nothing.
-    ::unlink(part.c_str());
+    if (ours()) ::unlink(part.c_str());
     return placed();
 }
 
@@ -403,6 +569,11 @@ void refuseNewFilesFor(const std::filesystem::path& target, int errnum) {
         refusals().erase(target.lexically_normal().string());
     else
         refusals()[target.lexically_normal().string()] = errnum;
+}
+
+void onNewFileStep(std::function<void(NewFileStep, const std::filesystem::path& part)> action) {
+    std::lock_guard lock(seamMutex());
+    seam() = std::move(action);
 }
 
 }  // namespace testing

@@ -14,18 +14,30 @@
 // failure at any step removes the new file and leaves the old one as it
 // was.
 //
+// The folder may be one that other users write. The new file is made as a
+// new file only (a name taken, by a file or a link, is never opened), only
+// its owner may read it while it is written, and everything after is done
+// on the open file, never through its name. Before it takes the target's
+// place the name must still hold the file written: a file or a link that
+// another put under it fails the write (EEXIST), and a link never takes
+// the target's place.
+//
 // The file a path names is the one written: a symbolic link stays a link
 // and the file it points to gets the new content (its new file is made
 // beside that file). A file this user may not write (a read-only file, or
 // another user's) is refused with the reason a write in place would have
 // met, never replaced by a file of this user. New files that a process
-// left beside a file when it was killed (<name>.part-<pid>-<n>, the pid no
-// longer running) are removed by the next writer in that folder; those of
-// a running process, this one included, are left alone.
+// left beside a file when it was killed (<name>.part-<machine>-<pid>-<n>,
+// made on this machine by a pid no longer running) are removed by the next
+// writer in that folder; those of a running process, this one included,
+// and those of another machine sharing the folder are left alone.
 //
 // Plain C++ over POSIX; any thread.
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -88,31 +100,42 @@ public:
     // there that this user may not write. The other steps do it first when
     // it was not done.
     FileFailure open();
-    // The new file, once open() went through: for a library that writes a
-    // file by its name (it may replace the empty file there with its own).
-    // What lies under this name when commit() runs is what takes the path.
-    const std::string& partPath() const { return m_part; }
+    // A name of the new file, once open() went through, for a library that
+    // writes a file by its name: the process's own name of the open file
+    // (/proc/self/fd/<n>), which reaches that file whatever another puts
+    // under its name in the folder; the name in the folder only where the
+    // system has no such names. Valid until commit().
+    const std::string& partPath() const { return m_libraryPath; }
     // Appends to the new file.
     FileFailure write(std::string_view bytes);
-    // Forces the new file to the disk, gives it its mode and closes it;
-    // nothing is replaced yet.
+    // Gives the new file its mode and forces it to the disk; nothing is
+    // replaced yet.
     FileFailure finish();
     // finish(), then the new file takes the name, replacing a file there,
     // and the folder is synced.
     FileFailure commit();
+    // finish(), then the new file takes the name only where none is (no
+    // file, no link): EEXIST when one is, and nothing there changes. For a
+    // file made under a name of its own, which another program may choose
+    // at the same moment.
+    FileFailure commitAsNewFile();
     // The failure so far (none while every step went through).
     const FileFailure& failure() const { return m_failure; }
 
 private:
     FileFailure fail(int errnum);
     void discard() noexcept;
+    int closeFile();
 
     std::filesystem::path m_path;
     FileAccess m_access;
     FileSync m_sync;
     std::filesystem::path m_target;  // the file the path names, through links
     std::string m_part;              // the new file beside the target
+    std::string m_libraryPath;       // partPath()
     int m_fd = -1;
+    struct stat m_held {};           // the new file as made: its device and inode
+    bool m_opened = false;
     bool m_finished = false;
     bool m_committed = false;
     FileFailure m_failure;
@@ -130,9 +153,10 @@ FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesyst
 // Gives the finished file `from` the name `to` as well, replacing a file
 // there once it is complete: a second name of the same file where the file
 // system allows it (no second write) and a file it replaces had the same
-// mode, else a copy (copyFileWhole). With FileSync::ToDisk the folder of
-// `to` is synced. A link at `to` and a file there this user may not write
-// are treated as FileWriter treats them.
+// mode, else a copy (copyFileWhole). A free name takes one call of the
+// system. With FileSync::ToDisk the folder of `to` is synced. A link at
+// `to` and a file there this user may not write are treated as FileWriter
+// treats them.
 FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to,
                         FileSync sync = FileSync::ToDisk);
 
@@ -147,6 +171,18 @@ namespace testing {
 // file of every writer of `target` cannot be made, failing with `errnum`
 // as a full disk or a folder the user may not write would. 0 lifts it.
 void refuseNewFilesFor(const std::filesystem::path& target, int errnum);
+
+// The moments of a writer's new file at which another program sharing the
+// folder may act on it.
+enum class NewFileStep {
+    Made,     // made, empty (a library may write it by its name next)
+    Written,  // all written, not yet finished
+};
+
+// For tests: `seam` runs at each step of every writer's new file, with the
+// new file's name in the folder, as another user's program could act at
+// that moment (swap the file for a link). An empty function lifts it.
+void onNewFileStep(std::function<void(NewFileStep, const std::filesystem::path& part)> seam);
 
 }  // namespace testing
 

@@ -28,7 +28,7 @@ inline bool saysReadOnlyDatabase(std::string_view text) {
 // of Null"), or a sentence of this layer for its own checks (files,
 // compaction, data sources, record-set navigation) and for a disk that is
 // full. A write to a database that is open for reading only says
-// kReadOnlyDatabaseText, with the file and the reason in English on a line
+// kReadOnlyDatabaseText, with why and the file's path, in Korean, on a line
 // of its own. In Korean too: a file changed by another program in the middle
 // of a request, and a file whose log cannot be read here (Cause).
 class DbError : public std::runtime_error {

@@ -26,19 +26,15 @@ void throwSqlite(sqlite3* db) {
     }
     if ((code & 0xFF) == SQLITE_FULL) throw DbError("the disk is full", code);
     if (code == SQLITE_READONLY) {
-        // The user reads the one sentence of a read-only file; the file and
-        // why follow in parentheses.
+        // The user reads the one sentence of a read-only file; why, and the
+        // file, follow in parentheses, in Korean as the sentence is.
         const char* name = sqlite3_db_filename(db, "main");
         const std::string file = name ? name : "";
         const std::string sentence(kReadOnlyDatabaseText);
         if (!file.empty() && isOnReadOnlyMedia(file))
-            throw DbError(sentence + "\n(the database file " + file +
-                              " is on read-only media: it can be read but not changed)",
-                          code);
+            throw DbError(sentence + "\n(읽기 전용 매체에 있는 파일: " + file + ")", code);
         if (!file.empty() && sqlite3_db_readonly(db, "main") == 1)
-            throw DbError(sentence + "\n(the database file " + file +
-                              " is open for reading only: it cannot be changed here)",
-                          code);
+            throw DbError(sentence + "\n(읽기 전용으로 연 파일: " + file + ")", code);
     }
     throw DbError(message, code);
 }

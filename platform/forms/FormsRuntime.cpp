@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStringList>
@@ -71,6 +72,11 @@ QFont vbFont(const std::string& name, double points, bool bold) {
 
 QFont defaultFormFont() {
     return vbFont("굴림", 9);
+}
+
+int lettersLineHeight(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return std::max(metrics.lineSpacing(), metrics.boundingRect(QStringLiteral("한글Ágjy|")).height());
 }
 
 bool hasGui() {

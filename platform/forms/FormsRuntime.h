@@ -25,6 +25,13 @@ QFont vbFont(const std::string& name, double points, bool bold = false);
 // The font of forms that set none: 굴림 9 points.
 QFont defaultFormFont();
 
+// The height of a line of the font's letters, in pixels: the box that Hangul,
+// accented capitals and descenders take together, when that is taller than
+// the font's line spacing, else the spacing. NanumGothicCoding, which stands
+// in for 굴림체, draws its Hangul over the whole of its 12-pixel spacing at
+// 9 points, so that lines at that spacing touch; its letters' box is 14.
+int lettersLineHeight(const QFont& font);
+
 // A QApplication exists (widgets can be shown).
 bool hasGui();
 

@@ -2,13 +2,30 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace velt::forms {
 
 namespace {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kMarkRole = Qt::UserRole + 1;  // the check state last reported
+
+// Draws the entries as the style does, at least a given height each.
+class LineHeightDelegate : public QStyledItemDelegate {
+public:
+    LineHeightDelegate(QObject* parent, int height) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(std::max(size.height(), m_height));
+        return size;
+    }
+
+private:
+    int m_height;
+};
 }  // namespace
 
 ListBox::ListBox(QWidget* parent, int style) : Control<QListWidget>(parent) {
@@ -78,6 +95,15 @@ bool ListBox::viewportEvent(QEvent* event) {
     const QModelIndex index = indexAt(help->pos());
     QToolTip::showText(help->globalPos(), whole, viewport(), visualRect(index));
     return true;
+}
+
+void ListBox::setLineHeight(int pixels) {
+    m_lineHeight = std::max(0, pixels);
+    QAbstractItemDelegate* before = itemDelegate();
+    setItemDelegate(m_lineHeight > 0 ? new LineHeightDelegate(this, m_lineHeight) : new QStyledItemDelegate(this));
+    if (before && before->parent() == this) before->deleteLater();
+    // Entries of one height: the first one's is taken again.
+    doItemsLayout();
 }
 
 void ListBox::setStyle(int style) {

@@ -62,6 +62,11 @@ public:
     // The whole text of the entry at `pos` (viewport coordinates) when the
     // list draws it cut; empty for an entry shown whole or no entry.
     QString CutEntryText(const QPoint& pos) const;
+    // Entries at least `pixels` high, their text in the middle (0: as high
+    // as the style makes them). A form whose font draws its letters over its
+    // whole line spacing gives its lists lettersLineHeight(font()).
+    void setLineHeight(int pixels);
+    int LineHeight() const { return m_lineHeight; }
 
 signals:
     void Click();
@@ -92,6 +97,7 @@ private:
     int m_quiet = 0;  // > 0 while code changes the list: Qt's signals are not events
     int m_rowAtPress = -1;
     bool m_doubleClicked = false;
+    int m_lineHeight = 0;
 };
 
 }  // namespace velt::forms

@@ -3,9 +3,11 @@
 #include "platform/forms/Form.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/socket.h>
@@ -18,16 +20,54 @@ namespace {
 
 int s_signalPipe[2] = {-1, -1};
 
+// The action of the latest closeOnTerminationSignals, and its context.
+QPointer<QObject> s_context;
+std::function<void()> s_close;
+
 // Only an async-signal-safe write happens in the handler itself.
 void OnTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(s_signalPipe[1], &byte, 1);
 }
 
+// Watches a box that an end from outside waits for: once it is hidden or
+// gone, the end's action runs from the event loop (after the code that
+// showed the box went on), and the watcher goes.
+class AnswerWatcher : public QObject {
+public:
+    explicit AnswerWatcher(QWidget* box) : QObject(box), m_box(box) {
+        box->installEventFilter(this);
+        connect(box, &QObject::destroyed, this, [this] { answered(); });
+    }
+    bool waiting() const { return !m_done; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_box && event->type() == QEvent::Hide) answered();
+        return false;
+    }
+
+private:
+    void answered() {
+        if (m_done) return;
+        m_done = true;
+        if (s_context && s_close) QTimer::singleShot(0, s_context.data(), s_close);
+        if (m_box) m_box->removeEventFilter(this);
+        // Not deleted at once: the box may be in the middle of its own
+        // deletion, which takes this child with it.
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_box;
+    bool m_done = false;
+};
+
 }  // namespace
 
 void closeOnTerminationSignals(QObject* context, std::function<void()> close) {
     if (s_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_signalPipe) != 0) return;
+    s_context = context;
+    s_close = close;
     auto* notifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [close = std::move(close)] {
         char byte;
@@ -41,6 +81,13 @@ void closeOnTerminationSignals(QObject* context, std::function<void()> close) {
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+}
+
+void endAgainOnceAnswered(QWidget* box) {
+    if (!box || !box->isVisible()) return;
+    for (QObject* child : box->children())
+        if (auto* watcher = dynamic_cast<AnswerWatcher*>(child); watcher && watcher->waiting()) return;
+    new AnswerWatcher(box);
 }
 
 bool closeFormsAsTheirCloseBoxes(QWidget* mainWindow) {

@@ -13,6 +13,13 @@ namespace velt::forms {
 // One handler per process; a later call replaces the action.
 void closeOnTerminationSignals(QObject* context, std::function<void()> close);
 
+// The end a signal asked for waits for `box` (a message box or a dialog of
+// another kind that only its user can answer): once it is answered (hidden
+// or gone) the action of closeOnTerminationSignals runs again from the
+// event loop, as if the signal came then, so that the end goes on without
+// a second signal. Asked twice for one box, it runs once.
+void endAgainOnceAnswered(QWidget* box);
+
 // Closes the program's shown forms as their close boxes would, the modal one
 // on top first and `mainWindow` (if given) last: each may ask about what its
 // closing would drop, and its user may stay, which stops the closing there.

@@ -12,18 +12,43 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
 namespace velt::xlsx {
 
+namespace {
+
+velt::FileAccess accessOf(const WriterOptions& options) {
+    return options.ownerOnly ? velt::FileAccess::OwnerOnly : velt::FileAccess::AsBefore;
+}
+
+// Whether a failure of libxlsxwriter is one of a file it wrote or read,
+// whose reason the system's error number then gives.
+bool isFileError(int code) {
+    switch (code) {
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 WorkbookWriter::WorkbookWriter(const std::string& path, WriterOptions options)
-    : m_path(path), m_file(std::make_unique<velt::FileWriter>(path)) {
+    : m_path(path), m_options(options), m_file(std::make_unique<velt::FileWriter>(path, accessOf(options))) {
     // libxlsxwriter writes the file it is given by its name from the start:
     // it is given the writer's new file, so that a workbook at the path
     // stays whole until the new one is.
     if (const velt::FileFailure failure = m_file->open()) {
-        m_lastError = failure.reason();
+        failWith(failure.errnum, failure.reason());
         m_file.reset();
         return;
     }
@@ -141,21 +166,36 @@ bool WorkbookWriter::insertPictureOverRows(SheetHandle sheet, int firstRow, int 
     return err == LXW_NO_ERROR || fail("picture", err);
 }
 
+bool WorkbookWriter::failWith(int errnum, const std::string& reason) {
+    m_lastErrno = errnum;
+    m_lastError = reason;
+    return false;
+}
+
+bool WorkbookWriter::commitFile(velt::FileWriter& file) {
+    const velt::FileFailure failure = m_options.newFileOnly ? file.commitAsNewFile() : file.commit();
+    return !failure || failWith(failure.errnum, failure.reason());
+}
+
 bool WorkbookWriter::close() {
     if (!m_workbook) return false;
+    errno = 0;
     lxw_error err = workbook_close(m_workbook);
+    // The system's words of a file that failed (a full disk) are still
+    // there: libxlsxwriter only reports them on the standard error.
+    const int errnum = errno;
     m_workbook = nullptr;
     const bool pictures = !m_pictures.empty();
     m_pictures.clear();
     if (err != LXW_NO_ERROR) {
         m_file.reset();
+        if (isFileError(err) && errnum != 0) return failWith(errnum, velt::fileErrorReason(errnum, m_path));
         return fail("writing the workbook", err);
     }
     if (pictures) return commitWithPicturesAnchored();
-    const velt::FileFailure failure = m_file->commit();
+    const bool committed = commitFile(*m_file);
     m_file.reset();
-    if (failure) m_lastError = failure.reason();
-    return !failure;
+    return committed;
 }
 
 namespace {
@@ -353,11 +393,10 @@ bool WorkbookWriter::commitWithPicturesAnchored() {
     // written again, its drawings' anchors changed, into a second one, which
     // takes the path; the first goes with its writer. Either way the path
     // holds the earlier file until the workbook is whole.
-    velt::FileWriter rewritten(m_path);
+    velt::FileWriter rewritten(m_path, accessOf(m_options));
     if (const velt::FileFailure failure = rewritten.open()) {
         m_file.reset();
-        m_lastError = failure.reason();
-        return false;
+        return failWith(failure.errnum, failure.reason());
     }
     unzFile in = unzOpen64(m_file->partPath().c_str());
     zipFile out = in ? zipOpen64(rewritten.partPath().c_str(), APPEND_STATUS_CREATE) : nullptr;
@@ -392,11 +431,7 @@ bool WorkbookWriter::commitWithPicturesAnchored() {
         m_lastError = "cannot anchor the workbook's pictures";
         return false;
     }
-    if (const velt::FileFailure failure = rewritten.commit()) {
-        m_lastError = failure.reason();
-        return false;
-    }
-    return true;
+    return commitFile(rewritten);
 }
 
 namespace {

@@ -68,6 +68,13 @@ struct WriterOptions {
     // ascending order (a cell of a row left behind is refused), and strings
     // are stored in their cells rather than in a shared table.
     bool streamRows = false;
+    // Only its owner may read the workbook (velt::FileAccess::OwnerOnly);
+    // else a workbook it replaces keeps its mode.
+    bool ownerOnly = false;
+    // The workbook takes the path only where no file is: close() fails with
+    // lastErrorNumber() EEXIST when one is (another program took the name
+    // meanwhile), and that file stays as it was.
+    bool newFileOnly = false;
 };
 
 class WorkbookWriter {
@@ -130,17 +137,24 @@ public:
     bool close();
 
     const std::string& lastError() const { return m_lastError; }
+    // The system's error number of the last failure where a file failed (a
+    // full disk, a name taken), else 0.
+    int lastErrorNumber() const { return m_lastErrno; }
 
 private:
     bool fail(const std::string& what, int code);
     bool commitWithPicturesAnchored();
+    bool failWith(int errnum, const std::string& reason);
+    bool commitFile(velt::FileWriter& file);
 
     std::string m_path;
+    WriterOptions m_options;
     // The workbook as libxlsxwriter writes it, under the writer's new name.
     std::unique_ptr<velt::FileWriter> m_file;
     lxw_workbook* m_workbook = nullptr;
     std::vector<std::unique_ptr<std::vector<unsigned char>>> m_pictures;
     std::string m_lastError;
+    int m_lastErrno = 0;
 };
 
 // Pixel size and resolution (dots per inch, 96 when the file gives none) of

@@ -7,6 +7,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CSizingTabCtrlBar.h"
+#include "main/shell/CSubjectView.h"
 #include "main/views/CChartFormView.h"
 #include "main/views/CChartRowsView.h"
 #include "main/views/CEntNAView.h"
@@ -19,6 +20,7 @@
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
 #include "tests/support/AnalysisDatabase.h"
+#include "tests/support/ChildTestProgram.h"
 #include "tests/support/DataManagerTest.h"
 
 #include <QAction>
@@ -30,12 +32,18 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 
+#include <sqlite3.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace orbinal::test {
 namespace {
+
+constexpr const char* kOtherToolFile = "VELT_TEST_OTHER_TOOL_FILE";
+constexpr const char* kOtherToolSubject = "VELT_TEST_OTHER_TOOL_SUBJECT";
 
 constexpr int kIndex = 12;  // CHT013, the chart the stand-in dialog answers for
 
@@ -214,6 +222,10 @@ TEST_F(ChartRequestTest, TheItemPopupsFollowTheItem) {
 }
 
 TEST_F(ChartRequestTest, AnotherProgramsRequestRunsOnceForItsSubject) {
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (12, '배터리', 1, 2)");
+    }
     QProcess probe;
     probe.setProgram(QStringLiteral(VELT_BINARY_DIR "/tests/main/orbinal_message_probe"));
     // An index without a chart, one beyond the catalogue and "Nothing Chart"
@@ -237,6 +249,76 @@ TEST_F(ChartRequestTest, AnotherProgramsRequestRunsOnceForItsSubject) {
     SelectAnalysis(kIndex);
     Tree().OnPmAnalysis();
     EXPECT_EQ(m_log.subjects, (std::vector<std::int32_t>{12, 5}));
+}
+
+// Another tool on the analysis file, in a process of its own: deletes a
+// subject and its patents as a script with SQLite's own library would, in
+// one transaction of its own. Run by the test below.
+TEST(AnotherTool, DeletesASubject) {
+    const char* file = std::getenv(kOtherToolFile);
+    const char* subject = std::getenv(kOtherToolSubject);
+    if (!file || !subject || !velt::testsupport::ParentLink::present()) GTEST_SKIP() << "run by the test below";
+    const std::string id = std::to_string(std::stoi(subject));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db, 30000);
+    const std::string sql = "BEGIN IMMEDIATE; DELETE FROM ApplMain WHERE subject_id = " + id +
+                            "; DELETE FROM ArcSubjectTree WHERE subject_id = " + id + "; COMMIT;";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A subject deleted by another program stayed in the tree; its chart dialog
+// then opened titled "VELT 2.1 - " with only "[0]UnKnown" and refused only
+// at OK. The request is refused at the opening with the deleted-subject
+// message, nothing opens, and the subject leaves the tree, whose root is
+// selected. The previous chart of such a subject the same.
+TEST_F(ChartRequestTest, ASubjectDeletedByAnotherProgramIsRefusedAtTheOpeningAndLeavesTheTree) {
+    CSubjectView& subjects = *Frame().m_wndLeftPane->GetView<CSubjectView>();
+    const struct {
+        const char* name;
+        std::function<void()> request;
+        std::string said;
+    } cases[] = {
+        {"the chart", [this] { Tree().OnPmAnalysis(); },
+         "다른 곳에서 이 주제를 삭제했습니다. 삭제된 주제의 차트는 만들지 않습니다."},
+        {"the previous chart", [this] { Tree().OnPrevChart(); },
+         "다른 곳에서 이 주제를 삭제했습니다. 삭제된 주제의 이전 차트는 불러오지 않습니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        subjects.Reload();
+        const int row = subjects.FindRowBySubjectId(5);
+        ASSERT_GT(row, 1);
+        subjects.setCurrentItem(subjects.ItemOfRow(row));
+        ASSERT_EQ(Frame().m_nSubjectId, 5);
+        {
+            velt::testsupport::ChildTestProgram other(
+                "AnotherTool.DeletesASubject",
+                {std::string(kOtherToolFile) + "=" + m_home.file("velt21.db").string(),
+                 std::string(kOtherToolSubject) + "=5"},
+                false);
+            ASSERT_EQ(other.wait(), 0);
+        }
+        {
+            velt::db::Connection db(m_home.file("velt21.db"));
+            ASSERT_EQ(db.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_id = 5").toInt64(), 0);
+        }
+        m_script->clearRecords();
+        SelectAnalysis(kIndex);
+        c.request();
+        EXPECT_TRUE(m_log.subjects.empty()) << "no dialog opened";
+        EXPECT_EQ(Windows(), 0);
+        ASSERT_EQ(m_script->messages().size(), 1u);
+        EXPECT_EQ(m_script->messages()[0].prompt, c.said);
+        EXPECT_EQ(subjects.FindRowBySubjectId(5), -1) << "the subject left the tree";
+        EXPECT_TRUE(subjects.IsRootSelected());
+        EXPECT_EQ(Frame().m_nSubjectId, 1);
+        EXPECT_TRUE(Frame().m_bRootSubject);
+        // The next case's subject.
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (5, '반도체', 1, 2)");
+    }
 }
 
 TEST_F(ChartRequestTest, TheValueProgramsChartOpensWithoutARecordSet) {

@@ -24,10 +24,14 @@
 #include "support/FrameFixture.h"
 #include "tests/support/AnalysisDatabase.h"
 #include "tests/support/DataManagerTest.h"
+#include "tests/support/PrivateMount.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
@@ -196,15 +200,7 @@ protected:
                 dialog.close();
                 return;
             case End::ProgramEnd:
-                // As the program wires it: the signal carried into the event
-                // loop, once per frame.
-                if (!m_signalFrame) {
-                    m_signalFrame = &Frame();
-                    closeOnTerminationSignals(&Frame(), [this] {
-                        m_signalled = true;
-                        Frame().OnTerminationSignal();
-                    });
-                }
+                WireSignals();
                 m_signalled = false;
                 std::raise(SIGTERM);
                 for (int i = 0; i < 100 && !m_signalled; ++i)
@@ -212,6 +208,16 @@ protected:
                 ASSERT_TRUE(m_signalled);
                 return;
         }
+    }
+    // As the program wires it: the signal carried into the event loop, once
+    // per frame.
+    void WireSignals() {
+        if (m_signalFrame) return;
+        m_signalFrame = &Frame();
+        closeOnTerminationSignals(&Frame(), [this] {
+            m_signalled = true;
+            Frame().OnTerminationSignal();
+        });
     }
     QPointer<CMainFrame> m_signalFrame;
     bool m_signalled = false;
@@ -294,6 +300,111 @@ TEST_F(ClosingWithEditsTest, WithoutEditsNothingIsAskedAndTheCloseBoxSetsNothing
             Close();
         }
     }
+}
+
+// The program is ended while nothing can be kept (a full disk, a "Kept"
+// folder on a read-only disk): every dialog's question says that its edits
+// could not be kept, why, and that they go when the program is ended before
+// the question is answered. Before, only the standard error said so.
+TEST_F(ClosingWithEditsTest, AtAnEndWhereNothingCanBeKeptTheQuestionSaysSo) {
+    for (const DialogCase& d : dialogs()) {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(d.name) + (readOnly ? ", a read-only folder" : ", a full disk"));
+            ASSERT_TRUE(Start());
+            Frame().show();
+            const std::int32_t s = AddSubject();
+            velt::testsupport::PrivateMountHere disk(velt::kept::keptFolder(), 64 << 10);
+            if (!disk.skipped().empty()) GTEST_SKIP() << disk.skipped();
+            ASSERT_TRUE(readOnly ? disk.readOnly() : disk.fill());
+            std::unique_ptr<Form> dialog = d.open(s);
+            ShowModal(*dialog);
+            d.edit(*dialog);
+            m_script->clearRecords();
+            m_script->answer(d.stay);
+            EndBy(End::ProgramEnd, *dialog);
+            const auto shown = m_script->messages();
+            ASSERT_EQ(shown.size(), 1u);
+            const std::string& prompt = shown[0].prompt;
+            EXPECT_EQ(prompt.rfind(d.question, 0), 0u) << prompt;
+            const std::string said = "\n\n프로그램을 끝내라는 요청에 저장하지 않은 내용을 파일로 보관하려 했으나\n보관하지 못했습니다.\n" +
+                                     std::string(readOnly ? "읽기 전용 디스크에는 쓸 수 없습니다." : "디스크 공간이 부족합니다.");
+            EXPECT_NE(prompt.find(said), std::string::npos) << prompt;
+            EXPECT_NE(prompt.find("\n답하기 전에 프로그램이 끝나면 이 내용은 남지 않습니다."), std::string::npos) << prompt;
+            EXPECT_TRUE(d.holdsEdit(*dialog));
+            // Closed the ordinary way later, the question says nothing of it.
+            m_script->clearRecords();
+            m_script->answer(d.drop);
+            EndBy(End::DialogCloseBox, *dialog);
+            ASSERT_EQ(m_script->messages().size(), 1u);
+            EXPECT_EQ(m_script->messages()[0].prompt.find("보관하지 못했습니다"), std::string::npos);
+            dialog.reset();
+            Close();
+        }
+    }
+}
+
+// A termination signal comes while a plain message box is up over the
+// record editor ("1건의 데이터 항목을 수정하였습니다", after 수정): the box waits
+// for its answer, and once it is answered the end goes on by itself: the
+// editor asks about the edit not saved into the subject. Before, the signal
+// was forgotten with the box; the program went on running and a second
+// signal was needed.
+TEST_F(ClosingWithEditsTest, ASignalUnderAMessageBoxEndsTheProgramOnceTheBoxIsAnswered) {
+    ASSERT_TRUE(Start());
+    Frame().show();
+    const std::int32_t s = AddSubject();
+    const std::vector<DialogCase> all = dialogs();
+    const DialogCase& editor = all[0];
+    std::unique_ptr<Form> dialog = editor.open(s);
+    ShowModal(*dialog);
+    editor.edit(*dialog);
+    WireSignals();
+    // The box is a real one: nobody scripted answers it.
+    m_script.reset();
+    std::string boxText;
+    bool signalled = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (!signalled) {
+            signalled = true;
+            m_signalled = false;
+            std::raise(SIGTERM);
+            return;
+        }
+        if (!m_signalled) return;
+        // The signal was handled while the box was up; its user answers it.
+        boxText = box->text().toStdString();
+        user.stop();
+        m_script = std::make_unique<velt::forms::testing::Script>();
+        m_script->answer(editor.stay);
+        box->defaultButton()->click();
+    });
+    user.start(20);
+    // A box nobody answered in time is closed, and the test fails below.
+    QTimer::singleShot(10000, &user, [&] {
+        user.stop();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+    });
+    as<velt::mgr::editor::frmEdit>(*dialog).cmdChange_Click();
+    ASSERT_TRUE(m_script) << "the box was not answered";
+    EXPECT_EQ(boxText, "1건의 데이터 항목을 수정하였습니다.");
+    for (int i = 0; i < 100 && m_script->messages().empty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const auto shown = m_script->messages();
+    ASSERT_EQ(shown.size(), 1u) << "the end did not go on after the box";
+    EXPECT_EQ(shown[0].prompt.rfind(editor.question, 0), 0u) << shown[0].prompt;
+    EXPECT_NE(shown[0].prompt.find("수정 1건."), std::string::npos) << shown[0].prompt;
+    // The user stayed: the editor and the program stay.
+    EXPECT_TRUE(dialog->Loaded());
+    EXPECT_TRUE(Frame().isVisible());
+    m_script->clearRecords();
+    m_script->answer(editor.drop);
+    EndBy(End::ProgramEnd, *dialog);
+    EXPECT_FALSE(dialog->Loaded());
+    dialog.reset();
+    Close();
 }
 
 // A program that was ended before anyone answered (its end cannot be

@@ -68,6 +68,15 @@ std::vector<QString> TextsOf(const ChartDrawing& d) {
 
 using Points = std::vector<QPoint>;
 
+// The distance in pixels from the middle of a text's box to a circle's box:
+// the circle a reader takes the text for is the nearest one.
+double Reach(const QRect& text, const QRect& circle) {
+    const QPointF m = QRectF(text).center();
+    const double dx = std::max({0.0, circle.left() - m.x(), m.x() - (circle.left() + circle.width())});
+    const double dy = std::max({0.0, circle.top() - m.y(), m.y() - (circle.top() + circle.height())});
+    return std::hypot(dx, dy);
+}
+
 // ---- helpers ----
 
 TEST(ChartDrawingTest, NumbersNeverBecomeCoordinatesOfInfiniteOrUndefinedValues) {
@@ -288,9 +297,12 @@ TEST(AppCountChartTest, YearsAtOnePlaceShareATextAndNoYearCoversAnother) {
 // The README's sample, 2001 to 2021 (applicants, applications per year):
 // maximised, "2008, 2012" moved a line down onto the circle of 2017 and was
 // read as that point's; in a smaller window years ran together edge to edge
-// ("20032004"). No year text covers another point's circle, and the texts
-// keep a gap, at the form's size, maximised, and in the chart area of a
-// window about 1050 pixels wide and of a short one.
+// ("20032004"). In a window 1,050 pixels wide "2008, 2012" then stood over
+// 2004's circle, 18 px from it and 52 px from its own, and read as 2004's.
+// No year text covers another point's circle, each stands nearer its own
+// circle than any other, and the texts keep a gap, at the form's size,
+// maximised, and in the chart areas of windows 1,600, 1,280 and 1,050 pixels
+// wide and of a short one.
 TEST(AppCountChartTest, TheSamplesYearsCoverNoOtherCircleAndStandApart) {
     orbinal::test::EnsureQApplication();  // the drawing measures its texts
     const int applicants[] = {4, 3, 6, 6, 6, 6, 3, 6, 7, 8, 5, 6, 5, 10, 7, 7, 5, 9, 9, 10, 1};
@@ -303,10 +315,13 @@ TEST(AppCountChartTest, TheSamplesYearsCoverNoOtherCircleAndStandApart) {
         chart.maxApplicants = std::max(chart.maxApplicants, applicants[i]);
         chart.maxApplications = std::max(chart.maxApplications, applications[i]);
     }
-    // The form's chart area; a maximised window on a screen 1460 wide and on
-    // one 1280 by 1024; the area of a window about 1050 pixels wide; a short
-    // window's.
-    for (const QSize size : {kArea, QSize(1460, 560), QSize(994, 385), QSize(752, 368), QSize(698, 250)}) {
+    // The form's chart area; a maximised window on a screen 1460 wide, on one
+    // 1280 by 1024 and on one 1920 by 1080; the areas of windows 1600 by
+    // 900, 1280 by 800 and 1050 by 700 (and one about 1050 wide, shorter); a
+    // short window's.
+    const QSize sizes[] = {kArea,           QSize(1460, 560), QSize(994, 385), QSize(1636, 450), QSize(1316, 289),
+                           QSize(982, 376), QSize(752, 376),  QSize(752, 368), QSize(698, 250)};
+    for (const QSize size : sizes) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         ChartDrawing d(size);
         CAppCountView::DrawChart(d, chart);
@@ -324,11 +339,17 @@ TEST(AppCountChartTest, TheSamplesYearsCoverNoOtherCircleAndStandApart) {
             const int year = op->text.left(4).toInt() - 2001;
             ASSERT_GE(year, 0);
             const QPoint own = circles.at(size_t(year))->points[0] + QPoint(400, -400);
+            const QRect ownBox = EllipseBox(map, circles.at(size_t(year))->points[0], circles.at(size_t(year))->points[1]);
             for (const DrawOp* circle : circles) {
                 const QPoint centre = circle->points[0] + QPoint(400, -400);
                 if (centre == own) continue;
-                EXPECT_FALSE(EllipseBox(map, circle->points[0], circle->points[1]).intersects(box))
+                const QRect other = EllipseBox(map, circle->points[0], circle->points[1]);
+                EXPECT_FALSE(other.intersects(box))
                     << op->text.toStdString() << " on the circle of (" << centre.x() << ", " << centre.y() << ")";
+                // Read as the point it stands nearest to.
+                EXPECT_LT(Reach(box, ownBox), Reach(box, other))
+                    << op->text.toStdString() << " nearer the circle of (" << centre.x() << ", " << centre.y()
+                    << ") than its own";
             }
             for (size_t k = 0; k < boxes.size(); ++k)
                 EXPECT_FALSE(boxes[k].adjusted(-2, -2, 2, 2).intersects(box))

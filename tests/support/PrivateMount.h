@@ -3,12 +3,14 @@
 // where a small memory file system is mounted on a folder: to see how the
 // database layer behaves on read-only media or on a full disk, which a test
 // cannot otherwise make. Nothing of it is visible outside the child.
+// PrivateMountHere does the same for the calling thread of the test itself.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -108,5 +110,71 @@ inline ChildOutcome runOnPrivateMount(const std::filesystem::path& folder, std::
 inline bool remountReadOnly(const std::filesystem::path& folder) {
     return ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
+
+// A small memory file system on `folder` for the calling thread, while the
+// object lives: for a test whose program must run in its own process (its
+// windows, its event loop) on a full or read-only disk. The thread gets a
+// mount namespace of its own (mounts made private first), so nothing is
+// seen outside it; after the file system goes, the thread sees the same
+// folders as before. Needs root: skipped() says why it could not be made.
+class PrivateMountHere {
+public:
+    PrivateMountHere(std::filesystem::path folder, std::size_t sizeBytes) : m_folder(std::move(folder)) {
+        if (::geteuid() != 0) {
+            m_skipped = "only root mounts a file system for a test";
+            return;
+        }
+        if (::unshare(CLONE_NEWNS) != 0) {
+            m_skipped = "unshare(CLONE_NEWNS) failed";
+            return;
+        }
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            m_skipped = "cannot make mounts private";
+            return;
+        }
+        std::filesystem::create_directories(m_folder);
+        const std::string options = "size=" + std::to_string(sizeBytes) + ",mode=0700";
+        if (::mount("velt-test", m_folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            m_skipped = "cannot mount a memory file system";
+            return;
+        }
+        m_mounted = true;
+    }
+    ~PrivateMountHere() {
+        if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    PrivateMountHere(const PrivateMountHere&) = delete;
+    PrivateMountHere& operator=(const PrivateMountHere&) = delete;
+
+    const std::string& skipped() const { return m_skipped; }
+    bool readOnly() const { return remountReadOnly(m_folder); }
+    // Takes what is left of it with a hidden file: the disk is full.
+    bool fill() const { return leave(0); }
+    // Takes all of it but room for `bytes` (whole pages of the memory file
+    // system) with a hidden file.
+    bool leave(std::size_t bytes) const {
+        const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        const std::string block(kPage, 'x');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        bool full = errno == ENOSPC;
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        const off_t room = static_cast<off_t>((bytes + kPage - 1) / kPage * kPage);
+        if (full && room > 0) full = size >= room && ::ftruncate(fd, size / kPage * kPage - room) == 0;
+        ::close(fd);
+        return full;
+    }
+    // Gives back what fill() and leave() took.
+    void empty() const { ::unlink(filler().c_str()); }
+
+private:
+    static constexpr std::size_t kPage = 4096;
+    std::string filler() const { return (m_folder / ".filler").string(); }
+
+    std::filesystem::path m_folder;
+    std::string m_skipped;
+    bool m_mounted = false;
+};
 
 }  // namespace velt::testsupport

@@ -10,11 +10,16 @@
 #include "platform/forms/TerminationSignals.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "shared/KeptEdits.h"
+#include "tests/support/PrivateMount.h"
 #include "tests/value/ValueFixture.h"
 #include "value/ui/ValueGlobal.h"
+#include "value/ui/ValueStrings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -102,16 +107,7 @@ protected:
                 w.close();
                 return;
             case End::ProgramEnd:
-                // As the program wires it: the signal carried into the event
-                // loop.
-                m_window = &w;
-                if (!m_signalContext) {
-                    m_signalContext = std::make_unique<QObject>();
-                    closeOnTerminationSignals(m_signalContext.get(), [this] {
-                        m_signalled = true;
-                        velt::value::EndValueProgramFromOutside(m_window);
-                    });
-                }
+                WireSignals(w);
                 m_signalled = false;
                 std::raise(SIGTERM);
                 for (int i = 0; i < 100 && !m_signalled; ++i)
@@ -119,6 +115,17 @@ protected:
                 ASSERT_TRUE(m_signalled);
                 return;
         }
+    }
+
+    // As the program wires it: the signal carried into the event loop.
+    void WireSignals(frmValueEvaluation& w) {
+        m_window = &w;
+        if (m_signalContext) return;
+        m_signalContext = std::make_unique<QObject>();
+        closeOnTerminationSignals(m_signalContext.get(), [this] {
+            m_signalled = true;
+            velt::value::EndValueProgramFromOutside(m_window);
+        });
     }
 
     std::int32_t chip = 0;
@@ -210,6 +217,95 @@ TEST_F(EvaluationClosingTest, InputNotSavedIsAskedAboutHoweverTheWindowClosesAnd
             EXPECT_TRUE(velt::kept::takeUntoldKept().empty());
         }
     }
+}
+
+// The program is ended twice from outside while the user stays with the
+// input, and the disk is full at the second end: the input kept at the
+// first stays in its workbook, and the question says that it could not be
+// kept again and where the earlier input is. Before, the workbook of the
+// first end was removed before the second was written, and nothing was
+// kept.
+TEST_F(EvaluationClosingTest, AtASecondEndThatCannotKeepTheInputTheFirstWorkbookStaysAndTheQuestionSaysSo) {
+    auto w = showWindow();
+    for (int n : {1, 5}) w->cbo[n][0]->setListIndex(3);
+    velt::testsupport::PrivateMountHere disk(velt::kept::keptFolder(), 256 << 10);
+    if (!disk.skipped().empty()) GTEST_SKIP() << disk.skipped();
+    prompts();
+    m_script.answer(vbNo);
+    EndBy(End::ProgramEnd, *w);
+    std::vector<std::string> shown = prompts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::string(kAsked) + "평점 2개" + kQuestion);
+    const std::vector<fs::path> first = keptFiles();
+    ASSERT_EQ(first.size(), 1u);
+
+    ASSERT_TRUE(disk.fill());
+    m_script.answer(vbNo);
+    EndBy(End::ProgramEnd, *w);
+    shown = prompts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(std::string(kAsked) + "평점 2개" + kQuestion +
+                                 "\n\n프로그램을 끝내라는 요청에 저장하지 않은 내용을 파일로 보관하려 했으나\n보관하지 못했습니다.\n"
+                                 "디스크 공간이 부족합니다.\n(",
+                             0),
+              0u)
+        << shown[0];
+    EXPECT_NE(shown[0].find("\n앞서 보관한 다음 파일은 남아 있으며, 그때까지의 내용만 들어 있습니다:\n" + first[0].string()),
+              std::string::npos)
+        << shown[0];
+    EXPECT_EQ(keptFiles(), first) << "the first workbook went";
+    EXPECT_TRUE(holdsRow(keptEvaluation(first[0]), {"출원번호", "KR1999-0000001"}));
+
+    m_script.answer(vbYes);
+    EndBy(End::CloseButton, *w);
+    velt::value::EndValueProgramOrdinarily();
+    EXPECT_TRUE(keptFiles().empty());
+}
+
+// A termination signal comes while a message box is up over the evaluation
+// window: the box waits for its answer, and once it is answered the end
+// goes on by itself and the window asks about its input. Before, the
+// signal was forgotten with the box.
+TEST_F(EvaluationClosingTest, ASignalUnderAMessageBoxEndsTheProgramOnceTheBoxIsAnswered) {
+    auto w = showWindow();
+    w->txtEvaluator->setText("김평가");
+    WireSignals(*w);
+    prompts();
+    m_script.answer(vbNo);
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(velt::value::kValueCaption), QStringLiteral("저장하였습니다."),
+                    QMessageBox::Ok, w.get());
+    box.setWindowModality(Qt::ApplicationModal);
+    bool signalled = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != &box) return;
+        if (!signalled) {
+            signalled = true;
+            m_signalled = false;
+            std::raise(SIGTERM);
+            return;
+        }
+        if (!m_signalled) return;
+        // The signal was handled while the box was up; its user answers it.
+        user.stop();
+        box.accept();
+    });
+    user.start(20);
+    QTimer::singleShot(10000, &box, [&] { box.reject(); });
+    box.exec();
+    EXPECT_TRUE(m_signalled) << "the signal came after the box";
+    std::vector<std::string> shown;
+    for (int i = 0; i < 100 && shown.empty(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        shown = prompts();
+    }
+    ASSERT_EQ(shown.size(), 1u) << "the end did not go on after the box";
+    EXPECT_EQ(shown[0], std::string(kAsked) + "평가자" + kQuestion);
+    EXPECT_TRUE(w->Loaded());
+    m_script.answer(vbYes);
+    EndBy(End::ProgramEnd, *w);
+    EXPECT_FALSE(w->Loaded());
+    velt::value::EndValueProgramOrdinarily();
 }
 
 // Choosing another patent or subject, or restoring a saved evaluation,

@@ -1,6 +1,7 @@
 #include "value/ui/ValueGlobal.h"
 
 #include "platform/db/DbError.h"
+#include "platform/forms/Form.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/ProgressBar.h"
@@ -13,6 +14,7 @@
 #include "value/engine/ValueNumbers.h"
 #include "value/ui/ValueStrings.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -70,8 +72,11 @@ velt::db::Connection& valueConnection() {
 void EndValueProgramFromOutside(QWidget* evaluationWindow) {
     // A second request while a question of the first waits only brings the
     // question forward (closeFormsAsTheirCloseBoxes); the input is kept again.
-    velt::kept::keepPendingEdits();
-    velt::forms::closeFormsAsTheirCloseBoxes(evaluationWindow);
+    velt::kept::EndFromOutside ending;
+    if (velt::forms::closeFormsAsTheirCloseBoxes(evaluationWindow)) return;
+    // A message box on top: the end goes on once it is answered.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && !qobject_cast<velt::forms::Form*>(modal))
+        velt::forms::endAgainOnceAnswered(modal);
 }
 
 void EndValueProgramOrdinarily() {

@@ -70,8 +70,10 @@ void CheckScoreInput(velt::forms::TextBox& box);
 // evaluation input not saved is first kept in a workbook of the working
 // folder (shared/KeptEdits.h), since nobody may be there to answer and the
 // end that follows cannot be caught; then the windows close as their close
-// boxes would, the evaluation window last, each asking about what it holds,
-// and the program stays while its user stays.
+// boxes would, the evaluation window last, each asking about what it holds
+// (and saying so when it could not be kept), and the program stays while its
+// user stays. A message box on top waits for its answer, and the end goes
+// on after it.
 void EndValueProgramFromOutside(QWidget* evaluationWindow);
 // The program ends the ordinary way (every question answered): what
 // EndValueProgramFromOutside kept goes.

@@ -151,8 +151,9 @@ bool frmValueEvaluation::ConfirmDropInput(const char* question, const std::strin
     std::string what;
     for (const std::string& part : parts) what += (what.empty() ? "" : ", ") + part;
     if (!applNum.empty()) what = "출원번호 " + applNum + "의 " + what;
-    const int answer = MsgBox("저장하지 않은 가치평가 입력이 있습니다: " + what + ".\n" + question,
-                              vbYesNo + vbQuestion + vbDefaultButton2, kValueCaption);
+    const int answer =
+        MsgBox("저장하지 않은 가치평가 입력이 있습니다: " + what + ".\n" + question + velt::kept::notKeptNote(*this),
+               vbYesNo + vbQuestion + vbDefaultButton2, kValueCaption);
     return answer == vbYes;
 }
 

@@ -1,6 +1,7 @@
 #include "datamgr/core/charts/ChartDispatcher.h"
 
 #include "datamgr/core/charts/ChartHandler.h"
+#include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/global/Busy.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
@@ -27,6 +28,18 @@ constexpr const char* kValueChart = "CHT100";
 bool writesTheFile(std::int16_t menuIndex, const std::string& chartId) {
     if (menuIndex == 0) return chartId != kValueChart;
     return menuIndex >= 1 && menuIndex <= 3;
+}
+
+// A chart is asked for a subject that another program (or another window of
+// this one) deleted meanwhile: its dialog would open titled without a name
+// and list only "[0]UnKnown", and refuse only at OK. The request says so at
+// once and opens nothing; the main program then takes the subject out of
+// its tree.
+constexpr const char* kChartOfDeletedSubject =
+    "다른 곳에서 이 주제를 삭제했습니다. 삭제된 주제의 차트는 만들지 않습니다.";
+
+bool makesTheSubjectsChart(std::int16_t menuIndex, const std::string& chartId) {
+    return (menuIndex == 0 && chartId != kValueChart) || menuIndex == 1;
 }
 
 bool isEntryMap(const std::string& chartId) {
@@ -136,6 +149,15 @@ std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, std::int32_t subjec
         EndBusy();
         ShowReadOnlyDatabase();
         return -1;
+    }
+    if (makesTheSubjectsChart(menuIndex, texts.chartId)) {
+        try {
+            requireSubject(sharedConn().conn(), subjectId, kChartOfDeletedSubject);
+        } catch (const SubjectDeleted& e) {
+            EndBusy();
+            velt::forms::MsgBox(e.what(), velt::forms::vbExclamation, kMessageTitle);
+            return -1;
+        }
     }
     BeginBusy();
     switch (menuIndex) {

@@ -21,6 +21,7 @@ std::vector<std::string> createStatements(const TableDef& table) {
             ix += index.columns[i];
         }
         ix += ")";
+        if (!index.where.empty()) ix += " WHERE " + index.where;
         out.push_back(std::move(ix));
     }
     return out;

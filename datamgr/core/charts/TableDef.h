@@ -25,6 +25,8 @@ struct TableIndex {
     std::string name;
     std::vector<std::string> columns;
     bool unique = false;
+    // The condition of a partial index (its WHERE), empty for a whole one.
+    std::string where = {};
 };
 
 struct TableDef {

@@ -115,26 +115,26 @@ struct Trigger {
     std::string sql;
 };
 
-// The triggers on ApplMain. An insert, a delete, a REPLACE and a new rowid
-// forget every table of the subject; an update forgets the tables built
-// from a column it writes (kTableColumns), for both the old and the new
-// subject of the patent. The row a REPLACE takes out (an INSERT OR REPLACE
-// or UPDATE OR REPLACE meeting a row of the same rowid, the only unique key
-// of ApplMain) fires no delete trigger unless the writer turned recursive
-// triggers on: the triggers that run before the write forget the subject
-// of that row while it is still there. A changed rowid changes the order
-// the builders write the rows in.
 // The statements of a trigger that note the patent of rowid `patent` as
-// changed for every table whose base `which` selects (WorkTableBase): the
-// count of the base's notes goes up, and the note is written while the
-// count stays within the base's limit. Past it the base takes no more
+// changed for every table whose base `which` selects (WorkTableBase, alias
+// b): the count of the base's notes goes up, and the note is written while
+// the count stays within the base's limit. Past it the base takes no more
 // notes: its subject changed wholesale, and the next build of the table is
-// a whole one.
-std::string noteChange(const std::string& which, const std::string& patent) {
+// a whole one. `inBase` says whether the patent was one of the base's
+// subject before this write; only a patent's first note is kept, so a note
+// says where the patent stood when the base was written.
+//
+// A patent noted already is passed over by the statement's own condition,
+// not by a conflict clause: SQLite lets the clause of the statement that
+// fired the trigger (UPDATE OR ABORT, INSERT OR ROLLBACK, an upsert) stand
+// in for the trigger's own, and another program's write would then fail on
+// the notes' unique key.
+std::string noteChange(const std::string& which, const std::string& patent, const std::string& inBase) {
     return std::string(" UPDATE ") + kBaseTable + " SET changes = changes + 1 WHERE " + which +
-           " AND changes <= change_limit; INSERT OR IGNORE INTO " + kChangesTable +
-           " (table_name, patent) SELECT table_name, " + patent + " FROM " + kBaseTable + " WHERE " + which +
-           " AND changes <= change_limit;";
+           " AND changes <= change_limit; INSERT INTO " + kChangesTable +
+           " (table_name, patent, in_base) SELECT b.table_name, " + patent + ", " + inBase + " FROM " + kBaseTable +
+           " b WHERE " + which + " AND b.changes <= b.change_limit AND NOT EXISTS (SELECT 1 FROM " + kChangesTable +
+           " n WHERE n.table_name = b.table_name AND n.patent = " + patent + ");";
 }
 
 // The triggers on ApplMain. An insert, a delete, a REPLACE and a new rowid
@@ -159,13 +159,13 @@ std::vector<Trigger> applMainTriggers() {
     std::vector<Trigger> triggers = {
         {kApplMainInsert, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainInsert + " AFTER INSERT ON ApplMain BEGIN " + forget +
-             "= NEW.subject_id;" + noteChange("subject_id = NEW.subject_id", "NEW.rowid") + " END"},
+             "= NEW.subject_id;" + noteChange("subject_id = NEW.subject_id", "NEW.rowid", "0") + " END"},
         {kApplMainDelete, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainDelete + " AFTER DELETE ON ApplMain BEGIN " + forget +
-             "= OLD.subject_id;" + noteChange("subject_id = OLD.subject_id", "OLD.rowid") + " END"},
+             "= OLD.subject_id;" + noteChange("subject_id = OLD.subject_id", "OLD.rowid", "1") + " END"},
         {kApplMainReplace, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainReplace + " BEFORE INSERT ON ApplMain BEGIN " + forget + "= " +
-             ownerOfNewRowid + ";" + noteChange("subject_id = " + ownerOfNewRowid, "NEW.rowid") + " END"},
+             ownerOfNewRowid + ";" + noteChange("subject_id = " + ownerOfNewRowid, "NEW.rowid", "1") + " END"},
         {kApplMainRenumber, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainRenumber + " BEFORE UPDATE OF rowid, oid, _rowid_ ON ApplMain " +
              "BEGIN " + forget + renumbered + "; DELETE FROM " + kBaseTable + " WHERE subject_id " + renumbered +
@@ -178,7 +178,7 @@ std::vector<Trigger> applMainTriggers() {
         triggers.push_back({name, "ApplMain",
                             "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER UPDATE OF " + sourceColumnsOf(table) +
                                 " ON ApplMain BEGIN DELETE FROM " + kStateTable + " WHERE " + which + ";" +
-                                noteChange(which, "NEW.rowid") + " END"});
+                                noteChange(which, "NEW.rowid", "b.subject_id IS OLD.subject_id") + " END"});
     }
     return triggers;
 }
@@ -305,11 +305,34 @@ bool tableExists(velt::db::Connection& conn, const std::string& table) {
     return countSchemaObjects(conn, "table", {table}) > 0;
 }
 
+bool hasColumn(velt::db::Connection& conn, const std::string& table, const std::string& column) {
+    return conn.scalar(std::string("SELECT count(*) FROM pragma_table_info('") + table +
+                           "', 'main') WHERE name = ? COLLATE NOCASE",
+                       {column})
+               .toInt64() > 0;
+}
+
 // The record of a database made before builds were stamped lacks the stamp.
 bool hasStampColumn(velt::db::Connection& conn) {
-    return conn.scalar(std::string("SELECT count(*) FROM pragma_table_info('") + kStateTable +
-                       "', 'main') WHERE name = 'stamp' COLLATE NOCASE")
-               .toInt64() > 0;
+    return hasColumn(conn, kStateTable, "stamp");
+}
+
+// The columns a base and its notes gained after they were first made: the
+// base's count and sums of its subject's patents, the note's place of its
+// patent. A base written without them is never refreshed from.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+};
+constexpr AddedColumn kAddedColumns[] = {{kBaseTable, "patents"},
+                                         {kBaseTable, "rowid_high"},
+                                         {kBaseTable, "rowid_low"},
+                                         {kChangesTable, "in_base"}};
+
+bool addedColumnsPresent(velt::db::Connection& conn) {
+    for (const AddedColumn& c : kAddedColumns)
+        if (!hasColumn(conn, c.table, c.column)) return false;
+    return true;
 }
 
 // Every trigger the record needs on the tables of the database.
@@ -353,7 +376,10 @@ TableDef workTableBaseDefinition() {
              {"top_rowid", Kind::Integer},
              {"changes", Kind::Integer},
              {"change_limit", Kind::Integer},
-             {"layout", Kind::Integer}},
+             {"layout", Kind::Integer},
+             {"patents", Kind::Integer},
+             {"rowid_high", Kind::Integer},
+             {"rowid_low", Kind::Integer}},
             {{"ux_WorkTableBase_table", {"table_name"}, true}}};
 }
 
@@ -361,7 +387,7 @@ TableDef workTableChangesDefinition() {
     using velt::mgr::schema::Kind;
     // A patent is noted once per table.
     return {kChangesTable,
-            {{"table_name", Kind::Text}, {"patent", Kind::Integer}},
+            {{"table_name", Kind::Text}, {"patent", Kind::Integer}, {"in_base", Kind::Integer}},
             {{"ux_WorkTableChanges_table_patent", {"table_name", "patent"}, true}}};
 }
 
@@ -392,7 +418,7 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
     const std::vector<Trigger> triggers = expectedTriggers(conn);
     const bool present = tableExists(conn, kStateTable);
     if (present && hasStampColumn(conn) && tableExists(conn, kBuildsTable) && tableExists(conn, kBaseTable) &&
-        tableExists(conn, kChangesTable) &&
+        tableExists(conn, kChangesTable) && addedColumnsPresent(conn) &&
         countTriggersAsMade(conn, triggers) == static_cast<std::int64_t>(triggers.size()) &&
         !obsoleteTriggerLeft(conn))
         return;
@@ -411,6 +437,12 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
     std::vector<std::string> basesOf;
     if (present && !hasStampColumn(conn))
         conn.execute(std::string("ALTER TABLE ") + kStateTable + " ADD COLUMN stamp INTEGER");
+    // Bases written before their patents were counted stay without a count
+    // (rebuilt whole at their next use); notes without their place go with
+    // their bases, since the triggers that wrote them are made again below.
+    for (const AddedColumn& c : kAddedColumns)
+        if (!hasColumn(conn, c.table, c.column))
+            conn.execute(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " INTEGER");
     conn.execute("DROP TRIGGER IF EXISTS main." + kApplMainUpdateOfEveryTable);
     for (const Trigger& t : triggers) {
         if (countTriggersAsMade(conn, {t}) > 0) continue;
@@ -525,17 +557,28 @@ std::int64_t workTableChangeLimit(std::int64_t patents) {
     return std::max(kChangeFloor, patents / kChangeShareDivisor);
 }
 
+SubjectRows subjectRows(velt::db::Connection& conn, std::int32_t subjectId) {
+    // The subject's index holds the rowids: no row of ApplMain is read.
+    velt::db::Recordset rs(conn,
+                           "SELECT count(*), coalesce(sum(rowid >> 32), 0), coalesce(sum(rowid & 4294967295), 0) "
+                           "FROM ApplMain WHERE subject_id = ?",
+                           {subjectId});
+    return SubjectRows{rs.field(0).toInt64(), rs.field(1).toInt64(), rs.field(2).toInt64()};
+}
+
 void recordWorkTableBase(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId,
-                         std::int64_t changeLimit) {
+                         std::int64_t changeLimit, const SubjectRows& rows) {
     if (!isWorkTable(table)) throw velt::db::DbError("not a working table: " + table);
     if (!tableExists(conn, kBaseTable) || !tableExists(conn, kChangesTable)) return;
     conn.execute(std::string("DELETE FROM ") + kChangesTable + " WHERE table_name = ?", {table});
     conn.execute(std::string("INSERT OR REPLACE INTO ") + kBaseTable +
-                     " (table_name, subject_id, stamp, low_rowid, top_rowid, changes, change_limit, layout) "
+                     " (table_name, subject_id, stamp, low_rowid, top_rowid, changes, change_limit, layout, patents, "
+                     "rowid_high, rowid_low) "
                      "SELECT ?, ?, (SELECT stamp FROM " + kStateTable + " WHERE table_name = ? AND subject_id = ?), "
                      "(SELECT min(rowid) FROM main." + table + "), (SELECT max(rowid) FROM main." + table +
-                     "), 0, ?, ?",
-                 {table, subjectId, table, subjectId, changeLimit, kLayout});
+                     "), 0, ?, ?, ?, ?, ?",
+                 {table, subjectId, table, subjectId, changeLimit, kLayout, rows.patents, rows.rowidHigh,
+                  rows.rowidLow});
 }
 
 void forgetWorkTableBase(velt::db::Connection& conn, const std::string& table) {
@@ -556,8 +599,9 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
         conn,
         std::string("SELECT b.subject_id, b.stamp, b.low_rowid IS (SELECT min(rowid) FROM main.") + table +
             ") AND b.top_rowid IS (SELECT max(rowid) FROM main." + table +
-            "), b.changes, b.change_limit, b.layout, l.subject_id, l.stamp FROM " + kBaseTable + " b LEFT JOIN " +
-            kBuildsTable + " l ON l.table_name = b.table_name WHERE b.table_name = ?",
+            "), b.changes, b.change_limit, b.layout, l.subject_id, l.stamp, b.patents, b.rowid_high, b.rowid_low "
+            "FROM " + kBaseTable + " b LEFT JOIN " + kBuildsTable + " l ON l.table_name = b.table_name "
+            "WHERE b.table_name = ?",
         {table});
     if (rs.eof()) {
         out.reason = "no build to refresh from (none yet, or the table written, emptied or cut, a patent's rowid "
@@ -572,6 +616,9 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
     const Variant layout = rs.field(5);
     const Variant lastSubject = rs.field(6);
     const Variant lastStamp = rs.field(7);
+    const Variant basePatents = rs.field(8);
+    const Variant baseHigh = rs.field(9);
+    const Variant baseLow = rs.field(10);
     rs.close();
     if (subject.isNull() || subject.toInt64() != subjectId) {
         out.reason = "built for another subject";
@@ -588,11 +635,47 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
         // A REPLACE meeting another unique key takes a row out without a
         // trigger noting it.
         out.reason = "ApplMain has a unique key besides its rowid";
+    } else if (basePatents.isNull() || baseHigh.isNull() || baseLow.isNull()) {
+        out.reason = "its base counts no patents (written by an older build)";
     } else {
-        out.possible = true;
-        out.changeLimit = limit.toInt64();
-        out.patents =
-            conn.scalar(std::string("SELECT count(*) FROM ") + kChangesTable + " WHERE table_name = ?", {table}).toInt64();
+        // The subject's patents not noted must be the rows the base
+        // recorded less those noted: their count and the sum of their
+        // rowids. Another program that renumbers ApplMain (a table made
+        // anew and the rows copied in, a compaction without an index) or
+        // takes a row out through a unique key of its own notes nothing.
+        const SubjectRows now = subjectRows(conn, subjectId);
+        velt::db::Recordset noted(
+            conn,
+            "SELECT count(*), coalesce(sum(rowid >> 32), 0), coalesce(sum(rowid & 4294967295), 0) FROM ApplMain "
+            "WHERE rowid IN (" + changedPatentsStatement() + ") AND +subject_id = ?",
+            {table, subjectId});
+        const SubjectRows nowNoted{noted.field(0).toInt64(), noted.field(1).toInt64(), noted.field(2).toInt64()};
+        noted.close();
+        velt::db::Recordset before(conn,
+                                   std::string("SELECT count(*), coalesce(sum(patent >> 32), 0), "
+                                               "coalesce(sum(patent & 4294967295), 0) FROM ") + kChangesTable + " WHERE table_name = ? AND in_base",
+                                   {table});
+        const SubjectRows baseNoted{before.field(0).toInt64(), before.field(1).toInt64(), before.field(2).toInt64()};
+        before.close();
+        const std::int64_t unplaced =
+            conn.scalar(std::string("SELECT count(*) FROM ") + kChangesTable + " WHERE table_name = ? AND in_base IS NULL",
+                        {table})
+                .toInt64();
+        if (unplaced > 0) {
+            out.reason = "changes noted by an older build";
+        } else if (now.patents - nowNoted.patents != basePatents.toInt64() - baseNoted.patents ||
+                   now.rowidHigh - nowNoted.rowidHigh != baseHigh.toInt64() - baseNoted.rowidHigh ||
+                   now.rowidLow - nowNoted.rowidLow != baseLow.toInt64() - baseNoted.rowidLow) {
+            out.reason = "the subject's patents are not the rows its build recorded (renumbered or taken out "
+                         "unnoted by another program)";
+        } else {
+            out.possible = true;
+            out.changeLimit = limit.toInt64();
+            out.rows = now;
+            out.patents =
+                conn.scalar(std::string("SELECT count(*) FROM ") + kChangesTable + " WHERE table_name = ?", {table})
+                    .toInt64();
+        }
     }
     return out;
 }

@@ -64,12 +64,17 @@
 // replacing just those patents' rows (WorkTables.h). For that, the build
 // of this program also writes the table's base (WorkTableBase): the
 // subject, the stamp of the build, the smallest and largest rowid of the
-// table, a count of the changes noted since and their limit. Each trigger
+// table, a count of the changes noted since and their limit, and the
+// count and the sum of the rowids of the subject's patents. Each trigger
 // on ApplMain that forgets a record because a patent was written (an
 // insert, a delete, a REPLACE, an update of a column the table is built
 // from) also notes that patent's rowid for each table whose base is the
-// patent's subject, old or new (WorkTableChanges: table and patent), while
-// the base's count stays within its limit. A table's base goes with
+// patent's subject, old or new (WorkTableChanges: table, patent, and
+// whether the patent was the subject's before that write; a patent's
+// first note stays), while the base's count stays within its limit. A
+// note is written only where none is, never through a conflict clause,
+// so that whatever clause another program's statement carries (UPDATE OR
+// ROLLBACK, an upsert) it cannot fail on the notes. A table's base goes with
 // anything else that makes its record go: a write to the table itself (its
 // triggers), a patent's new rowid (the rows are laid out by their patents'
 // rowids), a trigger found missing or made otherwise (by a program of an
@@ -81,10 +86,17 @@
 // its smallest and largest rowid are the base's (a table emptied or cut
 // while its triggers were off, or renumbered by a compaction, shows), the
 // changes stayed within the limit (a subject changed wholesale, by an
-// intake or a merge, is rebuilt whole) and ApplMain has no unique key
+// intake or a merge, is rebuilt whole), ApplMain has no unique key
 // besides its rowid (a REPLACE meeting one takes a row out without a
-// trigger). The refresh and the whole rebuild write the base anew and clear
-// the table's notes, in the unit of work of the rows.
+// trigger), and the subject's patents that are not noted are the rows the
+// base recorded less the noted ones that were the subject's: their count
+// and the sum of their rowids, read from the subject's index. That last
+// check catches what no trigger sees: another program that makes ApplMain
+// anew and copies the rows in (the patents after a gap renumbered), a
+// compaction of an ApplMain whose indexes were dropped, a REPLACE through
+// a unique key made and dropped again. The refresh and the whole rebuild
+// write the base anew and clear the table's notes, in the unit of work of
+// the rows.
 
 #include "datamgr/core/charts/TableDef.h"
 #include "platform/db/Connection.h"
@@ -167,10 +179,22 @@ void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::
 // benchmarks and tests). To be asked inside the unit of work that
 // refreshes, after ensureWorkTableTracking, which takes away the bases that
 // a missing trigger leaves untrustworthy.
+// The subject's patents as a base records them: how many, and the sum of
+// their rowids in two halves (the high 32 bits and the low 32 bits of each
+// rowid summed apart), so that no sum can overflow.
+struct SubjectRows {
+    std::int64_t patents = 0;
+    std::int64_t rowidHigh = 0;
+    std::int64_t rowidLow = 0;
+};
+SubjectRows subjectRows(velt::db::Connection& conn, std::int32_t subjectId);
+
 struct WorkTableRefresh {
     bool possible = false;
     std::int64_t patents = 0;
     std::int64_t changeLimit = 0;
+    // The subject's patents now, for the base the refresh writes.
+    SubjectRows rows;
     std::string reason;
 };
 WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId);
@@ -184,11 +208,12 @@ std::int64_t workTableChangeLimit(std::int64_t patents);
 
 // After recordWorkTable, by a builder whose rows are laid out by their
 // patents' rowids: writes the table's base (the record's stamp, the
-// table's smallest and largest rowid, no changes, `changeLimit`) and
-// clears its notes. forgetWorkTableBase takes the base and the notes away
-// (a build whose rows are laid out otherwise).
+// table's smallest and largest rowid, no changes, `changeLimit`, the
+// subject's patents `rows` as they are now) and clears its notes.
+// forgetWorkTableBase takes the base and the notes away (a build whose
+// rows are laid out otherwise).
 void recordWorkTableBase(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId,
-                         std::int64_t changeLimit);
+                         std::int64_t changeLimit, const SubjectRows& rows);
 void forgetWorkTableBase(velt::db::Connection& conn, const std::string& table);
 
 }  // namespace velt::mgr::charts

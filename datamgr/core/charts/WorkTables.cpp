@@ -89,6 +89,26 @@ constexpr PatentIndex kPatentIndexes[] = {
     {"ApplInfo", "ix_ApplInfo_appl_num", "appl_num, appl_yr, public_yr, anno_yr, reg_yr, appl_country, reg_num", false},
 };
 
+// The index that keeps a working table's rowids through a compaction. The
+// rows' layout lives in their rowids, and SQLite's VACUUM (the search
+// agent compacts the file as it ends) numbers the rows of a table without
+// any index 1, 2, 3 ... anew, where it copies the rows of a table with an
+// index as they are: the base's rowids would no longer be the table's,
+// and the table would be rebuilt whole at its next use. A partial index of
+// no row does it: it holds nothing, costs next to nothing to keep as rows
+// are written, and no query can use it. Every working table has one,
+// those with an index of their own too (a name table's index of patent
+// numbers is dropped for a while by its whole rebuild).
+std::string keptRowidsIndexName(std::string_view table) {
+    return "ix_" + std::string(table) + "_rowids_kept";
+}
+constexpr const char* kKeptRowidsCondition = "0";
+
+std::string keptRowidsIndex(std::string_view table) {
+    return "CREATE INDEX IF NOT EXISTS main." + keptRowidsIndexName(table) + " ON " + std::string(table) +
+           " (appl_num) WHERE " + kKeptRowidsCondition;
+}
+
 std::vector<std::string> indexColumns(const PatentIndex& index) {
     std::vector<std::string> out;
     const std::string columns = index.columns;
@@ -239,17 +259,20 @@ void rebuild(const char* table, std::int32_t subjectId, std::int16_t steps, Prog
         refresh.reason = "a patent written with a rowid beyond the rows' layout";
     }
     WorkTableUpdate update;
+    const bool reading = conn.statementsRunning();
     if (refresh.possible) {
         const velt::db::Params changed{std::string(table)};
         if (steps > 0) progress.step();
+        // A table of a database of before gets its index here once (one
+        // read of its rows).
+        if (!reading) conn.execute(keptRowidsIndex(table));
         conn.execute(rows.removeChanged, changed);
         for (int i = 1; i < steps; ++i) progress.step();
         conn.execute(rows.insertChanged, {std::string(table), subjectId});
         recordWorkTable(conn, table, subjectId);
-        recordWorkTableBase(conn, table, subjectId, refresh.changeLimit);
+        recordWorkTableBase(conn, table, subjectId, refresh.changeLimit, refresh.rows);
         update = WorkTableUpdate{WorkTableUpdate::Way::Refreshed, refresh.patents, {}};
     } else {
-        const bool reading = conn.statementsRunning();
         const PatentIndex* index = reading ? nullptr : patentIndexOf(table);
         const auto makeIndex = [&] {
             conn.execute(std::string("CREATE INDEX IF NOT EXISTS main.") + index->name + " ON " + table + " (" +
@@ -259,15 +282,15 @@ void rebuild(const char* table, std::int32_t subjectId, std::int16_t steps, Prog
         const TriggersAside aside = reading ? TriggersAside{} : setTriggersAside(conn, table);
         if (index && index->madeAfterTheRows) conn.execute(std::string("DROP INDEX IF EXISTS main.") + index->name);
         conn.execute(std::string("DELETE FROM main.") + table);
+        if (!reading) conn.execute(keptRowidsIndex(table));
         if (index && !index->madeAfterTheRows) makeIndex();
         rows.fill(conn, laidOut);
         if (index && index->madeAfterTheRows) makeIndex();
         restoreTriggers(conn, table, aside);
         recordWorkTable(conn, table, subjectId);
         if (laidOut) {
-            const std::int64_t patents =
-                conn.scalar("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subjectId}).toInt64();
-            recordWorkTableBase(conn, table, subjectId, workTableChangeLimit(patents));
+            const SubjectRows patents = subjectRows(conn, subjectId);
+            recordWorkTableBase(conn, table, subjectId, workTableChangeLimit(patents.patents), patents);
         } else {
             forgetWorkTableBase(conn, table);
         }
@@ -483,7 +506,7 @@ std::vector<TableDef> workTableDefinitions() {
     auto I = [](const char* n) { return TableColumn{n, Kind::Integer}; };
     auto T = [](const char* n) { return TableColumn{n, Kind::Text}; };
     auto L = [](const char* n) { return TableColumn{n, Kind::LongText}; };
-    return {
+    std::vector<TableDef> tables = {
         {"SubjectAppl",
          {I("root_id"), I("subject_id"), T("appl_num"), T("code_value"), T("code_importance"), T("code_subject"),
           T("code_tech"), L("review_comment"), T("rv1"), I("filter_flag")}},
@@ -506,6 +529,9 @@ std::vector<TableDef> workTableDefinitions() {
         {"ApplFamily", {T("appl_num"), T("family_num")}},
         {"ApplCitation", {T("appl_num"), T("citation_num"), T("citation_type")}},
     };
+    for (TableDef& table : tables)
+        table.indexes.push_back({keptRowidsIndexName(table.name), {"appl_num"}, false, kKeptRowidsCondition});
+    return tables;
 }
 
 }  // namespace velt::mgr::charts

@@ -87,13 +87,27 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     // one that existed before) go. Set-based, so that a batch costs a fixed
     // number of statements however many copies it meets.
     const std::int64_t lastOldRow = scalar("SELECT ifnull(max(rowid), 0) FROM ApplMain").toInt64();
-    // The copies drive the join (CROSS JOIN keeps them the outer loop), so
-    // only the staged rows that meet a copy are read.
+    // Each copy is replaced by one staged record of its number: a holder's
+    // k-th copy (by rowid) by the k-th staged record (by rowid), or by the
+    // last one where the holder has more copies than there are staged
+    // records. A number staged once gives every copy that record, as
+    // always; a number the subject holds twice (two records under one
+    // number, both staged) leaves each holder as many copies as it had,
+    // each record written once per holder, where pairing every copy with
+    // every staged record multiplied the copies at each save. The copies
+    // drive the join (CROSS JOIN keeps them the outer loop) and go in in
+    // their own order.
     exec(sql("INSERT INTO ApplMain(" + applMainColumnList() + ") SELECT ?, c.subject_id," +
              stagedColumnsAfterIds(table) +
-             " FROM ApplMain c CROSS JOIN {T} t"
-             " WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} ) AND t.appl_num = c.appl_num" +
-             others),
+             " FROM (SELECT c.rowid AS copy_id, c.subject_id, c.appl_num,"
+             " row_number() OVER (PARTITION BY c.subject_id, c.appl_num ORDER BY c.rowid) AS place"
+             " FROM ApplMain c WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} )" +
+             others +
+             ") c CROSS JOIN (SELECT rowid AS staged_id, appl_num,"
+             " row_number() OVER (PARTITION BY appl_num ORDER BY rowid) AS place,"
+             " count(*) OVER (PARTITION BY appl_num) AS staged FROM {T}) s CROSS JOIN {T} t"
+             " WHERE s.appl_num = c.appl_num AND s.place = min(c.place, s.staged) AND t.rowid = s.staged_id"
+             " ORDER BY c.copy_id"),
          withChain({rootId, rootId}));
     exec(sql("DELETE FROM ApplMain AS c WHERE c.rowid <= ? AND c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM "
              "{T} )" +

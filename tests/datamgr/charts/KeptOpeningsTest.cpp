@@ -7,11 +7,15 @@
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/NameUnification.h"
+#include "datamgr/charts/frmChart001Condition.h"
 #include "datamgr/charts/frmChart002Condition.h"
 #include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/charts/frmChart004Condition.h"
+#include "datamgr/charts/frmChart005Condition.h"
+#include "datamgr/charts/frmChart011Condition.h"
 #include "datamgr/charts/frmChart012Condition.h"
 #include "datamgr/charts/frmChart013Condition.h"
+#include "datamgr/charts/frmChart017Condition.h"
 #include "datamgr/charts/frmChart019Condition.h"
 #include "datamgr/charts/frmChart025Condition.h"
 #include "datamgr/charts/frmChart026Condition.h"
@@ -109,6 +113,63 @@ TEST_F(KeptOpeningsTest, AnUnchangedSubjectOpensFromWhatIsKept) {
     EXPECT_EQ(scratchWrites(), writes);
     EXPECT_GE(keptReadHits(), hits + 2);  // the year range and the list
     EXPECT_EQ(matrix(), built);
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+// The country lists count from the working tables alone, so that a second
+// opening of an unchanged subject takes its counts as kept; Country, the
+// code table whose names they show, is read at every opening, so a name
+// another program changes there shows at the next one.
+TEST_F(KeptOpeningsTest, TheCountryListsOpenFromWhatIsKept) {
+    db().execute(
+        "UPDATE ApplMain SET appl_country = CASE appl_num WHEN 'Y-1' THEN 'KR' WHEN 'Y-2' THEN 'US' WHEN 'Y-3' "
+        "THEN 'kr' ELSE NULL END, priority_nums = CASE appl_num WHEN 'Y-4' THEN NULL ELSE 'KR 10-1|US 7' END, "
+        "priority_dates = '2000-01-01|2000-02-02' WHERE subject_id = ?",
+        {s});
+    const auto openedLines = [](auto dialog) {
+        const Lines out = lines(*dialog);
+        dialog->cmdClose_Click();
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::function<Lines()> open;
+    };
+    const Case cases[] = {
+        {"CHT001", [&] { return openedLines(open<frmChart001Condition>(s, "CHT001")); }},
+        {"CHT005 by priority",
+         [&] {
+             db().execute("DELETE FROM CHT005Sum WHERE subject_id = ?", {s});
+             db().execute("INSERT INTO CHT005Sum (subject_id, sel1) VALUES (?, 'Priority')", {s});
+             return openedLines(open<frmChart005Condition>(s, "CHT005"));
+         }},
+        {"CHT011", [&] { return openedLines(open<frmChart011Condition>(s, "CHT011")); }},
+        {"CHT017", [&] { return openedLines(open<frmChart017Condition>(s, "CHT017")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute("UPDATE Country SET country_name = '대한민국' WHERE country_code = 'KR'");
+        const Lines first = c.open();
+        ASSERT_FALSE(first.empty());
+        EXPECT_NE(std::find_if(first.begin(), first.end(),
+                               [](const std::string& line) { return line.find("KR(대한민국)") != std::string::npos; }),
+                  first.end())
+            << ::testing::PrintToString(first);
+        const std::uint64_t hits = keptReadHits();
+        EXPECT_EQ(c.open(), first);
+        EXPECT_GT(keptReadHits(), hits);
+        db().execute("UPDATE Country SET country_name = '한국' WHERE country_code = 'KR'");
+        Lines renamed = first;
+        for (std::string& line : renamed) {
+            const std::size_t at = line.find("KR(대한민국)");
+            if (at != std::string::npos) line.replace(at, std::string("KR(대한민국)").size(), "KR(한국)");
+        }
+        // The new name may move the line among equal counts.
+        Lines after = c.open();
+        std::sort(after.begin(), after.end());
+        std::sort(renamed.begin(), renamed.end());
+        EXPECT_EQ(after, renamed);
+    }
     EXPECT_TRUE(messageTexts().empty());
 }
 

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace velt::mgr;
@@ -343,6 +346,59 @@ TEST_F(RepTest, Renders) {
     f->lstRight->setListIndex(0);
     const QImage picture = renderForm(*f, "frmRep");
     EXPECT_EQ(picture.width(), 12645 / 15);
+    f->Unload();
+}
+
+// The runs of pixel rows with ink (darker than mid-grey) in a picture: one
+// per line of letters when the lines stand apart.
+std::vector<std::pair<int, int>> inkBands(const QImage& picture) {
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < picture.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < picture.width() && !ink; ++x) ink = qGray(picture.pixel(x, y)) < 128;
+        if (!ink) continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.emplace_back(y, y);
+    }
+    return bands;
+}
+
+// The lists and the help text were spaced 12 px, the whole height that
+// 굴림체's stand-in gives its Hangul at 9 points: the letters of a line
+// touched those of the next. The entries of the lists now stand the height
+// of the font's letters apart, and the letters of two lines of the help
+// text at least two pixel rows.
+TEST_F(RepTest, TheListsAndTheHelpTextGiveEachLineTheFontsHeight) {
+    db().execute("INSERT INTO RefAssignee VALUES (?, '삼성전자', 'Samsung Elec.'), (?, 'LG', 'LG전자')", {root, root});
+    auto f = open<frmRep>(child);
+    choose(*f, "삼성전자(주)");
+    choose(*f, "lg electronics");
+    f->Show();
+    const int letters = QFontMetrics(f->lstLeftVisible->font()).boundingRect(QStringLiteral("한글Ágjy|")).height();
+    const struct {
+        const char* name;
+        velt::forms::ListBox* list;
+    } lists[] = {{"lstLeftVisible", f->lstLeftVisible}, {"lstCenter", f->lstCenter}, {"lstRight", f->lstRight}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        ASSERT_GE(l.list->count(), 2);
+        EXPECT_GE(l.list->visualItemRect(l.list->item(1)).top() - l.list->visualItemRect(l.list->item(0)).top(),
+                  letters);
+    }
+    struct Shown {
+        const char* name;
+        QWidget* widget;
+        int lines;  // at least
+    };
+    const Shown shown[] = {{"Label1", f->Label1, 3}, {"Label2", f->Label2, 2}, {"Label3", f->Label3, 2}, {"Label4", f->Label4, 2}};
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.name);
+        const std::vector<std::pair<int, int>> bands = inkBands(s.widget->grab().toImage());
+        ASSERT_GE(int(bands.size()), s.lines);
+        for (size_t i = 1; i < bands.size(); ++i) EXPECT_GE(bands[i].first - bands[i - 1].second - 1, 2) << "line " << i;
+    }
     f->Unload();
 }
 

@@ -27,10 +27,13 @@
 #include "tests/support/FormPicture.h"
 #include "tests/support/OtherProgram.h"
 
+#include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -524,6 +527,48 @@ TEST_F(FilterDialogTest, AChartOpenedAfterOkCountsTheNewFilter) {
     ASSERT_EQ(gintDialogResult, 1);
     EXPECT_EQ(ranking(), (std::vector<std::string>{"[1]O'Neil", "[1]삼성", "[4]UnKnown"}));
     EXPECT_TRUE(messageTexts().empty());
+}
+
+// The relative luminance of a colour and the contrast of two, as the web's
+// accessibility guidelines count them (at least 4.5:1 for text).
+double luminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The counts under 적용건수 were drawn in a disabled box's light grey on the
+// yellow of a count that narrows the subject and on white: about 2.1:1.
+// Their figures, as painted, now stand out from both by at least 4.5:1; the
+// boxes still take no input.
+TEST_F(FilterDialogTest, TheCountsReadOnYellowAndOnWhite) {
+    auto f = open();
+    f->txtTitle->setText("solar");
+    f->cmdApply_Click();
+    f->Show();
+    const struct {
+        const char* name;
+        velt::forms::TextBox* box;
+        long back;
+    } counts[] = {{"narrowing", f->txtTitleR, velt::forms::vbYellow}, {"whole", f->txtAbstractR, velt::forms::vbWhite}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.box->BackColor(), c.back);
+        EXPECT_FALSE(c.box->Enabled());
+        // Inside the box's border; the figures stand at its right.
+        const QImage picture = c.box->grab().toImage();
+        const QRect inside = picture.rect().adjusted(3, 3, -3, -3);
+        const QColor background = picture.pixelColor(inside.left(), inside.center().y());
+        EXPECT_LT(contrast(background, velt::forms::colorFromOle(c.back)), 1.1) << "the box's own colour";
+        double best = 1.0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                best = std::max(best, contrast(picture.pixelColor(x, y), background));
+        EXPECT_GE(best, 4.5) << c.box->Text();
+    }
 }
 
 TEST_F(FilterDialogTest, RendersWholeAtTheFormsSize) {

@@ -2,11 +2,13 @@
 // the file with the system's own words on a line of their own.
 #include "platform/base/FileWriting.h"
 
+#include "tests/support/AnotherUsersLink.h"
 #include "tests/support/PrivateMount.h"
 #include "tests/support/SyncRecording.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -408,15 +411,33 @@ TEST(FileWriting, AFileThisUserMayNotWriteIsRefused) {
     EXPECT_EQ(modeOf(readOnly), 0444u);
 }
 
+// The machine's mark in the name of this process's new files
+// (<name>.part-<machine>-<pid>-<n>), as a writer made one in `folder`.
+std::string machineMarkOfNewFiles(const fs::path& folder) {
+    std::string part;
+    velt::testing::onNewFileStep([&](velt::testing::NewFileStep step, const fs::path& made) {
+        if (step == velt::testing::NewFileStep::Made) part = made.filename().string();
+    });
+    velt::FileWriter writer(folder / "mark.txt");
+    writer.open();
+    velt::testing::onNewFileStep({});
+    const std::string prefix = "mark.txt.part-";
+    const std::size_t dash = part.find('-', prefix.size());
+    return part.rfind(prefix, 0) == 0 && dash != std::string::npos ? part.substr(prefix.size(), dash - prefix.size())
+                                                                  : std::string();
+}
+
 // The new file of a writer that was killed before it committed stays
-// beside the file under the writer's name (<name>.part-<pid>-<n>): the
-// next write in that folder removes it, and those of the writers that still
-// run (another process's, this process's own) and files not named so stay.
-// Before, a killed writer's file stayed for ever.
+// beside the file under the writer's name (<name>.part-<machine>-<pid>-<n>):
+// the next write in that folder removes it, and those of the writers that
+// still run (another process's, this process's own) and files not named so
+// stay. Before, a killed writer's file stayed for ever.
 TEST(FileWriting, TheNewFileOfAKilledWriterGoesAtTheNextWrite) {
     TempFolder dir;
     const fs::path file = dir.path / "reservation.sav";
     std::ofstream(file) << "earlier";
+    const std::string mark = machineMarkOfNewFiles(dir.path);
+    ASSERT_EQ(mark.size(), 12u);
     // A writer killed half-way, in a process of its own.
     const auto writerProcess = [&](bool killed) {
         int ready[2];
@@ -460,14 +481,13 @@ TEST(FileWriting, TheNewFileOfAKilledWriterGoesAtTheNextWrite) {
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
     ::waitpid(ended, nullptr, 0);
-    const std::string base = file.string();
-    for (const std::string& name : {base + ".part-" + std::to_string(ended) + "-7",
-                                    base + ".part-" + std::to_string(::getpid()) + "-999",
-                                    base + ".part-" + std::to_string(ended) + "-1.bak"})
+    const std::string base = file.string() + ".part-" + mark + "-";
+    for (const std::string& name : {base + std::to_string(ended) + "-7", base + std::to_string(::getpid()) + "-999",
+                                    base + std::to_string(ended) + "-1.bak"})
         std::ofstream(name) << "x";
     const auto partsOf = [&](pid_t pid) {
         std::vector<std::string> names;
-        const std::string prefix = "reservation.sav.part-" + std::to_string(pid) + "-";
+        const std::string prefix = "reservation.sav.part-" + mark + "-" + std::to_string(pid) + "-";
         for (const auto& entry : fs::directory_iterator(dir.path))
             if (entry.path().filename().string().rfind(prefix, 0) == 0)
                 names.push_back(entry.path().filename().string());
@@ -480,8 +500,182 @@ TEST(FileWriting, TheNewFileOfAKilledWriterGoesAtTheNextWrite) {
     EXPECT_EQ(readAll(file), "the whole list");
     EXPECT_TRUE(partsOf(killed).empty()) << "the killed writer's new file stayed";
     EXPECT_EQ(partsOf(running).size(), 1u) << "a running writer's new file went";
-    EXPECT_EQ(partsOf(ended), std::vector<std::string>{"reservation.sav.part-" + std::to_string(ended) + "-1.bak"});
+    EXPECT_EQ(partsOf(ended),
+              std::vector<std::string>{"reservation.sav.part-" + mark + "-" + std::to_string(ended) + "-1.bak"});
     EXPECT_EQ(partsOf(::getpid()).size(), 1u);
+}
+
+// A writer on another machine that shares the folder (a network folder)
+// writes its new file there: its process id is that machine's, and whether
+// a process of that id runs here says nothing about it. Stood in for by a
+// writer in a process-id namespace of its own, whose id there no process
+// of this machine has. Its new file stays while it runs. Before, the next
+// writer here took it for a killed writer's file and removed it.
+TEST(FileWriting, TheNewFileOfAWriterOnAnotherMachineStays) {
+    TempFolder dir;
+    const fs::path file = dir.path / "reservation.sav";
+    std::ofstream(file) << "earlier";
+    pid_t freeId = 0;
+    for (pid_t p = 2; p < 2000 && freeId == 0; ++p)
+        if (::kill(p, 0) != 0 && errno == ESRCH) freeId = p;
+    if (freeId == 0) GTEST_SKIP() << "no small process id is free here";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t outer = ::fork();
+    ASSERT_GE(outer, 0);
+    if (outer == 0) {
+        // The other machine: a namespace whose first process (1 there)
+        // makes processes until one gets the free id, which writes.
+        ::close(ready[0]);
+        char said = 's';
+        if (::unshare(CLONE_NEWPID) != 0) {
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &said, 1);
+            ::_exit(0);
+        }
+        const pid_t first = ::fork();
+        if (first != 0) {
+            // Its id here, for the test to end the namespace with.
+            const std::string id = std::to_string(first);
+            [[maybe_unused]] ssize_t n = ::write(ready[1], id.c_str(), id.size());
+            ::waitpid(first, nullptr, 0);
+            ::_exit(0);
+        }
+        for (;;) {
+            const pid_t next = ::fork();
+            if (next < 0) ::_exit(1);
+            if (next == 0) {
+                if (::getpid() != freeId) ::_exit(0);
+                velt::FileWriter writer(file);
+                writer.write("half of the list");
+                said = writer.failure() ? 'n' : 'y';
+                [[maybe_unused]] ssize_t n = ::write(ready[1], &said, 1);
+                ::pause();
+                ::_exit(0);
+            }
+            if (next >= freeId) break;
+            ::waitpid(next, nullptr, 0);
+        }
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    std::string said;
+    char buffer[64];
+    for (ssize_t n; said.find_first_of("nsy") == std::string::npos && (n = ::read(ready[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(ready[0]);
+    const std::size_t digits = said.find_first_of("0123456789");
+    const pid_t first = digits == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(said.c_str() + digits));
+    struct EndTheOtherMachine {
+        pid_t first, outer;
+        ~EndTheOtherMachine() {
+            if (first > 0) ::kill(first, SIGKILL);
+            ::waitpid(outer, nullptr, 0);
+        }
+    } end{first, outer};
+    if (said.find('s') != std::string::npos) GTEST_SKIP() << "no process-id namespace of its own";
+    ASSERT_NE(said.find('y'), std::string::npos) << "the other machine's writer did not write: " << said;
+    const auto others = [&] {
+        std::string names;
+        for (const auto& entry : fs::directory_iterator(dir.path))
+            if (entry.path().filename().string().find(".part-") != std::string::npos)
+                names += entry.path().filename().string() + " ";
+        return names;
+    };
+    const std::string before = others();
+    ASSERT_NE(before.find("-" + std::to_string(freeId) + "-"), std::string::npos) << before;
+
+    EXPECT_FALSE(velt::writeFileWhole(file, "the whole list"));
+    EXPECT_EQ(readAll(file), "the whole list");
+    EXPECT_EQ(others(), before) << "the other machine's writer lost its new file";
+}
+
+// Another user of a folder that others may write puts a link to one of the
+// analyst's own files in the place of a writer's new file, when the new
+// file is made (before a library writes it by its name) or when it is all
+// written and not yet finished. The analyst's file keeps its content and
+// its mode, the target never becomes a link to it, the write reports the
+// failure, and the new file was never readable by others. Before, the
+// finishing followed the link: the analyst's file got the target's mode
+// and the target became a link to it, and the save said it went through.
+TEST(FileWriting, ANewFileSwappedForALinkNeverReachesTheAnalystsFile) {
+    TempFolder dir;
+    const fs::path shared = dir.path / "shared";
+    const fs::path own = dir.path / "own";
+    fs::create_directories(shared);
+    fs::create_directories(own);
+    fs::permissions(shared, fs::perms(0777));
+    fs::permissions(own, fs::perms(0700));
+    const fs::path secret = own / "secret.txt";
+    const fs::path source = own / "source.html";
+    std::ofstream(source) << "<p>page</p>";
+    const struct {
+        const char* how;
+        std::function<velt::FileFailure(const fs::path& target)> write;
+    } writers[] = {
+        {"writeFileWhole", [](const fs::path& t) { return velt::writeFileWhole(t, "<p>page</p>"); }},
+        {"writeFileWhole for its owner",
+         [](const fs::path& t) { return velt::writeFileWhole(t, "<p>page</p>", velt::FileAccess::OwnerOnly); }},
+        {"copyFileWhole", [&](const fs::path& t) { return velt::copyFileWhole(source, t); }},
+        {"FileWriter in pieces, finished before its commit",
+         [](const fs::path& t) {
+             velt::FileWriter writer(t);
+             writer.write("<p>pa");
+             writer.write("ge</p>");
+             if (const velt::FileFailure failure = writer.finish()) return failure;
+             return writer.commit();
+         }},
+        {"FileWriter as a new file only",
+         [](const fs::path& t) {
+             velt::FileWriter writer(t);
+             writer.write("<p>page</p>");
+             return writer.commitAsNewFile();
+         }},
+    };
+    for (const auto& w : writers) {
+        for (const velt::testing::NewFileStep at : {velt::testing::NewFileStep::Made, velt::testing::NewFileStep::Written}) {
+            for (const bool earlier : {true, false}) {
+                SCOPED_TRACE(std::string(w.how) + (at == velt::testing::NewFileStep::Made ? ", when made" : ", when written") +
+                             (earlier ? ", over an earlier file" : ", a new file"));
+                const fs::path target = shared / "report.html";
+                fs::remove(target);
+                if (earlier) {
+                    std::ofstream(target) << "earlier";
+                    fs::permissions(target, fs::perms(0644));
+                }
+                std::ofstream(secret, std::ios::trunc) << "the analyst's own";
+                fs::permissions(secret, fs::perms(0600));
+                unsigned whileWritten = 0;
+                std::string swapped;
+                velt::testing::onNewFileStep([&](velt::testing::NewFileStep step, const fs::path& part) {
+                    if (step != at) return;
+                    whileWritten = modeOf(part);
+                    swapped = velt::testsupport::swapForLinkAsAnotherUser(part, secret);
+                });
+                const velt::FileFailure failure = w.write(target);
+                velt::testing::onNewFileStep({});
+                ASSERT_EQ(swapped, "");
+                EXPECT_EQ(whileWritten & 077, 0u) << "others could read the new file while it was written";
+                EXPECT_EQ(failure.errnum, EEXIST) << failure.reason();
+                EXPECT_EQ(failure.path, target);
+                EXPECT_EQ(readAll(secret), "the analyst's own");
+                EXPECT_EQ(modeOf(secret), 0600u);
+                EXPECT_FALSE(fs::is_symlink(target)) << "the target became a link";
+                if (earlier) {
+                    EXPECT_EQ(readAll(target), "earlier");
+                    EXPECT_EQ(modeOf(target), 0644u);
+                } else {
+                    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+                }
+                // The other user's link stays theirs; nothing of the writer's.
+                for (const auto& entry : fs::directory_iterator(shared))
+                    if (entry.path() != target) {
+                        EXPECT_TRUE(fs::is_symlink(entry.path())) << entry.path();
+                        fs::remove(entry.path());
+                    }
+            }
+        }
+    }
 }
 
 }  // namespace

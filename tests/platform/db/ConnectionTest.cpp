@@ -49,6 +49,14 @@ std::string errorOf(Connection& c, const std::string& sql, const Params& params 
     return "(no error)";
 }
 
+// A write refused on a file that can only be read, as the user reads it: the
+// one sentence, then why and the file, all in Korean but the file's path.
+std::string readOnlyRefusal(std::string_view why, const std::filesystem::path& file) {
+    return std::string(kReadOnlyDatabaseText) + "\n(" + std::string(why) + ": " + file.string() + ")";
+}
+constexpr std::string_view kOpenForReading = "읽기 전용으로 연 파일";
+constexpr std::string_view kOnReadOnlyMedia = "읽기 전용 매체에 있는 파일";
+
 }  // namespace
 
 TEST_F(ConnectionTest, EveryConnectionUsesWalBusyTimeoutAndNoForeignKeys) {
@@ -518,7 +526,7 @@ TEST(ConnectionReadOnly, RefusesWritesWithAClearMessageAndChangesNothing) {
             EXPECT_EQ(std::string(sql).rfind("PRAGMA", 0), 0u) << sql;
         } catch (const DbError& e) {
             EXPECT_TRUE(e.isReadOnly()) << sql << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find("open for reading only"), std::string::npos) << e.what();
+            EXPECT_EQ(e.what(), readOnlyRefusal(kOpenForReading, dir / "other.db"));
         }
     }
     // A transaction around reads works as on any connection.
@@ -564,7 +572,7 @@ TEST(ConnectionReadOnly, OnReadOnlyMediaReadsAndRefusesWrites) {
                     conn.execute("CREATE TABLE written (x)");
                     return std::string(name) + ": a write went through";
                 } catch (const DbError& e) {
-                    if (!e.isReadOnly() || std::string(e.what()).find("read-only media") == std::string::npos)
+                    if (!e.isReadOnly() || e.what() != readOnlyRefusal(kOnReadOnlyMedia, dir / name))
                         return std::string(name) + ": unclear message: " + e.what();
                 }
             }
@@ -595,7 +603,7 @@ std::string readAsItIs(const std::filesystem::path& file) {
                 conn.execute("INSERT INTO ApplMain (title) VALUES ('x')");
                 return name + "a write went through";
             } catch (const DbError& e) {
-                if (!e.isReadOnly() || std::string(e.what()).find("open for reading only") == std::string::npos)
+                if (!e.isReadOnly() || e.what() != readOnlyRefusal(kOpenForReading, file))
                     return name + "unclear message: " + e.what();
             }
         } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 #include "platform/xlsx/WorkbookWriter.h"
 
 #include "XlsxReadBack.h"
+#include "platform/base/FileWriting.h"
+#include "tests/support/AnotherUsersLink.h"
 #include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <QImage>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +280,9 @@ TEST_F(WorkbookWriterTest, AWorkbookThereStaysWholeUntilTheNewOneIs) {
             writer.writeString(sheet, row, 0, text);
         }
         if (writer.close()) return "the full disk was not noticed";
+        // The reason is the system's, in the user's words.
+        if (writer.lastErrorNumber() != ENOSPC || writer.lastError().rfind("디스크 공간이 부족합니다.\n(", 0) != 0)
+            return "the reason: " + std::to_string(writer.lastErrorNumber()) + " " + writer.lastError();
         if (fileBytes(file) != "the earlier workbook") return "the earlier workbook changed";
         if (!strays(m_dir, file).empty()) return "left " + strays(m_dir, file);
         return "";
@@ -292,6 +298,76 @@ TEST_F(WorkbookWriterTest, AWorkbookThereStaysWholeUntilTheNewOneIs) {
     const auto sheets = velt::test::readWorkbook(file.string(), &error);
     ASSERT_EQ(sheets.size(), 1u) << error;
     EXPECT_EQ(sheets[0].cells.at("A1").text, "new");
+    EXPECT_EQ(strays(m_dir, file), "");
+}
+
+// Another user of a folder others may write puts a link to one of the
+// analyst's own files in the place of the writer's new file right after it
+// is made, before libxlsxwriter writes it by its name. The workbook never
+// goes through the link: the analyst's file keeps its content and its
+// mode, the path never becomes a link, and close() fails. Before, the
+// library wrote the workbook into the analyst's file.
+TEST_F(WorkbookWriterTest, ANewFileSwappedForALinkNeverReachesTheAnalystsFile) {
+    const fs::path shared = m_dir / "shared";
+    const fs::path own = m_dir / "own";
+    fs::create_directories(shared);
+    fs::create_directories(own);
+    fs::permissions(shared, fs::perms(0777));
+    fs::permissions(own, fs::perms(0700));
+    const fs::path secret = own / "secret.txt";
+    const fs::path file = shared / "보고서.xlsx";
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a picture" : "cells only");
+        std::ofstream(secret, std::ios::trunc) << "the analyst's own";
+        fs::permissions(secret, fs::perms(0600));
+        // Every new file of the workbook (a second one where the pictures'
+        // anchors are written again).
+        std::string swapped = "no new file was made";
+        velt::testing::onNewFileStep([&](velt::testing::NewFileStep step, const fs::path& part) {
+            if (step == velt::testing::NewFileStep::Made)
+                swapped = velt::testsupport::swapForLinkAsAnotherUser(part, secret);
+        });
+        {
+            WorkbookWriter writer(file.string());
+            auto sheet = writer.addSheet("S");
+            ASSERT_TRUE(writer.writeString(sheet, 0, 0, "new"));
+            if (picture) {
+                ASSERT_TRUE(writer.insertPictureOverRows(sheet, 1, 0, 18, png(300, 200)));
+            }
+            EXPECT_FALSE(writer.close());
+            EXPECT_EQ(writer.lastErrorNumber(), EEXIST) << writer.lastError();
+        }
+        velt::testing::onNewFileStep({});
+        ASSERT_EQ(swapped, "");
+        EXPECT_EQ(fileBytes(secret), "the analyst's own");
+        EXPECT_EQ(fs::status(secret).permissions(), fs::perms(0600));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << "the path was made";
+        for (const auto& entry : fs::directory_iterator(shared)) fs::remove(entry.path());
+    }
+}
+
+// A workbook only its owner may read is so from its making; one written as
+// a new file only never replaces a file another program put at the path
+// meanwhile (EEXIST), and is made where no file is.
+TEST_F(WorkbookWriterTest, AWorkbookForItsOwnerOnlyOrAsANewFileOnly) {
+    const fs::path file = m_dir / "보관.xlsx";
+    velt::xlsx::WriterOptions options;
+    options.ownerOnly = true;
+    options.newFileOnly = true;
+    {
+        WorkbookWriter writer(file.string(), options);
+        ASSERT_TRUE(writer.writeString(writer.addSheet("S"), 0, 0, "kept"));
+        // Another program takes the name first.
+        std::ofstream(file) << "another program's";
+        EXPECT_FALSE(writer.close());
+        EXPECT_EQ(writer.lastErrorNumber(), EEXIST) << writer.lastError();
+        EXPECT_EQ(fileBytes(file), "another program's");
+    }
+    fs::remove(file);
+    WorkbookWriter writer(file.string(), options);
+    ASSERT_TRUE(writer.writeString(writer.addSheet("S"), 0, 0, "kept"));
+    ASSERT_TRUE(writer.close()) << writer.lastError();
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
     EXPECT_EQ(strays(m_dir, file), "");
 }
 

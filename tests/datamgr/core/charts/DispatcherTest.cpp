@@ -157,6 +157,36 @@ TEST_F(DispatcherTest, DialogClosedReturnsOnlyTheComment) {
     expectReply(call(0, "CHT013"), {-1, "look,here", "msg1", "ret1", "ret2"});
 }
 
+// A subject that another program deleted: its dialog opened titled
+// "VELT 2.1 - " with only "[0]UnKnown" and refused only at OK. Every request
+// that would make its chart is refused at the opening, saying why; no dialog
+// or builder runs. The value chart, which makes nothing here, still answers.
+TEST_F(DispatcherTest, ASubjectDeletedElsewhereIsRefusedAtTheOpening) {
+    {
+        velt::db::Connection other(dbPath());
+        other.execute("DELETE FROM ArcSubjectTree WHERE subject_id = ?", {s});
+    }
+    const struct {
+        std::int16_t menu;
+        const char* chartId;
+    } requests[] = {{0, "CHT013"}, {0, "CHT029"}, {1, "CHT028"}};
+    for (const auto& r : requests) {
+        SCOPED_TRACE(r.chartId);
+        m_script.clearRecords();
+        EXPECT_EQ(call(r.menu, r.chartId).result, -1);
+        EXPECT_EQ(messageTexts(),
+                  std::vector<std::string>{"다른 곳에서 이 주제를 삭제했습니다. 삭제된 주제의 차트는 만들지 않습니다."});
+        EXPECT_EQ(m_script.messages().at(0).icon(), velt::forms::vbExclamation);
+    }
+    EXPECT_TRUE(TestDialog::shown.empty());
+    EXPECT_TRUE(m_script.modalShows().empty());
+    EXPECT_TRUE(builderCalls.empty());
+    EXPECT_TRUE(citationCalls.empty());
+    m_script.clearRecords();
+    EXPECT_EQ(call(0, "CHT100").result, 1);
+    EXPECT_TRUE(messageTexts().empty());
+}
+
 // An earlier request that built the chart does not make a later closed
 // dialog count as done.
 TEST_F(DispatcherTest, OutcomeIsResetForEveryRequest) {

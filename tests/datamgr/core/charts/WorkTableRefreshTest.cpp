@@ -5,6 +5,7 @@
 
 #include "tests/datamgr/core/charts/ChartsFixture.h"
 
+#include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/codes/RepNames.h"
 #include "datamgr/core/charts/WorkTableState.h"
 #include "datamgr/core/charts/WorkTables.h"
@@ -13,7 +14,9 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/intake/FilterApplication.h"
 #include "datamgr/core/merge/WorkingCopies.h"
+#include "platform/db/Compaction.h"
 #include "platform/db/Recordset.h"
+#include "platform/forms/ListBox.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +24,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -85,6 +91,44 @@ int runChild(const std::string& name, const std::vector<std::string>& variables,
         std::stringstream text;
         text << in.rdbuf();
         ADD_FAILURE() << name << " ended with status " << status << ":\n" << text.str();
+    }
+    return status;
+}
+
+// Runs `body` with Python's sqlite3 on the database `file`, as another tool
+// would: a process of its own, a plain connection (`db`, autocommitting,
+// the file's journal mode), none of our functions. Its exit status; the
+// output is shown when it failed.
+int runOtherTool(const std::filesystem::path& file, const std::filesystem::path& scratch, const std::string& body) {
+    const std::string script = (scratch / "other-tool.py").string();
+    const std::string output = (scratch / "other-tool.txt").string();
+    {
+        std::ofstream out(script, std::ios::trunc);
+        out << "import sqlite3, sys\n"
+               "db = sqlite3.connect(sys.argv[1], timeout=60, isolation_level=None)\n"
+            << body << "\ndb.close()\n";
+    }
+    const std::string path = file.string();
+    std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
+                               const_cast<char*>(path.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, "python3", &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ADD_FAILURE() << "python3 could not be started (the other tool of these tests)";
+        return -1;
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::ifstream in(output);
+        std::stringstream text;
+        text << in.rdbuf();
+        ADD_FAILURE() << "the other tool failed, status " << status << ":\n" << text.str() << "\nits script:\n" << body;
     }
     return status;
 }
@@ -385,7 +429,11 @@ INSTANTIATE_TEST_SUITE_P(
                       o.execute("DELETE FROM WorkTableChanges WHERE table_name = 'ApplAssignee'");
                   },
                   "ApplAssignee", "no build to refresh from"},
-        WholeCase{"Compacted", [](velt::db::Connection& o, std::int32_t, std::int32_t) { o.execute("VACUUM"); },
+        WholeCase{"CompactedWithoutTheIndexThatKeepsItsRowids",
+                  [](velt::db::Connection& o, std::int32_t, std::int32_t) {
+                      o.execute("DROP INDEX ix_ApplCitation_rowids_kept");
+                      o.execute("VACUUM");
+                  },
                   "ApplCitation", "renumbered"},
         WholeCase{"UniqueKeyOnApplMain",
                   [](velt::db::Connection& o, std::int32_t, std::int32_t) {
@@ -401,6 +449,203 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "ApplIpc", "beyond the rows' layout"}),
     [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
+
+// Another tool that renumbers the subject's patents or takes one out
+// without a trigger seeing it, then one ordinary edit of one patent that
+// every table is built from: the tables must not be "refreshed" by that
+// patent alone (another patent's rows would be replaced), but rebuilt
+// whole, and the applicant ranking must count what ApplMain holds.
+struct OtherToolCase {
+    const char* name;
+    const char* script;  // Python, on the connection `db`
+};
+
+void PrintTo(const OtherToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OtherToolTest : public WorkTableRefreshTest, public ::testing::WithParamInterface<OtherToolCase> {
+protected:
+    // The applicant ranking's list as the dialog shows it, without its last
+    // line ("UnKnown"), sorted.
+    std::vector<std::string> applicantList(std::int32_t subject) {
+        frmChart003Condition dialog;
+        dialog.showFor(subject, "CHT003");
+        std::vector<std::string> lines;
+        velt::forms::ListBox* list = dialog.itemList(0).list;
+        for (int i = 0; i + 1 < list->ListCount(); ++i) lines.push_back(list->List(i));
+        dialog.cmdClose_Click();
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    // The same counted by one plain statement over ApplMain.
+    std::vector<std::string> plainApplicantCounts(std::int32_t subject) {
+        std::vector<std::string> lines;
+        for (const Row& r : rows("SELECT s.trimmed, count(*) FROM ApplMain m, list_items(m.assignees, '|') s "
+                                 "WHERE m.subject_id = ? AND m.filter_flag = 1 AND s.trimmed IS NOT NULL "
+                                 "GROUP BY s.trimmed",
+                                 {subject}))
+            lines.push_back("[" + r[1].toString() + "]" + r[0].toString());
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+};
+
+TEST_P(OtherToolTest, RenumberedOrReplacedPatentsRebuildTheTablesWhole) {
+    const OtherToolCase& c = GetParam();
+    // A gap before most of the subject's patents.
+    other().execute("DELETE FROM ApplMain WHERE appl_num = 'KR2'");
+    buildAll(s);
+    ASSERT_EQ(runOtherTool(dbPath(), home().home(), c.script), 0);
+    other().execute("UPDATE ApplMain SET appl_num = 'KR5E' WHERE appl_num = 'KR5'");
+    const std::map<std::string, std::string> ways = checkAll(s);
+    for (const auto& [table, way] : ways)
+        EXPECT_EQ(way.rfind("rebuilt: the subject's patents are not the rows its build recorded", 0), 0u)
+            << table << ": " << way;
+    EXPECT_EQ(applicantList(s), plainApplicantCounts(s));
+    // And refreshed again from the new bases.
+    other().execute("UPDATE ApplMain SET assignees = 'A6|Z' WHERE appl_num = 'KR6'");
+    EXPECT_EQ(checkAll(s).at("ApplAssignee"), "refreshed 1");
+    EXPECT_EQ(applicantList(s), plainApplicantCounts(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renumberings, OtherToolTest,
+    ::testing::Values(
+        // The way SQLite documents a change of a table's layout: a new
+        // table, the rows copied, the old one dropped, the new one renamed,
+        // its indexes and triggers made again.
+        OtherToolCase{"ApplMainMadeAnew",
+                      "db.execute('PRAGMA foreign_keys = OFF')\n"
+                      "db.execute('BEGIN')\n"
+                      "made = db.execute(\"SELECT sql FROM sqlite_master WHERE tbl_name = 'ApplMain' "
+                      "AND type IN ('index', 'trigger') AND sql IS NOT NULL\").fetchall()\n"
+                      "table = db.execute(\"SELECT sql FROM sqlite_master WHERE type = 'table' "
+                      "AND name = 'ApplMain'\").fetchone()[0]\n"
+                      "db.execute(table.replace('ApplMain', 'ApplMain_new', 1))\n"
+                      "db.execute('INSERT INTO ApplMain_new SELECT * FROM ApplMain')\n"
+                      "db.execute('DROP TABLE ApplMain')\n"
+                      "db.execute('ALTER TABLE ApplMain_new RENAME TO ApplMain')\n"
+                      "for (sql,) in made: db.execute(sql)\n"
+                      "db.execute('COMMIT')"},
+        OtherToolCase{"CompactedWithoutIndexes",
+                      "made = db.execute(\"SELECT name, sql FROM sqlite_master WHERE type = 'index' "
+                      "AND tbl_name = 'ApplMain' AND sql IS NOT NULL\").fetchall()\n"
+                      "for (name, sql) in made: db.execute('DROP INDEX \"%s\"' % name)\n"
+                      "db.execute('VACUUM')\n"
+                      "for (name, sql) in made: db.execute(sql)"},
+        // The patent's old row goes without any trigger firing; its new
+        // row comes at the end.
+        OtherToolCase{"ReplacedThroughATransientUniqueKey",
+                      "db.execute('CREATE UNIQUE INDEX other_tool_key ON ApplMain (subject_id, appl_num)')\n"
+                      "db.execute(\"INSERT OR REPLACE INTO ApplMain (root_id, subject_id, appl_num, assignees, "
+                      "ipc, title, filter_flag) SELECT root_id, subject_id, appl_num, 'Replaced', 'R01B', "
+                      "'replaced', filter_flag FROM ApplMain WHERE appl_num = 'KR3'\")\n"
+                      "db.execute('DROP INDEX other_tool_key')"}),
+    [](const ::testing::TestParamInfo<OtherToolCase>& info) { return std::string(info.param.name); });
+
+// Another program's write to a patent noted already, with whatever
+// conflict clause its statement carries: the write succeeds (the notes'
+// unique key is never met), and the next refresh brings it in.
+struct ConflictClauseCase {
+    const char* name;
+    const char* script;  // Python, on the connection `db`
+    const char* title;   // KR2's title afterwards
+};
+
+void PrintTo(const ConflictClauseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConflictClauseTest : public WorkTableRefreshTest, public ::testing::WithParamInterface<ConflictClauseCase> {};
+
+TEST_P(ConflictClauseTest, AWriteToANotedPatentSucceedsAndIsRefreshed) {
+    const ConflictClauseCase& c = GetParam();
+    buildAll(s);
+    other().execute("UPDATE ApplMain SET title = 'noted', assignees = 'Noted' WHERE appl_num = 'KR2'");
+    ASSERT_EQ(count("SELECT count(*) FROM WorkTableChanges WHERE patent = (SELECT rowid FROM ApplMain WHERE "
+                    "appl_num = 'KR2')"),
+              3);  // SubjectAppl, ApplInfo, ApplAssignee
+    ASSERT_EQ(runOtherTool(dbPath(), home().home(), c.script), 0);
+    const std::map<std::string, std::string> ways = checkAll(s);
+    EXPECT_EQ(value("SELECT title FROM ApplInfo WHERE appl_num = 'KR2'"), Variant(c.title));
+    for (const auto& [table, way] : ways)
+        EXPECT_TRUE(way == "held" || way.rfind("refreshed", 0) == 0) << table << ": " << way;
+}
+
+#define KR2_ROWID "(SELECT rowid FROM ApplMain WHERE appl_num = 'KR2')"
+INSTANTIATE_TEST_SUITE_P(
+    Clauses, ConflictClauseTest,
+    ::testing::Values(
+        ConflictClauseCase{"UpdateOrAbort",
+                           "db.execute(\"UPDATE OR ABORT ApplMain SET title = 'other tool' WHERE appl_num = 'KR2'\")",
+                           "other tool"},
+        ConflictClauseCase{"UpdateOrFail",
+                           "db.execute(\"UPDATE OR FAIL ApplMain SET title = 'other tool' WHERE appl_num = 'KR2'\")",
+                           "other tool"},
+        // Its whole unit of work would go with a conflict.
+        ConflictClauseCase{"UpdateOrRollbackInAUnit",
+                           "db.execute('BEGIN')\n"
+                           "db.execute(\"UPDATE ApplMain SET title = 'unit' WHERE appl_num = 'KR4'\")\n"
+                           "db.execute(\"UPDATE OR ROLLBACK ApplMain SET title = 'other tool' WHERE appl_num = "
+                           "'KR2'\")\n"
+                           "db.execute('COMMIT')\n"
+                           "assert db.execute(\"SELECT title FROM ApplMain WHERE appl_num = 'KR4'\").fetchone()[0] "
+                           "== 'unit'",
+                           "other tool"},
+        ConflictClauseCase{"UpdateOrIgnore",
+                           "db.execute(\"UPDATE OR IGNORE ApplMain SET title = 'other tool' WHERE appl_num = 'KR2'\")",
+                           "other tool"},
+        ConflictClauseCase{"UpdateOrReplace",
+                           "db.execute(\"UPDATE OR REPLACE ApplMain SET title = 'other tool' WHERE appl_num = "
+                           "'KR2'\")",
+                           "other tool"},
+        // The patent taken out and put back under its rowid.
+        ConflictClauseCase{"InsertOrAbort",
+                           "db.execute(\"CREATE TEMP TABLE kept AS SELECT rowid AS id, * FROM ApplMain WHERE "
+                           "appl_num = 'KR2'\")\n"
+                           "db.execute(\"DELETE FROM ApplMain WHERE appl_num = 'KR2'\")\n"
+                           "db.execute(\"INSERT OR ABORT INTO ApplMain (rowid, root_id, subject_id, appl_num, "
+                           "assignees, title, filter_flag) SELECT id, root_id, subject_id, appl_num, assignees, "
+                           "'other tool', filter_flag FROM temp.kept\")",
+                           "other tool"},
+        ConflictClauseCase{"InsertOrRollback",
+                           "db.execute(\"CREATE TEMP TABLE kept AS SELECT rowid AS id, * FROM ApplMain WHERE "
+                           "appl_num = 'KR2'\")\n"
+                           "db.execute('BEGIN')\n"
+                           "db.execute(\"DELETE FROM ApplMain WHERE appl_num = 'KR2'\")\n"
+                           "db.execute(\"INSERT OR ROLLBACK INTO ApplMain (rowid, root_id, subject_id, appl_num, "
+                           "assignees, title, filter_flag) SELECT id, root_id, subject_id, appl_num, assignees, "
+                           "'other tool', filter_flag FROM temp.kept\")\n"
+                           "db.execute('COMMIT')",
+                           "other tool"},
+        ConflictClauseCase{"UpsertDoUpdate",
+                           "db.execute(\"INSERT INTO ApplMain (rowid, subject_id, appl_num, title) VALUES (" KR2_ROWID
+                           ", 0, 'KR2', 'new') ON CONFLICT DO UPDATE SET title = 'other tool'\")",
+                           "other tool"},
+        ConflictClauseCase{"UpsertDoNothing",
+                           "db.execute(\"INSERT INTO ApplMain (rowid, subject_id, appl_num, title) VALUES (" KR2_ROWID
+                           ", 0, 'KR2', 'new') ON CONFLICT DO NOTHING\")",
+                           "noted"}),
+    [](const ::testing::TestParamInfo<ConflictClauseCase>& info) { return std::string(info.param.name); });
+#undef KR2_ROWID
+
+// A compaction with nothing written, as the search agent's at its end:
+// every table keeps its rowids and is found holding its subject's rows;
+// after an edit, refreshed. The subject's patents start after a gap, and
+// another subject's lie after them.
+TEST_F(WorkTableRefreshTest, ACompactionKeepsEveryTableCurrent) {
+    other().execute("DELETE FROM ApplMain WHERE appl_num = 'KR1'");
+    buildAll(s);
+    velt::db::compactDatabase(dbPath());
+    for (const std::string& table : kTables) {
+        BuildWorkTable(table, s, 0);
+        EXPECT_EQ(wayOf(table), "held") << table;
+    }
+    other().execute("UPDATE ApplMain SET appl_num = 'KR4E' WHERE appl_num = 'KR4'");
+    velt::db::compactDatabase(dbPath());
+    for (const auto& [table, way] : checkAll(s)) EXPECT_EQ(way, "refreshed 1") << table;
+}
 
 // The notes stay bounded: a base takes at most its limit of notes, and the
 // refresh or rebuild that uses them clears them.
@@ -747,6 +992,12 @@ TEST_F(RefreshPropertyTest, RandomWritesRefreshAsAWholeRebuildWould) {
         steps = 150;
     }
     const std::string script = home().file("refresh-writes.sql").string();
+    // A runaway (a save multiplying a number's copies, say) fails at once
+    // instead of filling the disk: each step adds a few patents at most,
+    // the file holds a bounded number, and the whole has a bounded time.
+    constexpr std::int64_t kMostAddedByAStep = 32;
+    constexpr std::int64_t kMostPatents = 2000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(steps > 40 ? 900 : 240);
     int refreshed = 0;
     int rebuilt = 0;
     int inOtherProcess = 0;
@@ -763,6 +1014,7 @@ TEST_F(RefreshPropertyTest, RandomWritesRefreshAsAWholeRebuildWould) {
         std::int32_t checked = a;
         std::string story;
         for (int step = 0; step < steps; ++step) {
+            const std::int64_t patentsBefore = count("SELECT count(*) FROM ApplMain");
             std::string what;
             const int channel = w.below(10);
             if (channel < 4) {
@@ -796,6 +1048,10 @@ TEST_F(RefreshPropertyTest, RandomWritesRefreshAsAWholeRebuildWould) {
                 ++inOtherProcess;
             }
             story += "step " + std::to_string(step) + ": " + what + "\n";
+            const std::int64_t patents = count("SELECT count(*) FROM ApplMain");
+            ASSERT_LE(patents - patentsBefore, kMostAddedByAStep) << "a step added too many patents\n" << story;
+            ASSERT_LE(patents, kMostPatents) << story;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the sequences took too long\n" << story;
             if (w.chance(15)) checked = w.pick(std::vector<std::int32_t>{a, b, r, q});
             const std::map<std::string, std::string> ways = checkAll(checked);
             if (::testing::Test::HasFailure()) {

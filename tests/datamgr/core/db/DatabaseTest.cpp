@@ -222,7 +222,10 @@ TEST_F(OpenDatabaseTest, OnReadOnlyMediaTheDatabaseIsReadAndAWriteSaysWhy) {
         intake::SearchHit hit;
         hit.applNum = "KR1";
         if (intake::InsertSearchResult(msg, job, hit) != 4) return "the write was not refused";
-        if (msg.find("read-only media") == std::string::npos) return "unclear message: " + msg;
+        // Why and the file in Korean, as the sentence before them.
+        if (msg.find(std::string(velt::db::kReadOnlyDatabaseText) + "\n(읽기 전용 매체에 있는 파일: " +
+                     file.string() + ")") == std::string::npos)
+            return "unclear message: " + msg;
         if (!m_script.messages().empty()) return "a box was shown";
         return "";
     });

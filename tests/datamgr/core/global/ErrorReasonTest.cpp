@@ -2,12 +2,17 @@
 // the database's own English words on a line of their own under it.
 #include "datamgr/core/global/ErrorReason.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 namespace velt::mgr {
 namespace {
@@ -32,6 +37,31 @@ TEST(ErrorReason, KoreanSentenceWithTheDetailOnALineOfItsOwn) {
     EXPECT_EQ(ErrorReason(std::runtime_error("disk I/O error")), "작업 중 오류가 생겼습니다.\n(disk I/O error)");
     EXPECT_EQ(ErrorReason(std::runtime_error("파일을 읽지 못했습니다.")), "파일을 읽지 못했습니다.");
     EXPECT_EQ(ErrorReason(std::bad_alloc()), "메모리가 부족합니다.");
+}
+
+// A write refused on a file that can only be read: the box said the Korean
+// sentence and then, in English, what the file was ("(the database file
+// /home/... is open for reading only: it cannot be changed here)"). Why and
+// the file now follow in Korean: no Latin letter but the path's.
+TEST(ErrorReason, AReadOnlyFilesRefusalIsKoreanToItsEnd) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velt-reason-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder(pattern);
+    const std::filesystem::path file = folder / "velt21.db";
+    velt::db::Connection(file).execute("CREATE TABLE ApplMain (title TEXT)");
+    std::string shown;
+    try {
+        velt::db::Connection read(file, velt::db::OpenMode::ReadOnly);
+        read.execute("INSERT INTO ApplMain (title) VALUES ('x')");
+    } catch (const velt::db::DbError& e) {
+        shown = ErrorReason(e);
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(shown, std::string(velt::db::kReadOnlyDatabaseText) + "\n(읽기 전용으로 연 파일: " + file.string() + ")");
+    std::string words = shown;
+    if (const std::size_t at = words.find(file.string()); at != std::string::npos) words.erase(at, file.string().size());
+    const auto latin = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    EXPECT_TRUE(std::none_of(words.begin(), words.end(), latin)) << shown;
 }
 
 }  // namespace

@@ -182,6 +182,84 @@ TEST_F(WorkingCopiesTest, RecordEditAddsAndRemovesThroughTheTree) {
     EXPECT_EQ(count("SELECT count(*) FROM CodeValue"), 0);
 }
 
+// S holds KR-6 twice (two records under one number), GG once; the
+// ancestors hold copies of all three. Saving S's edit of the number, again
+// and again, writes each of S's records once per holder and never adds a
+// copy. The navigator's save leaves every holder as many copies as it had;
+// the record editor's writes what it saved into the subject and its
+// ancestors afresh, one row per record saved, so there an ancestor keeps
+// one copy of each of S's records (the copy it held of GG's record under
+// that number goes, as it went before with a number held once).
+struct NumberHeldTwiceSave {
+    const char* name;
+    void (*save)(std::int32_t subjectId);
+    bool keepsEveryCopy;
+};
+
+void PrintTo(const NumberHeldTwiceSave& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NumberHeldTwiceTest : public WorkingCopiesTest, public ::testing::WithParamInterface<NumberHeldTwiceSave> {};
+
+TEST_P(NumberHeldTwiceTest, ASaveWritesEachRecordOncePerHolder) {
+    addPatentWithAncestors(s, "KR-6", {{"title", "six"}, {"abstract", "second record"}});
+    db().execute("UPDATE ApplMain SET abstract = 'first record' WHERE appl_num = 'KR-6' AND abstract IS NULL");
+    addPatentWithAncestors(gg, "KR-6", {{"title", "six"}, {"abstract", "GG's record"}});
+    const auto holders = [&] {
+        return rows("SELECT subject_id, count(*) FROM ApplMain WHERE appl_num = 'KR-6' GROUP BY subject_id "
+                    "ORDER BY subject_id");
+    };
+    using velt::testsupport::Rows;
+    const Rows before = holders();
+    ASSERT_EQ(before, (Rows{{Variant(t), Variant(3)},
+                            {Variant(c), Variant(3)},
+                            {Variant(g), Variant(1)},
+                            {Variant(gg), Variant(1)},
+                            {Variant(s), Variant(2)}}));
+    const Rows after = GetParam().keepsEveryCopy ? before
+                                                 : Rows{{Variant(t), Variant(2)},
+                                                        {Variant(c), Variant(2)},
+                                                        {Variant(g), Variant(1)},
+                                                        {Variant(gg), Variant(1)},
+                                                        {Variant(s), Variant(2)}};
+    for (int save = 1; save <= 3; ++save) {
+        SCOPED_TRACE("save " + std::to_string(save));
+        EmptyWorkingCopy();
+        ASSERT_EQ(CopyRecordToTemp(s, "KR-6"), 2);
+        const std::string title = "edited " + std::to_string(save);
+        db().execute("UPDATE ApplMainTemp SET state = 1, title = ? WHERE appl_num = 'KR-6'", {title});
+        GetParam().save(s);
+        EXPECT_EQ(holders(), after);
+        EXPECT_EQ(count("SELECT count(*) FROM ApplMain WHERE appl_num = 'KR-6' AND title IS NOT ?", {title}), 0);
+        // Every copy took one of S's records; S holds each once, and the
+        // ancestors both.
+        EXPECT_EQ(rows("SELECT abstract FROM ApplMain WHERE appl_num = 'KR-6' AND subject_id = ? ORDER BY abstract",
+                       {s}),
+                  (Rows{{Variant("first record")}, {Variant("second record")}}));
+        for (const std::int32_t holder : {c, t})
+            EXPECT_EQ(rows("SELECT DISTINCT abstract FROM ApplMain WHERE appl_num = 'KR-6' AND subject_id = ? "
+                           "ORDER BY abstract",
+                           {holder}),
+                      (Rows{{Variant("first record")}, {Variant("second record")}}))
+                << holder;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, NumberHeldTwiceTest,
+    ::testing::Values(NumberHeldTwiceSave{"Navigator",
+                                          [](std::int32_t subject) {
+                                              SaveGridEdits(subject, "Edit(Multi)", CopyAfterSave::Emptied);
+                                          },
+                                          true},
+                      NumberHeldTwiceSave{"RecordEditor",
+                                          [](std::int32_t subject) {
+                                              SaveRecordEdits(subject, "Edit", CopyAfterSave::Emptied);
+                                          },
+                                          false}),
+    [](const ::testing::TestParamInfo<NumberHeldTwiceSave>& info) { return std::string(info.param.name); });
+
 TEST_F(WorkingCopiesTest, RecordSaveOfValueChangesOnlyWritesNoJobLog) {
     CopySubjectToTemp(g);
     edit("KR-1", "edited one", 1);
