@@ -106,6 +106,21 @@ QString ReadOnlyDatabaseText() {
     return QString::fromUtf8(velt::db::kReadOnlyDatabaseText.data(), qsizetype(velt::db::kReadOnlyDatabaseText.size()));
 }
 
+// A database file that can only be read here (a share, another user's
+// folder, read-only media): the one sentence, said before anything is asked
+// or typed for a write that cannot be made. A file that cannot be opened at
+// all is left to the command, which tells why.
+bool RefusedAsReadOnly() {
+    try {
+        const velt::db::Connection conn(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::MustExist);
+        if (conn.canWrite()) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    orbinal::MessageBox(ReadOnlyDatabaseText(), kCaption21);
+    return true;
+}
+
 int RunDialog(CSubjectView& view, QDialog& dialog) {
     return view.m_execDialog ? view.m_execDialog(dialog) : dialog.exec();
 }
@@ -203,6 +218,7 @@ void CSubjectView::RunTreeMenu(int id) {
 void CSubjectView::OnAddSubject() {
     viewport()->update();
     if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
+    if (RefusedAsReadOnly()) return;
     CSubjectDlg dialog(this);
     for (;;) {
         if (RunDialog(*this, dialog) != QDialog::Accepted) return;
@@ -239,6 +255,7 @@ void CSubjectView::OnAddSubject() {
 void CSubjectView::OnDeleteSubject() {
     viewport()->update();
     if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
+    if (RefusedAsReadOnly()) return;
     // A job of the subject that the agent still downloads, or whose hits
     // wait to be stored, is named in the question.
     const QString jobs = JobsWaitingUnder(m_pRows[size_t(m_nSelRow)].subject_id);
@@ -276,6 +293,7 @@ void CSubjectView::OnDeleteSubject() {
 
 void CSubjectView::OnChangeSubject() {
     if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
+    if (RefusedAsReadOnly()) return;
     const std::int32_t subjectId = m_pRows[size_t(m_nSelRow)].subject_id;
     const QString dsn = QString::fromLatin1(COdbcQuery::kDataSource);
     const QString user = QString::fromLatin1(COdbcQuery::kUser);
