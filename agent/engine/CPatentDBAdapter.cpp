@@ -312,12 +312,8 @@ std::vector<Entry> readEntries(const std::string& database, std::optional<std::i
         const bool withEnteredIn = withRunning && hasEnteredInColumn(*conn);
         std::string sql = std::string("SELECT ") + kEntryColumns + (withRunning ? ", running" : "") +
                           (withEnteredIn ? ", entered_in" : "") + " FROM AgtPendingAnalysis";
-        velt::db::Params params;
-        if (jobId) {
-            sql += " WHERE job_id = ?";
-            params.push_back(*jobId);
-        }
-        velt::db::Recordset rs(*conn, sql + " ORDER BY job_id", params);
+        if (jobId) sql += " WHERE job_id = " + std::to_string(*jobId);
+        velt::db::Recordset rs(*conn, sql + " ORDER BY job_id");
         for (; !rs.eof(); rs.moveNext()) entries.push_back(entryOf(rs, withRunning, withEnteredIn));
     } catch (const std::exception&) {
         entries.clear();
