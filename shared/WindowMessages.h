@@ -17,6 +17,10 @@ inline constexpr unsigned WM_VELT_MAIN_OUTPUT_TEXT = 2324;    // MessageTable ro
 inline constexpr unsigned WM_VELT_MAIN_OUTPUT_TEXT2 = 2334;   // the same for the History pane
 inline constexpr unsigned WM_VELT_MAIN_SHOW_ANALYSIS = 2344;  // open analysis wParam for subject lParam
 inline constexpr unsigned WM_VELT_MAIN_BUSY = 2354;           // wParam 0 busy, 1 idle
+// One saved evaluation of the next value chart, where the file cannot hold
+// the chart (shared/ValueChartCells.h): wParam its place in the chart (0
+// begins a new chart), lParam the evaluation's name. Answered 1 when taken.
+inline constexpr unsigned WM_VELT_MAIN_VALUE_CHART_EVALUATION = 2364;
 
 // To the search agent.
 inline constexpr unsigned WM_VELT_AGENT_FREE_SEARCH = 2124;

@@ -2,7 +2,9 @@
 
 #include "datamgr/codes/DialogLook.h"
 #include "datamgr/codes/frmCodeCopy.h"
+#include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/db/WorkScope.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/Global.h"
 #include "platform/forms/MsgBox.h"
 
@@ -16,6 +18,10 @@ namespace velt::mgr::codes {
 namespace {
 
 using velt::forms::runUserHandler;
+
+// A code table that could not be read: the list stays as it was filled so
+// far, and the reason is told.
+constexpr const char* kCodesReadFailed = "코드 목록을 읽지 못했습니다.";
 
 constexpr int kFormWidth = 6915;
 constexpr int kFormHeight = 8025;
@@ -189,46 +195,55 @@ frmCodeMgmt::frmCodeMgmt() {
 }
 
 void frmCodeMgmt::Form_Load() {
+    // The window's own texts first: they need nothing of the database, so a
+    // window whose reading fails still reads whole and can be closed.
+    setCaption(subjectDialogCaption(""));
+    setWidth(kFormWidth);
+    setHeight(kFormHeight);
+    centreOnScreen(*this);
+    TabStrip1->Tabs(kTabCountry).setCaption(LoadResString(1169));
+    TabStrip1->Tabs(kTabTech).setCaption(LoadResString(1170));
+    TabStrip1->Tabs(kTabValue).setCaption(LoadResString(1210));
+    TabStrip1->Tabs(kTabImportance).setCaption(LoadResString(1172));
+    TabStrip1->Tabs(kTabTerm).setCaption(LoadResString(1219));
+    lblCountryCode->setCaption(LoadResString(1169));
+    lblCountryName->setCaption(LoadResString(1173));
+    lblCountryNameEn->setCaption(LoadResString(1174));
+    lblTechCode->setCaption(LoadResString(1175));
+    lblTech1->setCaption(LoadResString(1176));
+    lblTech2->setCaption(LoadResString(1177));
+    lblTech3->setCaption(LoadResString(1178));
+    lblTech4->setCaption(LoadResString(1179));
+    lblValueCode->setCaption(LoadResString(1210));
+    lblImpCode->setCaption(LoadResString(1172));
+    lblImpName->setCaption(LoadResString(1181));
+    lblT1->setCaption(LoadResString(1219));
+    lblT2->setCaption(LoadResString(1224));
+    cmdSave->setCaption(LoadResString(1182));
+    cmdDelete->setCaption(LoadResString(1183));
+    cmdCodeCopy->setCaption(LoadResString(1184));
+    cmdClose->setCaption(LoadResString(1251));
+    cmdHelp->setCaption(LoadResString(1252));
+    cmdHelp->setVisible(false);
+
     try {
         EnsureDatabase();
+        // The walk to the top-level subject (GetRootId) stages its steps in
+        // a scratch table: a private one, which a file that can only be read
+        // here takes as well as any, and no other program empties.
+        usePrivateScratchTables(sharedConn().conn());
         strSubjectName = GetSubjectName(lngSubjectId);
         lngRootId = GetRootId(lngSubjectId);
         setCaption(subjectDialogCaption(strSubjectName));
-        setWidth(kFormWidth);
-        setHeight(kFormHeight);
-        centreOnScreen(*this);
-
-        TabStrip1->Tabs(kTabCountry).setCaption(LoadResString(1169));
-        TabStrip1->Tabs(kTabTech).setCaption(LoadResString(1170));
-        TabStrip1->Tabs(kTabValue).setCaption(LoadResString(1210));
-        TabStrip1->Tabs(kTabImportance).setCaption(LoadResString(1172));
-        TabStrip1->Tabs(kTabTerm).setCaption(LoadResString(1219));
-        lblCountryCode->setCaption(LoadResString(1169));
-        lblCountryName->setCaption(LoadResString(1173));
-        lblCountryNameEn->setCaption(LoadResString(1174));
-        lblTechCode->setCaption(LoadResString(1175));
-        lblTech1->setCaption(LoadResString(1176));
-        lblTech2->setCaption(LoadResString(1177));
-        lblTech3->setCaption(LoadResString(1178));
-        lblTech4->setCaption(LoadResString(1179));
-        lblValueCode->setCaption(LoadResString(1210));
-        lblImpCode->setCaption(LoadResString(1172));
-        lblImpName->setCaption(LoadResString(1181));
-        lblT1->setCaption(LoadResString(1219));
-        lblT2->setCaption(LoadResString(1224));
-        cmdSave->setCaption(LoadResString(1182));
-        cmdDelete->setCaption(LoadResString(1183));
-        cmdCodeCopy->setCaption(LoadResString(1184));
-        cmdClose->setCaption(LoadResString(1251));
-        cmdHelp->setCaption(LoadResString(1252));
-        cmdHelp->setVisible(false);
-
-        RefreshCodeTab();
-        EndBusy();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         EndBusy();
         closeSharedRsIfOpen();
+        velt::forms::MsgBox(std::string(kCodesReadFailed) + "\n" + ErrorReason(e),
+                            velt::forms::vbExclamation + velt::forms::vbOKOnly, kMessageTitle);
+        return;
     }
+    RefreshCodeTab();
+    EndBusy();
 }
 
 void frmCodeMgmt::ReloadCodeMgmt() {
@@ -236,7 +251,6 @@ void frmCodeMgmt::ReloadCodeMgmt() {
 }
 
 void frmCodeMgmt::RefreshCodeTab() {
-    EnsureDatabase();
     LoadCodeTab(intTabIndex);
 }
 
@@ -279,11 +293,14 @@ void frmCodeMgmt::LoadCodeTab(std::int16_t tab) {
         cmdCodeCopy->setEnabled(true);
     }
     try {
+        EnsureDatabase();
         fillTab(tab);
         if (!keepTyped) setFieldsAfterLoad(tab);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         EndBusy();
         closeSharedRsIfOpen();
+        velt::forms::MsgBox(std::string(kCodesReadFailed) + "\n" + ErrorReason(e),
+                            velt::forms::vbExclamation + velt::forms::vbOKOnly, kMessageTitle);
     }
     if (!keepTyped) noteShownEntry();
 }

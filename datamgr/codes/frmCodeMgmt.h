@@ -14,6 +14,12 @@
 // another tab and back, and the dialog's closing asks about the typed
 // entries of every tab.
 //
+// The window's texts are set before anything is read, so that a read that
+// fails leaves a whole window and says why. Reading writes nothing of the
+// file (the tree walk stages its steps in the connection's private scratch
+// tables): on a file that can only be read here the tables are shown whole,
+// and Save, Delete and the copy are refused with the read-only sentence.
+//
 // Opened modally by the tree-menu dispatcher (menu index 5) with
 // lngSubjectId and intTabIndex 1; sets no dialog outcome. GUI thread.
 
@@ -49,8 +55,9 @@ public:
     void ReloadCodeMgmt();
     void RefreshCodeTab();
     // Shows the tab, fills its list or grid from its table and sets its entry
-    // fields by the tab's remembered code. A failing read ends the busy state
-    // and leaves what was filled, without a message.
+    // fields by the tab's remembered code. A failing read ends the busy state,
+    // says why ("코드 목록을 읽지 못했습니다." and the reason) and leaves what
+    // was filled.
     void LoadCodeTab(std::int16_t tab);
 
     // Event handlers, public so that tests drive them as the user would.

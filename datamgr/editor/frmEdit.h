@@ -210,8 +210,9 @@ public:
     // to the subject, or the shown record holds typed changes, the analyst
     // is asked whether to write them (Yes: Save All, then close), drop them
     // (No) or stay (Cancel). The value program's build cannot hand anything
-    // on: it says that the changes go and asks whether to close. True when
-    // the editor may close.
+    // on: it says that the changes go and asks whether to close. Nor can a
+    // file that can only be read here: it says so and asks whether to close
+    // without saving (Yes) or stay (No). True when the editor may close.
     bool ConfirmClose();
     // What ConfirmClose asks about (the records stored, added or deleted in
     // the edit list, the shown record's typed changes), kept when the

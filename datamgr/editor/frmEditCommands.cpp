@@ -145,6 +145,20 @@ bool frmEdit::ConfirmClose() {
         m_closeConfirmed = true;
         return true;
     }
+    if (SharedDatabaseIsReadOnly()) {
+        // Save All can only be refused on a file that can only be read: the
+        // question offers what can be done, closing without saving or
+        // staying.
+        const int answer = MsgBox(lines({"이 데이터베이스 파일은 읽기 전용이라 편집한 내용을 주제에 저장할 수 없습니다:",
+                                         list + ".", "창을 닫으면 편집한 내용은 없어집니다.",
+                                         "저장하지 않고 닫으시겠습니까?", "예: 저장하지 않고 닫기",
+                                         "아니요: 계속 편집"}),
+                                  velt::forms::vbYesNo + velt::forms::vbExclamation + velt::forms::vbDefaultButton2,
+                                  LoadResString(1262));
+        if (answer != velt::forms::vbYes) return false;
+        m_closeConfirmed = true;
+        return true;
+    }
     // The list and each answer on a line of their own: run on after the
     // sentence, the box broke them and left a last word ("1건.", "편집)")
     // alone on a line.

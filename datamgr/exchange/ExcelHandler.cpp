@@ -347,7 +347,9 @@ ExcelExport WriteExchangeWorkbook(const std::string& path) {
         }
         result.rows = n;
     } catch (const std::exception& e) {
-        result.failure = ExcelExport::Failure::CannotWrite;
+        // The sheet's own failures are answered above: what throws here is
+        // the reading of the working copy.
+        result.failure = ExcelExport::Failure::CannotRead;
         result.description = ErrorReason(e);
         return result;
     }
@@ -399,6 +401,10 @@ void ShowExcelExport(const ExcelExport& result) {
         case ExcelExport::Failure::CannotStart:
             MsgBox("Excel로 내보낼 파일을 만들 수 없습니다.\n" + result.description, vbCritical + vbOKOnly,
                    kMessageTitle);
+            return;
+        case ExcelExport::Failure::CannotRead:
+            MsgBox("Excel로 내보낼 특허를 데이터베이스에서 읽지 못했습니다.\n" + result.description,
+                   vbCritical + vbOKOnly, kMessageTitle);
             return;
         case ExcelExport::Failure::CannotWrite:
             MsgBox("Excel 파일을 쓸 수 없습니다.\n" + result.description, vbCritical + vbOKOnly, kMessageTitle);

@@ -8,7 +8,9 @@
 // the sheet row by row.
 //
 // Both work on the calling thread's shared connection and the working copy
-// ApplMainTemp, inside the caller's transaction when one is open. Neither
+// ApplMainTemp (the export dialog's is its private copy, PrivateWorkingCopy.h,
+// so that a file that can only be read here is exported as any), inside the
+// caller's transaction when one is open. Neither
 // shows a message box itself: each gives an outcome, and a Show function
 // tells the user, so that the dialog can show it after its transaction has
 // ended (no box ever waits while this program holds the database's write
@@ -28,7 +30,8 @@ struct ExcelExport {
     enum class Failure {
         None,
         CannotStart,  // no workbook could be begun (no file in the temporary folder)
-        CannotWrite,  // the working copy could not be read or the file not written
+        CannotRead,   // the patents could not be staged or read from the database
+        CannotWrite,  // the workbook file could not be written
     };
     Failure failure = Failure::None;
     std::string description;  // why, for the user (failures only)

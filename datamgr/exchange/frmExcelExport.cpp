@@ -9,6 +9,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/IntakeSql.h"
+#include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/exchange/ExcelHandler.h"
 #include "platform/db/Recordset.h"
@@ -17,6 +18,7 @@
 #include "platform/forms/Screen.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace velt::mgr::exchange {
 
@@ -97,18 +99,24 @@ void frmExcelExport::cmdOk_Click() {
     ExcelExport result;
     try {
         EnsureDatabase();
-        // Staging and reading are one unit, so that no other program's use
-        // of the working copy can come between them.
-        WorkScope tx(intake::connection());
-        if (all)
-            CopySubjectToTemp(lngSubjectId);
-        else
-            CopyFilteredSubjectToTemp(lngSubjectId);
-        StepProgress();
-        NameKindsInTemp();
+        // The patents are staged in a working copy private to this
+        // connection: taking them out only reads the file, so a file that
+        // can only be read here is exported as any, no other program's
+        // refill of the file's working copy comes between the staging and
+        // the workbook, and no lock of the file is held while it is written.
+        const std::unique_ptr<PrivateWorkingCopy> copy = OpenPrivateWorkingCopy(PrivateWorkingCopy::kRecords);
+        {
+            WorkScope tx(intake::connection());
+            if (all)
+                CopySubjectToTemp(lngSubjectId);
+            else
+                CopyFilteredSubjectToTemp(lngSubjectId);
+            StepProgress();
+            NameKindsInTemp();
+            tx.commit();
+        }
         StepProgress();
         result = ExportSubjectToExcel();
-        if (result) tx.commit();
     } catch (const std::exception& e) {
         // Whole or not at all: a workbook written before the failure goes.
         if (!result.path.empty()) {
@@ -116,7 +124,7 @@ void frmExcelExport::cmdOk_Click() {
             std::filesystem::remove(result.path, ignored);
         }
         result = ExcelExport{};
-        result.failure = ExcelExport::Failure::CannotWrite;
+        result.failure = ExcelExport::Failure::CannotRead;
         result.description = ErrorReason(e);
     }
     CloseProgress();

@@ -5,10 +5,13 @@
 // layout of the exchange sheet, which the desktop then opens.
 //
 // OK refuses a choice whose count is 0 ("Export할 데이터가 없습니다.") and
-// stays open. Otherwise, in one unit of writes, it stages the patents in
-// ApplMainTemp, names their kinds and writes the workbook from them, then
-// opens it (or says why it could not) and closes. The outcome is -1 after
-// every export and after Close: no stored patent changes.
+// stays open. Otherwise it stages the patents in a working copy private to
+// its connection (PrivateWorkingCopy.h: the file is only read, so a file
+// that can only be read here is exported too, and the file's own
+// ApplMainTemp stays as it was), names their kinds and writes the workbook
+// from them, then opens it (or says why it could not: the patents not read,
+// or the workbook not written) and closes. The outcome is -1 after every
+// export and after Close: no stored patent changes.
 //
 // GUI thread only.
 

@@ -135,6 +135,9 @@ public:
     // ---- commands (SubjectCommands.cpp) ----
     // A data-manager dialog or command by tree-menu index (see the table there).
     void RunTreeMenu(int id);
+    // Adding, deleting and renaming a subject write the file: on a file that
+    // can only be read here each says so first, before its dialog or
+    // question, and does nothing else.
     void OnAddSubject();
     void OnDeleteSubject();
     // Name, owner and comment of the selected subject, in CSubjectInfoDlg.

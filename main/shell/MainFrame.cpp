@@ -284,22 +284,45 @@ void CMainFrame::OnTerminationSignal() {
     m_bEndingFromOutside = false;
 }
 
+QString CMainFrame::KeptEditsText(const std::vector<std::filesystem::path>& files) {
+    // What each kind of kept file holds, by the title its name carries after
+    // the day and time: the records of the record editor and the grid
+    // editor come back through the workbook import; the other inputs only
+    // by typing them again.
+    bool records = false, tables = false, value = false;
+    QStringList paths;
+    for (const std::filesystem::path& file : files) {
+        paths << QString::fromStdString(file.string());
+        const QString name = QString::fromStdString(file.filename().string());
+        const QString title = name.section(u' ', 1);
+        if (title.startsWith(QStringLiteral("개별편집 ")) || title.startsWith(QStringLiteral("일괄편집 ")))
+            records = true;
+        else if (title.startsWith(QStringLiteral("가치평가 ")))
+            value = true;
+        else
+            tables = true;
+    }
+    // Short lines, each whole in the box; each file on a line of its own,
+    // so that no path breaks inside its name.
+    QString text = QStringLiteral("지난번 프로그램이 저장하지 않은 편집을 남긴 채 끝나,\n"
+                                  "그 편집을 다음 파일에 보관해 두었습니다:\n") +
+                   paths.join(u'\n') + u'\n';
+    if (records)
+        text += QStringLiteral("특허 자료(\"Sheet1\" 시트)는 주제(J) → Excel 불러오기(I)에서\n"
+                               "중복해결방식을 엑셀 데이터 중심으로 하여 다시 넣을 수 있습니다.\n"
+                               "삭제하려던 특허의 번호는 \"삭제\" 시트에 있습니다.\n");
+    if (tables) text += QStringLiteral("코드와 대표명 입력은 그 이름의 시트에 있습니다.\n");
+    if (value)
+        text += QStringLiteral("가치평가 입력(\"가치평가\" 시트)은 불러올 수 없어,\n"
+                               "파일을 보며 가치평가 프로그램에 다시 입력해야 합니다.\n");
+    return text + QStringLiteral("필요 없으면 파일을 지우십시오.");
+}
+
 void CMainFrame::TellKeptEdits() {
     const std::vector<std::filesystem::path> files = velt::kept::takeUntoldKept();
     if (files.empty()) return;
-    // Each file on a line of its own, so that no path breaks inside its name.
-    QStringList paths;
-    for (const std::filesystem::path& file : files) paths << QString::fromStdString(file.string());
-    // Short lines, each whole in the box.
-    QueueMessageBox(QStringLiteral("지난번 프로그램이 저장하지 않은 편집을 남긴 채 끝나,\n"
-                                   "그 편집을 다음 파일에 보관해 두었습니다:\n%1\n"
-                                   "특허 자료(\"Sheet1\" 시트)는 주제(J) → Excel 불러오기(I)에서\n"
-                                   "중복해결방식을 엑셀 데이터 중심으로 하여 다시 넣을 수 있습니다.\n"
-                                   "삭제하려던 특허의 번호는 \"삭제\" 시트에,\n"
-                                   "코드, 대표명과 가치평가 입력은 그 이름의 시트에 있습니다.\n"
-                                   "필요 없으면 파일을 지우십시오.")
-                        .arg(paths.join(u'\n')),
-                    orbinal::kAppTitle);
+    // Titled as the main window is.
+    QueueMessageBox(KeptEditsText(files), QStringLiteral("VELT 2"));
 }
 
 void CMainFrame::OnCloseBoxWhileBlocked() {

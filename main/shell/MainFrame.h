@@ -30,9 +30,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -130,6 +132,11 @@ public:
     std::vector<std::unique_ptr<CChartSnapshot>> m_arrSnapshots;  // opening order
     int m_nDbState = kFirstStart;
     std::int32_t m_nShowSubjectId = 0;
+    // The saved evaluations the value program named for its next value
+    // chart (WM_VELT_MAIN_VALUE_CHART_EVALUATION), in chart order, until the
+    // chart's view takes them.
+    std::vector<std::int64_t> m_valueChartEvaluations;
+    static constexpr std::size_t kMaxValueChartEvaluations = 10000;
     // The subject of the chart request whose view is being created (the one
     // named by another program's request, else m_nSubjectId); set only while
     // the view is created.
@@ -287,6 +294,7 @@ public:
         return m_nOpenChartIndex == nIndex ? m_pChartSet.get() : nullptr;
     }
     QString TableSel() const override { return m_strTableSel; }
+    std::vector<std::int64_t> TakeValueChartEvaluations() override { return std::exchange(m_valueChartEvaluations, {}); }
     QString WorkDir() const override { return m_strWorkDir; }
     QString ChartDir() const override { return m_strChartDir; }
     QString ReportDir(orbinal::views::ReportFolder folder) const override;
@@ -316,6 +324,11 @@ public:
     // answered): told once, with where they are and how to bring their
     // records back.
     void TellKeptEdits();
+    // The text of that box for the kept files: where they are, and for each
+    // kind what brings its edits back (the records through the workbook
+    // import; the code tables', representative names' and evaluation's
+    // input by typing it again).
+    static QString KeptEditsText(const std::vector<std::filesystem::path>& files);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -51,7 +51,9 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
                                   number != velt::catalogue::kNoAnalysisIndex &&
                                   number != velt::catalogue::kValueChartIndex;
             if (!valueChart && !analysis) return 0;
-            showNormal();
+            // Brought forward as the user left it: a minimised window comes
+            // back to its size before, a maximised one stays maximised.
+            if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
             raise();
             activateWindow();
             if (!m_wndLeftPane || !m_wndLeftPane->GetView<CAnalysisView>()) return 0;
@@ -74,6 +76,18 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
                 view->m_bUseCurrentSubject = true;
             });
             return 0;
+        }
+        case velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION: {
+            // In their order, one at a time; a chart of more evaluations than
+            // any comparison lists is refused rather than kept without bound.
+            const auto place = static_cast<std::size_t>(wParam);
+            if (place == 0) m_valueChartEvaluations.clear();
+            if (place != m_valueChartEvaluations.size() || place >= kMaxValueChartEvaluations) {
+                m_valueChartEvaluations.clear();
+                return 0;
+            }
+            m_valueChartEvaluations.push_back(static_cast<std::int64_t>(lParam));
+            return 1;
         }
         case velt::WM_VELT_MAIN_BUSY:
             m_bBusy = wParam == 0;

@@ -12,6 +12,8 @@
 #include "main/shell/Programs.h"
 #include "main/shell/ShellDialogs.h"
 #include "main/shell/ShellStrings.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/Messages.h"
@@ -72,6 +74,21 @@ const QString kCaption21 = QStringLiteral("VELT 2.1");
 
 QString ReadOnlyDatabaseText() {
     return QString::fromUtf8(velt::db::kReadOnlyDatabaseText.data(), qsizetype(velt::db::kReadOnlyDatabaseText.size()));
+}
+
+// A database file that can only be read here (a share, another user's
+// folder, read-only media): the one sentence, said before anything is asked
+// or typed for a write that cannot be made. A file that cannot be opened at
+// all is left to the command, which tells why.
+bool RefusedAsReadOnly() {
+    try {
+        const velt::db::Connection conn(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::MustExist);
+        if (conn.canWrite()) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    orbinal::MessageBox(ReadOnlyDatabaseText(), kCaption21);
+    return true;
 }
 
 int RunDialog(CSubjectView& view, QDialog& dialog) {
@@ -171,6 +188,7 @@ void CSubjectView::RunTreeMenu(int id) {
 void CSubjectView::OnAddSubject() {
     viewport()->update();
     if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
+    if (RefusedAsReadOnly()) return;
     CSubjectDlg dialog(this);
     for (;;) {
         if (RunDialog(*this, dialog) != QDialog::Accepted) return;
@@ -207,6 +225,7 @@ void CSubjectView::OnAddSubject() {
 void CSubjectView::OnDeleteSubject() {
     viewport()->update();
     if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
+    if (RefusedAsReadOnly()) return;
     if (orbinal::MessageBox(m_pMainFrame->TextAt(120), kCaption21, velt::forms::vbYesNo) != velt::forms::vbYes) return;
     const SubjectRow row = m_pRows[size_t(m_nSelRow)];
     orbinal::TreeMenuCall call;
@@ -240,6 +259,7 @@ void CSubjectView::OnDeleteSubject() {
 
 void CSubjectView::OnChangeSubject() {
     if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
+    if (RefusedAsReadOnly()) return;
     const std::int32_t subjectId = m_pRows[size_t(m_nSelRow)].subject_id;
     const QString dsn = QString::fromLatin1(COdbcQuery::kDataSource);
     const QString user = QString::fromLatin1(COdbcQuery::kUser);

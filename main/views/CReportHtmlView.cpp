@@ -370,8 +370,12 @@ bool CReportHtmlView::WritePage(const QString& pageFile, const std::function<voi
     // The report folder's name: a second name of the same file (no second
     // write) where the file system allows it, else a copy; whole or as it
     // was, and not forced to the disk either.
-    if (const velt::FileFailure failure = velt::placeFileAs(PathOf(own), PathOf(target), velt::FileSync::None))
-        tell(QString::fromStdString(failure.reason()));
+    if (const velt::FileFailure failure = velt::placeFileAs(PathOf(own), PathOf(target), velt::FileSync::None)) {
+        // The other pages go on into the window's folder; the report folder's
+        // refusal is said for the first of them only.
+        if (!m_bToldReportFolder) tell(QString::fromStdString(failure.reason()));
+        m_bToldReportFolder = true;
+    }
     return true;
 }
 

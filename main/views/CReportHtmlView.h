@@ -151,7 +151,9 @@ protected:
     // Writes one page whole into this window's folder and into the report
     // folder. False after telling the user (path and reason) when this
     // window's copy cannot be written; a report-folder file that cannot be
-    // written is told too, but the window still shows its own copy.
+    // written is told too (once for the window's pages: a subject of many
+    // patents would otherwise bring a box per page), but the window still
+    // shows its own copy.
     bool WritePage(const QString& pageFile, const QByteArray& page);
     // The same for a long page: `build` appends its text to the sink, which
     // writes it out in large pieces as it grows, so the page is never held
@@ -185,6 +187,8 @@ private:
     QString m_strPagePath;
     QString m_strShownPath;
     std::unique_ptr<QTemporaryDir> m_ownPages;
+    // The report folder refused a page and the user was told.
+    bool m_bToldReportFolder = false;
     velt::html::HtmlPage* m_page = nullptr;
     QWidget* m_browser = nullptr;
 };

@@ -3,9 +3,14 @@
 #include "main/shell/CChartSnapshot.h"
 #include "main/shell/ShellDialogs.h"
 #include "main/views/CRankingView.h"
+#include "main/views/ViewContext.h"
 #include "main/views/ViewTexts.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSourceRegistry.h"
 #include "platform/text/AsciiText.h"
 #include "shared/COdbcQuery.h"
+#include "shared/ValueChartCells.h"
+#include "shared/ValueCriteria.h"
 
 #include <QPlainTextEdit>
 
@@ -22,7 +27,7 @@ CRightView::CRightView(orbinal::views::ViewContext& context, int nIndex, QWidget
                                               QRect(7, 230, 349, 36), QRect(7, 270, 159, 9),
                                               QRect(187, 269, 160, 9), QRect(7, 279, 168, 27),
                                               QRect(185, 279, 168, 27))},
-                   chart::ChartDesign{chart::ChartKind::Bar, false, {}}, parent) {}
+                   chart::ChartDesign{chart::ChartKind::Bar, false, {}, true}, parent) {}
 
 void CRightView::LoadChartData() {
     struct Cell {
@@ -30,7 +35,28 @@ void CRightView::LoadChartData() {
         QString val;
     };
     std::vector<Cell> cells;
-    {
+    orbinal::views::ViewContext* frame = Context();
+    const std::vector<std::int64_t> evaluations =
+        frame ? frame->TakeValueChartEvaluations() : std::vector<std::int64_t>();
+    if (!evaluations.empty()) {
+        // A file that can only be read holds no new chart: the chart is read
+        // from the saved evaluations the value program named, as it would
+        // have stored it.
+        try {
+            velt::db::Connection db(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::ReadOnly);
+            for (const velt::value::ValueChartCell& cell : velt::value::readSavedValueChart(db, evaluations)) {
+                if (cell.row < 0 || cell.col < 0 || cell.row > INT_MAX || cell.col > INT_MAX) continue;
+                const QString val = cell.val.isNull() || cell.val.isEmpty()
+                                        ? QString()
+                                        : QString::fromStdString(cell.val.toString());
+                cells.push_back({int(cell.row), int(cell.col), val});
+            }
+        } catch (const std::exception& e) {
+            cells.clear();
+            orbinal::MessageBox(QStringLiteral("가치 차트를 읽지 못했습니다.\n") + QString::fromStdString(e.what()),
+                                QStringLiteral("VELT 2.1"));
+        }
+    } else {
         COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
                          QString::fromLatin1(COdbcQuery::kPassword));
         if (query.Execute("select * from CHT100") != COdbcQuery::SQL_SUCCESS) {
@@ -96,5 +122,7 @@ void CRightView::FillChart() {
     m_pChart->SetTitleText(chart::kTopTitle, Text(text::kValueChart));
     m_pChart->SetTitleStyle(chart::kTopTitle, 272);
     m_pChart->SetTitleColor(chart::kTopTitle, 0);
-    m_pChart->GetAxis(chart::kValueAxis).SetAxisMax(m_dMaxValue);
+    // The grades run to full marks: the axis ends there, so that a bar
+    // reads against the whole scale and not against the tallest score.
+    m_pChart->GetAxis(chart::kValueAxis).SetAxisMax(std::max<double>(velt::value::kFullScore, m_dMaxValue));
 }

@@ -1,10 +1,14 @@
 #pragma once
 // The value chart (CHT100) of the patents the value program evaluated: a
 // series per patent (its application number as legend), a point per large
-// criterion, the scores as decimal numbers. Titled "가치평가" without the
-// subject; the review box starts empty. The table is read through the query
-// helper in one pass on one connection; its cell (0, 0), which the value
-// program never writes, is skipped.
+// criterion, the scores as decimal numbers written on every bar, against a
+// scale that ends at full marks (5) or the tallest score above it. Titled
+// "가치평가" without the subject; the review box starts empty. The table is
+// read through the query helper in one pass on one connection; its cell
+// (0, 0), which the value program never writes, is skipped. Where the file
+// can only be read the value program names the saved evaluations instead
+// (ViewContext::TakeValueChartEvaluations) and the same cells are read from
+// them (shared/ValueChartCells.h), writing nothing.
 
 #include "main/views/CChartFxView.h"
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CChartRecordset;
 class CChartSnapshot;
@@ -47,6 +48,12 @@ public:
     // map type for the entry maps, the number of heading columns for the
     // matrices with patent lists).
     virtual QString TableSel() const = 0;
+    // The saved evaluations the value program named for the value chart
+    // being opened (shared/ValueChartCells.h), in chart order: on a file
+    // that can only be read it cannot store the chart in CHT100, and the
+    // view reads the chart from these. Empty when the chart is in CHT100.
+    // Taking them leaves none for the next chart.
+    virtual std::vector<std::int64_t> TakeValueChartEvaluations() { return {}; }
 
     // ---- the program ----
     // The working folder, where the file dialogs of the views start.

@@ -253,6 +253,7 @@ ChartStatus Chart::LoadDesign(const ChartDesign& design) {
     if (!usable("LoadDesign")) return m_lastError;
     m_state.kind = design.kind;
     m_state.stacked100 = design.stacked100;
+    m_state.valuesOnEveryBar = design.valuesOnEveryBar;
     m_state.title = design.title;
     changed();
     return ok();

@@ -14,11 +14,14 @@ namespace velt::chart {
 class Chart;
 
 // What a form's stored design gives its chart before any call: the kind, the
-// stacking to 100 % and the title shown until SetTitleText replaces it.
+// stacking to 100 % and the title shown until SetTitleText replaces it; and
+// whether bars side by side (more than one series) write their values too,
+// as a single series always does.
 struct ChartDesign {
     ChartKind kind = ChartKind::Bar;
     bool stacked100 = false;
     QString title;
+    bool valuesOnEveryBar = false;
 };
 
 // One axis of a chart, as GetAxis hands it out. Holds its chart alive. An axis

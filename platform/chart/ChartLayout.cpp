@@ -207,7 +207,8 @@ double dataMaxOf(const ChartState& st) {
 }
 
 // The value of each bar of a single series, above it (below a negative
-// one). A text may be wider than its bar where its neighbours leave room: it
+// one); with valuesOnEveryBar, of each bar of several series side by side
+// too. A text may be wider than its bar where its neighbours leave room: it
 // never covers another bar or another value, and where it would meet the
 // value of a neighbour it stands a little to one side (its middle still over
 // its bar) or a line or two further out. Where texts
@@ -218,18 +219,34 @@ void layoutValueLabels(ChartLayout& L, const ChartState& st, const QRectF& regio
     const QRectF& P = L.plotRect;
     const double fh = fm.height();
     const int n = st.pointCount;
-    // Bars and labels by point (one bar per point in a single series).
-    std::vector<const BarShape*> barOf(static_cast<size_t>(n), nullptr);
-    for (const BarShape& b : L.bars) barOf[static_cast<size_t>(b.point)] = &b;
-    std::vector<std::optional<ValueLabel>> placed(static_cast<size_t>(n));
+    const int ns = std::max(1, st.seriesCount);
+    // Bars by their place from the left: point by point, and within a
+    // point series by series, as they stand.
+    const size_t places = static_cast<size_t>(n) * static_cast<size_t>(ns);
+    const auto placeOf = [ns](int point, int series) { return static_cast<size_t>(point) * ns + series; };
+    std::vector<const BarShape*> barOf(places, nullptr);
+    for (const BarShape& b : L.bars) barOf[placeOf(b.point, b.series)] = &b;
+    // Largest first (for one series, the points of the largest totals
+    // first, as the category labels).
+    std::vector<size_t> order(places);
+    for (size_t i = 0; i < places; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::abs(st.value(static_cast<int>(a % ns), static_cast<int>(a / ns))) >
+               std::abs(st.value(static_cast<int>(b % ns), static_cast<int>(b / ns)));
+    });
+    // The distance from one bar to the next.
+    double pitch = L.slotWidth;
+    if (ns > 1 && !L.bars.empty()) pitch = std::max(1.0, L.bars.front().rect.width());
+    std::vector<std::optional<ValueLabel>> placed(places);
     double widest = 0;
     double failed = std::numeric_limits<double>::infinity();  // the largest size that found no room
-    for (int p : labelPriority(st)) {
-        const BarShape* bar = barOf[static_cast<size_t>(p)];
+    for (const size_t i : order) {
+        const BarShape* bar = barOf[i];
         if (!bar) continue;
         if (std::abs(bar->value) < failed && std::isfinite(failed)) break;
         ValueLabel vl;
-        vl.point = p;
+        vl.point = bar->point;
+        vl.series = bar->series;
         vl.text = formatValue(bar->value, st.valueAxis.option);
         const double w = fm.horizontalAdvance(vl.text) + 2;
         // Centred on its bar, else with its middle moved toward either edge
@@ -237,10 +254,11 @@ void layoutValueLabels(ChartLayout& L, const ChartState& st, const QRectF& regio
         // off the plot.
         const double half = bar->rect.width() / 2;
         const double shifts[] = {0, -half / 2, half / 2, -half, half};
-        // Only the points the text reaches over can be in its way (a text
+        // Only the bars the text reaches over can be in its way (a text
         // moved in from the plot's end reaches a whole width to one side).
-        const int reach = static_cast<int>(std::ceil((w + widest) / L.slotWidth)) + 2;
-        for (int line = 0; line < kValueLines && !placed[static_cast<size_t>(p)]; ++line) {
+        const long reach = static_cast<long>(std::ceil((w + widest) / pitch)) + 2;
+        const long at = static_cast<long>(i);
+        for (int line = 0; line < kValueLines && !placed[i]; ++line) {
             const double y = bar->value >= 0 ? bar->rect.top() - (fh + 1) * (line + 1) : bar->rect.bottom() + 1 + (fh + 1) * line;
             if (y < region.top() || y + fh > P.bottom()) break;
             for (const double shift : shifts) {
@@ -249,19 +267,20 @@ void layoutValueLabels(ChartLayout& L, const ChartState& st, const QRectF& regio
                 vl.rect = QRectF(left, y, w, fh);
                 const QRectF inner = vl.rect.adjusted(0.01, 0.01, -0.01, -0.01);
                 bool free = true;
-                for (int q = std::max(0, p - reach); free && q <= std::min(n - 1, p + reach); ++q) {
-                    if (q == p) continue;
+                const long last = std::min(static_cast<long>(places) - 1, at + reach);
+                for (long q = std::max(0L, at - reach); free && q <= last; ++q) {
+                    if (q == at) continue;
                     const BarShape* other = barOf[static_cast<size_t>(q)];
                     const std::optional<ValueLabel>& text = placed[static_cast<size_t>(q)];
                     free = !(other && inner.intersects(other->rect)) && !(text && inner.intersects(text->rect));
                 }
                 if (free) {
-                    placed[static_cast<size_t>(p)] = vl;
+                    placed[i] = vl;
                     break;
                 }
             }
         }
-        if (placed[static_cast<size_t>(p)])
+        if (placed[i])
             widest = std::max(widest, w);
         else
             failed = std::abs(bar->value);
@@ -392,7 +411,8 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
     // A single series writes each bar's value above it: room for one line
     // above the plot, so that the tallest bar (often at the axis' top, or a
     // hair below a maximum set a little above it) keeps its value too.
-    const bool valueLabels = L.kind == ChartKind::Bar && !percent && st.seriesCount == 1;
+    const bool valueLabels =
+        L.kind == ChartKind::Bar && !percent && (st.seriesCount == 1 || (st.valuesOnEveryBar && st.seriesCount > 1));
     const double top = region.top() + (valueLabels ? fh + 2 : fh / 2);
     L.plotRect = QRectF(left, top, plotW, std::max(10.0, bottom - top));
     const QRectF& P = L.plotRect;
@@ -483,7 +503,7 @@ void layoutCartesian(ChartLayout& L, const ChartState& st, const QRectF& region,
                     L.bars.push_back({s, p, v, QRectF(x0 + s * barW, yTop, barW, yBottom - yTop), seriesColor(s)});
                 }
             }
-            if (ns == 1) {
+            if (ns == 1 || st.valuesOnEveryBar) {
                 // Values in a font that lets the widest fit its slot where
                 // the chart's own would not (down to the floor of names).
                 QString widest;

@@ -55,6 +55,7 @@ struct BarShape {
 
 struct ValueLabel {
     int point = 0;
+    int series = 0;
     QString text;
     QRectF rect;
 };
@@ -131,7 +132,7 @@ struct ChartLayout {
     // bars' values (valueLabels), and the radar's spokes.
     std::vector<CategoryLabel> categoryLabels;
     std::vector<BarShape> bars;
-    std::vector<ValueLabel> valueLabels;  // in point order; a text may be wider than its bar
+    std::vector<ValueLabel> valueLabels;  // in bar order from the left; a text may be wider than its bar
     std::vector<AreaShape> areas;  // in drawing order, largest first
 
     QPointF pieCenter;

@@ -29,6 +29,8 @@ struct AxisState {
 struct ChartState {
     ChartKind kind = ChartKind::Bar;
     bool stacked100 = false;
+    // Bars of several series side by side write their values as well.
+    bool valuesOnEveryBar = false;
 
     int seriesCount = 0;
     int pointCount = 0;

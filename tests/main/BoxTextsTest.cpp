@@ -45,6 +45,7 @@ struct PassedOn {
 const PassedOn kPassedOn[] = {
     {"MainFrameMessages.cpp", "text", "QueueMessageBox hands its text to the box unchanged"},
     {"MainFrameSnapshots.cpp", "error", "the workbook writer's text, from the string table"},
+    {"MainFrame.cpp", "KeptEditsText(files)", "the Korean text naming the kept workbooks"},
     {"SubjectCommands.cpp", "failure", "the data manager's own Korean text for a job id it cannot give"},
     {"SubjectCommands.cpp", "ReadOnlyDatabaseText()", "the Korean text of a database file that can only be read"},
     {"ShellDialogs.cpp", "text.toStdString()", "MessageBox hands its text to the forms runtime"},

@@ -4,11 +4,13 @@
 // previous chart, the value chart and the requests of another program.
 #include "datamgr/charts/ChartDialogFrame.h"
 #include "datamgr/core/charts/ChartRegistry.h"
+#include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
 #include "main/views/CChartFormView.h"
+#include "main/views/CChartFxView.h"
 #include "main/views/CChartRowsView.h"
 #include "main/views/CEntNAView.h"
 #include "main/views/CTimeAAView.h"
@@ -17,6 +19,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/db/DatabaseFiles.h"
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
 #include "tests/support/AnalysisDatabase.h"
@@ -35,6 +38,9 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +101,7 @@ protected:
     void TearDown() override {
         velt::mgr::charts::chartRegistry() = m_saved;
         FrameFixture::TearDown();
+        velt::db::testing::setFolderWritable({});
     }
     CAnalysisView& Tree() { return *Frame().m_wndLeftPane->GetView<CAnalysisView>(); }
     void Select(const QString& title) {
@@ -105,6 +112,20 @@ protected:
     void SelectAnalysis(int index) { Select(Frame().m_astrChartName[size_t(index)]); }
     int Windows() { return int(Frame().m_pMdiClient->subWindowList().size()); }
     CChartRowsView* ActiveView() { return qobject_cast<CChartRowsView*>(Frame().ActiveAnalysisView()); }
+    // The database file made one that can only be read here: its folder
+    // refused (tests run as root, whom no folder stops), every connection
+    // opened again.
+    void MakeReadOnly() {
+        velt::mgr::resetModuleState();
+        const std::filesystem::path folder = m_home.file("velt21.db").parent_path();
+        velt::db::testing::setFolderWritable([folder](const std::filesystem::path& f) { return f != folder; });
+        Frame().m_wndLeftPane->GetView<CSubjectView>()->ReopenTreeSet();
+        ASSERT_FALSE(std::filesystem::exists(m_home.file("velt21.db").string() + "-wal"));
+    }
+    static std::string Bytes(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     velt::mgr::charts::ChartRegistry m_saved;
     DialogLog m_log;
@@ -329,6 +350,99 @@ TEST_F(ChartRequestTest, TheValueProgramsChartOpensWithoutARecordSet) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Index(), 40);
     EXPECT_TRUE(m_log.subjects.empty());
+}
+
+// A file that can only be read here (a share, another user's folder):
+// every chart request gave the read-only box, whose sentence says that the
+// stored charts can still be seen, and none could be. The subject's chart
+// that the file holds now opens without its dialog, after a box that says
+// it is the stored chart; a chart the file does not hold for the subject
+// says that it cannot be shown from a read-only file, and opens nothing.
+// Tests run as root, whom no folder stops: the folder is refused through
+// what decides it (tests/datamgr/com/ReadOnlyReadsTest.cpp asks as another
+// user).
+TEST_F(ChartRequestTest, OnAReadOnlyFileTheStoredChartOpensAndAChartNotStoredSaysSo) {
+    const std::filesystem::path file = m_home.file("velt21.db");
+    {
+        velt::db::Connection db(file);
+        db.execute("INSERT INTO CHT013 (row, col, val) VALUES (0, 1, '2001'), (1, 0, '삼성'), (1, 1, '7')");
+        velt::mgr::charts::setChartTableOwner(db, "CHT013", 5);
+        db.execute("INSERT INTO CHT013Sum (subject_id, sel_conditions, comments) VALUES (5, '삼성', '저장된|의견')");
+    }
+    MakeReadOnly();
+    const std::string bytes = Bytes(file);
+
+    SelectAnalysis(kIndex);
+    Tree().OnPmAnalysis();
+    EXPECT_TRUE(m_log.subjects.empty()) << "no dialog for a chart that cannot be made";
+    ASSERT_EQ(Windows(), 1);
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt,
+              "이 데이터베이스 파일은 읽기 전용이라 차트를 새로 만들 수 없습니다.\n"
+              "파일에 저장된 이 주제의 차트를 그대로 보여 드립니다.");
+    EXPECT_EQ(Frame().m_strReviewText, QStringLiteral("저장된,의견"));
+
+    // Another subject's chart, or none: nothing opens.
+    m_script->clearRecords();
+    SelectAnalysis(2);
+    Tree().OnPmAnalysis();
+    Tree().OnPrevChart();
+    EXPECT_EQ(Windows(), 1);
+    ASSERT_EQ(m_script->messages().size(), 2u);
+    for (const auto& box : m_script->messages()) {
+        EXPECT_NE(box.prompt.find("읽기 전용 파일에서 보여 드릴 수 없습니다."), std::string::npos) << box.prompt;
+        EXPECT_EQ(box.prompt.find("저장된 자료와 차트는 그대로 볼 수 있습니다"), std::string::npos) << box.prompt;
+    }
+    EXPECT_TRUE(Bytes(file) == bytes) << "the file changed";
+}
+
+// The value program's chart on a file that can only be read: the value
+// program could not write CHT100 and said "가치 차트를 만들지 못했습니다."
+// Now it names the saved evaluations, one message each, and the chart is
+// read from them, CHT100 (another chart) left alone; the scale ends at
+// full marks and every bar carries its value.
+TEST_F(ChartRequestTest, OnAReadOnlyFileTheValueChartIsReadFromTheSavedEvaluationsNamed) {
+    const std::filesystem::path file = m_home.file("velt21.db");
+    std::int64_t first = 0, second = 0;
+    {
+        velt::db::Connection db(file);
+        db.execute("DELETE FROM ValueLargeItem");
+        db.execute("INSERT INTO ValueLargeItem (item_id, item_name) VALUES (1, '권리성'), (2, '완성도')");
+        db.execute("INSERT INTO ValueResultLarge (subject_id, appl_num, item_id, value_int, value_int_weight) "
+                   "VALUES (5, 'KR-1', 1, 3.5, 1), (5, 'KR-1', 2, 4.2, 1), (5, 'KR-2', 1, 2, 1), (5, 'KR-2', 2, 1, 1)");
+        first = db.scalar("SELECT min(rowid) FROM ValueResultLarge WHERE appl_num = 'KR-2'").toInt64();
+        second = db.scalar("SELECT min(rowid) FROM ValueResultLarge WHERE appl_num = 'KR-1'").toInt64();
+        db.execute("INSERT INTO CHT100 (row, col, val) VALUES (1, 0, 'another chart')");
+    }
+    MakeReadOnly();
+    const std::string bytes = Bytes(file);
+
+    EXPECT_EQ(Frame().WindowProc(velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION, 0, velt::win::LPARAM(first)), 1);
+    EXPECT_EQ(Frame().WindowProc(velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION, 1, velt::win::LPARAM(second)), 1);
+    Frame().WindowProc(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 5);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Windows(), 1);
+    auto* view = qobject_cast<orbinal::views::CChartFxView*>(Frame().ActiveAnalysisView());
+    ASSERT_NE(view, nullptr);
+    const velt::chart::ChartState& chart = view->m_pChart->state();
+    EXPECT_EQ(chart.seriesLegends, (std::vector<QString>{QStringLiteral("KR-2"), QStringLiteral("KR-1")}));
+    EXPECT_EQ(chart.pointLabels, (std::vector<QString>{QStringLiteral("권리성"), QStringLiteral("완성도")}));
+    EXPECT_EQ(chart.value(0, 0), 2);
+    EXPECT_EQ(chart.value(1, 1), 4.2);
+    EXPECT_EQ(chart.valueAxis.max, 5);
+    EXPECT_TRUE(chart.valuesOnEveryBar);
+    EXPECT_TRUE(m_script->messages().empty());
+
+    // Named out of order, the list is dropped and nothing is taken; the
+    // next value chart is CHT100's again.
+    EXPECT_EQ(Frame().WindowProc(velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION, 1, velt::win::LPARAM(first)), 0);
+    Frame().WindowProc(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 5);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Windows(), 2);
+    view = qobject_cast<orbinal::views::CChartFxView*>(Frame().ActiveAnalysisView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_pChart->state().seriesCount, 0) << "CHT100 holds no criteria";
+    EXPECT_TRUE(Bytes(file) == bytes) << "the file changed";
 }
 
 }  // namespace

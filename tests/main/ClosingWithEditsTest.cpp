@@ -37,6 +37,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -436,6 +438,7 @@ TEST_F(ClosingWithEditsTest, AWorkbookLeftByAnEndNobodyAnsweredIsToldAtTheNextSt
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].prompt.find(file.string()), std::string::npos) << shown[0].prompt;
     EXPECT_NE(shown[0].prompt.find("Excel 불러오기"), std::string::npos) << shown[0].prompt;
+    EXPECT_EQ(shown[0].title, "VELT 2") << "titled as the main window";
     EXPECT_TRUE(fs::exists(file)) << "the user's file stays";
     Close();
     m_script->clearRecords();
@@ -443,6 +446,39 @@ TEST_F(ClosingWithEditsTest, AWorkbookLeftByAnEndNobodyAnsweredIsToldAtTheNextSt
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_script->messages().empty()) << "told once";
     Close();
+}
+
+// What the next start says of each kind of kept file. A kept evaluation
+// was told how to import a "Sheet1" of patents, which brings nothing of it
+// back: its input comes back only by typing it again, and the box says so.
+TEST(KeptEditsText, EachKindIsToldWhatBringsItBack) {
+    const std::string sheet1 = "Excel 불러오기";
+    const std::string typedAgain = "가치평가 입력(\"가치평가\" 시트)은 불러올 수 없어,\n"
+                                   "파일을 보며 가치평가 프로그램에 다시 입력해야 합니다.";
+    const std::string tables = "코드와 대표명 입력은 그 이름의 시트에 있습니다.";
+    const struct {
+        const char* name;
+        std::vector<fs::path> files;
+        bool sheet1, typedAgain, tables;
+    } cases[] = {
+        {"an evaluation", {"/w/Kept/20260101-120000 가치평가 KR1999-0000001.xlsx"}, false, true, false},
+        {"the record editor's records", {"/w/Kept/20260101-120000 개별편집 반도체.xlsx"}, true, false, false},
+        {"the grid editor's records", {"/w/Kept/20260101-120000 일괄편집 반도체.xlsx"}, true, false, false},
+        {"the code tables", {"/w/Kept/20260101-120000 코드관리 반도체.xlsx"}, false, false, true},
+        {"all of them",
+         {"/w/Kept/20260101-120000 대표명화 반도체.xlsx", "/w/Kept/20260101-120001 가치평가 KR-1.xlsx",
+          "/w/Kept/20260101-120002 일괄편집 반도체 (2).xlsx"},
+         true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = CMainFrame::KeptEditsText(c.files).toStdString();
+        for (const fs::path& file : c.files) EXPECT_NE(text.find(file.string() + "\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find(sheet1) != std::string::npos, c.sheet1) << text;
+        EXPECT_EQ(text.find(typedAgain) != std::string::npos, c.typedAgain) << text;
+        EXPECT_EQ(text.find(tables) != std::string::npos, c.tables) << text;
+        EXPECT_EQ(text.rfind("필요 없으면 파일을 지우십시오."), text.size() - std::string("필요 없으면 파일을 지우십시오.").size());
+    }
 }
 
 }  // namespace

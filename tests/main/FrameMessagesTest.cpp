@@ -223,24 +223,26 @@ TEST_F(FrameMessagesTest, ShowAnalysisRunsItsRequestAfterTheHandlerReturned) {
     EXPECT_TRUE(Pane(1)->m_strText.isEmpty());
 }
 
-// The value program's chart request shows the frame normally: its normal size
-// is a window inside the screen, with room for the title bar above it, that
-// the user can move, not the whole screen from its corner.
-TEST_F(FrameMessagesTest, ShowAnalysisRestoresTheFrameInsideTheScreen) {
+// The value program's chart request brings the frame forward as the user
+// left it: a maximised frame was restored to its normal size by every
+// request, and stays maximised now; a minimised one comes back to the size
+// it had before, maximised here.
+TEST_F(FrameMessagesTest, ShowAnalysisKeepsAMaximisedFrameMaximisedAndBringsBackAMinimisedOne) {
     COrbinalApp::ShowFrameMaximized(Frame());
     QCoreApplication::processEvents();
     ASSERT_TRUE(Frame().isMaximized());
-    const QRect available = Frame().screen()->availableGeometry();
     Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 3);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Frame().isMaximized());
-    const QRect normal = Frame().geometry();
-    EXPECT_EQ(normal, COrbinalApp::NormalFrameGeometry(available));
-    EXPECT_TRUE(available.contains(normal)) << normal.x() << "," << normal.y() << " " << normal.width() << "x"
-                                            << normal.height();
-    EXPECT_GE(normal.top() - available.top(), 30) << "no room for the title bar";
-    EXPECT_LT(normal.width(), available.width());
-    EXPECT_LT(normal.height(), available.height());
+    EXPECT_TRUE(Frame().isMaximized());
+    ShowQueuedBoxes();
+
+    Frame().setWindowState(Frame().windowState() | Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Frame().isMinimized());
+    Send(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 3);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Frame().isMinimized());
+    EXPECT_TRUE(Frame().windowState() & Qt::WindowMaximized);
     ShowQueuedBoxes();
 }
 

@@ -830,6 +830,19 @@ TEST_F(ReportViewsTest, ACopyThatCannotBeWrittenSaysSoAndAReportFolderThatCannot
     EXPECT_EQ(m_script.messages().size(), 2u);
 }
 
+TEST_F(ReportViewsTest, AReportFolderThatCannotBeWrittenIsToldOnceForAllTheGistPages) {
+    Insert("CHT043", {GistRow(Q("하나"), "KR1(2000)"), GistRow(Q("둘"), "KR2(2001)"), GistRow(Q("셋"), "KR3(2002)")});
+    std::filesystem::remove_all(m_home.file("PAL"));
+    auto view = Open<CPatentAbs2View>(kGistPages);
+    const auto prompts = Prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].find(Report("PAL/pal0.html").toStdString()), std::string::npos) << prompts[0];
+    // Every page is still written for the window itself.
+    ASSERT_EQ(view->PageCount(), 3);
+    for (const char* page : {"pal0.html", "pal1.html", "pal2.html"})
+        EXPECT_TRUE(QFile::exists(view->ShownPath(QString::fromLatin1(page)))) << page;
+}
+
 TEST_F(ReportViewsTest, TheSixAnalysesOpenTheirReportViews) {
     struct Case {
         int index;

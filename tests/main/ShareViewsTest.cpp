@@ -89,9 +89,10 @@ protected:
 };
 
 // Two patents on five criteria: a series per patent, a point per criterion,
-// the scale ending at the best score; scores written "%f"; the cell (0, 0)
-// skipped, a missing score 0; the title without the subject, the review
-// empty.
+// every bar with its value, the scale ending at full marks (5), not at the
+// best score (4.75 read as full marks before); scores written "%f"; the
+// cell (0, 0) skipped, a missing score 0; the title without the subject,
+// the review empty.
 TEST_F(ShareViewsTest, ValueChartDrawsASeriesPerPatent) {
     m_context.review = Q("이전 검토");
     orbinal::test::WriteCells(m_database, "CHT100",
@@ -105,7 +106,8 @@ TEST_F(ShareViewsTest, ValueChartDrawsASeriesPerPatent) {
     EXPECT_EQ(s.seriesLegends, (std::vector<QString>{Q("10-2001-1"), Q("10-2002-2")}));
     EXPECT_EQ(s.pointLabels[0], Q("권리성"));
     EXPECT_EQ(Series(s, 0), (std::vector<double>{4, 3.5, 2, 1, 0}));
-    EXPECT_EQ(s.valueAxis.max, 4.75);
+    EXPECT_EQ(s.valueAxis.max, 5);
+    EXPECT_TRUE(s.valuesOnEveryBar);
     EXPECT_TRUE(s.valueAxis.title.isEmpty());
     EXPECT_EQ(s.title, Q("가치평가"));
     EXPECT_EQ(view->windowTitle(), Q("가치평가"));

@@ -13,6 +13,7 @@
 #include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "support/FrameFixture.h"
+#include "tests/support/ChildTestProgram.h"
 
 #include <QEventLoop>
 #include <QLineEdit>
@@ -20,10 +21,12 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,8 +284,10 @@ protected:
 // folder): adding a subject answered nothing, renaming one said "Query
 // Error.", a search said "Error Get Job Id". Each command now says that the
 // file is read-only, in the data manager's words, and the file stays as it
-// was. Tests run as root, whom no folder stops: the folder is refused
-// through what decides it.
+// was. Adding and renaming a subject let a name be typed first, and
+// deleting one asked "삭제하시겠습니까?" before the refusal: each now says it
+// first, and asks nothing. Tests run as root, whom no folder stops: the
+// folder is refused through what decides it.
 TEST_F(AgentRequestTest, OnAReadOnlyFileEveryCommandThatWritesSaysSo) {
     const std::filesystem::path file = m_home.file("velt21.db");
     const auto bytes = [&] {
@@ -300,30 +305,32 @@ TEST_F(AgentRequestTest, OnAReadOnlyFileEveryCommandThatWritesSaysSo) {
     const std::array<QString, 3> typed{QStringLiteral("새 주제"), QStringLiteral("설명"), QStringLiteral("저자")};
     const struct {
         const char* name;
+        bool askedFirst;  // the refusal alone, before any dialog or question
         std::function<void()> command;
     } commands[] = {
-        {"주제 추가",
+        {"주제 추가", true,
          [&] {
              Select(5);
              AnswerDialogs({typed});
              View().OnAddSubject();
          }},
-        {"주제 정보 바꾸기",
+        {"주제 정보 바꾸기", true,
          [&] {
              Select(5);
              AnswerDialogs({typed});
              View().OnChangeSubject();
          }},
-        {"주제 삭제",
+        {"주제 삭제", true,
          [&] {
              m_script->answers({velt::forms::vbYes});
              View().OnDeleteSubject();
          }},
-        {"검색 요청", [&] { View().RequestAgent(CSubjectView::ID_FREE_SITE); }},
+        {"검색 요청", false, [&] { View().RequestAgent(CSubjectView::ID_FREE_SITE); }},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
         m_script->clearRecords();
+        m_dialogTexts.clear();
         c.command();
         std::string said;
         bool told = false;
@@ -332,12 +339,122 @@ TEST_F(AgentRequestTest, OnAReadOnlyFileEveryCommandThatWritesSaysSo) {
             told = told || m.prompt == velt::db::kReadOnlyDatabaseText;
         }
         EXPECT_TRUE(told) << said;
+        if (c.askedFirst) {
+            EXPECT_EQ(m_script->messages().size(), 1u) << said;
+            EXPECT_TRUE(m_dialogTexts.empty()) << "a dialog was shown for a name that cannot be stored";
+        }
         EXPECT_TRUE(bytes() == before) << "the file changed";
     }
     velt::mgr::resetModuleState();
     velt::db::testing::setFolderWritable({});
     View().ReopenTreeSet();
     EXPECT_EQ(Names(), "반도체,메모리");
+}
+
+// The same commands in the program of another user, who opens with DB 열기
+// a database file that a share gives as mode 0444 in a folder of mode 0555
+// (as the user running the tests where that is not root: the modes refuse
+// the owner too). The copy of this test program below is that user's
+// program. Commands, one answer line each (what the command saw, the
+// dialogs shown, then every box):
+//   open      DB 열기 with the shared file
+//   add       주제추가 on 반도체 (a name typed if a dialog comes)
+//   rename    주제변경 of 반도체 (the same)
+//   delete    주제삭제 of 반도체 (Yes to any question)
+constexpr const char* kSharedFile = "VELT_TEST_READ_ONLY_FILE";
+
+TEST_F(SubjectCommandsTest, ProgramOfAnotherUser) {
+    const char* file = std::getenv(kSharedFile);
+    if (!file || !velt::testsupport::ParentLink::present()) GTEST_SKIP() << "run by the test below";
+    const std::array<QString, 3> typed{QStringLiteral("새 주제"), QStringLiteral("설명"), QStringLiteral("저자")};
+    // The subjects the tree shows, as the tree names them.
+    const auto Shown = [this] {
+        std::string shown = "shown=";
+        for (const int subject : {5, 9}) {
+            QTreeWidgetItem* item = View().FindRowBySubjectId(subject) > 0 ? ItemOf(subject) : nullptr;
+            shown += (item ? item->text(0).toStdString() : std::string("none")) + ",";
+        }
+        return shown;
+    };
+    velt::testsupport::ParentLink parent;
+    std::string line;
+    while (parent.receive(line)) {
+        m_script->clearRecords();
+        m_dialogTexts.clear();
+        std::string answer;
+        if (line == "open") {
+            m_script->chooseFile(file);
+            Frame().OnOpenDatabase();
+            View().Reload();
+            answer = Shown();
+        } else if (line == "add" || line == "rename" || line == "delete") {
+            Select(5);
+            AnswerDialogs({typed});
+            m_script->answers({velt::forms::vbYes});
+            if (line == "add") View().OnAddSubject();
+            if (line == "rename") View().OnChangeSubject();
+            if (line == "delete") View().OnDeleteSubject();
+            answer = Shown();
+        } else {
+            answer = "unknown command " + line;
+        }
+        answer += " dialogs=" + std::to_string(m_dialogTexts.size());
+        for (const auto& m : m_script->messages()) answer += " | box: " + m.prompt;
+        parent.send(answer);
+    }
+}
+
+// Before: adding and renaming a subject let a name be typed before the
+// refusal, and deleting one asked "삭제하시겠습니까?" first.
+TEST_F(SubjectCommandsTest, AnotherUserOnASharedReadOnlyFileIsToldBeforeTypingOrAnsweringAnything) {
+    namespace fs = std::filesystem;
+    // The set-up put 반도체 and 메모리 in the file; the shared one is told
+    // apart from the other user's own file by a name. Every connection goes,
+    // and with the last its side files.
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("UPDATE ArcSubjectTree SET subject_name = '공유 메모리' WHERE subject_id = 9");
+    }
+    Close();
+    velt::mgr::resetModuleState();
+    const fs::path file = m_home.file("velt21.db");
+    ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+    // The share: a folder of mode 0555 that other users can reach, the file
+    // in it of mode 0444.
+    fs::permissions(m_home.path().parent_path(), fs::perms(0755));
+    fs::permissions(m_home.path(), fs::perms(0755));
+    const fs::path share = m_home.path().parent_path() / "share";
+    fs::create_directory(share);
+    const fs::path shared = share / "velt21.db";
+    fs::copy_file(file, shared);
+    fs::permissions(shared, fs::perms(0444));
+    fs::permissions(share, fs::perms(0555));
+    const auto bytes = [&] {
+        std::ifstream in(shared, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    std::string refused = " dialogs=0 | box: ";
+    for (const char c : std::string_view(velt::db::kReadOnlyDatabaseText)) refused += c == '\n' ? std::string("\\n") : std::string(1, c);
+    {
+        velt::testsupport::ChildTestProgram program("SubjectCommandsTest.ProgramOfAnotherUser",
+                                                    {std::string(kSharedFile) + "=" + shared.string()},
+                                                    velt::testsupport::anotherUserAvailable());
+        const std::string opened = program.ask("open");
+        EXPECT_EQ(opened.substr(0, opened.find(" dialogs=")), "shown=반도체(12/40),공유 메모리(7/7),") << opened;
+        EXPECT_EQ(opened.find("읽기 전용"), std::string::npos) << "opening is a read: " << opened;
+        for (const char* command : {"add", "rename", "delete"}) {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(program.ask(command), "shown=반도체(12/40),공유 메모리(7/7)," + refused);
+        }
+        EXPECT_EQ(program.wait(), 0);
+    }
+    EXPECT_TRUE(bytes() == before) << "the file changed";
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(share)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"velt21.db"});
+    // The folder goes with the test's home: writable again first.
+    fs::permissions(share, fs::perms(0755));
 }
 
 TEST_F(AgentRequestTest, ARunningAgentGetsTheNewJobAndTheFramesSubject) {

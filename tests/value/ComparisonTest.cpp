@@ -6,7 +6,18 @@
 #include "tests/value/ValueFixture.h"
 #include "value/ui/ValueGlobal.h"
 
+#include "platform/db/DatabaseFiles.h"
+#include "shared/WindowMessages.h"
+#include "tests/support/AnalysisDatabase.h"
+#include "tests/support/ChildTestProgram.h"
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <tuple>
 
 namespace valuetest {
@@ -85,8 +96,16 @@ TEST_F(ComparisonTest, TheGridListsTheSavedEvaluationsOfTheChosenSubjectsPatents
         int needed = widths[c];
         for (int r = 0; number && r < w->msgComp->Rows(); ++r)
             needed = std::max(needed, w->msgComp->TextWidth(w->msgComp->TextMatrix(r, c)));
-        EXPECT_EQ(w->msgComp->ColWidth(c), needed) << heads[c];
+        // The note takes the room the columns leave in the window's width.
+        if (c == 5)
+            EXPECT_GT(w->msgComp->ColWidth(c), needed) << heads[c];
+        else
+            EXPECT_EQ(w->msgComp->ColWidth(c), needed) << heads[c];
     }
+    int used = 0;
+    for (int c = 0; c < 7; ++c) used += w->msgComp->ColWidth(c);
+    EXPECT_LE(used, w->msgComp->Width());
+    EXPECT_GE(used, w->msgComp->Width() - 500) << "the columns fill the grid";
     EXPECT_GE(w->msgComp->ColWidth(2), w->msgComp->TextWidth("KR1999-0000003"));
     EXPECT_EQ(w->msgComp->TextMatrix(1, 1), "반도체");
     EXPECT_EQ(w->msgComp->TextMatrix(1, 3), "전극");
@@ -327,6 +346,212 @@ TEST_F(ComparisonTest, AFailedChartKeepsThePreviousOneAndSendsNothing) {
     EXPECT_NE(shown[0].find("locked"), std::string::npos);
     EXPECT_EQ(chart(), previous);
     EXPECT_TRUE(main.received.empty());
+}
+
+// A database file that can only be read here (a share, another user's
+// folder): the value chart failed with "가치 차트를 만들지 못했습니다. 이전
+// 차트는 그대로 있습니다." and the read-only sentence, as the chart was
+// first written into CHT100; a patent never saved was told to be saved
+// first, which cannot be done here. The charts now name the saved
+// evaluations to the main program, one message each in the chart's order,
+// write nothing, and ask for no input that could only be stored; a patent
+// never saved is told that nothing can be saved here; a main program that
+// does not take the evaluations is asked for no chart (it would show what
+// CHT100 holds). Tests run as root, whom no folder stops: the folder is
+// refused through what decides it.
+TEST_F(ComparisonTest, OnAReadOnlyFileTheChartsNameTheSavedEvaluationsAndWriteNothing) {
+    {
+        auto w = loadWindow();
+        saveAll(*w, "반도체", "KR1999-0000002", 2);
+        saveAll(*w, "반도체", "KR1999-0000005", 5);
+    }
+    db().execute("INSERT INTO CHT100 (row, col, val) VALUES (7, 7, 'previous')");
+    const auto nameOf = [&](const char* number) {
+        return velt::win::LPARAM(db().scalar("SELECT min(rowid) FROM ValueResultLarge WHERE subject_id = ? AND "
+                                             "appl_num = ?",
+                                             {chip, std::string(number)})
+                                     .toInt64());
+    };
+    const velt::win::LPARAM two = nameOf("KR1999-0000002"), five = nameOf("KR1999-0000005");
+    velt::value::CloseValueDatabase();
+    closeTestConnection();
+    const auto bytes = [&] {
+        std::ifstream in(dbPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    const std::filesystem::path folder = dbPath().parent_path();
+    velt::db::testing::setFolderWritable([folder](const std::filesystem::path& f) { return f != folder; });
+
+    MainReceiver main;
+    main.answer = [](const ReceivedMessage& m) -> velt::win::LRESULT {
+        return m.msg == velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION ? 1 : 0;
+    };
+    using Received = std::tuple<velt::win::UINT, velt::win::WPARAM, velt::win::LPARAM>;
+    const auto received = [&] {
+        std::vector<Received> out;
+        for (const ReceivedMessage& m : main.received) out.emplace_back(m.msg, m.wParam, m.lParam);
+        main.received.clear();
+        return out;
+    };
+    const velt::win::UINT evaluation = velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION;
+    const velt::win::UINT show = velt::WM_VELT_MAIN_SHOW_ANALYSIS;
+
+    auto w = loadWindow();
+    w->TabStrip1->setSelectedItem(2);
+    ASSERT_EQ(w->msgComp->Rows(), 3);
+    clickMark(*w, 2);
+    clickMark(*w, 1);
+    m_script.clearRecords();
+    w->cmdChartComp_Click();
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(received(), (std::vector<Received>{{evaluation, 0, two}, {evaluation, 1, five}, {show, 100, 0}}));
+
+    // The chosen patent's chart: its saved evaluation; nothing on screen
+    // is asked for.
+    w->TabStrip1->setSelectedItem(1);
+    choose(*w, "반도체", "KR1999-0000005");
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_EQ(received(), (std::vector<Received>{{evaluation, 0, five}, {show, 100, chip}}));
+
+    // A patent never saved.
+    choose(*w, "반도체", "KR1999-0000001");
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    EXPECT_EQ(prompts(), (std::vector<std::string>{"이 특허의 저장된 평가 결과가 없어 가치 차트를 볼 수 없습니다.\n"
+                                                   "이 데이터베이스 파일은 읽기 전용이라 평가 결과를 저장할 수 없습니다.\n"
+                                                   "저장하려면 쓸 수 있는 폴더에 복사해 그 파일을 여십시오."}));
+    EXPECT_TRUE(received().empty());
+
+    // A main program that does not take them.
+    main.answer = {};
+    choose(*w, "반도체", "KR1999-0000005");
+    m_script.clearRecords();
+    w->cmdChart_Click();
+    const std::vector<std::string> told = prompts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("이 차트는 읽기 전용 파일에서 보여 드릴 수 없습니다."), std::string::npos) << told[0];
+    EXPECT_EQ(received(), (std::vector<Received>{{evaluation, 0, five}}));
+
+    w.reset();
+    velt::value::CloseValueDatabase();
+    velt::db::testing::setFolderWritable({});
+    EXPECT_TRUE(bytes() == before) << "the file changed";
+    EXPECT_EQ(chart(), (std::vector<Cell>{{7, 7, "previous"}}));
+}
+
+// The same charts asked for by another user, whose program finds the file
+// as a share gives it: a file of mode 0444 in a folder of mode 0555 (as the
+// user running the tests where that is not root: the modes refuse the
+// owner too). The copy of this test program below is that user's value
+// program, with a stand-in for the main program that takes the saved
+// evaluations. Commands, one answer line each (the messages sent, then
+// every box shown):
+//   compare           가치비교: the two listed evaluations marked, 차트보기
+//   chart <number>    가치평가: 반도체's patent chosen, 차트보기
+constexpr const char* kSharedFile = "VELT_TEST_READ_ONLY_FILE";
+
+TEST_F(ComparisonTest, ProgramOfAnotherUser) {
+    const char* file = std::getenv(kSharedFile);
+    if (!file || !velt::testsupport::ParentLink::present()) GTEST_SKIP() << "run by the test below";
+    velt::value::CloseValueDatabase();
+    closeTestConnection();
+    velt::testsupport::useAsDataSource(file);
+    MainReceiver main;
+    main.answer = [](const ReceivedMessage& m) -> velt::win::LRESULT {
+        return m.msg == velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION ? 1 : 0;
+    };
+    auto w = loadWindow();
+    velt::testsupport::ParentLink parent;
+    std::string line;
+    while (parent.receive(line)) {
+        std::istringstream words(line);
+        std::string command, number;
+        words >> command >> number;
+        m_script.clearRecords();
+        main.received.clear();
+        std::string answer;
+        if (command == "compare") {
+            w->TabStrip1->setSelectedItem(2);
+            answer = "rows=" + std::to_string(w->msgComp->Rows());
+            clickMark(*w, 2);
+            clickMark(*w, 1);
+            w->cmdChartComp_Click();
+        } else if (command == "chart") {
+            w->TabStrip1->setSelectedItem(1);
+            choose(*w, "반도체", number);
+            w->cmdChart_Click();
+            answer = "chosen=" + w->cboApplNum->Text();
+        } else {
+            answer = "unknown command " + command;
+        }
+        for (const ReceivedMessage& m : main.received)
+            answer += std::string(m.msg == velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION ? " evaluation" : " show") + " " +
+                      std::to_string(m.wParam) + " " + std::to_string(m.lParam);
+        for (const std::string& box : prompts()) answer += " | box: " + box;
+        parent.send(answer);
+    }
+    w.reset();
+    velt::value::CloseValueDatabase();
+}
+
+// Before: the value program wrote CHT100 before it asked the main program,
+// and on a share that could only be read every chart request ended in "가치
+// 차트를 만들지 못했습니다." with the read-only sentence.
+TEST_F(ComparisonTest, AnotherUsersValueProgramOnASharedReadOnlyFileNamesTheSavedEvaluationsAndWritesNothing) {
+    {
+        auto w = loadWindow();
+        saveAll(*w, "반도체", "KR1999-0000002", 2);
+        saveAll(*w, "반도체", "KR1999-0000005", 5);
+    }
+    const auto nameOf = [&](const char* number) {
+        return std::to_string(db().scalar("SELECT min(rowid) FROM ValueResultLarge WHERE subject_id = ? AND "
+                                          "appl_num = ?",
+                                          {chip, std::string(number)})
+                                  .toInt64());
+    };
+    const std::string two = nameOf("KR1999-0000002"), five = nameOf("KR1999-0000005");
+    velt::value::CloseValueDatabase();
+    closeTestConnection();
+
+    // The share: a folder of mode 0555 that other users can reach, the file
+    // in it of mode 0444.
+    namespace fs = std::filesystem;
+    fs::permissions(m_home.root(), fs::perms(0755));
+    fs::permissions(m_home.home(), fs::perms(0755));
+    const fs::path share = m_home.root() / "share";
+    fs::create_directory(share);
+    const fs::path shared = share / "velt21.db";
+    fs::copy_file(dbPath(), shared);
+    fs::permissions(shared, fs::perms(0444));
+    fs::permissions(share, fs::perms(0555));
+    const auto bytes = [&] {
+        std::ifstream in(shared, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = bytes();
+    {
+        velt::testsupport::ChildTestProgram program("ComparisonTest.ProgramOfAnotherUser",
+                                                    {std::string(kSharedFile) + "=" + shared.string()},
+                                                    velt::testsupport::anotherUserAvailable());
+        const std::string chipId = std::to_string(chip);
+        EXPECT_EQ(program.ask("compare"), "rows=3 evaluation 0 " + two + " evaluation 1 " + five + " show 100 0");
+        EXPECT_EQ(program.ask("chart KR1999-0000005"),
+                  "chosen=KR1999-0000005 evaluation 0 " + five + " show 100 " + chipId);
+        EXPECT_EQ(program.ask("chart KR1999-0000001"),
+                  "chosen=KR1999-0000001 | box: 이 특허의 저장된 평가 결과가 없어 가치 차트를 볼 수 없습니다.\\n"
+                  "이 데이터베이스 파일은 읽기 전용이라 평가 결과를 저장할 수 없습니다.\\n"
+                  "저장하려면 쓸 수 있는 폴더에 복사해 그 파일을 여십시오.");
+        EXPECT_EQ(program.wait(), 0);
+    }
+    EXPECT_TRUE(bytes() == before) << "the file changed";
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(share)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{"velt21.db"});
+    // The folder goes with the test's home: writable again first.
+    fs::permissions(share, fs::perms(0755));
 }
 
 }  // namespace

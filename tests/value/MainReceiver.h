@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,7 @@ public:
             [this](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l) -> velt::win::LRESULT {
                 received.push_back({msg, w, l});
                 if (onMessage) onMessage();
-                return 0;
+                return answer ? answer(received.back()) : 0;
             },
             &error);
         EXPECT_TRUE(m_registration) << error;
@@ -35,6 +36,8 @@ public:
     std::vector<ReceivedMessage> received;
     // Runs inside the handler, while the sender waits.
     std::function<void()> onMessage;
+    // The handler's answer (0 without it).
+    std::function<velt::win::LRESULT(const ReceivedMessage&)> answer;
 
 private:
     std::unique_ptr<velt::win::WindowClassRegistration> m_registration;

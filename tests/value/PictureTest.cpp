@@ -111,8 +111,16 @@ TEST_F(PictureTest, ComparisonTabAndRestoreDialog) {
     w->msgComp->setCol(0);
     w->msgComp_Click();
     save(*w, "value_comparison");
-    EXPECT_EQ(w->width(), twipsToPixels(11000));
-    EXPECT_EQ(w->height(), twipsToPixels(9400));
+    // The window keeps its size on the comparison tab (it narrowed from
+    // about 1,000 to 730 pixels before); the comparison fills it, with its
+    // own close button only.
+    EXPECT_EQ(w->width(), twipsToPixels(14800));
+    EXPECT_EQ(w->height(), twipsToPixels(11200));
+    EXPECT_FALSE(w->cmdClose->isVisible());
+    EXPECT_TRUE(w->cmdCloseComp->isVisible());
+    const QRect inWindow(w->cmdCloseComp->mapTo(w.get(), QPoint(0, 0)), w->cmdCloseComp->size());
+    EXPECT_TRUE(w->rect().contains(inWindow));
+    EXPECT_GE(w->fraComp->x() + w->fraComp->width(), w->width() - twipsToPixels(400)) << "the frame fills the width";
     expectCaptionsFit(*w);
 
     w->TabStrip1->setSelectedItem(1);

@@ -212,8 +212,10 @@ TEST_F(ScoringTest, TheContentsSurviveAVisitToTheComparisonTab) {
     w->cmdEvaluate_Click();
     w->TabStrip1->setSelectedItem(2);
     EXPECT_EQ(w->intCurrentTab, 2);
-    EXPECT_EQ(w->Width(), 11000);
-    EXPECT_EQ(w->Height(), 9400);
+    // The window keeps its size on both tabs.
+    EXPECT_EQ(w->Width(), 14800);
+    EXPECT_EQ(w->Height(), 11200);
+    EXPECT_FALSE(w->cmdClose->Visible());
     EXPECT_FALSE(w->fraEval->Visible());
     EXPECT_FALSE(w->cmdSave->Visible());
     EXPECT_TRUE(w->fraComp->Visible());
@@ -222,6 +224,7 @@ TEST_F(ScoringTest, TheContentsSurviveAVisitToTheComparisonTab) {
     w->TabStrip1->setSelectedItem(1);
     EXPECT_EQ(w->Width(), 14800);
     EXPECT_TRUE(w->fraEval->Visible());
+    EXPECT_TRUE(w->cmdClose->Visible());
     EXPECT_FALSE(w->fraComp->Visible());
     EXPECT_EQ(w->txtResult->Text(), "2.87");
     EXPECT_EQ(w->txtVal[18]->Text(), "3");

@@ -1,6 +1,7 @@
 #include "value/engine/EvaluationStore.h"
 
 #include "platform/db/Recordset.h"
+#include "shared/ValueChartCells.h"
 #include "value/engine/ValueNumbers.h"
 
 namespace velt::value {
@@ -89,6 +90,11 @@ bool hasSavedGroupScores(velt::db::Connection& conn, std::int32_t subjectId, con
     return conn.scalar("SELECT count(*) FROM ValueResultLarge WHERE subject_id = ? AND appl_num = ?",
                        {subjectId, applNumValue(applNum)})
                .toInt64() > 0;
+}
+
+std::optional<std::int64_t> savedEvaluationName(velt::db::Connection& conn, std::int32_t subjectId,
+                                                const std::string& applNum) {
+    return savedEvaluationRow(conn, subjectId, applNumValue(applNum));
 }
 
 }  // namespace velt::value

@@ -74,4 +74,10 @@ std::vector<RestoreEntry> listRestorable(velt::db::Connection& conn);
 // Whether group scores are saved for the pair.
 bool hasSavedGroupScores(velt::db::Connection& conn, std::int32_t subjectId, const std::string& applNum);
 
+// The name of the pair's saved evaluation that the main program reads a
+// value chart from where the file can only be read
+// (shared/ValueChartCells.h); nullopt when no group scores are saved.
+std::optional<std::int64_t> savedEvaluationName(velt::db::Connection& conn, std::int32_t subjectId,
+                                                const std::string& applNum);
+
 }  // namespace velt::value

@@ -31,4 +31,32 @@ AnalysisRequest requestMainAnalysis(std::int16_t number, std::int32_t subjectId)
     return requestMainAnalysis(number, subjectId, velt::win::defaultSendTimeout());
 }
 
+AnalysisRequest requestSavedValueChart(const std::vector<std::int64_t>& evaluations, std::int32_t subjectId,
+                                       std::chrono::milliseconds wait) {
+    const velt::win::HWND frame = velt::win::FindWindow(velt::kMainWindowClass);
+    if (!frame) return AnalysisRequest::NoMainProgram;
+    for (std::size_t place = 0; place < evaluations.size(); ++place) {
+        const velt::win::SendResult sent =
+            velt::win::SendMessageTimeout(frame, velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION,
+                                          static_cast<velt::win::WPARAM>(place),
+                                          static_cast<velt::win::LPARAM>(evaluations[place]), wait);
+        switch (sent.status) {
+            case velt::win::SendStatus::Ok:
+                if (sent.result != 1) return AnalysisRequest::NotTaken;
+                break;
+            case velt::win::SendStatus::NoWindow:
+            case velt::win::SendStatus::Disconnected:
+                return AnalysisRequest::NoMainProgram;
+            case velt::win::SendStatus::TimedOut:
+            case velt::win::SendStatus::Failed:
+                return AnalysisRequest::NotDelivered;
+        }
+    }
+    return requestMainAnalysis(kValueChartRequest, subjectId, wait);
+}
+
+AnalysisRequest requestSavedValueChart(const std::vector<std::int64_t>& evaluations, std::int32_t subjectId) {
+    return requestSavedValueChart(evaluations, subjectId, velt::win::defaultSendTimeout());
+}
+
 }  // namespace velt::value

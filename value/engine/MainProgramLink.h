@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace velt::value {
 
@@ -18,6 +19,7 @@ enum class AnalysisRequest {
     Delivered,      // the main program handled it, or took longer than the wait allows
     NoMainProgram,  // no main program runs (or it went away while handling it)
     NotDelivered,   // it runs, but the message could not be handed over
+    NotTaken,       // it runs, but did not take the saved evaluations named (a build that cannot)
 };
 
 // Sends the request for analysis number n (wParam n - 1 as a signed 16-bit
@@ -28,5 +30,16 @@ AnalysisRequest requestMainAnalysis(std::int16_t number, std::int32_t subjectId,
 
 // The same with the platform's send time limit (see platform/win Messages.h).
 AnalysisRequest requestMainAnalysis(std::int16_t number, std::int32_t subjectId);
+
+// The value chart of saved evaluations where the file can only be read (no
+// chart can be stored in CHT100): names each evaluation to the main program
+// in chart order (WM_VELT_MAIN_VALUE_CHART_EVALUATION, one message each,
+// shared/ValueChartCells.h), then asks for the value chart for the subject
+// as requestMainAnalysis does. An evaluation the main program does not take
+// (answered other than 1, or not within the wait) asks for nothing: the
+// main program would show the chart CHT100 holds in its place.
+AnalysisRequest requestSavedValueChart(const std::vector<std::int64_t>& evaluations, std::int32_t subjectId,
+                                       std::chrono::milliseconds wait);
+AnalysisRequest requestSavedValueChart(const std::vector<std::int64_t>& evaluations, std::int32_t subjectId);
 
 }  // namespace velt::value

@@ -7,15 +7,18 @@
 
 namespace velt::value::layout {
 
-// The window on each tab (client area) and the tab strip.
+// The window (client area) and the tab strip, the same on both tabs: a
+// window that narrowed for the comparison and widened again moved its
+// contents under the user's eyes.
 inline constexpr int kEvalWidth = 14800;
 inline constexpr int kEvalHeight = 11200;
-inline constexpr int kCompWidth = 11000;
-inline constexpr int kCompHeight = 9400;
 inline constexpr int kEvalStripWidth = 14535;
 inline constexpr int kEvalStripHeight = 10135;
-inline constexpr int kCompStripWidth = 10800;
-inline constexpr int kCompStripHeight = 8700;
+// The comparison's frame on its tab, filling the strip below the tabs.
+inline constexpr int kCompLeft = 120;
+inline constexpr int kCompTop = 720;
+inline constexpr int kCompFrameWidth = kEvalStripWidth - 2 * kCompLeft;            // 14295
+inline constexpr int kCompFrameHeight = 120 + kEvalStripHeight - kCompTop - 120;  // 9415
 
 // The criteria table: a heading band of two levels, then one row per
 // criterion.

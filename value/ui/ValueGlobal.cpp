@@ -140,8 +140,10 @@ void EndValueBusy() {
     Screen.setMousePointer(vbDefault);
 }
 
-void ShowMainAnalysis(std::int16_t number, std::int32_t subjectId) {
-    switch (requestMainAnalysis(number, subjectId)) {
+namespace {
+
+void tellRequest(AnalysisRequest request) {
+    switch (request) {
         case AnalysisRequest::Delivered:
             return;
         case AnalysisRequest::NoMainProgram:
@@ -151,7 +153,23 @@ void ShowMainAnalysis(std::int16_t number, std::int32_t subjectId) {
             MsgBox("메인 프로그램에 요청을 전하지 못했습니다. 잠시 뒤에 다시 시도하여 주십시요", vbExclamation,
                    kValueCaption);
             return;
+        case AnalysisRequest::NotTaken:
+            MsgBox("이 데이터베이스 파일은 읽기 전용이라 가치 차트를 파일에 저장할 수 없습니다.\n"
+                   "실행 중인 메인 프로그램은 저장하지 않은 가치 차트를 보여 주지 못하여,\n"
+                   "이 차트는 읽기 전용 파일에서 보여 드릴 수 없습니다.",
+                   vbInformation, kValueCaption);
+            return;
     }
+}
+
+}  // namespace
+
+void ShowMainAnalysis(std::int16_t number, std::int32_t subjectId) {
+    tellRequest(requestMainAnalysis(number, subjectId));
+}
+
+void ShowSavedValueChart(const std::vector<std::int64_t>& evaluations, std::int32_t subjectId) {
+    tellRequest(requestSavedValueChart(evaluations, subjectId));
 }
 
 void CheckScoreInput(TextBox& box) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -61,6 +62,12 @@ void EndValueBusy();
 // waits for it. With no main program running: "메인 프로그램을 실행시켜
 // 주십시요" (caption "가치평가") and nothing is sent.
 void ShowMainAnalysis(std::int16_t number, std::int32_t subjectId);
+
+// The value chart of saved evaluations on a file that can only be read
+// (MainProgramLink.h: requestSavedValueChart), told as ShowMainAnalysis
+// tells; a main program that does not take them is told that this chart
+// cannot be shown from a read-only file by that program.
+void ShowSavedValueChart(const std::vector<std::int64_t>& evaluations, std::int32_t subjectId);
 
 // A score above 5 or a text that is no number: "5보다 적은 숫자를 입력하여
 // 주시기 바랍니다" (critical, the program's title) and the box is emptied.

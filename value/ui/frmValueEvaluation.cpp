@@ -44,17 +44,18 @@ void frmValueEvaluation::Form_Load() {
 
 void frmValueEvaluation::ShowTab() {
     const bool evaluation = intCurrentTab != 2;
-    setWidth(evaluation ? kEvalWidth : kCompWidth);
-    setHeight(evaluation ? kEvalHeight : kCompHeight);
-    TabStrip1->setWidth(evaluation ? kEvalStripWidth : kCompStripWidth);
-    TabStrip1->setHeight(evaluation ? kEvalStripHeight : kCompStripHeight);
+    // The window keeps its size and place on both tabs; the comparison's
+    // frame fills the strip, with its own close button (the evaluation's
+    // goes with the evaluation).
+    TabStrip1->setWidth(kEvalStripWidth);
+    TabStrip1->setHeight(kEvalStripHeight);
     for (QWidget* part : std::initializer_list<QWidget*>{fraSelection, fraEval, Frame1, Frame2, cmdEvaluate, cmdRestore,
-                                                         cmdChart, cmdSave})
+                                                         cmdChart, cmdSave, cmdClose})
         part->setVisible(evaluation);
     if (evaluation) {
         fraComp->setVisible(false);
     } else {
-        fraComp->Move(120, 720);
+        placeComparison();
         fraComp->setVisible(true);
         fraComp->raise();
     }

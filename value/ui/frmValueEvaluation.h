@@ -119,6 +119,9 @@ public:
     void cmdEvaluate_Click();
     void cmdSave_Click();
     void cmdRestore_Click();
+    // The value chart of the chosen patent's saved evaluation; on a file
+    // that can only be read, that evaluation without the input on screen
+    // (chartSavedEvaluation).
     void cmdChart_Click();
     // Both "닫기" buttons ask first when the window holds evaluation input
     // not saved (ConfirmDropInput).
@@ -154,6 +157,8 @@ private:
     void buildEvaluation();
     void buildResults();
     void buildComparison();
+    // The comparison's frame, grid and buttons in their places on its tab.
+    void placeComparison();
     void connectEvents();
     void loadGradeLists();
     void fillComparisonGrid();
@@ -162,6 +167,12 @@ private:
     bool evaluate();
     // Shows an error of a handler and keeps the window usable.
     void reportFailure(const std::string& what, const std::exception& error);
+    // Whether the database file can only be read here.
+    bool fileIsReadOnly() const;
+    // The chart of the chosen patent on a file that can only be read: its
+    // saved evaluation, named to the main program (nothing is stored), or,
+    // when none is saved, a box that says none can be saved here.
+    void chartSavedEvaluation();
 
     // The evaluation's input as the window shows it, and as it last showed
     // it loaded, cleared, restored or saved.

@@ -10,6 +10,9 @@
 #include "value/ui/frmValueEvaluation.h"
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace velt::value {
 
@@ -26,6 +29,10 @@ struct CompColumn {
     // a number cut at the edge reads as another number.
     bool fitted;
 };
+// The column of the evaluation note, and the room a vertical scroll bar
+// takes, in twips.
+constexpr int kNoteColumn = 5;
+constexpr int kScrollBarRoom = 400;
 constexpr CompColumn kCompColumns[] = {
     {"선택", 500, false},    {"주제이름", 1500, false}, {"출원번호", 1500, true}, {"제목", 2200, false},
     {"평가자", 1000, false}, {"평가주석", 3000, false}, {"평점", 500, true},
@@ -69,6 +76,12 @@ void frmValueEvaluation::fillComparisonGrid() {
         for (int r = 0; r < msgComp->Rows(); ++r) width = std::max(width, msgComp->TextWidth(msgComp->TextMatrix(r, c)));
         msgComp->setColWidth(c, width);
     }
+    // The grid fills the window's width: the room the columns leave (less
+    // a vertical scroll bar's) goes to the evaluation note.
+    int used = 0;
+    for (int c = 0; c < 7; ++c) used += msgComp->ColWidth(c);
+    const int room = msgComp->Width() - used - kScrollBarRoom;
+    if (room > 0) msgComp->setColWidth(kNoteColumn, msgComp->ColWidth(kNoteColumn) + room);
 }
 
 void frmValueEvaluation::msgComp_Click() {
@@ -90,6 +103,25 @@ void frmValueEvaluation::cmdChartComp_Click() {
         MsgBox("비교하고자 하는 특허/실용을 선택하십시요", vbInformation, kValueCaption);
         return;
     }
+    if (fileIsReadOnly()) {
+        // No chart can be stored in the file: the main program reads it
+        // from the saved evaluations, each named in the chart's order.
+        std::vector<std::int64_t> evaluations;
+        try {
+            for (const ChartPatent& patent : patents) {
+                const std::optional<std::int64_t> name =
+                    savedEvaluationName(valueConnection(), patent.subjectId, patent.applNum);
+                if (!name)
+                    throw std::runtime_error("차트에 넣을 특허(" + patent.applNum + ")의 저장된 점수가 없습니다.");
+                evaluations.push_back(*name);
+            }
+        } catch (const std::exception& e) {
+            reportFailure("가치 차트를 보여 드리지 못했습니다.", e);
+            return;
+        }
+        ShowSavedValueChart(evaluations, lngCurrentSubjectId);
+        return;
+    }
     try {
         writeValueChart(valueConnection(), patents);
     } catch (const std::exception& e) {
@@ -100,6 +132,10 @@ void frmValueEvaluation::cmdChartComp_Click() {
 }
 
 void frmValueEvaluation::cmdChart_Click() {
+    if (fileIsReadOnly()) {
+        chartSavedEvaluation();
+        return;
+    }
     if (!CheckEvaluationInput()) return;
     if (!CheckLargeWeights()) return;
     if (!evaluate()) return;
@@ -119,6 +155,39 @@ void frmValueEvaluation::cmdChart_Click() {
         return;
     }
     ShowMainAnalysis(kValueChartRequest, lngCurrentSubjectId);
+}
+
+bool frmValueEvaluation::fileIsReadOnly() const {
+    return gConn && !gConn->canWrite();
+}
+
+void frmValueEvaluation::chartSavedEvaluation() {
+    // The chart shows what was saved, and nothing can be saved here: the
+    // input on screen is not asked for, only the patent.
+    if (cboSubject->Text().empty() || cboApplNum->Text().empty()) {
+        CheckEvaluationInput();  // says which of the two to choose
+        return;
+    }
+    // A subject name typed into the list is no subject.
+    if (lngCurrentSubjectId <= 0) {
+        MsgBox("평가하고자 하는 특허/실용이 속해 있는 주제를 선택하십시요", vbInformation, kValueCaption);
+        return;
+    }
+    std::optional<std::int64_t> name;
+    try {
+        name = savedEvaluationName(valueConnection(), lngCurrentSubjectId, cboApplNum->Text());
+    } catch (const std::exception& e) {
+        reportFailure("가치 차트를 보여 드리지 못했습니다.", e);
+        return;
+    }
+    if (!name) {
+        MsgBox("이 특허의 저장된 평가 결과가 없어 가치 차트를 볼 수 없습니다.\n"
+               "이 데이터베이스 파일은 읽기 전용이라 평가 결과를 저장할 수 없습니다.\n"
+               "저장하려면 쓸 수 있는 폴더에 복사해 그 파일을 여십시오.",
+               vbInformation, kValueCaption);
+        return;
+    }
+    ShowSavedValueChart({*name}, lngCurrentSubjectId);
 }
 
 }  // namespace velt::value

@@ -211,6 +211,15 @@ void frmValueEvaluation::buildComparison() {
     cmdCloseComp->Move(9000, 7440, 1335, 375);
 }
 
+void frmValueEvaluation::placeComparison() {
+    // The grid and the buttons keep their margins of the frame.
+    fraComp->Move(kCompLeft, kCompTop, kCompFrameWidth, kCompFrameHeight);
+    msgComp->setWidth(kCompFrameWidth - 240);
+    msgComp->setHeight(kCompFrameHeight - 945);
+    cmdChartComp->Move(kCompFrameWidth - 3045, kCompFrameHeight - 540, 1335, 375);
+    cmdCloseComp->Move(kCompFrameWidth - 1605, kCompFrameHeight - 540, 1335, 375);
+}
+
 void frmValueEvaluation::connectEvents() {
     // User actions run the handlers; what they let escape is reported, never
     // thrown through the window system.

@@ -1,8 +1,10 @@
 #include "datamgr/core/charts/ChartDispatcher.h"
 
+#include "datamgr/core/charts/ChartFamily.h"
 #include "datamgr/core/charts/ChartHandler.h"
 #include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/global/Busy.h"
+#include "datamgr/core/global/ErrorReason.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Notices.h"
@@ -11,6 +13,7 @@
 #include "shared/ChartCatalogue.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velt::mgr::charts {
@@ -23,11 +26,18 @@ constexpr const char* kValueChart = "CHT100";
 // conditions, its comment, the previous chart, and first the working tables
 // its lists and cells are read from. On a file that cannot be written none
 // of that can be done, and a dialog opened there could only fail at its
-// list or at OK: the request says so at once, and what stays possible
-// (ShowReadOnlyDatabase).
+// list or at OK (readOnlyRequest answers instead).
 bool writesTheFile(std::int16_t menuIndex, const std::string& chartId) {
     if (menuIndex == 0) return chartId != kValueChart;
     return menuIndex >= 1 && menuIndex <= 3;
+}
+
+// A chart that cannot be shown from a file that can only be read: what it
+// is, why, and what to do, each on a line of its own.
+void showNotShownFromReadOnlyFile(const std::string& what, const std::string& why) {
+    velt::forms::MsgBox(what + " 읽기 전용 파일에서 보여 드릴 수 없습니다.\n" + why +
+                            "\n차트를 보려면 쓸 수 있는 폴더에 복사해 그 파일을 여십시오.",
+                        velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
 }
 
 // A chart is asked for a subject that another program (or another window of
@@ -127,6 +137,85 @@ void previousChart(const ChartRegistry& registry, std::int32_t subjectId, ChartM
     if (isCellMatrix(chartId)) t.msg1 = GetChartCellNum(subjectId, chartId);
 }
 
+// The chart a current table of the file holds for the subject, read as it
+// is: the table's owner is the subject (ChartStore.h). For an entry map the
+// map type ("A" or "B") whose table holds it, asked when both do; empty
+// when neither does, or the question was closed.
+std::optional<std::string> storedChartOf(const ChartRegistry& registry, std::int32_t subjectId,
+                                         const ChartFamily& family) {
+    velt::db::Connection& conn = sharedConn().conn();
+    if (!family.entryMap) {
+        if (chartTableOwner(conn, family.chartId) == subjectId) return std::string();
+        return std::nullopt;
+    }
+    const bool a = chartTableOwner(conn, family.chartId + "A") == subjectId;
+    const bool b = chartTableOwner(conn, family.chartId + "B") == subjectId;
+    if (a != b) return std::string(a ? "A" : "B");
+    if (!a) return std::nullopt;
+    std::string mapType;
+    const MapTypeQuestion& ask = registry.mapTypeQuestion();
+    if (!ask || !ask(subjectId, family.chartId, mapType) || (mapType != "A" && mapType != "B")) return std::nullopt;
+    return mapType;
+}
+
+// A chart request on a file that can only be read here. Opening a chart
+// shows the subject's chart as the file holds it, saying so: its dialog is
+// not opened (its lists need working tables rebuilt, and no new chart can
+// be stored, while the main program reads the chart from the file). The
+// field list (CHT045) is read from the shared working copy, which holds
+// whatever was staged last, and a chart around another citation centre or
+// the previous chart would have to be stored first: those, and a chart the
+// file holds for another subject or for nobody known, cannot be shown,
+// and the box says so. A review comment is a write refused (the one
+// read-only sentence). Answers as VeltChartMgrMenu.
+std::int16_t readOnlyRequest(const ChartRegistry& registry, std::int32_t subjectId, std::int16_t menuIndex,
+                             ChartMenuTexts& t) {
+    if (menuIndex == 2) {
+        ShowReadOnlyDatabase();
+        return -1;
+    }
+    if (menuIndex == 1) {
+        showNotShownFromReadOnlyFile("다른 특허를 중심으로 한 인용 차트는",
+                                     "새 중심의 차트는 파일에 저장해야 볼 수 있습니다.");
+        return -1;
+    }
+    if (menuIndex == 3) {
+        showNotShownFromReadOnlyFile("이전 차트는", "이전 차트는 현재 차트와 맞바꾸어 파일에 저장해야 볼 수 있습니다.");
+        return -1;
+    }
+    const ChartFamily* family = findChartFamily(t.chartId);
+    if (!family || family->valueChart) return -1;
+    if (t.chartId == "CHT045") {
+        showNotShownFromReadOnlyFile("필드 목록은", "필드 목록은 열 때마다 주제의 특허를 파일에 옮겨 적어 만듭니다.");
+        return -1;
+    }
+    std::optional<std::string> mapType;
+    try {
+        mapType = storedChartOf(registry, subjectId, *family);
+    } catch (const std::exception& e) {
+        EndBusy();
+        ShowActionFailed(ErrorReason(e));
+        return -1;
+    }
+    if (!mapType) {
+        EndBusy();
+        showNotShownFromReadOnlyFile("이 차트는", "파일에 저장된 이 주제의 차트가 없고, 새 차트는 파일에 저장해야 "
+                                                 "볼 수 있습니다.");
+        return -1;
+    }
+    t.retMsg1 = GetFilterText(subjectId);
+    t.retMsg2 = GetConditionText(subjectId, t.chartId);
+    t.appMsg = GetChartComment(subjectId, t.chartId);
+    if (isEntryMap(t.chartId)) t.msg1 = *mapType;
+    if (isCellMatrix(t.chartId)) t.msg1 = GetChartCellNum(subjectId, t.chartId);
+    EndBusy();
+    velt::forms::MsgBox(
+        "이 데이터베이스 파일은 읽기 전용이라 차트를 새로 만들 수 없습니다.\n"
+        "파일에 저장된 이 주제의 차트를 그대로 보여 드립니다.",
+        velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
+    return 1;
+}
+
 }  // namespace
 
 std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, std::int32_t subjectId, std::int16_t menuIndex,
@@ -147,8 +236,8 @@ std::int16_t VeltChartMgrMenu(const ChartRegistry& registry, std::int32_t subjec
     }
     if (writesTheFile(menuIndex, texts.chartId) && SharedDatabaseIsReadOnly()) {
         EndBusy();
-        ShowReadOnlyDatabase();
-        return -1;
+        gintChartResult = readOnlyRequest(registry, subjectId, menuIndex, texts);
+        return gintChartResult;
     }
     if (makesTheSubjectsChart(menuIndex, texts.chartId)) {
         try {

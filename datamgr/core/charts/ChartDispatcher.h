@@ -17,6 +17,14 @@
 // older layout is refused with a message for every menu index, no parameter
 // changed. The busy state brackets the work.
 //
+// On a file that can only be read here nothing is written: opening a chart
+// answers 1 with the subject's chart as the file holds it (its current
+// table recorded as the subject's), after a box that says it is the stored
+// chart, without its dialog; a chart the file does not hold for the
+// subject, the field list, another citation centre and the previous chart
+// answer -1 after a box that says the chart cannot be shown from a
+// read-only file; a review comment is refused with the read-only sentence.
+//
 // GUI thread only (dialogs are shown modally on the caller's thread). Errors
 // that escape a dialog or builder are raised to the caller.
 

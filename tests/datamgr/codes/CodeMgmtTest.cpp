@@ -186,6 +186,42 @@ TEST_F(CodeMgmtTest, EmptyTablesGiveEmptyListsAndFieldsKeepTheirTexts) {
     EXPECT_EQ(f->txtTechCode->Text(), "Q");
 }
 
+// A read that fails when the window opens: the window came up blank (no
+// title, tab names, labels or button texts) and said nothing, as what threw
+// was swallowed before its texts were set. Its texts are now set first, and
+// the failed read is told with its reason.
+TEST_F(CodeMgmtTest, AReadThatFailsAtTheOpeningIsToldAndTheWindowStillReadsWhole) {
+    const struct {
+        const char* name;
+        const char* breakIt;
+    } cases[] = {
+        {"the subject's name and its top-level subject", "ALTER TABLE ArcSubjectTree RENAME TO ArcSubjectTreeGone"},
+        {"the first tab's codes", "ALTER TABLE Country RENAME TO CountryGone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(c.breakIt);
+        m_script.clearRecords();
+        auto f = open<frmCodeMgmt>(root);
+        EXPECT_EQ(f->TabStrip1->Tabs(1).Caption(), "국가코드");
+        EXPECT_EQ(f->TabStrip1->Tabs(5).Caption(), "기술구성요소");
+        EXPECT_EQ(f->lblCountryCode->Caption(), "국가코드");
+        EXPECT_EQ(f->cmdSave->Caption(), "저장");
+        EXPECT_EQ(f->cmdClose->Caption(), "닫기");
+        EXPECT_EQ(f->Caption().rfind("VELT 2.1", 0), 0u) << f->Caption();
+        ASSERT_EQ(m_script.messages().size(), 1u);
+        const std::string told = m_script.messages()[0].prompt;
+        const std::string first = "코드 목록을 읽지 못했습니다.\n";
+        EXPECT_EQ(told.substr(0, first.size()), first) << told;
+        EXPECT_GT(told.size(), first.size()) << "the reason follows";
+        f.reset();
+        resetModuleState();
+        db().execute(std::string(c.breakIt).find("ArcSubjectTree") != std::string::npos
+                         ? "ALTER TABLE ArcSubjectTreeGone RENAME TO ArcSubjectTree"
+                         : "ALTER TABLE CountryGone RENAME TO Country");
+    }
+}
+
 TEST_F(CodeMgmtTest, TheTreeMenuOpensTheEditorOnTheFirstTabAndAnswersNothingDone) {
     installFamilyLists();
     std::int32_t subject = child;

@@ -40,8 +40,10 @@ std::string fileBytes(const std::filesystem::path& file) {
 // How a request tells it: the message alone in the first box, before
 // anything begins; in a box under what could not be done; in the message it returns
 // to the program that called it, without a box (the agent's methods run on
-// its worker threads).
-enum class Told { Alone, Under, Returned };
+// its worker threads); a chart the file does not hold for the subject, in
+// a box that says it cannot be shown from a read-only file (and promises
+// no chart that would not be shown).
+enum class Told { Alone, Under, Returned, NotShown };
 
 // What a request gave back to the program that made it, and what it did
 // that it should not have.
@@ -248,10 +250,10 @@ TEST_F(ReadOnlyWritesTest, EveryWriteSaysTheFileIsReadOnlyAndLeavesItAsItWas) {
         {"코드 복사", Told::Alone, [&] { return inDialog<frmCodeMgmt>(5, [](frmCodeMgmt& f, std::string&) { f.cmdCodeCopy_Click(); }); }},
         // The chart menu: a chart's OK, the citation centre, the review
         // comment, the previous chart.
-        {"차트 작성", Told::Alone, [&] { return chartMenu(0, "CHT003"); }},
-        {"인용 중심 바꾸기", Told::Alone, [&] { return chartMenu(1, "CHT028"); }},
+        {"차트 작성", Told::NotShown, [&] { return chartMenu(0, "CHT003"); }},
+        {"인용 중심 바꾸기", Told::NotShown, [&] { return chartMenu(1, "CHT028"); }},
         {"검토 의견", Told::Alone, [&] { return chartMenu(2, "CHT003"); }},
-        {"이전 차트", Told::Alone, [&] { return chartMenu(3, "CHT003"); }},
+        {"이전 차트", Told::NotShown, [&] { return chartMenu(3, "CHT003"); }},
         // The methods the agent and the main program call.
         {"InsertSubject", Told::Returned,
          [&] {
@@ -328,6 +330,11 @@ TEST_F(ReadOnlyWritesTest, EveryWriteSaysTheFileIsReadOnlyAndLeavesItAsItWas) {
             }
             case Told::Returned:
                 EXPECT_TRUE(shown.empty() && velt::db::saysReadOnlyDatabase(answer.returned)) << all;
+                break;
+            case Told::NotShown:
+                EXPECT_TRUE(shown.size() == 1 && shown.front().find("읽기 전용 파일에서 보여 드릴 수 없습니다.") !=
+                                                     std::string::npos)
+                    << all;
                 break;
         }
         EXPECT_TRUE(m_script.handlerErrors().empty()) << m_script.handlerErrors().front();

@@ -238,19 +238,25 @@ TEST_F(ExcelExportTest, StaleCountsGiveTheCaptionRowAlone) {
     EXPECT_EQ(grid.at(0).size(), 28u);
 }
 
-TEST_F(ExcelExportTest, DispatcherAnswersNothingDoneAndTheWorkingCopyKeepsTheNames) {
+// The patents are staged in a working copy of the export's own: the file's
+// ApplMainTemp, which the export used to refill (and which a file that can
+// only be read refused), stays as another program left it.
+TEST_F(ExcelExportTest, DispatcherAnswersNothingDoneAndTheFilesWorkingCopyStaysAsItWas) {
     addPatentInTree(memory, "KR1999-0000001", {{"patent_class", Variant(std::string("11"))}});
     addPatentInTree(memory, "KR1999-0000002", {{"patent_class", Variant(std::string("32"))}});
     storeCounts(memory, 2, 2);
+    db().execute("INSERT INTO ApplMainTemp(appl_num, patent_class) VALUES('ANOTHER', '11')");
+    const std::string before = workingCopy();
     velt::mgr::TreeDialogRegistry registry;
     velt::mgr::exchange::registerExchangeDialogs(registry);
     m_script.onModalShow([](velt::forms::Form& shown) { dynamic_cast<frmExcelExport&>(shown).cmdOk_Click(); });
     std::int32_t id = memory;
     velt::mgr::tree::TreeMenuTexts texts;
     EXPECT_EQ(velt::mgr::tree::VeltTreeMgrMenus(id, 201, texts, registry), -1);
-    EXPECT_EQ(m_opened.size(), 1u);
-    EXPECT_EQ(rows("SELECT patent_class, state FROM ApplMainTemp ORDER BY appl_num"),
-              (Rows{{Variant(std::string("공개특허")), Variant(0)}, {Variant(std::string("공고실용")), Variant(0)}}));
+    ASSERT_EQ(m_opened.size(), 1u);
+    const Grid grid = readGrid(m_opened[0]);
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_EQ(workingCopy(), before);
     // The subject itself keeps its codes.
     EXPECT_EQ(count("SELECT count(*) FROM ApplMain WHERE patent_class IN ('11','32')"), 4);
     registry.clearInstances();
@@ -284,21 +290,22 @@ TEST_F(ExcelExportTest, NoFileInTheTemporaryFolderIsFailureA) {
     EXPECT_TRUE(filesInTempFolder().empty());
 }
 
+// A failure of the database after the workbook was begun leaves no
+// workbook, and the box names the database, not the workbook ("Excel 파일을
+// 쓸 수 없습니다." before, for a workbook that could have been written).
 TEST_F(ExcelExportTest, AFailureAfterTheStartLeavesNoWorkbookAndSaysSo) {
     addPatentInTree(memory, "KR1999-0000001");
     storeCounts(memory, 1, 1);
     db().execute("INSERT INTO ApplMainTemp(appl_num) VALUES('EARLIER')");
     const std::string before = workingCopy();
-    db().execute(
-        "CREATE TRIGGER broken_disk BEFORE UPDATE OF patent_class ON ApplMainTemp BEGIN SELECT RAISE(ABORT, 'disk I/O "
-        "error'); END");
-    db().execute("UPDATE ApplMain SET patent_class = '11'");
+    // The copy reads every column of the subject's patents.
+    db().execute("ALTER TABLE ApplMain RENAME COLUMN patent_class TO patent_kind");
     EXPECT_FALSE(exportSubject(memory));
     ASSERT_EQ(m_script.messages().size(), 1u);
     // The database's words follow a Korean sentence of their kind.
-    EXPECT_EQ(
-        m_script.messages()[0].prompt,
-        "Excel 파일을 쓸 수 없습니다.\n데이터가 데이터베이스의 조건에 맞지 않아 쓰지 못했습니다.\n(disk I/O error)");
+    const std::string prompt = m_script.messages()[0].prompt;
+    EXPECT_EQ(prompt.rfind("Excel로 내보낼 특허를 데이터베이스에서 읽지 못했습니다.\n", 0), 0u) << prompt;
+    EXPECT_NE(prompt.find("patent_class"), std::string::npos) << prompt;
     EXPECT_TRUE(filesInTempFolder().empty());
     EXPECT_EQ(workingCopy(), before);
 }

@@ -511,6 +511,54 @@ TEST(ChartLayout, SingleSeriesBarsCarryTheirValuesAndNoLegend) {
     }
 }
 
+// The value chart's comparison of two patents: before, bars side by side
+// wrote no value at all. A design that asks for them writes each bar's
+// value over it, clear of every other bar and value; bars side by side of
+// a design that does not ask stay without values, as before.
+TEST(ChartLayout, SideBySideBarsCarryTheirValuesWhereTheDesignAsks) {
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        auto chart = Chart::create();
+        chart->LoadDesign({ChartKind::Bar, false, QString(), asked});
+        const double values[2][5] = {{3.5, 1.62, 1.88, 4.33, 3}, {2, 2.5, 4.2, 1, 5}};
+        chart->OpenValues(kValuesKind, 2, 5);
+        for (int s = 0; s < 2; ++s)
+            for (int p = 0; p < 5; ++p) chart->SetValue(s, p, values[s][p]);
+        chart->CloseValues(kValuesKind);
+        for (int p = 0; p < 5; ++p) chart->SetPointLabel(p, "기술의 권리성");
+        chart->SetSeriesLegend(0, "KR1999-0000004");
+        chart->SetSeriesLegend(1, "KR1999-0000005");
+        chart->GetAxis(0).SetAxisMax(5);
+        const ChartLayout L = layoutChart(chart->state(), kPicture);
+        ASSERT_EQ(L.bars.size(), 10u);
+        if (!asked) {
+            EXPECT_TRUE(L.valueLabels.empty());
+            continue;
+        }
+        ASSERT_EQ(L.valueLabels.size(), 10u);
+        for (size_t i = 0; i < L.valueLabels.size(); ++i) {
+            const ValueLabel& v = L.valueLabels[i];
+            const BarShape* own = nullptr;
+            for (const BarShape& b : L.bars)
+                if (b.point == v.point && b.series == v.series) own = &b;
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(v.text, QString::number(values[v.series][v.point]));
+            EXPECT_LE(v.rect.bottom(), own->rect.top() + 1e-9) << v.text.toStdString();
+            EXPECT_GE(v.rect.right(), own->rect.left()) << "over its own bar";
+            EXPECT_LE(v.rect.left(), own->rect.right()) << "over its own bar";
+            EXPECT_TRUE(inside(QRectF(QPointF(0, 0), kPicture), v.rect)) << v.text.toStdString();
+            EXPECT_FALSE(v.rect.intersects(L.titleRect)) << v.text.toStdString();
+            const QRectF inner = v.rect.adjusted(0.01, 0.01, -0.01, -0.01);
+            for (const BarShape& b : L.bars) EXPECT_FALSE(inner.intersects(b.rect)) << v.text.toStdString();
+            for (size_t j = 0; j < L.valueLabels.size(); ++j) {
+                if (j != i) {
+                    EXPECT_FALSE(inner.intersects(L.valueLabels[j].rect)) << v.text.toStdString();
+                }
+            }
+        }
+    }
+}
+
 // The tallest bar keeps its value: the ranking's axis ends 5 above it, the
 // value chart's group scores reach the fixed top of 5, and neither may drop
 // the value or push it out of the picture.

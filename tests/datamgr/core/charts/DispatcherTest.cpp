@@ -268,9 +268,11 @@ TEST_F(DispatcherTest, ChartWithoutItsDialogSaysWhatIsMissing) {
 // forbids), or in a folder the user may not write (where the log's files
 // cannot be made: the file could not be opened at all, and every request,
 // the value chart's too, then took it for a file of an older layout). No
-// chart could be stored anyway. Every chart request that writes says so in
-// Korean at once, with what stays possible, and opens nothing; the value
-// chart, which writes nothing here, still answers.
+// chart could be stored anyway. Every chart request that would write says
+// at once, in Korean, that the chart cannot be shown from a read-only file
+// (the file holds none of the subject's), or refuses the comment with the
+// read-only sentence, and opens nothing; the value chart, which writes
+// nothing here, still answers.
 TEST_F(DispatcherTest, OnAReadOnlyFileEveryChartRequestSaysWhyAndOpensNothing) {
     const auto media = home().file("media");
     std::filesystem::create_directory(media);
@@ -323,7 +325,14 @@ TEST_F(DispatcherTest, OnAReadOnlyFileEveryChartRequestSaysWhyAndOpensNothing) {
             const std::vector<std::string> said = messagesSince(before);
             const std::string request = std::string(r.chartId) + " menu " + std::to_string(r.menu);
             if (result != -1) failures += request + ": result " + std::to_string(result) + "\n";
-            if (said.size() != 1 || said[0] != velt::db::kReadOnlyDatabaseText)
+            // A comment is a write refused; a chart the file does not hold
+            // for the subject cannot be shown, and no box promises it.
+            const bool told = said.size() == 1 &&
+                              (r.menu == 2 ? said[0] == velt::db::kReadOnlyDatabaseText
+                                           : said[0].find("읽기 전용 파일에서 보여 드릴 수 없습니다.") !=
+                                                     std::string::npos &&
+                                                 said[0].find("그대로 볼 수 있습니다") == std::string::npos);
+            if (!told)
                 failures += request + ": said " + std::to_string(said.size()) + " messages: " +
                             (said.empty() ? std::string() : said[0]) + "\n";
         }
