@@ -7,7 +7,7 @@
 # tests and is the baseline of the Access copy benchmark; libxcb1-dev: the
 # window manager's close requests to windows that a modal window blocks;
 # python3: its sqlite3 module is the other tool writing the analysis file in
-# the working tables' tests).
+# the working tables' tests, and copying it over the file in the agent's).
 # Quick when everything is present already. Says so in one line, prefixed
 # with $VELT_SAY (default "deps").
 set -euo pipefail

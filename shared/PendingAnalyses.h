@@ -12,8 +12,15 @@
 // the job's lock; the clean-up of abandoned raw hits never removes the hits
 // of an entered job, running or not. The search agent writes the entries,
 // the data manager's analysis removes them. A database made before the
-// table, or before its column `running`, gets them from the first entry
-// the agent writes.
+// table, or before its columns `running` and `entered_in`, gets them from
+// the first entry the agent writes.
+//
+// A running entry names the file it was entered in (`entered_in`: device and
+// inode). A copy of the file (saved under another name, put back, another
+// tool's compaction) carries the entries of the jobs running when it was
+// made, whose locks are in the file they began on: a pass takes such an
+// entry for one left running only once it is the file's own (the pass that
+// finds it names this file in it and leaves it for a later pass).
 
 namespace velt {
 
@@ -25,8 +32,12 @@ inline constexpr const char* kPendingAnalysisTable = "AgtPendingAnalysis";
 inline constexpr const char* kCreatePendingAnalysisTable =
     "CREATE TABLE IF NOT EXISTS AgtPendingAnalysis ("
     "job_id INTEGER PRIMARY KEY, estimated_qty INTEGER, collected_qty INTEGER, "
-    "job_desc TEXT COLLATE NOCASE, reg_date TEXT, running INTEGER)";
+    "job_desc TEXT COLLATE NOCASE, reg_date TEXT, running INTEGER, entered_in TEXT)";
 inline constexpr const char* kAddPendingRunningColumn = "ALTER TABLE AgtPendingAnalysis ADD COLUMN running INTEGER";
+// The file a running entry was entered in, "device:inode"; NULL in the
+// entries of older agents (taken as the file's own).
+inline constexpr const char* kAddPendingEnteredInColumn =
+    "ALTER TABLE AgtPendingAnalysis ADD COLUMN entered_in TEXT";
 
 // The jobs that have started, one row each, kept: a reservation whose job
 // has started never runs again, whatever became of the save of the

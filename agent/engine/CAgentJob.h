@@ -25,6 +25,10 @@ public:
     virtual void Run() = 0;
     // Asks the job to stop; any thread, while Run may be running.
     virtual void Cancel() = 0;
+    // Asks the job to stop because the program ends (a signal, the session's
+    // end, its own end), not because the user cancelled it: a job that keeps
+    // its hits in the file leaves them for the next start. Cancel by default.
+    virtual void Interrupt() { Cancel(); }
 
     std::int32_t m_nJobKind;
     std::int32_t m_nSubjectId;  // the subject of the job

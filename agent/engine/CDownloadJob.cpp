@@ -38,6 +38,7 @@ CDownloadJob::CDownloadJob(IJobStateWnd* pStateWnd, std::int32_t nJobId, std::in
       m_pUrlTemplates(std::move(urlTemplates)),
       m_pRequests(std::move(requests)),
       m_pStateWnd(pStateWnd),
+      m_strDatabase(CPatentDBAdapter::CurrentDatabase()),
       m_pFailCounts(m_pRequests.size(), 0),
       m_pFailLists(m_pRequests.size()) {
     if (m_pSiteNames.size() != m_pRequests.size() || m_pUrlTemplates.size() != m_pRequests.size())
@@ -75,6 +76,11 @@ void CDownloadJob::Login() {
     options.cancel = &m_loginCancel;
     // The reply is dropped: only the session's cookies matter.
     m_hSession->get(m_strLoginQuery, options);
+}
+
+void CDownloadJob::Interrupt() {
+    m_bInterrupted = true;
+    Cancel();
 }
 
 void CDownloadJob::Cancel() {
@@ -117,19 +123,48 @@ std::string CDownloadJob::Describe() const {
 }
 
 void CDownloadJob::Run() {
+    // Every call of the run goes to the job's own file.
+    const JobFile file(m_strDatabase);
     m_pFields = std::make_unique<CPatentFields>();
     m_nEstimated = EstimateCount();
     m_nCurCount = 1;
     m_nCollected = 0;
+    m_nStoreFailed = 0;
+    m_bReplaced = false;
     m_strDescription.clear();
     // The job is in the file before its first hit, with what it is to bring
     // and its description, so that its hits are never taken for abandoned
-    // ones and an agent that finds it left running stores them.
-    g_dbAdapter.BeginJob(m_nJobId, m_nEstimated, Describe());
+    // ones and an agent that finds it left running stores them. A file that
+    // takes no job is said before anything is fetched.
+    const CPatentDBAdapter::JobStart start = g_dbAdapter.BeginJob(m_nJobId, m_nEstimated, Describe());
+    switch (start) {
+        case CPatentDBAdapter::JobStart::Entered:
+            break;
+        case CPatentDBAdapter::JobStart::ReadOnly:
+        case CPatentDBAdapter::JobStart::NoLock:
+        case CPatentDBAdapter::JobStart::NoFile:
+            // Trying again cannot help: no hit is offered again.
+            EndUnstored(CPatentDBAdapter::JobStartText(start));
+            return;
+        default:
+            // Held by another program past the wait: the hits are offered
+            // again, for a later try.
+            g_dbAdapter.ForsakeJob(m_nJobId);
+            if (m_bCancel) {
+                EndUnstored(std::string());
+                return;
+            }
+            TellUserLater(start == CPatentDBAdapter::JobStart::Busy ? std::string(CPatentDBAdapter::kBusyAtStartText)
+                                                                    : CPatentDBAdapter::JobStartText(start),
+                          velt::forms::vbExclamation);
+            HandleFailures(true);
+            EndUnstored(std::string());
+            return;
+    }
     // A cancel that came before the run stands: the flag is only ever set.
     if (!m_bCancel) Login();
 
-    for (int j = 0; j < m_nSiteCount && !m_bCancel; ++j) {
+    for (int j = 0; j < m_nSiteCount && !Stopped(); ++j) {
         const CDownloadRequest& request = m_pRequests[j];
         switch (request.m_nDownloadType) {
             case CDownloadRequest::kDownloadChosen:
@@ -144,29 +179,68 @@ void CDownloadJob::Run() {
         }
     }
     m_strDescription = Describe();
+    // Why the database refused hits, before the job's end forgets it.
+    const std::string storeFailure = g_dbAdapter.StoreFailure(m_nJobId);
 
+    if (m_bReplaced) {
+        g_dbAdapter.ForsakeJob(m_nJobId);
+        EndUnstored(CPatentDBAdapter::kFileReplacedText);
+        return;
+    }
     SendState(LoadResString(145));
     // Once the analysis has begun a cancel stops nothing: the job ends as
     // its analysis went.
     const bool analysed = !m_bCancel;
+    if (!analysed && m_bInterrupted) {
+        // The agent ends, not the user's cancel: the hits stay in the file
+        // with the job's entry, for the next start to store and name.
+        g_dbAdapter.InterruptJob(m_nJobId);
+        if (m_pStateWnd) m_pStateWnd->OnJobStateDone(m_nJobId);
+        m_pFields.reset();
+        return;
+    }
     CPatentDBAdapter::JobStored stored = CPatentDBAdapter::JobStored::NotStored;
     if (analysed) {
         stored = g_dbAdapter.StoreJob(m_nJobId, m_nEstimated, m_nCollected, m_strDescription);
         // Hits that could not be stored stay staged, and the user is told
         // where they are kept and when they are stored.
-        if (const char* kept = CPatentDBAdapter::KeptText(stored))
-            velt::forms::MsgBox(kept, velt::forms::vbExclamation);
+        if (const char* kept = CPatentDBAdapter::KeptText(stored)) TellUserLater(kept, velt::forms::vbExclamation);
     } else {
         g_dbAdapter.DropJob(m_nJobId);
     }
     // Jobs stored or failing before this one's own analysis.
     TellPassNotes(false);
+    if (stored == CPatentDBAdapter::JobStored::FileReplaced) {
+        EndUnstored(CPatentDBAdapter::kFileReplacedText);
+        return;
+    }
+    if (stored == CPatentDBAdapter::JobStored::SubjectGone) {
+        std::string text = CPatentDBAdapter::kSubjectGoneText;
+        velt::text::replaceAll(text, "%%job%%", std::to_string(m_nJobId));
+        velt::text::replaceAll(text, "%%count%%", std::to_string(m_nCollected));
+        EndUnstored(text);
+        return;
+    }
+    // Hits the database refused are no failed downloads: the user hears why.
+    if (analysed && m_nStoreFailed > 0) {
+        std::string text = kStoreFailedText;
+        velt::text::replaceAll(text, "%%count%%", std::to_string(m_nStoreFailed));
+        TellUserLater(text + (storeFailure.empty() ? std::string() : "\n" + storeFailure), velt::forms::vbExclamation);
+    }
     HandleFailures();
     if (m_pStateWnd) m_pStateWnd->OnJobStateDone(m_nJobId);
     m_pFields.reset();
 
     const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass);
     if (main) velt::win::PostMessage(main, analysed ? JobEndNotice(stored) : velt::WM_VELT_MAIN_JOB_CANCELED, 1, 0);
+}
+
+void CDownloadJob::EndUnstored(const std::string& strWhy) {
+    if (!strWhy.empty()) TellUserLater(strWhy, velt::forms::vbExclamation);
+    if (m_pStateWnd) m_pStateWnd->OnJobStateDone(m_nJobId);
+    m_pFields.reset();
+    if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
+        velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_CANCELED, 1, 0);
 }
 
 void CDownloadJob::DownloadSelected(int j) {
@@ -213,11 +287,15 @@ bool CDownloadJob::StorePage(int j, std::string page) {
     if (!Engine().ParseDetailPatent(m_pSiteNames[j], std::move(page), m_pFields->Pointers(), m_pFields->Sizes()))
         return false;
     // Only a stored hit counts as collected.
-    if (g_dbAdapter.InsertPatent(m_pRequests[j].m_pSiteQuery->m_strCurDbName, m_nJobId, *m_pFields, std::string()) !=
-        1)
-        return false;
-    ++m_nCollected;
-    return true;
+    const int status =
+        g_dbAdapter.InsertPatent(m_pRequests[j].m_pSiteQuery->m_strCurDbName, m_nJobId, *m_pFields, std::string());
+    if (status == CPatentDBAdapter::kFileReplaced) m_bReplaced = true;
+    if (status == 1) {
+        ++m_nCollected;
+        return true;
+    }
+    if (status != CPatentDBAdapter::kNotAPatent && status != CPatentDBAdapter::kFileReplaced) ++m_nStoreFailed;
+    return false;
 }
 
 bool CDownloadJob::DownloadHit(int j, std::int32_t nHit, const Fetch& first, const Fetch& second) {
@@ -247,6 +325,7 @@ bool CDownloadJob::DownloadHit(int j, std::int32_t nHit, const Fetch& first, con
         fetched = !IsFailure(page);
     }
     if (fetched) stored = StorePage(j, std::move(page));
+    if (m_bReplaced) return false;
     if (!stored) CountFailed(j, nHit);
     ++m_nCurCount;
     return true;
@@ -331,7 +410,7 @@ bool CDownloadJob::DownloadIpdlHit(int j, std::int32_t nHit, const std::string& 
             }
         }
     }
-    if (cancelled) return false;
+    if (cancelled || m_bReplaced) return false;
     if (!stored) CountFailed(j, nHit);
     ++m_nCurCount;
     return true;

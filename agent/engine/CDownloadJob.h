@@ -30,15 +30,26 @@ class IJobStateWnd;
 // detail-page address template (with "%%PatentNum%%") and its request; the
 // job keeps copies, so the maker frees its own.
 //
+// The job belongs to the database file registered when it was made (the
+// adder's thread: on a job's thread the job's file, so a retry stays in the
+// file of the job it retries; a reservation's job is made in the file of the
+// reservation): its whole run, its hits, its analysis, its job log and its
+// retry or reservation go to that file, whatever is registered meanwhile.
+//
 // A run: the job entered in the database file as running (BeginJob: before
-// its first hit); for each site the chosen hits (a hit is its detail page
-// fetched, a second time when the first try fails, cut and staged under the
-// job id);
+// its first hit; a file that can only be read, that keeps no locks or is
+// missing ends the job there with the reason, and one held by another
+// program past the wait as well, its hits offered again); for each site
+// the chosen hits (a hit is its detail page fetched, a second time when the
+// first try fails, cut and staged under the job id);
 // then "분석중..", the data manager's analysis and the job's description
-// (neither when cancelled: the job's entry goes then), the question about
+// (neither when cancelled: the job's entry goes then; nor when the agent
+// ends: the entry stays as running, for the next start), the question about
 // failed hits (not when cancelled), the end of the job's row, and the main
 // program told (WM_VELT_MAIN_JOB_DONE, WM_VELT_MAIN_JOB_KEPT or
-// WM_VELT_MAIN_JOB_CANCELED).
+// WM_VELT_MAIN_JOB_CANCELED; nothing when the agent ends). Another file put
+// in the place of the job's ends the job at its next hit or at its end:
+// nothing more is written, into either file, and the user is told.
 //
 // Failed hits are those whose page could not be fetched twice, could not be
 // cut, or was not stored, and those whose result-list page could not be read
@@ -48,6 +59,11 @@ class IJobStateWnd;
 // thread), which only sets the flag and ends the fetch in progress.
 class CDownloadJob : public CAgentJob {
 public:
+    // Told at the end of a job some of whose hits the database refused
+    // ("%%count%%": how many), with the reason on the next line.
+    static constexpr const char* kStoreFailedText =
+        "받은 특허 가운데 %%count%%건은 내려받기가 아니라 데이터베이스가 받아들이지 않아 저장하지 못했습니다.";
+
     CDownloadJob(IJobStateWnd* pStateWnd, std::int32_t nJobId, std::int32_t nSubjectId,
                  std::vector<std::string> siteNames, std::vector<std::string> urlTemplates,
                  std::vector<CDownloadRequest> requests);
@@ -64,6 +80,7 @@ public:
 
     void Run() override;
     void Cancel() override;
+    void Interrupt() override;
 
     // Sum over the sites of the chosen hits' count (download type 1) or the
     // range's size (types 2 and 3, when the range has an end).
@@ -72,6 +89,8 @@ public:
     // hits (type 1) with the failed hit numbers, first to last as the range,
     // and the job's log-in address.
     std::vector<CDownloadRequest> BuildRetryRequests() const;
+    // The file the job belongs to.
+    const std::string& GetDatabase() const { return m_strDatabase; }
 
     // The job's description as recorded: per site "DB(query)", the query text
     // URL-decoded from the site's code page (a field search has an empty
@@ -89,6 +108,10 @@ public:
     std::int32_t m_nCollected = 0;  // hits stored
     std::int32_t m_nEstimated = 0;  // hits the job should bring
     std::atomic<std::int32_t> m_bCancel{0};
+    std::atomic<bool> m_bInterrupted{false};  // the cancel is the agent's end
+    bool m_bReplaced = false;                 // the job's file was replaced: the run stops
+    std::string m_strDatabase;                // the file the job belongs to
+    std::int32_t m_nStoreFailed = 0;          // hits fetched and cut that the database refused
     std::string m_strLoginQuery;
     std::unique_ptr<net::Session> m_hSession;  // only for a job with a log-in address
     std::vector<std::int32_t> m_pFailCounts;   // per site
@@ -109,7 +132,16 @@ private:
     void DownloadByList(int j, std::int32_t from, std::int32_t to, const std::vector<std::int32_t>* chosen);
     int FetchListPage(int nPage, CSiteQuery& q);
     void Login();
-    void HandleFailures();
+    // The failed hits: the question, then a retry or a reservation. With
+    // `bWholeJob` (the job could not begin) every hit of the job is offered.
+    void HandleFailures(bool bWholeJob = false);
+    // The job stopped or refused without storing: the user told why (when
+    // `strWhy` is not empty), the row ended, the main program told it was
+    // cancelled.
+    void EndUnstored(const std::string& strWhy);
+    // The hits fetched and cut stop at a refusal of the database that ends
+    // the job (its file replaced); a cancel ends them as well.
+    bool Stopped() const { return m_bCancel || m_bReplaced; }
 
     // One hit: its progress text, the first fetch and, when that fails, the
     // second, then the cut and the store. A null fetch cannot be made (no

@@ -48,9 +48,12 @@ std::vector<CDownloadRequest> CDownloadJob::BuildRetryRequests() const {
     return retry;
 }
 
-void CDownloadJob::HandleFailures() {
+void CDownloadJob::HandleFailures(bool bWholeJob) {
     if (m_bCancel) return;
-    if (std::all_of(m_pFailCounts.begin(), m_pFailCounts.end(), [](std::int32_t n) { return n == 0; })) return;
+    if (!bWholeJob &&
+        std::all_of(m_pFailCounts.begin(), m_pFailCounts.end(), [](std::int32_t n) { return n == 0; }))
+        return;
+    if (bWholeJob && m_nEstimated <= 0) return;
     IJobDialogs* dialogs = m_pJobManager ? m_pJobManager->GetJobDialogs() : nullptr;
     if (!dialogs) return;
 
@@ -58,7 +61,16 @@ void CDownloadJob::HandleFailures() {
     const int choice = dialogs->AskDownloadError(subject, m_nEstimated, m_nEstimated - m_nCollected);
     if (choice != IJobDialogs::kRetry && choice != IJobDialogs::kReserve && choice != IJobDialogs::kTimedOut) return;
 
-    const std::vector<CDownloadRequest> requests = BuildRetryRequests();
+    std::vector<CDownloadRequest> requests;
+    if (bWholeJob) {
+        // Nothing was fetched: the job's own requests, as they came.
+        for (CDownloadRequest request : m_pRequests) {
+            request.m_strLoginQuery = m_strLoginQuery;
+            requests.push_back(std::move(request));
+        }
+    } else {
+        requests = BuildRetryRequests();
+    }
     // No job id, no new job: GetJobID has told the user.
     const std::int32_t newJobId = CJobMangerWnd::GetJobID(m_nSubjectId);
     if (newJobId < 1) return;
@@ -67,13 +79,13 @@ void CDownloadJob::HandleFailures() {
             m_pJobManager->AddJob(newJobId, m_nSubjectId, m_pSiteNames, m_pUrlTemplates, requests);
             break;
         case IJobDialogs::kReserve:
-            dialogs->AskReservation(newJobId, m_nSubjectId, m_pSiteNames, m_pUrlTemplates, requests);
+            dialogs->AskReservation(newJobId, m_nSubjectId, m_pSiteNames, m_pUrlTemplates, requests, m_strDatabase);
             break;
         case IJobDialogs::kTimedOut:
             if (CReservationWnd* reservations = m_pJobManager->GetReservationWnd()) {
                 const std::time_t start = AgentNow() + kUnansweredDelaySeconds;
                 reservations->AddReservation(start, start, newJobId, m_nSubjectId, m_pSiteNames, m_pUrlTemplates,
-                                             requests);
+                                             requests, m_strDatabase);
             }
             break;
         default:

@@ -72,6 +72,9 @@ std::string CFileImportJob::SkippedSummary(const std::vector<std::pair<std::stri
 }
 
 void CFileImportJob::Run() {
+    // The import's hits, analysis and job log go to the file registered at
+    // its start, whatever is registered meanwhile.
+    const JobFile file(CPatentDBAdapter::CurrentDatabase());
     m_nPatentCount = 0;
     m_nFilesRead = 0;
     m_skippedRecords.clear();

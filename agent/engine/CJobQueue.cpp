@@ -165,7 +165,9 @@ void CJobQueue::BeginStop() {
         m_bStopping = true;
         m_stopPass = true;
         dropped.swap(m_jobs);
-        if (m_pRunning) m_pRunning->Cancel();
+        // The program ends, not the user's cancel: a running download leaves
+        // its hits in the file for the next start.
+        if (m_pRunning) m_pRunning->Interrupt();
     }
     m_wake.notify_all();
 }

@@ -65,13 +65,15 @@ public:
     IJobStateWnd* GetStateWnd() const { return m_pStateHost; }
 
     // Ends the queue: the queued jobs are deleted without running, the
-    // running job is cancelled and the worker is waited for. Called on the
+    // running job is interrupted (CAgentJob::Interrupt: stopped as by the
+    // program's end, not as by the user's cancel) and the worker is waited
+    // for. Called on the
     // user-interface thread, which goes on handling the running job's calls
     // onto it while it waits. Adding afterwards queues nothing.
     void Stop();
     // The first half of Stop, which waits for nothing: from now on nothing
-    // is queued, the queued jobs are deleted and the running job is asked to
-    // cancel (the agent's end, which waits for the worker later).
+    // is queued, the queued jobs are deleted and the running job is
+    // interrupted (the agent's end, which waits for the worker later).
     void BeginStop();
 
     // Has the worker analyse the jobs whose hits wait for their analysis in

@@ -2,6 +2,7 @@
 
 #include "agent/engine/CMultiLangConv.h"
 #include "agent/engine/CPatentFields.h"
+#include "agent/engine/GuiThread.h"
 #include "agent/engine/JobFileLock.h"
 #include "platform/db/BusyRetry.h"
 #include "platform/db/Connection.h"
@@ -12,6 +13,7 @@
 #include "platform/com/Runtime.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/text/AsciiText.h"
+#include "platform/text/Replace.h"
 #include "platform/win/Messages.h"
 #include "shared/COdbcQuery.h"
 #include "shared/PendingAnalyses.h"
@@ -65,9 +67,17 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
         for (int i : kHalfWidthFields) fields.SetText(i, conv.FullToHalf(fields.Text(i)));
     }
     if (!fields.HasApplicationNumber()) return kNotAPatent;
+    const JobKey key = KeyOf(nJobId);
+    // Never into a file other than the job's: the data manager follows the
+    // name, which may lead to a file put in its place by now.
+    if (FileReplaced(key)) return kFileReplaced;
     // No hit is staged before its job is entered in the file: the clean-up
     // of abandoned hits spares only entered jobs.
-    if (!EnsureEntered(nJobId)) return 0;
+    if (const JobStart start = EnsureEntered(key); start != JobStart::Entered) {
+        NoteStoreFailure(key, JobStartText(start));
+        return 0;
+    }
+    if (FileReplaced(key)) return kFileReplaced;
     velt::com::ScopedCoInitialize com;
     if (velt::com::FAILED(com.result())) return 0;
     ComPtr<_VeltAgentMgr> mgr = CreateObject<_VeltAgentMgr>(
@@ -86,7 +96,19 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
                                             f[21], f[22], f[CPatentFields::kInventorsCountry],
                                             f[CPatentFields::kAssigneesCountry], f[CPatentFields::kFI], extra, rv2,
                                             rv3, rv4, rv5, &status);
-    return velt::com::FAILED(hr) ? 0 : status;
+    if (velt::com::FAILED(hr)) return 0;
+    // Replaced while it was stored: the hit may be in the file put in its
+    // place, which is not the job's, and it counts for nothing.
+    if (FileReplaced(key)) return kFileReplaced;
+    if (status != 1) {
+        // "Error in InsertSearchResult", a carriage return and the reason.
+        const std::string text = appMsg.toUtf8();
+        const std::size_t end = text.find('\r');
+        const std::string description = end == std::string::npos ? std::string() : text.substr(end + 1);
+        NoteStoreFailure(key, velt::db::saysReadOnlyDatabase(description) ? std::string(velt::db::kReadOnlyDatabaseText)
+                                                                          : ReasonText(status, description));
+    }
+    return status;
 }
 
 int CPatentDBAdapter::AnalyseRawData(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
@@ -94,14 +116,11 @@ int CPatentDBAdapter::AnalyseRawData(std::int32_t nJobId, std::int32_t nEstimate
     AnalysePendingJobs();
     const int status = Analyse(nJobId, nEstimated, nCollected, strMissingReason);
     // The job's end, as far as this process goes.
-    CloseJob(nJobId);
+    CloseJob(KeyOf(nJobId));
     return status;
 }
 
-namespace {
-
-// The analysis database registered now; empty when none can be found.
-std::string registeredDatabase() {
+std::string CPatentDBAdapter::CurrentDatabase() {
     try {
         const std::optional<std::filesystem::path> file = velt::db::findDataSource(COdbcQuery::kDataSource);
         return file ? file->lexically_normal().string() : std::string();
@@ -109,6 +128,14 @@ std::string registeredDatabase() {
         return std::string();
     }
 }
+
+JobFile::JobFile(const std::string& database) : m_pin(COdbcQuery::kDataSource, database) {}
+
+void TellUserLater(const std::string& text, int buttons) {
+    PostToGuiThread([text, buttons] { velt::forms::MsgBox(text, buttons); });
+}
+
+namespace {
 
 // A connection of its own to the database file for one read or write of the
 // entries; none when the file is missing or cannot be opened.
@@ -135,15 +162,22 @@ bool hasRunningColumn(velt::db::Connection& conn) {
                .toInt64() > 0;
 }
 
-// The entries' table with its column `running` and the table of started
-// jobs, in a database made before either.
+bool hasEnteredInColumn(velt::db::Connection& conn) {
+    return conn.scalar("SELECT count(*) FROM pragma_table_info('AgtPendingAnalysis') WHERE name = 'entered_in'")
+               .toInt64() > 0;
+}
+
+// The entries' table with its columns `running` and `entered_in` and the
+// table of started jobs, in a database made before any of them.
+
 void prepareEntryTables(velt::db::Connection& conn) {
     conn.execute(velt::kCreatePendingAnalysisTable);
     conn.execute(velt::kCreateJobStartTable);
     if (!hasRunningColumn(conn)) conn.execute(velt::kAddPendingRunningColumn);
+    if (!hasEnteredInColumn(conn)) conn.execute(velt::kAddPendingEnteredInColumn);
 }
 
-enum class Written { Yes, Busy, No };
+enum class Written { Yes, Busy, ReadOnly, No };
 
 // The longest single wait of an entry's writer for another program's write
 // lock; it tries again up to the busy retry limit, as the hits' writer does.
@@ -165,10 +199,18 @@ Written writeEntries(const std::string& database, Work&& work) {
         });
         return Written::Yes;
     } catch (const velt::db::DbError& e) {
-        return e.isBusy() ? Written::Busy : Written::No;
+        if (e.isBusy()) return Written::Busy;
+        return e.isReadOnly() ? Written::ReadOnly : Written::No;
     } catch (const std::exception&) {
         return Written::No;
     }
+}
+
+// True when the file can only be read here (this user may not write it or
+// make its log beside it, read-only media): no job can be entered in it.
+bool databaseReadOnly(const std::string& database) {
+    std::optional<velt::db::Connection> conn = openDatabase(database);
+    return conn && (conn->readOnly() || !conn->canWrite());
 }
 
 // An empty description is recorded as none, as the data manager records it.
@@ -176,14 +218,16 @@ velt::db::Variant descriptionValue(const std::string& description) {
     return description.empty() ? velt::db::Variant() : velt::db::Variant(description);
 }
 
-// Enters the job as running, and as started for good.
-Written enterRunningJob(const std::string& database, std::int32_t jobId, std::int32_t estimated,
-                        const std::string& description) {
+// Enters the job as running in the file `fileId` names (the one whose
+// description holds its lock), and as started for good.
+Written enterRunningJob(const std::string& database, const std::string& fileId, std::int32_t jobId,
+                        std::int32_t estimated, const std::string& description) {
     return writeEntries(database, [&](velt::db::Connection& conn) {
         conn.execute("INSERT OR REPLACE INTO AgtPendingAnalysis "
-                     "(job_id, estimated_qty, collected_qty, job_desc, reg_date, running) "
-                     "VALUES (?, ?, NULL, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), 1)",
-                     {jobId, estimated, descriptionValue(description)});
+                     "(job_id, estimated_qty, collected_qty, job_desc, reg_date, running, entered_in) "
+                     "VALUES (?, ?, NULL, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), 1, ?)",
+                     {jobId, estimated, descriptionValue(description),
+                      fileId.empty() ? velt::db::Variant() : velt::db::Variant(fileId)});
         conn.execute("INSERT OR IGNORE INTO AgtJobStart (job_id, start_date) "
                      "VALUES (?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))",
                      {jobId});
@@ -224,18 +268,36 @@ struct Entry {
     std::int32_t collected = 0;
     std::string description;
     bool running = false;
+    std::string enteredIn;  // the file it was entered in; empty: unknown (an older agent's)
 };
 
 constexpr const char* kEntryColumns = "job_id, estimated_qty, collected_qty, job_desc";
 
-Entry entryOf(velt::db::Recordset& rs, bool withRunning) {
+Entry entryOf(velt::db::Recordset& rs, bool withRunning, bool withEnteredIn) {
     Entry entry;
     entry.jobId = static_cast<std::int32_t>(rs.field(0).toInt64());
     if (!rs.field(1).isNull()) entry.estimated = static_cast<std::int32_t>(rs.field(1).toInt64());
     if (!rs.field(2).isNull()) entry.collected = static_cast<std::int32_t>(rs.field(2).toInt64());
     if (!rs.field(3).isNull()) entry.description = rs.field(3).toString();
     entry.running = withRunning && !rs.field(4).isNull() && rs.field(4).toInt64() != 0;
+    if (withEnteredIn && !rs.field(5).isNull()) entry.enteredIn = rs.field(5).toString();
     return entry;
+}
+
+// A running entry made in another file (this file is a copy of that one,
+// put in its place or saved under another name): its lock, if an agent
+// still works on it, is in that file, where no lock of this one can tell.
+bool enteredElsewhere(const Entry& entry, const std::string& fileId) {
+    return entry.running && !entry.enteredIn.empty() && entry.enteredIn != fileId;
+}
+
+// Makes the running entry this file's own: a later pass takes it for one
+// left running when no agent holds its lock here. True when written.
+bool adoptEntry(const std::string& database, const Entry& entry, const std::string& fileId) {
+    return writeEntries(database, [&](velt::db::Connection& conn) {
+               conn.execute("UPDATE AgtPendingAnalysis SET entered_in = ? WHERE job_id = ? AND entered_in = ?",
+                            {fileId, entry.jobId, entry.enteredIn});
+           }) == Written::Yes;
 }
 
 // The file's entries (of one job, or all), oldest job first; none when they
@@ -247,15 +309,12 @@ std::vector<Entry> readEntries(const std::string& database, std::optional<std::i
     try {
         if (!pendingTableExists(*conn)) return entries;
         const bool withRunning = hasRunningColumn(*conn);
+        const bool withEnteredIn = withRunning && hasEnteredInColumn(*conn);
         std::string sql = std::string("SELECT ") + kEntryColumns + (withRunning ? ", running" : "") +
-                          " FROM AgtPendingAnalysis";
-        velt::db::Params params;
-        if (jobId) {
-            sql += " WHERE job_id = ?";
-            params.push_back(*jobId);
-        }
-        velt::db::Recordset rs(*conn, sql + " ORDER BY job_id", params);
-        for (; !rs.eof(); rs.moveNext()) entries.push_back(entryOf(rs, withRunning));
+                          (withEnteredIn ? ", entered_in" : "") + " FROM AgtPendingAnalysis";
+        if (jobId) sql += " WHERE job_id = " + std::to_string(*jobId);
+        velt::db::Recordset rs(*conn, sql + " ORDER BY job_id");
+        for (; !rs.eof(); rs.moveNext()) entries.push_back(entryOf(rs, withRunning, withEnteredIn));
     } catch (const std::exception&) {
         entries.clear();
     }
@@ -351,101 +410,191 @@ std::string CPatentDBAdapter::ReasonText(int nStatus, const std::string& strDesc
 
 void TellPassNotes(bool bNotifyMain) {
     const CPatentDBAdapter::PassNotes notes = g_dbAdapter.TakePassNotes();
+    // Shown while the queue goes on: a reservation due meanwhile runs
+    // whether or not anyone is at the screen to answer.
     if (!notes.recovered.empty())
-        velt::forms::MsgBox(CPatentDBAdapter::RecoveredText(notes.recovered), velt::forms::vbInformation);
+        TellUserLater(CPatentDBAdapter::RecoveredText(notes.recovered), velt::forms::vbInformation);
     if (!notes.failing.empty())
-        velt::forms::MsgBox(CPatentDBAdapter::FailingText(notes.failing), velt::forms::vbExclamation);
+        TellUserLater(CPatentDBAdapter::FailingText(notes.failing), velt::forms::vbExclamation);
     if (!bNotifyMain || notes.stored == 0) return;
     if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
         velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
 }
 
-bool CPatentDBAdapter::Claim(std::int32_t nJobId) {
+bool CPatentDBAdapter::Claim(const JobKey& key) {
     std::lock_guard lock(m_keptMutex);
-    return m_analysing.insert(nJobId).second;
+    return m_analysing.insert(key).second;
 }
 
-void CPatentDBAdapter::Release(std::int32_t nJobId) {
+void CPatentDBAdapter::Release(const JobKey& key) {
     std::lock_guard lock(m_keptMutex);
-    m_analysing.erase(nJobId);
+    m_analysing.erase(key);
 }
 
-bool CPatentDBAdapter::BeginJob(std::int32_t nJobId, std::int32_t nEstimated, const std::string& strDescription) {
-    if (nJobId < 1) return false;
+std::string CPatentDBAdapter::JobStartText(JobStart start) {
+    switch (start) {
+        case JobStart::Entered:
+            return {};
+        case JobStart::ReadOnly:
+            return std::string(velt::db::kReadOnlyDatabaseText);
+        case JobStart::NoLock:
+            return kNoJobLockText;
+        case JobStart::Busy:
+            return ReasonText(2, "database is locked");
+        case JobStart::NoFile:
+            return kNoFileText;
+        case JobStart::NotEntered:
+            break;
+    }
+    return "데이터베이스에 작업을 기록하지 못했습니다.";
+}
+
+CPatentDBAdapter::JobStart CPatentDBAdapter::BeginJob(std::int32_t nJobId, std::int32_t nEstimated,
+                                                      const std::string& strDescription) {
+    if (nJobId < 1) return JobStart::NotEntered;
+    const JobKey key = KeyOf(nJobId);
     {
         std::lock_guard lock(m_keptMutex);
-        OpenJob& job = m_open[nJobId];
-        if (job.database.empty()) job.database = registeredDatabase();
+        OpenJob& job = OpenJobLocked(key);
         job.estimated = nEstimated;
         job.description = strDescription;
-        m_analysing.insert(nJobId);
     }
-    return EnsureEntered(nJobId);
+    const JobStart start = EnsureEntered(key);
+    // A file that takes no job now takes none later in the job either.
+    if (start == JobStart::ReadOnly || start == JobStart::NoLock || start == JobStart::NoFile) CloseJob(key);
+    return start;
 }
 
-CPatentDBAdapter::OpenJob& CPatentDBAdapter::OpenJobLocked(std::int32_t nJobId) {
-    auto it = m_open.find(nJobId);
+CPatentDBAdapter::OpenJob& CPatentDBAdapter::OpenJobLocked(const JobKey& key) {
+    auto it = m_open.find(key);
     if (it == m_open.end()) {
-        it = m_open.emplace(nJobId, OpenJob{}).first;
-        it->second.database = registeredDatabase();
-        m_analysing.insert(nJobId);
+        it = m_open.emplace(key, OpenJob{}).first;
+        m_analysing.insert(key);
     }
     return it->second;
 }
 
-bool CPatentDBAdapter::EnsureEntered(std::int32_t nJobId) {
+CPatentDBAdapter::JobStart CPatentDBAdapter::EnsureEntered(const JobKey& key) {
+    const auto& [database, jobId] = key;
     OpenJob job;
     {
         std::lock_guard lock(m_keptMutex);
         // A job may stage its first hit without having been begun.
-        const OpenJob& open = OpenJobLocked(nJobId);
-        if (open.entered) return true;
+        const OpenJob& open = OpenJobLocked(key);
+        if (open.entered) return JobStart::Entered;
         job = open;
     }
+    if (database.empty()) return JobStart::NoFile;
+    // A file this user may only read takes no job: said before anything is
+    // fetched, not as hits that failed.
+    if (!job.locked && databaseReadOnly(database)) return JobStart::ReadOnly;
     // The lock first: an entry that says running is never without it.
-    if (!job.locked && !LockJobInFile(job.database, nJobId)) return false;
-    const bool entered = enterRunningJob(job.database, nJobId, job.estimated, job.description) == Written::Yes;
+    std::string fileId;
+    if (!job.locked) {
+        JobLockFailure why = JobLockFailure::None;
+        if (!LockJobInFile(database, jobId, &why, &fileId)) {
+            switch (why) {
+                case JobLockFailure::CannotWrite:
+                    return JobStart::ReadOnly;
+                case JobLockFailure::NotSupported:
+                    return JobStart::NoLock;
+                case JobLockFailure::NoFile:
+                    return JobStart::NoFile;
+                default:
+                    return JobStart::NotEntered;
+            }
+        }
+    } else {
+        fileId = job.fileId;
+    }
+    const Written written = enterRunningJob(database, fileId, jobId, job.estimated, job.description);
     std::lock_guard lock(m_keptMutex);
-    const auto it = m_open.find(nJobId);
+    const auto it = m_open.find(key);
     if (it == m_open.end()) {
         // Forgotten meanwhile (the agent's end in a test).
-        UnlockJobInFile(job.database, nJobId);
-        return false;
+        UnlockJobInFile(database, jobId);
+        return JobStart::NotEntered;
     }
     it->second.locked = true;
-    it->second.entered = it->second.entered || entered;
-    return it->second.entered;
+    it->second.fileId = fileId;
+    it->second.entered = it->second.entered || written == Written::Yes;
+    if (it->second.entered) return JobStart::Entered;
+    switch (written) {
+        case Written::Busy:
+            return JobStart::Busy;
+        case Written::ReadOnly:
+            return JobStart::ReadOnly;
+        default:
+            return JobStart::NotEntered;
+    }
 }
 
-void CPatentDBAdapter::CloseJob(std::int32_t nJobId) {
+bool CPatentDBAdapter::FileReplaced(const JobKey& key) {
+    {
+        std::lock_guard lock(m_keptMutex);
+        const auto it = m_open.find(key);
+        if (it == m_open.end() || !it->second.locked) return false;
+    }
+    return JobLockFileReplaced(key.first, key.second);
+}
+
+bool CPatentDBAdapter::JobFileReplaced(std::int32_t nJobId) {
+    return FileReplaced(KeyOf(nJobId));
+}
+
+void CPatentDBAdapter::NoteStoreFailure(const JobKey& key, std::string reason) {
     std::lock_guard lock(m_keptMutex);
-    const auto it = m_open.find(nJobId);
+    if (const auto it = m_open.find(key); it != m_open.end()) it->second.storeFailure = std::move(reason);
+}
+
+std::string CPatentDBAdapter::StoreFailure(std::int32_t nJobId) const {
+    const JobKey key = KeyOf(nJobId);
+    std::lock_guard lock(m_keptMutex);
+    const auto it = m_open.find(key);
+    return it == m_open.end() ? std::string() : it->second.storeFailure;
+}
+
+void CPatentDBAdapter::CloseJob(const JobKey& key) {
+    std::lock_guard lock(m_keptMutex);
+    const auto it = m_open.find(key);
     if (it == m_open.end()) return;
-    if (it->second.locked) UnlockJobInFile(it->second.database, nJobId);
+    if (it->second.locked) UnlockJobInFile(key.first, key.second);
     m_open.erase(it);
-    m_analysing.erase(nJobId);
+    m_analysing.erase(key);
 }
 
 void CPatentDBAdapter::DropJob(std::int32_t nJobId) {
+    const JobKey key = KeyOf(nJobId);
     OpenJob job;
     {
         std::lock_guard lock(m_keptMutex);
-        const auto it = m_open.find(nJobId);
+        const auto it = m_open.find(key);
         if (it == m_open.end()) return;
         job = it->second;
     }
-    if (job.entered && removeEntry(job.database, nJobId) == Written::Busy) {
+    // Nothing goes into a file put in the place of the job's.
+    if (job.entered && !FileReplaced(key) && removeEntry(key.first, nJobId) == Written::Busy) {
         // Removed by the next pass; the lock stays until then, so that no
         // agent takes the job for one that was interrupted.
         std::lock_guard lock(m_keptMutex);
-        if (const auto it = m_open.find(nJobId); it != m_open.end()) it->second.pendingEnd = PendingEnd::Remove;
+        if (const auto it = m_open.find(key); it != m_open.end()) it->second.pendingEnd = PendingEnd::Remove;
         return;
     }
-    CloseJob(nJobId);
+    CloseJob(key);
+}
+
+void CPatentDBAdapter::InterruptJob(std::int32_t nJobId) {
+    // The entry stays running; the lock goes now (it would go with the
+    // process a moment later anyway).
+    CloseJob(KeyOf(nJobId));
+}
+
+void CPatentDBAdapter::ForsakeJob(std::int32_t nJobId) {
+    CloseJob(KeyOf(nJobId));
 }
 
 bool CPatentDBAdapter::HasJobStarted(std::int32_t nJobId) {
-    std::optional<velt::db::Connection> conn = openDatabase(registeredDatabase());
+    std::optional<velt::db::Connection> conn = openDatabase(CurrentDatabase());
     if (!conn) return false;
     try {
         return tableExists(*conn, velt::kJobStartTable) &&
@@ -457,22 +606,29 @@ bool CPatentDBAdapter::HasJobStarted(std::int32_t nJobId) {
 
 CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std::int32_t nEstimated,
                                                        std::int32_t nCollected, const std::string& strDescription) {
+    const JobKey key = KeyOf(nJobId);
+    const std::string& database = key.first;
+    // Neither the passes nor the job's end go into a file put in the place
+    // of the job's.
+    if (FileReplaced(key)) {
+        CloseJob(key);
+        return JobStored::FileReplaced;
+    }
     AnalysePendingJobs();
     OpenJob job;
     {
         std::lock_guard lock(m_keptMutex);
         // Nothing may have been staged through this process: the job is its
         // own all the same until it has ended.
-        OpenJob& open = OpenJobLocked(nJobId);
+        OpenJob& open = OpenJobLocked(key);
         open.estimated = nEstimated;
         open.collected = nCollected;
         open.description = strDescription;
         job = open;
     }
-    const std::string& database = job.database;
     const auto keepForNextPass = [&](PendingEnd end) {
         std::lock_guard lock(m_keptMutex);
-        if (const auto it = m_open.find(nJobId); it != m_open.end()) it->second.pendingEnd = end;
+        if (const auto it = m_open.find(key); it != m_open.end()) it->second.pendingEnd = end;
     };
 
     if (nCollected > 0) {
@@ -480,7 +636,11 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
         // agent takes it for one that was interrupted, nor analyses it meanwhile.
         if (!job.locked && LockJobInFile(database, nJobId)) {
             std::lock_guard lock(m_keptMutex);
-            if (const auto it = m_open.find(nJobId); it != m_open.end()) it->second.locked = true;
+            if (const auto it = m_open.find(key); it != m_open.end()) it->second.locked = true;
+        }
+        if (FileReplaced(key)) {
+            CloseJob(key);
+            return JobStored::FileReplaced;
         }
         // The analysis would wait as long for the same lock and give up too:
         // the next pass marks the job and analyses it.
@@ -489,47 +649,53 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
             return JobStored::KeptInFile;
         }
     }
+    if (FileReplaced(key)) {
+        CloseJob(key);
+        return JobStored::FileReplaced;
+    }
     const int status = Analyse(nJobId, nEstimated, nCollected, std::string());
     if (status == 1) {
-        CloseJob(nJobId);
+        CloseJob(key);
         UpdateJobDesc(nJobId, strDescription);
         return JobStored::Stored;
     }
     if (status == -1) {
-        CloseJob(nJobId);
+        CloseJob(key);
         return JobStored::NothingStaged;
     }
     // The analysis gave up: another agent's may have stored the hits.
     if (nCollected > 0 && storedElsewhere(database, nJobId)) {
-        CloseJob(nJobId);
+        CloseJob(key);
         return JobStored::Stored;
     }
-    if (nCollected <= 0 || jobSubjectGone(database, nJobId)) {
+    const bool subjectGone = nCollected > 0 && jobSubjectGone(database, nJobId);
+    if (nCollected <= 0 || subjectGone) {
         // Nothing is kept: the entry goes, and the hits of a job whose
         // subject is gone with the clean-up.
+        const JobStored outcome = subjectGone ? JobStored::SubjectGone : JobStored::NotStored;
         if (job.entered && removeEntry(database, nJobId) == Written::Busy) {
             keepForNextPass(PendingEnd::Remove);
-            return JobStored::NotStored;
+            return outcome;
         }
-        CloseJob(nJobId);
-        return JobStored::NotStored;
+        CloseJob(key);
+        return outcome;
     }
-    CloseJob(nJobId);
+    CloseJob(key);
     return JobStored::KeptInFile;
 }
 
 std::vector<std::int32_t> CPatentDBAdapter::OpenJobs() const {
     std::lock_guard lock(m_keptMutex);
     std::vector<std::int32_t> ids;
-    for (const auto& [id, job] : m_open) ids.push_back(id);
+    for (const auto& [key, job] : m_open) ids.push_back(key.second);
     return ids;
 }
 
 void CPatentDBAdapter::ForgetOpenJobs() {
     std::lock_guard lock(m_keptMutex);
-    for (const auto& [id, job] : m_open) {
-        if (job.locked) UnlockJobInFile(job.database, id);
-        m_analysing.erase(id);
+    for (const auto& [key, job] : m_open) {
+        if (job.locked) UnlockJobInFile(key.first, key.second);
+        m_analysing.erase(key);
     }
     m_open.clear();
     m_notes = PassNotes{};
@@ -543,21 +709,25 @@ CPatentDBAdapter::PassNotes CPatentDBAdapter::TakePassNotes() {
 }
 
 bool CPatentDBAdapter::WritePendingEnds(const std::string& database) {
-    std::vector<std::pair<std::int32_t, OpenJob>> ends;
+    std::vector<std::pair<JobKey, OpenJob>> ends;
     {
         std::lock_guard lock(m_keptMutex);
-        for (const auto& [id, job] : m_open)
-            if (job.pendingEnd != PendingEnd::None && job.database == database) ends.emplace_back(id, job);
+        for (const auto& [key, job] : m_open)
+            if (job.pendingEnd != PendingEnd::None && key.first == database) ends.emplace_back(key, job);
     }
-    for (const auto& [id, job] : ends) {
-        const Written written = job.pendingEnd == PendingEnd::Remove
-                                    ? removeEntry(database, id)
-                                    : markJobEnded(database, id, job.estimated, job.collected, job.description);
-        if (written == Written::Busy) return false;
+    for (const auto& [key, job] : ends) {
+        const std::int32_t id = key.second;
+        // A file put in the place of the job's takes nothing of it.
+        if (!FileReplaced(key)) {
+            const Written written = job.pendingEnd == PendingEnd::Remove
+                                        ? removeEntry(database, id)
+                                        : markJobEnded(database, id, job.estimated, job.collected, job.description);
+            if (written == Written::Busy) return false;
+        }
         // Written, or never to be written (the file cannot take it): the job
         // is no longer this process's, and an entry still running is left
         // to the next agent's start, which stores it and says so.
-        CloseJob(id);
+        CloseJob(key);
     }
     return true;
 }
@@ -565,7 +735,7 @@ bool CPatentDBAdapter::WritePendingEnds(const std::string& database) {
 int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bStart) {
     std::unique_lock pass(m_passMutex, std::try_to_lock);
     if (!pass.owns_lock()) return 0;
-    const std::string database = registeredDatabase();
+    const std::string database = CurrentDatabase();
     if (database.empty()) return 0;
     const auto stopped = [stop] { return stop && stop->load(); };
 
@@ -574,45 +744,63 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
     // held past the wait, every analysis would wait as long.
     if (!WritePendingEnds(database)) return 0;
 
+    // The file the entries are read from; every lock and analysis of the
+    // pass must be of that same file.
+    const std::string fileId = DatabaseFileId(database);
     PassNotes notes;
     for (const Entry& listed : readEntries(database)) {
         if (stopped()) break;
+        const JobKey key{database, listed.jobId};
         // Not a job this process works on, nor one a live agent works on.
-        if (!Claim(listed.jobId)) continue;
-        if (!LockJobInFile(database, listed.jobId)) {
-            Release(listed.jobId);
+        if (!Claim(key)) continue;
+        std::string lockedId;
+        if (!LockJobInFile(database, listed.jobId, nullptr, &lockedId)) {
+            Release(key);
             continue;
         }
         bool stopPass = false;
-        // Read again under the lock: stored meanwhile by another agent.
-        if (const std::optional<Entry> entry = readEntry(database, listed.jobId)) {
-            const std::int64_t staged = stagedHits(database, entry->jobId);
-            std::string description;
-            const int status = Analyse(entry->jobId, entry->estimated, entry->collected, std::string(), &description);
-            const auto note = [&](std::string reason) {
-                return JobNote{entry->jobId, GetSubjectName(entry->jobId), std::max<std::int64_t>(staged, 0),
-                               std::move(reason)};
-            };
-            if (status == 1) {
-                ++notes.stored;
-                if (entry->running && staged > 0) notes.recovered.push_back(note(std::string()));
-            } else if (AnalysisGaveUp(status) && !storedElsewhere(database, entry->jobId)) {
-                if (jobSubjectGone(database, entry->jobId)) {
-                    removeEntry(database, entry->jobId);
-                } else {
-                    // A job left running is told now, and is a kept job from
-                    // now on; a kept job that fails is named at each start.
-                    if (entry->running) {
-                        markJobEnded(database, entry->jobId, entry->estimated, std::max<std::int64_t>(staged, 0),
-                                     entry->description);
+        if (lockedId != fileId) {
+            // Another file has taken the name since the entries were read:
+            // the rest of the pass would be of a file other than the one
+            // whose entries it holds.
+            stopPass = true;
+        } else if (const std::optional<Entry> entry = readEntry(database, listed.jobId)) {
+            // Read again under the lock: stored meanwhile by another agent.
+            if (enteredElsewhere(*entry, fileId)) {
+                // A copy's entry: this lock tells nothing of the agent that
+                // may still run the job on the file it began on. It becomes
+                // this file's own, for a later pass.
+                adoptEntry(database, *entry, fileId);
+            } else {
+                const std::int64_t staged = stagedHits(database, entry->jobId);
+                std::string description;
+                const int status =
+                    Analyse(entry->jobId, entry->estimated, entry->collected, std::string(), &description);
+                const auto note = [&](std::string reason) {
+                    return JobNote{entry->jobId, GetSubjectName(entry->jobId), std::max<std::int64_t>(staged, 0),
+                                   std::move(reason)};
+                };
+                if (status == 1) {
+                    ++notes.stored;
+                    if (entry->running && staged > 0) notes.recovered.push_back(note(std::string()));
+                } else if (AnalysisGaveUp(status) && !storedElsewhere(database, entry->jobId)) {
+                    if (jobSubjectGone(database, entry->jobId)) {
+                        removeEntry(database, entry->jobId);
+                    } else {
+                        // A job left running is told now, and is a kept job from
+                        // now on; a kept job that fails is named at each start.
+                        if (entry->running) {
+                            markJobEnded(database, entry->jobId, entry->estimated, std::max<std::int64_t>(staged, 0),
+                                         entry->description);
+                        }
+                        if (entry->running || bStart) notes.failing.push_back(note(ReasonText(status, description)));
+                        stopPass = LockHeldTooLong(description);
                     }
-                    if (entry->running || bStart) notes.failing.push_back(note(ReasonText(status, description)));
-                    stopPass = LockHeldTooLong(description);
                 }
             }
         }
         UnlockJobInFile(database, listed.jobId);
-        Release(listed.jobId);
+        Release(key);
         if (stopPass) break;
     }
 

@@ -5,12 +5,15 @@
 // whose hits wait for their analysis (shared/PendingAnalyses.h) are written
 // and read directly.
 
+#include "platform/db/DataSourceRegistry.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velt::agent {
@@ -29,19 +32,39 @@ class CPatentFields;
 //
 // Job and subject ids are 32-bit; statuses are the data manager's 16-bit
 // ones, widened.
+//
+// Each file has its own jobs: a job is known by its id and the database file
+// it began on. Every call of a job goes to that file: the job's thread holds
+// a pin of the data source for the job's run (JobFile), which the data
+// manager and the reads here follow; the file registered meanwhile (another
+// database opened by the main program) is not the job's. Before each unit of
+// a job's work the file under the name is compared with the file the job
+// was entered in (device and inode): another file put in its place ends the
+// job, which then writes into neither.
 class CPatentDBAdapter {
 public:
     CPatentDBAdapter() = default;
     virtual ~CPatentDBAdapter() = default;
 
+    // The database file the calling thread works on: on a job's thread the
+    // file the job began on, elsewhere the file registered now; empty when
+    // none is registered.
+    static std::string CurrentDatabase();
+
     // What InsertPatent gives for fields that hold no patent.
     static constexpr int kNotAPatent = -1;
+    // What InsertPatent gives when the job's file has been replaced (another
+    // file under its name): nothing of the job is written any more.
+    static constexpr int kFileReplaced = -2;
 
     // Hands one patent of job `nJobId` to the data manager as a staged hit
     // and returns the data manager's status: 1 stored, 4 a database error; 0
     // when the data manager could not be reached, `nJobId` is below 1 (no
     // hit is ever staged under such an id) or the job could not be entered
-    // in the file (BeginJob: the hit is not staged); kNotAPatent, without reaching
+    // in the file (BeginJob: the hit is not staged); kFileReplaced when the
+    // file under the job's name is no longer the file the job was entered in
+    // (before the hit, or after it: a hit that may have gone into the file
+    // put in its place is no stored hit); kNotAPatent, without reaching
     // the data manager, when the application number holds no digit other
     // than 0 (CPatentFields::HasApplicationNumber: the page or record was no
     // patent, and a blank patent must never be counted as one). For the sites "JPO_TEXT" and
@@ -78,15 +101,57 @@ public:
     // hit tries again first, and a hit that finds it still unwritten is not
     // staged (it would have met the same lock). The job ends with StoreJob,
     // or DropJob when it is cancelled; a job InsertPatent meets first is
-    // begun there, without estimate or description. False when the entry
-    // could not be written yet.
-    bool BeginJob(std::int32_t nJobId, std::int32_t nEstimated, const std::string& strDescription);
+    // begun there, without estimate or description.
+    //
+    // What the start found: Entered, or why the file takes no job. A file
+    // that this user may only read (ReadOnly), one whose file system keeps
+    // no record locks (NoLock: without the job's lock another agent would
+    // take the job for one left running) and a missing file end the job
+    // before it begins (CloseJob is done). Busy: another program held the
+    // write lock past the wait; the job is still this process's and each
+    // hit tries again.
+    enum class JobStart { Entered, ReadOnly, NoLock, Busy, NoFile, NotEntered };
+    JobStart BeginJob(std::int32_t nJobId, std::int32_t nEstimated, const std::string& strDescription);
+    // The sentence the user is told for a start that is not Entered.
+    static std::string JobStartText(JobStart start);
+
+    // Texts of the job's ends that write nothing.
+    static constexpr const char* kNoJobLockText =
+        "데이터베이스 파일이 있는 곳의 파일 시스템이 파일 잠금을 지원하지 않아 작업을 시작하지 않았습니다.\n"
+        "잠금 없이 내려받으면 다른 에이전트가 이 작업을 멈춘 작업으로 여겨 중간에 저장할 수 있습니다.\n"
+        "데이터베이스 파일을 이 컴퓨터의 디스크에 복사해 그 파일을 여십시오.";
+    static constexpr const char* kBusyAtStartText =
+        "다른 프로그램이 데이터베이스를 오래 쓰고 있어 작업을 시작하지 못했습니다.\n아무것도 내려받지 않았습니다.";
+    static constexpr const char* kNoFileText = "데이터베이스 파일이 없어 작업을 시작하지 못했습니다.";
+    static constexpr const char* kFileReplacedText =
+        "작업하는 동안 데이터베이스 파일이 바뀌었습니다. 같은 이름으로 다른 파일이 놓였습니다.\n"
+        "그래서 작업을 멈추었고, 이 작업에서 받은 특허는 어느 파일에도 더 저장하지 않았습니다.\n"
+        "데이터베이스 파일은 프로그램이 열어 두고 있는 동안 바꾸지 마십시오. 필요하면 다시 내려받으십시오.";
+
+    // The reason (in Korean) why the job's last hit that was not stored was
+    // refused by the database; empty when no hit was.
+    std::string StoreFailure(std::int32_t nJobId) const;
+
+    // True when the file under the job's name is no longer the file the job
+    // was entered in (kFileReplaced).
+    bool JobFileReplaced(std::int32_t nJobId);
 
     // The end of a job cancelled before its analysis: its entry goes (its
     // hits are left to the clean-up of abandoned hits, as the user cancelled
     // them) and the job is no longer this process's. When the entry cannot
     // be removed now, the next pass removes it.
     void DropJob(std::int32_t nJobId);
+
+    // The end of a job that the agent's own end stopped (a signal, the
+    // session's end, the tray's "종료."), not the user's cancel: its entry
+    // stays in the file as running and its lock is given back, so that the
+    // next pass (the next agent's start) takes it for one left running,
+    // stores its hits and names them, as after a kill.
+    void InterruptJob(std::int32_t nJobId);
+
+    // The end of a job whose file was replaced: nothing is written into any
+    // file, the lock is given back and the job is no longer this process's.
+    void ForsakeJob(std::int32_t nJobId);
 
     // True when the job has started in the database file (BeginJob), as far
     // as the file can be read: a reservation of such a job never runs again.
@@ -97,8 +162,14 @@ public:
         Stored,         // patents of the subject, the description recorded
         NothingStaged,  // the job left no hit to analyse
         KeptInFile,     // not stored; the hits wait in the database file, entered for a later analysis
-        NotStored,      // not stored, and nothing is kept (nothing collected, or the job's subject is gone)
+        NotStored,      // not stored, and nothing is kept (nothing collected)
+        SubjectGone,    // not stored: the job's subject was deleted meanwhile; its hits go with the clean-up
+        FileReplaced,   // not stored: another file has taken the job's file's name; nothing was written
     };
+    // What the job tells the user when its subject was deleted ("%%job%%",
+    // "%%count%%": the job id and the hits it had collected).
+    static constexpr const char* kSubjectGoneText =
+        "작업 %%job%%의 주제가 작업하는 동안 삭제되어, 받은 특허 %%count%%건을 저장하지 않았습니다.";
     // The end of a finished (not cancelled) job: first the jobs waiting for
     // their analysis, then the job's entry is marked as ended with its
     // counts and description, and its hits are analysed, which removes the
@@ -173,8 +244,9 @@ public:
     // `nStatus` and the data manager's description.
     static std::string ReasonText(int nStatus, const std::string& strDescription);
 
-    // The jobs this process works on or whose end it still has to mark, and
-    // forgetting them with their locks given back (tests: the agent's end).
+    // The jobs this process works on or whose end it still has to mark (of
+    // any file), and forgetting them with their locks given back (tests: the
+    // agent's end).
     std::vector<std::int32_t> OpenJobs() const;
     void ForgetOpenJobs();
 
@@ -194,40 +266,46 @@ public:
     bool GetJobInfo(std::int32_t nJobId, std::int32_t& nSubjectId, std::string& strDescription);
 
 private:
+    // A job: the database file it began on, and its id there.
+    using JobKey = std::pair<std::string, std::int32_t>;
+    static JobKey KeyOf(std::int32_t nJobId) { return {CurrentDatabase(), nJobId}; }
+
     // A job this process works on (BeginJob to its end), or whose end it
     // has still to write into the file.
     enum class PendingEnd { None, MarkEnded, Remove };
     struct OpenJob {
-        std::string database;  // the file the job's hits go to
         std::int32_t estimated = 0;
         std::int32_t collected = 0;
         std::string description;
         bool locked = false;   // its lock in the file is held
+        std::string fileId;    // the file whose description holds the lock (DatabaseFileId)
         bool entered = false;  // its entry is in the file
+        std::string storeFailure;  // why its last hit was not stored
         PendingEnd pendingEnd = PendingEnd::None;
     };
     int Analyse(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                 const std::string& strMissingReason, std::string* pDescription = nullptr);
     // Marks the job as this process's (false when it is already) and clears
     // the mark.
-    bool Claim(std::int32_t nJobId);
-    void Release(std::int32_t nJobId);
-    // The open job, made (for the registered file, claimed) when this
-    // process has none yet; m_keptMutex held.
-    OpenJob& OpenJobLocked(std::int32_t nJobId);
-    // Enters the open job as running when it is not yet; true when it is in
-    // the file.
-    bool EnsureEntered(std::int32_t nJobId);
+    bool Claim(const JobKey& key);
+    void Release(const JobKey& key);
+    // The open job, made (claimed) when this process has none yet;
+    // m_keptMutex held.
+    OpenJob& OpenJobLocked(const JobKey& key);
+    // Enters the open job as running when it is not yet.
+    JobStart EnsureEntered(const JobKey& key);
+    bool FileReplaced(const JobKey& key);
+    void NoteStoreFailure(const JobKey& key, std::string reason);
     // The job is no longer this process's: its lock given back, its claim
     // cleared.
-    void CloseJob(std::int32_t nJobId);
+    void CloseJob(const JobKey& key);
     // Writes the ends the open jobs of `database` could not write; false
     // when the write lock was held past the wait.
     bool WritePendingEnds(const std::string& database);
 
     mutable std::mutex m_keptMutex;
-    std::map<std::int32_t, OpenJob> m_open;  // jobs this process works on
-    std::set<std::int32_t> m_analysing;      // jobs this process works on or analyses now
+    std::map<JobKey, OpenJob> m_open;  // jobs this process works on
+    std::set<JobKey> m_analysing;      // jobs this process works on or analyses now
     PassNotes m_notes;                       // of the passes since the last TakePassNotes
     std::mutex m_passMutex;                  // one pass at a time
 };
@@ -245,7 +323,26 @@ unsigned JobEndNotice(CPatentDBAdapter::JobStored outcome);
 // jobs not stored, each job with its subject, its count and, when not
 // stored, why. With `bNotifyMain` the main program is told
 // WM_VELT_MAIN_JOB_DONE when any job was stored, so that its tree shows
-// them. Any thread (the boxes go to the user-interface thread).
+// them. Any thread: the boxes are shown by the user-interface thread while
+// the caller goes on (no job waits for a person to answer them).
 void TellPassNotes(bool bNotifyMain);
+
+// A box that the user-interface thread shows while the caller goes on: what
+// a job or a pass tells the user, which must not hold the queue of jobs
+// until someone answers.
+void TellUserLater(const std::string& text, int buttons);
+
+// Holds the calling thread on a job's database file (the data source's pin)
+// while it lives: the job's calls go to that file whatever is registered
+// meanwhile. An empty file pins nothing.
+class JobFile {
+public:
+    explicit JobFile(const std::string& database);
+    JobFile(const JobFile&) = delete;
+    JobFile& operator=(const JobFile&) = delete;
+
+private:
+    velt::db::DataSourcePin m_pin;
+};
 
 }  // namespace velt::agent

@@ -21,6 +21,10 @@ struct CReservation {
     std::int32_t m_nSiteCount = 0;
     std::vector<std::string> m_pSiteNames;
     std::vector<std::string> m_pUrlTemplates;
+    // The database file the reservation was made on (its job id is of that
+    // file); empty for one of an older file, which runs on the file
+    // registered at its time.
+    std::string m_strDatabase;
 };
 
 }  // namespace velt::agent

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -24,6 +25,26 @@ namespace {
 
 // Reservation numbers of this run, reservations read from the file included.
 std::atomic<std::int32_t> g_nNextReservationId{0};
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+
+std::string FilledText(std::string text, std::int32_t jobId, const std::string& subject, const std::string& file,
+                       const std::string& open) {
+    velt::text::replaceAll(text, "%%job%%", std::to_string(jobId));
+    velt::text::replaceAll(text, "%%subject%%", subject);
+    velt::text::replaceAll(text, "%%file%%", file);
+    velt::text::replaceAll(text, "%%open%%", open.empty() ? std::string("(없음)") : open);
+    return text;
+}
 
 std::string FillTime(std::string text, std::time_t time) {
     std::tm tm{};
@@ -80,7 +101,7 @@ void CReservationWnd::OnTimer(int nTimerId) {
 bool CReservationWnd::AddReservation(std::time_t timeFrom, std::time_t timeTo, std::int32_t nJobId,
                                      std::int32_t nSubjectId, const std::vector<std::string>& siteNames,
                                      const std::vector<std::string>& urlTemplates,
-                                     const std::vector<CDownloadRequest>& requests) {
+                                     const std::vector<CDownloadRequest>& requests, const std::string& strDatabase) {
     if (nJobId < 1) {
         velt::forms::MsgBox(CJobMangerWnd::kNoJobIdText);
         return false;
@@ -95,6 +116,7 @@ bool CReservationWnd::AddReservation(std::time_t timeFrom, std::time_t timeTo, s
     reservation->m_pSiteNames = siteNames;
     reservation->m_pUrlTemplates = urlTemplates;
     reservation->m_pRequests = requests;
+    reservation->m_strDatabase = strDatabase.empty() ? CPatentDBAdapter::CurrentDatabase() : strDatabase;
     Insert(std::move(reservation));
     SaveReservationsOrTell();
     return true;
@@ -177,11 +199,16 @@ bool CReservationWnd::GetReservationText(int nPosition, std::int32_t& nNumber, s
         copy.m_timeFrom = r.m_timeFrom;
         copy.m_nJobId = r.m_nJobId;
         copy.m_pRequests = r.m_pRequests;
+        copy.m_strDatabase = r.m_strDatabase;
     }
     nNumber = copy.m_nId;
     timeFrom = copy.m_timeFrom;
     std::string summary = LoadResString(196);
-    velt::text::replaceAll(summary, "%%subject%%", g_dbAdapter.GetSubjectName(copy.m_nJobId));
+    {
+        // The subject of the job id in the file the reservation is of.
+        const JobFile file(copy.m_strDatabase);
+        velt::text::replaceAll(summary, "%%subject%%", g_dbAdapter.GetSubjectName(copy.m_nJobId));
+    }
     velt::text::replaceAll(summary, "%%count%%", std::to_string(CountPatents(copy.m_pRequests)));
     std::string detail = LoadResString(203);
     velt::text::replaceAll(detail, "%%time%%", FormatTimeText(copy.m_timeFrom));
@@ -208,7 +235,24 @@ void CReservationWnd::CheckDue() {
         if (!due.empty()) ++m_revision;
     }
     if (due.empty()) return;
+    const std::string registered = CPatentDBAdapter::CurrentDatabase();
+    std::vector<std::string> told;
     for (auto& r : due) {
+        if (!r->m_strDatabase.empty() && !FileExists(r->m_strDatabase)) {
+            // Not run where its job id means another job: it waits for its
+            // file, and the user hears of it once.
+            bool tell = false;
+            {
+                std::lock_guard lock(m_lock);
+                tell = m_toldFileGone.insert(r->m_nId).second;
+            }
+            if (tell) told.push_back(FilledText(kFileGoneText, r->m_nJobId, std::string(), r->m_strDatabase, registered));
+            Insert(std::move(r), true);
+            continue;
+        }
+        // Everything of the job goes to the file the reservation was made
+        // on, which the job keeps from here on.
+        const JobFile file(r->m_strDatabase);
         // A reservation whose job has started ran once: the file listed it
         // still only because its save after the start failed (a full disk).
         if (g_dbAdapter.HasJobStarted(r->m_nJobId)) continue;
@@ -221,9 +265,17 @@ void CReservationWnd::CheckDue() {
                                           r->m_pRequests, login);
         // A queue that has stopped takes nothing: the reservation stays and is
         // saved with the others.
-        if (!queued) Insert(std::move(r), true);
+        if (!queued) {
+            Insert(std::move(r), true);
+            continue;
+        }
+        if (!r->m_strDatabase.empty() && !SameFile(r->m_strDatabase, registered))
+            told.push_back(FilledText(kOtherFileText, r->m_nJobId, g_dbAdapter.GetSubjectName(r->m_nJobId),
+                                      r->m_strDatabase, registered));
     }
     SaveReservationsOrTell();
+    // Said while the jobs run: nobody need be there to answer.
+    for (const std::string& text : told) TellUserLater(text, velt::forms::vbInformation);
 }
 
 velt::FileFailure CReservationWnd::SaveReservations() const {

@@ -11,6 +11,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,12 @@ public:
     // Makes a reservation from copies of the arrays, inserts it by start
     // time (after those with the same start time) and writes the file. False,
     // with the user told, when the job id is below 1 or the arrays do not
-    // hold one entry per site.
+    // hold one entry per site. The reservation is of the database file
+    // `strDatabase` (empty: the file the calling thread works on,
+    // CPatentDBAdapter::CurrentDatabase), where its job id was made.
     bool AddReservation(std::time_t timeFrom, std::time_t timeTo, std::int32_t nJobId, std::int32_t nSubjectId,
                         const std::vector<std::string>& siteNames, const std::vector<std::string>& urlTemplates,
-                        const std::vector<CDownloadRequest>& requests);
+                        const std::vector<CDownloadRequest>& requests, const std::string& strDatabase = {});
     // Removes every reservation with that number; writes the file when one
     // went. False when none has it (it has started meanwhile, or was
     // removed).
@@ -110,7 +113,23 @@ public:
     // already (CPatentDBAdapter::HasJobStarted: the file's save after that
     // start failed, and the file read at this start still listed it) is
     // removed without running again.
+    //
+    // A reservation runs on the database file it was made on, whatever file
+    // is registered at its time: its job id is of that file. When another
+    // file is registered, the user is told (kOtherFileText) while the job
+    // runs. A reservation whose file is gone stays in the list, not run,
+    // and the user is told once in the agent's run (kFileGoneText).
     void CheckDue();
+
+    // "%%job%%", "%%subject%%": the reservation's job and subject;
+    // "%%file%%": its file; "%%open%%": the file registered now.
+    static constexpr const char* kOtherFileText =
+        "예약한 작업 %%job%%(주제 \"%%subject%%\")을 예약할 때 열려 있던 데이터베이스 파일에서 실행합니다.\n"
+        "받은 특허는 그 파일에 저장됩니다: %%file%%\n"
+        "지금 열려 있는 데이터베이스 파일: %%open%%";
+    static constexpr const char* kFileGoneText =
+        "예약한 작업 %%job%%을 실행하지 않았습니다. 예약할 때 열려 있던 데이터베이스 파일이 없습니다: %%file%%\n"
+        "그 파일을 다시 제자리에 두면 실행합니다. 필요 없으면 예약 현황에서 삭제하십시오.";
 
     // Writes reservation.sav whole (UTF-8, readable by its owner only: a
     // paid site's log-in address carries its password) under a new name that
@@ -146,6 +165,7 @@ private:
     std::filesystem::path m_folder;
     CJobMangerWnd* m_pJobManager = nullptr;
     std::unique_ptr<QTimer> m_timer;
+    std::set<std::int32_t> m_toldFileGone;  // reservation numbers told kFileGoneText; under m_lock
 };
 
 }  // namespace velt::agent

@@ -26,11 +26,12 @@ public:
     virtual int AskDownloadError(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed) = 0;
 
     // The reservation dialog for a prepared download (new job id, subject,
-    // per site its DB name, detail-page template and request): the user picks
-    // the time there and the dialog makes the reservation, or makes none.
+    // per site its DB name, detail-page template and request, the database
+    // file the job id belongs to): the user picks the time there and the
+    // dialog makes the reservation, or makes none.
     virtual void AskReservation(std::int32_t nJobId, std::int32_t nSubjectId, const std::vector<std::string>& siteNames,
                                 const std::vector<std::string>& urlTemplates,
-                                const std::vector<CDownloadRequest>& requests) = 0;
+                                const std::vector<CDownloadRequest>& requests, const std::string& strDatabase) = 0;
 
 protected:
     ~IJobDialogs() = default;

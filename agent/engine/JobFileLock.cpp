@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <set>
@@ -30,7 +32,18 @@ using FileKey = std::pair<dev_t, ino_t>;
 std::mutex g_mutex;
 std::map<FileKey, LockFile> g_files;
 
+std::atomic<int> g_lockError{0};
+
+std::string IdText(const FileKey& key) {
+    return std::to_string(static_cast<unsigned long long>(key.first)) + ":" +
+           std::to_string(static_cast<unsigned long long>(key.second));
+}
+
 bool setLock(int fd, std::int32_t jobId, short type) {
+    if (const int error = g_lockError.load(); error != 0 && type != F_UNLCK) {
+        errno = error;
+        return false;
+    }
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
@@ -55,19 +68,26 @@ void closeFilesGone() {
 }
 
 // The open description of the database file, opened when the process has
-// none yet; null when it cannot be opened.
-LockFile* fileOf(const std::string& database) {
+// none yet; null when it cannot be opened (`why` says why).
+LockFile* fileOf(const std::string& database, JobLockFailure& why) {
     struct stat st {};
-    if (database.empty() || ::stat(database.c_str(), &st) != 0) return nullptr;
+    if (database.empty() || ::stat(database.c_str(), &st) != 0) {
+        why = JobLockFailure::NoFile;
+        return nullptr;
+    }
     const FileKey key{st.st_dev, st.st_ino};
     if (auto it = g_files.find(key); it != g_files.end()) return &it->second;
     closeFilesGone();
     const int fd = ::open(database.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        why = errno == ENOENT ? JobLockFailure::NoFile : JobLockFailure::CannotWrite;
+        return nullptr;
+    }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || opened.st_dev != key.first || opened.st_ino != key.second) {
         // Replaced between the two looks: the next call finds the new file.
         ::close(fd);
+        why = JobLockFailure::Held;
         return nullptr;
     }
     LockFile& file = g_files[key];
@@ -78,12 +98,39 @@ LockFile* fileOf(const std::string& database) {
 
 }  // namespace
 
-bool LockJobInFile(const std::string& database, std::int32_t jobId) {
+std::string DatabaseFileId(const std::string& database) {
+    struct stat st {};
+    if (database.empty() || ::stat(database.c_str(), &st) != 0) return {};
+    return IdText({st.st_dev, st.st_ino});
+}
+
+bool LockJobInFile(const std::string& database, std::int32_t jobId, JobLockFailure* why, std::string* lockedFileId) {
     std::lock_guard lock(g_mutex);
-    LockFile* file = fileOf(database);
-    if (!file || !setLock(file->fd, jobId, F_WRLCK)) return false;
+    JobLockFailure failure = JobLockFailure::None;
+    LockFile* file = fileOf(database, failure);
+    if (file && !setLock(file->fd, jobId, F_WRLCK)) {
+        // A lock that another description holds answers "again" or "access";
+        // anything else is a file system that keeps no such locks.
+        failure = errno == EAGAIN || errno == EACCES ? JobLockFailure::Held : JobLockFailure::NotSupported;
+        file = nullptr;
+    }
+    if (why) *why = failure;
+    if (!file) return false;
     file->locked.insert(jobId);
+    if (lockedFileId) {
+        for (const auto& [key, open] : g_files)
+            if (&open == file) *lockedFileId = IdText(key);
+    }
     return true;
+}
+
+bool JobLockFileReplaced(const std::string& database, std::int32_t jobId) {
+    std::lock_guard lock(g_mutex);
+    struct stat st {};
+    const bool found = !database.empty() && ::stat(database.c_str(), &st) == 0;
+    if (!found) return true;
+    const auto it = g_files.find(FileKey{st.st_dev, st.st_ino});
+    return it == g_files.end() || it->second.locked.count(jobId) == 0;
 }
 
 void UnlockJobInFile(const std::string& database, std::int32_t jobId) {
@@ -104,5 +151,13 @@ int OpenJobLockFiles() {
     closeFilesGone();
     return static_cast<int>(g_files.size());
 }
+
+namespace testing {
+
+void SetLockError(int error) {
+    g_lockError = error;
+}
+
+}  // namespace testing
 
 }  // namespace velt::agent

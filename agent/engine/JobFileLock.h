@@ -22,10 +22,32 @@
 
 namespace velt::agent {
 
-// Takes the job's lock in `database` without waiting. False when another
-// process (or another description) holds it, or no lock can be had on the
-// file (it cannot be opened for writing).
-bool LockJobInFile(const std::string& database, std::int32_t jobId);
+// Why LockJobInFile gave no lock.
+enum class JobLockFailure {
+    None,
+    Held,          // another process (or another description) holds it
+    NoFile,        // no file under the name
+    CannotWrite,   // the file cannot be opened for writing (this user may only read it, read-only media)
+    NotSupported,  // the file system keeps no such locks
+};
+
+// The device and inode of the file under the name, as "dev:ino"; empty when
+// there is none.
+std::string DatabaseFileId(const std::string& database);
+
+// Takes the job's lock in `database` without waiting. False when it cannot
+// be had, `why` (when given) saying why; `lockedFileId` (when given) gets
+// the DatabaseFileId of the file whose description holds the lock.
+bool LockJobInFile(const std::string& database, std::int32_t jobId, JobLockFailure* why = nullptr,
+                   std::string* lockedFileId = nullptr);
+
+// For a job whose lock this process took in `database`: true when the file
+// under that name is no longer the file that holds the lock, that is,
+// another file has taken the name since (a copy put back, another tool's
+// compaction into a new file), no file is there, or the lock went with its
+// file's description (closed once the file was gone). False while the name
+// leads to the file whose description holds the lock.
+bool JobLockFileReplaced(const std::string& database, std::int32_t jobId);
 
 // Gives the job's lock back; nothing when this process does not hold it.
 void UnlockJobInFile(const std::string& database, std::int32_t jobId);
@@ -33,5 +55,13 @@ void UnlockJobInFile(const std::string& database, std::int32_t jobId);
 // The open descriptions of database files this process keeps (tests: that
 // the files gone are closed).
 int OpenJobLockFiles();
+
+namespace testing {
+
+// For tests: from now on the locks fail as on a file system that keeps no
+// record locks (the system's answer `error`, ENOLCK say); 0 ends it.
+void SetLockError(int error);
+
+}  // namespace testing
 
 }  // namespace velt::agent

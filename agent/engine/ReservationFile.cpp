@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kMannersKey = "DOWNLOAD_MANNERS : ";
+constexpr std::string_view kDatabaseKey = "DB_FILE : ";
 
 // --- writing -----------------------------------------------------------------
 
@@ -262,6 +263,7 @@ BlockResult ReadBlock(std::string_view block, CReservation& out) {
     if (!names || !templates) return BlockResult::Skipped;
     out.m_pSiteNames = std::move(*names);
     out.m_pUrlTemplates = std::move(*templates);
+    out.m_strDatabase = Text(head, kDatabaseKey);
     std::vector<std::string_view> sections = SplitUnescaped(block.substr(manners), ';');
     sections.pop_back();  // the text after the last ";" is no section
     if (sections.size() != count) return BlockResult::Skipped;
@@ -298,6 +300,7 @@ std::string FormatReservations(const std::vector<const CReservation*>& reservati
         Line(out, "DB_COUNT : ", std::to_string(r->m_nSiteCount));
         Line(out, "DB_NAMES : ", JoinEscaped(r->m_pSiteNames));
         Line(out, "URLTEMPLATE_NAMES : ", JoinEscaped(r->m_pUrlTemplates));
+        if (!r->m_strDatabase.empty()) Line(out, kDatabaseKey, Escape(r->m_strDatabase));
         Line(out, kMannersKey, "");
         for (const CDownloadRequest& request : r->m_pRequests) WriteSection(out, request);
         Line(out, "", "");

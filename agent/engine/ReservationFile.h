@@ -12,9 +12,12 @@ namespace velt::agent {
 // The file is a sequence of blocks, one per reservation, every block but the
 // first preceded by a line "#". Lines end with CR LF; each is a key, then the
 // value: the head (FROM_TIME, TO_TIME as local "%Y:%m:%d:%H:%M", JOB_ID,
-// SUBJECT_ID, DB_COUNT, DB_NAMES and URLTEMPLATE_NAMES joined by ","), the
-// line DOWNLOAD_MANNERS, then per site a section of its request and query
-// lines closed by a line ";", and an empty line.
+// SUBJECT_ID, DB_COUNT, DB_NAMES and URLTEMPLATE_NAMES joined by ",", and
+// DB_FILE, the database file the reservation was made on, when it has one),
+// the line DOWNLOAD_MANNERS, then per site a section of its request and
+// query lines closed by a line ";", and an empty line. A reader that knows
+// no DB_FILE passes over the line; a block without it reads back without a
+// file.
 //
 // Written as UTF-8. A value's "\", "#", ";", "," and line breaks are written
 // "\\", "\#", "\;", "\,", "\r" and "\n", so any text comes back whole. A file

@@ -26,11 +26,13 @@ int AgentJobDialogs::AskDownloadError(const std::string& strSubject, std::int32_
 void AgentJobDialogs::AskReservation(std::int32_t nJobId, std::int32_t nSubjectId,
                                      const std::vector<std::string>& siteNames,
                                      const std::vector<std::string>& urlTemplates,
-                                     const std::vector<CDownloadRequest>& requests) {
+                                     const std::vector<CDownloadRequest>& requests,
+                                     const std::string& strDatabase) {
     if (m_bEnding) return;
     velt::forms::runOnGuiThread([&] {
         if (m_bEnding) return;
-        CReservationDlg dialog(m_reservations, nJobId, nSubjectId, siteNames, urlTemplates, requests);
+        CReservationDlg dialog(m_reservations, nJobId, nSubjectId, siteNames, urlTemplates, requests, nullptr,
+                               strDatabase);
         velt::forms::RunModal(dialog);
     });
 }

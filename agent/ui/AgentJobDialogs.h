@@ -23,7 +23,7 @@ public:
     int AskDownloadError(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed) override;
     void AskReservation(std::int32_t nJobId, std::int32_t nSubjectId, const std::vector<std::string>& siteNames,
                         const std::vector<std::string>& urlTemplates,
-                        const std::vector<CDownloadRequest>& requests) override;
+                        const std::vector<CDownloadRequest>& requests, const std::string& strDatabase) override;
 
     // The agent ends: from now on no question is shown. The download-error
     // question is answered as its Escape answers it (ignore), a reservation

@@ -32,7 +32,8 @@ CReservationDlg::CReservationDlg(CReservationWnd& reservations, QWidget* parent)
 
 CReservationDlg::CReservationDlg(CReservationWnd& reservations, std::int32_t nJobId, std::int32_t nSubjectId,
                                  std::vector<std::string> siteNames, std::vector<std::string> urlTemplates,
-                                 std::vector<CDownloadRequest> requests, QWidget* parent)
+                                 std::vector<CDownloadRequest> requests, QWidget* parent,
+                                 const std::string& strDatabase)
     : QDialog(parent),
       m_reservations(reservations),
       m_bNewMode(true),
@@ -40,7 +41,8 @@ CReservationDlg::CReservationDlg(CReservationWnd& reservations, std::int32_t nJo
       m_nSubjectId(nSubjectId),
       m_siteNames(std::move(siteNames)),
       m_urlTemplates(std::move(urlTemplates)),
-      m_requests(std::move(requests)) {
+      m_requests(std::move(requests)),
+      m_strDatabase(strDatabase.empty() ? CPatentDBAdapter::CurrentDatabase() : strDatabase) {
     Build();
     OnInitDialog();
 }
@@ -130,6 +132,8 @@ void CReservationDlg::OnInitDialog() {
     if (m_bNewMode) {
         m_btnReserve->setEnabled(true);
         std::string header = LoadResString(195);
+        // The subject of the job id in the file the job id belongs to.
+        const JobFile file(m_strDatabase);
         velt::text::replaceAll(header, "%%sujbect%%", g_dbAdapter.GetSubjectName(m_nJobId));
         velt::text::replaceAll(header, "%%count%%", std::to_string(CountPatents()));
         m_staticHeader->setText(Qs(header));
@@ -207,7 +211,7 @@ void CReservationDlg::OnReserve() {
     }
     if (!m_bNewMode) return;
     if (!m_reservations.AddReservation(chosen, chosen, m_nJobId, m_nSubjectId, m_siteNames, m_urlTemplates,
-                                       m_requests))
+                                       m_requests, m_strDatabase))
         return;
     FillList();
     m_staticHeader->setText(ResText(202));

@@ -46,10 +46,12 @@ public:
 
     // List mode.
     explicit CReservationDlg(CReservationWnd& reservations, QWidget* parent = nullptr);
-    // New mode, for a download that has its job id already.
+    // New mode, for a download that has its job id already, of the database
+    // file `strDatabase` (empty: the file registered now).
     CReservationDlg(CReservationWnd& reservations, std::int32_t nJobId, std::int32_t nSubjectId,
                     std::vector<std::string> siteNames, std::vector<std::string> urlTemplates,
-                    std::vector<CDownloadRequest> requests, QWidget* parent = nullptr);
+                    std::vector<CDownloadRequest> requests, QWidget* parent = nullptr,
+                    const std::string& strDatabase = {});
 
     bool IsNewMode() const { return m_bNewMode; }
 
@@ -115,6 +117,7 @@ private:
     std::vector<std::string> m_siteNames;
     std::vector<std::string> m_urlTemplates;
     std::vector<CDownloadRequest> m_requests;
+    std::string m_strDatabase;  // new mode: the file the job id belongs to
     bool m_bClosing = false;
     std::uint64_t m_nShownRevision = 0;
 };

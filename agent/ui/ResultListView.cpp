@@ -611,6 +611,11 @@ void CSearchResultListView::BuildRequests(std::vector<std::string>& names, std::
     for (int row = 0; row < m_siteList->topLevelItemCount(); ++row) {
         if (m_siteList->topLevelItem(row)->checkState(0) != Qt::Checked) continue;
         const CHitListCtrl* hits = m_hitLists[static_cast<std::size_t>(row)];
+        // Only hits a site really listed are downloaded and counted: a site
+        // whose search failed or found nothing (its range still the 1 to 1
+        // it starts with) brings none, and no failed hit of it is offered
+        // again.
+        if (hits->m_nTotal <= 0 || hits->topLevelItemCount() == 0) continue;
         names.push_back(m_names[static_cast<std::size_t>(row)]);
         templates.push_back(hits->m_strDetailTemplate);
         CDownloadRequest request = m_requests[static_cast<std::size_t>(row)];

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QStyle>
 
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -244,8 +245,16 @@ void CSubjectView::BuildTree() {
 void CSubjectView::Reload() {
     if (m_bReading) return;
     m_bReading = true;
+    // The subjects the user opened stay open: reading the tree again (a
+    // job's end, a command) rebuilds the items, not the user's view of them.
+    std::set<std::int32_t> expanded;
+    for (int i = 1; i < int(m_phItems.size()) && i <= m_nRowCount; ++i)
+        if (m_phItems[size_t(i)] && m_phItems[size_t(i)]->isExpanded()) expanded.insert(m_pRows[size_t(i)].subject_id);
     if (ReadRows()) {
         BuildTree();
+        for (int i = 1; i < int(m_phItems.size()) && i <= m_nRowCount; ++i)
+            if (m_phItems[size_t(i)] && expanded.count(m_pRows[size_t(i)].subject_id))
+                m_phItems[size_t(i)]->setExpanded(true);
         ExpandToRow(m_nRevealRow);
     }
     m_bReading = false;

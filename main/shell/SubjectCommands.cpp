@@ -15,6 +15,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
@@ -27,6 +28,35 @@
 #include <array>
 
 namespace {
+
+// The search agent's jobs of the subject or of a subject under it whose hits
+// wait in the file: downloading now, or collected and kept for a later
+// analysis. A subject deleted takes them along unstored. Empty when there
+// are none or the file cannot tell.
+QString JobsWaitingUnder(std::int32_t subjectId) {
+    QString lines;
+    try {
+        velt::db::Connection db(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::MustExist);
+        velt::db::Recordset rs(
+            db,
+            "WITH RECURSIVE under(id) AS (SELECT ? UNION SELECT t.subject_id FROM ArcSubjectTree t JOIN under u "
+            "ON t.parent = u.id) "
+            "SELECT p.job_id, coalesce(p.running, 0), (SELECT count(*) FROM AgtSearchResult r WHERE r.job_id = "
+            "p.job_id) FROM AgtPendingAnalysis p JOIN ArcJobLog j ON j.job_id = p.job_id "
+            "WHERE j.subject_id IN (SELECT id FROM under) ORDER BY p.job_id",
+            {subjectId});
+        for (; !rs.eof(); rs.moveNext())
+            lines += QStringLiteral("\n작업 %1 (%2): %3건")
+                         .arg(rs.field(0).toInt64())
+                         .arg(rs.field(1).toInt64() != 0 ? QStringLiteral("받는 중") : QStringLiteral("저장 대기"))
+                         .arg(rs.field(2).toInt64());
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (lines.isEmpty()) return {};
+    return QStringLiteral("이 주제에는 에이전트가 받고 있거나 아직 저장하지 못한 특허가 있습니다.") + lines +
+           QStringLiteral("\n주제를 삭제하면 이 특허는 저장되지 않습니다.\n\n");
+}
 
 // What a command does after the data manager reported a change.
 enum class After {
@@ -226,7 +256,11 @@ void CSubjectView::OnDeleteSubject() {
     viewport()->update();
     if (!m_pMainFrame || m_nSelRow < 1 || m_nSelRow > m_nRowCount) return;
     if (RefusedAsReadOnly()) return;
-    if (orbinal::MessageBox(m_pMainFrame->TextAt(120), kCaption21, velt::forms::vbYesNo) != velt::forms::vbYes) return;
+    // A job of the subject that the agent still downloads, or whose hits
+    // wait to be stored, is named in the question.
+    const QString jobs = JobsWaitingUnder(m_pRows[size_t(m_nSelRow)].subject_id);
+    if (orbinal::MessageBox(jobs + m_pMainFrame->TextAt(120), kCaption21, velt::forms::vbYesNo) != velt::forms::vbYes)
+        return;
     const SubjectRow row = m_pRows[size_t(m_nSelRow)];
     orbinal::TreeMenuCall call;
     call.menuIndex = 8;

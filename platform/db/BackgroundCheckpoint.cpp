@@ -311,6 +311,12 @@ void BackgroundCheckpointer::attach(sqlite3* db) {
     sqlite3_wal_hook(db, &afterCommit, this);
 }
 
+bool BackgroundCheckpointer::fileReplaced() const noexcept {
+    if (!m_state->openedKnown) return false;
+    FileKey now;
+    return !m_state->lookUp(now) || !m_state->isOpened(now);
+}
+
 bool BackgroundCheckpointer::State::requestLocked() {
     pending = true;
     if (!thread.joinable()) {

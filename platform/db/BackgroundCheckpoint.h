@@ -183,6 +183,10 @@ public:
     // one that foldBeforeWriting() left (no other writer committed since).
     bool mayWrite(sqlite3* db, const LogMark& folded) const;
 
+    // True when the file's name no longer leads to the file the connection
+    // opened (device and inode), or to no file at all. Never throws.
+    bool fileReplaced() const noexcept;
+
     // Interrupts a running checkpoint, ends the thread and waits for it.
     // After it, requests are ignored. Never throws.
     void stop() noexcept;

@@ -300,6 +300,10 @@ bool Connection::canWrite() const noexcept {
     return m_db && !m_readOnly && sqlite3_db_readonly(m_db, "main") == 0;
 }
 
+bool Connection::fileReplaced() const noexcept {
+    return m_db && m_checkpointer && m_checkpointer->fileReplaced();
+}
+
 namespace {
 
 // A connection in use must stay: the code that uses it holds a reference.

@@ -135,6 +135,15 @@ public:
     // reading (no write permission). False when closed.
     bool canWrite() const noexcept;
 
+    // True when the name the file was opened by now leads to another file,
+    // or to none (a copy put back or another tool's compaction renamed over
+    // it, the file removed), device and inode compared as the background
+    // checkpoints compare them: what this connection writes goes to a file
+    // that no program opening the name finds. Read-only connections answer
+    // false: they write nothing, and those that read a file as it is open it
+    // again when it changed.
+    bool fileReplaced() const noexcept;
+
     // The longest wait of one statement for another connection's lock
     // (kBusyTimeout unless changed). Busy retries (BusyRetry.h) shorten it for
     // an attempt so as not to wait past their limit.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -133,7 +134,35 @@ void registerDataSource(std::string_view name, const std::filesystem::path& file
     writeEntries(registry, entries);
 }
 
+namespace {
+
+thread_local DataSourcePin* tInnermostPin = nullptr;
+
+}  // namespace
+
+DataSourcePin::DataSourcePin(std::string_view name, std::filesystem::path file)
+    : m_name(name), m_file(std::move(file)) {
+    if (m_file.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::path absolute = std::filesystem::absolute(m_file, ec); !ec) m_file = std::move(absolute);
+    m_file = m_file.lexically_normal();
+    m_outer = tInnermostPin;
+    tInnermostPin = this;
+}
+
+DataSourcePin::~DataSourcePin() {
+    if (m_file.empty()) return;
+    tInnermostPin = m_outer;
+}
+
+std::optional<std::filesystem::path> pinnedDataSource(std::string_view name) {
+    for (const DataSourcePin* pin = tInnermostPin; pin; pin = pin->m_outer)
+        if (asciiEqualNoCase(pin->m_name, name)) return pin->m_file;
+    return std::nullopt;
+}
+
 std::optional<std::filesystem::path> findDataSource(std::string_view name) {
+    if (std::optional<std::filesystem::path> pinned = pinnedDataSource(name)) return pinned;
     for (const auto& [n, p] : readEntries(dataSourceRegistryFile()))
         if (asciiEqualNoCase(n, name)) return std::filesystem::path(p);
     return std::nullopt;

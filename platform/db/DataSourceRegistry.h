@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velt::db {
@@ -26,7 +27,8 @@ namespace velt::db {
 // or a path with a line break.
 void registerDataSource(std::string_view name, const std::filesystem::path& file);
 
-// The path registered under the name, or nullopt.
+// The path registered under the name, or nullopt. On a thread that holds a
+// DataSourcePin of the name, the pinned file.
 std::optional<std::filesystem::path> findDataSource(std::string_view name);
 
 // The path registered under the name; throws DbError("Data source name not
@@ -38,5 +40,29 @@ bool removeDataSource(std::string_view name);
 
 // The registry file (it may not exist yet).
 std::filesystem::path dataSourceRegistryFile();
+
+// While it lives, the data source `name` names `file` on the thread that
+// made it: findDataSource and dataSourcePath give `file` there, whatever the
+// registry says meanwhile. A search job holds one for its whole run, so that
+// its hits, their analysis and its job log go to the file it began on while
+// another program registers another file. Pins nest (the innermost counts)
+// and live on the stack of their thread. An empty `file` pins nothing.
+class DataSourcePin {
+public:
+    DataSourcePin(std::string_view name, std::filesystem::path file);
+    ~DataSourcePin();
+    DataSourcePin(const DataSourcePin&) = delete;
+    DataSourcePin& operator=(const DataSourcePin&) = delete;
+
+private:
+    friend std::optional<std::filesystem::path> pinnedDataSource(std::string_view name);
+    std::string m_name;
+    std::filesystem::path m_file;
+    DataSourcePin* m_outer = nullptr;
+};
+
+// The file a DataSourcePin of the calling thread gives the name; nullopt
+// when none does.
+std::optional<std::filesystem::path> pinnedDataSource(std::string_view name);
 
 }  // namespace velt::db

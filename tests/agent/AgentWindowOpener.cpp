@@ -10,7 +10,9 @@
 // It reports the windows on screen: whenever the set of the agent's visible
 // top-level windows changes, their class names, one a line, go to the file
 // named by VELT_TEST_OPENER_REPORT (written whole under a new name, then
-// renamed).
+// renamed). With VELT_TEST_OPENER_LOG it also appends to that file a line
+// for every window that appears ("window " and its class) and every message
+// box ("box " and its text, line feeds as "\n"), each once.
 //
 // The agent exports its symbols (it links with --export-dynamic), so the
 // two functions of the agent called here bind to the agent's own. The
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -37,6 +40,7 @@
 #include <set>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -53,8 +57,12 @@ bool Ends(const std::string& text, const std::string& tail) {
 
 class Opener {
 public:
-    Opener(std::string report, bool act)
-        : m_report(std::move(report)), m_bChoseSite(!act), m_bOpenedBrowser(!act), m_bOpenedReservations(!act) {}
+    Opener(std::string report, bool act, std::string log)
+        : m_report(std::move(report)),
+          m_log(std::move(log)),
+          m_bChoseSite(!act),
+          m_bOpenedBrowser(!act),
+          m_bOpenedReservations(!act) {}
 
     void Tick() {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
@@ -63,6 +71,7 @@ public:
             if (!widget->isVisible()) continue;
             const std::string name = ClassName(*widget);
             shown.insert(name);
+            Log(widget, name);
             if (!m_bChoseSite && Ends(name, "::CSiteSelectDlg")) ChooseFirstSite(*widget);
         }
         if (!m_bOpenedBrowser) OpenPatentBrowser();
@@ -111,6 +120,21 @@ private:
         }
     }
 
+    // Each window and box once, in the order they appear.
+    void Log(QWidget* widget, const std::string& name) {
+        if (m_log.empty()) return;
+        std::string line = "window " + name;
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            std::string text = box->text().toStdString();
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+                text.replace(at, 1, "\\n");
+            line = "box " + text;
+        }
+        if (!m_logged.insert(std::make_pair(static_cast<const void*>(widget), line)).second) return;
+        std::ofstream out(m_log, std::ios::binary | std::ios::app);
+        out << line << '\n';
+    }
+
     void Report() const {
         const std::string temp = m_report + ".new";
         {
@@ -121,6 +145,8 @@ private:
     }
 
     std::string m_report;
+    std::string m_log;
+    std::set<std::pair<const void*, std::string>> m_logged;
     std::set<std::string> m_shown;
     bool m_bChoseSite;
     bool m_bOpenedBrowser;
@@ -132,7 +158,8 @@ void StartOpener() {
     if (!report) return;
     auto* timer = new QTimer(QCoreApplication::instance());
     const char* act = std::getenv("VELT_TEST_OPENER_ACT");
-    auto opener = std::make_shared<Opener>(report, !(act && std::string(act) == "0"));
+    const char* log = std::getenv("VELT_TEST_OPENER_LOG");
+    auto opener = std::make_shared<Opener>(report, !(act && std::string(act) == "0"), log ? log : "");
     QObject::connect(timer, &QTimer::timeout, [opener] { opener->Tick(); });
     timer->start(100);
 }

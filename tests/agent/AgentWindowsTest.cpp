@@ -572,7 +572,7 @@ TEST_F(ReservationDialogTest, TheWorkersQuestionsRunAsTheDialogs) {
     requests.push_back(Request("A", CDownloadRequest::kDownloadChosen, 3, 7, {3, 7}));
     bool done = false;
     std::thread reserve([&] {
-        dialogs.AskReservation(Job(), m_subjectId, {"A"}, {Template("A")}, requests);
+        dialogs.AskReservation(Job(), m_subjectId, {"A"}, {Template("A")}, requests, std::string());
         done = true;
     });
     ASSERT_TRUE(PumpUntil([&] { return done; }));

@@ -7,6 +7,7 @@
 #include "agent/engine/AgentStrings.h"
 #include "agent/engine/CDownloadJob.h"
 #include "agent/engine/CPatentDBAdapter.h"
+#include "agent/engine/JobFileLock.h"
 #include "agent/engine/ReservationFile.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "platform/db/BusyRetry.h"
@@ -19,6 +20,7 @@
 #include <QProcessEnvironment>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -156,8 +158,8 @@ TEST_F(DownloadJobTest, ACancelledJobIsNotAnalysedAsksNothingAndEndsAsCancelled)
 }
 
 // A cancel that comes once the analysis has begun changes nothing of what
-// the job tells: here the analysis gave up and the agent ends (which cancels
-// the running job) while its box says so. The main program is told the hits
+// the job tells: here the analysis gave up and the user cancels the running
+// job while it asks about its failed hit. The main program is told the hits
 // are kept, not that the job was cancelled.
 TEST_F(DownloadJobTest, ACancelAfterTheAnalysisBeganEndsTheJobAsItsAnalysisWent) {
     struct Forget {
@@ -166,13 +168,14 @@ TEST_F(DownloadJobTest, ACancelAfterTheAnalysisBeganEndsTheJobAsItsAnalysisWent)
     m_db->execute(
         "CREATE TRIGGER faulty_job BEFORE UPDATE OF collected_qty ON ArcJobLog "
         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    FailDetails({"A004"});
     std::int32_t running = 0;
-    m_script.whileBoxOpen([&](const velt::forms::testing::ShownMessage&) {
+    m_dialogs.WhileAsking([&] {
         running = m_manager.m_queue.GetRunningJobId();
         m_manager.OnCommand(velt::ID_JOB_CANCEL, running);
     });
-    const std::int32_t job = RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
-    m_script.whileBoxOpen({});
+    const std::int32_t job = RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 4)});
+    m_dialogs.WhileAsking({});
     EXPECT_EQ(running, job);
     ASSERT_EQ(m_script.messages().size(), 1u);
     EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kAnalysisKeptText);
@@ -201,8 +204,9 @@ TEST_F(DownloadJobTest, AHitTheDataManagerDoesNotStoreCountsAsFailed) {
 
 // Another program holds the database's write lock past the wait of the
 // agent's writers (the retry limit at nothing here, so that the test waits
-// for nothing) for a whole job: its entry in the file cannot be written, so
-// no hit is staged (each would have met the same lock); they fail and are
+// for nothing) when a job starts: its entry in the file cannot be written,
+// so nothing is fetched or staged (each hit would have met the same lock).
+// The user is told it is the database, not the download, and every hit is
 // offered again, none stored halfway, and nothing is kept.
 TEST_F(DownloadJobTest, AJobThatMeetsTheLockThroughoutStagesNothingAndOffersEveryHitAgain) {
     (void)velt::mgr::busyRetryOptions();  // the process's limit is read once, here
@@ -224,11 +228,91 @@ TEST_F(DownloadJobTest, AJobThatMeetsTheLockThroughoutStagesNothingAndOffersEver
     holder.rollback();
     ASSERT_EQ(m_dialogs.Errors().size(), 1u);
     EXPECT_EQ(m_dialogs.Errors()[0].failed, 3);
+    EXPECT_TRUE(Targets("/a/").empty()) << "nothing fetched for a file that takes no hit";
     EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 0);
     EXPECT_TRUE(g_dbAdapter.OpenJobs().empty()) << "nothing was staged to keep";
-    EXPECT_TRUE(m_script.messages().empty());
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kBusyAtStartText);
+    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED}));
+}
+
+// What the file refuses is told as the file's refusal, before anything is
+// fetched, and offered for no retry: a file system that keeps no record
+// locks (without the job's lock another agent would take the job for one
+// left running), a database file that is gone.
+TEST_F(DownloadJobTest, AFileThatTakesNoJobIsToldBeforeAnythingIsFetched) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"no record locks", [] { velt::agent::testing::SetLockError(ENOLCK); }, CPatentDBAdapter::kNoJobLockText},
+        {"no file", [&] { velt::testsupport::useAsDataSource(m_dbPath.parent_path() / "gone.db"); },
+         CPatentDBAdapter::kNoFileText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_script.clearRecords();
+        const std::int32_t job = NewJob();
+        c.arrange();
+        std::vector<CDownloadRequest> requests;
+        requests.push_back(Request("A", CDownloadRequest::kDownloadRange, 1, 3));
+        ASSERT_TRUE(m_manager.AddDownloadJob(job, m_subjectId, {"A"}, {Template("A")}, requests));
+        WaitDone(job);
+        velt::agent::testing::SetLockError(0);
+        velt::testsupport::useAsDataSource(m_dbPath);
+        ASSERT_EQ(m_script.messages().size(), 1u);
+        EXPECT_EQ(m_script.messages()[0].prompt, c.told);
+        EXPECT_TRUE(Targets("/a/").empty()) << "nothing fetched";
+        EXPECT_TRUE(m_dialogs.Errors().empty()) << "no failed download offered";
+        EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
+        EXPECT_TRUE(g_dbAdapter.OpenJobs().empty());
+    }
+    EXPECT_EQ(m_main.Messages(),
+              (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED, velt::WM_VELT_MAIN_JOB_CANCELED}));
+}
+
+// A hit the database refuses is no failed download: the user is told why
+// the database did not take it, besides the question about failed hits.
+TEST_F(DownloadJobTest, HitsTheDatabaseRefusesAreToldAsTheDatabasesRefusal) {
+    m_db->execute("CREATE TRIGGER refuse_hits BEFORE INSERT ON AgtSearchResult WHEN NEW.appl_num = 'A002' "
+                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    RunJob({Request("A", CDownloadRequest::kDownloadRange, 1, 3)});
+    ASSERT_EQ(m_dialogs.Errors().size(), 1u);
+    EXPECT_EQ(m_dialogs.Errors()[0].failed, 1);
+    std::string told = CDownloadJob::kStoreFailedText;
+    velt::text::replaceAll(told, "%%count%%", "1");
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt, told + "\n디스크 공간이 부족합니다.");
+}
+
+// The subject of a job is deleted while the job downloads: its hits cannot
+// be stored, and the job says so; the main program is not told it is done.
+TEST_F(DownloadJobTest, ASubjectDeletedWhileItsJobDownloadsIsToldAndNotDone) {
+    const std::int32_t job = NewJob();
+    m_state.SetTextHook([&](std::int32_t, const std::string& text) {
+        if (text != "3/3 다운로드중(A)") return;
+        // The data manager's delete of the subject, from the main program.
+        velt::db::Connection other(m_dbPath);
+        other.execute("DELETE FROM ArcJobLog WHERE subject_id = ?", {m_subjectId});
+        other.execute("DELETE FROM ArcSubjectTree WHERE subject_id = ?", {m_subjectId});
+    });
+    std::vector<CDownloadRequest> requests;
+    requests.push_back(Request("A", CDownloadRequest::kDownloadRange, 1, 3));
+    ASSERT_TRUE(m_manager.AddDownloadJob(job, m_subjectId, {"A"}, {Template("A")}, requests));
+    WaitDone(job);
+    m_state.SetTextHook({});
+    std::string told = CPatentDBAdapter::kSubjectGoneText;
+    velt::text::replaceAll(told, "%%job%%", std::to_string(job));
+    velt::text::replaceAll(told, "%%count%%", "3");
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt, told);
+    EXPECT_TRUE(m_dialogs.Errors().empty());
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
+    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED}));
 }
 
 // A job whose analysis fails (any error of the analysis: here the database

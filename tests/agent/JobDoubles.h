@@ -158,6 +158,7 @@ public:
         std::vector<std::string> siteNames;
         std::vector<std::string> urlTemplates;
         std::vector<CDownloadRequest> requests;
+        std::string database;
     };
 
     void Answer(int choice) {
@@ -165,7 +166,20 @@ public:
         m_answers.push_back(choice);
     }
 
+    // Runs on the asking thread (the job's worker) when the download-error
+    // question is asked, before it is answered.
+    void WhileAsking(std::function<void()> action) {
+        std::lock_guard lock(m_mutex);
+        m_whileAsking = std::move(action);
+    }
+
     int AskDownloadError(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed) override {
+        std::function<void()> action;
+        {
+            std::lock_guard lock(m_mutex);
+            action = m_whileAsking;
+        }
+        if (action) action();
         std::lock_guard lock(m_mutex);
         m_errors.push_back({strSubject, nTotal, nFailed});
         if (m_answers.empty()) return kIgnore;
@@ -175,9 +189,9 @@ public:
     }
     void AskReservation(std::int32_t nJobId, std::int32_t nSubjectId, const std::vector<std::string>& siteNames,
                         const std::vector<std::string>& urlTemplates,
-                        const std::vector<CDownloadRequest>& requests) override {
+                        const std::vector<CDownloadRequest>& requests, const std::string& strDatabase) override {
         std::lock_guard lock(m_mutex);
-        m_reservations.push_back({nJobId, nSubjectId, siteNames, urlTemplates, requests});
+        m_reservations.push_back({nJobId, nSubjectId, siteNames, urlTemplates, requests, strDatabase});
     }
 
     std::vector<ErrorQuestion> Errors() const {
@@ -191,6 +205,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    std::function<void()> m_whileAsking;
     std::deque<int> m_answers;
     std::vector<ErrorQuestion> m_errors;
     std::vector<ReservationQuestion> m_reservations;

@@ -131,7 +131,12 @@ TEST_F(JobQueueTest, JobsAddedFromManyThreadsAtAnyMomentAllRun) {
     EXPECT_EQ(m_manager.m_queue.GetQueuedCount(), 0u);
 }
 
-TEST_F(JobQueueTest, StoppingDropsWaitingJobsAndEndsTheRunningOneAsCancelled) {
+// The queue stops with the agent's end: the jobs waiting go, and the running
+// one stops as a cancelled one does, but as the program's end, not the
+// user's cancel: its entry stays in the file as running, for the next start
+// to store what it staged, and the main program hears nothing (as after a
+// kill).
+TEST_F(JobQueueTest, StoppingDropsWaitingJobsAndLeavesTheRunningOneForTheNextStart) {
     HoldAtEnd(401);
     ASSERT_TRUE(Add(401));
     ASSERT_TRUE(Add(402));
@@ -145,7 +150,9 @@ TEST_F(JobQueueTest, StoppingDropsWaitingJobsAndEndsTheRunningOneAsCancelled) {
     EXPECT_EQ(Ran(), (std::vector<std::int32_t>{401}));
     EXPECT_FALSE(Add(403)) << "a stopped queue takes nothing";
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED}));
+    EXPECT_TRUE(m_main.Messages().empty());
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = 401 AND running = 1"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = 402"), 0) << "never begun";
 }
 
 }  // namespace

@@ -188,6 +188,26 @@ TEST(ReservationFile, AFileOfTheWindowsProgramIsReadAsCodePage949) {
     EXPECT_EQ(content.reservations[0].m_pRequests[0].m_pSiteQuery->m_strCurQuery, "레이저 프린터");
 }
 
+// A reservation keeps the database file it was made on (its job id is of
+// that file), with any character a path may hold; a block without it (a
+// file of an older agent) reads back without a file, and the rest of the
+// block reads as before.
+TEST(ReservationFile, AReservationKeepsTheDatabaseFileItWasMadeOn) {
+    std::vector<CReservation> reservations = GoldenReservations();
+    reservations[0].m_strDatabase = "/data/분석 파일,1;#\\.db";
+    const std::string text = FormatReservations({&reservations[0], &reservations[1]});
+    EXPECT_NE(text.find("DB_FILE : "), std::string::npos);
+    const ReservationFileContent content = ParseReservations(text);
+    ASSERT_FALSE(content.damaged()) << text;
+    ASSERT_EQ(content.reservations.size(), 2u);
+    EXPECT_EQ(content.reservations[0].m_strDatabase, reservations[0].m_strDatabase);
+    EXPECT_EQ(content.reservations[1].m_strDatabase, "");
+    for (std::size_t j = 0; j < reservations[0].m_pRequests.size(); ++j)
+        ExpectSameRequest(content.reservations[0].m_pRequests[j], reservations[0].m_pRequests[j]);
+    for (const CReservation& r : ParseReservations(Golden("two_reservations.sav")).reservations)
+        EXPECT_EQ(r.m_strDatabase, "");
+}
+
 struct DamagedCase {
     const char* name;
     std::string from;  // replaced in the golden file...
@@ -497,6 +517,39 @@ TEST_F(ReservationsTest, ADamagedFileIsKeptAndTheUserTold) {
     m_reservations.LoadReservations();
     EXPECT_EQ(m_reservations.GetCount(), 1);
     EXPECT_TRUE(m_script.messages().empty());
+}
+
+// A reservation made on a file that is gone at its time is not run (its
+// job id would name a job of whatever file is open): it stays in the list
+// and the user is told once; back in place, the file gets its job.
+TEST_F(ReservationsTest, AReservationWhoseFileIsGoneWaitsForItAndIsToldOnce) {
+    const std::int32_t job = NewJob();
+    const std::filesystem::path away = m_dbPath.parent_path() / "away.db";
+    const std::string file = m_dbPath.string();
+    CDownloadRequest two = Request("A", CDownloadRequest::kDownloadRange, 1, 2);
+    ASSERT_TRUE(m_reservations.AddReservation(m_now - 60, m_now - 60, job, m_subjectId, {"A"}, {Template("A")}, {two},
+                                              file));
+    m_db.reset();
+    std::filesystem::rename(m_dbPath, away);
+    m_reservations.CheckDue();
+    m_reservations.CheckDue();
+    ASSERT_TRUE(PumpUntil([&] { return !m_script.messages().empty(); }));
+    PumpUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(m_reservations.GetCount(), 1);
+    EXPECT_EQ(m_manager.m_queue.GetQueuedCount(), 0u);
+    EXPECT_TRUE(Targets().empty());
+    std::string told = CReservationWnd::kFileGoneText;
+    velt::text::replaceAll(told, "%%job%%", std::to_string(job));
+    velt::text::replaceAll(told, "%%file%%", file);
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt, told);
+
+    std::filesystem::rename(away, m_dbPath);
+    m_db.emplace(m_dbPath);
+    m_reservations.CheckDue();
+    WaitDone(job);
+    EXPECT_EQ(m_reservations.GetCount(), 0);
+    EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 2);
 }
 
 TEST_F(ReservationsTest, AReservationNeedsAJobId) {

@@ -351,6 +351,36 @@ TEST_F(ResultListTest, DownloadQueuesAJobWithEachTickedSitesRequest) {
     EXPECT_EQ(Targets("/b/detail"), (Strings{"/b/detail?pn=B004"}));
 }
 
+// A search over two sites where the second failed: it stays ticked, its
+// range the 1 to 1 every site starts with, but the download takes only the
+// hits the sites really listed. No hit of the failed site is tried, counted
+// as failed or offered again (it used to count one: "2건 중 1건", and the
+// retry failed the same way).
+TEST_F(ResultListTest, ASiteWhoseSearchFailedBringsNoHitToTheDownload) {
+    m_script.answers({velt::forms::vbNo});
+    Search({"A", "BROKEN"}, {"laser%20printer", "q"});
+    ASSERT_EQ(m_view.m_siteList->topLevelItem(1)->checkState(0), Qt::Checked);
+    m_view.m_hitLists[0]->m_strDetailTemplate = Template("A");
+    m_view.OnSiteClick(0);
+    m_view.m_from->setText(QStringLiteral("1"));
+    m_view.m_to->setText(QStringLiteral("2"));
+    const auto broken = [&] {
+        std::size_t n = 0;
+        for (const auto& request : m_pages.requests()) n += request.target.rfind("/BROKEN", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const std::size_t brokenBefore = broken();
+    m_view.m_download->click();
+    ASSERT_TRUE(PumpUntil([&] { return !m_main.Messages().empty(); }));
+    EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE}));
+    EXPECT_EQ(Targets("/a/detail"), (Strings{"/a/detail?pn=A001", "/a/detail?pn=A002"}));
+    EXPECT_EQ(broken(), brokenBefore) << "nothing asked of the site that failed";
+    EXPECT_TRUE(m_dialogs.Errors().empty()) << "no failed hit to offer again";
+    EXPECT_EQ(Count("SELECT collected_qty FROM ArcJobLog WHERE subject_id = ? AND collected_qty IS NOT NULL",
+                    {m_subjectId}),
+              2);
+}
+
 TEST_F(ResultListTest, TheRangeLabelIsThatOfTheSiteInViewAndAFailedSearchLeavesNone) {
     const std::string range35 = "내려받기 가능 범위 : 1 ~ 35";
     m_script.answers({velt::forms::vbNo});

@@ -232,6 +232,43 @@ TEST_F(SubjectCommandsTest, DeleteAsksAndAnsweredYesRemovesTheSubjectAndSelectsT
     EXPECT_EQ(View().currentItem(), View().m_hRoot);
 }
 
+// A subject whose hits the agent still downloads, or keeps waiting to be
+// stored, is deleted only after a question that names those jobs and says
+// their hits will not be stored: here a job of the subject under the one
+// chosen.
+TEST_F(SubjectCommandsTest, DeletingASubjectWithAJobUnderWayNamesTheJobInTheQuestion) {
+    std::int64_t running = 0, kept = 0;
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("INSERT INTO ArcJobLog (subject_id, job_type) VALUES (9, 'Agent')");
+        running = db.lastInsertId();
+        db.execute("INSERT INTO ArcJobLog (subject_id, job_type) VALUES (9, 'Agent')");
+        kept = db.lastInsertId();
+        db.execute("INSERT INTO ArcJobLog (subject_id, job_type) VALUES (5, 'Agent')");
+        const std::int64_t elsewhere = db.lastInsertId();
+        for (const std::int64_t job : {running, running, kept, elsewhere})
+            db.execute("INSERT INTO AgtSearchResult (job_id, appl_num) VALUES (?, 'KR1')", {job});
+        db.execute("INSERT INTO AgtPendingAnalysis (job_id, running) VALUES (?, 1), (?, NULL), (?, 1)",
+                   {running, kept, elsewhere});
+    }
+    m_script->answers({velt::forms::vbNo, velt::forms::vbNo});
+    Select(5);
+    View().OnDeleteSubject();
+    Select(9);
+    View().OnDeleteSubject();
+    ASSERT_EQ(m_script->messages().size(), 2u);
+    const auto jobLine = [](std::int64_t job, const char* state, int hits) {
+        return "작업 " + std::to_string(job) + " (" + state + "): " + std::to_string(hits) + "건";
+    };
+    EXPECT_EQ(m_script->messages()[1].prompt,
+              "이 주제에는 에이전트가 받고 있거나 아직 저장하지 못한 특허가 있습니다.\n" + jobLine(running, "받는 중", 2) +
+                  "\n" + jobLine(kept, "저장 대기", 1) +
+                  "\n주제를 삭제하면 이 특허는 저장되지 않습니다.\n\n선택하신 주제를\n삭제하시겠습니까?");
+    EXPECT_NE(m_script->messages()[0].prompt.find(jobLine(running, "받는 중", 2)), std::string::npos)
+        << "a job of a subject under the one chosen is named";
+    EXPECT_EQ(Names(), "반도체,메모리") << "No keeps it";
+}
+
 TEST_F(SubjectCommandsTest, RenameBindsTheTextsAndStoresEmptyOwnerAndCommentAsNull) {
     Select(5);
     AnswerDialogs({std::array<QString, 3>{QString(), QString(), QString()},

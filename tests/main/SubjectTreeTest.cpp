@@ -5,6 +5,7 @@
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
 #include "platform/db/Connection.h"
+#include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
 
 #include <QAction>
@@ -171,6 +172,26 @@ TEST_F(SubjectTreeTest, AReloadShowsProgressAndKeepsKoreanAndQuotesWhole) {
     // Selecting it cuts the name at its first "(".
     v.setCurrentItem(ItemOf(12));
     EXPECT_EQ(Frame().m_strSubjectName, QStringLiteral("O'Neil \"칩\" "));
+}
+
+// A job of the agent ends: the tree is read again for its counts, and the
+// subjects the user had opened stay open, so that the counts stay in view
+// (the tree used to fold up to its root).
+TEST_F(SubjectTreeTest, AJobsEndKeepsTheSubjectsTheUserOpened) {
+    CSubjectView& v = View();
+    v.collapseAll();
+    v.m_hRoot->setExpanded(true);
+    ItemOf(5)->setExpanded(true);
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("UPDATE ArcSubjectTree SET cnt_total = 17, cnt_filtered = 17 WHERE subject_id = 9");
+    }
+    Frame().WindowProc(velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
+    EXPECT_TRUE(v.m_hRoot->isExpanded());
+    EXPECT_TRUE(ItemOf(5)->isExpanded());
+    EXPECT_FALSE(ItemOf(9)->isExpanded()) << "what was folded stays folded";
+    EXPECT_EQ(ItemOf(9)->text(0), QStringLiteral("메모리(17/17)"));
+    EXPECT_TRUE(v.visualItemRect(ItemOf(9)).isValid()) << "the new count is in view";
 }
 
 TEST_F(SubjectTreeTest, TheFirstRootShowsVelt2WhenTheNameIsEmptyALaterOneTheName) {

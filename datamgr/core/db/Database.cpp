@@ -118,6 +118,8 @@ std::optional<std::filesystem::path> registeredDatabase() {
         std::optional<std::filesystem::path> file;
     };
     thread_local Seen seen;
+    // A search job's thread works on the file the job began on.
+    if (std::optional<std::filesystem::path> pinned = velt::db::pinnedDataSource(kDataSourceName)) return pinned;
     struct stat st {};
     if (::stat(velt::db::dataSourceRegistryFile().c_str(), &st) != 0) return std::nullopt;
     const std::int64_t mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -149,7 +151,13 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 void FollowDataSource() {
     if (!gConn || !sharedConnectionReplaceable(SharedConnection::Analysis)) return;
     const std::optional<std::filesystem::path> registered = registeredDatabase();
-    if (!registered || sameFile(*registered, gConn->file())) return;
+    if (!registered) return;
+    // The same name may lead to another file by now: one put in its place
+    // (a copy renamed over it, another tool's compaction into a new file).
+    // The connection then holds a file no other program finds, and nothing
+    // more is written into it.
+    const bool replaced = gConn->isOpen() && gConn->conn().fileReplaced();
+    if (!replaced && sameFile(*registered, gConn->file())) return;
     gRs.reset();
     gConn.reset();
 }

@@ -54,7 +54,10 @@ struct ConnectFailure {
 // The other programs switch the whole system to another database by pointing
 // the data source velt2 at it ("DB 열기", saving under another name). Drops
 // gConn and gRs when velt2 now names another file than the one gConn was
-// opened on, so that the next open takes the new file. Only at the start of
+// opened on, or when another file has taken the name of gConn's file since
+// it was opened (Connection::fileReplaced), so that the next open takes the
+// file under the name. On a thread that holds a DataSourcePin (a search
+// job's) velt2 names the pinned file. Only at the start of
 // a call, before anything uses the connection: never while a
 // SharedConnectionUse of it lives (inside a call, also one nested in another
 // through an event loop), while gConn holds a transaction, a dialog's private

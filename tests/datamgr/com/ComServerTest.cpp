@@ -14,6 +14,8 @@
 #include "platform/forms/Screen.h"
 #include "shared/Velt2MgrInterfaces.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -341,6 +343,39 @@ TEST_F(ComTest, MethodsFollowTheDataSourceToAnotherFile) {
     insert();
     EXPECT_EQ(subjects(dbPath()), 2);
     EXPECT_EQ(subjects(other), 1);
+}
+
+// Another tool puts a copy of the file in its place (a copy renamed over
+// it). The connection of this thread stays on the file it opened, which no
+// program finds any more; the next method must work on the file under the
+// name (it used to go on writing into the replaced file for good, as the
+// name had not changed).
+TEST_F(ComTest, MethodsFollowAFilePutInThePlaceOfTheirs) {
+    const auto insert = [this] {
+        BStr msg = buffer();
+        BStr name = BStr::fromUtf8("새 주제");
+        std::int32_t id = 0;
+        std::int32_t parent = 1;
+        std::int16_t status = 0;
+        EXPECT_EQ(tree()->InsertSubject(msg, id, name, parent, &status), velt::com::S_OK);
+        EXPECT_EQ(status, 1) << msg.toUtf8();
+    };
+    insert();
+    ASSERT_TRUE(velt::mgr::gConn && velt::mgr::gConn->isOpen());
+    ASSERT_FALSE(velt::mgr::gConn->conn().fileReplaced());
+    QProcess tool;
+    tool.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import os, sqlite3, sys\n"
+                               "src = sqlite3.connect(sys.argv[1]); dst = sqlite3.connect(sys.argv[2])\n"
+                               "src.backup(dst); dst.close(); src.close()\n"
+                               "os.replace(sys.argv[2], sys.argv[1])\n"),
+                QString::fromStdString(dbPath().string()), QString::fromStdString(home().file("copy.db").string())});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    ASSERT_TRUE(velt::mgr::gConn->conn().fileReplaced());
+    insert();
+    EXPECT_FALSE(velt::mgr::gConn->conn().fileReplaced()) << "the method ran on the file under the name";
 }
 
 TEST_F(ComTest, InsertSubjectWritesANewSubjectRow) {

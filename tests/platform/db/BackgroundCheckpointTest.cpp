@@ -487,6 +487,30 @@ TEST_F(BackgroundCheckpointTest, AFileRenamedOverTheDatabaseIsNeverWrittenByItsC
     }
 }
 
+// What the owner of a connection asks before it writes: whether the name
+// still leads to the file the connection opened (the data manager drops a
+// connection whose file was replaced, so that its next call opens the file
+// under the name). A connection that only reads answers no: it writes
+// nothing.
+TEST_F(BackgroundCheckpointTest, AConnectionTellsWhenItsFileIsNoLongerUnderItsName) {
+    removeDatabaseFiles(db);
+    Connection conn(db);
+    conn.execute("CREATE TABLE Mine (id INTEGER PRIMARY KEY)");
+    Connection reader(db, OpenMode::ReadOnly);
+    EXPECT_FALSE(conn.fileReplaced());
+    const fs::path other = dir / "other.db";
+    removeDatabaseFiles(other);
+    {
+        Connection o(other);
+        o.execute("CREATE TABLE Other (id INTEGER PRIMARY KEY)");
+    }
+    fs::rename(other, db);
+    EXPECT_TRUE(conn.fileReplaced()) << "another file under the name";
+    EXPECT_FALSE(reader.fileReplaced());
+    fs::remove(db);
+    EXPECT_TRUE(conn.fileReplaced()) << "no file under the name";
+}
+
 // A commit that leaves the log at the threshold or above is checkpointed by
 // the worker, one below it inline as SQLite does by itself (a log left to
 // grow would be the fault there); either way the rows end in the file.

@@ -121,3 +121,31 @@ TEST_F(DataSourceRegistryTest, ConcurrentWritersLoseNoEntry) {
     // Only the registry and its lock file: no temporary file is left behind.
     EXPECT_EQ(home.files(), (std::set<std::string>{"datasources.ini", "datasources.ini.lock"}));
 }
+
+// A thread that pins the name (a search job on the file it began on) finds
+// the pinned file whatever the registry says meanwhile; other threads, and
+// the thread once the pin is gone, find the registered one. Pins nest; an
+// empty one pins nothing.
+TEST_F(DataSourceRegistryTest, APinnedNameGivesThePinnedFileOnItsThreadOnly) {
+    registerDataSource("velt2", home / "one.db");
+    {
+        const DataSourcePin pin("VELT2", home / "two.db");
+        EXPECT_EQ(dataSourcePath("velt2"), home / "two.db");
+        registerDataSource("velt2", home / "three.db");
+        EXPECT_EQ(findDataSource("velt2"), home / "two.db");
+        EXPECT_EQ(pinnedDataSource("velt2"), home / "two.db");
+        std::optional<std::filesystem::path> elsewhere;
+        std::thread([&] { elsewhere = findDataSource("velt2"); }).join();
+        EXPECT_EQ(elsewhere, home / "three.db") << "another thread";
+        {
+            const DataSourcePin inner("velt2", home / "four.db");
+            EXPECT_EQ(findDataSource("velt2"), home / "four.db");
+            const DataSourcePin none("velt2", {});
+            EXPECT_EQ(findDataSource("velt2"), home / "four.db") << "an empty pin pins nothing";
+        }
+        EXPECT_EQ(findDataSource("velt2"), home / "two.db");
+        EXPECT_FALSE(findDataSource("other")) << "only the name pinned";
+    }
+    EXPECT_EQ(findDataSource("velt2"), home / "three.db");
+    EXPECT_FALSE(pinnedDataSource("velt2"));
+}

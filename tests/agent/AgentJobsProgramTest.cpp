@@ -1,0 +1,528 @@
+// The agent as a program at its jobs: the real veltagent, started on a
+// working folder of its own and driven by due reservations against the
+// test's patent site (the shipped NOLK site and its plug-in, its detail pages
+// served here), while another program switches the registered database,
+// puts a copy in the place of the file, or the file may only be read by the
+// agent's user. What the agent stores, where, what it tells, and that no
+// box of it holds the queue of jobs.
+
+#include "agent/engine/CDownloadJob.h"
+#include "agent/engine/CPatentDBAdapter.h"
+#include "agent/engine/CReservation.h"
+#include "agent/engine/CReservationWnd.h"
+#include "agent/engine/ReservationFile.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSourceRegistry.h"
+#include "platform/db/DbError.h"
+#include "platform/text/Convert.h"
+#include "platform/text/Replace.h"
+#include "shared/WindowMessages.h"
+#include "tests/agent/JobDoubles.h"
+#include "tests/support/AnalysisDatabase.h"
+#include "tests/support/ChildTestProgram.h"
+#include "tests/support/TestHome.h"
+
+#include "TestHttpServer.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef NOLK_PLUGIN_DIR
+
+namespace velt::agent::test {
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A hit's application number on the site, and as the database stores it.
+std::string SiteNumber(int hit) {
+    char number[32];
+    std::snprintf(number, sizeof number, "10-2003-%07d", hit);
+    return number;
+}
+std::string StoredNumber(int hit) {
+    char number[32];
+    std::snprintf(number, sizeof number, "KR2003-%07d", hit);
+    return number;
+}
+
+// The patent site: NOLK's detail page of hit n, one "name: value" a line
+// once cleaned, in CP949 as the site sends it. Hits from a chosen one on are
+// held back (the connection open, nothing sent) until the test lets them go,
+// so that a job stands still in the middle of its download.
+class PatentSite {
+public:
+    PatentSite()
+        : m_server([this](const velt::test::HttpRequest& request, velt::test::HttpExchange& ex) {
+              Serve(request, ex);
+          }) {}
+    ~PatentSite() { Release(); }
+    PatentSite(const PatentSite&) = delete;
+    PatentSite& operator=(const PatentSite&) = delete;
+
+    std::string Template() const { return m_server.url("/nolk/detail?n=%%PatentNum%%"); }
+    void HoldFrom(int hit) {
+        std::lock_guard lock(m_mutex);
+        m_holdFrom = hit;
+        m_released = false;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+    // The hits asked for, in order (a hit tried twice is there twice).
+    std::vector<int> Asked() const {
+        std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+
+private:
+    void Serve(const velt::test::HttpRequest& request, velt::test::HttpExchange& ex) {
+        const std::size_t at = request.target.find("n=");
+        const int hit = at == std::string::npos ? 0 : std::atoi(request.target.c_str() + at + 2);
+        {
+            std::unique_lock lock(m_mutex);
+            m_asked.push_back(hit);
+            if (m_holdFrom > 0 && hit >= m_holdFrom)
+                m_changed.wait_for(lock, std::chrono::minutes(2), [&] { return m_released; });
+        }
+        const std::string page = "<html><body><p>국가: KR</p><table><tr><th>출원번호:</th><td>" + SiteNumber(hit) +
+                                 "</td></tr><tr><th>출원일자:</th><td>2003-07-15</td></tr></table><div>발명의 명칭: "
+                                 "장치 " +
+                                 std::to_string(hit) + "</div><div>국제특허분류: G06F 17/30</div></body></html>";
+        ex.reply(200, velt::text::fromUtf8(page, velt::text::Encoding::Cp949), {{"Content-Type", "text/html"}});
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_holdFrom = 0;
+    bool m_released = false;
+    std::vector<int> m_asked;
+    velt::test::TestHttpServer m_server;
+};
+
+// A database file of the working folder with one subject.
+struct Database {
+    std::filesystem::path file;
+    std::int32_t subject = 0;
+
+    Database(const std::filesystem::path& path, const std::string& subjectName, bool registered = true)
+        : file(path) {
+        std::optional<std::filesystem::path> before;
+        if (!registered) before = velt::db::findDataSource("velt2");
+        velt::testsupport::newAnalysisDatabase(file);
+        if (before) velt::testsupport::useAsDataSource(*before);
+        velt::db::Connection conn(file);
+        subject = velt::testsupport::addSubject(conn, subjectName, 1);
+    }
+    std::int32_t AddJob() const {
+        velt::db::Connection conn(file);
+        return velt::testsupport::addJob(conn, subject);
+    }
+    std::int64_t Count(const std::string& sql, const velt::db::Params& params = {}) const {
+        velt::db::Connection conn(file, velt::db::OpenMode::ReadOnly);
+        return conn.scalar(sql, params).toInt64();
+    }
+    std::int64_t Staged(std::int32_t job) const {
+        return Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job});
+    }
+    std::int64_t Stored() const { return Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {subject}); }
+    // Hits 1 to `hits` of the site each stored once in the subject.
+    bool StoredOnce(int hits) const {
+        for (int i = 1; i <= hits; ++i)
+            if (Count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND appl_num = ?", {subject, StoredNumber(i)}) !=
+                1)
+                return false;
+        return Stored() == hits;
+    }
+};
+
+// A reservation of hits 1 to `hits` of the patent site for the job, due two
+// minutes ago, made on `database` (none: a file of an older agent).
+CReservation Reservation(const PatentSite& site, std::int32_t jobId, std::int32_t subjectId, int hits,
+                         const std::string& database) {
+    CReservation r;
+    r.m_timeFrom = r.m_timeTo = std::time(nullptr) - 120;
+    r.m_nJobId = jobId;
+    r.m_nSubjectId = subjectId;
+    r.m_nSiteCount = 1;
+    r.m_pSiteNames = {"NOLK"};
+    r.m_pUrlTemplates = {site.Template()};
+    r.m_strDatabase = database;
+    CDownloadRequest request;
+    request.m_nDownloadType = CDownloadRequest::kDownloadRange;
+    request.m_nDetailNumType = CDownloadRequest::kDetailByOrdinal;
+    request.m_nFromIndex = 1;
+    request.m_nToIndex = hits;
+    request.m_pSiteQuery = std::make_unique<CSiteQuery>(10);
+    request.m_pSiteQuery->m_strCurDbName = "NOLK";
+    request.m_pSiteQuery->m_strCurQuery = "laser";
+    r.m_pRequests.push_back(std::move(request));
+    return r;
+}
+
+void WriteReservations(const std::filesystem::path& folder, const std::vector<CReservation>& all) {
+    std::vector<const CReservation*> pointers;
+    for (const CReservation& r : all) pointers.push_back(&r);
+    std::ofstream(folder / CReservationWnd::kFileName, std::ios::binary) << FormatReservations(pointers);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Escaped(std::string text) {
+    velt::text::replaceAll(text, "\n", "\\n");
+    return text;
+}
+
+// The real agent on the test's working folder, on the offscreen platform,
+// with the window opener watching (and logging each window and box); as the
+// user "nobody" when asked. Nobody answers its boxes.
+class AgentRun {
+public:
+    struct Options {
+        bool asAnotherUser = false;
+        std::filesystem::path runtime;  // its window-message folder (none: the test's)
+    };
+    AgentRun(const velt::testsupport::TestHome& home, const std::string& name, const Options& options)
+        : m_folder(home.root() / name), m_log(m_folder / "shown.log"), m_report(m_folder / "windows") {
+        // Its own folder for the opener's files (and a home for another
+        // user), writable by its user.
+        std::filesystem::create_directories(m_folder);
+        if (options.asAnotherUser)
+            ::chown(m_folder.c_str(), velt::testsupport::kAnotherUser, velt::testsupport::kAnotherUser);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(AGENT_WINDOW_OPENER));
+        env.insert(QStringLiteral("VELT_TEST_OPENER_REPORT"), QString::fromStdString(m_report.string()));
+        env.insert(QStringLiteral("VELT_TEST_OPENER_LOG"), QString::fromStdString(m_log.string()));
+        env.insert(QStringLiteral("VELT_TEST_OPENER_ACT"), QStringLiteral("0"));
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QStringLiteral(":")) +
+                                                       QStringLiteral("verify_asan_link_order=0"));
+        if (!options.runtime.empty())
+            env.insert(QStringLiteral("VELT_RUNTIME_DIR"), QString::fromStdString(options.runtime.string()));
+        if (options.asAnotherUser) {
+            // A home of its own: the browser engine and Qt keep their files there.
+            env.insert(QStringLiteral("HOME"), QString::fromStdString(m_folder.string()));
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            m_process.setChildProcessModifier([] {
+                const gid_t group = velt::testsupport::kAnotherUser;
+                if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 ||
+                    ::setuid(velt::testsupport::kAnotherUser) != 0)
+                    ::_exit(127);
+            });
+        }
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(VELT_BINARY_DIR "/agent/veltagent"), {});
+        m_process.waitForStarted(30000);
+    }
+    ~AgentRun() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    AgentRun(const AgentRun&) = delete;
+    AgentRun& operator=(const AgentRun&) = delete;
+
+    bool Running() const { return m_process.state() == QProcess::Running; }
+    // SIGTERM, as the session's end sends it; true when the agent ended
+    // within half a minute.
+    bool Terminate() {
+        m_process.terminate();
+        return m_process.waitForFinished(30000) && m_process.exitStatus() == QProcess::NormalExit;
+    }
+    // The windows and boxes the agent showed, in order: "window <class>",
+    // "box <text>" (line feeds as "\n").
+    Strings Shown() const {
+        Strings lines;
+        std::istringstream in(ReadFile(m_log));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    bool ShowedBox(const std::string& text) const {
+        const Strings shown = Shown();
+        return std::find(shown.begin(), shown.end(), "box " + Escaped(text)) != shown.end();
+    }
+    bool ShowedWindow(const std::string& endOfClass) const {
+        for (const std::string& line : Shown())
+            if (line.rfind("window ", 0) == 0 && line.size() >= endOfClass.size() &&
+                line.compare(line.size() - endOfClass.size(), endOfClass.size(), endOfClass) == 0)
+                return true;
+        return false;
+    }
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_log;
+    std::filesystem::path m_report;
+    QProcess m_process;
+};
+
+class AgentJobsProgramTest : public ::testing::Test {
+protected:
+    AgentJobsProgramTest() { std::ofstream(m_home.file("Veltpath.dat"), std::ios::binary) << m_home.file("velt21.db").string(); }
+
+    // Waits up to a minute (the reservation check runs every 5 seconds).
+    static bool Within(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        return PumpUntil(done, limit);
+    }
+
+    velt::testsupport::TestHome m_home;
+    PatentSite m_site;
+};
+
+}  // namespace
+
+// After a crash the agent's start names the jobs it stores now in a box. No
+// one answers it (an unattended agent, its user away): the reservation due
+// meanwhile runs all the same, and its hits are stored.
+TEST_F(AgentJobsProgramTest, AReservationRunsWhileTheStartsBoxWaitsForAnAnswer) {
+    MainWindowProbe main;
+    const Database db(m_home.file("velt21.db"), "반도체");
+    // An agent that was killed during job `left`: its entry running, no lock.
+    const std::int32_t left = db.AddJob();
+    {
+        velt::db::Connection conn(db.file);
+        for (const char* number : {"KR2001-0000001", "KR2001-0000002"}) velt::testsupport::addSearchHit(conn, left, number);
+        conn.execute("INSERT INTO AgtPendingAnalysis (job_id, estimated_qty, job_desc, running) VALUES (?, 2, 'NOLK(x)', 1)",
+                     {left});
+    }
+    const std::int32_t reserved = db.AddJob();
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, reserved, db.subject, 3, db.file.string()));
+    WriteReservations(m_home.home(), reservations);
+
+    AgentRun agent(m_home, "agent", {});
+    const std::string recovered = CPatentDBAdapter::RecoveredText({{left, "반도체", 2, ""}});
+    ASSERT_TRUE(Within([&] { return agent.ShowedBox(recovered) || !agent.Running(); })) << "the start's box";
+    EXPECT_TRUE(Within([&] { return db.Stored() == 5 || !agent.Running(); }))
+        << "the reservation's job waits for nobody's answer";
+    EXPECT_EQ(db.Count("SELECT count(*) FROM ApplMain WHERE subject_id = ? AND appl_num LIKE 'KR2003-%'", {db.subject}),
+              3);
+    EXPECT_EQ(db.Count("SELECT coalesce(collected_qty, -1) FROM ArcJobLog WHERE job_id = ?", {reserved}), 3);
+    EXPECT_TRUE(agent.Running());
+    EXPECT_TRUE(Within([&] {
+        const std::vector<velt::win::UINT> notices = main.Messages();
+        return std::count(notices.begin(), notices.end(), velt::WM_VELT_MAIN_JOB_DONE) >= 2;
+    }));
+}
+
+// The session ends (SIGTERM) while a job downloads: its staged hits stay in
+// the file with its entry, and the next start stores every one of them and
+// names the job, as after kill -9.
+TEST_F(AgentJobsProgramTest, ASessionsEndDuringADownloadLeavesEveryStagedHitForTheNextStart) {
+    MainWindowProbe main;
+    const Database db(m_home.file("velt21.db"), "반도체");
+    const std::int32_t job = db.AddJob();
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, job, db.subject, 7, db.file.string()));
+    WriteReservations(m_home.home(), reservations);
+    m_site.HoldFrom(4);
+    {
+        AgentRun agent(m_home, "first", {});
+        ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent.Running(); }));
+        ASSERT_TRUE(Within([&] {
+            const std::vector<int> asked = m_site.Asked();
+            return std::find(asked.begin(), asked.end(), 4) != asked.end() || !agent.Running();
+        }));
+        ASSERT_TRUE(agent.Terminate());
+    }
+    EXPECT_EQ(db.Staged(job), 3);
+    EXPECT_EQ(db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ? AND running = 1", {job}), 1)
+        << "the job is left as one the agent did not finish";
+    EXPECT_EQ(db.Stored(), 0);
+    m_site.Release();
+
+    AgentRun next(m_home, "next", {});
+    EXPECT_TRUE(Within([&] { return db.Stored() == 3 || !next.Running(); }));
+    EXPECT_EQ(db.Stored(), 3);
+    EXPECT_TRUE(db.StoredOnce(3));
+    EXPECT_EQ(db.Staged(job), 0);
+    EXPECT_TRUE(Within([&] { return next.ShowedBox(CPatentDBAdapter::RecoveredText({{job, "반도체", 3, ""}})); }));
+}
+
+// The main program opens another database (the data source now names file
+// 2) while the agent downloads a job of file 1, whose subject and job id
+// file 2 has too: every hit of the job goes to file 1, nothing of it to
+// file 2, whose own job keeps its log.
+TEST_F(AgentJobsProgramTest, AnotherDatabaseOpenedMidJobGetsNothingOfTheJob) {
+    const Database first(m_home.file("velt21.db"), "반도체");
+    const Database second(m_home.file("other.db"), "DRAM", false);
+    const std::int32_t job = first.AddJob();
+    ASSERT_EQ(second.AddJob(), job) << "file 2 has a job of the same id";
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, job, first.subject, 6, first.file.string()));
+    WriteReservations(m_home.home(), reservations);
+    m_site.HoldFrom(4);
+
+    AgentRun agent(m_home, "agent", {});
+    ASSERT_TRUE(Within([&] { return first.Staged(job) == 3 || !agent.Running(); }));
+    // DB 열기 of the main program.
+    velt::testsupport::useAsDataSource(second.file);
+    m_site.Release();
+    EXPECT_TRUE(Within([&] { return first.Stored() == 6 || !agent.Running(); }));
+    EXPECT_EQ(first.Stored(), 6);
+    EXPECT_TRUE(first.StoredOnce(6));
+    EXPECT_EQ(first.Staged(job), 0);
+    EXPECT_EQ(first.Count("SELECT coalesce(collected_qty, -1) FROM ArcJobLog WHERE job_id = ?", {job}), 6);
+    EXPECT_EQ(second.Staged(job), 0);
+    EXPECT_EQ(second.Stored(), 0);
+    EXPECT_EQ(second.Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
+    EXPECT_EQ(second.Count("SELECT coalesce(collected_qty, -1) FROM ArcJobLog WHERE job_id = ?", {job}), -1)
+        << "file 2's own job keeps its log (nothing collected)";
+}
+
+// A reservation made while file 1 was open comes due while file 2 is: it
+// runs on file 1, whose job it is, and says so; file 2 gets nothing.
+TEST_F(AgentJobsProgramTest, AReservationRunsOnTheFileItWasMadeOnAndSaysSo) {
+    const Database first(m_home.file("velt21.db"), "반도체");
+    const std::int32_t job = first.AddJob();
+    const Database second(m_home.file("other.db"), "DRAM");
+    ASSERT_EQ(second.AddJob(), job);
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, job, first.subject, 3, first.file.string()));
+    WriteReservations(m_home.home(), reservations);
+
+    AgentRun agent(m_home, "agent", {});
+    EXPECT_TRUE(Within([&] { return first.Stored() == 3 || !agent.Running(); }));
+    EXPECT_EQ(first.Stored(), 3);
+    EXPECT_TRUE(first.StoredOnce(3));
+    EXPECT_EQ(second.Staged(job), 0);
+    EXPECT_EQ(second.Stored(), 0);
+    std::string told = CReservationWnd::kOtherFileText;
+    velt::text::replaceAll(told, "%%job%%", std::to_string(job));
+    velt::text::replaceAll(told, "%%subject%%", "반도체");
+    velt::text::replaceAll(told, "%%file%%", first.file.string());
+    velt::text::replaceAll(told, "%%open%%", second.file.string());
+    EXPECT_TRUE(Within([&] { return agent.ShowedBox(told); }));
+}
+
+// Another tool puts a copy of the file in its place (a copy renamed over
+// it) while a job downloads. The job stops at its next hit and says why:
+// nothing more of it is written into the old file or the new one, and the
+// main program is not told it is done. A second agent starting meanwhile
+// does not take the job, whose entry the copy carries, for one left
+// running: the lock of the agent that runs it is in the old file.
+TEST_F(AgentJobsProgramTest, ACopyPutInThePlaceOfTheFileMidJobEndsTheJobUnstored) {
+    MainWindowProbe main;
+    const Database db(m_home.file("velt21.db"), "반도체");
+    const std::int32_t job = db.AddJob();
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
+    WriteReservations(m_home.home(), reservations);
+    m_site.HoldFrom(4);
+
+    AgentRun agent(m_home, "agent", {});
+    ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent.Running(); }));
+    // Another tool: a copy through SQLite's backup, renamed over the file.
+    const std::string copy = (m_home.home() / "copy.db").string();
+    QProcess tool;
+    tool.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import os, sqlite3, sys\n"
+                               "src = sqlite3.connect(sys.argv[1]); dst = sqlite3.connect(sys.argv[2])\n"
+                               "src.backup(dst); dst.close(); src.close()\n"
+                               "os.replace(sys.argv[2], sys.argv[1])\n"),
+                QString::fromStdString(db.file.string()), QString::fromStdString(copy)});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0);
+    ASSERT_EQ(db.Staged(job), 3) << "the copy carries the hits staged before it";
+
+    // A second agent (another user's, say: its own window folder) starts on
+    // the file put in place, while the first still runs the job.
+    const std::filesystem::path runtime = m_home.root() / "second-runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    {
+        AgentRun second(m_home, "second", {false, runtime});
+        const std::string fileId = [&] {
+            struct stat st {};
+            ::stat(db.file.c_str(), &st);
+            return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        }();
+        EXPECT_TRUE(Within([&] {
+            return db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ? AND entered_in = ?",
+                            {job, fileId}) == 1 ||
+                   !second.Running();
+        })) << "the second agent's start makes the copy's entry this file's own";
+        EXPECT_EQ(db.Stored(), 0) << "and does not store the job the first agent runs";
+        ASSERT_TRUE(second.Terminate());
+    }
+
+    m_site.Release();
+    EXPECT_TRUE(Within([&] { return agent.ShowedBox(CPatentDBAdapter::kFileReplacedText) || !agent.Running(); }));
+    EXPECT_EQ(db.Stored(), 0) << "never \"stored\" with hits outside the file under the name";
+    EXPECT_EQ(db.Staged(job), 3) << "nothing of the job written into the file put in place";
+    const std::vector<int> asked = m_site.Asked();
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 5), 0) << "the job stopped at its next hit";
+    EXPECT_TRUE(Within([&] { return !main.Messages().empty(); }));
+    EXPECT_EQ(main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED});
+}
+
+// The agent of another user ("nobody") on a database file it may only read:
+// the download is refused before it begins, with the sentence every refused
+// write of the system says, and no failed download is offered.
+TEST_F(AgentJobsProgramTest, ADatabaseTheAgentsUserMayOnlyReadRefusesTheDownloadBeforeItBegins) {
+    if (!velt::testsupport::anotherUserAvailable()) GTEST_SKIP() << "another user needs root";
+    const Database db(m_home.file("velt21.db"), "반도체");
+    const std::int32_t job = db.AddJob();
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, job, db.subject, 5, db.file.string()));
+    WriteReservations(m_home.home(), reservations);
+    // The working folder is the agent's user's; the database stays this
+    // user's, readable by all.
+    for (const std::filesystem::path& path :
+         {m_home.home(), m_home.home() / "datasources.ini", m_home.home() / "Veltpath.dat",
+          m_home.home() / std::string(CReservationWnd::kFileName)})
+        ASSERT_EQ(::chown(path.c_str(), velt::testsupport::kAnotherUser, velt::testsupport::kAnotherUser), 0)
+            << path;
+    ::chmod(db.file.c_str(), 0644);
+    const std::filesystem::path runtime = m_home.root() / "nobody-runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    ASSERT_EQ(::chown(runtime.c_str(), velt::testsupport::kAnotherUser, velt::testsupport::kAnotherUser), 0);
+    ::chmod(m_home.root().c_str(), 0755);
+
+    AgentRun agent(m_home, "nobody", {true, runtime});
+    EXPECT_TRUE(Within([&] {
+        return agent.ShowedBox(std::string(velt::db::kReadOnlyDatabaseText)) || !agent.Running();
+    }));
+    EXPECT_TRUE(agent.Running());
+    EXPECT_TRUE(m_site.Asked().empty()) << "nothing was fetched";
+    EXPECT_FALSE(agent.ShowedWindow("::CDownloadErrorDlg")) << "no failed download is offered";
+    EXPECT_EQ(db.Staged(job), 0);
+    EXPECT_EQ(db.Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
+}
+
+}  // namespace velt::agent::test
+
+#endif
