@@ -33,15 +33,21 @@ void MakeChart034(std::int32_t subjectId, const CodeLevel& codes, const ChartCho
     storeChart(
         shared, "CHT034", subjectId, &conditions,
         [&](velt::db::Connection& conn) {
-            // The names are looked up by the chosen ones: the index, left
-            // away by the dialog's load, is made here.
-            useScratchIndexes(conn, "TempTb2");
             stageKeys(KeyTable::TempTb, chosenCodes.strSelCode);
             stageKeys(KeyTable::TempTb1, applicants.strSelCode);
-            velt::db::Recordset rs(conn, "SELECT DISTINCT p.code, b.col_str, p.appl_num FROM TempTb2 a, TempTb1 b, (" +
-                                             patentCodesQuery(subjectId, codes, CodeRows::OncePerPatent, false) +
-                                             ") p, TempTb c WHERE a.col_str = b.col_str AND a.col_str1 = p.appl_num "
-                                             "AND p.code = c.col_str ORDER BY p.code, b.col_str, p.appl_num");
+            // The chosen applicants' patents from one read of the subject's
+            // names (a row per patent and name, left without an index by the
+            // dialog's load), each looked up among the few chosen; the
+            // patents' codes of the chosen codes only. Indexing every name,
+            // and every patent's codes, first cost more than the reads.
+            velt::db::Recordset rs(
+                conn, "WITH n AS MATERIALIZED (SELECT b.col_str AS name, a.col_str1 AS appl_num FROM TempTb2 a "
+                      "CROSS JOIN TempTb1 b WHERE a.col_str = b.col_str), "
+                      "p AS MATERIALIZED (SELECT appl_num, code FROM (" +
+                          patentCodesQuery(subjectId, codes, CodeRows::OncePerPatent, false) +
+                          ") WHERE code IN (SELECT col_str FROM TempTb)) "
+                          "SELECT DISTINCT p.code, n.name, p.appl_num FROM p CROSS JOIN TempTb c CROSS JOIN n "
+                          "WHERE n.appl_num = p.appl_num AND p.code = c.col_str ORDER BY p.code, n.name, p.appl_num");
             for (; !rs.eof(); rs.moveNext())
                 writer.addRow(codeHeadingParts(codes, rs.field(0).toString()), rs.field(1).toString(),
                               rs.field(2).toString());

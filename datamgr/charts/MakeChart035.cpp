@@ -33,14 +33,16 @@ void MakeChart035(std::int32_t subjectId, const YearRange& range, const ChartCho
     storeChart(
         shared, "CHT035", subjectId, &conditions,
         [&](velt::db::Connection& conn) {
-            // The names are looked up by the chosen ones: the indexes, left
-            // away by the dialog's load, are made here.
-            useScratchIndexes(conn, "TempTb");
             stageKeys(KeyTable::TempTb1, applicants.strSelCode);
             stageKeys(KeyTable::TempTb2, years.strSelCode);
+            // The subject's names (a row per patent and name, left without
+            // an index by the dialog's load) are read once, each looked up
+            // among the few chosen ones (CROSS JOIN keeps that order):
+            // indexing all of them first cost more than the whole read.
             velt::db::Recordset rs(conn,
-                                   "SELECT DISTINCT b.col_str, d.y, a.col_str1 FROM TempTb a, TempTb1 b, "
-                                   "(SELECT appl_num, " + yearOf(column) + " AS y FROM ApplInfo) d, TempTb2 c "
+                                   "SELECT DISTINCT b.col_str, d.y, a.col_str1 FROM TempTb a CROSS JOIN TempTb1 b "
+                                   "CROSS JOIN (SELECT appl_num, " + yearOf(column) + " AS y FROM ApplInfo) d "
+                                   "CROSS JOIN TempTb2 c "
                                    "WHERE a.col_str = b.col_str AND a.col_str1 = d.appl_num AND c.col_str = d.y "
                                    "ORDER BY b.col_str, d.y, a.col_str1");
             for (; !rs.eof(); rs.moveNext())

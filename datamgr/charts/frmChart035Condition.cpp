@@ -75,8 +75,8 @@ void frmChart035Condition::fillItems() {
 void frmChart035Condition::FillNameItems() {
     ChartItemList& applicants = itemList(0);
     applicants.clear(false);
-    // The list counts the rows in our own code; OK makes the indexes it
-    // searches by.
+    // The list counts the rows in our own code, and OK reads them once:
+    // neither needs an index of them.
     loadUnifiedNames(lngSubjectId, lngRootId, NameKind::Applicants, NameTable::TempTb, ScratchIndexes::None);
     readUnifiedNameCounts(NameTable::TempTb, [&](const std::string& name, const std::string& count) {
         applicants.addItem(name, name, count);

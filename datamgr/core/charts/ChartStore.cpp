@@ -256,7 +256,13 @@ void storeComputedFirst(velt::db::Connection& conn, const ChartTableRef& ref, st
         checkWorkTablesInUse(conn);
         if (conditions) saveChartConditions(conn, ref.family->chartId, subjectId, *conditions);
         keepPreviousChartIn(conn, ref, subjectId);
-        conn.execute("INSERT INTO main." + ref.name + " SELECT * FROM temp." + ref.name + " ORDER BY rowid");
+        // The rows go in the order of the copy's rowids without an ORDER BY
+        // (the copy has no index, so it is read in that order): the plain
+        // form is the one SQLite copies record by record, without taking
+        // each row apart and building it again (half the time for a chart
+        // of millions of cells); the emptied table numbers them from 1 as
+        // before.
+        conn.execute("INSERT INTO main." + ref.name + " SELECT * FROM temp." + ref.name);
         // The copy leaves the chart's name with the unit of work: a copy
         // left there would stand for the chart's table in every later
         // statement of the connection, its readers' and the next OK's
