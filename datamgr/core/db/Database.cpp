@@ -22,9 +22,14 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -245,13 +250,48 @@ void DetectSourceVersion() {
     gstrSourceVersion = sourceTableAnswers("ApplMain") ? "V21" : "V20";
 }
 
+namespace {
+
+// The new file of one creation, beside the database it becomes: a name of
+// its own (the process and a count), so that two creations of the same
+// database at once (two programs, or two windows of one) never work on one
+// file, nor take it from each other.
+std::filesystem::path newDatabaseFileOf(const std::filesystem::path& file) {
+    static std::atomic<unsigned> made{0};
+    std::filesystem::path temp = file;
+    temp += ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+    return temp;
+}
+
+// Gives the finished new file the database's name while that name is free:
+// a creation that finished meanwhile keeps its file, and this one fails as
+// for a file that was there before.
+void nameNewDatabase(const std::filesystem::path& temp, const std::filesystem::path& file) {
+    int error = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // A file system without that rename: a second name, which is
+        // never given over another file, and then the first goes.
+        error = ::link(temp.c_str(), file.c_str()) == 0 ? 0 : errno;
+        if (error == 0) {
+            ::unlink(temp.c_str());
+        } else if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
+            // Nor with second names: the plain rename after a look.
+            std::error_code ec;
+            error = std::filesystem::exists(file, ec) ? EEXIST : ::rename(temp.c_str(), file.c_str()) == 0 ? 0 : errno;
+        }
+    }
+    if (error == 0) return;
+    if (error == EEXIST) throw velt::db::DbError("The database file exists already: " + file.string());
+    throw std::filesystem::filesystem_error("cannot rename", temp, file, std::error_code(error, std::generic_category()));
+}
+
+}  // namespace
+
 void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec))
         throw velt::db::DbError("The database file exists already: " + file.string());
-    std::filesystem::path temp = file;
-    temp += ".new";
-    std::filesystem::remove(temp, ec);
+    const std::filesystem::path temp = newDatabaseFileOf(file);
     try {
         {
             velt::db::Connection conn(temp, velt::db::OpenMode::CreateIfMissing);
@@ -281,7 +321,7 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
         }
         // The connection ran in WAL mode; its side files go with it on close.
         // The folder is synced after, so that the name outlives a power loss.
-        std::filesystem::rename(temp, file);
+        nameNewDatabase(temp, file);
         velt::syncFolderOf(file);
     } catch (...) {
         // A failed close (a full disk) leaves the WAL and its index behind.

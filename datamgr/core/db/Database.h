@@ -108,10 +108,12 @@ using TableGroup = std::function<void(velt::db::Connection&)>;
 // indexes, row 1 of ArcSubjectTree, the merge_type row of Options, the
 // value grades and the country list (CountryList.h), then
 // the given groups in their order. The file is built under a temporary name
-// and renamed into place, so a failure leaves nothing behind (neither the
-// temporary file nor its WAL and index). Throws velt::db::DbError when the
-// file exists already or cannot be written ("the disk is full" when that is
-// why), and whatever a group throws.
+// of its own (two creations of one file at once never share it) and renamed
+// into place only while the name is free, so a failure leaves nothing
+// behind (neither the temporary file nor its WAL and index) and a database
+// another creation finished meanwhile is kept. Throws velt::db::DbError when
+// the file exists already (also when it came meanwhile) or cannot be written
+// ("the disk is full" when that is why), and whatever a group throws.
 void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups = {});
 
 // Has the user told, once per log, when a write of this process gave up

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 using velt::db::Variant;
 using namespace velt::mgr;
@@ -263,6 +264,46 @@ TEST_F(OpenDatabaseTest, CreatingOnAFullDiskSaysSoAndLeavesNothing) {
         if (outcome.skipped) GTEST_SKIP() << outcome.message;
         EXPECT_EQ(outcome.message, "") << size << " bytes";
     }
+}
+
+// Two creators of one new database at once (two programs, or two windows of
+// one, given the same new file): the second starts while the first is still
+// making its tables, and finishes first. Each works on a new file of its
+// own, so neither takes the other's away (the first's rename failed with
+// "No such file or directory" when the second removed the new file they
+// shared), and the one that finishes last finds the name taken and fails,
+// leaving the finished database as it is and nothing of its own behind.
+TEST_F(OpenDatabaseTest, TwoCreatorsOfOneNewDatabaseLeaveTheOneFinishedFirstAndNothingElse) {
+    const auto folder = home().home() / "both";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "new.db";
+    std::string second;
+    std::string first;
+    try {
+        CreateAnalysisDatabase(file, {[&](velt::db::Connection& conn) {
+                                   conn.execute("CREATE TABLE FirstCreator (x INTEGER)");
+                                   try {
+                                       CreateAnalysisDatabase(file, {[](velt::db::Connection& other) {
+                                                                  other.execute("CREATE TABLE SecondCreator (x INTEGER)");
+                                                              }});
+                                   } catch (const std::exception& e) {
+                                       second = e.what();
+                                   }
+                               }});
+    } catch (const velt::db::DbError& e) {
+        first = e.what();
+    } catch (const std::exception& e) {
+        first = std::string("not a database error: ") + e.what();
+    }
+    EXPECT_EQ(second, "") << "the second creator finishes first";
+    EXPECT_NE(first.find("exists already"), std::string::npos) << first;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"new.db"});
+    velt::db::Connection conn(file, velt::db::OpenMode::MustExist);
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'SecondCreator'"), Variant(1));
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'FirstCreator'"), Variant(0));
+    EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
 }
 
 // A new database's tables go into its file before it gets its name, also

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ protected:
         velt::db::Recordset rs(db(), "SELECT name FROM pragma_table_info(?) ORDER BY cid", {table});
         for (; !rs.eof(); rs.moveNext()) names.push_back(rs[0].toString());
         return names;
+    }
+
+    // The files a creation of `file` left beside it under new names (its
+    // temporary file and that file's log and index).
+    static std::vector<std::string> newFilesBeside(const std::filesystem::path& file) {
+        std::vector<std::string> left;
+        const std::string prefix = file.filename().string() + ".new";
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) == 0) left.push_back(name);
+        }
+        return left;
     }
 };
 
@@ -208,7 +221,7 @@ TEST_F(SchemaTest, CreatingOverAnExistingFileIsRefused) {
     EXPECT_THROW(velt::mgr::CreateAnalysisDatabase(dbPath()), velt::db::DbError);
     // The existing database is untouched.
     EXPECT_EQ(db().scalar("SELECT count(*) FROM ArcSubjectTree"), Variant(1));
-    EXPECT_FALSE(std::filesystem::exists(dbPath().string() + ".new"));
+    EXPECT_EQ(newFilesBeside(dbPath()), std::vector<std::string>{});
 }
 
 TEST_F(SchemaTest, TableGroupsOfOtherPartsJoinTheNewDatabase) {
@@ -225,7 +238,7 @@ TEST_F(SchemaTest, TableGroupsOfOtherPartsJoinTheNewDatabase) {
                      failed, {[](velt::db::Connection& c) { c.execute("CREATE TABLE ApplMain (again)"); }}),
                  velt::db::DbError);
     EXPECT_FALSE(std::filesystem::exists(failed));
-    EXPECT_FALSE(std::filesystem::exists(failed.string() + ".new"));
+    EXPECT_EQ(newFilesBeside(failed), std::vector<std::string>{});
 }
 
 // Scratch rows a dialog keeps between its load and its OK are its own: a
