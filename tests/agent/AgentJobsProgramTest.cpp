@@ -444,17 +444,7 @@ TEST_F(AgentJobsProgramTest, ACopyPutInThePlaceOfTheFileMidJobEndsTheJobUnstored
     AgentRun agent(m_home, "agent", {});
     ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent.Running(); }));
     // Another tool: a copy through SQLite's backup, renamed over the file.
-    const std::string copy = (m_home.home() / "copy.db").string();
-    QProcess tool;
-    tool.start(QStringLiteral("python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import os, sqlite3, sys\n"
-                               "src = sqlite3.connect(sys.argv[1]); dst = sqlite3.connect(sys.argv[2])\n"
-                               "src.backup(dst); dst.close(); src.close()\n"
-                               "os.replace(sys.argv[2], sys.argv[1])\n"),
-                QString::fromStdString(db.file.string()), QString::fromStdString(copy)});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    ASSERT_EQ(tool.exitCode(), 0);
+    ASSERT_TRUE(velt::testsupport::putCopyInPlaceOf(db.file, m_home.home() / "copy.db"));
     ASSERT_EQ(db.Staged(job), 3) << "the copy carries the hits staged before it";
 
     // A second agent (another user's, say: its own window folder) starts on

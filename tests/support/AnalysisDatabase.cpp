@@ -3,6 +3,10 @@
 #include "datamgr/core/db/Database.h"
 #include "platform/db/DataSourceRegistry.h"
 
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
 #include <fstream>
 
 namespace velt::testsupport {
@@ -14,6 +18,23 @@ void newAnalysisDatabase(const std::filesystem::path& file, const std::vector<ve
 
 void useAsDataSource(const std::filesystem::path& file) {
     velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
+}
+
+bool putCopyInPlaceOf(const std::filesystem::path& file, const std::filesystem::path& copy) {
+    const std::string script =
+        "import os, sqlite3, sys\n"
+        "src = sqlite3.connect(sys.argv[1]); dst = sqlite3.connect(sys.argv[2])\n"
+        "src.backup(dst); dst.close(); src.close()\n"
+        "os.replace(sys.argv[2], sys.argv[1])\n";
+    const std::string from = file.string(), to = copy.string();
+    std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>("-c"),
+                               const_cast<char*>(script.c_str()), const_cast<char*>(from.c_str()),
+                               const_cast<char*>(to.c_str()), nullptr};
+    pid_t child = 0;
+    if (::posix_spawnp(&child, "python3", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void makeV10File(const std::filesystem::path& file, bool withApplMain) {

@@ -30,6 +30,12 @@ void makeV20File(const std::filesystem::path& file);
 // A file that is not a database at all.
 void makeNonDatabaseFile(const std::filesystem::path& file);
 
+// Another tool puts a copy of `file` in its place, as one may that compacts
+// a file or puts a saved copy back: Python's sqlite3 copies it through
+// SQLite's backup into `copy`, which is then renamed over `file`. A program
+// that has `file` open keeps the replaced one. True when the tool succeeded.
+bool putCopyInPlaceOf(const std::filesystem::path& file, const std::filesystem::path& copy);
+
 // Adds a subject row (status 2) and gives its id.
 std::int32_t addSubject(velt::db::Connection& conn, const std::string& name, std::int32_t parent);
 

@@ -26,6 +26,7 @@
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TabStrip.h"
+#include "tests/support/FormPicture.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -468,7 +469,7 @@ TEST_F(FrameTest, TechnologyRankingDialogIsLaidOutAsTheFormSays) {
     const QImage picture = dialog->grab().toImage();
     EXPECT_EQ(picture.width(), 296);
     EXPECT_EQ(picture.height(), 471);
-    picture.save(QStringLiteral("/tmp/velt-frmChart004Condition.png"));
+    velt::testsupport::savePicture(picture, "velt-frmChart004Condition");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/OptionButton.h"
 #include "platform/forms/TabStrip.h"
+#include "tests/support/FormPicture.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -473,14 +474,14 @@ TEST_F(EntryMapsTest, DialogsAreLaidOutAsTheFormsSay) {
         EXPECT_EQ(dialog->chk1Item->parentWidget(), dialog->Frame3);
         EXPECT_EQ(dialog->Frame2->Caption(), "국가종류");
         EXPECT_EQ(dialog->optNewEntry->Caption(), "신규진입맵");
-        dialog->grab().toImage().save(QStringLiteral("/tmp/velt-frmChart017Condition.png"));
+        velt::testsupport::savePicture(dialog->grab().toImage(), "velt-frmChart017Condition");
     }
     {
         auto dialog = open<frmChart019Condition>(applicantSubject("반도체 메모리 출원인"), "CHT019");
         EXPECT_EQ(rect(dialog->lst1Item), (std::vector<int>{120, 240, 3900, 2790}));
         EXPECT_EQ(rect(dialog->cbo1Item), (std::vector<int>{2775, 3180, 855, 300}));
         EXPECT_EQ(dialog->Height(), 5880);
-        dialog->grab().toImage().save(QStringLiteral("/tmp/velt-frmChart019Condition.png"));
+        velt::testsupport::savePicture(dialog->grab().toImage(), "velt-frmChart019Condition");
     }
     {
         auto dialog = open<frmChart020Condition>(codeSubject("반도체 메모리 기술"), "CHT020");
@@ -491,7 +492,7 @@ TEST_F(EntryMapsTest, DialogsAreLaidOutAsTheFormsSay) {
         EXPECT_EQ(rect(dialog->chk1Item), (std::vector<int>{3840, 3720, 735, 255}));
         EXPECT_EQ(dialog->Frame3->Caption(), "기술");
         EXPECT_EQ(dialog->Width(), 6870);
-        dialog->grab().toImage().save(QStringLiteral("/tmp/velt-frmChart020Condition.png"));
+        velt::testsupport::savePicture(dialog->grab().toImage(), "velt-frmChart020Condition");
     }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/OptionButton.h"
+#include "tests/support/FormPicture.h"
 
 #include <QPixmap>
 
@@ -237,9 +238,9 @@ TEST_F(RankingDialogsTest, NothingTickedAsksForACountryOrAnInventor) {
 TEST_F(RankingDialogsTest, RankingDialogsRenderWhole) {
     const std::int32_t s = countryExample();
     auto countries = open<frmChart001Condition>(s, "CHT001");
-    countries->grab().save(QStringLiteral("/tmp/velt-cht001.png"));
+    velt::testsupport::savePicture(countries->grab().toImage(), "velt-cht001");
     auto inventors = open<frmChart002Condition>(s, "CHT002");
-    inventors->grab().save(QStringLiteral("/tmp/velt-cht002.png"));
+    velt::testsupport::savePicture(inventors->grab().toImage(), "velt-cht002");
 }
 
 TEST_F(RankingDialogsTest, EntryMapOpensOnTheStoredTypeWithTheInventors) {
@@ -753,12 +754,13 @@ TEST_F(RankingDialogsTest, DialogsRenderWhole) {
     const std::int32_t s = countryExample();
     const std::int32_t e = entryExample();
     auto entry = open<frmChart018Condition>(e, "CHT018");
-    entry->grab().save(QStringLiteral("/tmp/velt-cht018.png"));
+    velt::testsupport::savePicture(entry->grab().toImage(), "velt-cht018");
     auto citation = open<frmChart028Condition>(s, "CHT028");
-    citation->grab().save(QStringLiteral("/tmp/velt-cht028.png"));
+    velt::testsupport::savePicture(citation->grab().toImage(), "velt-cht028");
     auto fields = open<frmChart045Condition>(s, "CHT045");
-    fields->grab().save(QStringLiteral("/tmp/velt-cht045.png"));
-    EXPECT_TRUE(QPixmap(QStringLiteral("/tmp/velt-cht045.png")).width() > 0);
+    const QImage fieldsPicture = fields->grab().toImage();
+    velt::testsupport::savePicture(fieldsPicture, "velt-cht045");
+    EXPECT_TRUE(fieldsPicture.width() > 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/forms/Frame.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/TabStrip.h"
+#include "tests/support/FormPicture.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -501,14 +502,14 @@ TEST_F(YearChartsTest, DialogsAreLaidOutAsTheFormsSay) {
         for (const Place& p : places) EXPECT_EQ(rect(p.widget), pixels(p.twips)) << p.name;
         EXPECT_EQ(dialog->Width(), 4065);
         EXPECT_EQ(dialog->Height(), 6135);
-        dialog->grab().toImage().save(QStringLiteral("/tmp/velt-frmChart013Condition.png"));
+        velt::testsupport::savePicture(dialog->grab().toImage(), "velt-frmChart013Condition");
     }
     {
         auto dialog = open<frmChart015Condition>(s, "CHT015");
         EXPECT_EQ(rect(dialog->years->Label4), pixels({2040, 720, 255, 135}));
         EXPECT_EQ(rect(dialog->cmdOk), (std::vector<int>{720, 2160, 1575, 375}));
         EXPECT_EQ(dialog->Height(), 2625);
-        dialog->grab().toImage().save(QStringLiteral("/tmp/velt-frmChart015Condition.png"));
+        velt::testsupport::savePicture(dialog->grab().toImage(), "velt-frmChart015Condition");
     }
 }
 

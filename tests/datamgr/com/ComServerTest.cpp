@@ -14,7 +14,6 @@
 #include "platform/forms/Screen.h"
 #include "shared/Velt2MgrInterfaces.h"
 
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +50,18 @@ protected:
 
     std::int32_t newSubject(const std::string& name, std::int32_t parent = 1) {
         return ts::addSubject(db(), name, parent);
+    }
+
+    // Adds a subject under the root through the component, as the main
+    // program does, on whatever file the method takes.
+    void insertSubjectThroughTheComponent(const char* name) {
+        BStr msg = buffer();
+        BStr text = BStr::fromUtf8(name);
+        std::int32_t id = 0;
+        std::int32_t parent = 1;
+        std::int16_t status = 0;
+        EXPECT_EQ(tree()->InsertSubject(msg, id, text, parent, &status), velt::com::S_OK);
+        EXPECT_EQ(status, 1) << msg.toUtf8();
     }
 
     velt::com::ScopedCoInitialize m_com;
@@ -305,15 +316,7 @@ TEST_F(ComTest, MethodsFollowTheDataSourceToAnotherFile) {
         velt::db::Connection conn(file);
         return conn.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_name = '새 파일'").toInt64();
     };
-    const auto insert = [this] {
-        BStr msg = buffer();
-        BStr name = BStr::fromUtf8("새 파일");
-        std::int32_t id = 0;
-        std::int32_t parent = 1;
-        std::int16_t status = 0;
-        EXPECT_EQ(tree()->InsertSubject(msg, id, name, parent, &status), velt::com::S_OK);
-        EXPECT_EQ(status, 1) << msg.toUtf8();
-    };
+    const auto insert = [this] { insertSubjectThroughTheComponent("새 파일"); };
     insert();
     ASSERT_TRUE(velt::mgr::gConn && velt::mgr::gConn->isOpen());
     EXPECT_EQ(subjects(dbPath()), 1);
@@ -351,28 +354,11 @@ TEST_F(ComTest, MethodsFollowTheDataSourceToAnotherFile) {
 // name (it used to go on writing into the replaced file for good, as the
 // name had not changed).
 TEST_F(ComTest, MethodsFollowAFilePutInThePlaceOfTheirs) {
-    const auto insert = [this] {
-        BStr msg = buffer();
-        BStr name = BStr::fromUtf8("새 주제");
-        std::int32_t id = 0;
-        std::int32_t parent = 1;
-        std::int16_t status = 0;
-        EXPECT_EQ(tree()->InsertSubject(msg, id, name, parent, &status), velt::com::S_OK);
-        EXPECT_EQ(status, 1) << msg.toUtf8();
-    };
+    const auto insert = [this] { insertSubjectThroughTheComponent("새 주제"); };
     insert();
     ASSERT_TRUE(velt::mgr::gConn && velt::mgr::gConn->isOpen());
     ASSERT_FALSE(velt::mgr::gConn->conn().fileReplaced());
-    QProcess tool;
-    tool.start(QStringLiteral("python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import os, sqlite3, sys\n"
-                               "src = sqlite3.connect(sys.argv[1]); dst = sqlite3.connect(sys.argv[2])\n"
-                               "src.backup(dst); dst.close(); src.close()\n"
-                               "os.replace(sys.argv[2], sys.argv[1])\n"),
-                QString::fromStdString(dbPath().string()), QString::fromStdString(home().file("copy.db").string())});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    ASSERT_EQ(tool.exitCode(), 0);
+    ASSERT_TRUE(ts::putCopyInPlaceOf(dbPath(), home().file("copy.db")));
     ASSERT_TRUE(velt::mgr::gConn->conn().fileReplaced());
     insert();
     EXPECT_FALSE(velt::mgr::gConn->conn().fileReplaced()) << "the method ran on the file under the name";

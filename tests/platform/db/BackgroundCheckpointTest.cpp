@@ -377,6 +377,17 @@ protected:
         EXPECT_EQ(check.scalar("PRAGMA integrity_check"), Variant("ok"));
         return figures;
     }
+
+    // Runs the case and checks that the log held at most three commits;
+    // its figures are added to `figures` for the test's output.
+    void expectBoundedLog(const ProgramsCase& c, std::string& figures) {
+        SCOPED_TRACE(c.name());
+        const LogFigures f = run(c);
+        figures += c.name() + ": one commit " + std::to_string(f.oneCommit) + " bytes, the log at most " +
+                   std::to_string(f.largest) + "\n";
+        EXPECT_LE(f.largest, 3 * f.oneCommit)
+            << "one commit " << f.oneCommit << " bytes, the log at most " << f.largest;
+    }
 };
 
 // A program waiting for the lock used to begin as soon as the one before
@@ -389,15 +400,8 @@ TEST_F(ProgramsWriting, TheLogStaysBoundedWhenProgramsQueueForTheWriteLock) {
     std::string figures;
     for (const int writers : {1, 2, 3})
         for (const int rows : {200, 600})
-            for (const std::chrono::milliseconds pause : {0ms, 20ms}) {
-                const ProgramsCase c{writers, rows, pause, WriteAs::Unit};
-                SCOPED_TRACE(c.name());
-                const LogFigures f = run(c);
-                figures += c.name() + ": one commit " + std::to_string(f.oneCommit) + " bytes, the log at most " +
-                           std::to_string(f.largest) + "\n";
-                EXPECT_LE(f.largest, 3 * f.oneCommit)
-                    << "one commit " << f.oneCommit << " bytes, the log at most " << f.largest;
-            }
+            for (const std::chrono::milliseconds pause : {0ms, 20ms})
+                expectBoundedLog(ProgramsCase{writers, rows, pause, WriteAs::Unit}, figures);
     std::cout << figures;
 }
 
@@ -410,15 +414,7 @@ TEST_F(ProgramsWriting, TheLogStaysBoundedWhenProgramsQueueForTheWriteLock) {
 TEST_F(ProgramsWriting, TheLogStaysBoundedForWritesOutsideAUnit) {
     std::string figures;
     for (const WriteAs how : {WriteAs::Statement, WriteAs::Savepoint, WriteAs::Begun})
-        for (const int writers : {1, 2}) {
-            const ProgramsCase c{writers, 600, 0ms, how};
-            SCOPED_TRACE(c.name());
-            const LogFigures f = run(c);
-            figures += c.name() + ": one commit " + std::to_string(f.oneCommit) + " bytes, the log at most " +
-                       std::to_string(f.largest) + "\n";
-            EXPECT_LE(f.largest, 3 * f.oneCommit)
-                << "one commit " << f.oneCommit << " bytes, the log at most " << f.largest;
-        }
+        for (const int writers : {1, 2}) expectBoundedLog(ProgramsCase{writers, 600, 0ms, how}, figures);
     std::cout << figures;
 }
 

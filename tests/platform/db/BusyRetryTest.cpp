@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace velt::db;
@@ -145,7 +148,17 @@ TEST(BusyRetryLimit, IsTenMinutesUnlessSet) {
 // touching freed memory.
 TEST(BusyRetryDeathTest, ReplacingTheConnectionInsideTheWorkStopsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TempFolder dir;
+    // The child that runs this test again to die works in this test's folder:
+    // a folder of its own would stay behind, as it never gets to remove it.
+    constexpr const char* kFolder = "VELT_TEST_DEATH_FOLDER";
+    std::optional<TempFolder> own;
+    std::filesystem::path dir;
+    if (const char* given = std::getenv(kFolder)) {
+        dir = given;
+    } else {
+        dir = own.emplace().path();
+        ::setenv(kFolder, dir.c_str(), 1);
+    }
     EXPECT_DEATH(
         {
             auto conn = std::make_unique<Connection>(dir / "a.db");
@@ -155,4 +168,5 @@ TEST(BusyRetryDeathTest, ReplacingTheConnectionInsideTheWorkStopsTheProgram) {
             });
         },
         "connection to .*a\\.db is destroyed while still in use");
+    if (own) ::unsetenv(kFolder);
 }

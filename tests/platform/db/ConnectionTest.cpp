@@ -1013,7 +1013,11 @@ void PrintTo(const SharedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class SharedFile : public ::testing::TestWithParam<SharedCase> {
+// The shared file in a folder of its own that every user may read, the
+// file readable by every user: the tests make the folder read-only where
+// the reader may not write beside the file.
+template <class Case>
+class SharedFolderTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
@@ -1028,6 +1032,8 @@ protected:
     std::filesystem::path share = dir / "share";
     std::filesystem::path file = share / "velt21.db";
 };
+
+class SharedFile : public SharedFolderTest<SharedCase> {};
 
 }  // namespace
 
@@ -1212,21 +1218,7 @@ void PrintTo(const OwnerCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ForeignOwner : public ::testing::TestWithParam<OwnerCase> {
-protected:
-    void SetUp() override {
-        namespace fs = std::filesystem;
-        fs::permissions(dir.path(), fs::perms(0755));
-        fs::create_directory(share);
-        makeSharedFile(file);
-        fs::permissions(file, fs::perms(0644));
-    }
-    void TearDown() override { std::filesystem::permissions(share, std::filesystem::perms(0755)); }
-
-    TempFolder dir;
-    std::filesystem::path share = dir / "share";
-    std::filesystem::path file = share / "velt21.db";
-};
+class ForeignOwner : public SharedFolderTest<OwnerCase> {};
 
 }  // namespace
 

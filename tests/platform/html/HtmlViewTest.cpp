@@ -7,6 +7,7 @@
 #include "platform/html/HtmlView.h"
 #include "platform/html/PageText.h"
 #include "platform/text/Convert.h"
+#include "tests/support/FormPicture.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -150,7 +151,7 @@ TEST_F(HtmlViewTest, LocalPagesFollowRelativeLinks) {
               QStringLiteral("발명의 명칭\u00a0: 차량용 <b>제동</b> 장치"));
 
     const QImage picture = waitForDrawing(m_view, QRect(0, 0, 400, 60));
-    picture.save(QStringLiteral("/tmp/velt_html_local_page.png"));
+    velt::testsupport::savePicture(picture, "velt_html_local_page");
 
     m_view.page().runScript(QStringLiteral("document.getElementById('next').click()"));
     load = recorder.waitLoads();
