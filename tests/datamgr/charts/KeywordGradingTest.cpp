@@ -398,7 +398,9 @@ TEST_F(KeywordGradingTest, ChangesBetweenOpeningsAreGradedAgain) {
             const std::int32_t s = example();
             const Grid before = grids(*open<frmChart042Condition>(s, "CHT042"));
             c.change(s);
-            if (rebuilt) EXPECT_EQ(velt::testsupport::otherProgramBuilds({"SubjectAppl"}, s), "") << name;
+            if (rebuilt) {
+                EXPECT_EQ(velt::testsupport::otherProgramBuilds({"SubjectAppl"}, s), "") << name;
+            }
             const Grid second = grids(*open<frmChart042Condition>(s, "CHT042"));
             forgetKeptGrading();
             const Grid fresh = grids(*open<frmChart042Condition>(s, "CHT042"));
