@@ -763,7 +763,9 @@ void printOkTimeline(const Case& c, const char* what, const velt::bench::Stateme
 // the store computes in that unit: the computation then shows there. Then
 // the statements that took the most of the whole. One round, printed as
 // seconds and as times the chart statement `base`.
-void printOkPhases(const Case& c, int subject, double base) {
+void printOkPhases(const Case& c, int subject, double base, const char* what = "one round",
+                   const std::function<void()>& beforeRound = {}) {
+    if (beforeRound) beforeRound();
     velt::bench::editSubjectPatent(conn(), subject);
     velt::bench::settleLog(conn());
     Opened first = open(c.chart, subject);
@@ -799,7 +801,7 @@ void printOkPhases(const Case& c, int subject, double base) {
         return;
     }
     const auto after = velt::mgr::charts::lastWorkTableBuilds(conn());
-    printOkTimeline(c, "one round", timeline, click, whole, before, after, base);
+    printOkTimeline(c, what, timeline, click, whole, before, after, base);
     std::printf("        the OK of that round: %s\n", used.c_str());
 }
 
@@ -993,7 +995,14 @@ int main(int argc, char** argv) {
                         const std::string what = "timed OK of run " + std::to_string(run + 1);
                         printOkTimeline(c, what.c_str(), *trace, click, ok, before,
                                         velt::mgr::charts::lastWorkTableBuilds(conn()), cells.seconds);
-                        std::printf("        that OK: %s\n", okUsed.c_str());
+                        std::error_code ec;
+                        const auto mib = [&](const std::filesystem::path& file) {
+                            const auto bytes = std::filesystem::file_size(file, ec);
+                            return ec ? 0.0 : static_cast<double>(bytes) / (1024.0 * 1024.0);
+                        };
+                        const std::filesystem::path file = conn().path();
+                        std::printf("        that OK: %s; the file %.1f MiB, its log %.1f MiB as the OK left it\n", okUsed.c_str(),
+                                    mib(file), mib(file.string() + "-wal"));
                         std::printf("        the chart statement of run %d: %.3f s; %s\n", run + 1, cells.seconds,
                                     statementUsed.c_str());
                     }
@@ -1108,6 +1117,18 @@ int main(int argc, char** argv) {
             if (fr.median() > 3.0) printPhases("first opening", c.chart, subject.subject, velt::bench::editSubjectPatent, f.listBase.median());
             if (mr.median() > 3.0) printPhases("opening after a mark", c.chart, subject.subject, velt::bench::changeSubjectMark, f.listBase.median());
             if (orr.median() > 3.0 || std::getenv("VELT_BENCH_OK_PHASES")) printOkPhases(c, subject.subject, f.okBase.median());
+            if (std::getenv("VELT_BENCH_PHASES_EXPERIMENT")) {
+                const auto statements = [&] {
+                    velt::bench::settleLog(conn());
+                    (void)st.ranking(Names::Applicants);
+                    velt::bench::settleLog(conn());
+                    if (c.own.list) (void)c.own.list();
+                };
+                for (int k = 0; k < 2; ++k) {
+                    printOkPhases(c, subject.subject, f.okBase.median(), "round after the two statements", statements);
+                    printOkPhases(c, subject.subject, f.okBase.median(), "round without them");
+                }
+            }
             rows.push_back({c.chart, f.first.median(), f.marks.median(), f.second.median(), f.ok.median(), fr.median(),
                             mr.median(), sr.median(), orr.median(), fr.max(), mr.max(), sr.max(), orr.max()});
         }
