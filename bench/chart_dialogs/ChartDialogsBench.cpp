@@ -59,6 +59,7 @@
 #include "bench/support/RealisticSubject.h"
 #include "datamgr/charts/ChartDialogFrame.h"
 #include "datamgr/charts/frmChart042Condition.h"
+#include "platform/grid/FlexGrid.h"
 #include "datamgr/com/FamilyLists.h"
 #include "datamgr/core/charts/ChartRegistry.h"
 #include "datamgr/core/charts/ChartStore.h"
@@ -136,6 +137,28 @@ struct Own {
     const char* why = nullptr;
 };
 
+// The technical terms of the root (code, synonym) for the conflict
+// prediction, and the same in code order for its statement.
+constexpr const char* kTerms[][2] = {{"반도체", "semiconductor"}, {"메모리", "memory"}, {"트랜지스터", "transistor"},
+                                     {"기판", "substrate"},       {"전극", "electrode"}, {"배터리", "battery"}};
+std::vector<velt::bench::ChartStatements::Term> termsInCodeOrder() {
+    std::vector<velt::bench::ChartStatements::Term> terms;
+    for (const auto& t : kTerms) terms.push_back({t[0], {t[0], t[1]}});
+    std::sort(terms.begin(), terms.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+    return terms;
+}
+
+// The conflict prediction's grids as the statement gives its lines: the
+// terms with their counts, then the bands.
+std::vector<std::string> keywordGridLines(const frmChart042Condition& dialog) {
+    std::vector<std::string> out;
+    for (int r = 1; r < dialog.msgGrid1->Rows(); ++r)
+        out.push_back(dialog.msgGrid1->TextMatrix(r, 0) + " | " + dialog.msgGrid1->TextMatrix(r, 2));
+    for (int r = 1; r < dialog.msgGrid2->Rows(); ++r)
+        out.push_back("band " + std::to_string(r) + " | " + dialog.msgGrid2->TextMatrix(r, 1));
+    return out;
+}
+
 struct Case {
     const char* chart;
     std::vector<Pick> picks;  // per list, in order; missing lists: Top10
@@ -178,6 +201,7 @@ Opened open(const char* chart, int subject) {
             for (int i = 0; i < frame->years->Combo2->ListCount(); ++i)
                 out.years.push_back(frame->years->Combo2->List(i));
     }
+    if (auto* map = dynamic_cast<frmChart042Condition*>(out.dialog.get())) out.lists.push_back(keywordGridLines(*map));
     for (const auto& m : script.messages()) out.messages.push_back(m.prompt);
     return out;
 }
@@ -431,7 +455,15 @@ std::vector<Case> cases(const ChartStatements& st) {
          Own{two(applicantList, yearList), {0, 1},
              [&st](const Opened& o) { return st.applicantYearRows(chosenCodes(o, 0), chosenCodes(o, 1)); },
              patentList("CHT035", 1)}},
-        {"CHT042", {}, {}, Own{nullptr, {}, nullptr, nullptr, "no list of the data (technical terms only)"}},
+        {"CHT042", {}, {},
+         Own{[&st] { return st.keywordFigures(termsInCodeOrder()); }, {0},
+             [&st](const Opened&) {
+                 // The chart of the terms (the first chart button): their lines.
+                 Statement figures = st.keywordFigures(termsInCodeOrder());
+                 std::erase_if(figures.lines, [](const std::string& line) { return line.rfind("band ", 0) == 0; });
+                 return figures;
+             },
+             [] { return velt::bench::queryLines(conn(), "SELECT tech || ' | ' || num FROM CHT042"); }}},
         {"CHT045", {Pick::All}, {}, Own{nullptr, {}, nullptr, nullptr, "no list of the data (the fields only)"}},
         {"CHT046", {}, {},
          Own{[&st] { return st.ranking(Names::Inventors); }, {0},
@@ -459,9 +491,7 @@ void seedOptions(const Case& c, int subject) {
 
 // Technical terms of the root for the conflict prediction.
 void addTerms(int root) {
-    const char* const terms[][2] = {{"반도체", "semiconductor"}, {"메모리", "memory"}, {"트랜지스터", "transistor"},
-                                    {"기판", "substrate"},       {"전극", "electrode"}, {"배터리", "battery"}};
-    for (const auto& t : terms)
+    for (const auto& t : kTerms)
         conn().execute("INSERT INTO CodeT (root_id, code, alias) VALUES (?, ?, ?)", {root, t[0], t[1]});
 }
 

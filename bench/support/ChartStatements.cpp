@@ -458,6 +458,39 @@ Statement ChartStatements::patentsPerYear() const {
                {m_root, m_subject});
 }
 
+Statement ChartStatements::keywordFigures(const std::vector<Term>& terms) const {
+    velt::db::Params params;
+    std::string flags;
+    std::string count = "0";
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        std::string any;
+        for (const std::string& word : terms[k].words) {
+            any += (any.empty() ? "" : " OR ") + std::string("t LIKE ?");
+            params.emplace_back("%" + word + "%");
+        }
+        flags += (k ? ", (" : "(") + any + ") AS m" + std::to_string(k + 1);
+        count += " + m" + std::to_string(k + 1);
+    }
+    const std::string n = std::to_string(terms.size());
+    params.emplace_back(m_subject);
+    // Each patent's flags once (materialized: a flattened query would match
+    // the texts again wherever a flag is named), then its band.
+    std::string sql = "WITH f AS MATERIALIZED (SELECT " + flags +
+                      " FROM (SELECT CASE WHEN claim_scope IS NULL THEN abstract ELSE claim_scope END AS t FROM "
+                      "ApplMain WHERE subject_id = ? AND filter_flag = 1)), c AS MATERIALIZED (SELECT *, " + count +
+                      " AS n FROM f), g AS MATERIALIZED (SELECT *, CASE WHEN n * 5 < " + n +
+                      " THEN 1 WHEN n * 5 < 2 * " + n + " THEN 2 WHEN n * 5 < 3 * " + n + " THEN 3 WHEN n * 5 < 4 * " +
+                      n + " THEN 4 ELSE 5 END AS band FROM c) SELECT line FROM (";
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        sql += "SELECT " + std::to_string(k) + " AS k, ? || ' | ' || coalesce(sum(m" + std::to_string(k + 1) +
+               "), 0) AS line FROM g UNION ALL ";
+        params.emplace_back(terms[k].code);
+    }
+    sql += "SELECT 1000 + b.column1, 'band ' || b.column1 || ' | ' || (SELECT count(*) FROM g WHERE band = "
+           "b.column1) FROM (VALUES (1), (2), (3), (4), (5)) b) ORDER BY k";
+    return run(sql, params);
+}
+
 Statement ChartStatements::sectionClasses(const std::vector<std::string>& sections) const {
     velt::db::Params params{m_root, m_subject};
     const std::string chosen = chosenValues("chosen", sections, params);

@@ -91,6 +91,18 @@ public:
     // The patents per application year (CHT010): "year | n", sorted.
     Statement patentsPerYear() const;
 
+    // The conflict prediction's figures (CHT042) over terms given in code
+    // order, each a code with its words (the code first): "code | n" per
+    // term, n the filtered patents whose text (the claims, else the
+    // abstract) holds one of its words (LIKE '%word%'), then "band b | n"
+    // for b = 1..5, the patents holding a share of the terms below 0.2,
+    // 0.4, 0.6, 0.8 or more. The texts are read once.
+    struct Term {
+        std::string code;
+        std::vector<std::string> words;
+    };
+    Statement keywordFigures(const std::vector<Term>& terms) const;
+
     // The lists of the other dialogs, as they show them.
     // The names of the kind, unified, most rows first, equal counts by name
     // (without regard to ASCII case); no "UnKnown" line.

@@ -4,6 +4,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/TextHelpers.h"
+#include "datamgr/core/intake/FilterApplication.h"
 
 #include "platform/db/DbError.h"
 
@@ -38,6 +39,7 @@ struct KeptGrading {
     std::vector<KeywordTerm> terms;
     KeywordBandCounts bands{};
     TablesState state;
+    GradedRows rows = GradedRows::WorkingCopy;  // what CodeTTemp's row ids are of
 };
 
 std::optional<KeptGrading>& kept() {
@@ -90,11 +92,16 @@ int keywordBand(std::int32_t gradeCount, std::int32_t termCount) {
 }
 
 KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>& terms,
-                               const std::function<void()>& step) {
+                               const std::function<void()>& step, GradedRows rows) {
     const int n = static_cast<int>(terms.size());
     if (n < 1 || n > kMaxKeywordTerms)
         throw velt::db::DbError("the grading takes 1 to " + std::to_string(kMaxKeywordTerms) + " terms, not " +
                                 std::to_string(n));
+    // CodeTTemp is made again: a grading kept no longer describes it.
+    kept().reset();
+    // The working copy holds the subject's filtered patents and nothing else.
+    const bool inFile = rows == GradedRows::File;
+    const std::string patents = inFile ? "ApplMain WHERE subject_id = ? AND filter_flag = 1" : "ApplMainTemp";
 
     // One row per patent, every term column 0; the row's id is the
     // patent's row in ApplMainTemp.
@@ -102,10 +109,11 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
     for (int k = 1; k <= n; ++k) create += ", " + column(k) + " int DEFAULT 0";
     runStatement("DROP TABLE IF EXISTS temp.CodeTTemp");
     runStatement(create + ")");
-    runStatement(
-        "INSERT INTO CodeTTemp (rowid, appl_num) SELECT rowid, appl_num FROM ApplMainTemp WHERE subject_id = ? "
-        "ORDER BY rowid",
-        {subjectId});
+    runStatement(inFile ? "INSERT INTO CodeTTemp (rowid, appl_num) SELECT rowid, appl_num FROM " + patents +
+                              " ORDER BY rowid"
+                        : std::string("INSERT INTO CodeTTemp (rowid, appl_num) SELECT rowid, appl_num FROM "
+                                      "ApplMainTemp WHERE subject_id = ? ORDER BY rowid"),
+                 {subjectId});
     step();
 
     // A few terms per statement, each statement reading every text once: a
@@ -127,9 +135,10 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
             flags += ", CASE WHEN " + condition + " THEN 1 ELSE 0 END AS m" + std::to_string(k);
             set += (k > first ? ", " : "") + column(k) + " = x.m" + std::to_string(k);
         }
+        if (inFile) params.emplace_back(subjectId);
         runStatement("UPDATE CodeTTemp SET " + set + " FROM (SELECT id" + flags +
                          " FROM (SELECT rowid AS id, CASE WHEN claim_scope IS NULL THEN abstract ELSE claim_scope END "
-                         "AS txtstr FROM ApplMainTemp LIMIT -1 OFFSET 0) LIMIT -1 OFFSET 0) AS x "
+                         "AS txtstr FROM " + patents + " LIMIT -1 OFFSET 0) LIMIT -1 OFFSET 0) AS x "
                          "WHERE CodeTTemp.rowid = x.id",
                      params);
         for (int k = first; k <= last; ++k) step();
@@ -171,12 +180,14 @@ std::optional<TablesState> gradedPatentsState(std::int32_t subjectId) {
     return subjectPatentsState(sharedConn().conn(), subjectId);
 }
 
-void keepGrading(std::int32_t subjectId, const std::vector<KeywordTerm>& terms, const KeywordBandCounts& bands,
-                 const TablesState& before) {
+bool keepGrading(std::int32_t subjectId, const std::vector<KeywordTerm>& terms, const KeywordBandCounts& bands,
+                 const TablesState& before, GradedRows rows) {
     kept().reset();
-    if (sharedConn().conn().inTransaction()) return;
+    if (sharedConn().conn().inTransaction()) return false;
     const std::optional<TablesState> now = heldSubjectPatentsState(sharedConn().conn(), subjectId);
-    if (now && *now == before) kept() = KeptGrading{subjectId, terms, bands, before};
+    if (!now || *now != before) return false;
+    kept() = KeptGrading{subjectId, terms, bands, before, rows};
+    return true;
 }
 
 std::optional<KeywordBandCounts> keptGrading(std::int32_t subjectId, std::vector<KeywordTerm>& terms) {
@@ -188,6 +199,15 @@ std::optional<KeywordBandCounts> keptGrading(std::int32_t subjectId, std::vector
     return grading->bands;
 }
 
+bool fileGradingHolds(std::int32_t subjectId, const std::vector<KeywordTerm>& terms) {
+    const std::optional<KeptGrading>& grading = kept();
+    if (!grading || grading->rows != GradedRows::File || grading->subjectId != subjectId ||
+        !sameTerms(grading->terms, terms))
+        return false;
+    const std::optional<TablesState> now = heldSubjectPatentsState(sharedConn().conn(), subjectId);
+    return now && *now == grading->state;
+}
+
 void forgetKeptGrading() {
     kept().reset();
 }
@@ -197,6 +217,19 @@ std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBa
     for (const std::string& name : columns) list += (list.empty() ? "b." : ", b.") + name;
     const std::string condition = byBand ? "a.grade = " + std::to_string(index) : "a." + column(index) + " = 1";
     return "SELECT " + list + " FROM CodeTTemp a, ApplMainTemp b WHERE " + condition +
+           " AND a.rowid = b.rowid ORDER BY b.appl_num, b.rowid";
+}
+
+std::string keywordPatentsInFileSql(const std::vector<std::string>& columns, bool byBand, int index,
+                                    velt::db::Params& params) {
+    std::string list;
+    for (const std::string& name : columns) {
+        if (!list.empty()) list += ", ";
+        list += name == "patent_class" ? intake::patentKindNameSql("b.patent_class", params) + " AS patent_class"
+                                       : "b." + name;
+    }
+    const std::string condition = byBand ? "a.grade = " + std::to_string(index) : "a." + column(index) + " = 1";
+    return "SELECT " + list + " FROM CodeTTemp a, ApplMain b WHERE " + condition +
            " AND a.rowid = b.rowid ORDER BY b.appl_num, b.rowid";
 }
 

@@ -20,7 +20,7 @@
 // grade_cnt, grade and one 0/1 column c1..cN per term) and CodeTGrade (the
 // band of every possible grade_cnt). Nobody else sees or empties them. The
 // patents are read from ApplMainTemp, which the caller has filled with the
-// subject's filtered patents.
+// subject's filtered patents, or from the file's rows (GradedRows).
 //
 // Errors: velt::db::DbError from the database.
 
@@ -70,12 +70,22 @@ int keywordBand(std::int32_t gradeCount, std::int32_t termCount);
 // Number of patents per band, band 1 first.
 using KeywordBandCounts = std::array<std::int32_t, 5>;
 
-// Grades the subject's patents of ApplMainTemp against the terms (1 to
-// kMaxKeywordTerms of them): CodeTTemp and CodeTGrade made afresh and
-// filled, each term's count set. `step` is called after each piece of work
-// (progress). Returns the band counts, which add up to the patents graded.
+// Where the graded patents are read: the caller's ApplMainTemp filled with
+// the subject's filtered patents (a CodeTTemp row then has the row id of its
+// patent there), or the subject's rows of ApplMain with filter_flag 1 as
+// the file holds them (a CodeTTemp row has its patent's row id in ApplMain),
+// which spares the copy of every patent with its long texts.
+enum class GradedRows { WorkingCopy, File };
+
+// Grades the subject's patents against the terms (1 to kMaxKeywordTerms of
+// them): CodeTTemp and CodeTGrade made afresh and filled, each term's count
+// set. `step` is called after each piece of work (progress). Returns the
+// band counts, which add up to the patents graded. Graded from the file,
+// the statements read the rows one after the other: whoever shows the
+// figures checks that the subject's patents did not change meanwhile
+// (keepGrading keeps only such a grading).
 KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>& terms,
-                               const std::function<void()>& step);
+                               const std::function<void()>& step, GradedRows rows = GradedRows::WorkingCopy);
 
 // A grading kept for the next opening of the same subject against the same
 // terms, on the calling thread's connection (one grading, in memory only).
@@ -94,17 +104,25 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
 std::optional<TablesState> gradedPatentsState(std::int32_t subjectId);
 
 // Keeps the bands and the terms' counts of a grading of the subject's
-// patents copied after `before` was taken; kept only when the state is still
-// `before` (nothing written to the subject's patents in between) and no
-// transaction is open. Replaces the grading kept before.
-void keepGrading(std::int32_t subjectId, const std::vector<KeywordTerm>& terms, const KeywordBandCounts& bands,
-                 const TablesState& before);
+// patents read (copied, or graded from the file) after `before` was taken;
+// kept only when the state is still `before` (nothing written to the
+// subject's patents in between) and no transaction is open, and then true.
+// Replaces the grading kept before; a new grading forgets it.
+bool keepGrading(std::int32_t subjectId, const std::vector<KeywordTerm>& terms, const KeywordBandCounts& bands,
+                 const TablesState& before, GradedRows rows = GradedRows::WorkingCopy);
 
 // The bands of the grading kept for the subject, with each term's count
 // set, when the terms are the same (codes, words and patterns, in order) and
 // the subject's patents are as they were graded; nothing otherwise, the
 // terms then untouched. Throws velt::db::DbError.
 std::optional<KeywordBandCounts> keptGrading(std::int32_t subjectId, std::vector<KeywordTerm>& terms);
+
+// True when CodeTTemp holds the kept grading of the subject against the
+// same terms, graded from the file, and the subject's patents are still as
+// they were graded: its rows are then those of ApplMain by their row ids,
+// and a list of patents can be read from the file (keywordPatentsInFileSql)
+// without a copy. Throws velt::db::DbError.
+bool fileGradingHolds(std::int32_t subjectId, const std::vector<KeywordTerm>& terms);
 
 // Forgets the kept grading of the thread (tests).
 void forgetKeptGrading();
@@ -116,5 +134,11 @@ void forgetKeptGrading();
 // patent's row id).
 // No parameters.
 std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBand, int index);
+
+// The same list read from ApplMain after a grading from the file, the
+// patent kinds given by their names as ApplMainTemp holds them; the
+// statement's parameters are appended to `params`.
+std::string keywordPatentsInFileSql(const std::vector<std::string>& columns, bool byBand, int index,
+                                    velt::db::Params& params);
 
 }  // namespace velt::mgr::charts

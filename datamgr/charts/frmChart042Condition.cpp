@@ -208,8 +208,21 @@ void frmChart042Condition::Form_Load() {
 void frmChart042Condition::gradeSubject() {
     releasePrivateTables();
     const std::optional<TablesState> before = gradedPatentsState(lngSubjectId);
+    // Graded straight from the file's rows, as long as nothing wrote the
+    // subject's patents while the statements read them one after the other.
+    if (before) {
+        bandCounts = GradePatents(lngSubjectId, terms, [] { StepProgress(); }, GradedRows::File);
+        if (keepGrading(lngSubjectId, terms, bandCounts, *before, GradedRows::File)) return;
+    }
+    gradeCopy();
+}
+
+void frmChart042Condition::gradeCopy() {
+    releasePrivateTables();
+    const std::optional<TablesState> before = gradedPatentsState(lngSubjectId);
     // The subject's filtered patents, in a working copy that only this
-    // connection sees, for the grading and the patent lists.
+    // connection sees: the grading and the patent lists read one state of
+    // them, whatever another program writes meanwhile.
     m_privateTables = OpenPrivateWorkingCopy(PrivateWorkingCopy::kRecords);
     try {
         intake::RefillApplMainTemp(lngSubjectId);
@@ -318,34 +331,39 @@ void frmChart042Condition::msgGrid2_Click() {
     if (row >= 1 && row <= 5) listPatents(true, row);
 }
 
+bool frmChart042Condition::gradeAgain(void (frmChart042Condition::*grade)()) {
+    try {
+        ShowProgress(windowHandleOf(this));
+        (this->*grade)();
+        CloseProgress();
+    } catch (const std::exception& e) {
+        closeRecordset();
+        try {
+            CloseProgress();
+        } catch (...) {
+            discardProgress();
+        }
+        showFailure(kListFailed, ErrorReason(e));
+        return false;
+    }
+    fillTermGrid();
+    fillBandGrid();
+    return true;
+}
+
 void frmChart042Condition::listPatents(bool byBand, int index) {
     if (intTermCount == 0 || !graded) return;
-    if (!m_privateTables) {
-        // Opened with a kept grading: the patents are copied and graded now.
-        // Should the subject have changed since the opening, the grids
-        // take the new counts with the list.
-        try {
-            ShowProgress(windowHandleOf(this));
-            gradeSubject();
-            CloseProgress();
-        } catch (const std::exception& e) {
-            closeRecordset();
-            try {
-                CloseProgress();
-            } catch (...) {
-                discardProgress();
-            }
-            showFailure(kListFailed, ErrorReason(e));
-            return;
-        }
-        fillTermGrid();
-        fillBandGrid();
-    }
+    // Should the subject have changed since the grading (or the opening found
+    // a grading kept of a copy gone with its dialog), the patents are graded
+    // again and the grids take the new counts with the list.
+    if (!m_privateTables && !fileGradingHolds(lngSubjectId, terms) && !gradeAgain(&frmChart042Condition::gradeSubject))
+        return;
     std::vector<std::string> fields;
     for (const PatentColumn& column : kPatentColumns) fields.emplace_back(column.field);
     std::vector<std::vector<std::string>> patents;
-    try {
-        readRows(keywordPatentsSql(fields, byBand, index), {}, [&](const velt::db::Recordset& rs) {
+    const auto read = [&](const std::string& sql, const velt::db::Params& params) {
+        patents.clear();
+        readRows(sql, params, [&](const velt::db::Recordset& rs) {
             std::vector<std::string> row;
             row.reserve(fields.size());
             for (int col = 0; col < static_cast<int>(fields.size()); ++col) {
@@ -354,6 +372,21 @@ void frmChart042Condition::listPatents(bool byBand, int index) {
             }
             patents.push_back(std::move(row));
         });
+    };
+    try {
+        bool listed = false;
+        if (!m_privateTables) {
+            // Graded from the file: the list is read from it too, and holds
+            // when the subject's patents were still as graded after the read.
+            velt::db::Params params;
+            read(keywordPatentsInFileSql(fields, byBand, index, params), params);
+            listed = fileGradingHolds(lngSubjectId, terms);
+        }
+        if (!listed) {
+            // Another program wrote them meanwhile: one state of them, copied.
+            if (!m_privateTables && !gradeAgain(&frmChart042Condition::gradeCopy)) return;
+            read(keywordPatentsSql(fields, byBand, index), {});
+        }
     } catch (const std::exception& e) {
         closeRecordset();
         showFailure(kListFailed, ErrorReason(e));

@@ -13,13 +13,18 @@
 //
 //   opening     progress bar, connection, private scratch tables, subject
 //               name, root subject, caption, centring, captions, grids;
-//               the terms in code order. With terms: a private copy of
-//               ApplMainTemp filled with the subject's filtered patents,
-//               the grading, the two grids filled. Without terms the grids
-//               stay empty (the band grid shows its labels). An opening
-//               that finds the grading of the same patents against the same
-//               terms kept (KeywordGrading.h) fills the grids from it and
-//               copies and grades the patents at the first click on a grid.
+//               the terms in code order. With terms: the subject's
+//               filtered patents graded as the file holds them, the two
+//               grids filled. Without terms the grids stay empty (the band
+//               grid shows its labels). An opening that finds the grading
+//               of the same patents against the same terms kept
+//               (KeywordGrading.h) fills the grids from it.
+//   lists       the patents behind a term or a band, read from the file
+//               while its patents are as graded. Where another program
+//               wrote them since (or while they were graded or listed),
+//               they are copied into a private ApplMainTemp and graded
+//               again, the grids taking the new counts, and the lists are
+//               read from that copy until the dialog closes.
 //   failures    a grading that fails (or a root with more terms than one
 //               grading takes) is reported in a box; the chart buttons stay
 //               disabled, so no figures of a failed grading become a chart.
@@ -111,15 +116,21 @@ private:
     void writeChart(const std::vector<std::pair<std::string, std::string>>& rows);
     void loadFailed(const std::string& text);
     void releasePrivateTables() noexcept;
-    // Copies the subject's filtered patents into the private ApplMainTemp
-    // and grades them (the counts into `terms` and bandCounts), keeping the
-    // grading for the next opening (KeywordGrading.h). On failure the copy
-    // is dropped again.
+    // Grades the subject's filtered patents (the counts into `terms` and
+    // bandCounts) as the file holds them, keeping the grading for the next
+    // opening and for the lists (KeywordGrading.h); when another program
+    // wrote them while they were read, through gradeCopy instead.
     void gradeSubject();
+    // Copies the subject's filtered patents into the private ApplMainTemp
+    // and grades them there, keeping the grading as above. On failure the
+    // copy is dropped again.
+    void gradeCopy();
+    // One of the two at a click on a grid, with the progress bar and the
+    // grids filled again; a failure is shown, and then false.
+    bool gradeAgain(void (frmChart042Condition::*grade)());
 
-    // The dialog's own ApplMainTemp, from the grading until it unloads;
-    // none after an opening that found its grading kept, until a list of
-    // patents is asked for.
+    // The dialog's own ApplMainTemp, from a grading of a copy until the
+    // dialog unloads; none while the grading of the file's rows holds.
     std::unique_ptr<velt::mgr::PrivateWorkingCopy> m_privateTables;
 };
 

@@ -172,6 +172,17 @@ private:
 
 }  // namespace
 
+std::string patentKindNameSql(const std::string& column, velt::db::Params& params) {
+    // No name is a code, so the names are those that updates of the copied
+    // rows, one code after the other, would give.
+    std::string sql = "CASE " + column;
+    for (const auto& entry : kClassNames) {
+        sql += std::string(" WHEN '") + entry.code + "' THEN ?";
+        params.push_back(SqlQuote(LoadResString(entry.nameId)));
+    }
+    return sql + " ELSE " + column + " END";
+}
+
 void setWorkingCopyFilledObserver(std::function<void()> observer) {
     filledObserver() = std::move(observer);
 }
@@ -188,15 +199,9 @@ void RefillApplMainTemp(std::int32_t subjectId) {
         exec("DELETE FROM ApplMainTemp");
         // Each class code is written as its name as the rows go in: an
         // UPDATE per code afterwards read every copied row (their long texts
-        // included) once per code. No name is a code, so the names are those
-        // the updates one after the other gave.
+        // included) once per code.
         velt::db::Params params;
-        std::string patentClass = "CASE patent_class";
-        for (const auto& entry : kClassNames) {
-            patentClass += std::string(" WHEN '") + entry.code + "' THEN ?";
-            params.push_back(SqlQuote(LoadResString(entry.nameId)));
-        }
-        patentClass += " ELSE patent_class END";
+        const std::string patentClass = patentKindNameSql("patent_class", params);
         std::string values;
         for (const schema::Column& column : schema::applMainColumns())
             values += (values.empty() ? "" : ",") + (column.name == "patent_class" ? patentClass : column.name);

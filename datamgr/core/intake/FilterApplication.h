@@ -11,6 +11,7 @@
 // half set or the working copy half filled.
 
 #include "datamgr/core/intake/StagingTable.h"
+#include "platform/db/Connection.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,11 @@ FilterResult ApplyFilterToStaged(std::int32_t subjectId, StagingTable staged);
 // rows are found by their row numbers, without probing the subject's index
 // for every staged number.
 FilterResult ApplyFilterToRowsAfter(std::int32_t subjectId, std::int64_t lastOldRow);
+
+// The expression giving `column` (a patent_class) with the codes 11, 12, 21,
+// 22, 31, 32 as their names, as ApplMainTemp holds them; its parameters
+// (the names) are appended to `params`.
+std::string patentKindNameSql(const std::string& column, velt::db::Params& params);
 
 // ApplMainTemp := the subject's rows with filter_flag 1, in the order they
 // were stored, with the patent-class codes 11, 12, 21, 22, 31, 32 replaced

@@ -185,9 +185,42 @@ TEST_F(KeywordGradingTest, OpeningGradesTheFilteredPatents) {
                             {"P5", "0", "1", "0", "0", "0", "0", "0"},
                             {"P7", "1", "2", "0", "0", "0", "0", "1"},
                             {"P8", "0", "1", "0", "0", "0", "0", "0"}}));
-    // The scratch tables of the grading are the connection's own.
+    // The scratch tables of the grading are the connection's own, and the
+    // patents were graded as the file holds them: nobody copied them.
     EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE name IN ('CodeTTemp', 'CodeTGrade')"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM ApplMainTemp"), 0);
+    EXPECT_FALSE(hasPrivateTable(sharedConn().conn(), "ApplMainTemp"));
+}
+
+// Graded from the file, the statements read the patents one after the
+// other: a grading that another program's write crossed is never kept, and
+// the lists no longer take the file's rows for those graded.
+TEST_F(KeywordGradingTest, AGradingOfTheFileThatAWriteCrossedIsNotKept) {
+    const std::int32_t s = example();
+    auto dialog = open<frmChart042Condition>(s, "CHT042");
+    ASSERT_TRUE(fileGradingHolds(s, dialog->terms));
+
+    std::vector<KeywordTerm> terms = dialog->terms;
+    const std::optional<TablesState> before = gradedPatentsState(s);
+    ASSERT_TRUE(before);
+    int steps = 0;
+    const KeywordBandCounts bands = GradePatents(
+        s, terms,
+        [&] {
+            if (steps++ == 0)
+                db().execute("UPDATE ApplMain SET claim_scope = 'none' WHERE subject_id = ? AND appl_num = 'P1'", {s});
+        },
+        GradedRows::File);
+    EXPECT_FALSE(keepGrading(s, terms, bands, *before, GradedRows::File));
+    EXPECT_FALSE(fileGradingHolds(s, terms));
+    EXPECT_FALSE(keptGrading(s, terms));
+
+    // Graded once more, nothing crossing it: kept, and the lists read the file.
+    const std::optional<TablesState> now = gradedPatentsState(s);
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(keepGrading(s, terms, GradePatents(s, terms, [] {}, GradedRows::File), *now, GradedRows::File));
+    EXPECT_TRUE(fileGradingHolds(s, terms));
+    EXPECT_EQ(terms[0].count, 2);  // ab: P2, P3
 }
 
 // One term: a patent that holds it is band 5, any other band 1.
@@ -263,9 +296,35 @@ Grid grids(const frmChart042Condition& dialog) {
     return out;
 }
 
+// A write to the subject's patents while the opening grades them from the
+// file: the dialog grades a copy of them instead, taken after the write,
+// and shows and lists that copy's grading.
+TEST_F(KeywordGradingTest, AWriteDuringTheGradingMakesTheDialogGradeACopy) {
+    const std::int32_t s = example();
+    EnsureDatabase();
+    // Another writer's change of P1's claims, once, right after the texts
+    // were read (when the bands of the counts are written).
+    velt::db::Connection& conn = sharedConn().conn();
+    conn.executeScript(
+        "CREATE TEMP TABLE IF NOT EXISTS CodeTGrade (grade_cnt int, grade int);"
+        "CREATE TEMP TABLE crossed (done int);"
+        "CREATE TEMP TRIGGER cross_grading AFTER INSERT ON CodeTGrade WHEN NOT EXISTS (SELECT 1 FROM crossed) BEGIN "
+        "UPDATE ApplMain SET claim_scope = 'none' WHERE appl_num = 'P1'; INSERT INTO crossed VALUES (1); END");
+    auto dialog = open<frmChart042Condition>(s, "CHT042");
+    conn.executeScript("DROP TRIGGER temp.cross_grading; DROP TABLE temp.crossed");
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_TRUE(hasPrivateTable(conn, "ApplMainTemp"));
+    EXPECT_EQ(dialog->msgGrid1->TextMatrix(1, 2), "2");  // ab: P2, P3
+    EXPECT_EQ(dialog->msgGrid2->TextMatrix(1, 1), "4");  // P1 joins band 1
+    dialog->msgGrid2->setRow(1);
+    dialog->msgGrid2_Click();
+    EXPECT_EQ(cells(*dialog->msgGrid, 2), (Grid{{"1", "P1"}, {"2", "P4"}, {"3", "P5"}, {"4", "P8"}}));
+    EXPECT_TRUE(takeMessages().empty());
+}
+
 // A second opening on the same patents and terms shows the grading kept
-// from the first without copying the patents; the first click on a grid
-// copies and grades them and lists as after a grading at opening.
+// from the first without grading again; the clicks on the grids list the
+// patents from the file as after a grading at opening, without a copy.
 TEST_F(KeywordGradingTest, SecondOpeningShowsTheKeptGrading) {
     const std::int32_t s = example();
     auto first = open<frmChart042Condition>(s, "CHT042");
@@ -282,7 +341,7 @@ TEST_F(KeywordGradingTest, SecondOpeningShowsTheKeptGrading) {
 
     second->msgGrid1->setRow(1);
     second->msgGrid1_Click();
-    EXPECT_TRUE(hasPrivateTable(sharedConn().conn(), "ApplMainTemp"));
+    EXPECT_FALSE(hasPrivateTable(sharedConn().conn(), "ApplMainTemp"));
     EXPECT_EQ(currentProgressBar(), nullptr);
     EXPECT_EQ(grids(*second), graded);
     Lines listed;
