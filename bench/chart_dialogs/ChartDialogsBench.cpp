@@ -50,7 +50,11 @@
 // during it (StepUsage). That round is one more sample, not a truer one:
 // set against the medians it may come out faster or slower by a second.
 // With VELT_BENCH_OK_TRACE set, every timed OK is followed the same way and
-// printed per run, with the chart statement of the same run.
+// printed per run, with the chart statement of the same run and the sizes
+// of the file and its log. With VELT_BENCH_PHASES_EXPERIMENT set, the
+// phases round is run four times more, twice after the two statements each
+// timed run starts with (the applicant ranking and the dialog's list) and
+// twice without them: what those leave behind does not slow the OK.
 // Usage: bench_chart_dialogs [--simple-names] [patents] [runs] [CHTnnn ...]
 //        (default 100000 3, every dialog)
 
