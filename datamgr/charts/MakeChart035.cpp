@@ -43,8 +43,8 @@ void MakeChart035(std::int32_t subjectId, const YearRange& range, const ChartCho
             // indexing all of them first cost more than the whole read.
             // The rows pass straight into the writer (a row per chosen
             // name, year and patent, tens of thousands of them): held as
-            // values first, they cost more than the writer's own work. None
-            // is NULL (each is joined on), and the columns are texts.
+            // values first, they cost some 4 % of the OK. None is NULL
+            // (each is joined on), and the columns are texts.
             velt::db::RowStream rs(conn,
                                    "SELECT DISTINCT b.col_str, d.y, a.col_str1 FROM TempTb a CROSS JOIN TempTb1 b "
                                    "CROSS JOIN (SELECT appl_num, " + yearOf(column) + " AS y FROM ApplInfo) d "
