@@ -45,7 +45,16 @@
 // VELT_BENCH_OK_PHASES set), one more round of it prints its phases
 // (printOkPhases): the working tables it rebuilt, the computation into its
 // private copy, the short unit of work with its check and copy-in, and the
-// statements that took the most, seen through SQLite's statement trace.
+// statements that took the most, seen through SQLite's statement trace,
+// and the CPU seconds of the process and of the machine's other programs
+// during it (StepUsage). That round is one more sample, not a truer one:
+// set against the medians it may come out faster or slower by a second.
+// With VELT_BENCH_OK_TRACE set, every timed OK is followed the same way and
+// printed per run, with the chart statement of the same run and the sizes
+// of the file and its log. With VELT_BENCH_PHASES_EXPERIMENT set, the
+// phases round is run four times more, twice after the two statements each
+// timed run starts with (the applicant ranking and the dialog's list) and
+// twice without them: what those leave behind does not slow the OK.
 // Usage: bench_chart_dialogs [--simple-names] [patents] [runs] [CHTnnn ...]
 //        (default 100000 3, every dialog)
 
@@ -70,11 +79,15 @@
 
 #include <QApplication>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -611,54 +624,55 @@ void printPhases(const char* what, const char* chart, int subject, void (*change
                 built.seconds / base, tables / base);
 }
 
-// Where one OK of `c` spends its time, in the state the timed OKs meet:
-// after another program's edit and the first opening, a mark and the
-// opening after it, and the second opening. Seen through the statements
-// the OK runs (StatementTimeline): each working table it rebuilt (from the
-// removal of its rows to the moment its builder left it), the time before
-// the rows are computed (the dialog's checks, reads and staged keys), the
-// computation into the private copy (its read transaction), the short unit
-// of work that writes the chart (the check of the subject and of the
-// working tables' builds; the conditions and the previous chart kept; the
-// copy-in; the rest with its commit), and what follows it (the copy
-// dropped, the chart shown). A builder holding its own unit of work around
-// the store computes in that unit: the computation then shows there. Then
-// the statements that took the most of the whole. One round, printed as
-// seconds and as times the chart statement `base`.
-void printOkPhases(const Case& c, int subject, double base) {
-    velt::bench::editSubjectPatent(conn(), subject);
-    velt::bench::settleLog(conn());
-    Opened first = open(c.chart, subject);
-    close(first);
-    velt::bench::changeSubjectMark(conn(), subject);
-    velt::bench::settleLog(conn());
-    Opened marked = open(c.chart, subject);
-    close(marked);
-    velt::bench::settleLog(conn());
-    Opened o = open(c.chart, subject);
-    velt::bench::settleLog(conn());
-    const auto before = velt::mgr::charts::lastWorkTableBuilds(conn());
-    std::vector<std::string> left;
-    velt::bench::StatementTimeline timeline(conn());
-    velt::mgr::charts::setWorkTableLeftObserver([&](const std::string& table, std::int32_t) {
-        if (std::find(left.begin(), left.end(), table) == left.end()) left.push_back(table);
-        timeline.mark("left " + table);
-    });
-    double click = 0;
-    std::vector<std::string> messages;
-    const double whole = pressOk(c, o, messages, [&] {
-        click = timeline.elapsed();
-        timeline.mark("click");
-    });
-    timeline.stop();
-    velt::mgr::charts::setWorkTableLeftObserver({});
-    if (whole < 0) {
-        std::printf("        phases of the OK: no chart written%s\n", messages.empty() ? "" : (": " + messages[0]).c_str());
-        close(o);
-        return;
+// What the process and the machine did during one timed step: the
+// process's CPU seconds (every thread of it), its minor page faults and
+// blocks written, and the CPU seconds the rest of the machine was busy
+// (/proc/stat less ours). Work that is the same each time shows the same
+// CPU seconds and blocks; a step slower only because other programs kept
+// the machine's cores and caches busy shows more of the others' seconds,
+// and often more of its own CPU seconds for the same work.
+class StepUsage {
+public:
+    void start() {
+        ::getrusage(RUSAGE_SELF, &m_self);
+        m_machine = machineBusySeconds();
     }
+    std::string text() const {
+        rusage now{};
+        ::getrusage(RUSAGE_SELF, &now);
+        const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        const double user = seconds(now.ru_utime) - seconds(m_self.ru_utime);
+        const double system = seconds(now.ru_stime) - seconds(m_self.ru_stime);
+        const double others = machineBusySeconds() - m_machine - user - system;
+        char out[256];
+        std::snprintf(out, sizeof out,
+                      "CPU of the process: user %.3f s, system %.3f s; %ld minor faults, %ld blocks written; CPU of the "
+                      "other programs meanwhile %.2f s",
+                      user, system, now.ru_minflt - m_self.ru_minflt, now.ru_oublock - m_self.ru_oublock,
+                      std::max(0.0, others));
+        return out;
+    }
+
+private:
+    // The seconds every CPU of the machine spent busy since it started.
+    static double machineBusySeconds() {
+        std::ifstream stat("/proc/stat");
+        std::string cpu;
+        double user = 0, nice = 0, system = 0, idle = 0, iowait = 0, irq = 0, softirq = 0, steal = 0;
+        stat >> cpu >> user >> nice >> system >> idle >> iowait >> irq >> softirq >> steal;
+        return (user + nice + system + irq + softirq + steal) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    rusage m_self{};
+    double m_machine = 0;
+};
+
+// The phases of one OK of `c` pressed at `click` (seconds into `timeline`)
+// and taking `whole` seconds, from the statements the timeline saw; `before`
+// and `after` the working tables' last builds around it.
+void printOkTimeline(const Case& c, const char* what, const velt::bench::StatementTimeline& timeline, double click,
+                     double whole, const std::map<std::string, velt::mgr::charts::WorkTableBuild>& before,
+                     const std::map<std::string, velt::mgr::charts::WorkTableBuild>& after, double base) {
     const double end = click + whole;
-    const auto after = velt::mgr::charts::lastWorkTableBuilds(conn());
     std::vector<velt::bench::StatementTimeline::Event> events;
     for (const auto& e : timeline.events())
         if (e.start >= click) events.push_back(e);
@@ -724,7 +738,7 @@ void printOkPhases(const Case& c, int subject, double base) {
                 break;
             }
 
-    std::printf("        phases of the OK (one round, against the chart statement's %.3f s): the whole %.3f s (%.2f x)",
+    std::printf("        phases of the OK (%s, against the chart statement's %.3f s): the whole %.3f s (%.2f x)", what,
                 base, whole, whole / base);
     double tables = 0;
     for (const auto& [table, r] : rebuilds) {
@@ -767,6 +781,62 @@ void printOkPhases(const Case& c, int subject, double base) {
     }
     std::printf("        the OK's statements taking the most (own time, the statements run inside one left out):\n");
     velt::bench::printStatementGroups(timeline, "          ", 6, click, end);
+}
+
+// Where one OK of `c` spends its time, in the state the timed OKs meet:
+// after another program's edit and the first opening, a mark and the
+// opening after it, and the second opening. Seen through the statements
+// the OK runs (StatementTimeline): each working table it rebuilt (from the
+// removal of its rows to the moment its builder left it), the time before
+// the rows are computed (the dialog's checks, reads and staged keys), the
+// computation into the private copy (its read transaction), the short unit
+// of work that writes the chart (the check of the subject and of the
+// working tables' builds; the conditions and the previous chart kept; the
+// copy-in; the rest with its commit), and what follows it (the copy
+// dropped, the chart shown). A builder holding its own unit of work around
+// the store computes in that unit: the computation then shows there. Then
+// the statements that took the most of the whole. One round, printed as
+// seconds and as times the chart statement `base`.
+void printOkPhases(const Case& c, int subject, double base, const char* what = "one round",
+                   const std::function<void()>& beforeRound = {}) {
+    if (beforeRound) beforeRound();
+    velt::bench::editSubjectPatent(conn(), subject);
+    velt::bench::settleLog(conn());
+    Opened first = open(c.chart, subject);
+    close(first);
+    velt::bench::changeSubjectMark(conn(), subject);
+    velt::bench::settleLog(conn());
+    Opened marked = open(c.chart, subject);
+    close(marked);
+    velt::bench::settleLog(conn());
+    Opened o = open(c.chart, subject);
+    velt::bench::settleLog(conn());
+    const auto before = velt::mgr::charts::lastWorkTableBuilds(conn());
+    std::vector<std::string> left;
+    velt::bench::StatementTimeline timeline(conn());
+    velt::mgr::charts::setWorkTableLeftObserver([&](const std::string& table, std::int32_t) {
+        if (std::find(left.begin(), left.end(), table) == left.end()) left.push_back(table);
+        timeline.mark("left " + table);
+    });
+    double click = 0;
+    std::vector<std::string> messages;
+    StepUsage usage;
+    const double whole = pressOk(c, o, messages, [&] {
+        click = timeline.elapsed();
+        timeline.mark("click");
+        usage.start();
+    });
+    const std::string used = usage.text();
+    timeline.stop();
+    velt::mgr::charts::setWorkTableLeftObserver({});
+    if (whole < 0) {
+        std::printf("        phases of the OK: no chart written%s\n", messages.empty() ? "" : (": " + messages[0]).c_str());
+        close(o);
+        return;
+    }
+    const auto after = velt::mgr::charts::lastWorkTableBuilds(conn());
+    printOkTimeline(c, what, timeline, click, whole, before, after, base);
+    std::printf("        the OK of that round: %s\n", used.c_str());
 }
 
 struct Row {
@@ -917,9 +987,29 @@ int main(int argc, char** argv) {
                 std::vector<std::string> messages;
                 velt::bench::settleLog(conn());
                 double ok = 0;
+                // VELT_BENCH_OK_TRACE set: the timed OK itself seen through
+                // its statements, its phases and what the process and the
+                // machine did meanwhile printed per run, with the chart
+                // statement's seconds and usage of the same run.
+                std::unique_ptr<velt::bench::StatementTimeline> trace;
+                std::map<std::string, velt::mgr::charts::WorkTableBuild> before;
+                double click = 0;
+                std::string okUsed;
                 {
                     velt::bench::WorkTablePaths left;
-                    ok = pressOk(c, second, messages);
+                    if (std::getenv("VELT_BENCH_OK_TRACE")) {
+                        before = velt::mgr::charts::lastWorkTableBuilds(conn());
+                        trace = std::make_unique<velt::bench::StatementTimeline>(conn());
+                    }
+                    StepUsage usage;
+                    ok = pressOk(c, second, messages, [&] {
+                        if (trace) click = trace->elapsed();
+                        usage.start();
+                    });
+                    if (trace) {
+                        okUsed = usage.text();
+                        trace->stop();
+                    }
                     f.okPath = left.text();
                 }
                 if (ok < 0) {
@@ -929,9 +1019,27 @@ int main(int argc, char** argv) {
                 f.ok.add(std::max(ok, 0.0));
                 if (c.own.chart && ok >= 0) {
                     velt::bench::settleLog(conn());
+                    StepUsage usage;
+                    usage.start();
                     const Statement cells = c.own.chart(second);
+                    const std::string statementUsed = usage.text();
                     f.ownOk = true;
                     f.okBase.add(cells.seconds);
+                    if (trace) {
+                        const std::string what = "timed OK of run " + std::to_string(run + 1);
+                        printOkTimeline(c, what.c_str(), *trace, click, ok, before,
+                                        velt::mgr::charts::lastWorkTableBuilds(conn()), cells.seconds);
+                        std::error_code ec;
+                        const auto mib = [&](const std::filesystem::path& file) {
+                            const auto bytes = std::filesystem::file_size(file, ec);
+                            return ec ? 0.0 : static_cast<double>(bytes) / (1024.0 * 1024.0);
+                        };
+                        const std::filesystem::path file = conn().path();
+                        std::printf("        that OK: %s; the file %.1f MiB, its log %.1f MiB as the OK left it\n", okUsed.c_str(),
+                                    mib(file), mib(file.string() + "-wal"));
+                        std::printf("        the chart statement of run %d: %.3f s; %s\n", run + 1, cells.seconds,
+                                    statementUsed.c_str());
+                    }
                     if (c.own.chartLines) {
                         const std::vector<std::string> chart = sorted(c.own.chartLines());
                         if (chart != sorted(cells.lines))
@@ -1043,6 +1151,18 @@ int main(int argc, char** argv) {
             if (fr.median() > 3.0) printPhases("first opening", c.chart, subject.subject, velt::bench::editSubjectPatent, f.listBase.median());
             if (mr.median() > 3.0) printPhases("opening after a mark", c.chart, subject.subject, velt::bench::changeSubjectMark, f.listBase.median());
             if (orr.median() > 3.0 || std::getenv("VELT_BENCH_OK_PHASES")) printOkPhases(c, subject.subject, f.okBase.median());
+            if (std::getenv("VELT_BENCH_PHASES_EXPERIMENT")) {
+                const auto statements = [&] {
+                    velt::bench::settleLog(conn());
+                    (void)st.ranking(Names::Applicants);
+                    velt::bench::settleLog(conn());
+                    if (c.own.list) (void)c.own.list();
+                };
+                for (int k = 0; k < 2; ++k) {
+                    printOkPhases(c, subject.subject, f.okBase.median(), "round after the two statements", statements);
+                    printOkPhases(c, subject.subject, f.okBase.median(), "round without them");
+                }
+            }
             rows.push_back({c.chart, f.first.median(), f.marks.median(), f.second.median(), f.ok.median(), fr.median(),
                             mr.median(), sr.median(), orr.median(), fr.max(), mr.max(), sr.max(), orr.max()});
         }

@@ -6,9 +6,11 @@
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/StringTable.h"
-#include "platform/db/Recordset.h"
+#include "platform/db/RowStream.h"
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace velt::mgr::charts {
 
@@ -39,15 +41,21 @@ void MakeChart035(std::int32_t subjectId, const YearRange& range, const ChartCho
             // an index by the dialog's load) are read once, each looked up
             // among the few chosen ones (CROSS JOIN keeps that order):
             // indexing all of them first cost more than the whole read.
-            velt::db::Recordset rs(conn,
+            // The rows pass straight into the writer (a row per chosen
+            // name, year and patent, tens of thousands of them): held as
+            // values first, they cost some 4 % of the OK. None is NULL
+            // (each is joined on), and the columns are texts.
+            velt::db::RowStream rs(conn,
                                    "SELECT DISTINCT b.col_str, d.y, a.col_str1 FROM TempTb a CROSS JOIN TempTb1 b "
                                    "CROSS JOIN (SELECT appl_num, " + yearOf(column) + " AS y FROM ApplInfo) d "
                                    "CROSS JOIN TempTb2 c "
                                    "WHERE a.col_str = b.col_str AND a.col_str1 = d.appl_num AND c.col_str = d.y "
                                    "ORDER BY b.col_str, d.y, a.col_str1");
-            for (; !rs.eof(); rs.moveNext())
-                writer.addRow({rs.field(0).toString()}, rs.field(1).toString(), rs.field(2).toString());
-            rs.close();
+            std::vector<std::string> heading(1);
+            while (rs.next()) {
+                heading[0].assign(rs.text(0));
+                writer.addRow(heading, std::string(rs.text(1)), std::string(rs.text(2)));
+            }
             if (writer.rows() == 0)
                 for (const std::string& name : applicants.strSelLabel) writer.addEmptyRow({name});
         },

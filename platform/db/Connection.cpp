@@ -53,9 +53,27 @@ struct Connection::WriteCounts {
         return nullptr;
     }
 
-    // SQLite's update hook: once per row written in a rowid table.
+    // A name given as SQLite gives it (NUL-terminated) equal to `name`
+    // without regard to ASCII case; `name` is not empty.
+    static bool sameName(const std::string& name, const char* given) {
+        return sqlite3_strnicmp(name.data(), given, static_cast<int>(name.size())) == 0 && given[name.size()] == '\0';
+    }
+
+    // SQLite's update hook: once per row written in a rowid table, millions
+    // of times for a large chart (its private copy, the file's table and
+    // the previous chart), nearly all in tables nobody counts. The first
+    // letters of the schema and the table turn those away before any
+    // length is taken or any name compared.
     static void written(void* self, int, const char* schema, const char* table, sqlite3_int64) {
-        if (Counted* c = static_cast<WriteCounts*>(self)->find(schema, table)) ++c->writes;
+        const char s = static_cast<char>(schema[0] | 0x20);
+        const char t = static_cast<char>(table[0] | 0x20);
+        for (Counted& c : static_cast<WriteCounts*>(self)->tables) {
+            if (c.schema.empty() || c.table.empty() || (c.schema[0] | 0x20) != s || (c.table[0] | 0x20) != t) continue;
+            if (sameName(c.schema, schema) && sameName(c.table, table)) {
+                ++c.writes;
+                return;
+            }
+        }
     }
 };
 

@@ -399,6 +399,8 @@ TEST(ConnectionWrites, CountsTheRowsWrittenToACountedTable) {
     a.execute("CREATE TEMP TABLE t (x)");
     a.execute("CREATE TEMP TABLE other (x)");
     a.execute("CREATE TEMP TABLE tt (x)");  // a name that starts as the counted one
+    a.execute("ATTACH ':memory:' AS tempo");  // a schema that starts as the counted one
+    a.execute("CREATE TABLE tempo.t (x)");
     a.execute("CREATE TEMP TRIGGER copy AFTER INSERT ON other BEGIN INSERT INTO t VALUES (NEW.x); END");
     EXPECT_EQ(a.writesTo("temp", "T"), 0u);  // not counted yet
     a.countWritesTo("temp", "T");
@@ -412,8 +414,10 @@ TEST(ConnectionWrites, CountsTheRowsWrittenToACountedTable) {
         {"DELETE FROM temp.t WHERE x = 1", 6},
         {"INSERT INTO main.t VALUES (1)", 6},
         {"INSERT INTO temp.tt VALUES (1)", 6},
-        {"INSERT INTO other VALUES (7)", 7},
-        {"DELETE FROM temp.t", 7},
+        {"INSERT INTO tempo.t VALUES (1)", 6},
+        {"INSERT INTO TEMP.T VALUES (4)", 7},
+        {"INSERT INTO other VALUES (7)", 8},
+        {"DELETE FROM temp.t", 8},
     };
     for (const Step& step : steps) {
         a.execute(step.sql);
@@ -424,13 +428,13 @@ TEST(ConnectionWrites, CountsTheRowsWrittenToACountedTable) {
         a.execute("INSERT INTO temp.t VALUES (9)");
     }
     EXPECT_EQ(a.scalar("SELECT count(*) FROM temp.t"), Variant(0));
-    EXPECT_EQ(a.writesTo("temp", "t"), 8u);
+    EXPECT_EQ(a.writesTo("temp", "t"), 9u);
     EXPECT_EQ(a.writesTo("main", "t"), 0u);
 
     const std::uint64_t id = a.id();
     Connection b = std::move(a);
     b.execute("INSERT INTO temp.t VALUES (1)");
-    EXPECT_EQ(b.writesTo("temp", "t"), 9u);
+    EXPECT_EQ(b.writesTo("temp", "t"), 10u);
     EXPECT_EQ(b.id(), id);
     EXPECT_EQ(a.writesTo("temp", "t"), 0u);  // NOLINT(bugprone-use-after-move): moved-from counts nothing
     Connection c(dir / "w.db");
