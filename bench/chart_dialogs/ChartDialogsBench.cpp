@@ -182,13 +182,6 @@ std::vector<std::string> sorted(std::vector<std::string> lines) {
     return lines;
 }
 
-// The names of the first `n` lines of a list ("[count]name").
-std::vector<std::string> topOf(const std::vector<std::string>& lines, std::size_t n) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < std::min(n, lines.size()); ++i) out.push_back(lines[i].substr(lines[i].find(']') + 1));
-    return out;
-}
-
 Opened open(const char* chart, int subject) {
     const ChartRegistry::DialogFactory* factory = chartRegistry().dialog(chart);
     if (!factory) throw std::runtime_error(std::string("no dialog for ") + chart);
@@ -273,11 +266,6 @@ std::vector<std::string> chosenCodes(const Opened& o, int list) {
 std::vector<std::string> chosenLabels(const Opened& o, int list) {
     auto* frame = dynamic_cast<ChartDialogFrame*>(o.dialog.get());
     return frame ? frame->itemList(list).chosen.strSelLabel : std::vector<std::string>{};
-}
-
-std::vector<std::string> without(std::vector<std::string> items, const std::string& item) {
-    items.erase(std::remove(items.begin(), items.end(), item), items.end());
-    return items;
 }
 
 std::vector<Case> cases(const ChartStatements& st) {
