@@ -7,6 +7,7 @@
 #include "tests/datamgr/charts/ConditionDialogFixture.h"
 #include "tests/support/FormPicture.h"
 #include "tests/support/OtherProgram.h"
+#include "tests/support/OtherTool.h"
 
 #include "datamgr/charts/ChartQueries.h"
 #include "datamgr/charts/KeywordGrading.h"
@@ -411,24 +412,47 @@ TEST_F(KeywordGradingTest, ChangesBetweenOpeningsAreGradedAgain) {
     }
 }
 
-// The subject changed after an opening that showed a kept grading: the
-// first click grades the patents as they are now and the grids show it
-// with the list.
+// The subject changed after an opening, by a connection of ours or by
+// another tool in a process of its own: the first click grades the patents
+// as they are now and the grids show it with the list, whether the opening
+// graded the file or showed a kept grading.
 TEST_F(KeywordGradingTest, ClickAfterAChangeShowsTheNewGrading) {
-    const std::int32_t s = example();
-    open<frmChart042Condition>(s, "CHT042");
-    auto dialog = open<frmChart042Condition>(s, "CHT042");
-    ASSERT_FALSE(hasPrivateTable(sharedConn().conn(), "ApplMainTemp"));
-    EXPECT_EQ(dialog->msgGrid1->TextMatrix(1, 2), "3");  // ab: P1, P2, P3
-    db().execute("UPDATE ApplMain SET claim_scope = 'none' WHERE subject_id = ? AND appl_num = 'P1'", {s});
-    dialog->msgGrid1->setRow(1);
-    dialog->msgGrid1_Click();
-    EXPECT_EQ(dialog->msgGrid1->TextMatrix(1, 2), "2");
-    EXPECT_EQ(cells(*dialog->msgGrid, 2), (Grid{{"1", "P2"}, {"2", "P3"}}));
-    EXPECT_EQ(dialog->msgGrid2->TextMatrix(1, 1), "4");  // P1 joins band 1
-    dialog->Command1_Click();
-    EXPECT_EQ(chart(), (Rows{{"ab", 2}, {"o'brien", 1}, {"wafer", 2}, {"zz", 1}, {"반도체", 2}}));
-    EXPECT_TRUE(takeMessages().empty());
+    const struct {
+        const char* writer;
+        std::function<void(std::int32_t subject)> change;
+    } writers[] = {
+        {"our connection",
+         [this](std::int32_t s) {
+             db().execute("UPDATE ApplMain SET claim_scope = 'none' WHERE subject_id = ? AND appl_num = 'P1'", {s});
+         }},
+        {"another tool",
+         [this](std::int32_t s) {
+             EXPECT_EQ(velt::testsupport::runOtherTool(
+                           dbPath(), home().home(),
+                           "db.execute(\"UPDATE OR REPLACE ApplMain SET claim_scope = 'none' "
+                           "WHERE subject_id = ? AND appl_num = 'P1'\", (" + std::to_string(s) + ",))"),
+                       0);
+         }},
+    };
+    for (const auto& w : writers) {
+        for (const bool kept : {false, true}) {
+            const std::string name = std::string(w.writer) + (kept ? ", kept grading" : ", graded at opening");
+            const std::int32_t s = example();
+            if (kept) open<frmChart042Condition>(s, "CHT042");
+            auto dialog = open<frmChart042Condition>(s, "CHT042");
+            ASSERT_FALSE(hasPrivateTable(sharedConn().conn(), "ApplMainTemp")) << name;
+            EXPECT_EQ(dialog->msgGrid1->TextMatrix(1, 2), "3") << name;  // ab: P1, P2, P3
+            w.change(s);
+            dialog->msgGrid1->setRow(1);
+            dialog->msgGrid1_Click();
+            EXPECT_EQ(dialog->msgGrid1->TextMatrix(1, 2), "2") << name;
+            EXPECT_EQ(cells(*dialog->msgGrid, 2), (Grid{{"1", "P2"}, {"2", "P3"}})) << name;
+            EXPECT_EQ(dialog->msgGrid2->TextMatrix(1, 1), "4") << name;  // P1 joins band 1
+            dialog->Command1_Click();
+            EXPECT_EQ(chart(), (Rows{{"ab", 2}, {"o'brien", 1}, {"wafer", 2}, {"zz", 1}, {"반도체", 2}})) << name;
+            EXPECT_TRUE(takeMessages().empty()) << name;
+        }
+    }
 }
 
 // The chart buttons: per-term rows in code order, or the five bands with

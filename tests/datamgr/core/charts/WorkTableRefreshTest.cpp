@@ -4,6 +4,7 @@
 // rebuild gives, and everything else must still rebuild it whole.
 
 #include "tests/datamgr/core/charts/ChartsFixture.h"
+#include "tests/support/OtherTool.h"
 
 #include "datamgr/charts/frmChart003Condition.h"
 #include "datamgr/codes/RepNames.h"
@@ -91,44 +92,6 @@ int runChild(const std::string& name, const std::vector<std::string>& variables,
         std::stringstream text;
         text << in.rdbuf();
         ADD_FAILURE() << name << " ended with status " << status << ":\n" << text.str();
-    }
-    return status;
-}
-
-// Runs `body` with Python's sqlite3 on the database `file`, as another tool
-// would: a process of its own, a plain connection (`db`, autocommitting,
-// the file's journal mode), none of our functions. Its exit status; the
-// output is shown when it failed.
-int runOtherTool(const std::filesystem::path& file, const std::filesystem::path& scratch, const std::string& body) {
-    const std::string script = (scratch / "other-tool.py").string();
-    const std::string output = (scratch / "other-tool.txt").string();
-    {
-        std::ofstream out(script, std::ios::trunc);
-        out << "import sqlite3, sys\n"
-               "db = sqlite3.connect(sys.argv[1], timeout=60, isolation_level=None)\n"
-            << body << "\ndb.close()\n";
-    }
-    const std::string path = file.string();
-    std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
-                               const_cast<char*>(path.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, "python3", &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "python3 could not be started (the other tool of these tests)";
-        return -1;
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::ifstream in(output);
-        std::stringstream text;
-        text << in.rdbuf();
-        ADD_FAILURE() << "the other tool failed, status " << status << ":\n" << text.str() << "\nits script:\n" << body;
     }
     return status;
 }
@@ -496,7 +459,7 @@ TEST_P(OtherToolTest, RenumberedOrReplacedPatentsRebuildTheTablesWhole) {
     // A gap before most of the subject's patents.
     other().execute("DELETE FROM ApplMain WHERE appl_num = 'KR2'");
     buildAll(s);
-    ASSERT_EQ(runOtherTool(dbPath(), home().home(), c.script), 0);
+    ASSERT_EQ(velt::testsupport::runOtherTool(dbPath(), home().home(), c.script), 0);
     other().execute("UPDATE ApplMain SET appl_num = 'KR5E' WHERE appl_num = 'KR5'");
     const std::map<std::string, std::string> ways = checkAll(s);
     for (const auto& [table, way] : ways)
@@ -566,7 +529,7 @@ TEST_P(ConflictClauseTest, AWriteToANotedPatentSucceedsAndIsRefreshed) {
     ASSERT_EQ(count("SELECT count(*) FROM WorkTableChanges WHERE patent = (SELECT rowid FROM ApplMain WHERE "
                     "appl_num = 'KR2')"),
               3);  // SubjectAppl, ApplInfo, ApplAssignee
-    ASSERT_EQ(runOtherTool(dbPath(), home().home(), c.script), 0);
+    ASSERT_EQ(velt::testsupport::runOtherTool(dbPath(), home().home(), c.script), 0);
     const std::map<std::string, std::string> ways = checkAll(s);
     EXPECT_EQ(value("SELECT title FROM ApplInfo WHERE appl_num = 'KR2'"), Variant(c.title));
     for (const auto& [table, way] : ways)
