@@ -212,12 +212,22 @@ void forgetKeptGrading() {
     kept().reset();
 }
 
+namespace {
+
+// The patents behind a term or a band: `list` (the columns of `b`) read
+// from `table` by CodeTTemp's row ids, in number order.
+std::string patentsBehind(const std::string& list, const char* table, bool byBand, int index) {
+    const std::string condition = byBand ? "a.grade = " + std::to_string(index) : "a." + column(index) + " = 1";
+    return "SELECT " + list + " FROM CodeTTemp a, " + table + " b WHERE " + condition +
+           " AND a.rowid = b.rowid ORDER BY b.appl_num, b.rowid";
+}
+
+}  // namespace
+
 std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBand, int index) {
     std::string list;
     for (const std::string& name : columns) list += (list.empty() ? "b." : ", b.") + name;
-    const std::string condition = byBand ? "a.grade = " + std::to_string(index) : "a." + column(index) + " = 1";
-    return "SELECT " + list + " FROM CodeTTemp a, ApplMainTemp b WHERE " + condition +
-           " AND a.rowid = b.rowid ORDER BY b.appl_num, b.rowid";
+    return patentsBehind(list, "ApplMainTemp", byBand, index);
 }
 
 std::string keywordPatentsInFileSql(const std::vector<std::string>& columns, bool byBand, int index,
@@ -228,9 +238,7 @@ std::string keywordPatentsInFileSql(const std::vector<std::string>& columns, boo
         list += name == "patent_class" ? intake::patentKindNameSql("b.patent_class", params) + " AS patent_class"
                                        : "b." + name;
     }
-    const std::string condition = byBand ? "a.grade = " + std::to_string(index) : "a." + column(index) + " = 1";
-    return "SELECT " + list + " FROM CodeTTemp a, ApplMain b WHERE " + condition +
-           " AND a.rowid = b.rowid ORDER BY b.appl_num, b.rowid";
+    return patentsBehind(list, "ApplMain", byBand, index);
 }
 
 }  // namespace velt::mgr::charts
