@@ -678,4 +678,78 @@ TEST(FileWriting, ANewFileSwappedForALinkNeverReachesTheAnalystsFile) {
     }
 }
 
+// A symbolic link at the target's own name (a page, a workbook, a picture)
+// pointing at one of the analyst's private files (0600 in a 0700 folder).
+// Another user's link in a folder that others may write is not followed:
+// the file takes the link's place, new with the mode the umask gives, and
+// the private file keeps its bytes and mode. The user's own link there,
+// and another user's link in a folder only the user and the system may
+// write, are followed as before. Before, every link was followed: the
+// analyst's file got the page and the save said it went through.
+TEST(FileWriting, AnotherUsersLinkAtTheTargetInASharedFolderIsReplacedNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's link needs a second user: the tests make it as nobody when run as root";
+    TempFolder dir;
+    const fs::path shared = dir.path / "shared";
+    const fs::path closed = dir.path / "closed";
+    const fs::path own = dir.path / "own";
+    fs::create_directories(shared);
+    fs::create_directories(closed);
+    fs::create_directories(own);
+    fs::permissions(shared, fs::perms(0777));
+    fs::permissions(closed, fs::perms(0755));
+    fs::permissions(own, fs::perms(0700));
+    const fs::path secret = own / "secret.txt";
+    const fs::path source = own / "source.html";
+    std::ofstream(source) << "<p>page</p>";
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    const unsigned fresh = 0666 & ~umask;
+    const struct {
+        const char* what;
+        fs::path folder;
+        bool othersLink;  // made by nobody, else by this user
+        bool followed;
+    } cases[] = {
+        {"another user's link in a folder others may write", shared, true, false},
+        {"the user's own link in a folder others may write", shared, false, true},
+        {"another user's link in a folder only the user may write", closed, true, true},
+    };
+    for (const EveryWriter& w : everyWriter()) {
+        for (const auto& c : cases) {
+            for (const char* name : {"report.html", "export.xlsx", "chart.png"}) {
+                SCOPED_TRACE(std::string(w.how) + ", " + c.what + ", " + name);
+                const fs::path target = c.folder / name;
+                fs::remove(target);
+                std::ofstream(secret, std::ios::trunc) << "the analyst's own";
+                fs::permissions(secret, fs::perms(0600));
+                if (!c.othersLink) {
+                    fs::create_symlink(secret, target);
+                } else if (c.folder == shared) {
+                    ASSERT_EQ(velt::testsupport::swapForLinkAsAnotherUser(target, secret), "");
+                } else {
+                    // Nobody may write that folder: the link is given to nobody.
+                    fs::create_symlink(secret, target);
+                    ASSERT_EQ(::lchown(target.c_str(), 65534, 65534), 0);
+                }
+                const velt::FileFailure failure = w.write(target, source);
+                ASSERT_FALSE(failure) << failure.reason();
+                if (c.followed) {
+                    EXPECT_TRUE(fs::is_symlink(target));
+                    EXPECT_EQ(readAll(secret), "<p>page</p>");
+                    EXPECT_EQ(modeOf(secret), 0600u);
+                } else {
+                    EXPECT_FALSE(fs::is_symlink(target)) << "the link was followed";
+                    EXPECT_EQ(readAll(target), "<p>page</p>");
+                    EXPECT_EQ(modeOf(target), fresh);
+                    EXPECT_EQ(readAll(secret), "the analyst's own");
+                    EXPECT_EQ(modeOf(secret), 0600u);
+                }
+                EXPECT_EQ(strayFiles(c.folder, target), "");
+                fs::remove(target);
+            }
+        }
+    }
+}
+
 }  // namespace
