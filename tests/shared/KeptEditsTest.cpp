@@ -303,6 +303,11 @@ TEST_F(KeptEditsTest, AKeptFolderAnotherUserMadeOrReplacedGetsNothingAndEveryWor
     fs::create_directories(data);
     fs::permissions(top, fs::perms(0755));
     fs::permissions(data, fs::perms(0700));
+    fs::permissions(share, fs::perms(0777));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach(share.string()); !why.empty()) {
+        fs::remove_all(top);
+        GTEST_SKIP() << why;
+    }
     const EnvironmentSetting home("VELT_HOME", share.string());
     const EnvironmentSetting dataHome("XDG_DATA_HOME", data.string());
     const fs::path kept = share / "Kept";

@@ -50,4 +50,15 @@ inline std::string asAnotherUser(const std::function<std::string()>& steps) {
     return said;
 }
 
+// Why another user cannot write in `folder` (a folder of mode 0777 the
+// test made, in a temporary folder that user may not enter, as TMPDIR may
+// name one), or "" when they can: a test then skips with that reason.
+inline std::string folderOutOfAnotherUsersReach(const std::string& folder) {
+    if (!canActAsAnotherUser()) return "only root can act as another user";
+    const std::string said = asAnotherUser([&]() -> std::string {
+        return ::access(folder.c_str(), W_OK | X_OK) == 0 ? "" : "nobody cannot write in " + folder;
+    });
+    return said;
+}
+
 }  // namespace velt::testsupport

@@ -3,6 +3,7 @@
 #include "platform/base/FileWriting.h"
 
 #include "tests/support/AnotherUsersLink.h"
+#include "tests/support/AsAnotherUser.h"
 #include "tests/support/PrivateMount.h"
 #include "tests/support/SyncRecording.h"
 
@@ -697,6 +698,8 @@ TEST(FileWriting, AnotherUsersLinkAtTheTargetInASharedFolderIsReplacedNotFollowe
     fs::create_directories(closed);
     fs::create_directories(own);
     fs::permissions(shared, fs::perms(0777));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach(shared.string()); !why.empty())
+        GTEST_SKIP() << why;
     fs::permissions(closed, fs::perms(0755));
     fs::permissions(own, fs::perms(0700));
     const fs::path secret = own / "secret.txt";

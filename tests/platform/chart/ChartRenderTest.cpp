@@ -8,6 +8,7 @@
 #include "platform/chart/ChartPainter.h"
 #include "platform/chart/PictureFile.h"
 #include "tests/support/AnotherUsersLink.h"
+#include "tests/support/AsAnotherUser.h"
 #include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,11 @@ TEST(PictureFile, AnotherUsersLinkAtThePicturesNameIsReplacedNotFollowed) {
     fs::create_directories(top / "own");
     fs::permissions(top, fs::perms(0755));
     fs::permissions(top / "shared", fs::perms(0777));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach((top / "shared").string());
+        !why.empty()) {
+        fs::remove_all(top);
+        GTEST_SKIP() << why;
+    }
     fs::permissions(top / "own", fs::perms(0700));
     const fs::path secret = top / "own" / "secret.png";
     {

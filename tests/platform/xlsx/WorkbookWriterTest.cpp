@@ -3,6 +3,7 @@
 #include "XlsxReadBack.h"
 #include "platform/base/FileWriting.h"
 #include "tests/support/AnotherUsersLink.h"
+#include "tests/support/AsAnotherUser.h"
 #include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,8 @@ TEST_F(WorkbookWriterTest, AnotherUsersLinkAtTheWorkbooksNameIsReplacedNotFollow
     fs::create_directories(shared);
     fs::create_directories(own);
     fs::permissions(shared, fs::perms(0777));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach(shared.string()); !why.empty())
+        GTEST_SKIP() << why;
     fs::permissions(own, fs::perms(0700));
     const fs::path secret = own / "secret.xlsx";
     std::ofstream(secret) << "the analyst's own";

@@ -330,6 +330,10 @@ TEST_F(OpenDatabaseTest, ALinkAtANewDatabasesTemporaryNameIsNeverOpened) {
     std::filesystem::create_directories(own);
     std::filesystem::permissions(top, std::filesystem::perms(0755));
     std::filesystem::permissions(shared, std::filesystem::perms(0777));
+    if (const std::string why = ts::folderOutOfAnotherUsersReach(shared.string()); !why.empty()) {
+        std::filesystem::remove_all(top);
+        GTEST_SKIP() << why;
+    }
     std::filesystem::permissions(own, std::filesystem::perms(0700));
     const auto secret = own / "secret.txt";
     const auto otherDb = own / "other.db";
