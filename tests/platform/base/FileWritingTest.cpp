@@ -755,4 +755,42 @@ TEST(FileWriting, AnotherUsersLinkAtTheTargetInASharedFolderIsReplacedNotFollowe
     }
 }
 
+// The same in a folder with the sticky bit (a share of mode 1777), where
+// the system lets nobody but its owner replace the link: the save is
+// refused in Korean ("파일이나 폴더에 쓸 권한이 없습니다.") and the analyst's
+// file keeps its bytes. Root passes every such rule, so the analyst here
+// is nobody, and the link is a third user's.
+TEST(FileWriting, AnotherUsersLinkInAStickyFolderRefusesTheSave) {
+    if (!velt::testsupport::canActAsAnotherUser())
+        GTEST_SKIP() << "the analyst and the link's owner need other users: the tests make them when run as root";
+    TempFolder dir;
+    const fs::path sticky = dir.path / "sticky";
+    const fs::path own = dir.path / "own";
+    fs::create_directories(sticky);
+    fs::create_directories(own);
+    fs::permissions(sticky, fs::perms(01777));
+    fs::permissions(own, fs::perms(0700));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach(sticky.string()); !why.empty())
+        GTEST_SKIP() << why;
+    const fs::path secret = own / "secret.txt";
+    std::ofstream(secret) << "the analyst's own";
+    fs::permissions(secret, fs::perms(0600));
+    ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(secret.c_str(), 65534, 65534), 0);
+    const fs::path target = sticky / "report.html";
+    fs::create_symlink(secret, target);
+    ASSERT_EQ(::lchown(target.c_str(), 65533, 65533), 0);
+    const std::string said = velt::testsupport::asAnotherUser([&]() -> std::string {
+        const velt::FileFailure failure = velt::writeFileWhole(target, "<p>page</p>");
+        if (failure.errnum != EPERM) return "errno " + std::to_string(failure.errnum);
+        return failure.reason() == "파일이나 폴더에 쓸 권한이 없습니다.\n(" + target.string() + ": Operation not permitted)"
+                   ? ""
+                   : failure.reason();
+    });
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(readAll(secret), "the analyst's own");
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(strayFiles(sticky, target), "");
+}
+
 }  // namespace
