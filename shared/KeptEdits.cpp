@@ -265,8 +265,14 @@ void takeUntoldIn(const fs::path& folder, std::vector<Found>& untold) {
     const uid_t user = ::geteuid();
     struct stat self {};
     struct stat above {};
-    bool usable = ::fstat(dirFd, &self) == 0 && self.st_uid == user && ::stat(folder.parent_path().c_str(), &above) == 0 &&
-                  !othersMayReplaceIn(above);
+    // A kept folder of the user's own is read even where the folder above it
+    // has since become one others may write: nobody else could have made it,
+    // and its workbooks were promised to the user. Such a folder is then
+    // reached only through the descriptor opened here, never by its name
+    // again, which another user could by now have given to a folder of theirs.
+    bool usable = ::fstat(dirFd, &self) == 0 && S_ISDIR(self.st_mode) && self.st_uid == user;
+    const bool nameSure = usable && ::stat(folder.parent_path().c_str(), &above) == 0 && !othersMayReplaceIn(above);
+    const fs::path here = nameSure ? folder : fs::path("/proc/self/fd") / std::to_string(dirFd);
     // The user's own folder that others could write (an earlier version
     // left it so) is made private first; what others put there is told
     // apart by its owner below.
@@ -277,7 +283,7 @@ void takeUntoldIn(const fs::path& folder, std::vector<Found>& untold) {
     }
     // The lock is the folder's own: the list itself is replaced whole.
     ::flock(dirFd, LOCK_EX);
-    velt::removeLeftoverNewFiles(folder);
+    velt::removeLeftoverNewFiles(here);
     std::vector<std::string> toldBefore;
     bool listBelieved = false;
     if (const int list = ::openat(dirFd, kToldList, O_RDONLY | O_NOFOLLOW | O_CLOEXEC); list >= 0) {
@@ -308,7 +314,7 @@ void takeUntoldIn(const fs::path& folder, std::vector<Found>& untold) {
         for (const std::string& name : present) text += name + '\n';
         // A list another put there is not the user's to keep.
         if (!listBelieved) ::unlinkat(dirFd, kToldList, 0);
-        velt::writeFileWhole(folder / kToldList, text, velt::FileAccess::OwnerOnly);
+        velt::writeFileWhole(here / kToldList, text, velt::FileAccess::OwnerOnly);
     }
     ::unlinkat(dirFd, kUntoldListOfEarlierVersions, 0);
     ::closedir(dir);

@@ -366,6 +366,31 @@ TEST_F(KeptEditsTest, AKeptFolderAnotherUserMadeOrReplacedGetsNothingAndEveryWor
     fs::remove_all(top);
 }
 
+// A workbook kept in the user's own Kept while the working folder was the
+// user's alone is still named after the folder has become one others may
+// write: the user was told it is kept there. Only new keeps move to the
+// private folder.
+TEST_F(KeptEditsTest, AWorkbookKeptBeforeTheFolderWasSharedIsStillNamed) {
+    const fs::path top = fs::temp_directory_path() / ("velt_kept_shared_" + std::to_string(::getpid()));
+    fs::remove_all(top);
+    const fs::path share = top / "share";
+    const fs::path data = top / "data";
+    fs::create_directories(share);
+    fs::create_directories(data);
+    fs::permissions(share, fs::perms(0755));
+    fs::permissions(data, fs::perms(0700));
+    const EnvironmentSetting home("VELT_HOME", share.string());
+    const EnvironmentSetting dataHome("XDG_DATA_HOME", data.string());
+    const fs::path earlier = velt::kept::keepEdits(editsTitled("코드관리 반도체"));
+    ASSERT_EQ(earlier.parent_path(), share / "Kept");
+    fs::permissions(share, fs::perms(0777));
+    EXPECT_EQ(velt::kept::takeUntoldKept(), std::vector<fs::path>{earlier});
+    EXPECT_TRUE(velt::kept::takeUntoldKept().empty()) << "named again";
+    EXPECT_EQ(modeOf(share / "Kept" / "told.txt"), 0600u);
+    velt::kept::forgetKeptThisRun();
+    fs::remove_all(top);
+}
+
 // The list of the workbooks named is rewritten on a full disk: it keeps
 // what it held, so the next start names only the workbooks it did not
 // name before. Before, the list was emptied first and then written short,
