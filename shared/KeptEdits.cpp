@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 namespace velt::kept {
@@ -28,23 +29,87 @@ namespace {
 namespace fs = std::filesystem;
 
 // The names of the workbooks named to the user, one a line; read and
-// written under a lock of this file.
+// replaced under a lock of its folder.
 constexpr const char* kToldList = "told.txt";
 // The note of the workbooks not yet told that earlier versions kept.
 constexpr const char* kUntoldListOfEarlierVersions = "untold.txt";
 
-// Makes the kept folder, only its owner may enter it; an earlier one that
-// others could read is made so. 0, or the error that stopped it.
+// Whether users other than this one may change the names in the folder
+// `st` tells of, which holds the kept folder: renaming the kept folder away
+// and putting their own in its place. The system's folders and the user's,
+// unless writable by others; a folder with the sticky bit keeps others'
+// hands off the names they did not make.
+bool othersMayReplaceIn(const struct stat& st) {
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return true;
+    return velt::othersMayWriteFolder(st) && !(st.st_mode & S_ISVTX);
+}
+
+// Makes `folder` the user's private folder for kept workbooks: only its
+// owner may enter it, and nobody else may have made it, may write it, or
+// may replace it (its folder is one others cannot change). Made when it
+// is missing; an own folder that others could read or write (an earlier
+// version made it so) is made private. 0, EPERM when the folder is not
+// one only the user changes, or the error that stopped it.
 int makePrivateFolder(const fs::path& folder) {
+    struct stat in {};
+    if (::stat(folder.parent_path().c_str(), &in) != 0) return errno;
+    if (othersMayReplaceIn(in)) return EPERM;
     if (::mkdir(folder.c_str(), 0700) == 0) return 0;
     if (errno != EEXIST) return errno;
     struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-    // A folder the user cannot change (another's, a read-only disk) stays
-    // as it is; the workbooks themselves are still the owner's only.
-    if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::chmod(folder.c_str(), st.st_mode & 0700);
+    if (::lstat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return S_ISLNK(st.st_mode) ? EPERM : ENOTDIR;
+    if (st.st_uid != ::geteuid()) return EPERM;
+    // The workbooks are the owner's only; the folder too.
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), st.st_mode & 0700) != 0 && velt::othersMayWriteFolder(st))
+        return EPERM;
     return 0;
+}
+
+// The folder of the user's own data home where the workbooks are kept when
+// the working folder's "Kept" is not one only the user changes (a working
+// folder others may write): $XDG_DATA_HOME/velt/Kept, else
+// ~/.local/share/velt/Kept. Empty where no such folder can be named.
+fs::path privateFolderOfTheUser() {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".local" / "share";
+    else
+        return {};
+    return base / "velt" / "Kept";
+}
+
+// The folder to keep in: the working folder's "Kept" where it is the
+// user's own (made so when missing), else the user's private one (made
+// with the folder above it when missing). Empty when neither can be used:
+// `error` then says why.
+fs::path folderToKeepIn(std::string* error) {
+    const fs::path usual = keptFolder();
+    const int failed = makePrivateFolder(usual);
+    if (failed == 0) return usual;
+    if (failed != EPERM) {
+        if (error) *error = velt::fileErrorReason(failed, usual);
+        return {};
+    }
+    const fs::path own = privateFolderOfTheUser();
+    if (!own.empty() && own != usual) {
+        std::error_code ignored;
+        const fs::path above = own.parent_path();
+        if (!fs::exists(above, ignored)) {
+            fs::create_directories(above.parent_path(), ignored);
+            ::mkdir(above.c_str(), 0700);
+        }
+        const int privateFailed = makePrivateFolder(own);
+        if (privateFailed == 0) return own;
+        if (error)
+            *error = "보관 폴더를 다른 사용자가 만들었거나 바꿀 수 있어 쓰지 않았고,\n" +
+                     velt::fileErrorReason(privateFailed, own);
+        return {};
+    }
+    if (error) *error = "보관 폴더를 다른 사용자가 만들었거나 바꿀 수 있어 쓰지 않았습니다.\n(" + usual.string() + ")";
+    return {};
 }
 
 // A file name's part made of the title: no folder separators, no control
@@ -143,11 +208,8 @@ fs::path keptFolder() {
 
 fs::path keepEdits(const Edits& edits, std::string* error) {
     try {
-        const fs::path folder = keptFolder();
-        if (const int failed = makePrivateFolder(folder)) {
-            if (error) *error = velt::fileErrorReason(failed, folder);
-            return {};
-        }
+        const fs::path folder = folderToKeepIn(error);
+        if (folder.empty()) return {};
         const std::string stamp =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
         const std::string base = stamp + " " + namePart(edits.title);
@@ -173,58 +235,110 @@ void forgetKept(const fs::path& file) {
     ::unlink(file.c_str());
 }
 
-std::vector<fs::path> takeUntoldKept() {
-    std::vector<fs::path> untold;
-    fs::path folder;
-    try {
-        folder = keptFolder();
-    } catch (const std::exception&) {
-        return untold;  // no working folder: nothing was kept
+namespace {
+
+// A workbook found in a kept folder: when it was written, and where.
+struct Found {
+    timespec modified;
+    fs::path file;
+};
+
+// Takes the workbooks of one kept folder not named before into `untold`,
+// when the folder is the user's own and nobody else may write it (a folder
+// another user made, or one others may write, holds nothing the user kept:
+// what lies there could be planted). Only the user's own workbooks count,
+// and the list of those named is believed only when it is the user's own
+// file that nobody else may write. One program at a time reads the list,
+// names what it does not hold and puts the new list in its place, whole
+// or not at all (a full disk leaves the earlier list). A folder where the
+// list cannot be written (a read-only disk) still has its workbooks named,
+// then again at the next start. New files of keeps that were killed
+// midway go.
+void takeUntoldIn(const fs::path& folder, std::vector<Found>& untold) {
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
     }
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return untold;
-    // One program at a time reads the list, names what it does not hold
-    // and adds it. A folder where the list cannot be written (a read-only
-    // disk) still has its workbooks named, then again at the next start.
-    int list = ::openat(::dirfd(dir), kToldList, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const bool writable = list >= 0;
-    if (!writable) list = ::openat(::dirfd(dir), kToldList, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (list >= 0) ::flock(list, writable ? LOCK_EX : LOCK_SH);
-    const std::vector<std::string> toldBefore = list >= 0 ? linesOf(list) : std::vector<std::string>{};
+    const uid_t user = ::geteuid();
+    struct stat self {};
+    struct stat above {};
+    // A kept folder of the user's own is read even where the folder above it
+    // has since become one others may write: nobody else could have made it,
+    // and its workbooks were promised to the user. Such a folder is then
+    // reached only through the descriptor opened here, never by its name
+    // again, which another user could by now have given to a folder of theirs.
+    bool usable = ::fstat(dirFd, &self) == 0 && S_ISDIR(self.st_mode) && self.st_uid == user;
+    const bool nameSure = usable && ::stat(folder.parent_path().c_str(), &above) == 0 && !othersMayReplaceIn(above);
+    const fs::path here = nameSure ? folder : fs::path("/proc/self/fd") / std::to_string(dirFd);
+    // The user's own folder that others could write (an earlier version
+    // left it so) is made private first; what others put there is told
+    // apart by its owner below.
+    if (usable && velt::othersMayWriteFolder(self)) usable = ::fchmod(dirFd, self.st_mode & 0700) == 0;
+    if (!usable) {
+        ::closedir(dir);
+        return;
+    }
+    // The lock is the folder's own: the list itself is replaced whole.
+    ::flock(dirFd, LOCK_EX);
+    velt::removeLeftoverNewFiles(here);
+    std::vector<std::string> toldBefore;
+    bool listBelieved = false;
+    if (const int list = ::openat(dirFd, kToldList, O_RDONLY | O_NOFOLLOW | O_CLOEXEC); list >= 0) {
+        struct stat st {};
+        listBelieved = ::fstat(list, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user && (st.st_mode & 022) == 0;
+        if (listBelieved) toldBefore = linesOf(list);
+        ::close(list);
+    }
     const std::set<std::string> told(toldBefore.begin(), toldBefore.end());
-    struct Found {
-        timespec modified;
-        std::string name;
-    };
     std::vector<Found> found;
     std::vector<std::string> present;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".xlsx") != 0) continue;
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != user)
+            continue;
         present.push_back(name);
-        if (!told.count(name)) found.push_back({st.st_mtim, name});
+        if (!told.count(name)) found.push_back({st.st_mtim, folder / name});
+    }
+    untold.insert(untold.end(), found.begin(), found.end());
+    // The workbooks that lie in the folder now, all named; the names of
+    // those the user removed go from the list.
+    std::sort(present.begin(), present.end());
+    if (!found.empty() || present.size() != toldBefore.size() || !listBelieved) {
+        std::string text;
+        for (const std::string& name : present) text += name + '\n';
+        // A list another put there is not the user's to keep.
+        if (!listBelieved) ::unlinkat(dirFd, kToldList, 0);
+        velt::writeFileWhole(here / kToldList, text, velt::FileAccess::OwnerOnly);
+    }
+    ::unlinkat(dirFd, kUntoldListOfEarlierVersions, 0);
+    ::closedir(dir);
+}
+
+}  // namespace
+
+std::vector<fs::path> takeUntoldKept() {
+    std::vector<Found> found;
+    try {
+        const fs::path usual = keptFolder();
+        takeUntoldIn(usual, found);
+        const fs::path own = privateFolderOfTheUser();
+        if (!own.empty() && own != usual) takeUntoldIn(own, found);
+    } catch (const std::exception&) {
+        // no working folder: nothing was kept there
     }
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.modified.tv_sec != b.modified.tv_sec) return a.modified.tv_sec < b.modified.tv_sec;
         if (a.modified.tv_nsec != b.modified.tv_nsec) return a.modified.tv_nsec < b.modified.tv_nsec;
-        return a.name < b.name;
+        return a.file < b.file;
     });
-    for (const Found& f : found) untold.push_back(folder / f.name);
-    if (writable) {
-        // The workbooks that lie in the folder now, all named; the names of
-        // those the user removed go from the list.
-        std::sort(present.begin(), present.end());
-        std::string text;
-        for (const std::string& name : present) text += name + '\n';
-        if (!found.empty() || present.size() != toldBefore.size()) {
-            if (::ftruncate(list, 0) == 0 && velt::writeAll(list, text) == 0) ::fdatasync(list);
-        }
-        ::unlinkat(::dirfd(dir), kUntoldListOfEarlierVersions, 0);
-    }
-    if (list >= 0) ::close(list);
-    ::closedir(dir);
+    std::vector<fs::path> untold;
+    for (const Found& f : found) untold.push_back(f.file);
     return untold;
 }
 
@@ -296,7 +410,20 @@ EndFromOutside::~EndFromOutside() {
 std::string notKeptNote(const Holder& holder) {
     if (s_endsFromOutside <= 0) return {};
     for (const KeptWindow& w : keptThisRun()) {
-        if (w.holder != &holder || !w.window || w.failure.empty()) continue;
+        if (w.holder != &holder || !w.window) continue;
+        if (w.failure.empty()) {
+            // Kept, but not where the next start's words and the user
+            // look first: where it is.
+            fs::path usual;
+            try {
+                usual = keptFolder();
+            } catch (const std::exception&) {
+            }
+            if (w.file.empty() || w.file.parent_path() == usual) continue;
+            return "\n\n보관 폴더(" + usual.string() +
+                   ")는 다른 사용자가 만들었거나 바꿀 수 있어,\n저장하지 않은 내용을 다음 파일에 보관했습니다:\n" +
+                   w.file.string();
+        }
         std::string note = "\n\n프로그램을 끝내라는 요청에 저장하지 않은 내용을 파일로 보관하려 했으나\n보관하지 못했습니다.\n" +
                            w.failure;
         if (w.file.empty())

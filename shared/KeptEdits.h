@@ -18,6 +18,14 @@
 // sheet's layout (the Excel import takes them back), the numbers marked for
 // deletion and the texts of the code tables on sheets of their own. Only
 // the user may read them and the folder.
+//
+// The working folder may be one that others write. "Kept" is used only
+// where it is the user's own, nobody else may write it and nobody else
+// may replace it; otherwise the workbooks go to a private folder of the
+// user's data home (privateFolderOfTheUser in the source), the question
+// says where, and the next start names them from there. Only the user's
+// own workbooks are named, and the list of those named before is believed
+// only when it is the user's own file.
 
 #include <filesystem>
 #include <optional>
@@ -51,7 +59,8 @@ public:
 // <working folder>/Kept.
 std::filesystem::path keptFolder();
 
-// Writes the edits to a new workbook in the kept folder (its name: the day
+// Writes the edits to a new workbook in the kept folder, or in the user's
+// private one where "Kept" is not the user's own (its name: the day
 // and time, then the title; never a name another program took), only its
 // owner may read it. The file, or an empty path when it could not be
 // written (`error` then says why).
@@ -60,7 +69,8 @@ std::filesystem::path keepEdits(const Edits& edits, std::string* error = nullptr
 // Removes a kept file (its edits were answered for).
 void forgetKept(const std::filesystem::path& file);
 
-// The workbooks of the kept folder not named before, oldest first; from
+// The workbooks of the kept folders ("Kept" and the user's private one)
+// not named before, oldest first; from
 // now on they count as named, so that each is named once. Two programs
 // asking at once share them out under a lock.
 std::vector<std::filesystem::path> takeUntoldKept();
@@ -89,7 +99,8 @@ public:
 
 // What the question of `holder` adds at the program's end from outside when
 // its edits could not be kept (why, and an earlier file of its edits that
-// stays), on lines of their own after an empty line; "" otherwise.
+// stays), or were kept in the private folder instead of "Kept" (where), on
+// lines of their own after an empty line; "" otherwise.
 std::string notKeptNote(const Holder& holder);
 
 // The program ends the ordinary way (every question answered): the files

@@ -19,11 +19,8 @@
 #include "platform/win/Shell.h"
 #include "platform/xlsx/WorkbookWriter.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
@@ -363,30 +360,22 @@ ExcelExport WriteExchangeWorkbook(const std::string& path) {
 }
 
 ExcelExport ExportSubjectToExcel() {
-    // A file of our own, made with the user's permissions only, so that no
-    // other user can read the patents or put a file in its place.
-    const QString folder = QDir::tempPath();
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("VELT_XXXXXX.xlsx")));
-    file.setAutoRemove(false);
-    if (folder.isEmpty() || !file.open()) {
+    // A new file in a folder of the program's own that only the user may
+    // enter, so that no other user can read the patents or put a file in
+    // its place; the file itself gets the user's usual mode, so that a copy
+    // of it elsewhere is as readable as the user's other files.
+    std::string why;
+    const std::string path = velt::win::newHandedOffFile("VELT_", ".xlsx", &why);
+    if (path.empty()) {
         ExcelExport result;
         result.failure = ExcelExport::Failure::CannotStart;
-        // The temporary folder is named by TMPDIR (or is /tmp); one that
-        // does not exist has no path of its own.
-        const QString named = qEnvironmentVariable("TMPDIR", QStringLiteral("/tmp"));
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            result.description = "임시 폴더가 없습니다: " + (folder.isEmpty() ? named : folder).toStdString();
-        else
-            result.description = "임시 폴더에 파일을 만들 수 없습니다: " + folder.toStdString() + "\n(" +
-                                 file.errorString().toStdString() + ")";
+        result.description = why;
         return result;
     }
-    const std::string path = file.fileName().toStdString();
-    file.close();
     ExcelExport result = WriteExchangeWorkbook(path);
     if (!result) {
         qCWarning(lcExcel) << "export to" << path.c_str() << "failed:" << result.description.c_str();
-        QFile::remove(QString::fromStdString(path));
+        velt::win::removeUnhandedFile(path);
         result.path.clear();
         return result;
     }

@@ -60,8 +60,9 @@ void NameKindsInTemp();
 // about the file.
 ExcelExport WriteExchangeWorkbook(const std::string& path);
 
-// The export of the working copy: a new private workbook file in the
-// temporary folder (VELT_XXXXXX.xlsx, readable by the user only), written by
+// The export of the working copy: a new workbook file (VELT_XXXXXX.xlsx,
+// with the mode the user's umask gives) in the program's own folder of the
+// temporary folder, which only the user may enter (newHandedOffFile), written by
 // WriteExchangeWorkbook and noted as handed off (platform/win/HandedOffFiles.h:
 // removed at the program's end unless the user saved over it). On a failure
 // no file is left behind.

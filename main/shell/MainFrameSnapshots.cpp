@@ -11,22 +11,15 @@
 #include "platform/win/Shell.h"
 
 #include <QDir>
-#include <QTemporaryFile>
 
 namespace {
 
-// A new private file for the workbook, handed to the spreadsheet program and
-// removed at the program's end unless the user saved over it there; empty
-// when none can be made.
+// A new file for the workbook, handed to the spreadsheet program and
+// removed at the program's end unless the user saved over it there (a
+// folder of the program's own keeps it private; the file has the user's
+// usual mode); empty when none can be made.
 QString NewWorkbookPath() {
-    // A temporary folder that does not exist gives an empty path: never the
-    // current folder instead.
-    const QString folder = QDir::tempPath();
-    if (folder.isEmpty()) return {};
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("VELT_XXXXXX.xlsx")));
-    file.setAutoRemove(false);
-    if (!file.open()) return {};
-    return file.fileName();
+    return QString::fromStdString(velt::win::newHandedOffFile("VELT_", ".xlsx"));
 }
 
 // Copies the workbook to a file the user names (the dialog starts where the
@@ -67,7 +60,7 @@ void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool n
     QString error;
     QStringList missing;
     if (!orbinal::WriteSnapshotWorkbook(path.toStdString(), snapshots, numbered, chartDir, &error, &missing)) {
-        QFile::remove(path);
+        velt::win::removeUnhandedFile(path.toStdString());
         orbinal::MessageBox(error, orbinal::kAppTitle);
         return;
     }

@@ -1,6 +1,8 @@
 #include "platform/base/FileWriting.h"
 
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace velt {
 
@@ -126,14 +129,34 @@ int refusedFor(const std::filesystem::path& target) {
     return found == refusals().end() ? 0 : found->second;
 }
 
+// Whether the link `link` (as lstat saw it) may be followed: only where
+// nobody but this user and the system could have put it there, as the
+// kernel follows links in shared folders. The user's own link (or the
+// system's) is followed anywhere; another user's only in a folder that
+// only this user and the system may write. Another user's link in a folder
+// that others may write names a file of that user's choosing (one of the
+// analyst's private files), so it is the name itself that gets the file.
+bool linkMayBeFollowed(const std::filesystem::path& link, const struct stat& st) {
+    const uid_t user = ::geteuid();
+    if (st.st_uid == user || st.st_uid == 0) return true;
+    std::filesystem::path folder = link.parent_path();
+    if (folder.empty()) folder = ".";
+    struct stat in {};
+    if (::stat(folder.c_str(), &in) != 0) return false;
+    return (in.st_uid == user || in.st_uid == 0) && !othersMayWriteFolder(in);
+}
+
 // The file `path` names, followed through symbolic links (each read from
 // the folder of its link) into `file`; 0, or ELOOP for links in a ring.
-// A name that is no link (a file, or nothing yet) is the file itself.
+// A name that is no link (a file, or nothing yet) is the file itself, and
+// so is a link that may not be followed (linkMayBeFollowed): the new file
+// then replaces the link, never the file it points to.
 int fileNamedBy(const std::filesystem::path& path, std::filesystem::path& file) {
     file = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        if (!linkMayBeFollowed(file, st)) return 0;
         char target[PATH_MAX];
         const ssize_t n = ::readlink(file.c_str(), target, sizeof target);
         if (n < 0 || n >= static_cast<ssize_t>(sizeof target)) return n < 0 ? errno : ENAMETOOLONG;
@@ -148,6 +171,9 @@ int fileNamedBy(const std::filesystem::path& path, std::filesystem::path& file) 
 // otherwise get past its mode (a read-only file, another user's file in a
 // folder this user may write) and give it this user as owner.
 int refusedInPlace(const std::filesystem::path& file) {
+    // A link that is not followed is replaced, not written through.
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return 0;
     if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0) return 0;
     return errno == ENOENT ? 0 : errno;
 }
@@ -256,6 +282,33 @@ void removeLeftoversOfEndedWriters(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+bool othersMayWriteFolder(const struct stat& folder) {
+    if (folder.st_mode & S_IWOTH) return true;
+    if (!(folder.st_mode & S_IWGRP)) return false;
+    // A group of the user's own: the user's primary group that lists
+    // nobody else (the private group most systems give each user).
+    const uid_t user = ::geteuid();
+    std::vector<char> buffer(16384);
+    passwd pw {};
+    passwd* foundUser = nullptr;
+    if (::getpwuid_r(user, &pw, buffer.data(), buffer.size(), &foundUser) != 0 || !foundUser ||
+        pw.pw_gid != folder.st_gid)
+        return true;
+    const std::string name = pw.pw_name ? pw.pw_name : "";
+    std::vector<char> groupBuffer(16384);
+    group gr {};
+    group* foundGroup = nullptr;
+    if (::getgrgid_r(folder.st_gid, &gr, groupBuffer.data(), groupBuffer.size(), &foundGroup) != 0 || !foundGroup)
+        return true;
+    for (char** member = gr.gr_mem; member && *member; ++member)
+        if (name != *member) return true;
+    return false;
+}
+
+void removeLeftoverNewFiles(const std::filesystem::path& folder) {
+    removeLeftoversOfEndedWriters(folder);
+}
 
 std::string fileErrorSentence(int errnum) {
     switch (errnum) {
@@ -395,8 +448,10 @@ FileFailure FileWriter::finish() {
     mode_t mode = 0600;
     if (m_access == FileAccess::AsBefore) {
         struct stat before {};
-        mode = ::stat(m_target.c_str(), &before) == 0 && S_ISREG(before.st_mode) ? before.st_mode & 07777
-                                                                                 : newFileMode();
+        // (A link that is not followed gives nothing: its file is not the
+        // one replaced.)
+        mode = ::lstat(m_target.c_str(), &before) == 0 && S_ISREG(before.st_mode) ? before.st_mode & 07777
+                                                                                  : newFileMode();
     }
     // A file system without modes keeps its own.
     if (mode != (m_held.st_mode & 07777)) ::fchmod(m_fd, mode);

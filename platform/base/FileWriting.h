@@ -24,9 +24,16 @@
 //
 // The file a path names is the one written: a symbolic link stays a link
 // and the file it points to gets the new content (its new file is made
-// beside that file). A file this user may not write (a read-only file, or
-// another user's) is refused with the reason a write in place would have
-// met, never replaced by a file of this user. New files that a process
+// beside that file), where the link may be followed safely: it is the
+// user's own (or the system's), or its folder is one only the user and
+// the system may write. Another user's link in a folder that others may
+// write is not followed: the new file replaces the link itself (in a
+// folder with the sticky bit, where that is not allowed, the write is
+// refused as for a file this user may not write).
+//
+// A file this user may not write (a read-only file, or another user's) is
+// refused with the reason a write in place would have met, never replaced
+// by a file of this user. New files that a process
 // left beside a file when it was killed (<name>.part-<machine>-<pid>-<n>,
 // made on this machine by a pid no longer running) are removed by the next
 // writer in that folder; those of a running process, this one included,
@@ -159,6 +166,17 @@ FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesyst
 // treats them.
 FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to,
                         FileSync sync = FileSync::ToDisk);
+
+// Whether users other than this one (and the system) may change the names
+// in a folder, as stat gave it: writable by others, or by a group other
+// than the user's own (the user's primary group, listing nobody else).
+bool othersMayWriteFolder(const struct stat& folder);
+
+// Removes from `folder` the new files that writers of this machine left
+// there when they were killed (their process is gone), as the next writer
+// in that folder would: for a folder that may see no writer for a long
+// time (a program's start tidies the folder where it keeps files).
+void removeLeftoverNewFiles(const std::filesystem::path& folder);
 
 // Syncs the folder of `path`, so that a name given in it outlives a power
 // loss (for files that another library renames into place). Some file

@@ -36,6 +36,8 @@
 #include <QMenuBar>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -400,6 +402,18 @@ TEST_F(FrameViewsTest, AGridAnalysisShowsItsTableAndItsExportsCarryIt) {
     Frame().CommandAction(CMainFrame::ID_SAVE_EXCEL)->trigger();
     ASSERT_EQ(m_launches->requests.size(), 1u);
     const QString book = QUrl(QString::fromStdString(m_launches->requests[0].url)).toLocalFile();
+    // Handed over from a folder of the program's own that only the user may
+    // enter, with the mode the umask gives (before, 0600 in the temporary
+    // folder itself, so that a copy of it in a share stayed unreadable).
+    {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFileInfo(book).absolutePath().toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        const mode_t umask = ::umask(022);
+        ::umask(umask);
+        ASSERT_EQ(::stat(book.toLocal8Bit().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~umask);
+    }
     std::string error;
     auto sheets = velt::test::readWorkbook(book.toStdString(), &error);
     QFile::remove(book);

@@ -7,18 +7,25 @@
 
 #include "shared/KeptEdits.h"
 
+#include "platform/base/FileWriting.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/xlsx/WorkbookReader.h"
+#include "tests/support/AsAnotherUser.h"
 #include "tests/support/ChildTestProgram.h"
 #include "tests/support/PrivateMount.h"
 #include "tests/support/TestHome.h"
 
+#include <QDateTime>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -104,6 +111,14 @@ TEST(KeptEditsOtherProgram, KeepsWhenTold) {
     ParentLink link;
     link.send("ready");
     for (std::string line; link.receive(line);) {
+        // "die <title>": ended (SIGKILL) midway through the keep, once the
+        // workbook's new file is written and before it takes its name.
+        if (line.rfind("die ", 0) == 0) {
+            velt::testing::onNewFileStep([](velt::testing::NewFileStep step, const fs::path&) {
+                if (step == velt::testing::NewFileStep::Written) ::raise(SIGKILL);
+            });
+            line = "keep " + line.substr(4);
+        }
         std::string error;
         const fs::path file = velt::kept::keepEdits(editsTitled(line.substr(5)), &error);
         link.send(file.empty() ? "failed: " + error : file.string());
@@ -241,6 +256,196 @@ TEST_F(KeptEditsTest, AKeepThatCannotBeWrittenIsToldInTheQuestion) {
             << note;
         EXPECT_NE(note.find("\n답하기 전에 프로그램이 끝나면 이 내용은 남지 않습니다."), std::string::npos) << note;
     }
+}
+
+
+// The environment variable `name` set to `value` while the object lives.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentSetting() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string ownerOf(const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? std::to_string(st.st_uid) : "none";
+}
+
+// A working folder that others may write (a share of mode 0777), where
+// another user (nobody) made "Kept" first, or moved the user's own away and
+// made a new one; either way with a list of names it says were named
+// (those a keep of the next seconds takes) and a workbook of its own. The
+// edits are kept in the user's private folder instead, the question says
+// where, nothing of the user's goes into the other user's folder, and the
+// next start names the workbook kept, and not the one planted. Before, the
+// workbook went into the other user's folder, which could read and remove
+// it, and the planted list kept the next start from naming it.
+TEST_F(KeptEditsTest, AKeptFolderAnotherUserMadeOrReplacedGetsNothingAndEveryWorkbookIsNamed) {
+    if (!velt::testsupport::canActAsAnotherUser())
+        GTEST_SKIP() << "another user's folder needs root, who acts as nobody";
+    const fs::path top = fs::temp_directory_path() / ("velt_kept_" + std::to_string(::getpid()));
+    fs::remove_all(top);
+    const fs::path share = top / "share";
+    const fs::path data = top / "data";
+    fs::create_directories(share);
+    fs::create_directories(data);
+    fs::permissions(top, fs::perms(0755));
+    fs::permissions(data, fs::perms(0700));
+    fs::permissions(share, fs::perms(0777));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach(share.string()); !why.empty()) {
+        fs::remove_all(top);
+        GTEST_SKIP() << why;
+    }
+    const EnvironmentSetting home("VELT_HOME", share.string());
+    const EnvironmentSetting dataHome("XDG_DATA_HOME", data.string());
+    const fs::path kept = share / "Kept";
+    const std::string title = "일괄편집 이차전지";
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "the user's Kept replaced" : "Kept made first by another user");
+        fs::remove_all(kept);
+        fs::remove_all(kept.string() + ".moved");
+        fs::remove_all(data / "velt");
+        fs::permissions(share, fs::perms(0755));
+        if (replaced) {
+            // The user's own, while the folder was the user's alone.
+            const fs::path earlier = velt::kept::keepEdits(editsTitled("코드관리 이차전지"));
+            ASSERT_EQ(earlier.parent_path(), kept);
+            EXPECT_EQ(velt::kept::takeUntoldKept(), std::vector<fs::path>{earlier});
+        }
+        fs::permissions(share, fs::perms(0777));
+        const QDateTime now = QDateTime::currentDateTime();
+        const std::string said = velt::testsupport::asAnotherUser([&]() -> std::string {
+            if (replaced && ::rename(kept.c_str(), (kept.string() + ".moved").c_str()) != 0) return "cannot move Kept";
+            if (::mkdir(kept.c_str(), 0777) != 0 || ::chmod(kept.c_str(), 0777) != 0) return "cannot make Kept";
+            std::ofstream told(kept / "told.txt");
+            for (int second = -2; second < 60; ++second)
+                told << now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString() << " " << title
+                     << ".xlsx\n";
+            std::ofstream(kept / "20000101-000000 심은 파일.xlsx") << "planted";
+            return told ? "" : "cannot write the list";
+        });
+        ASSERT_EQ(said, "");
+
+        HoldingWindow window;
+        window.edits = editsTitled(title);
+        fs::path file;
+        {
+            velt::kept::EndFromOutside ending;
+            for (const auto& entry : fs::recursive_directory_iterator(data))
+                if (entry.path().extension() == ".xlsx") file = entry.path();
+            ASSERT_FALSE(file.empty()) << "nothing kept in the private folder";
+            EXPECT_EQ(velt::kept::notKeptNote(window), "\n\n보관 폴더(" + kept.string() +
+                                                           ")는 다른 사용자가 만들었거나 바꿀 수 있어,\n저장하지 않은 내용을 "
+                                                           "다음 파일에 보관했습니다:\n" +
+                                                           file.string());
+        }
+        EXPECT_EQ(file.parent_path(), data / "velt" / "Kept");
+        EXPECT_EQ(modeOf(file.parent_path()), 0700u);
+        EXPECT_EQ(modeOf(file), 0600u);
+        EXPECT_EQ(firstRow(file), (std::vector<std::string>{"출원번호", "제목"}));
+        std::string inTheirs;
+        for (const auto& entry : fs::directory_iterator(kept))
+            if (ownerOf(entry.path()) != "65534") inTheirs += entry.path().filename().string() + " ";
+        EXPECT_EQ(inTheirs, "") << "the user's files went into the other user's folder";
+        EXPECT_EQ(velt::kept::takeUntoldKept(), std::vector<fs::path>{file});
+        EXPECT_TRUE(velt::kept::takeUntoldKept().empty()) << "named again";
+        velt::kept::forgetKeptThisRun();
+    }
+    fs::remove_all(top);
+}
+
+// A workbook kept in the user's own Kept while the working folder was the
+// user's alone is still named after the folder has become one others may
+// write: the user was told it is kept there. Only new keeps move to the
+// private folder.
+TEST_F(KeptEditsTest, AWorkbookKeptBeforeTheFolderWasSharedIsStillNamed) {
+    const fs::path top = fs::temp_directory_path() / ("velt_kept_shared_" + std::to_string(::getpid()));
+    fs::remove_all(top);
+    const fs::path share = top / "share";
+    const fs::path data = top / "data";
+    fs::create_directories(share);
+    fs::create_directories(data);
+    fs::permissions(share, fs::perms(0755));
+    fs::permissions(data, fs::perms(0700));
+    const EnvironmentSetting home("VELT_HOME", share.string());
+    const EnvironmentSetting dataHome("XDG_DATA_HOME", data.string());
+    const fs::path earlier = velt::kept::keepEdits(editsTitled("코드관리 반도체"));
+    ASSERT_EQ(earlier.parent_path(), share / "Kept");
+    fs::permissions(share, fs::perms(0777));
+    EXPECT_EQ(velt::kept::takeUntoldKept(), std::vector<fs::path>{earlier});
+    EXPECT_TRUE(velt::kept::takeUntoldKept().empty()) << "named again";
+    EXPECT_EQ(modeOf(share / "Kept" / "told.txt"), 0600u);
+    velt::kept::forgetKeptThisRun();
+    fs::remove_all(top);
+}
+
+// The list of the workbooks named is rewritten on a full disk: it keeps
+// what it held, so the next start names only the workbooks it did not
+// name before. Before, the list was emptied first and then written short,
+// and every workbook whose name was lost was named again.
+TEST_F(KeptEditsTest, TheListOfWorkbooksNamedOutlivesAFullDisk) {
+    velt::testsupport::PrivateMountHere disk(velt::kept::keptFolder(), 256 << 10);
+    if (!disk.skipped().empty()) GTEST_SKIP() << disk.skipped();
+    const fs::path folder = velt::kept::keptFolder();
+    // Names enough for a list a little short of a page of the disk: the
+    // list of the next start needs a second one.
+    std::vector<fs::path> earlier;
+    std::size_t listBytes = 0;
+    for (int n = 0; listBytes < 4000; ++n) {
+        const fs::path file = folder / ("20260101-1200" + std::to_string(10 + n) + " 일괄편집 이차전지.xlsx");
+        // Empty: only the names count, and the disk's room is the list's.
+        std::ofstream{file};
+        earlier.push_back(file);
+        listBytes += file.filename().string().size() + 1;
+    }
+    ASSERT_LT(listBytes, 4096u);
+    EXPECT_EQ(velt::kept::takeUntoldKept().size(), earlier.size());
+    // Workbooks kept since, named first in the list.
+    const std::vector<fs::path> since = {folder / "19990101-000001 코드관리.xlsx", folder / "19990101-000002 코드관리.xlsx",
+                                         folder / "19990101-000003 코드관리.xlsx"};
+    for (const fs::path& file : since) std::ofstream{file};
+    ASSERT_TRUE(disk.fill());
+    std::vector<fs::path> named = velt::kept::takeUntoldKept();
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, since);
+    disk.empty();
+    named = velt::kept::takeUntoldKept();
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, since) << "the earlier workbooks were named again";
+    EXPECT_TRUE(velt::kept::takeUntoldKept().empty());
+}
+
+// A keep ended (SIGKILL) while its workbook was written leaves the new file
+// under the writer's name (<name>.part-…) in "Kept"; the next start removes
+// it, since its process is gone, and names nothing for it. Before, it
+// stayed until some later keep happened to write in that folder.
+TEST_F(KeptEditsTest, TheNewFileOfAKeepEndedMidwayGoesAtTheNextStart) {
+    ChildTestProgram other("KeptEditsOtherProgram.KeepsWhenTold", {}, false);
+    ASSERT_EQ(other.receive(), "ready");
+    ASSERT_TRUE(other.send("die 일괄편집 이차전지"));
+    other.wait();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(velt::kept::keptFolder()))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0].find(".xlsx.part-"), std::string::npos) << left[0];
+    EXPECT_TRUE(velt::kept::takeUntoldKept().empty());
+    left.clear();
+    for (const auto& entry : fs::directory_iterator(velt::kept::keptFolder()))
+        if (entry.path().filename() != "told.txt") left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "the killed keep's new file stayed";
 }
 
 }  // namespace

@@ -37,11 +37,16 @@ TestHome::TestHome() {
     m_oldRuntime = getEnv("VELT_RUNTIME_DIR");
     ::setenv("VELT_HOME", m_home.c_str(), 1);
     ::setenv("VELT_RUNTIME_DIR", m_runtime.c_str(), 1);
+    // The user's own data home (where kept workbooks go when the working
+    // folder is not the user's alone) is the test's too.
+    m_oldDataHome = getEnv("XDG_DATA_HOME");
+    ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
 }
 
 TestHome::~TestHome() {
     restoreEnv("VELT_HOME", m_oldHome);
     restoreEnv("VELT_RUNTIME_DIR", m_oldRuntime);
+    restoreEnv("XDG_DATA_HOME", m_oldDataHome);
     std::error_code ec;
     std::filesystem::remove_all(m_root, ec);
 }

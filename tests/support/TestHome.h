@@ -1,7 +1,8 @@
 #pragma once
 // A private working folder for one test: $VELT_HOME (data sources, registry
 // stand-in, databases) and $VELT_RUNTIME_DIR (window-message sockets, mode
-// 0700) point into a fresh temporary folder while the object lives. The
+// 0700) point into a fresh temporary folder while the object lives, and
+// so does $XDG_DATA_HOME (the user's own data home). The
 // previous values come back and the folder is removed when it goes.
 
 #include <filesystem>
@@ -31,6 +32,7 @@ private:
     std::filesystem::path m_runtime;
     std::optional<std::string> m_oldHome;
     std::optional<std::string> m_oldRuntime;
+    std::optional<std::string> m_oldDataHome;
 };
 
 }  // namespace velt::testsupport

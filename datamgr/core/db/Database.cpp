@@ -23,10 +23,13 @@
 #include <QMetaObject>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -252,21 +255,80 @@ void DetectSourceVersion() {
 
 namespace {
 
-// The new file of one creation, beside the database it becomes: a name of
-// its own (the process and a count), so that two creations of the same
+std::mutex& newNameSeamMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(const std::filesystem::path&)>& newNameSeam() {
+    static std::function<void(const std::filesystem::path&)> seam;
+    return seam;
+}
+
+// Sixteen hexadecimal digits from the system's random source.
+std::string unforeseeableDigits() {
+    std::uint64_t value = 0;
+    std::size_t got = 0;
+    while (got < sizeof value) {
+        const ssize_t n = ::getrandom(reinterpret_cast<char*>(&value) + got, sizeof value - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw velt::db::DbError("no random numbers for a new database's name");
+        got += static_cast<std::size_t>(n);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The new file of one creation, beside the database it becomes, made here
+// empty and as a new file only: a name taken (a file, or a link another
+// user put there in a folder others may write) is never opened, and nobody
+// can foresee the name to put a link there first. Two creations of the same
 // database at once (two programs, or two windows of one) never work on one
-// file, nor take it from each other.
-std::filesystem::path newDatabaseFileOf(const std::filesystem::path& file) {
-    static std::atomic<unsigned> made{0};
-    std::filesystem::path temp = file;
-    temp += ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
-    return temp;
+// file, nor take it from each other. Only its owner may read it. `made`
+// tells the file from whatever another puts under its name later.
+std::filesystem::path newDatabaseFileOf(const std::filesystem::path& file, struct stat& made) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path temp = file;
+        temp += ".new-" + unforeseeableDigits();
+        {
+            std::function<void(const std::filesystem::path&)> seam;
+            {
+                std::lock_guard lock(newNameSeamMutex());
+                seam = newNameSeam();
+            }
+            if (seam) seam(temp);
+        }
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            const int error = ::fstat(fd, &made) == 0 ? 0 : errno;
+            ::close(fd);
+            if (error == 0) return temp;
+            ::unlink(temp.c_str());
+            throw std::filesystem::filesystem_error("cannot make", temp, std::error_code(error, std::generic_category()));
+        }
+        if (errno == ENOSPC || errno == EDQUOT) throw velt::db::DbError("database or disk is full: " + temp.string());
+        if (errno != EEXIST)
+            throw std::filesystem::filesystem_error("cannot make", temp, std::error_code(errno, std::generic_category()));
+    }
+    throw velt::db::DbError("no free name for a new database beside " + file.string());
+}
+
+// Whether `temp` still names the file made for the creation (no link,
+// nothing another put under its name since).
+bool stillTheNewFile(const std::filesystem::path& temp, const struct stat& made) {
+    struct stat now {};
+    return ::lstat(temp.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == made.st_dev &&
+           now.st_ino == made.st_ino;
 }
 
 // Gives the finished new file the database's name while that name is free:
 // a creation that finished meanwhile keeps its file, and this one fails as
 // for a file that was there before.
-void nameNewDatabase(const std::filesystem::path& temp, const std::filesystem::path& file) {
+void nameNewDatabase(const std::filesystem::path& temp, const std::filesystem::path& file, const struct stat& made) {
+    // Another's file under the new file's name never takes the database's.
+    if (!stillTheNewFile(temp, made))
+        throw velt::db::DbError("the new database " + temp.string() + " was replaced by another file");
     int error = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
     if (error == EINVAL || error == ENOSYS) {
         // A file system without that rename: a second name, which is
@@ -291,10 +353,14 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
     std::error_code ec;
     if (std::filesystem::exists(file, ec))
         throw velt::db::DbError("The database file exists already: " + file.string());
-    const std::filesystem::path temp = newDatabaseFileOf(file);
+    struct stat made {};
+    const std::filesystem::path temp = newDatabaseFileOf(file, made);
     try {
         {
-            velt::db::Connection conn(temp, velt::db::OpenMode::CreateIfMissing);
+            velt::db::Connection conn(temp, velt::db::OpenMode::MustExist);
+            // What the library opened by the name is the file made for it.
+            if (!stillTheNewFile(temp, made))
+                throw velt::db::DbError("the new database " + temp.string() + " was replaced by another file");
             velt::db::Transaction tx(conn);
             for (const std::string& sql : schema::createStatements()) conn.execute(sql);
             // The tables of the intake, the chart side and the merge belong to
@@ -321,17 +387,27 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
         }
         // The connection ran in WAL mode; its side files go with it on close.
         // The folder is synced after, so that the name outlives a power loss.
-        nameNewDatabase(temp, file);
+        nameNewDatabase(temp, file, made);
         velt::syncFolderOf(file);
     } catch (...) {
         // A failed close (a full disk) leaves the WAL and its index behind.
+        // Whatever another put under the new file's name stays theirs.
         try {
-            velt::db::removeDatabaseFiles(temp);
+            if (stillTheNewFile(temp, made)) velt::db::removeDatabaseFiles(temp);
         } catch (const std::exception&) {
         }
         throw;
     }
 }
+
+namespace testing {
+
+void onNewDatabaseName(std::function<void(const std::filesystem::path& temp)> seam) {
+    std::lock_guard lock(newNameSeamMutex());
+    newNameSeam() = std::move(seam);
+}
+
+}  // namespace testing
 
 void installHeldLogNotice() {
     velt::db::setHeldLogNotice([](const std::filesystem::path& file) {

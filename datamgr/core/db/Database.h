@@ -108,13 +108,24 @@ using TableGroup = std::function<void(velt::db::Connection&)>;
 // indexes, row 1 of ArcSubjectTree, the merge_type row of Options, the
 // value grades and the country list (CountryList.h), then
 // the given groups in their order. The file is built under a temporary name
-// of its own (two creations of one file at once never share it) and renamed
+// of its own (two creations of one file at once never share it), made as a
+// new file only and unforeseeable (in a folder others may write, a link
+// another user put at that name is never opened), and renamed
 // into place only while the name is free, so a failure leaves nothing
 // behind (neither the temporary file nor its WAL and index) and a database
 // another creation finished meanwhile is kept. Throws velt::db::DbError when
 // the file exists already (also when it came meanwhile) or cannot be written
 // ("the disk is full" when that is why), and whatever a group throws.
 void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector<TableGroup>& groups = {});
+
+namespace testing {
+
+// For tests: `seam` runs with each temporary name CreateAnalysisDatabase
+// chose, just before it makes the file, as another user's program could
+// act at that moment (put a link there). An empty function lifts it.
+void onNewDatabaseName(std::function<void(const std::filesystem::path& temp)> seam);
+
+}  // namespace testing
 
 // Has the user told, once per log, when a write of this process gave up
 // waiting for another program that holds the database's log (stopped in

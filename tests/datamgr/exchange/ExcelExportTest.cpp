@@ -14,6 +14,8 @@
 #include "tests/datamgr/exchange/ExchangeFixture.h"
 #include "tests/platform/xlsx/XlsxReadBack.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -67,8 +69,20 @@ TEST_F(ExcelExportTest, SheetHasTheExchangeLayout) {
     const auto opened = exportSubject(memory);
     ASSERT_TRUE(opened) << velt::testsupport::describe({});
     EXPECT_TRUE(m_script.messages().empty());
-    EXPECT_EQ(fs::path(*opened).parent_path(), tempFolder());
-    EXPECT_EQ(fs::status(*opened).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    // A folder of the program's own in the temporary folder keeps the
+    // patents private; the workbook has the mode the umask gives, so that a
+    // copy the user puts in a share is as readable as the user's other
+    // files (before, it lay 0600 in the temporary folder itself).
+    const fs::path folder = fs::path(*opened).parent_path();
+    EXPECT_EQ(folder.parent_path(), tempFolder());
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    ASSERT_EQ(::stat(opened->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~umask);
 
     std::string error;
     const Grid grid = readGrid(*opened, &error);

@@ -36,6 +36,9 @@ TempVeltHome::TempVeltHome() {
     ::chmod(m_runtime.c_str(), 0700);
     ::setenv("VELT_HOME", m_home.c_str(), 1);
     ::setenv("VELT_RUNTIME_DIR", m_runtime.c_str(), 1);
+    // The user's own data home (where kept workbooks go when the working
+    // folder is not the user's alone) is the test's too.
+    ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
 }
 
 TempVeltHome::~TempVeltHome() {

@@ -3,6 +3,7 @@
 #include "platform/base/FileWriting.h"
 
 #include "tests/support/AnotherUsersLink.h"
+#include "tests/support/AsAnotherUser.h"
 #include "tests/support/PrivateMount.h"
 #include "tests/support/SyncRecording.h"
 
@@ -676,6 +677,120 @@ TEST(FileWriting, ANewFileSwappedForALinkNeverReachesTheAnalystsFile) {
             }
         }
     }
+}
+
+// A symbolic link at the target's own name (a page, a workbook, a picture)
+// pointing at one of the analyst's private files (0600 in a 0700 folder).
+// Another user's link in a folder that others may write is not followed:
+// the file takes the link's place, new with the mode the umask gives, and
+// the private file keeps its bytes and mode. The user's own link there,
+// and another user's link in a folder only the user and the system may
+// write, are followed as before. Before, every link was followed: the
+// analyst's file got the page and the save said it went through.
+TEST(FileWriting, AnotherUsersLinkAtTheTargetInASharedFolderIsReplacedNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's link needs a second user: the tests make it as nobody when run as root";
+    TempFolder dir;
+    const fs::path shared = dir.path / "shared";
+    const fs::path closed = dir.path / "closed";
+    const fs::path own = dir.path / "own";
+    fs::create_directories(shared);
+    fs::create_directories(closed);
+    fs::create_directories(own);
+    fs::permissions(shared, fs::perms(0777));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach(shared.string()); !why.empty())
+        GTEST_SKIP() << why;
+    fs::permissions(closed, fs::perms(0755));
+    fs::permissions(own, fs::perms(0700));
+    const fs::path secret = own / "secret.txt";
+    const fs::path source = own / "source.html";
+    std::ofstream(source) << "<p>page</p>";
+    const mode_t umask = ::umask(022);
+    ::umask(umask);
+    const unsigned fresh = 0666 & ~umask;
+    const struct {
+        const char* what;
+        fs::path folder;
+        bool othersLink;  // made by nobody, else by this user
+        bool followed;
+    } cases[] = {
+        {"another user's link in a folder others may write", shared, true, false},
+        {"the user's own link in a folder others may write", shared, false, true},
+        {"another user's link in a folder only the user may write", closed, true, true},
+    };
+    for (const EveryWriter& w : everyWriter()) {
+        for (const auto& c : cases) {
+            for (const char* name : {"report.html", "export.xlsx", "chart.png"}) {
+                SCOPED_TRACE(std::string(w.how) + ", " + c.what + ", " + name);
+                const fs::path target = c.folder / name;
+                fs::remove(target);
+                std::ofstream(secret, std::ios::trunc) << "the analyst's own";
+                fs::permissions(secret, fs::perms(0600));
+                if (!c.othersLink) {
+                    fs::create_symlink(secret, target);
+                } else if (c.folder == shared) {
+                    ASSERT_EQ(velt::testsupport::swapForLinkAsAnotherUser(target, secret), "");
+                } else {
+                    // Nobody may write that folder: the link is given to nobody.
+                    fs::create_symlink(secret, target);
+                    ASSERT_EQ(::lchown(target.c_str(), 65534, 65534), 0);
+                }
+                const velt::FileFailure failure = w.write(target, source);
+                ASSERT_FALSE(failure) << failure.reason();
+                if (c.followed) {
+                    EXPECT_TRUE(fs::is_symlink(target));
+                    EXPECT_EQ(readAll(secret), "<p>page</p>");
+                    EXPECT_EQ(modeOf(secret), 0600u);
+                } else {
+                    EXPECT_FALSE(fs::is_symlink(target)) << "the link was followed";
+                    EXPECT_EQ(readAll(target), "<p>page</p>");
+                    EXPECT_EQ(modeOf(target), fresh);
+                    EXPECT_EQ(readAll(secret), "the analyst's own");
+                    EXPECT_EQ(modeOf(secret), 0600u);
+                }
+                EXPECT_EQ(strayFiles(c.folder, target), "");
+                fs::remove(target);
+            }
+        }
+    }
+}
+
+// The same in a folder with the sticky bit (a share of mode 1777), where
+// the system lets nobody but its owner replace the link: the save is
+// refused in Korean ("파일이나 폴더에 쓸 권한이 없습니다.") and the analyst's
+// file keeps its bytes. Root passes every such rule, so the analyst here
+// is nobody, and the link is a third user's.
+TEST(FileWriting, AnotherUsersLinkInAStickyFolderRefusesTheSave) {
+    if (!velt::testsupport::canActAsAnotherUser())
+        GTEST_SKIP() << "the analyst and the link's owner need other users: the tests make them when run as root";
+    TempFolder dir;
+    const fs::path sticky = dir.path / "sticky";
+    const fs::path own = dir.path / "own";
+    fs::create_directories(sticky);
+    fs::create_directories(own);
+    fs::permissions(sticky, fs::perms(01777));
+    fs::permissions(own, fs::perms(0700));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach(sticky.string()); !why.empty())
+        GTEST_SKIP() << why;
+    const fs::path secret = own / "secret.txt";
+    std::ofstream(secret) << "the analyst's own";
+    fs::permissions(secret, fs::perms(0600));
+    ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(secret.c_str(), 65534, 65534), 0);
+    const fs::path target = sticky / "report.html";
+    fs::create_symlink(secret, target);
+    ASSERT_EQ(::lchown(target.c_str(), 65533, 65533), 0);
+    const std::string said = velt::testsupport::asAnotherUser([&]() -> std::string {
+        const velt::FileFailure failure = velt::writeFileWhole(target, "<p>page</p>");
+        if (failure.errnum != EPERM) return "errno " + std::to_string(failure.errnum);
+        return failure.reason() == "파일이나 폴더에 쓸 권한이 없습니다.\n(" + target.string() + ": Operation not permitted)"
+                   ? ""
+                   : failure.reason();
+    });
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(readAll(secret), "the analyst's own");
+    EXPECT_TRUE(fs::is_symlink(target));
+    EXPECT_EQ(strayFiles(sticky, target), "");
 }
 
 }  // namespace

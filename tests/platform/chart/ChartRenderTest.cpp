@@ -7,9 +7,12 @@
 #include "platform/chart/ChartLayout.h"
 #include "platform/chart/ChartPainter.h"
 #include "platform/chart/PictureFile.h"
+#include "tests/support/AnotherUsersLink.h"
+#include "tests/support/AsAnotherUser.h"
 #include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 using namespace velt::chart;
@@ -284,6 +288,46 @@ TEST(PictureFile, EveryImageBecomesA24BitBitmapWithRowsAtOffset54) {
     }
     EXPECT_FALSE(WritePictureFile(QImage(), dir.filePath(QStringLiteral("none.bmp"))).isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.bmp"))));
+}
+
+// Another user of a folder others may write puts a link named as the chart
+// picture, pointing at one of the analyst's own files: the picture takes
+// the link's place, and the analyst's file keeps its bytes and mode.
+// Before, the picture went through the link into the analyst's file.
+TEST(PictureFile, AnotherUsersLinkAtThePicturesNameIsReplacedNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root, who acts as nobody";
+    namespace fs = std::filesystem;
+    const fs::path top = fs::temp_directory_path() / ("velt_picture_" + std::to_string(::getpid()));
+    fs::remove_all(top);
+    fs::create_directories(top / "shared");
+    fs::create_directories(top / "own");
+    fs::permissions(top, fs::perms(0755));
+    fs::permissions(top / "shared", fs::perms(0777));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach((top / "shared").string());
+        !why.empty()) {
+        fs::remove_all(top);
+        GTEST_SKIP() << why;
+    }
+    fs::permissions(top / "own", fs::perms(0700));
+    const fs::path secret = top / "own" / "secret.png";
+    {
+        QFile file(QString::fromStdString(secret.string()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the analyst's own");
+    }
+    fs::permissions(secret, fs::perms(0600));
+    const fs::path picture = top / "shared" / "chart.png";
+    ASSERT_EQ(velt::testsupport::swapForLinkAsAnotherUser(picture, secret), "");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    EXPECT_EQ(WritePictureFile(image, QString::fromStdString(picture.string())), QString());
+    QFile file(QString::fromStdString(secret.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the analyst's own"));
+    EXPECT_EQ(fs::status(secret).permissions(), fs::perms(0600));
+    EXPECT_FALSE(fs::is_symlink(picture)) << "the link was followed";
+    EXPECT_EQ(QImageReader(QString::fromStdString(picture.string())).size(), QSize(8, 8));
+    fs::remove_all(top);
 }
 
 // A chart picture on a full disk: the reason is a Korean sentence with the

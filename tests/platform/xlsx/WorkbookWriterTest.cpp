@@ -3,6 +3,7 @@
 #include "XlsxReadBack.h"
 #include "platform/base/FileWriting.h"
 #include "tests/support/AnotherUsersLink.h"
+#include "tests/support/AsAnotherUser.h"
 #include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +345,41 @@ TEST_F(WorkbookWriterTest, ANewFileSwappedForALinkNeverReachesTheAnalystsFile) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << "the path was made";
         for (const auto& entry : fs::directory_iterator(shared)) fs::remove(entry.path());
     }
+}
+
+// Another user of a folder others may write puts a link named as the
+// workbook (export.xlsx), pointing at one of the analyst's own files,
+// before it is saved. The workbook takes the link's place, and the
+// analyst's file keeps its content and its mode. Before, the save went
+// through the link into the analyst's file.
+TEST_F(WorkbookWriterTest, AnotherUsersLinkAtTheWorkbooksNameIsReplacedNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root, who acts as nobody";
+    const fs::path shared = m_dir / "shared";
+    const fs::path own = m_dir / "own";
+    fs::create_directories(shared);
+    fs::create_directories(own);
+    fs::permissions(shared, fs::perms(0777));
+    if (const std::string why = velt::testsupport::folderOutOfAnotherUsersReach(shared.string()); !why.empty())
+        GTEST_SKIP() << why;
+    fs::permissions(own, fs::perms(0700));
+    const fs::path secret = own / "secret.xlsx";
+    std::ofstream(secret) << "the analyst's own";
+    fs::permissions(secret, fs::perms(0600));
+    const fs::path file = shared / "export.xlsx";
+    ASSERT_EQ(velt::testsupport::swapForLinkAsAnotherUser(file, secret), "");
+    {
+        WorkbookWriter writer(file.string());
+        auto sheet = writer.addSheet("S");
+        ASSERT_TRUE(writer.writeString(sheet, 0, 0, "new"));
+        ASSERT_TRUE(writer.close()) << writer.lastError();
+    }
+    EXPECT_EQ(fileBytes(secret), "the analyst's own");
+    EXPECT_EQ(fs::status(secret).permissions(), fs::perms(0600));
+    EXPECT_FALSE(fs::is_symlink(file)) << "the link was followed";
+    std::string error;
+    auto sheets = velt::test::readWorkbook(file.string(), &error);
+    ASSERT_EQ(sheets.size(), 1u) << error;
+    EXPECT_EQ(sheets[0].cells.at("A1").text, "new");
 }
 
 // A workbook only its owner may read is so from its making; one written as

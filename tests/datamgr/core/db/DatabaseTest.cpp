@@ -8,6 +8,7 @@
 #include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/Registry.h"
+#include "tests/support/AsAnotherUser.h"
 #include "tests/support/CheckpointLockHolder.h"
 #include "tests/support/PrivateMount.h"
 #include "tests/support/SlowDatabaseWrites.h"
@@ -15,6 +16,8 @@
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -304,6 +307,122 @@ TEST_F(OpenDatabaseTest, TwoCreatorsOfOneNewDatabaseLeaveTheOneFinishedFirstAndN
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'SecondCreator'"), Variant(1));
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'FirstCreator'"), Variant(0));
     EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
+}
+
+// A new database made in a folder that others may write, where another
+// user (nobody) put links at the names of its temporary file, pointing into
+// the analyst's private folder: at a private file, at the analyst's other
+// database, and at a name not taken there. The links are put at the names
+// a creation of this process would once have chosen (the process and a
+// count) and, through the test's seam, at the very name chosen just before
+// the file is made. The new database is a file of its own under its name,
+// made whole, and nothing in the private folder changes; the links stay
+// their owner's. Before, the creation opened the link: the database was
+// made in the private folder and its name became the link, or the creation
+// failed on the analyst's other database.
+TEST_F(OpenDatabaseTest, ALinkAtANewDatabasesTemporaryNameIsNeverOpened) {
+    if (!ts::canActAsAnotherUser()) GTEST_SKIP() << "another user's links need root, who acts as nobody";
+    const auto top = std::filesystem::temp_directory_path() / ("velt_newdb_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(top);
+    const auto shared = top / "shared";
+    const auto own = top / "own";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(own);
+    std::filesystem::permissions(top, std::filesystem::perms(0755));
+    std::filesystem::permissions(shared, std::filesystem::perms(0777));
+    if (const std::string why = ts::folderOutOfAnotherUsersReach(shared.string()); !why.empty()) {
+        std::filesystem::remove_all(top);
+        GTEST_SKIP() << why;
+    }
+    std::filesystem::permissions(own, std::filesystem::perms(0700));
+    const auto secret = own / "secret.txt";
+    const auto otherDb = own / "other.db";
+    const auto notThere = own / "planted.db";
+    {
+        velt::db::Connection other(otherDb, velt::db::OpenMode::CreateIfMissing);
+        other.execute("CREATE TABLE Analyst (x INTEGER)");
+        other.execute("INSERT INTO Analyst VALUES (7)");
+    }
+    const auto contentOf = [](const std::filesystem::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string otherBytes = contentOf(otherDb);
+    const struct {
+        const char* what;
+        std::filesystem::path linkTo;
+    } targets[] = {{"a private file", secret}, {"the analyst's other database", otherDb}, {"a name not taken", notThere}};
+    for (const auto& t : targets) {
+        for (const bool atTheChosenName : {false, true}) {
+            SCOPED_TRACE(std::string(t.what) + (atTheChosenName ? ", at the name chosen" : ", at foreseen names"));
+            const auto file = shared / "new.db";
+            std::filesystem::remove(file);
+            std::ofstream(secret, std::ios::trunc) << "the analyst's own";
+            std::filesystem::permissions(secret, std::filesystem::perms(0600));
+            std::vector<std::filesystem::path> planted;
+            if (!atTheChosenName) {
+                for (int n = 1; n <= 200; ++n)
+                    planted.push_back(std::filesystem::path(file.string() + ".new-" + std::to_string(::getpid()) + "-" +
+                                                            std::to_string(n)));
+                ASSERT_EQ(ts::asAnotherUser([&]() -> std::string {
+                              for (const auto& name : planted)
+                                  if (::symlink(t.linkTo.c_str(), name.c_str()) != 0) return "cannot plant a link";
+                              return "";
+                          }),
+                          "");
+            } else {
+                std::string said = "the seam did not run";
+                velt::mgr::testing::onNewDatabaseName([&](const std::filesystem::path& temp) {
+                    if (!planted.empty()) return;
+                    planted.push_back(temp);
+                    said = ts::asAnotherUser([&]() -> std::string {
+                        return ::symlink(t.linkTo.c_str(), temp.c_str()) == 0 ? "" : "cannot plant a link";
+                    });
+                });
+                std::string failure;
+                try {
+                    CreateAnalysisDatabase(file);
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+                velt::mgr::testing::onNewDatabaseName({});
+                ASSERT_EQ(said, "");
+                EXPECT_EQ(failure, "");
+            }
+            if (!atTheChosenName) {
+                try {
+                    CreateAnalysisDatabase(file);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "the creation failed: " << e.what();
+                }
+            }
+            EXPECT_EQ(contentOf(secret), "the analyst's own");
+            struct stat st {};
+            ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            EXPECT_EQ(contentOf(otherDb), otherBytes);
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(notThere)))
+                << "the new database was made in the private folder";
+            EXPECT_FALSE(std::filesystem::is_symlink(file)) << "the database's name is the other user's link";
+            if (std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) {
+                velt::db::Connection conn(file, velt::db::OpenMode::MustExist);
+                EXPECT_EQ(conn.scalar("SELECT count(*) FROM ArcSubjectTree"), Variant(1));
+                EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), Variant("ok"));
+            }
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(shared)) {
+                if (entry.path() == file) continue;
+                if (!entry.is_symlink())
+                    left.push_back(entry.path().filename().string());
+                else if (std::filesystem::read_symlink(entry.path()) != t.linkTo)
+                    left.push_back(entry.path().filename().string() + " (a link changed)");
+                std::filesystem::remove(entry.path());
+            }
+            EXPECT_EQ(left, std::vector<std::string>{});
+            std::filesystem::remove(notThere);
+        }
+    }
+    std::filesystem::remove_all(top);
 }
 
 // A new database's tables go into its file before it gets its name, also
