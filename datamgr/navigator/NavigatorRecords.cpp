@@ -208,13 +208,19 @@ void markRecordDeleted(std::int32_t subjectId, const std::string& applNum) {
     MarkRecordDeletedInTemp(subjectId, applNum);
 }
 
-void markShownDeleted() {
+void markShownDeleted(std::int32_t subjectId) {
     // The rows the copy lacks join it with their keys only; rows it holds
-    // (edited ones) keep their edits and take the mark.
+    // (edited ones) keep their edits and take the mark. The records are
+    // found by the numbers the list shows, never by its rowids: another tool
+    // that laid ApplMain out again since the list was filled moved the
+    // records under other rowids, and a rowid of the list may now hold a
+    // record the view hides. A deletion leaves the subject by number anyway.
     exec("INSERT INTO ApplMainTemp(rowid,root_id,subject_id,appl_num,state) "
-         "SELECT a.rowid, a.root_id, a.subject_id, a.appl_num, -1 FROM NavigatorOrder o, ApplMain a "
-         "WHERE a.rowid = o.src AND o.src NOT IN (SELECT rowid FROM ApplMainTemp)");
-    exec("UPDATE ApplMainTemp SET state = -1 WHERE state >= 0 AND rowid IN (SELECT src FROM NavigatorOrder)");
+         "SELECT a.rowid, a.root_id, a.subject_id, a.appl_num, -1 FROM ApplMain a "
+         "WHERE a.subject_id = ?1 AND a.appl_num IN (SELECT appl_num FROM NavigatorOrder) "
+         "AND a.rowid NOT IN (SELECT rowid FROM ApplMainTemp)",
+         {subjectId});
+    exec("UPDATE ApplMainTemp SET state = -1 WHERE state >= 0 AND appl_num IN (SELECT appl_num FROM NavigatorOrder)");
 }
 
 std::vector<std::string> codesOf(std::int32_t rootId, int kind) {

@@ -9,8 +9,10 @@
 #include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/navigator/NavigatorRecords.h"
+#include "datamgr/navigator/NavigatorRows.h"
 #include "shared/PatentFields.h"
 #include "tests/datamgr/navigator/NavigatorFixture.h"
+#include "tests/support/OtherTool.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +217,7 @@ TEST_F(WriteCellTest, MarksOnlyWhatTheViewShows) {
         EmptyWorkingCopy();
         writeCell(s, 17, "KR-1", "edited before");
         EXPECT_EQ(fillOrderList(s, c.view, 1, kAscending), static_cast<std::int32_t>(c.marked.size())) << c.name;
-        markShownDeleted();
+        markShownDeleted(s);
         EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1 ORDER BY appl_num"), c.marked)
             << c.name;
         // The edited record keeps its edit under the mark.
@@ -224,6 +226,64 @@ TEST_F(WriteCellTest, MarksOnlyWhatTheViewShows) {
     EmptyWorkingCopy();
     markRecordDeleted(s, "KR-2");
     EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1"), (Rows{{"KR-2"}}));
+}
+
+// Another tool, a process of its own, makes two of the subject's records
+// trade row numbers after the order list was filled: each grid row still
+// shows the record of its number (an edit made after the move included),
+// and deleting everything shown marks the numbers shown, never a record the
+// view hides that took a shown one's row number.
+TEST_F(WriteCellTest, RecordsThatTradedRowNumbersKeepTheirGridRows) {
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+        const char* edited;  // the title written into KR-4 after the move, if any
+        std::vector<std::string> titles;  // of KR-1, KR-2, KR-4 as the grid shows them
+    } cases[] = {
+        {"a shown record and a hidden one", "KR-2", "KR-3", nullptr, {"반도체 메모리", "전극", "it's"}},
+        {"two shown records, one edited after", "KR-2", "KR-4", "edited", {"반도체 메모리", "전극", "edited"}},
+    };
+    // The list filled, then the two records trade rowids (each time anew,
+    // from where the last time left them), then the edit if any.
+    const auto filledThenMoved = [&](const Case& c) {
+        EmptyWorkingCopy();
+        ASSERT_EQ(fillOrderList(s, View::Filtered, 1, kAscending), 3) << c.name;
+        ASSERT_EQ(velt::testsupport::runOtherTool(
+                      dbPath(), home().home(),
+                      "s = " + std::to_string(s) + "\n" +
+                          "a, b = [db.execute('SELECT rowid FROM ApplMain WHERE subject_id = ? AND appl_num = ?', "
+                          "(s, n)).fetchone()[0] for n in ('" + c.first + "', '" + c.second + "')]\n"
+                          "db.execute('BEGIN')\n"
+                          "db.execute('UPDATE ApplMain SET rowid = -99 WHERE rowid = ?', (a,))\n"
+                          "db.execute('UPDATE ApplMain SET rowid = ? WHERE rowid = ?', (a, b))\n"
+                          "db.execute('UPDATE ApplMain SET rowid = ? WHERE rowid = -99', (b,))\n"
+                          "db.execute('COMMIT')"),
+                  0)
+            << c.name;
+        if (c.edited) writeCell(s, 17, "KR-4", c.edited);
+    };
+    for (const Case& c : cases) {
+        // Everything shown deleted before the grid read a row (a row read
+        // is found again by its number).
+        filledThenMoved(c);
+        markShownDeleted(s);
+        EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1 ORDER BY appl_num"),
+                  (Rows{{"KR-1"}, {"KR-2"}, {"KR-4"}}))
+            << c.name;
+
+        filledThenMoved(c);
+        NavigatorRows grid;
+        grid.reset(s, 3);
+        std::vector<std::string> numbers;
+        std::vector<std::string> titles;
+        for (int row = 1; row <= 3; ++row) {
+            numbers.push_back(grid.text(row, 1).trimmed().toStdString());
+            titles.push_back(grid.text(row, 17).trimmed().toStdString());
+        }
+        EXPECT_EQ(numbers, (std::vector<std::string>{"KR-1", "KR-2", "KR-4"})) << c.name;
+        EXPECT_EQ(titles, c.titles) << c.name;
+    }
 }
 
 TEST_F(WriteCellTest, AnEditUnitIsAllOrNothing) {
