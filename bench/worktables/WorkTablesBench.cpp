@@ -336,6 +336,26 @@ void refreshCheck(int patents, const std::filesystem::path& folder) {
         std::printf(" %s %.1f%s", step.table, best * 1000.0, possible ? "" : " (!)");
     }
     std::printf("; all nine %.1f\n", all * 1000.0);
+    // Its pass over the subject's patents, the one part that grows with
+    // the subject, against the pass of before that bound no number to its
+    // rowid (count and rowid sums alone, whichever index of the subject
+    // SQLite picks for them).
+    const auto bestOf = [&](const std::string& sql) {
+        double best = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto start = Clock::now();
+            velt::db::Recordset rs(conn, sql, {subject});
+            best = std::min(best, secondsSince(start));
+        }
+        return best * 1000.0;
+    };
+    const double before = bestOf(
+        "SELECT count(*), coalesce(sum(rowid >> 32), 0), coalesce(sum(rowid & 4294967295), 0) FROM ApplMain "
+        "WHERE subject_id = ?");
+    const double now = bestOf("SELECT count(*), identity_sum(rowid, appl_num) FROM ApplMain WHERE subject_id = ?");
+    std::printf("         the pass over the subject's patents, ms: count and rowid sums (before) %.1f, count and "
+                "identities (now) %.1f\n",
+                before, now);
     std::fflush(stdout);
     velt::mgr::resetModuleState();
 }

@@ -332,7 +332,11 @@ bool hasStampColumn(velt::db::Connection& conn) {
 
 // The columns a base and its notes gained after they were first made: the
 // base's count and sums of its subject's patents, the note's place of its
-// patent. A base written without them is never refreshed from.
+// patent and its number. A base written without them is never refreshed
+// from. The sums of rowids (rowid_high, rowid_low) are left empty by this
+// build, whose sum of identities binds every rowid to its patent and sees
+// whatever they saw: a build before that reads a base of this one finds
+// them empty and rebuilds whole.
 struct AddedColumn {
     const char* table;
     const char* column;
@@ -576,11 +580,11 @@ std::int64_t workTableChangeLimit(std::int64_t patents) {
 SubjectRows subjectRows(velt::db::Connection& conn, std::int32_t subjectId) {
     // The subject's index of numbers holds the rowids and the numbers: no
     // row of ApplMain is read.
-    velt::db::Recordset rs(conn,
-                           "SELECT count(*), coalesce(sum(rowid >> 32), 0), coalesce(sum(rowid & 4294967295), 0), "
-                           "identity_sum(rowid, appl_num) FROM ApplMain WHERE subject_id = ?",
+    // The pass costs about what the aggregates called per row do: two of
+    // them, as the count and the two sums of rowids of before cost three.
+    velt::db::Recordset rs(conn, "SELECT count(*), identity_sum(rowid, appl_num) FROM ApplMain WHERE subject_id = ?",
                            {subjectId});
-    return SubjectRows{rs.field(0).toInt64(), rs.field(1).toInt64(), rs.field(2).toInt64(), rs.field(3).toInt64()};
+    return SubjectRows{rs.field(0).toInt64(), rs.field(1).toInt64()};
 }
 
 void recordWorkTableBase(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId,
@@ -593,9 +597,8 @@ void recordWorkTableBase(velt::db::Connection& conn, const std::string& table, s
                      "rowid_high, rowid_low, identity) "
                      "SELECT ?, ?, (SELECT stamp FROM " + kStateTable + " WHERE table_name = ? AND subject_id = ?), "
                      "(SELECT min(rowid) FROM main." + table + "), (SELECT max(rowid) FROM main." + table +
-                     "), 0, ?, ?, ?, ?, ?, ?",
-                 {table, subjectId, table, subjectId, changeLimit, kLayout, rows.patents, rows.rowidHigh,
-                  rows.rowidLow, rows.identity});
+                     "), 0, ?, ?, ?, NULL, NULL, ?",
+                 {table, subjectId, table, subjectId, changeLimit, kLayout, rows.patents, rows.identity});
 }
 
 void forgetWorkTableBase(velt::db::Connection& conn, const std::string& table) {
@@ -616,8 +619,7 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
         conn,
         std::string("SELECT b.subject_id, b.stamp, b.low_rowid IS (SELECT min(rowid) FROM main.") + table +
             ") AND b.top_rowid IS (SELECT max(rowid) FROM main." + table +
-            "), b.changes, b.change_limit, b.layout, l.subject_id, l.stamp, b.patents, b.rowid_high, b.rowid_low, "
-            "b.identity "
+            "), b.changes, b.change_limit, b.layout, l.subject_id, l.stamp, b.patents, b.identity "
             "FROM " + kBaseTable + " b LEFT JOIN " + kBuildsTable + " l ON l.table_name = b.table_name "
             "WHERE b.table_name = ?",
         {table});
@@ -635,9 +637,7 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
     const Variant lastSubject = rs.field(6);
     const Variant lastStamp = rs.field(7);
     const Variant basePatents = rs.field(8);
-    const Variant baseHigh = rs.field(9);
-    const Variant baseLow = rs.field(10);
-    const Variant baseIdentity = rs.field(11);
+    const Variant baseIdentity = rs.field(9);
     rs.close();
     if (subject.isNull() || subject.toInt64() != subjectId) {
         out.reason = "built for another subject";
@@ -654,36 +654,32 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
         // A REPLACE meeting another unique key takes a row out without a
         // trigger noting it.
         out.reason = "ApplMain has a unique key besides its rowid";
-    } else if (basePatents.isNull() || baseHigh.isNull() || baseLow.isNull() || baseIdentity.isNull()) {
+    } else if (basePatents.isNull() || baseIdentity.isNull()) {
         out.reason = "its base counts no patents (written by an older build)";
     } else {
         // The subject's patents not noted must be the rows the base
-        // recorded less those noted: their count, the sum of their rowids
-        // and the sum of their identities (each rowid with its patent's
-        // number). Another program that renumbers ApplMain (a table made
-        // anew and the rows copied in, a compaction without an index), lays
-        // its rows out again on the same rowids in another order, or takes
-        // a row out through a unique key of its own notes nothing; the
-        // identities see a patent that now stands under another's rowid,
-        // where the count and the sum of rowids stay.
+        // recorded less those noted: their count and the sum of their
+        // identities (each rowid with its patent's number). Another program
+        // that renumbers ApplMain (a table made anew and the rows copied in,
+        // a compaction without an index), lays its rows out again on the
+        // same rowids in another order, or takes a row out through a unique
+        // key of its own notes nothing; the identities see a patent that
+        // now stands under another rowid, also where the set of rowids
+        // stayed the same.
         const SubjectRows now = subjectRows(conn, subjectId);
         velt::db::Recordset noted(conn,
-                                  "SELECT count(*), coalesce(sum(rowid >> 32), 0), coalesce(sum(rowid & 4294967295), "
-                                  "0), identity_sum(rowid, appl_num) FROM ApplMain WHERE rowid IN (" +
+                                  "SELECT count(*), identity_sum(rowid, appl_num) FROM ApplMain WHERE rowid IN (" +
                                       changedPatentsStatement() + ") AND +subject_id = ?",
                                   {table, subjectId});
-        const SubjectRows nowNoted{noted.field(0).toInt64(), noted.field(1).toInt64(), noted.field(2).toInt64(),
-                                   noted.field(3).toInt64()};
+        const SubjectRows nowNoted{noted.field(0).toInt64(), noted.field(1).toInt64()};
         noted.close();
         // A noted patent's identity in the base: its rowid with the number
         // it had before its first noted write.
         velt::db::Recordset before(conn,
-                                   std::string("SELECT count(*), coalesce(sum(patent >> 32), 0), "
-                                               "coalesce(sum(patent & 4294967295), 0), identity_sum(patent, appl_num) "
-                                               "FROM ") + kChangesTable + " WHERE table_name = ? AND in_base",
+                                   std::string("SELECT count(*), identity_sum(patent, appl_num) FROM ") +
+                                       kChangesTable + " WHERE table_name = ? AND in_base",
                                    {table});
-        const SubjectRows baseNoted{before.field(0).toInt64(), before.field(1).toInt64(), before.field(2).toInt64(),
-                                    before.field(3).toInt64()};
+        const SubjectRows baseNoted{before.field(0).toInt64(), before.field(1).toInt64()};
         before.close();
         const std::int64_t unplaced =
             conn.scalar(std::string("SELECT count(*) FROM ") + kChangesTable + " WHERE table_name = ? AND in_base IS NULL",
@@ -692,8 +688,6 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
         if (unplaced > 0) {
             out.reason = "changes noted by an older build";
         } else if (now.patents - nowNoted.patents != basePatents.toInt64() - baseNoted.patents ||
-                   now.rowidHigh - nowNoted.rowidHigh != baseHigh.toInt64() - baseNoted.rowidHigh ||
-                   now.rowidLow - nowNoted.rowidLow != baseLow.toInt64() - baseNoted.rowidLow ||
                    velt::db::identitySumSub(now.identity, nowNoted.identity) !=
                        velt::db::identitySumSub(baseIdentity.toInt64(), baseNoted.identity)) {
             out.reason = "the subject's patents are not the rows its build recorded (renumbered or taken out "

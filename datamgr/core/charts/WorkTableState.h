@@ -65,9 +65,9 @@
 // of this program also writes the table's base (WorkTableBase): the
 // subject, the stamp of the build, the smallest and largest rowid of the
 // table, a count of the changes noted since and their limit, and the
-// count, the sum of the rowids and the sum of the identities (each rowid
-// with its patent's application number, identity_sum) of the subject's
-// patents. Each trigger
+// count and the sum of the identities (each rowid with its patent's
+// application number, identity_sum) of the subject's patents. Each
+// trigger
 // on ApplMain that forgets a record because a patent was written (an
 // insert, a delete, a REPLACE, an update of a column the table is built
 // from) also notes that patent's rowid for each table whose base is the
@@ -91,17 +91,17 @@
 // intake or a merge, is rebuilt whole), ApplMain has no unique key
 // besides its rowid (a REPLACE meeting one takes a row out without a
 // trigger), and the subject's patents that are not noted are the rows the
-// base recorded less the noted ones that were the subject's: their count,
-// the sum of their rowids and the sum of their identities (each rowid
-// bound to its patent's number), read from the subject's index of numbers
-// in one pass. That last check catches what no trigger sees: another
-// program that makes ApplMain anew and copies the rows in (the patents
-// after a gap renumbered), lays the rows out again on the same rowids in
-// another order (sorted by number, two rows' rowids swapped: the count and
-// the sum of rowids stay, the identities do not), a compaction of an
-// ApplMain whose indexes were dropped, a REPLACE through a unique key made
-// and dropped again. Two patents of one subject under one number that
-// trade rowids are not seen: their identities are the same. The refresh and the whole rebuild
+// base recorded less the noted ones that were the subject's: their count
+// and the sum of their identities (each rowid bound to its patent's
+// number), read from the subject's index of numbers in one pass. That last
+// check catches what no trigger sees: another program that makes ApplMain
+// anew and copies the rows in (the patents after a gap renumbered), lays
+// the rows out again on the same rowids in another order (sorted by
+// number, two rows' rowids swapped: the count and the set of rowids stay,
+// the identities do not), a compaction of an ApplMain whose indexes were
+// dropped, a REPLACE through a unique key made and dropped again. Two
+// patents of one subject under one number that trade rowids are not seen:
+// their identities are the same. The refresh and the whole rebuild
 // write the base anew and clear the table's notes, in the unit of work of
 // the rows.
 
@@ -186,15 +186,13 @@ void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::
 // benchmarks and tests). To be asked inside the unit of work that
 // refreshes, after ensureWorkTableTracking, which takes away the bases that
 // a missing trigger leaves untrustworthy.
-// The subject's patents as a base records them: how many, the sum of
-// their rowids in two halves (the high 32 bits and the low 32 bits of each
-// rowid summed apart), so that no sum can overflow, and the sum of their
-// identities, each rowid with its patent's number (identity_sum,
-// platform/db/IdentitySum.h, wrapping).
+// The subject's patents as a base records them: how many, and the sum of
+// their identities, each rowid with its patent's number (identity_sum,
+// platform/db/IdentitySum.h, wrapping): two sets of patents with the same
+// count and sum hold the same rowids with the same numbers, but for a
+// chance of about 2^-64.
 struct SubjectRows {
     std::int64_t patents = 0;
-    std::int64_t rowidHigh = 0;
-    std::int64_t rowidLow = 0;
     std::int64_t identity = 0;
 };
 SubjectRows subjectRows(velt::db::Connection& conn, std::int32_t subjectId);
