@@ -36,7 +36,7 @@ const std::string& rowsQuery() {
         fieldsOf("a") +
         " FROM NavigatorOrder o, ApplMain a WHERE o.pos BETWEEN ?1 AND ?2 AND a.rowid = o.src"
         " AND a.subject_id = ?3 AND a.appl_num = o.appl_num"
-        " AND NOT EXISTS (SELECT 1 FROM ApplMainTemp x WHERE x.rowid = o.src)"
+        " AND NOT EXISTS (SELECT 1 FROM ApplMainTemp x WHERE x.rowid = o.src AND x.appl_num = o.appl_num)"
         " ORDER BY 1";
     return kSql;
 }
