@@ -386,7 +386,8 @@ void frmChart042Condition::listPatents(bool byBand, int index) {
             listed = bound && fileGradingHolds(lngSubjectId, terms);
         }
         if (!listed) {
-            // Another program wrote them meanwhile: one state of them, copied.
+            // Another program wrote them meanwhile, or moved them under other
+            // row ids since the grading: one state of them, copied.
             if (!m_privateTables && !gradeAgain(&frmChart042Condition::gradeCopy)) return;
             read(keywordPatentsSql(fields, byBand, index), {}, false);
         }
