@@ -9,6 +9,11 @@
 // Prints the times (best of a few rounds), the ratio and the peak memory.
 // The goal: the opening within 45 times the baseline (1.5 times one scan
 // per term: nothing may scan more than once per term).
+// Then what binds the grading's rows to their patents costs: the list of
+// the largest band read from the file with every row checked to be the
+// patent graded, against the same list read as before without the check,
+// and the check of every graded row that keeps a grading of the file,
+// against the look at the subject's record that was all it took before.
 // Usage: bench_keyword_grading [patents] [terms]   (default 20000 30)
 
 #include "datamgr/charts/KeywordGrading.h"
@@ -35,6 +40,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +172,53 @@ void parts(double& copy, double& grading) {
     grading = secondsSince(start);
 }
 
+// The row checks against what was done without them (see the top).
+void rowChecks() {
+    velt::db::Connection& conn = velt::mgr::sharedConn().conn();
+    const std::int64_t band =
+        conn.scalar("SELECT grade FROM temp.CodeTTemp GROUP BY grade ORDER BY count(*) DESC LIMIT 1").toInt64();
+    const std::vector<std::string> columns = {"appl_num", "appl_date", "title", "assignees", "abstract", "claim_scope"};
+    velt::db::Params params;
+    const std::string checked = keywordPatentsInFileSql(kSubject, columns, true, static_cast<int>(band), params);
+    std::string list;
+    for (const std::string& c : columns) list += (list.empty() ? "b." : ", b.") + c;
+    const std::string unchecked = "SELECT " + list + " FROM CodeTTemp a, ApplMain b WHERE a.grade = " +
+                                  std::to_string(band) + " AND a.rowid = b.rowid ORDER BY b.appl_num, b.rowid";
+    const auto bestOf = [&](const std::function<void()>& work) {
+        double best = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto start = Clock::now();
+            work();
+            best = std::min(best, secondsSince(start));
+        }
+        return best;
+    };
+    std::int64_t rows = 0;
+    const auto read = [&](const std::string& sql, const velt::db::Params& p) {
+        rows = 0;
+        velt::db::Recordset rs(conn, sql, p);
+        for (; !rs.eof(); rs.moveNext()) ++rows;
+    };
+    const double before = bestOf([&] { read(unchecked, {}); });
+    const double now = bestOf([&] { read(checked, params); });
+    std::printf("the list of band %lld (%lld patents) from the file: %.3f s unchecked, %.3f s with every row checked\n",
+                static_cast<long long>(band), static_cast<long long>(rows), before, now);
+
+    std::vector<KeywordTerm> terms = ReadKeywordTerms(kSubject);
+    const std::optional<KeywordBandCounts> bands = keptGrading(kSubject, terms);
+    const std::optional<TablesState> state = heldSubjectPatentsState(conn, kSubject);
+    if (!bands || !state) {
+        std::fprintf(stderr, "no grading of the file kept\n");
+        return;
+    }
+    const double look = bestOf([&] { (void)heldSubjectPatentsState(conn, kSubject); });
+    bool keptAgain = true;
+    const double keep = bestOf([&] { keptAgain = keepGrading(kSubject, terms, *bands, *state, GradedRows::File) && keptAgain; });
+    std::printf("keeping a grading of the file: %.3f s the subject's record alone, %.3f s with every graded row "
+                "checked%s\n",
+                look, keep, keptAgain ? "" : " (NOT KEPT)");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,6 +258,8 @@ int main(int argc, char** argv) {
             base = round == 0 ? b : std::min(base, b);
             opening = round == 0 ? o : std::min(opening, o);
         }
+
+        rowChecks();
 
         double copy = 0;
         double grading = 0;

@@ -32,8 +32,14 @@
 // agent's at its end), with and without the index that keeps the tables'
 // rowids (afterCompaction, below).
 // Usage: bench_worktables [light] [patents ...]   (default: 10000 100000)
+//        bench_worktables check [patents ...]      (default: 100000)
+// "check" times only the look a refresh takes before it trusts a table's
+// base (workTableRefresh, WorkTableState.h): every table built, one patent
+// edited by another connection, then the look asked for each table in
+// turn, inside a unit of work as a refresh asks it, best of a few rounds.
 
 #include "datamgr/core/charts/ChartSchema.h"
+#include "datamgr/core/charts/WorkTableState.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
@@ -293,6 +299,67 @@ void afterCompaction(velt::db::Connection& other, const std::filesystem::path& f
     std::printf("  (H held, R refreshed, W rebuilt whole)\n");
 }
 
+// The refresh's look at a table's base alone, per table, after one patent
+// was edited: best of kRounds, in milliseconds.
+void refreshCheck(int patents, const std::filesystem::path& folder) {
+    ::setenv("VELT_HOME", folder.c_str(), 1);
+    const std::filesystem::path file = folder / "bench.db";
+    velt::mgr::CreateAnalysisDatabase(file);
+    velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
+    std::int32_t subject = 2;
+    {
+        velt::db::Connection conn(file);
+        createChartTables(conn);
+        subject = velt::bench::generateRealisticSubject(conn, patents).subject;
+    }
+    velt::mgr::OpenDatabase();
+    velt::db::Connection other(file);
+    velt::bench::setUpAsSharedConnection(other);
+    for (const Step& step : kSteps) step.build(subject, 0, sharedProgress());
+    velt::bench::editSubjectPatent(other, subject);
+    velt::bench::settleLog(other);
+    velt::db::Connection& conn = velt::mgr::sharedConn().conn();
+    std::printf("%7d patents: the refresh's look at its base, best of %d, ms:", patents, kRounds);
+    double all = 0;
+    for (const Step& step : kSteps) {
+        double best = 1e9;
+        bool possible = false;
+        for (int round = 0; round < kRounds; ++round) {
+            conn.execute("BEGIN");
+            const auto start = Clock::now();
+            const WorkTableRefresh refresh = workTableRefresh(conn, step.table, subject);
+            best = std::min(best, secondsSince(start));
+            conn.execute("ROLLBACK");
+            possible = refresh.possible;
+        }
+        all += best;
+        std::printf(" %s %.1f%s", step.table, best * 1000.0, possible ? "" : " (!)");
+    }
+    std::printf("; all nine %.1f\n", all * 1000.0);
+    // Its pass over the subject's patents, the one part that grows with
+    // the subject, against the pass of before that bound no number to its
+    // rowid (count and rowid sums alone, whichever index of the subject
+    // SQLite picks for them).
+    const auto bestOf = [&](const std::string& sql) {
+        double best = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto start = Clock::now();
+            velt::db::Recordset rs(conn, sql, {subject});
+            best = std::min(best, secondsSince(start));
+        }
+        return best * 1000.0;
+    };
+    const double before = bestOf(
+        "SELECT count(*), coalesce(sum(rowid >> 32), 0), coalesce(sum(rowid & 4294967295), 0) FROM ApplMain "
+        "WHERE subject_id = ?");
+    const double now = bestOf("SELECT count(*), identity_sum(rowid, appl_num) FROM ApplMain WHERE subject_id = ?");
+    std::printf("         the pass over the subject's patents, ms: count and rowid sums (before) %.1f, count and "
+                "identities (now) %.1f\n",
+                before, now);
+    std::fflush(stdout);
+    velt::mgr::resetModuleState();
+}
+
 // One run in this process; returns the total rebuild times in seconds.
 Times run(int patents, bool light, const std::filesystem::path& folder) {
     ::setenv("VELT_HOME", folder.c_str(), 1);
@@ -430,7 +497,27 @@ Times run(int patents, bool light, const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     std::vector<int> sizes;
     const bool light = argc > 1 && std::string(argv[1]) == "light";
-    for (int i = light ? 2 : 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    const bool check = argc > 1 && std::string(argv[1]) == "check";
+    for (int i = light || check ? 2 : 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    if (check) {
+        if (sizes.empty()) sizes = {100000};
+        for (int patents : sizes) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "velt-bench-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) {
+                std::perror("mkdtemp");
+                return 1;
+            }
+            try {
+                refreshCheck(patents, pattern);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "check of %d patents failed: %s\n", patents, e.what());
+                std::filesystem::remove_all(pattern);
+                return 1;
+            }
+            std::filesystem::remove_all(pattern);
+        }
+        return 0;
+    }
     if (sizes.empty()) sizes = {10000, 100000};
 
     std::vector<Times> totals;

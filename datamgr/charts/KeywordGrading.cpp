@@ -180,12 +180,35 @@ std::optional<TablesState> gradedPatentsState(std::int32_t subjectId) {
     return subjectPatentsState(sharedConn().conn(), subjectId);
 }
 
+namespace {
+
+// Whether every row of CodeTTemp is still the patent it was graded as: the
+// row of ApplMain under its rowid the subject's, of the same number. The
+// record of the subject's patents sees every write through a statement,
+// but not another program that lays ApplMain out again (made anew with the
+// rows copied in another order, a compaction without its indexes): the
+// same patents then stand under other rowids, and a list read by rowid
+// would show others. One look up by rowid per graded patent.
+bool gradedRowsBound(std::int32_t subjectId) {
+    return sharedConn()
+               .conn()
+               .scalar("SELECT NOT EXISTS (SELECT 1 FROM temp.CodeTTemp a WHERE NOT EXISTS (SELECT 1 FROM "
+                       "main.ApplMain m WHERE m.rowid = a.rowid AND m.subject_id = ? AND m.appl_num IS a.appl_num))",
+                       {subjectId})
+               .toInt64() == 1;
+}
+
+}  // namespace
+
 bool keepGrading(std::int32_t subjectId, const std::vector<KeywordTerm>& terms, const KeywordBandCounts& bands,
                  const TablesState& before, GradedRows rows) {
     kept().reset();
     if (sharedConn().conn().inTransaction()) return false;
     const std::optional<TablesState> now = heldSubjectPatentsState(sharedConn().conn(), subjectId);
     if (!now || *now != before) return false;
+    // Graded from the file, the statements joined the texts to the rows by
+    // rowid one after the other: a renumbering between them mixes patents.
+    if (rows == GradedRows::File && !gradedRowsBound(subjectId)) return false;
     kept() = KeptGrading{subjectId, terms, bands, before, rows};
     return true;
 }
@@ -215,11 +238,13 @@ void forgetKeptGrading() {
 namespace {
 
 // The patents behind a term or a band: `list` (the columns of `b`) read
-// from `table` by CodeTTemp's row ids, in number order.
-std::string patentsBehind(const std::string& list, const char* table, bool byBand, int index) {
+// from `table` by CodeTTemp's row ids, in number order. `join` is how `b`
+// is joined: a plain join, or a LEFT JOIN that keeps a graded row whose
+// rowid is gone.
+std::string patentsBehind(const std::string& list, const char* join, const char* table, bool byBand, int index) {
     const std::string condition = byBand ? "a.grade = " + std::to_string(index) : "a." + column(index) + " = 1";
-    return "SELECT " + list + " FROM CodeTTemp a, " + table + " b WHERE " + condition +
-           " AND a.rowid = b.rowid ORDER BY b.appl_num, b.rowid";
+    return "SELECT " + list + " FROM CodeTTemp a " + join + " " + table + " b ON a.rowid = b.rowid WHERE " +
+           condition + " ORDER BY b.appl_num, b.rowid";
 }
 
 }  // namespace
@@ -227,18 +252,22 @@ std::string patentsBehind(const std::string& list, const char* table, bool byBan
 std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBand, int index) {
     std::string list;
     for (const std::string& name : columns) list += (list.empty() ? "b." : ", b.") + name;
-    return patentsBehind(list, "ApplMainTemp", byBand, index);
+    return patentsBehind(list, "JOIN", "ApplMainTemp", byBand, index);
 }
 
-std::string keywordPatentsInFileSql(const std::vector<std::string>& columns, bool byBand, int index,
-                                    velt::db::Params& params) {
+std::string keywordPatentsInFileSql(std::int32_t subjectId, const std::vector<std::string>& columns, bool byBand,
+                                    int index, velt::db::Params& params) {
     std::string list;
     for (const std::string& name : columns) {
         if (!list.empty()) list += ", ";
         list += name == "patent_class" ? intake::patentKindNameSql("b.patent_class", params) + " AS patent_class"
                                        : "b." + name;
     }
-    return patentsBehind(list, "ApplMain", byBand, index);
+    // Each listed row checked to be the patent graded: its rowid still the
+    // subject's patent of the number graded.
+    list += ", (b.rowid IS NOT NULL AND b.subject_id = ? AND b.appl_num IS a.appl_num) AS bound";
+    params.emplace_back(subjectId);
+    return patentsBehind(list, "LEFT JOIN", "ApplMain", byBand, index);
 }
 
 }  // namespace velt::mgr::charts

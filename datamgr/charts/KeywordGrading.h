@@ -82,8 +82,8 @@ enum class GradedRows { WorkingCopy, File };
 // set. `step` is called after each piece of work (progress). Returns the
 // band counts, which add up to the patents graded. Graded from the file,
 // the statements read the rows one after the other: whoever shows the
-// figures checks that the subject's patents did not change meanwhile
-// (keepGrading keeps only such a grading).
+// figures checks that the subject's patents did not change meanwhile, nor
+// moved under other rowids (keepGrading keeps only such a grading).
 KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>& terms,
                                const std::function<void()>& step, GradedRows rows = GradedRows::WorkingCopy);
 
@@ -106,7 +106,9 @@ std::optional<TablesState> gradedPatentsState(std::int32_t subjectId);
 // Keeps the bands and the terms' counts of a grading of the subject's
 // patents read (copied, or graded from the file) after `before` was taken;
 // kept only when the state is still `before` (nothing written to the
-// subject's patents in between) and no transaction is open, and then true.
+// subject's patents in between), no transaction is open and, graded from
+// the file, every graded row is still its patent (the subject's row of the
+// same number under the same rowid), and then true.
 // Replaces the grading kept before; a new grading forgets it.
 bool keepGrading(std::int32_t subjectId, const std::vector<KeywordTerm>& terms, const KeywordBandCounts& bands,
                  const TablesState& before, GradedRows rows = GradedRows::WorkingCopy);
@@ -119,9 +121,10 @@ std::optional<KeywordBandCounts> keptGrading(std::int32_t subjectId, std::vector
 
 // True when CodeTTemp holds the kept grading of the subject against the
 // same terms, graded from the file, and the subject's patents are still as
-// they were graded: its rows are then those of ApplMain by their row ids,
-// and a list of patents can be read from the file (keywordPatentsInFileSql)
-// without a copy. Throws velt::db::DbError.
+// they were graded: no statement wrote them since. A list of patents can
+// then be read from the file (keywordPatentsInFileSql) without a copy, each
+// row checked there to be still under its graded rowid. Throws
+// velt::db::DbError.
 bool fileGradingHolds(std::int32_t subjectId, const std::vector<KeywordTerm>& terms);
 
 // Forgets the kept grading of the thread (tests).
@@ -135,10 +138,16 @@ void forgetKeptGrading();
 // No parameters.
 std::string keywordPatentsSql(const std::vector<std::string>& columns, bool byBand, int index);
 
-// The same list read from ApplMain after a grading from the file, the
-// patent kinds given by their names as ApplMainTemp holds them; the
-// statement's parameters are appended to `params`.
-std::string keywordPatentsInFileSql(const std::vector<std::string>& columns, bool byBand, int index,
-                                    velt::db::Params& params);
+// The same list read from ApplMain after a grading from the file of the
+// subject, the patent kinds given by their names as ApplMainTemp holds
+// them; the statement's parameters are appended to `params`. One more
+// column after `columns`, "bound", is 1 where the row read under the
+// graded rowid is still the subject's patent of the number graded, else 0
+// (a graded row whose rowid is gone is listed too, with Nulls): another
+// program that laid ApplMain out again moved the patents under other
+// rowids without any record seeing it, and a list with a row not bound is
+// to be read again from another grading.
+std::string keywordPatentsInFileSql(std::int32_t subjectId, const std::vector<std::string>& columns, bool byBand,
+                                    int index, velt::db::Params& params);
 
 }  // namespace velt::mgr::charts

@@ -361,9 +361,11 @@ void frmChart042Condition::listPatents(bool byBand, int index) {
     std::vector<std::string> fields;
     for (const PatentColumn& column : kPatentColumns) fields.emplace_back(column.field);
     std::vector<std::vector<std::string>> patents;
-    const auto read = [&](const std::string& sql, const velt::db::Params& params) {
+    bool bound = true;
+    const auto read = [&](const std::string& sql, const velt::db::Params& params, bool checked) {
         patents.clear();
         readRows(sql, params, [&](const velt::db::Recordset& rs) {
+            if (checked && rs.field(static_cast<int>(fields.size())).toInt64() != 1) bound = false;
             std::vector<std::string> row;
             row.reserve(fields.size());
             for (int col = 0; col < static_cast<int>(fields.size()); ++col) {
@@ -377,15 +379,17 @@ void frmChart042Condition::listPatents(bool byBand, int index) {
         bool listed = false;
         if (!m_privateTables) {
             // Graded from the file: the list is read from it too, and holds
-            // when the subject's patents were still as graded after the read.
+            // when every row read is still the patent graded and the
+            // subject's patents were still as graded after the read.
             velt::db::Params params;
-            read(keywordPatentsInFileSql(fields, byBand, index, params), params);
-            listed = fileGradingHolds(lngSubjectId, terms);
+            read(keywordPatentsInFileSql(lngSubjectId, fields, byBand, index, params), params, true);
+            listed = bound && fileGradingHolds(lngSubjectId, terms);
         }
         if (!listed) {
-            // Another program wrote them meanwhile: one state of them, copied.
+            // Another program wrote them meanwhile, or moved them under other
+            // row ids since the grading: one state of them, copied.
             if (!m_privateTables && !gradeAgain(&frmChart042Condition::gradeCopy)) return;
-            read(keywordPatentsSql(fields, byBand, index), {});
+            read(keywordPatentsSql(fields, byBand, index), {}, false);
         }
     } catch (const std::exception& e) {
         closeRecordset();

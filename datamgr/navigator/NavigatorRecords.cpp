@@ -66,13 +66,18 @@ std::string orderQuery(View view, int sortField, const std::string& direction) {
     const velt::fields::PatentField* sortBy = patentField(sortField);
     if (!sortBy) sortBy = patentField(1);
     // The key is never edited, so the subject's index gives its order; any
-    // other field is read from the working copy where the record was edited.
+    // other field is read from the working copy where the record was edited
+    // (a copied record of the same rowid and number: another tool that laid
+    // ApplMain out again since the copy was taken moved the records under
+    // other rowids, and another record's edits or mark must not reach this
+    // one).
     const std::string column = sortBy->column;
     const std::string sortValue =
         sortBy->number == 1 ? "a.appl_num"
                             : "CASE WHEN e.rowid IS NULL THEN a." + column + " ELSE e." + column + " END";
     std::string sql =
         "SELECT a.rowid, a.appl_num FROM ApplMain a LEFT JOIN ApplMainTemp e ON e.rowid = a.rowid "
+        "AND e.appl_num = a.appl_num "
         "WHERE a.subject_id = ?1 AND (e.rowid IS NULL OR e.state >= 0)";
     // The filter marks are read through the subject's index of them, not
     // from the records.
@@ -208,13 +213,26 @@ void markRecordDeleted(std::int32_t subjectId, const std::string& applNum) {
     MarkRecordDeletedInTemp(subjectId, applNum);
 }
 
-void markShownDeleted() {
+void markShownDeleted(std::int32_t subjectId) {
     // The rows the copy lacks join it with their keys only; rows it holds
-    // (edited ones) keep their edits and take the mark.
+    // (edited ones) keep their edits and take the mark. The records are
+    // found by the numbers the list shows, never by its rowids: another tool
+    // that laid ApplMain out again since the list was filled moved the
+    // records under other rowids, and a rowid of the list may now hold a
+    // record the view hides. A deletion leaves the subject by number anyway.
+    // A number the copy lacks joins it under its rowid, or, where the copy
+    // holds that rowid for another number's record (copied before the
+    // move), under a rowid below every one, as a record of the dialog's own
+    // would: the mark is all it carries.
     exec("INSERT INTO ApplMainTemp(rowid,root_id,subject_id,appl_num,state) "
-         "SELECT a.rowid, a.root_id, a.subject_id, a.appl_num, -1 FROM NavigatorOrder o, ApplMain a "
-         "WHERE a.rowid = o.src AND o.src NOT IN (SELECT rowid FROM ApplMainTemp)");
-    exec("UPDATE ApplMainTemp SET state = -1 WHERE state >= 0 AND rowid IN (SELECT src FROM NavigatorOrder)");
+         "SELECT CASE WHEN x.taken THEN x.low - x.n ELSE x.id END, x.root_id, x.subject_id, x.appl_num, -1 FROM "
+         "(SELECT a.rowid AS id, a.root_id, a.subject_id, a.appl_num, "
+         "a.rowid IN (SELECT rowid FROM ApplMainTemp) AS taken, row_number() OVER (ORDER BY a.rowid) AS n, "
+         "(SELECT min(0, ifnull(min(rowid), 0)) FROM ApplMainTemp) AS low FROM ApplMain a "
+         "WHERE a.subject_id = ?1 AND a.appl_num IN (SELECT appl_num FROM NavigatorOrder) "
+         "AND a.appl_num NOT IN (SELECT appl_num FROM ApplMainTemp WHERE appl_num IS NOT NULL)) x",
+         {subjectId});
+    exec("UPDATE ApplMainTemp SET state = -1 WHERE state >= 0 AND appl_num IN (SELECT appl_num FROM NavigatorOrder)");
 }
 
 std::vector<std::string> codesOf(std::int32_t rootId, int kind) {

@@ -119,8 +119,9 @@ void writeCell(std::int32_t subjectId, int field, const std::string& applNum, co
 void markRecordDeleted(std::int32_t subjectId, const std::string& applNum);
 
 // Marks every record of the order list (what the grid shows) deleted, so
-// that a deletion never reaches a record the analyst could not see.
-void markShownDeleted();
+// that a deletion never reaches a record the analyst could not see: the
+// subject's records of the numbers listed, whatever rowids they have now.
+void markShownDeleted(std::int32_t subjectId);
 
 // The codes of code table `kind` (0 importance, 1 technology, 2
 // characteristic; anything else none) of the root, in the order they were

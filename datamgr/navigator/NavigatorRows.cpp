@@ -21,17 +21,22 @@ std::string fieldsOf(const char* table) {
 }
 
 // The fields of grid rows ?1..?2 of subject ?3: from the working copy where
-// it holds the record, else from the subject under the listed rowid (the
-// record still the subject's and of the listed number).
+// it holds the record, else from the subject under the listed rowid; either
+// only while the row under that rowid is still of the listed number (the
+// subject's, in the subject). Another tool that lays ApplMain out again
+// moves the records under other rowids, and a record the working copy took
+// after that lies under its new rowid, which the list may give another
+// number.
 const std::string& rowsQuery() {
     static const std::string kSql =
         "SELECT o.pos" + fieldsOf("e") +
         " FROM NavigatorOrder o, ApplMainTemp e WHERE o.pos BETWEEN ?1 AND ?2 AND e.rowid = o.src"
+        " AND e.appl_num = o.appl_num"
         " UNION ALL SELECT o.pos" +
         fieldsOf("a") +
         " FROM NavigatorOrder o, ApplMain a WHERE o.pos BETWEEN ?1 AND ?2 AND a.rowid = o.src"
         " AND a.subject_id = ?3 AND a.appl_num = o.appl_num"
-        " AND NOT EXISTS (SELECT 1 FROM ApplMainTemp x WHERE x.rowid = o.src)"
+        " AND NOT EXISTS (SELECT 1 FROM ApplMainTemp x WHERE x.rowid = o.src AND x.appl_num = o.appl_num)"
         " ORDER BY 1";
     return kSql;
 }
@@ -79,12 +84,17 @@ bool NavigatorRows::relocate(int row) {
     const velt::db::Variant number = conn.scalar("SELECT appl_num FROM NavigatorOrder WHERE pos = ?", {row});
     if (number.isNull() || number.isEmpty()) return false;
     // The working copy's record of the number first (an edited record the
-    // subject lost keeps its edits), then the subject's.
+    // subject lost keeps its edits), then the subject's; one that another
+    // row of the same number lists already is passed over, so that a number
+    // held twice shows both records. A rowid the list gives another number
+    // is no reason to pass a record over: after another tool laid ApplMain
+    // out again, the records of the list trade rowids among themselves.
     const velt::db::Variant found =
         conn.scalar("SELECT rowid FROM ApplMainTemp WHERE appl_num = ?1 AND rowid NOT IN "
-                    "(SELECT src FROM NavigatorOrder WHERE src IS NOT NULL) "
+                    "(SELECT src FROM NavigatorOrder WHERE src IS NOT NULL AND appl_num = ?1) "
                     "UNION ALL SELECT rowid FROM (SELECT rowid FROM ApplMain WHERE subject_id = ?2 AND appl_num = ?1 "
-                    "AND rowid NOT IN (SELECT src FROM NavigatorOrder WHERE src IS NOT NULL) ORDER BY rowid) LIMIT 1",
+                    "AND rowid NOT IN (SELECT src FROM NavigatorOrder WHERE src IS NOT NULL AND appl_num = ?1) "
+                    "ORDER BY rowid) LIMIT 1",
                     {number, m_subjectId});
     if (found.isNull() || found.isEmpty()) return false;
     conn.execute("UPDATE NavigatorOrder SET src = ? WHERE pos = ?", {found, row});

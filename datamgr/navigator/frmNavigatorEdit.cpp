@@ -260,7 +260,7 @@ void frmNavigator::DeleteSelection() {
     if (m_rowCount > 0 && s.row1 == 1 && s.row2 == m_rowCount && s.col1 == 2 && s.col2 == kLastColumn) {
         // Every record of the view, without the key column: the view's
         // records only, never those the filtered view hides.
-        deleteRecords([] { markShownDeleted(); });
+        deleteRecords([this] { markShownDeleted(lngSubjectId); });
     } else if (s.col1 == 1 && s.col2 == kLastColumn) {
         deleteRecords([&] {
             for (int r = std::max(s.row1, 1); r <= s.row2 && r <= m_rowCount; ++r)

@@ -4,6 +4,7 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/FileWatch.h"
 #include "platform/db/JetFunctions.h"
+#include "platform/db/IdentitySum.h"
 #include "platform/db/ListItems.h"
 #include "platform/db/SqliteUtil.h"
 #include "platform/db/StatementCache.h"
@@ -281,6 +282,7 @@ void Connection::openReadWrite(OpenMode mode) {
     detail::exec(db.get(), "PRAGMA temp.secure_delete=FAST");
     registerJetFunctions(db.get());
     registerListItems(db.get());
+    registerIdentitySum(db.get());
     // A commit that leaves a large log has it checkpointed by a worker
     // (BackgroundCheckpoint.h); smaller ones as SQLite would.
     m_checkpointer = std::make_unique<detail::BackgroundCheckpointer>(m_path);
@@ -338,6 +340,7 @@ sqlite3* Connection::openReadOnlyHandle(bool nothingBeside) {
             detail::exec(db.get(), "SELECT count(*) FROM sqlite_schema");
             registerJetFunctions(db.get());
             registerListItems(db.get());
+            registerIdentitySum(db.get());
             m_watch.reset();
             if (asItIs) {
                 const detail::FileLook after = detail::lookAt(m_path, db.get());

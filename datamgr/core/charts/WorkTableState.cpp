@@ -2,6 +2,7 @@
 
 #include "datamgr/core/db/WorkScope.h"
 #include "platform/db/DbError.h"
+#include "platform/db/IdentitySum.h"
 #include "platform/db/Recordset.h"
 
 #include <algorithm>
@@ -129,10 +130,17 @@ struct Trigger {
 // fired the trigger (UPDATE OR ABORT, INSERT OR ROLLBACK, an upsert) stand
 // in for the trigger's own, and another program's write would then fail on
 // the notes' unique key.
-std::string noteChange(const std::string& which, const std::string& patent, const std::string& inBase) {
+//
+// `number` is the patent's application number before this write (NULL for
+// a patent new to the table): with the rowid it is the patent's identity in
+// the base (workTableRefresh), which takes the noted patents out of the
+// base's sum of identities.
+std::string noteChange(const std::string& which, const std::string& patent, const std::string& inBase,
+                       const std::string& number) {
     return std::string(" UPDATE ") + kBaseTable + " SET changes = changes + 1 WHERE " + which +
            " AND changes <= change_limit; INSERT INTO " + kChangesTable +
-           " (table_name, patent, in_base) SELECT b.table_name, " + patent + ", " + inBase + " FROM " + kBaseTable +
+           " (table_name, patent, in_base, appl_num) SELECT b.table_name, " + patent + ", " + inBase + ", " + number +
+           " FROM " + kBaseTable +
            " b WHERE " + which + " AND b.changes <= b.change_limit AND NOT EXISTS (SELECT 1 FROM " + kChangesTable +
            " n WHERE n.table_name = b.table_name AND n.patent = " + patent + ");";
 }
@@ -159,13 +167,17 @@ std::vector<Trigger> applMainTriggers() {
     std::vector<Trigger> triggers = {
         {kApplMainInsert, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainInsert + " AFTER INSERT ON ApplMain BEGIN " + forget +
-             "= NEW.subject_id;" + noteChange("subject_id = NEW.subject_id", "NEW.rowid", "0") + " END"},
+             "= NEW.subject_id;" + noteChange("subject_id = NEW.subject_id", "NEW.rowid", "0", "NULL") + " END"},
         {kApplMainDelete, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainDelete + " AFTER DELETE ON ApplMain BEGIN " + forget +
-             "= OLD.subject_id;" + noteChange("subject_id = OLD.subject_id", "OLD.rowid", "1") + " END"},
+             "= OLD.subject_id;" + noteChange("subject_id = OLD.subject_id", "OLD.rowid", "1", "OLD.appl_num") +
+             " END"},
         {kApplMainReplace, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainReplace + " BEFORE INSERT ON ApplMain BEGIN " + forget + "= " +
-             ownerOfNewRowid + ";" + noteChange("subject_id = " + ownerOfNewRowid, "NEW.rowid", "1") + " END"},
+             ownerOfNewRowid + ";" +
+             noteChange("subject_id = " + ownerOfNewRowid, "NEW.rowid", "1",
+                        "(SELECT appl_num FROM ApplMain WHERE rowid = NEW.rowid)") +
+             " END"},
         {kApplMainRenumber, "ApplMain",
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainRenumber + " BEFORE UPDATE OF rowid, oid, _rowid_ ON ApplMain " +
              "BEGIN " + forget + renumbered + "; DELETE FROM " + kBaseTable + " WHERE subject_id " + renumbered +
@@ -178,7 +190,8 @@ std::vector<Trigger> applMainTriggers() {
         triggers.push_back({name, "ApplMain",
                             "CREATE TRIGGER IF NOT EXISTS " + name + " AFTER UPDATE OF " + sourceColumnsOf(table) +
                                 " ON ApplMain BEGIN DELETE FROM " + kStateTable + " WHERE " + which + ";" +
-                                noteChange(which, "NEW.rowid", "b.subject_id IS OLD.subject_id") + " END"});
+                                noteChange(which, "NEW.rowid", "b.subject_id IS OLD.subject_id", "OLD.appl_num") +
+                                " END"});
     }
     return triggers;
 }
@@ -319,15 +332,18 @@ bool hasStampColumn(velt::db::Connection& conn) {
 
 // The columns a base and its notes gained after they were first made: the
 // base's count and sums of its subject's patents, the note's place of its
-// patent. A base written without them is never refreshed from.
+// patent and its number. A base written without them is never refreshed
+// from. The sums of rowids (rowid_high, rowid_low) are left empty by this
+// build, whose sum of identities binds every rowid to its patent and sees
+// whatever they saw: a build before that reads a base of this one finds
+// them empty and rebuilds whole.
 struct AddedColumn {
     const char* table;
     const char* column;
 };
-constexpr AddedColumn kAddedColumns[] = {{kBaseTable, "patents"},
-                                         {kBaseTable, "rowid_high"},
-                                         {kBaseTable, "rowid_low"},
-                                         {kChangesTable, "in_base"}};
+constexpr AddedColumn kAddedColumns[] = {{kBaseTable, "patents"},   {kBaseTable, "rowid_high"},
+                                         {kBaseTable, "rowid_low"},  {kBaseTable, "identity"},
+                                         {kChangesTable, "in_base"}, {kChangesTable, "appl_num"}};
 
 bool addedColumnsPresent(velt::db::Connection& conn) {
     for (const AddedColumn& c : kAddedColumns)
@@ -379,7 +395,8 @@ TableDef workTableBaseDefinition() {
              {"layout", Kind::Integer},
              {"patents", Kind::Integer},
              {"rowid_high", Kind::Integer},
-             {"rowid_low", Kind::Integer}},
+             {"rowid_low", Kind::Integer},
+             {"identity", Kind::Integer}},
             {{"ux_WorkTableBase_table", {"table_name"}, true}}};
 }
 
@@ -387,7 +404,10 @@ TableDef workTableChangesDefinition() {
     using velt::mgr::schema::Kind;
     // A patent is noted once per table.
     return {kChangesTable,
-            {{"table_name", Kind::Text}, {"patent", Kind::Integer}, {"in_base", Kind::Integer}},
+            {{"table_name", Kind::Text},
+             {"patent", Kind::Integer},
+             {"in_base", Kind::Integer},
+             {"appl_num", Kind::Text}},
             {{"ux_WorkTableChanges_table_patent", {"table_name", "patent"}, true}}};
 }
 
@@ -558,12 +578,13 @@ std::int64_t workTableChangeLimit(std::int64_t patents) {
 }
 
 SubjectRows subjectRows(velt::db::Connection& conn, std::int32_t subjectId) {
-    // The subject's index holds the rowids: no row of ApplMain is read.
-    velt::db::Recordset rs(conn,
-                           "SELECT count(*), coalesce(sum(rowid >> 32), 0), coalesce(sum(rowid & 4294967295), 0) "
-                           "FROM ApplMain WHERE subject_id = ?",
+    // The subject's index of numbers holds the rowids and the numbers: no
+    // row of ApplMain is read.
+    // The pass costs about what the aggregates called per row do: two of
+    // them, as the count and the two sums of rowids of before cost three.
+    velt::db::Recordset rs(conn, "SELECT count(*), identity_sum(rowid, appl_num) FROM ApplMain WHERE subject_id = ?",
                            {subjectId});
-    return SubjectRows{rs.field(0).toInt64(), rs.field(1).toInt64(), rs.field(2).toInt64()};
+    return SubjectRows{rs.field(0).toInt64(), rs.field(1).toInt64()};
 }
 
 void recordWorkTableBase(velt::db::Connection& conn, const std::string& table, std::int32_t subjectId,
@@ -573,12 +594,11 @@ void recordWorkTableBase(velt::db::Connection& conn, const std::string& table, s
     conn.execute(std::string("DELETE FROM ") + kChangesTable + " WHERE table_name = ?", {table});
     conn.execute(std::string("INSERT OR REPLACE INTO ") + kBaseTable +
                      " (table_name, subject_id, stamp, low_rowid, top_rowid, changes, change_limit, layout, patents, "
-                     "rowid_high, rowid_low) "
+                     "rowid_high, rowid_low, identity) "
                      "SELECT ?, ?, (SELECT stamp FROM " + kStateTable + " WHERE table_name = ? AND subject_id = ?), "
                      "(SELECT min(rowid) FROM main." + table + "), (SELECT max(rowid) FROM main." + table +
-                     "), 0, ?, ?, ?, ?, ?",
-                 {table, subjectId, table, subjectId, changeLimit, kLayout, rows.patents, rows.rowidHigh,
-                  rows.rowidLow});
+                     "), 0, ?, ?, ?, NULL, NULL, ?",
+                 {table, subjectId, table, subjectId, changeLimit, kLayout, rows.patents, rows.identity});
 }
 
 void forgetWorkTableBase(velt::db::Connection& conn, const std::string& table) {
@@ -599,7 +619,7 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
         conn,
         std::string("SELECT b.subject_id, b.stamp, b.low_rowid IS (SELECT min(rowid) FROM main.") + table +
             ") AND b.top_rowid IS (SELECT max(rowid) FROM main." + table +
-            "), b.changes, b.change_limit, b.layout, l.subject_id, l.stamp, b.patents, b.rowid_high, b.rowid_low "
+            "), b.changes, b.change_limit, b.layout, l.subject_id, l.stamp, b.patents, b.identity "
             "FROM " + kBaseTable + " b LEFT JOIN " + kBuildsTable + " l ON l.table_name = b.table_name "
             "WHERE b.table_name = ?",
         {table});
@@ -617,8 +637,7 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
     const Variant lastSubject = rs.field(6);
     const Variant lastStamp = rs.field(7);
     const Variant basePatents = rs.field(8);
-    const Variant baseHigh = rs.field(9);
-    const Variant baseLow = rs.field(10);
+    const Variant baseIdentity = rs.field(9);
     rs.close();
     if (subject.isNull() || subject.toInt64() != subjectId) {
         out.reason = "built for another subject";
@@ -635,27 +654,32 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
         // A REPLACE meeting another unique key takes a row out without a
         // trigger noting it.
         out.reason = "ApplMain has a unique key besides its rowid";
-    } else if (basePatents.isNull() || baseHigh.isNull() || baseLow.isNull()) {
+    } else if (basePatents.isNull() || baseIdentity.isNull()) {
         out.reason = "its base counts no patents (written by an older build)";
     } else {
         // The subject's patents not noted must be the rows the base
         // recorded less those noted: their count and the sum of their
-        // rowids. Another program that renumbers ApplMain (a table made
-        // anew and the rows copied in, a compaction without an index) or
-        // takes a row out through a unique key of its own notes nothing.
+        // identities (each rowid with its patent's number). Another program
+        // that renumbers ApplMain (a table made anew and the rows copied in,
+        // a compaction without an index), lays its rows out again on the
+        // same rowids in another order, or takes a row out through a unique
+        // key of its own notes nothing; the identities see a patent that
+        // now stands under another rowid, also where the set of rowids
+        // stayed the same.
         const SubjectRows now = subjectRows(conn, subjectId);
-        velt::db::Recordset noted(
-            conn,
-            "SELECT count(*), coalesce(sum(rowid >> 32), 0), coalesce(sum(rowid & 4294967295), 0) FROM ApplMain "
-            "WHERE rowid IN (" + changedPatentsStatement() + ") AND +subject_id = ?",
-            {table, subjectId});
-        const SubjectRows nowNoted{noted.field(0).toInt64(), noted.field(1).toInt64(), noted.field(2).toInt64()};
+        velt::db::Recordset noted(conn,
+                                  "SELECT count(*), identity_sum(rowid, appl_num) FROM ApplMain WHERE rowid IN (" +
+                                      changedPatentsStatement() + ") AND +subject_id = ?",
+                                  {table, subjectId});
+        const SubjectRows nowNoted{noted.field(0).toInt64(), noted.field(1).toInt64()};
         noted.close();
+        // A noted patent's identity in the base: its rowid with the number
+        // it had before its first noted write.
         velt::db::Recordset before(conn,
-                                   std::string("SELECT count(*), coalesce(sum(patent >> 32), 0), "
-                                               "coalesce(sum(patent & 4294967295), 0) FROM ") + kChangesTable + " WHERE table_name = ? AND in_base",
+                                   std::string("SELECT count(*), identity_sum(patent, appl_num) FROM ") +
+                                       kChangesTable + " WHERE table_name = ? AND in_base",
                                    {table});
-        const SubjectRows baseNoted{before.field(0).toInt64(), before.field(1).toInt64(), before.field(2).toInt64()};
+        const SubjectRows baseNoted{before.field(0).toInt64(), before.field(1).toInt64()};
         before.close();
         const std::int64_t unplaced =
             conn.scalar(std::string("SELECT count(*) FROM ") + kChangesTable + " WHERE table_name = ? AND in_base IS NULL",
@@ -664,8 +688,8 @@ WorkTableRefresh workTableRefresh(velt::db::Connection& conn, const std::string&
         if (unplaced > 0) {
             out.reason = "changes noted by an older build";
         } else if (now.patents - nowNoted.patents != basePatents.toInt64() - baseNoted.patents ||
-                   now.rowidHigh - nowNoted.rowidHigh != baseHigh.toInt64() - baseNoted.rowidHigh ||
-                   now.rowidLow - nowNoted.rowidLow != baseLow.toInt64() - baseNoted.rowidLow) {
+                   velt::db::identitySumSub(now.identity, nowNoted.identity) !=
+                       velt::db::identitySumSub(baseIdentity.toInt64(), baseNoted.identity)) {
             out.reason = "the subject's patents are not the rows its build recorded (renumbered or taken out "
                          "unnoted by another program)";
         } else {

@@ -65,13 +65,15 @@
 // of this program also writes the table's base (WorkTableBase): the
 // subject, the stamp of the build, the smallest and largest rowid of the
 // table, a count of the changes noted since and their limit, and the
-// count and the sum of the rowids of the subject's patents. Each trigger
+// count and the sum of the identities (each rowid with its patent's
+// application number, identity_sum) of the subject's patents. Each
+// trigger
 // on ApplMain that forgets a record because a patent was written (an
 // insert, a delete, a REPLACE, an update of a column the table is built
 // from) also notes that patent's rowid for each table whose base is the
-// patent's subject, old or new (WorkTableChanges: table, patent, and
-// whether the patent was the subject's before that write; a patent's
-// first note stays), while the base's count stays within its limit. A
+// patent's subject, old or new (WorkTableChanges: table, patent,
+// whether the patent was the subject's before that write and its number
+// before it; a patent's first note stays), while the base's count stays within its limit. A
 // note is written only where none is, never through a conflict clause,
 // so that whatever clause another program's statement carries (UPDATE OR
 // ROLLBACK, an upsert) it cannot fail on the notes. A table's base goes with
@@ -90,11 +92,16 @@
 // besides its rowid (a REPLACE meeting one takes a row out without a
 // trigger), and the subject's patents that are not noted are the rows the
 // base recorded less the noted ones that were the subject's: their count
-// and the sum of their rowids, read from the subject's index. That last
+// and the sum of their identities (each rowid bound to its patent's
+// number), read from the subject's index of numbers in one pass. That last
 // check catches what no trigger sees: another program that makes ApplMain
-// anew and copies the rows in (the patents after a gap renumbered), a
-// compaction of an ApplMain whose indexes were dropped, a REPLACE through
-// a unique key made and dropped again. The refresh and the whole rebuild
+// anew and copies the rows in (the patents after a gap renumbered), lays
+// the rows out again on the same rowids in another order (sorted by
+// number, two rows' rowids swapped: the count and the set of rowids stay,
+// the identities do not), a compaction of an ApplMain whose indexes were
+// dropped, a REPLACE through a unique key made and dropped again. Two
+// patents of one subject under one number that trade rowids are not seen:
+// their identities are the same. The refresh and the whole rebuild
 // write the base anew and clear the table's notes, in the unit of work of
 // the rows.
 
@@ -180,12 +187,13 @@ void recordWorkTable(velt::db::Connection& conn, const std::string& table, std::
 // refreshes, after ensureWorkTableTracking, which takes away the bases that
 // a missing trigger leaves untrustworthy.
 // The subject's patents as a base records them: how many, and the sum of
-// their rowids in two halves (the high 32 bits and the low 32 bits of each
-// rowid summed apart), so that no sum can overflow.
+// their identities, each rowid with its patent's number (identity_sum,
+// platform/db/IdentitySum.h, wrapping): two sets of patents with the same
+// count and sum hold the same rowids with the same numbers, but for a
+// chance of about 2^-64.
 struct SubjectRows {
     std::int64_t patents = 0;
-    std::int64_t rowidHigh = 0;
-    std::int64_t rowidLow = 0;
+    std::int64_t identity = 0;
 };
 SubjectRows subjectRows(velt::db::Connection& conn, std::int32_t subjectId);
 

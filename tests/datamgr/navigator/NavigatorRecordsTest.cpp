@@ -9,8 +9,10 @@
 #include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "datamgr/navigator/NavigatorRecords.h"
+#include "datamgr/navigator/NavigatorRows.h"
 #include "shared/PatentFields.h"
 #include "tests/datamgr/navigator/NavigatorFixture.h"
+#include "tests/support/OtherTool.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +217,7 @@ TEST_F(WriteCellTest, MarksOnlyWhatTheViewShows) {
         EmptyWorkingCopy();
         writeCell(s, 17, "KR-1", "edited before");
         EXPECT_EQ(fillOrderList(s, c.view, 1, kAscending), static_cast<std::int32_t>(c.marked.size())) << c.name;
-        markShownDeleted();
+        markShownDeleted(s);
         EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1 ORDER BY appl_num"), c.marked)
             << c.name;
         // The edited record keeps its edit under the mark.
@@ -224,6 +226,72 @@ TEST_F(WriteCellTest, MarksOnlyWhatTheViewShows) {
     EmptyWorkingCopy();
     markRecordDeleted(s, "KR-2");
     EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1"), (Rows{{"KR-2"}}));
+}
+
+// Another tool, a process of its own, makes two of the subject's records
+// trade row numbers, after the order list was filled or before: each grid
+// row still shows the record of its number (an edit made after the move
+// included), a record's edit taken before the move never reaches the record
+// that took its row number, and deleting everything shown marks the numbers
+// shown, never a record the view hides that took a shown one's row number.
+TEST_F(WriteCellTest, RecordsThatTradedRowNumbersKeepTheirGridRows) {
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+        bool filledBefore;           // the list filled before the move, else after
+        const char* editedBefore;    // the title written into KR-4 before the move, if any
+        const char* editedAfter;     // the title written into KR-4 after the move, if any
+        std::vector<const char*> titles;  // of KR-1, KR-2, KR-4 as the grid shows them (nullptr: not looked at)
+    } cases[] = {
+        {"a shown record and a hidden one", "KR-2", "KR-3", true, nullptr, nullptr, {"반도체 메모리", "전극", "it's"}},
+        {"two shown records, one edited after", "KR-2", "KR-4", true, nullptr, "edited",
+         {"반도체 메모리", "전극", "edited"}},
+        // The record edited before shows without its edit (which its save
+        // still writes, by number): the copy holds it under its old rowid.
+        {"one edited before, the list filled after", "KR-2", "KR-4", false, "edited", nullptr,
+         {"반도체 메모리", "전극", nullptr}},
+    };
+    const auto moved = [&](const Case& c) {
+        EmptyWorkingCopy();
+        if (c.editedBefore) writeCell(s, 17, "KR-4", c.editedBefore);
+        if (c.filledBefore) ASSERT_EQ(fillOrderList(s, View::Filtered, 1, kAscending), 3) << c.name;
+        // The two trade rowids, each time anew from where the last time
+        // left them.
+        ASSERT_EQ(velt::testsupport::runOtherTool(
+                      dbPath(), home().home(),
+                      "s = " + std::to_string(s) + "\n" +
+                          "a, b = [db.execute('SELECT rowid FROM ApplMain WHERE subject_id = ? AND appl_num = ?', "
+                          "(s, n)).fetchone()[0] for n in ('" + c.first + "', '" + c.second + "')]\n"
+                          "db.execute('BEGIN')\n"
+                          "db.execute('UPDATE ApplMain SET rowid = -99 WHERE rowid = ?', (a,))\n"
+                          "db.execute('UPDATE ApplMain SET rowid = ? WHERE rowid = ?', (a, b))\n"
+                          "db.execute('UPDATE ApplMain SET rowid = ? WHERE rowid = -99', (b,))\n"
+                          "db.execute('COMMIT')"),
+                  0)
+            << c.name;
+        if (!c.filledBefore) ASSERT_EQ(fillOrderList(s, View::Filtered, 1, kAscending), 3) << c.name;
+        if (c.editedAfter) writeCell(s, 17, "KR-4", c.editedAfter);
+    };
+    for (const Case& c : cases) {
+        // Everything shown deleted before the grid read a row (a row read
+        // is found again by its number).
+        moved(c);
+        markShownDeleted(s);
+        EXPECT_EQ(workingCopy("SELECT appl_num FROM ApplMainTemp WHERE state = -1 ORDER BY appl_num"),
+                  (Rows{{"KR-1"}, {"KR-2"}, {"KR-4"}}))
+            << c.name;
+
+        moved(c);
+        NavigatorRows grid;
+        grid.reset(s, 3);
+        for (int row = 1; row <= 3; ++row) {
+            const char* number = row == 1 ? "KR-1" : row == 2 ? "KR-2" : "KR-4";
+            EXPECT_EQ(grid.text(row, 1).trimmed().toStdString(), number) << c.name;
+            if (const char* title = c.titles[static_cast<std::size_t>(row - 1)])
+                EXPECT_EQ(grid.text(row, 17).trimmed().toStdString(), title) << c.name << ", " << number;
+        }
+    }
 }
 
 TEST_F(WriteCellTest, AnEditUnitIsAllOrNothing) {

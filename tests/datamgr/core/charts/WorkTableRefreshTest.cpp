@@ -660,6 +660,25 @@ TEST_F(WorkTableRefreshTest, ADatabaseOfTheBuildBeforeGetsTheNotes) {
     EXPECT_EQ(checkAll(s).at("ApplIpc"), "refreshed 1");
 }
 
+// A database whose bases and notes lack the identities (the build before:
+// its notes kept no number, its bases no sum of identities) gets them when
+// opened: rebuilt whole once, refreshed after, exactly as a whole rebuild.
+TEST_F(WorkTableRefreshTest, ADatabaseWithoutIdentitiesGetsThem) {
+    buildAll(s);
+    for (const Row& trigger : rows("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                   "'WorkTableState\\_ApplMain\\_%' ESCAPE '\\'"))
+        db().execute("DROP TRIGGER " + trigger[0].toString());
+    db().execute("ALTER TABLE WorkTableChanges DROP COLUMN appl_num");
+    db().execute("ALTER TABLE WorkTableBase DROP COLUMN identity");
+    resetModuleState();
+    OpenDatabase();
+    db().execute("UPDATE ApplMain SET ipc = 'P' WHERE appl_num = 'KR1'");
+    const std::string first = checkAll(s).at("ApplIpc");
+    EXPECT_EQ(first.rfind("rebuilt", 0), 0u) << first;
+    db().execute("UPDATE ApplMain SET ipc = 'Q', appl_num = 'KR1A' WHERE appl_num = 'KR1'");
+    EXPECT_EQ(checkAll(s).at("ApplIpc"), "refreshed 1");
+}
+
 // The half of the kill test that runs in a process of its own: refreshes
 // ApplAssignee for the subject named in the environment and is killed at
 // its second progress step, the old rows of the patents written already
