@@ -362,7 +362,9 @@ void frmNavigator::cmdCancel_Click() {
 }
 
 void frmNavigator::cmdClose_Click() {
-    if (m_editCount > 0 && velt::forms::MsgBox(LoadResString(1327), velt::forms::vbYesNo) != velt::forms::vbYes) return;
+    if (m_editCount > 0 && velt::forms::MsgBox(LoadResString(1327), velt::forms::vbYesNo + velt::forms::vbQuestion,
+                                               kMessageTitle) != velt::forms::vbYes)
+        return;
     BeginBusy();
     gintDialogResult = m_refreshed ? 1 : -1;
     Unload();

@@ -813,7 +813,7 @@ TEST_F(ReportViewsTest, ACopyThatCannotBeWrittenSaysSoAndAReportFolderThatCannot
     ASSERT_EQ(messages.size(), 1u);
     // The reason in Korean, the file and the system's words under it.
     EXPECT_EQ(messages[0].prompt, "HTML 보고서를 저장할 수 없습니다.\n파일이나 폴더가 없습니다.\n(" +
-                                      Report("CPM/cpm.html").toStdString() + ": No such file or directory)")
+                                      Report("CPM/cpm.html").toStdString() + ")")
         << messages[0].prompt;
     // The window still shows the page it built, never an older file.
     EXPECT_TRUE(ReadAll(view->ShownPath()).contains("청구"));

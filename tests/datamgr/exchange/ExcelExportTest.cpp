@@ -319,15 +319,54 @@ TEST_F(ExcelExportTest, AWorkbookThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(result.path.empty());
 }
 
-TEST_F(ExcelExportTest, NothingToOpenItWithGivesThePath) {
+// Without a program for workbooks the box named only a temporary file,
+// removed when the program ends: it now offers to keep the workbook under a
+// name of the user's, as the main program's Excel로 저장 does (on a file
+// that can only be read, the one way to take the patents out).
+TEST_F(ExcelExportTest, NothingToOpenItWithOffersToKeepTheWorkbook) {
     addPatentInTree(memory, "KR1999-0000001");
     storeCounts(memory, 1, 1);
     m_openSucceeds = false;
-    exportSubject(memory);
-    ASSERT_EQ(m_opened.size(), 1u);
-    ASSERT_EQ(m_script.messages().size(), 1u);
-    EXPECT_EQ(m_script.messages()[0].prompt, "Excel 파일을 열 수 없습니다.\n" + m_opened[0]);
-    EXPECT_TRUE(fs::exists(m_opened[0]));
+    struct Case {
+        const char* why;
+        int answer;
+        bool choose;  // a name is given in the save dialog
+    } cases[] = {
+        {"the user keeps it", velt::forms::vbYes, true},
+        {"the user cancels the dialog", velt::forms::vbYes, false},
+        {"the user does not want it", velt::forms::vbNo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        m_opened.clear();
+        const std::size_t boxesBefore = m_script.messages().size();
+        const std::size_t dialogsBefore = m_script.fileDialogs().size();
+        const fs::path kept = tempFolder() / "내보낸 특허.xlsx";
+        fs::remove(kept);
+        m_script.answer(c.answer);
+        if (c.choose)
+            m_script.chooseFile(kept.string());
+        else if (c.answer == velt::forms::vbYes)
+            m_script.cancelFileDialog();
+        exportSubject(memory);
+        ASSERT_EQ(m_opened.size(), 1u);
+        ASSERT_EQ(m_script.messages().size(), boxesBefore + 1);
+        const auto box = m_script.messages().back();
+        EXPECT_EQ(box.prompt, "Excel 파일을 열 수 없습니다.\n" + m_opened[0] + "\n\n이 파일을 다른 이름으로 저장하시겠습니까?");
+        EXPECT_EQ(box.buttonSet(), velt::forms::vbYesNo);
+        EXPECT_EQ(box.title, "VELT 2.1");
+        ASSERT_EQ(m_script.fileDialogs().size(), dialogsBefore + (c.answer == velt::forms::vbYes ? 1u : 0u));
+        if (c.choose) {
+            EXPECT_TRUE(m_script.fileDialogs().back().save);
+            std::string error;
+            const Grid grid = readGrid(kept.string(), &error);
+            EXPECT_EQ(grid.size(), 2u) << error << " (the heading and the one patent)";
+            EXPECT_FALSE(fs::exists(m_opened[0])) << "the temporary file went once the copy was whole";
+        } else {
+            EXPECT_TRUE(fs::exists(m_opened[0])) << "it stays for the program's end";
+            EXPECT_FALSE(fs::exists(kept));
+        }
+    }
 }
 
 }  // namespace

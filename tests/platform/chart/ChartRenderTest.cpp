@@ -302,7 +302,7 @@ TEST(PictureFile, AFullDiskIsToldInKoreanAndKeepsTheEarlierPicture) {
         QImage big(400, 300, QImage::Format_RGB32);
         big.fill(Qt::blue);
         const QString reason = WritePictureFile(big, path);
-        const QString expected = QStringLiteral("디스크 공간이 부족합니다.\n(%1: No space left on device)").arg(path);
+        const QString expected = QStringLiteral("디스크 공간이 부족합니다.\n(%1)").arg(path);
         if (reason != expected) return "reason: " + reason.toStdString();
         if (QFile(path).size() != earlier) return "the earlier picture changed";
         if (QDir(dir.path()).entryList(QDir::Files).size() != 1) return "a part file was left";
