@@ -237,6 +237,9 @@ void frmNavigator::PasteIntoSelection() {
 // --------------------------------------------------------------- deletion
 
 void frmNavigator::deleteRecords(const std::function<void()>& mark) {
+    // A deletion could never be saved to a file that can only be read:
+    // said at once, and the records stay in the view.
+    if (RefuseWriteOnReadOnlyDatabase()) return;
     ShowProgress(windowHandleOf(this));
     const bool done = runEdit([&](std::vector<CellBefore>&) {
         ++m_editCount;
