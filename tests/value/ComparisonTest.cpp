@@ -255,7 +255,7 @@ TEST_F(ComparisonTest, TheChartOfThePatentShowsWhatWasSaved) {
     w->cmdChart_Click();
     EXPECT_EQ(w->txtLargeV[1]->Text(), "3");  // evaluated afresh on the form
     std::vector<Cell> expected = headings();
-    expected.emplace_back(1, 0, "KR1999-0000004");
+    expected.emplace_back(1, 0, "KR1999-0000004 (반도체)");
     const char* saved[] = {"3.5", "1.62", "1.88", "4.33", "3"};
     for (int k = 1; k <= 5; ++k) expected.emplace_back(1, k, saved[k - 1]);
     EXPECT_EQ(chart(), expected);
