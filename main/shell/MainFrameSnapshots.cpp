@@ -60,11 +60,14 @@ void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool n
         orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CHART_PICTURES_MISSING, missing.join(u'\n')),
                             orbinal::kAppTitle);
     velt::win::registerHandedOffFile(path.toStdString());
-    if (velt::win::openWithDefaultProgram(path.toStdString())) return;
-    // No program opens workbooks here: the file can still be kept.
-    if (orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_OFFER_SAVE_WORKBOOK, path), orbinal::kAppTitle,
-                            velt::forms::vbYesNo | velt::forms::vbExclamation) == velt::forms::vbYes)
-        SaveWorkbookAs(path);
+    // No program opens workbooks here (no opener starts, or the desktop's
+    // opener ends finding none): the file can still be kept.
+    const auto offerToKeep = [path] {
+        if (orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_OFFER_SAVE_WORKBOOK, path), orbinal::kAppTitle,
+                                velt::forms::vbYesNo | velt::forms::vbExclamation) == velt::forms::vbYes)
+            SaveWorkbookAs(path);
+    };
+    if (!velt::win::openWithDefaultProgram(path.toStdString(), offerToKeep)) offerToKeep();
 }
 
 }  // namespace

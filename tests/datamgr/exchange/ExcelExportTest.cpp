@@ -10,11 +10,16 @@
 #include "datamgr/exchange/ExchangeSheet.h"
 #include "datamgr/exchange/frmExcelExport.h"
 #include "platform/forms/Constants.h"
+#include "platform/win/Shell.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "tests/datamgr/exchange/ExchangeFixture.h"
 #include "tests/platform/xlsx/XlsxReadBack.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace velt::mgr::exchange::test {
@@ -367,6 +372,39 @@ TEST_F(ExcelExportTest, NothingToOpenItWithOffersToKeepTheWorkbook) {
             EXPECT_FALSE(fs::exists(kept));
         }
     }
+}
+
+// The desktop's opener starts and then finds no program for workbooks, as
+// xdg-open does on a desktop without one (it said nothing then): the same
+// offer comes once the opener has ended.
+TEST_F(ExcelExportTest, AnOpenerThatFindsNoProgramLaterOffersToKeepTheWorkbook) {
+    addPatentInTree(memory, "KR1999-0000001");
+    storeCounts(memory, 1, 1);
+    const fs::path bin = tempFolder() / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream opener(bin / "xdg-open");
+        opener << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    const velt::win::LaunchHook hook = velt::win::setLaunchHook({});
+    const fs::path kept = tempFolder() / "보관.xlsx";
+    m_script.answer(velt::forms::vbYes);
+    m_script.chooseFile(kept.string());
+    exportSubject(memory);
+    EXPECT_TRUE(m_script.messages().empty()) << "the offer comes when the opener has ended";
+    const QDeadlineTimer deadline(20000);
+    while (m_script.messages().empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    velt::win::setLaunchHook(hook);
+    qputenv("PATH", path);
+    ASSERT_EQ(m_script.messages().size(), 1u);
+    EXPECT_EQ(m_script.messages()[0].prompt.rfind("Excel 파일을 열 수 없습니다.\n", 0), 0u) << m_script.messages()[0].prompt;
+    EXPECT_NE(m_script.messages()[0].prompt.find("이 파일을 다른 이름으로 저장하시겠습니까?"), std::string::npos);
+    std::string error;
+    EXPECT_EQ(readGrid(kept.string(), &error).size(), 2u) << error;
 }
 
 }  // namespace
