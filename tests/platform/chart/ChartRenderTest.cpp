@@ -287,7 +287,7 @@ TEST(PictureFile, EveryImageBecomesA24BitBitmapWithRowsAtOffset54) {
 }
 
 // A chart picture on a full disk: the reason is a Korean sentence with the
-// file and the system's words on a line of their own (no half-English
+// file on a line of its own (no half-English
 // "unknown error"), and the earlier picture of that name stays whole.
 TEST(PictureFile, AFullDiskIsToldInKoreanAndKeepsTheEarlierPicture) {
     QTemporaryDir dir;
