@@ -7,6 +7,7 @@
 #include "main/views/ViewTexts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/db/ErrorSentence.h"
 #include "platform/text/AsciiText.h"
 #include "shared/COdbcQuery.h"
 #include "shared/ValueChartCells.h"
@@ -70,8 +71,10 @@ void CRightView::LoadChartData() {
             }
         } catch (const std::exception& e) {
             cells.clear();
-            orbinal::MessageBox(QStringLiteral("가치 차트를 읽지 못했습니다.\n") + QString::fromStdString(e.what()),
-                                QStringLiteral("VELT 2.1"));
+            qWarning("value chart: %s", e.what());
+            orbinal::MessageBox(
+                QStringLiteral("가치 차트를 읽지 못했습니다.\n") + QString::fromStdString(velt::db::koreanReason(e)),
+                QStringLiteral("VELT 2.1"));
         }
     } else {
         COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
