@@ -5,6 +5,17 @@
 
 namespace velt::value {
 
+std::string valueChartRowHead(const std::string& applNum, const std::string& subjectName) {
+    return applNum + " (" + subjectName + ")";
+}
+
+std::string subjectOfValueChartRowHead(const std::string& rowHead) {
+    // An application number holds no " (": the first one opens the name.
+    const std::size_t open = rowHead.find(" (");
+    if (open == std::string::npos || rowHead.size() < open + 3 || rowHead.back() != ')') return {};
+    return rowHead.substr(open + 2, rowHead.size() - open - 3);
+}
+
 std::optional<std::int64_t> savedEvaluationRow(velt::db::Connection& conn, std::int32_t subjectId,
                                                const velt::db::Variant& applNum) {
     const velt::db::Variant row =
@@ -28,6 +39,7 @@ std::vector<ValueChartCell> readSavedValueChart(velt::db::Connection& conn, cons
         ++row;
         velt::db::Recordset pair(conn,
                                  "SELECT r.subject_id, r.appl_num, (SELECT count(*) FROM ArcSubjectTree t "
+                                 "WHERE t.subject_id = r.subject_id), (SELECT t.subject_name FROM ArcSubjectTree t "
                                  "WHERE t.subject_id = r.subject_id) FROM ValueResultLarge r WHERE r.rowid = ?",
                                  {evaluation});
         if (pair.eof())
@@ -38,8 +50,11 @@ std::vector<ValueChartCell> readSavedValueChart(velt::db::Connection& conn, cons
         if (pair.field(2).toInt64() < 1)
             throw velt::db::DbError("차트에 넣을 특허(" + (applNum.isNull() ? std::string() : applNum.toString()) +
                                     ")의 주제를 다른 곳에서 삭제했습니다. 삭제된 주제의 특허는 차트에 넣지 않습니다.");
+        const velt::db::Variant subjectName = pair.field(3);
         pair.close();
-        cells.push_back({row, 0, applNum});
+        cells.push_back({row, 0,
+                         velt::db::Variant(valueChartRowHead(applNum.isNull() ? std::string() : applNum.toString(),
+                                                             subjectName.isNull() ? std::string() : subjectName.toString()))});
         velt::db::Recordset rs(conn,
                                "SELECT item_id, value_int FROM ValueResultLarge WHERE subject_id = ? AND "
                                "appl_num = ? ORDER BY rowid",

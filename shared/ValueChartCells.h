@@ -1,7 +1,8 @@
 #pragma once
 // The value chart of saved evaluations in the cells the main program's value
 // chart view reads: row 0 the group names (col = the group's item_id of
-// ValueLargeItem), column 0 of rows 1..n the patents' application numbers,
+// ValueLargeItem), column 0 of rows 1..n each evaluation's name
+// (valueChartRowHead),
 // every other cell a saved group score. Where the file can be written the
 // value program stores them in CHT100 and the view reads that table; where
 // the file can only be read nothing can be stored, so the value program
@@ -27,6 +28,14 @@ struct ValueChartCell {
     std::int64_t col = 0;
     velt::db::Variant val;  // a group's name, a number as stored, a score as stored
 };
+
+// The chart's name of one evaluation (column 0 of its row, the series'
+// legend): its application number and, in parentheses, its subject's name,
+// since one patent may be evaluated in several subjects of one chart.
+std::string valueChartRowHead(const std::string& applNum, const std::string& subjectName);
+
+// The subject's name in such a name; "" where it names none.
+std::string subjectOfValueChartRowHead(const std::string& rowHead);
 
 // The name of the saved evaluation of a subject's patent (its first row of
 // group scores); nullopt when none is saved. `applNum` in its stored form.

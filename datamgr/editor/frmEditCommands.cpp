@@ -322,6 +322,9 @@ void frmEdit::cmdDelete_Click() {
         LoadRecord();
         return;
     }
+    // A deletion could never be saved to a file that can only be read:
+    // said at once, and the record stays in the list.
+    if (RefuseWriteOnReadOnlyDatabase()) return;
     try {
         EditPositions at{intTotalCount, intFilterCount, intCurPos};
         DeleteFromEditList(txtApplNum->Text(), at);

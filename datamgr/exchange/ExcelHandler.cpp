@@ -18,6 +18,7 @@
 #include "platform/win/HandedOffFiles.h"
 #include "platform/win/Shell.h"
 #include "platform/xlsx/WorkbookWriter.h"
+#include "shared/HandedOffWorkbook.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -401,8 +402,19 @@ void ShowExcelExport(const ExcelExport& result) {
         case ExcelExport::Failure::None:
             break;
     }
-    if (!velt::win::openWithDefaultProgram(result.path))
-        MsgBox("Excel 파일을 열 수 없습니다.\n" + result.path, vbExclamation + vbOKOnly, kMessageTitle);
+    // No program opens workbooks here (no opener starts, or the desktop's
+    // opener ends finding none): the file, removed when the program ends,
+    // can still be kept under a name of the user's (on a share that can
+    // only be read, the one way to take the patents out).
+    const auto offerToKeep = [path = result.path] {
+        if (MsgBox("Excel 파일을 열 수 없습니다.\n" + path + "\n\n이 파일을 다른 이름으로 저장하시겠습니까?",
+                   vbYesNo + vbExclamation, kMessageTitle) != vbYes)
+            return;
+        std::string reason;
+        if (velt::workbook::saveHandedOffWorkbookAs(path, &reason) == velt::workbook::Kept::Failed)
+            MsgBox("Excel 파일을 저장할 수 없습니다.\n" + reason, vbCritical + vbOKOnly, kMessageTitle);
+    };
+    if (!velt::win::openWithDefaultProgram(result.path, offerToKeep)) offerToKeep();
     if (!result.cutCells.empty()) {
         std::string text = "셀 한 칸에 들어가는 32,767자를 넘는 내용은 잘라서 보냈습니다.";
         for (std::size_t i = 0; i < result.cutCells.size() && i < kCutCellsNamed; ++i)

@@ -241,8 +241,8 @@ void frmNavigator::Form_QueryUnload(int& Cancel, int UnloadMode) {
     // An edit in place still open counts as typed.
     finishCellEdit();
     if (m_editCount > 0 &&
-        velt::forms::MsgBox(LoadResString(1327) + velt::kept::notKeptNote(*this), velt::forms::vbYesNo) !=
-            velt::forms::vbYes)
+        velt::forms::MsgBox(LoadResString(1327) + velt::kept::notKeptNote(*this),
+                            velt::forms::vbYesNo + velt::forms::vbQuestion, kMessageTitle) != velt::forms::vbYes)
         Cancel = 1;
 }
 

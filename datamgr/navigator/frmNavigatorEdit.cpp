@@ -237,6 +237,9 @@ void frmNavigator::PasteIntoSelection() {
 // --------------------------------------------------------------- deletion
 
 void frmNavigator::deleteRecords(const std::function<void()>& mark) {
+    // A deletion could never be saved to a file that can only be read:
+    // said at once, and the records stay in the view.
+    if (RefuseWriteOnReadOnlyDatabase()) return;
     ShowProgress(windowHandleOf(this));
     const bool done = runEdit([&](std::vector<CellBefore>&) {
         ++m_editCount;
@@ -362,7 +365,9 @@ void frmNavigator::cmdCancel_Click() {
 }
 
 void frmNavigator::cmdClose_Click() {
-    if (m_editCount > 0 && velt::forms::MsgBox(LoadResString(1327), velt::forms::vbYesNo) != velt::forms::vbYes) return;
+    if (m_editCount > 0 && velt::forms::MsgBox(LoadResString(1327), velt::forms::vbYesNo + velt::forms::vbQuestion,
+                                               kMessageTitle) != velt::forms::vbYes)
+        return;
     BeginBusy();
     gintDialogResult = m_refreshed ? 1 : -1;
     Unload();

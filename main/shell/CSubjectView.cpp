@@ -7,6 +7,7 @@
 #include "main/shell/ShellStrings.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ErrorSentence.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,8 +171,11 @@ bool CSubjectView::ReadRows() {
         }
     } catch (const std::exception& e) {
         if (reload && status) status->EndProgress();
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_READ_SUBJECTS, QString::fromStdString(e.what())),
-                            orbinal::kAppTitle);
+        // Why in Korean; the database's own words go to the log.
+        qWarning("subject tree: %s", e.what());
+        orbinal::MessageBox(
+            orbinal::ShellString(orbinal::IDS_CANNOT_READ_SUBJECTS, QString::fromStdString(velt::db::koreanReason(e))),
+            orbinal::kAppTitle);
         return false;
     }
     if (reload && status) status->EndProgress();

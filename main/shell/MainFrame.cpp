@@ -15,6 +15,7 @@
 #include "platform/forms/BlockedCloseBox.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/TerminationSignals.h"
+#include "platform/html/Engine.h"
 #include "platform/win/HandedOffFiles.h"
 #include "platform/win/Messages.h"
 #include "shared/KeptEdits.h"
@@ -64,6 +65,10 @@ bool CMainFrame::LoadFrame() {
 }
 
 void CMainFrame::PreCreateWindow() {
+    // The report views show pages: the frame is made for them before it is
+    // shown, so that the first one opened does not make it anew (restored
+    // from maximised).
+    velt::html::readyWindowForPages(this);
     // The data manager, loaded in this process, finds the frame by this name to
     // parent its progress window.
     setObjectName(QString::fromLatin1(velt::kMainWindowClass));

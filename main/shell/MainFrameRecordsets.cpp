@@ -6,6 +6,7 @@
 #include "main/shell/ShellStrings.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ErrorSentence.h"
 
 bool CMainFrame::OpenChartRecordset(int nIndex) {
     m_nOpenChartIndex = nIndex;
@@ -20,9 +21,12 @@ bool CMainFrame::OpenChartRecordset(int nIndex) {
         // The next request must find the connection closed.
         set.reset();
         m_database.reset();
-        // A sentence first; the database's own words follow on their line.
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_OPEN_CHART_DATA, QString::fromStdString(e.what())),
-                            orbinal::kAppTitle);
+        // A sentence first, then why in Korean; the database's own words go
+        // to the log.
+        qWarning("chart data: %s", e.what());
+        orbinal::MessageBox(
+            orbinal::ShellString(orbinal::IDS_CANNOT_OPEN_CHART_DATA, QString::fromStdString(velt::db::koreanReason(e))),
+            orbinal::kAppTitle);
         return false;
     }
     m_pChartSet = std::move(set);

@@ -4,11 +4,10 @@
 #include "main/shell/ShellStrings.h"
 #include "main/shell/SnapshotWorkbook.h"
 #include "platform/base/FileWriting.h"
-#include "platform/forms/CommonDialog.h"
 #include "platform/forms/Constants.h"
-#include "platform/win/FileFolders.h"
 #include "platform/win/HandedOffFiles.h"
 #include "platform/win/Shell.h"
+#include "shared/HandedOffWorkbook.h"
 
 #include <QDir>
 
@@ -22,30 +21,15 @@ QString NewWorkbookPath() {
     return QString::fromStdString(velt::win::newHandedOffFile("VELT_", ".xlsx"));
 }
 
-// Copies the workbook to a file the user names (the dialog starts where the
-// user last went for a workbook and asks before replacing a file); the
-// temporary file goes once the copy is whole. A copy that fails is told with
-// its reason and the temporary file stays.
+// Copies the workbook to a file the user names (HandedOffWorkbook.h); a copy
+// that fails is told with its reason and the temporary file stays.
 void SaveWorkbookAs(const QString& path) {
-    velt::forms::CommonDialog dialog;
-    dialog.setFilter("Excel 파일(*.xlsx)|*.xlsx");
-    dialog.setDefaultExt("xlsx");
-    dialog.setInitDir(velt::win::startFolderFor(velt::win::kWorkbookFiles));
-    dialog.setFlags(velt::forms::cdlOFNOverwritePrompt);
-    if (!dialog.ShowSave()) return;
-    velt::win::rememberFolderOf(velt::win::kWorkbookFiles, dialog.FileName());
-    const QString target = QString::fromStdString(dialog.FileName());
-    const velt::FileFailure failure =
-        velt::copyFileWhole(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                            std::filesystem::path(QFile::encodeName(target).toStdString()));
-    if (failure) {
-        // The reason names the file that could not be read or written.
-        orbinal::MessageBox(
-            orbinal::ShellString(orbinal::IDS_CANNOT_SAVE_WORKBOOK, QString::fromStdString(failure.reason())),
-            orbinal::kAppTitle);
+    std::string reason;
+    if (velt::workbook::saveHandedOffWorkbookAs(QFile::encodeName(path).toStdString(), &reason) !=
+        velt::workbook::Kept::Failed)
         return;
-    }
-    QFile::remove(path);
+    orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_SAVE_WORKBOOK, QString::fromStdString(reason)),
+                        orbinal::kAppTitle);
 }
 
 void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool numbered, const QString& chartDir) {
@@ -69,11 +53,14 @@ void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool n
         orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CHART_PICTURES_MISSING, missing.join(u'\n')),
                             orbinal::kAppTitle);
     velt::win::registerHandedOffFile(path.toStdString());
-    if (velt::win::openWithDefaultProgram(path.toStdString())) return;
-    // No program opens workbooks here: the file can still be kept.
-    if (orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_OFFER_SAVE_WORKBOOK, path), orbinal::kAppTitle,
-                            velt::forms::vbYesNo | velt::forms::vbExclamation) == velt::forms::vbYes)
-        SaveWorkbookAs(path);
+    // No program opens workbooks here (no opener starts, or the desktop's
+    // opener ends finding none): the file can still be kept.
+    const auto offerToKeep = [path] {
+        if (orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_OFFER_SAVE_WORKBOOK, path), orbinal::kAppTitle,
+                                velt::forms::vbYesNo | velt::forms::vbExclamation) == velt::forms::vbYes)
+            SaveWorkbookAs(path);
+    };
+    if (!velt::win::openWithDefaultProgram(path.toStdString(), offerToKeep)) offerToKeep();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "main/shell/ShellStrings.h"
 #include "platform/db/Compaction.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ErrorSentence.h"
 #include "platform/forms/Constants.h"
 
 #include <QDir>
@@ -42,12 +43,16 @@ void CSubjectView::OnSaveAs() {
     }
     // A consistent copy of the live file (other programs may be writing),
     // checked before it takes its name; a failed copy leaves no file. The
-    // reason follows the sentence on its own line.
+    // file is only read: this is how a file that can only be read here
+    // becomes one the user may change. The reason, in Korean, follows the
+    // sentence on its own line; the database's own words go to the log.
     try {
         velt::db::compactDatabaseTo(source.toStdString(), destination.toStdString());
     } catch (const std::exception& e) {
-        orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_COPY_DATABASE, QString::fromStdString(e.what())),
-                            QStringLiteral("VELT 2.1"));
+        qWarning("save as %s: %s", qUtf8Printable(destination), e.what());
+        orbinal::MessageBox(
+            orbinal::ShellString(orbinal::IDS_CANNOT_COPY_DATABASE, QString::fromStdString(velt::db::koreanReason(e))),
+            QStringLiteral("VELT 2.1"));
         return;
     }
     // Registers velt2 for the copy, then writes Veltpath.dat and dsn.dat

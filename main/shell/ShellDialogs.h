@@ -8,8 +8,9 @@
 
 namespace orbinal {
 
-// The application's title, the caption of boxes that give none of their own.
-inline const QString kAppTitle = QStringLiteral("Velt 2");
+// The caption of boxes that give none of their own: the main window's title,
+// so that a box reads as the window's own.
+inline const QString kAppTitle = QStringLiteral("VELT 2");
 
 // Shows a message box (forms flags: button set + icon) and returns the answer.
 int MessageBox(const QString& text, const QString& caption, int buttons = 0);

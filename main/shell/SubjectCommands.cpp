@@ -106,6 +106,12 @@ QString ReadOnlyDatabaseText() {
     return QString::fromUtf8(velt::db::kReadOnlyDatabaseText.data(), qsizetype(velt::db::kReadOnlyDatabaseText.size()));
 }
 
+// The sentence with the information icon, as every other window of the
+// system shows it.
+void TellReadOnly(const QString& caption) {
+    orbinal::MessageBox(ReadOnlyDatabaseText(), caption, velt::forms::vbInformation);
+}
+
 // A database file that can only be read here (a share, another user's
 // folder, read-only media): the one sentence, said before anything is asked
 // or typed for a write that cannot be made. A file that cannot be opened at
@@ -117,7 +123,7 @@ bool RefusedAsReadOnly() {
     } catch (const std::exception&) {
         return false;
     }
-    orbinal::MessageBox(ReadOnlyDatabaseText(), kCaption21);
+    TellReadOnly(kCaption21);
     return true;
 }
 
@@ -330,7 +336,7 @@ void CSubjectView::OnChangeSubject() {
                        orNull(dialog.m_strComment), subjectId}) != COdbcQuery::SQL_SUCCESS) {
         // A file that can only be read says so; any other failure as before.
         if (velt::db::saysReadOnlyDatabase(write.m_pszError))
-            orbinal::MessageBox(ReadOnlyDatabaseText(), kCaption21);
+            TellReadOnly(kCaption21);
         else
             orbinal::MessageBox(QStringLiteral("Query Error."), kCaption21);
         return;
@@ -377,7 +383,7 @@ void CSubjectView::RequestAgent(int id) {
         if (createFailed)
             orbinal::MessageBox(QStringLiteral("CoCreateInstance Failed."), orbinal::kAppTitle);
         else if (velt::db::saysReadOnlyDatabase(refusal.toStdString()))
-            orbinal::MessageBox(ReadOnlyDatabaseText(), orbinal::kAppTitle);
+            TellReadOnly(orbinal::kAppTitle);
         else
             orbinal::MessageBox(failure, orbinal::kAppTitle);
         return;

@@ -1,6 +1,7 @@
 // The main analysis program.
 #include "main/shell/COrbinalApp.h"
 #include "main/shell/MainFrame.h"
+#include "main/shell/ShellDialogs.h"
 #include "main/views/ViewClasses.h"
 #include "platform/forms/App.h"
 #include "platform/forms/FormsRuntime.h"
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orbinal"));
     velt::forms::loadQtKoreanTranslation();
     velt::forms::initialiseFormsRuntime();
-    velt::forms::App.setTitle("Velt 2");
+    // Boxes of the data manager's windows that give no caption of their own
+    // are titled as the main window.
+    velt::forms::App.setTitle(orbinal::kAppTitle.toStdString());
     Velt2Mgr_Register();
 
     COrbinalApp app;

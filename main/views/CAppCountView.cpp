@@ -103,8 +103,10 @@ long long SquaredReach(const QRect& text, const QRect& circle) {
 // applicants and applications) share one text, "2005, 2006", where they
 // were written over each other. A text goes under its circle, else above
 // it, right or left of it, under or above it shifted half its width, or a
-// line lower or higher: the first of those places that covers no other
-// point's circle, lies nearer its own circle than any other, stays inside
+// line lower or higher (also right, left or shifted), or two lines lower or
+// higher: the first of those places that covers no other
+// point's circle nor stands just over or under one, lies nearer its own
+// circle than any other, stays inside
 // the area and keeps a gap to every text placed before it. The texts with
 // the fewest such places are placed first; a text that finds no place may
 // move the texts that stand in its way to other places of theirs; one that
@@ -130,8 +132,13 @@ void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::v
     const QFontMetrics metrics = d.TextMetrics({QStringLiteral("Arial"), 1100, true});
     const double scale = map.YScale();
     const int line = scale > 0 ? int(std::ceil(metrics.height() / scale)) : 1100;
-    // Pixels kept free between two texts, and around another point's circle.
-    constexpr int kTextGap = 3, kCircleGap = 0;
+    // Pixels kept free between two texts, and beside another point's circle.
+    constexpr int kTextGap = 3, kCircleGap = 3;
+    // Above and below another point's circle half a line stays free: a text
+    // a few pixels over or under a circle reads as that circle's year,
+    // however near its own it stands ("2005, 2006" 4 px over the circle of
+    // 2008 and 2012).
+    const int overGap = (metrics.height() + 1) / 2;
     // A line lower or higher keeps the gap to a text under or above the
     // circle: two texts of points on one level can stand one over the other.
     const int step = line + (scale > 0 ? int(std::ceil((kTextGap + 1) / scale)) : 0);
@@ -167,12 +174,22 @@ void WriteYears(ChartDrawing& d, const std::vector<QString>& years, const std::v
                                 {shiftedRight, p.y() + 500 + line},
                                 {shiftedLeft, p.y() + 500 + line},
                                 {p.x(), p.y() - 500 - step},
-                                {p.x(), p.y() + 500 + line + step}};
+                                {p.x(), p.y() + 500 + line + step},
+                                {rightX, besideTop - step},
+                                {leftX, besideTop - step},
+                                {rightX, besideTop + step},
+                                {leftX, besideTop + step},
+                                {shiftedRight, p.y() - 500 - step},
+                                {shiftedLeft, p.y() - 500 - step},
+                                {shiftedRight, p.y() + 500 + line + step},
+                                {shiftedLeft, p.y() + 500 + line + step},
+                                {p.x(), p.y() - 500 - 2 * step},
+                                {p.x(), p.y() + 500 + line + 2 * step}};
         for (const QPoint& place : tried) {
             const QPoint at = map.ToDevice(place);
             const QRect box(at.x() - width / 2, at.y(), width, metrics.height());
             if (!area.contains(box)) continue;
-            const QRect clear = box.adjusted(-kCircleGap, -kCircleGap, kCircleGap, kCircleGap);
+            const QRect clear = box.adjusted(-kCircleGap, -overGap, kCircleGap, overGap);
             const long long ownReach = SquaredReach(box, own);
             bool misread = false;
             for (size_t c = 0; c < circles.size() && !misread; ++c)

@@ -78,8 +78,7 @@ public:
 
     // Writes a page whole or not at all: an earlier file of that name stays
     // until the new one is complete. Empty when written, else the reason (a
-    // Korean sentence, then the file and the system's words on a line of
-    // their own).
+    // Korean sentence, then the file on a line of its own).
     static QString WriteFile(const QString& path, const QByteArray& page);
 
 private:

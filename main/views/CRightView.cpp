@@ -7,12 +7,14 @@
 #include "main/views/ViewTexts.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/db/ErrorSentence.h"
 #include "platform/text/AsciiText.h"
 #include "shared/COdbcQuery.h"
 #include "shared/ValueChartCells.h"
 #include "shared/ValueCriteria.h"
 
 #include <QPlainTextEdit>
+#include <QStringList>
 
 #include <algorithm>
 #include <climits>
@@ -27,7 +29,23 @@ CRightView::CRightView(orbinal::views::ViewContext& context, int nIndex, QWidget
                                               QRect(7, 230, 349, 36), QRect(7, 270, 159, 9),
                                               QRect(187, 269, 160, 9), QRect(7, 279, 168, 27),
                                               QRect(185, 279, 168, 27))},
-                   chart::ChartDesign{chart::ChartKind::Bar, false, {}, true}, parent) {}
+                   chart::ChartDesign{chart::ChartKind::Bar, false, {}, true, true}, parent) {}
+
+namespace {
+
+// The value chart's window title: its own name and the subjects of its
+// evaluations, each once, in the chart's order.
+QString ValueChartTitle(const QString& name, const std::vector<QString>& rowHeads) {
+    QStringList subjects;
+    for (const QString& head : rowHeads) {
+        const QString subject =
+            QString::fromStdString(velt::value::subjectOfValueChartRowHead(head.toStdString()));
+        if (!subject.isEmpty() && !subjects.contains(subject)) subjects << subject;
+    }
+    return subjects.isEmpty() ? name : name + QStringLiteral(" - ") + subjects.join(QStringLiteral(", "));
+}
+
+}  // namespace
 
 void CRightView::LoadChartData() {
     struct Cell {
@@ -53,8 +71,10 @@ void CRightView::LoadChartData() {
             }
         } catch (const std::exception& e) {
             cells.clear();
-            orbinal::MessageBox(QStringLiteral("가치 차트를 읽지 못했습니다.\n") + QString::fromStdString(e.what()),
-                                QStringLiteral("VELT 2.1"));
+            qWarning("value chart: %s", e.what());
+            orbinal::MessageBox(
+                QStringLiteral("가치 차트를 읽지 못했습니다.\n") + QString::fromStdString(velt::db::koreanReason(e)),
+                QStringLiteral("VELT 2.1"));
         }
     } else {
         COdbcQuery query(QString::fromLatin1(COdbcQuery::kDataSource), QString::fromLatin1(COdbcQuery::kUser),
@@ -101,8 +121,9 @@ void CRightView::LoadChartData() {
 }
 
 void CRightView::FillChart() {
-    // The value chart has its own title and starts without a review.
-    setWindowTitle(Text(text::kValueChart));
+    // The value chart has its own title, with the subjects it shows, and
+    // starts without a review.
+    setWindowTitle(ValueChartTitle(Text(text::kValueChart), m_pRowHeads));
     if (auto* review = Control<QPlainTextEdit>(orbinal::views::kIdReview)) review->clear();
     const int series = m_nColCount > 0 ? m_nRowCount : 0;
     const int points = m_nRowCount > 0 ? m_nColCount : 0;

@@ -24,12 +24,6 @@ namespace velt {
 
 namespace {
 
-// The system's words in English, whatever the program's locale.
-std::string systemWords(int errnum) {
-    const char* words = ::strerrordesc_np(errnum);
-    return words ? words : "error " + std::to_string(errnum);
-}
-
 std::mutex& refusalsMutex() {
     static std::mutex m;
     return m;
@@ -344,7 +338,7 @@ std::string fileErrorSentence(int errnum) {
 }
 
 std::string fileErrorReason(int errnum, const std::filesystem::path& path) {
-    return fileErrorSentence(errnum) + "\n(" + path.string() + ": " + systemWords(errnum) + ")";
+    return fileErrorSentence(errnum) + "\n(" + path.string() + ")";
 }
 
 int writeAll(int fd, std::string_view bytes) {

@@ -62,7 +62,8 @@ struct FileFailure {
 // The Korean sentence for a system error number of a file operation.
 std::string fileErrorSentence(int errnum);
 
-// The sentence and, under it, "(path: the system's words)" in English.
+// The sentence and, under it, the path in parentheses: the user reads why
+// in Korean and which file; the system's English words are not shown.
 std::string fileErrorReason(int errnum, const std::filesystem::path& path);
 
 // Writes all the bytes to an open file, again after an interrupted call; the

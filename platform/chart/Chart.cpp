@@ -254,6 +254,7 @@ ChartStatus Chart::LoadDesign(const ChartDesign& design) {
     m_state.kind = design.kind;
     m_state.stacked100 = design.stacked100;
     m_state.valuesOnEveryBar = design.valuesOnEveryBar;
+    m_state.legendForOneSeries = design.legendForOneSeries;
     m_state.title = design.title;
     changed();
     return ok();

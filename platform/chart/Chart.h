@@ -22,6 +22,9 @@ struct ChartDesign {
     bool stacked100 = false;
     QString title;
     bool valuesOnEveryBar = false;
+    // A chart of one series keeps its legend (by default only two series or
+    // more get one): where the series names what is shown.
+    bool legendForOneSeries = false;
 };
 
 // One axis of a chart, as GetAxis hands it out. Holds its chart alive. An axis

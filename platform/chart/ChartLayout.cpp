@@ -762,7 +762,8 @@ ChartLayout layoutChart(const ChartState& st, const QSizeF& sizeIn) {
         bool anyLegend = false;
         for (int s = 0; s < st.seriesCount && s < static_cast<int>(st.seriesLegends.size()); ++s)
             anyLegend = anyLegend || !st.seriesLegends[static_cast<size_t>(s)].isEmpty();
-        const bool wanted = st.seriesCount >= 2 || st.kind == ChartKind::Radar || L.stacked100;
+        const bool wanted = st.seriesCount >= 2 || st.kind == ChartKind::Radar || L.stacked100 ||
+                            (st.legendForOneSeries && st.seriesCount == 1);
         if (anyLegend && wanted) {
             for (int s = 0; s < st.seriesCount; ++s)
                 items.emplace_back(s < static_cast<int>(st.seriesLegends.size())

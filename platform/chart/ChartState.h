@@ -31,6 +31,8 @@ struct ChartState {
     bool stacked100 = false;
     // Bars of several series side by side write their values as well.
     bool valuesOnEveryBar = false;
+    // One series has its legend too (ChartDesign).
+    bool legendForOneSeries = false;
 
     int seriesCount = 0;
     int pointCount = 0;

@@ -14,8 +14,8 @@ namespace velt::chart {
 // (no colour table, pixel rows from offset 54, bottom row first), or PNG when
 // the path ends in ".png" (any case). Returns an empty text when written,
 // otherwise the reason as a message shows it: a Korean sentence (a full
-// disk, no permission ...) and, on a line of its own, the path and the
-// system's words in parentheses.
+// disk, no permission ...) and, on a line of its own, the path in
+// parentheses.
 QString WritePictureFile(const QImage& image, const QString& path);
 
 }  // namespace velt::chart

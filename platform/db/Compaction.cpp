@@ -1,9 +1,11 @@
 #include "platform/db/Compaction.h"
 
+#include "platform/base/FileWriting.h"
 #include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Recordset.h"
 #include "platform/db/SqliteUtil.h"
 
 #include <fcntl.h>
@@ -31,20 +33,26 @@ void step(CompactionStep s, const std::filesystem::path& temp) {
     if (hook()) hook()(s, temp);
 }
 
-[[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& file) {
-    throw DbError(what + " " + file.string() + ": " + std::strerror(errno));
+// The reason in Korean with the file's path (FileWriting.h): the caller shows
+// it as it is.
+[[noreturn]] void throwErrno(const std::filesystem::path& file) {
+    throw DbError(velt::fileErrorReason(errno, file));
+}
+
+[[noreturn]] void throwExists(const std::filesystem::path& file) {
+    throw DbError("같은 이름의 파일이 이미 있습니다.\n(" + file.string() + ")");
 }
 
 void fsyncPath(const std::filesystem::path& p, bool folder) {
     int fd = ::open(p.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) throwErrno("cannot open", p);
+    if (fd < 0) throwErrno(p);
     int rc = ::fsync(fd);
     int e = errno;
     ::close(fd);
     // Some file systems do not sync folders; that is not a failure of ours.
     if (rc != 0 && !(folder && (e == EINVAL || e == EBADF))) {
         errno = e;
-        throwErrno("cannot sync", p);
+        throwErrno(p);
     }
 }
 
@@ -90,9 +98,11 @@ std::string quoteIdentifier(const std::string& name) {
 
 // What must match between source and copy: every schema object with its SQL,
 // and the row count of every table.
-std::vector<std::vector<Variant>> fingerprint(sqlite3* db) {
+using Fingerprint = std::vector<std::vector<Variant>>;
+
+Fingerprint fingerprint(sqlite3* db) {
     auto schema = rows(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name");
-    std::vector<std::vector<Variant>> out = schema;
+    Fingerprint out = schema;
     for (const auto& obj : schema) {
         if (obj[0].toString() != "table") continue;
         std::string name = obj[1].toString();
@@ -102,15 +112,43 @@ std::vector<std::vector<Variant>> fingerprint(sqlite3* db) {
     return out;
 }
 
-// Checks the copy against the source and gives it the source's journal mode.
-void verifyCopy(sqlite3* source, const std::filesystem::path& temp, const std::string& mode) {
+// The same of a source read through a connection (one that may only read).
+Fingerprint fingerprint(Connection& conn) {
+    Fingerprint schema;
+    for (Recordset rs(conn, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY type, name"); !rs.eof();
+         rs.moveNext())
+        schema.push_back({rs[0], rs[1], rs[2], rs[3]});
+    Fingerprint out = schema;
+    for (const auto& obj : schema) {
+        if (obj[0].toString() != "table") continue;
+        std::string name = obj[1].toString();
+        out.push_back({Variant(name), conn.scalar("SELECT count(*) FROM " + quoteIdentifier(name))});
+    }
+    return out;
+}
+
+// "wal" when the file's header says it is written with a log (its read and
+// write versions 2), else "": read from the file itself, since a connection
+// that reads a file as it is reports no journal mode of its own.
+std::string journalModeInHeader(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throwErrno(file);
+    unsigned char versions[2] = {0, 0};
+    const ssize_t got = ::pread(fd, versions, sizeof versions, 18);
+    ::close(fd);
+    return got == 2 && versions[0] == 2 && versions[1] == 2 ? "wal" : "";
+}
+
+// Checks the copy against the source's fingerprint and gives it the
+// source's journal mode.
+void verifyCopy(const Fingerprint& expected, const std::filesystem::path& temp, const std::string& mode) {
     {
         DbPtr copy = openRaw(temp, Connection::kBusyTimeout);
         auto check = rows(copy.get(), "PRAGMA integrity_check");
         if (check.size() != 1 || check[0][0].toString() != "ok")
             throw DbError("the compacted copy " + temp.string() + " failed its integrity check: " +
                           (check.empty() ? std::string("no answer") : check[0][0].toString()));
-        if (fingerprint(copy.get()) != fingerprint(source))
+        if (fingerprint(copy.get()) != expected)
             throw DbError("the compacted copy " + temp.string() + " differs from the database in its tables or rows");
         if (mode == "wal") detail::exec(copy.get(), "PRAGMA journal_mode=WAL");
     }
@@ -126,15 +164,12 @@ void verifyCopy(sqlite3* source, const std::filesystem::path& temp, const std::s
     fsyncPath(temp, false);
 }
 
-void vacuumInto(sqlite3* db, const std::filesystem::path& temp) {
-    StmtPtr stmt = detail::prepareOne(db, "VACUUM INTO ?");
-    detail::bindAll(db, stmt.get(), {Variant(temp.string())});
-    if (sqlite3_step(stmt.get()) != SQLITE_DONE) detail::throwSqlite(db);
-}
-
 void requireFile(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw DbError("no database file " + file.string());
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        errno = ENOENT;
+        throwErrno(file);
+    }
 }
 
 // Runs the steps that may fail while the temporary file exists; on failure
@@ -210,39 +245,60 @@ void compactDatabaseTo(const std::filesystem::path& source, const std::filesyste
     std::error_code ec;
     if (src == dst || std::filesystem::equivalent(src, dst, ec)) return compactInPlace(src, Connection::kBusyTimeout);
     requireFile(src);
-    if (std::filesystem::exists(dst, ec) || ec) throw DbError("the destination " + dst.string() + " already exists");
+    if (std::filesystem::exists(dst, ec) || ec) throwExists(dst);
+    // A folder the user may not write is said so before the source is read.
+    if (::access(dst.parent_path().c_str(), W_OK | X_OK) != 0) throwErrno(dst);
     // Journal files without their database are orphans; a new file under that
     // name must not meet them.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink(databaseSideFile(dst, suffix).c_str());
 
     std::filesystem::path temp = databaseSideFile(dst, "__");
     withTemp(temp, [&] {
-        {
-            DbPtr src1 = openRaw(src, Connection::kBusyTimeout);
-            // A second connection holds the write lock so that the copy and the
-            // counts it is checked against are of one state of the source.
-            DbPtr writerGuard = openRaw(src, Connection::kBusyTimeout);
-            detail::exec(writerGuard.get(), "BEGIN IMMEDIATE");
-            std::string mode = journalMode(src1.get());
-            vacuumInto(src1.get(), temp);
+        // The source is only read: a file the user may read and not write (a
+        // share, read-only media) is copied as well as the user's own, and
+        // writers of other programs go on while the copy is made.
+        const std::string mode = journalModeInHeader(src);
+        for (int attempt = 0;; ++attempt) {
+            Connection copier(src, OpenMode::ReadOnly);
+            Connection reader(src, OpenMode::ReadOnly);
+            const Variant versionBefore = copier.scalar("PRAGMA data_version");
+            // The counts the copy is checked against are read in one read
+            // transaction, begun before the copy: a file written with a
+            // rollback journal keeps its writers out until it ends.
+            Transaction snapshot(reader);
+            const auto expected = fingerprint(reader);
+            copier.execute("VACUUM INTO ?", {Variant(temp.string())});
             step(CompactionStep::Copied, temp);
-            verifyCopy(src1.get(), temp, mode);
+            // Another program committed between the counts and the copy: the
+            // two are of different states and cannot be compared.
+            const bool changedMeanwhile = copier.scalar("PRAGMA data_version") != versionBefore;
+            try {
+                verifyCopy(expected, temp, mode);
+            } catch (const DbError&) {
+                if (!changedMeanwhile) throw;
+                removeDatabaseFiles(temp);
+                if (attempt >= 4)
+                    throw DbError("다른 프로그램이 데이터베이스를 계속 바꾸고 있어 복사하지 못했습니다. "
+                                  "잠시 후 다시 하십시오.\n(" + src.string() + ")",
+                                  SQLITE_BUSY);
+                continue;
+            }
             step(CompactionStep::Verified, temp);
-            detail::exec(writerGuard.get(), "ROLLBACK");
+            break;
         }
         step(CompactionStep::BeforeRename, temp);
         // link() refuses to replace a destination that appeared meanwhile.
         if (::link(temp.c_str(), dst.c_str()) == 0) {
             ::unlink(temp.c_str());
         } else if (errno == EEXIST) {
-            throw DbError("the destination " + dst.string() + " already exists");
+            throwExists(dst);
         } else if (errno == EPERM || errno == ENOTSUP || errno == EMLINK) {
             // A file system without hard links: check, then rename.
             std::error_code ec2;
-            if (std::filesystem::exists(dst, ec2)) throw DbError("the destination " + dst.string() + " already exists");
-            if (::rename(temp.c_str(), dst.c_str()) != 0) throwErrno("cannot create", dst);
+            if (std::filesystem::exists(dst, ec2)) throwExists(dst);
+            if (::rename(temp.c_str(), dst.c_str()) != 0) throwErrno(dst);
         } else {
-            throwErrno("cannot create", dst);
+            throwErrno(dst);
         }
     });
     fsyncPath(dst.parent_path(), true);

@@ -33,9 +33,13 @@ void compactDatabase(const std::filesystem::path& file,
                      std::chrono::milliseconds lockWait = std::chrono::milliseconds(30000));
 
 // Writes a compacted, verified copy of `source` to `destination`, which must
-// not exist yet (DbError otherwise). The source stays where it is and may be
-// in use: readers go on, writers wait (busy timeout) while the copy is made,
-// so the copy is one consistent state of the source. This is the safe way to
+// not exist yet (DbError otherwise). The source is only read, so a file this
+// user may read and not write (a share, read-only media) is copied too; it
+// stays as it is and may be in use: its readers and, for a file with a log,
+// its writers go on while the copy is made (writers of a file with a rollback
+// journal wait), and the copy is one consistent state of the source (a
+// commit of another program in the middle makes it start again; one that
+// keeps changing the file fails it, isBusy()). This is the safe way to
 // copy a live database in WAL mode, where a plain file copy can miss committed
 // transactions that are still in the WAL. The copy is made under the
 // destination's name with "__" appended, verified (it opens, PRAGMA

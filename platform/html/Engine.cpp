@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -71,6 +72,16 @@ void shareCookiesWithJar() {
         CookieStore& store = browserCookies();
         sync = new CookieJarSync(store, &store);
     }
+}
+
+void readyWindowForPages(QWidget* window) {
+    if (!window || runsOffscreen()) return;
+    // A widget drawn through the surface, never shown: the window counts
+    // it from now on and is made with the surface the page views need.
+    auto* surface = new QOpenGLWidget(window);
+    surface->setObjectName(QStringLiteral("pageSurface"));
+    surface->setAttribute(Qt::WA_DontShowOnScreen);
+    surface->hide();
 }
 
 }  // namespace velt::html

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace velt::html {
 
 class CookieStore;
@@ -17,6 +19,15 @@ class CookieStore;
 // - GL contexts are shared, as the engine needs.
 // Flags already in QTWEBENGINE_CHROMIUM_FLAGS are kept.
 void prepareEngine();
+
+// Readies a top-level window that will show pages (HtmlView) in child
+// windows opened later. Pages are drawn through the graphics surface of
+// their window: the first page view added to a window already on screen
+// makes the toolkit destroy and make anew the window's native window, which
+// drops its maximised state and its place. A window readied before it is
+// shown is made with that surface from the start. Without a display
+// (offscreen) pages are drawn in software and nothing is done. GUI thread.
+void readyWindowForPages(QWidget* window);
 
 // The cookie store of the one browser profile that every HtmlView uses. The
 // profile keeps everything in memory: cookies last as long as the program.

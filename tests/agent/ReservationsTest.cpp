@@ -387,7 +387,7 @@ TEST_F(ReservationsTest, AChangeThatCannotBeSavedSaysWhy) {
     const std::string saved = ReadAll(file);
     velt::testing::refuseNewFilesFor(file, ENOSPC);
     const std::string said = std::string(CReservationWnd::kNotSavedText) +
-                             "\n디스크 공간이 부족합니다.\n(" + file.string() + ": No space left on device)";
+                             "\n디스크 공간이 부족합니다.\n(" + file.string() + ")";
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"added", [&] { ASSERT_TRUE(Add(m_now + 60, NewJob())); }},
         {"re-timed", [&] { m_reservations.SetReservationTime(Listed()[0].first, m_now + 120, m_now + 120); }},

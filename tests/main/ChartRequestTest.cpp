@@ -425,7 +425,10 @@ TEST_F(ChartRequestTest, OnAReadOnlyFileTheValueChartIsReadFromTheSavedEvaluatio
     auto* view = qobject_cast<orbinal::views::CChartFxView*>(Frame().ActiveAnalysisView());
     ASSERT_NE(view, nullptr);
     const velt::chart::ChartState& chart = view->m_pChart->state();
-    EXPECT_EQ(chart.seriesLegends, (std::vector<QString>{QStringLiteral("KR-2"), QStringLiteral("KR-1")}));
+    // Each evaluation named with its subject, in the legend and the title.
+    EXPECT_EQ(chart.seriesLegends,
+              (std::vector<QString>{QStringLiteral("KR-2 (반도체)"), QStringLiteral("KR-1 (반도체)")}));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("가치평가 - 반도체"));
     EXPECT_EQ(chart.pointLabels, (std::vector<QString>{QStringLiteral("권리성"), QStringLiteral("완성도")}));
     EXPECT_EQ(chart.value(0, 0), 2);
     EXPECT_EQ(chart.value(1, 1), 4.2);

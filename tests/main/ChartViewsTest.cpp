@@ -348,8 +348,7 @@ TEST_F(ChartViewsTest, RankingReportPageEqualsItsGoldenFile) {
     ASSERT_EQ(m_script.messages().size(), 1u);
     EXPECT_EQ(m_script.messages()[0].prompt, "HTML 보고서를 저장할 수 없습니다.\n폴더가 있어야 할 자리에 파일이 "
                                              "있습니다.\n(" +
-                                                 QDir(blocked).filePath(Q("보고서.html")).toStdString() +
-                                                 ": Not a directory)");
+                                                 QDir(blocked).filePath(Q("보고서.html")).toStdString() + ")");
 }
 
 // The ranking of nations prints its chart as shown (here to a PDF file

@@ -127,7 +127,9 @@ TEST_F(DatabaseFilesTest, SaveAsEndsQuietlyOrSaysWhyAndChangesNothing) {
     View().OnSaveAs();
     ASSERT_EQ(m_script->messages().size(), 1u);
     EXPECT_EQ(m_script->messages()[0].title, "VELT 2.1");
-    EXPECT_EQ(m_script->messages()[0].prompt.rfind("데이터베이스를 복사할 수 없습니다.", 0), 0u);
+    // Why in Korean, with the file's path and no English words.
+    EXPECT_EQ(m_script->messages()[0].prompt, "데이터베이스를 복사할 수 없습니다.\n파일이나 폴더가 없습니다.\n(" +
+                                                  (m_home.path() / "gone.db").string() + ")");
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(copy.string() + "__"));
 

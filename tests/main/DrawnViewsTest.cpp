@@ -299,7 +299,10 @@ TEST(AppCountChartTest, YearsAtOnePlaceShareATextAndNoYearCoversAnother) {
 // read as that point's; in a smaller window years ran together edge to edge
 // ("20032004"). In a window 1,050 pixels wide "2008, 2012" then stood over
 // 2004's circle, 18 px from it and 52 px from its own, and read as 2004's.
-// No year text covers another point's circle, each stands nearer its own
+// At 1,280 and 1,050 pixels and at the form's size "2005, 2006" then stood
+// 4 px over the circle of 2008 and 2012.
+// No year text covers another point's circle or stands just over or under
+// one, each stands nearer its own
 // circle than any other, and the texts keep a gap, at the form's size,
 // maximised, and in the chart areas of windows 1,600, 1,280 and 1,050 pixels
 // wide and of a short one.
@@ -346,6 +349,12 @@ TEST(AppCountChartTest, TheSamplesYearsCoverNoOtherCircleAndStandApart) {
                 const QRect other = EllipseBox(map, circle->points[0], circle->points[1]);
                 EXPECT_FALSE(other.intersects(box))
                     << op->text.toStdString() << " on the circle of (" << centre.x() << ", " << centre.y() << ")";
+                // Nor a few pixels over or under it, where it reads as that
+                // circle's year: half a line stays free.
+                const int half = (metrics.height() + 1) / 2;
+                EXPECT_FALSE(other.adjusted(-3, -half, 3, half).intersects(box))
+                    << op->text.toStdString() << " stands over or under the circle of (" << centre.x() << ", "
+                    << centre.y() << ")";
                 // Read as the point it stands nearest to.
                 EXPECT_LT(Reach(box, ownBox), Reach(box, other))
                     << op->text.toStdString() << " nearer the circle of (" << centre.x() << ", " << centre.y()

@@ -78,8 +78,8 @@ TEST_F(FrameCommandsTest, LibraryWindowSettingThatCannotBeWrittenSaysWhyAndStays
         std::string message;
     } cases[] = {
         {"a folder in its place", true,
-         "파일을 쓸 수 없습니다.\n같은 이름의 폴더가 있습니다.\n(" + file.string() + ": Is a directory)"},
-        {"a full disk", false, "파일을 쓸 수 없습니다.\n디스크 공간이 부족합니다.\n(" + file.string() + ": No space left on device)"},
+         "파일을 쓸 수 없습니다.\n같은 이름의 폴더가 있습니다.\n(" + file.string() + ")"},
+        {"a full disk", false, "파일을 쓸 수 없습니다.\n디스크 공간이 부족합니다.\n(" + file.string() + ")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -301,11 +301,9 @@ TEST_F(FrameCommandsTest, ASwitchThatCannotBeRecordedWhollyLeavesEverythingAsItW
     } cases[] = {
         {"the data source cannot be registered", m_home.file("datasources.ini.lock"), {}, "ODBC Config Error"},
         {"DBN.dat cannot be staged", {}, m_home.file("DBN.dat"),
-         "파일을 쓸 수 없습니다.\n디스크 공간이 부족합니다.\n(" + m_home.file("DBN.dat").string() +
-             ": No space left on device)"},
+         "파일을 쓸 수 없습니다.\n디스크 공간이 부족합니다.\n(" + m_home.file("DBN.dat").string() + ")"},
         {"DBN.dat cannot be replaced after the two others were", m_home.file("DBN.dat"), {},
-         "파일을 쓸 수 없습니다.\n같은 이름의 폴더가 있습니다.\n(" + m_home.file("DBN.dat").string() +
-             ": Is a directory)"},
+         "파일을 쓸 수 없습니다.\n같은 이름의 폴더가 있습니다.\n(" + m_home.file("DBN.dat").string() + ")"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -153,7 +153,7 @@ TEST_F(FrameStartTest, AWindowClassThatCannotBeRegisteredIsToldInABox) {
     EXPECT_EQ(m_script->messages()[0].prompt,
               "다른 프로그램이 이 창을 찾을 수 없습니다.\n검색 Agent의 작업 완료와 데이터 관리자의 메시지가 이 창에 "
               "전달되지 않습니다.");
-    EXPECT_EQ(m_script->messages()[0].title, "Velt 2");
+    EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
     // The program works on; the other copy keeps its class.
     EXPECT_NE(Frame().m_wndLeftPane, nullptr);
     Close();
@@ -300,7 +300,7 @@ TEST_F(FrameStartTest, ADataSourceRecordThatNamesNoFileGivesTheConfigErrorAndThe
     ASSERT_TRUE(Start());
     ASSERT_EQ(m_script->messages().size(), 1u);
     EXPECT_EQ(m_script->messages()[0].prompt, "ODBC Config Error");
-    EXPECT_EQ(m_script->messages()[0].title, "Velt 2");
+    EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
     EXPECT_NE(Frame().m_wndLeftPane, nullptr);
 }
 
@@ -323,7 +323,7 @@ TEST_F(FrameStartTest, AMissingDatabaseIsToldAndTheOpenDialogFollows) {
         ASSERT_EQ(m_script->messages().size(), 1u);
         EXPECT_EQ(m_script->messages()[0].prompt,
                   "기존 데이터베이스 위치에 파일이 존재하지 않습니다.\n 새로운 데이터베이스를 선택하여 주십시오.");
-        EXPECT_EQ(m_script->messages()[0].title, "Velt 2");
+        EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
         ASSERT_EQ(m_script->fileDialogs().size(), 1u);
         EXPECT_EQ(m_script->fileDialogs()[0].filter, "db File(*.db)|*.db");
         EXPECT_EQ(m_script->fileDialogs()[0].initDir, Home()) << "the dialog starts in the working folder";

@@ -466,6 +466,25 @@ TEST_F(FrameViewsTest, AViewWhoseTableCannotBeReadSaysSoInKorean) {
     EXPECT_FALSE(texts.contains(view->m_strLoadError)) << "the database's own words stay in the log";
 }
 
+// A chart table that cannot be opened: the box said the sentence and then
+// the database's English words ("no such table: CHT003"); it now says why
+// in Korean, naming the table, titled as the main window.
+TEST_F(FrameViewsTest, AChartTableThatCannotBeOpenedIsToldInKorean) {
+    const int index = 2;
+    const std::string table = velt::catalogue::analyses()[size_t(index)].chartId;
+    {
+        velt::db::Connection db(m_home.file("charts.db"));
+        db.execute("DROP TABLE " + table);
+    }
+    m_script->clearRecords();
+    EXPECT_EQ(OpenView(index), nullptr);
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt,
+              "차트 자료를 열 수 없습니다.\n파일에 필요한 표 " + table +
+                  "이(가) 없습니다. 이 시스템의 데이터베이스 파일이 아니거나 다른 버전의 파일입니다.");
+    EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
+}
+
 TEST_F(FrameViewsTest, ViewCommandsAreOffWithoutAnAnalysisWindow) {
     for (int id : {CMainFrame::ID_SAVE_EXCEL, CMainFrame::ID_SAVE_ALL_EXCEL, CMainFrame::ID_SAVE_HTML,
                    CMainFrame::ID_SAVE_REVIEW})

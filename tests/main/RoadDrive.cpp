@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orbinal"));
     velt::forms::loadQtKoreanTranslation();
     velt::forms::initialiseFormsRuntime();
-    velt::forms::App.setTitle("Velt 2");
+    velt::forms::App.setTitle("VELT 2");
     Velt2Mgr_Register();
 
     // Programs and documents are not started: the requests are recorded, and

@@ -11,6 +11,7 @@
 #include "main/views/CColorListBox.h"
 #include "main/views/CRightView.h"
 #include "platform/chart/CChartFX1.h"
+#include "platform/chart/ChartLayout.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/forms/Testing.h"
@@ -24,6 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include "platform/chart/ChartLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -88,40 +91,53 @@ protected:
     TestViewContext m_context;
 };
 
-// Two patents on five criteria: a series per patent, a point per criterion,
-// every bar with its value, the scale ending at full marks (5), not at the
-// best score (4.75 read as full marks before); scores written "%f"; the
-// cell (0, 0) skipped, a missing score 0; the title without the subject,
-// the review empty.
-TEST_F(ShareViewsTest, ValueChartDrawsASeriesPerPatent) {
+// Two evaluations on five criteria: a series per evaluation, a point per
+// criterion, every bar with its value, the scale ending at full marks (5),
+// not at the best score (4.75 read as full marks before); scores written
+// "%f"; the cell (0, 0) skipped, a missing score 0; the review empty. The
+// legend names each evaluation's subject, so that one patent evaluated in
+// two subjects reads as two (two identical entries before), and so does the
+// window's title ("가치평가" alone before); a chart of one evaluation keeps
+// its legend (none before).
+TEST_F(ShareViewsTest, ValueChartDrawsASeriesPerEvaluationNamedWithItsSubject) {
     m_context.review = Q("이전 검토");
     orbinal::test::WriteCells(m_database, "CHT100",
                               {{Q("무시"), Q("권리성"), Q("기술성"), Q("시장성"), Q("사업성"), Q("경제성")},
-                               {Q("10-2001-1"), Q("4"), Q("3.5"), Q("2"), Q("1"), {}},
-                               {Q("10-2002-2"), Q("1"), Q("2"), Q("4.75"), Q("3"), Q("2")}});
+                               {Q("10-2001-1 (반도체)"), Q("4"), Q("3.5"), Q("2"), Q("1"), {}},
+                               {Q("10-2001-1 (배터리)"), Q("1"), Q("2"), Q("4.75"), Q("3"), Q("2")}});
     std::unique_ptr<CRightView> view = Open<CRightView>(40);
     const ChartState& s = State(*view);
     EXPECT_EQ(s.seriesCount, 2);
     EXPECT_EQ(s.pointCount, 5);
-    EXPECT_EQ(s.seriesLegends, (std::vector<QString>{Q("10-2001-1"), Q("10-2002-2")}));
+    EXPECT_EQ(s.seriesLegends, (std::vector<QString>{Q("10-2001-1 (반도체)"), Q("10-2001-1 (배터리)")}));
     EXPECT_EQ(s.pointLabels[0], Q("권리성"));
     EXPECT_EQ(Series(s, 0), (std::vector<double>{4, 3.5, 2, 1, 0}));
     EXPECT_EQ(s.valueAxis.max, 5);
     EXPECT_TRUE(s.valuesOnEveryBar);
     EXPECT_TRUE(s.valueAxis.title.isEmpty());
     EXPECT_EQ(s.title, Q("가치평가"));
-    EXPECT_EQ(view->windowTitle(), Q("가치평가"));
+    EXPECT_EQ(view->windowTitle(), Q("가치평가 - 반도체, 배터리"));
     EXPECT_TRUE(view->Control<QPlainTextEdit>(kIdReview)->toPlainText().isEmpty());
     const CChartSnapshot& snap = *view->Snapshot();
     EXPECT_EQ(snap.m_strTitle, Q("가치평가"));
     EXPECT_EQ(snap.m_nRows, 3);
     EXPECT_EQ(snap.m_nCols, 6);
     EXPECT_EQ(snap.m_ppCells[0][0], Q(" "));
+    EXPECT_EQ(snap.m_ppCells[2][0], Q("10-2001-1 (배터리)"));
     EXPECT_EQ(snap.m_ppCells[1][1], Q("4.000000"));
     EXPECT_EQ(snap.m_ppCells[1][5], Q("0.000000"));
     EXPECT_EQ(snap.m_ppCells[2][3], Q("4.750000"));
     EXPECT_EQ(view->ChartId(), Q("CHT100"));
     EXPECT_TRUE(m_script.messages().empty());
+
+    // One evaluation: its legend is drawn, and the title names its subject.
+    orbinal::test::WriteCells(m_database, "CHT100",
+                              {{Q("무시"), Q("권리성"), Q("기술성")}, {Q("10-2001-1 (반도체)"), Q("4"), Q("3")}});
+    std::unique_ptr<CRightView> one = Open<CRightView>(40);
+    const velt::chart::ChartLayout drawn = velt::chart::layoutChart(State(*one), QSizeF(800, 500));
+    ASSERT_EQ(drawn.legend.size(), 1u);
+    EXPECT_EQ(drawn.legend[0].text, Q("10-2001-1 (반도체)"));
+    EXPECT_EQ(one->windowTitle(), Q("가치평가 - 반도체"));
 
     // A table that cannot be read: the message, an empty chart, the corner only.
     velt::db::Connection(m_database).execute("DROP TABLE CHT100");

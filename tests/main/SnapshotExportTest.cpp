@@ -10,7 +10,9 @@
 #include "platform/win/FileFolders.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -598,6 +600,40 @@ TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedCanBeSavedUnderANameOfTheUse
         }
         EXPECT_EQ(frame.m_nSnapshotCount, 1);
     }
+}
+
+// The desktop's opener starts and then finds no program for workbooks, as
+// xdg-open does on a desktop without one (nothing was said then): the same
+// offer comes once the opener has ended.
+TEST_F(SnapshotListTest, AnOpenerThatFindsNoProgramLaterOffersToKeepTheWorkbook) {
+    CMainFrame frame;
+    frame.m_strChartDir = ChartDir();
+    frame.m_strWorkDir = QString::fromStdString(m_home.path().string());
+    Add(frame, 1);
+    const fs::path bin = m_home.path() / "bin";
+    fs::create_directories(bin);
+    orbinal::test::WriteFile(bin / "xdg-open",
+                             "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    velt::forms::testing::Script script;
+    const fs::path kept = m_home.path() / "분석 결과.xlsx";
+    script.answer(velt::forms::vbYes);
+    script.chooseFile(kept.string());
+    frame.ExportToExcel(0);
+    EXPECT_TRUE(script.messages().empty()) << "the offer comes when the opener has ended";
+    const QDeadlineTimer deadline(20000);
+    while (script.messages().empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    qputenv("PATH", path);
+    ASSERT_EQ(script.messages().size(), 1u);
+    const std::string prompt = script.messages()[0].prompt;
+    EXPECT_EQ(prompt.rfind("Excel 파일을 열 수 없습니다.\n", 0), 0u) << prompt;
+    EXPECT_NE(prompt.find("다른 이름으로 저장하시겠습니까?"), std::string::npos) << prompt;
+    std::string error;
+    auto sheets = velt::test::readWorkbook(kept.string(), &error);
+    EXPECT_EQ(sheets.size(), 1u) << error;
 }
 
 }  // namespace

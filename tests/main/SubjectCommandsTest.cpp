@@ -373,7 +373,9 @@ TEST_F(AgentRequestTest, OnAReadOnlyFileEveryCommandThatWritesSaysSo) {
         bool told = false;
         for (const auto& m : m_script->messages()) {
             said += m.prompt + " | ";
-            told = told || m.prompt == velt::db::kReadOnlyDatabaseText;
+            if (m.prompt != velt::db::kReadOnlyDatabaseText) continue;
+            told = true;
+            EXPECT_EQ(m.icon(), velt::forms::vbInformation) << "the icon of every other read-only box";
         }
         EXPECT_TRUE(told) << said;
         if (c.askedFirst) {

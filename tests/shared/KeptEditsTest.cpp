@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,18 @@ TEST_F(KeptEditsTest, AKeepThatCannotBeWrittenIsToldInTheQuestion) {
                   0u)
             << note;
         EXPECT_NE(note.find("\n답하기 전에 프로그램이 끝나면 이 내용은 남지 않습니다."), std::string::npos) << note;
+        // Korean but for the path in parentheses: the system's English
+        // words ("No space left on device") followed the path before.
+        std::istringstream lines(note);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.size() >= 2 && line.front() == '(' && line.back() == ')') {
+                EXPECT_EQ(line.find(": "), std::string::npos) << "words after the path: " << line;
+                continue;
+            }
+            EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            })) << line;
+        }
     }
 }
 

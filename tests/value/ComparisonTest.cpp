@@ -197,8 +197,8 @@ TEST_F(ComparisonTest, MarkedRowsFiveAndTwoChartTopDownAndAskForIndex100) {
     w->cmdChartComp_Click();
 
     std::vector<Cell> expected = headings();
-    addRow(expected, 1, "KR1999-0000002", "2");
-    addRow(expected, 2, "KR1999-0000005", "5");
+    addRow(expected, 1, "KR1999-0000002 (반도체)", "2");
+    addRow(expected, 2, "KR1999-0000005 (반도체)", "5");
     EXPECT_EQ(chart(), expected);
     // Every cell was written before the main program was asked.
     EXPECT_EQ(atSend, expected);
@@ -219,9 +219,10 @@ TEST_F(ComparisonTest, ANumberEvaluatedUnderTwoSubjectsChartsEachWithItsOwnScore
     clickMark(*w, 1);
     clickMark(*w, 2);
     w->cmdChartComp_Click();
+    // Each row names its subject: the chart's legend tells the two apart.
     std::vector<Cell> expected = headings();
-    addRow(expected, 1, "KR1999-0000003", "2");
-    addRow(expected, 2, "KR1999-0000003", "4");
+    addRow(expected, 1, "KR1999-0000003 (반도체)", "2");
+    addRow(expected, 2, "KR1999-0000003 (배터리)", "4");
     EXPECT_EQ(chart(), expected);
     EXPECT_EQ(main.received.at(0).lParam, cell);
 }
@@ -254,7 +255,7 @@ TEST_F(ComparisonTest, TheChartOfThePatentShowsWhatWasSaved) {
     w->cmdChart_Click();
     EXPECT_EQ(w->txtLargeV[1]->Text(), "3");  // evaluated afresh on the form
     std::vector<Cell> expected = headings();
-    expected.emplace_back(1, 0, "KR1999-0000004");
+    expected.emplace_back(1, 0, "KR1999-0000004 (반도체)");
     const char* saved[] = {"3.5", "1.62", "1.88", "4.33", "3"};
     for (int k = 1; k <= 5; ++k) expected.emplace_back(1, k, saved[k - 1]);
     EXPECT_EQ(chart(), expected);
@@ -291,7 +292,7 @@ TEST_F(ComparisonTest, WithoutTheMainProgramTheChartIsWrittenAndTheMessageShows)
     EXPECT_EQ(shown[0].title, "가치평가");
     EXPECT_EQ(shown[0].icon(), vbInformation);
     std::vector<Cell> expected = headings();
-    addRow(expected, 1, "KR1999-0000001", "4");
+    addRow(expected, 1, "KR1999-0000001 (반도체)", "4");
     EXPECT_EQ(chart(), expected);
 }
 

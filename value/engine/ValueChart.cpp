@@ -1,6 +1,7 @@
 #include "value/engine/ValueChart.h"
 
 #include "platform/db/Recordset.h"
+#include "shared/ValueChartCells.h"
 #include "value/engine/ValueNumbers.h"
 #include "value/engine/ValueQueries.h"
 
@@ -43,17 +44,26 @@ void writeValueChart(velt::db::Connection& conn, const std::vector<ChartPatent>&
     // A subject another program deleted meanwhile (its patents and
     // evaluations may still be listed here) gets no chart: the main program
     // would be asked to show a chart of a subject that is gone.
-    for (const ChartPatent& patent : patents)
-        if (conn.scalar("SELECT count(*) FROM ArcSubjectTree WHERE subject_id = ?", {patent.subjectId}).toInt64() < 1)
+    std::vector<std::string> subjectNames;
+    for (const ChartPatent& patent : patents) {
+        const velt::db::Variant name =
+            conn.scalar("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = ?", {patent.subjectId});
+        if (name.isEmpty())
             throw std::runtime_error("차트에 넣을 특허(" + patent.applNum +
                                      ")의 주제를 다른 곳에서 삭제했습니다. 삭제된 주제의 특허는 차트에 넣지 않습니다.");
+        subjectNames.push_back(textOf(name));
+    }
     conn.execute("DELETE FROM CHT100");
     conn.execute("INSERT INTO CHT100 (row, col, val) SELECT 0, item_id, item_name FROM ValueLargeItem ORDER BY rowid");
     std::int64_t row = 0;
     for (const ChartPatent& patent : patents) {
         ++row;
         const velt::db::Variant applNum = SqlQuoteValue(patent.applNum);
-        conn.execute("INSERT INTO CHT100 (row, col, val) VALUES (?, 0, ?)", {row, applNum});
+        // The legend names the subject too: one patent evaluated in two
+        // subjects of the chart is two entries that must read apart.
+        conn.execute("INSERT INTO CHT100 (row, col, val) VALUES (?, 0, ?)",
+                     {row, velt::db::Variant(valueChartRowHead(textOf(applNum),
+                                                               subjectNames[static_cast<std::size_t>(row - 1)]))});
         velt::db::Recordset rs(conn,
                                "SELECT item_id, value_int FROM ValueResultLarge WHERE subject_id = ? AND "
                                "appl_num = ? ORDER BY rowid",

@@ -230,6 +230,34 @@ TEST_F(ReadOnlyWritesTest, EveryWriteSaysTheFileIsReadOnlyAndLeavesItAsItWas) {
                  f.hsbEdit_Change();
              });
          }},
+        // A deletion is refused at once, not taken out of the view to be
+        // refused only at the save.
+        {"네비게이터 삭제", Told::Alone,
+         [&] {
+             return inDialog<frmNavigator>(1, [](frmNavigator& f, std::string& wrong) {
+                 const int row = rowOfNumber(f, "KR-1");
+                 if (row < 0) {
+                     wrong = "KR-1 is not shown ";
+                     return;
+                 }
+                 f.msgGrid->setRow(row);
+                 f.msgGrid->setCol(1);
+                 f.msgGrid->setRowSel(row);
+                 f.msgGrid->setColSel(f.msgGrid->Cols() - 1);
+                 f.cmdDelete_Click();
+                 if (rowOfNumber(f, "KR-1") < 0) wrong += "KR-1 left the view ";
+                 if (f.editCount() != 0) wrong += "a deletion was counted ";
+             });
+         }},
+        {"편집기 삭제", Told::Alone,
+         [&] {
+             return inDialog<frmEdit>(30, [](frmEdit& f, std::string& wrong) {
+                 const std::string shown = f.txtApplNum->Text();
+                 const std::int32_t total = f.intTotalCount;
+                 f.cmdDelete_Click();
+                 if (f.txtApplNum->Text() != shown || f.intTotalCount != total) wrong += "the record left the list ";
+             });
+         }},
         {"코드 저장", Told::Alone,
          [&] {
              return inDialog<frmCodeMgmt>(5, [](frmCodeMgmt& f, std::string&) {

@@ -10,13 +10,18 @@
 #include "datamgr/exchange/ExchangeSheet.h"
 #include "datamgr/exchange/frmExcelExport.h"
 #include "platform/forms/Constants.h"
+#include "platform/win/Shell.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "tests/datamgr/exchange/ExchangeFixture.h"
 #include "tests/platform/xlsx/XlsxReadBack.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace velt::mgr::exchange::test {
@@ -333,15 +338,87 @@ TEST_F(ExcelExportTest, AWorkbookThatCannotBeWrittenIsReported) {
     EXPECT_TRUE(result.path.empty());
 }
 
-TEST_F(ExcelExportTest, NothingToOpenItWithGivesThePath) {
+// Without a program for workbooks the box named only a temporary file,
+// removed when the program ends: it now offers to keep the workbook under a
+// name of the user's, as the main program's Excel로 저장 does (on a file
+// that can only be read, the one way to take the patents out).
+TEST_F(ExcelExportTest, NothingToOpenItWithOffersToKeepTheWorkbook) {
     addPatentInTree(memory, "KR1999-0000001");
     storeCounts(memory, 1, 1);
     m_openSucceeds = false;
+    struct Case {
+        const char* why;
+        int answer;
+        bool choose;  // a name is given in the save dialog
+    } cases[] = {
+        {"the user keeps it", velt::forms::vbYes, true},
+        {"the user cancels the dialog", velt::forms::vbYes, false},
+        {"the user does not want it", velt::forms::vbNo, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        m_opened.clear();
+        const std::size_t boxesBefore = m_script.messages().size();
+        const std::size_t dialogsBefore = m_script.fileDialogs().size();
+        const fs::path kept = tempFolder() / "내보낸 특허.xlsx";
+        fs::remove(kept);
+        m_script.answer(c.answer);
+        if (c.choose)
+            m_script.chooseFile(kept.string());
+        else if (c.answer == velt::forms::vbYes)
+            m_script.cancelFileDialog();
+        exportSubject(memory);
+        ASSERT_EQ(m_opened.size(), 1u);
+        ASSERT_EQ(m_script.messages().size(), boxesBefore + 1);
+        const auto box = m_script.messages().back();
+        EXPECT_EQ(box.prompt, "Excel 파일을 열 수 없습니다.\n" + m_opened[0] + "\n\n이 파일을 다른 이름으로 저장하시겠습니까?");
+        EXPECT_EQ(box.buttonSet(), velt::forms::vbYesNo);
+        EXPECT_EQ(box.title, "VELT 2.1");
+        ASSERT_EQ(m_script.fileDialogs().size(), dialogsBefore + (c.answer == velt::forms::vbYes ? 1u : 0u));
+        if (c.choose) {
+            EXPECT_TRUE(m_script.fileDialogs().back().save);
+            std::string error;
+            const Grid grid = readGrid(kept.string(), &error);
+            EXPECT_EQ(grid.size(), 2u) << error << " (the heading and the one patent)";
+            EXPECT_FALSE(fs::exists(m_opened[0])) << "the temporary file went once the copy was whole";
+        } else {
+            EXPECT_TRUE(fs::exists(m_opened[0])) << "it stays for the program's end";
+            EXPECT_FALSE(fs::exists(kept));
+        }
+    }
+}
+
+// The desktop's opener starts and then finds no program for workbooks, as
+// xdg-open does on a desktop without one (it said nothing then): the same
+// offer comes once the opener has ended.
+TEST_F(ExcelExportTest, AnOpenerThatFindsNoProgramLaterOffersToKeepTheWorkbook) {
+    addPatentInTree(memory, "KR1999-0000001");
+    storeCounts(memory, 1, 1);
+    const fs::path bin = tempFolder() / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream opener(bin / "xdg-open");
+        opener << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    const velt::win::LaunchHook hook = velt::win::setLaunchHook({});
+    const fs::path kept = tempFolder() / "보관.xlsx";
+    m_script.answer(velt::forms::vbYes);
+    m_script.chooseFile(kept.string());
     exportSubject(memory);
-    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_TRUE(m_script.messages().empty()) << "the offer comes when the opener has ended";
+    const QDeadlineTimer deadline(20000);
+    while (m_script.messages().empty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    velt::win::setLaunchHook(hook);
+    qputenv("PATH", path);
     ASSERT_EQ(m_script.messages().size(), 1u);
-    EXPECT_EQ(m_script.messages()[0].prompt, "Excel 파일을 열 수 없습니다.\n" + m_opened[0]);
-    EXPECT_TRUE(fs::exists(m_opened[0]));
+    EXPECT_EQ(m_script.messages()[0].prompt.rfind("Excel 파일을 열 수 없습니다.\n", 0), 0u) << m_script.messages()[0].prompt;
+    EXPECT_NE(m_script.messages()[0].prompt.find("이 파일을 다른 이름으로 저장하시겠습니까?"), std::string::npos);
+    std::string error;
+    EXPECT_EQ(readGrid(kept.string(), &error).size(), 2u) << error;
 }
 
 }  // namespace

@@ -50,16 +50,16 @@ struct TempFolder {
     ~TempFolder() { fs::remove_all(path); }
 };
 
-TEST(FileWriting, ReasonsAreKoreanSentencesWithTheFileAndTheSystemsWords) {
+TEST(FileWriting, ReasonsAreKoreanSentencesWithTheFileAndNoEnglishWords) {
     const struct {
         int errnum;
         const char* shown;
     } cases[] = {
-        {ENOSPC, "디스크 공간이 부족합니다.\n(/d/a.bmp: No space left on device)"},
-        {EACCES, "파일이나 폴더에 쓸 권한이 없습니다.\n(/d/a.bmp: Permission denied)"},
-        {EROFS, "읽기 전용 디스크에는 쓸 수 없습니다.\n(/d/a.bmp: Read-only file system)"},
-        {ENOENT, "파일이나 폴더가 없습니다.\n(/d/a.bmp: No such file or directory)"},
-        {EXDEV, "파일을 읽거나 쓰지 못했습니다.\n(/d/a.bmp: Invalid cross-device link)"},
+        {ENOSPC, "디스크 공간이 부족합니다.\n(/d/a.bmp)"},
+        {EACCES, "파일이나 폴더에 쓸 권한이 없습니다.\n(/d/a.bmp)"},
+        {EROFS, "읽기 전용 디스크에는 쓸 수 없습니다.\n(/d/a.bmp)"},
+        {ENOENT, "파일이나 폴더가 없습니다.\n(/d/a.bmp)"},
+        {EXDEV, "파일을 읽거나 쓰지 못했습니다.\n(/d/a.bmp)"},
     };
     for (const auto& c : cases) EXPECT_EQ(velt::fileErrorReason(c.errnum, "/d/a.bmp"), c.shown) << c.errnum;
 }
@@ -74,8 +74,7 @@ TEST(FileWriting, WritesWholeAndReplacesAnEarlierFile) {
 
     const velt::FileFailure missing = velt::writeFileWhole(dir.path / "없는 폴더" / "a.html", "page");
     EXPECT_EQ(missing.errnum, ENOENT);
-    EXPECT_EQ(missing.reason(), "파일이나 폴더가 없습니다.\n(" + (dir.path / "없는 폴더" / "a.html").string() +
-                                    ": No such file or directory)");
+    EXPECT_EQ(missing.reason(), "파일이나 폴더가 없습니다.\n(" + (dir.path / "없는 폴더" / "a.html").string() + ")");
 
     EXPECT_FALSE(velt::copyFileWhole(file, dir.path / "copy.dat"));
     EXPECT_EQ(readAll(dir.path / "copy.dat"), "second, longer");
@@ -217,7 +216,7 @@ TEST(FileWriting, AWriterThatFailsOrIsDroppedLeavesTheEarlierFile) {
     EXPECT_EQ(writer.commit().errnum, ENOSPC);
     EXPECT_EQ(writer.failure().path, file);
     EXPECT_EQ(velt::writeFileWhole(file, "later").reason(),
-              "디스크 공간이 부족합니다.\n(" + file.string() + ": No space left on device)");
+              "디스크 공간이 부족합니다.\n(" + file.string() + ")");
     velt::testing::refuseNewFilesFor(file, 0);
     EXPECT_EQ(readAll(file), "earlier");
     EXPECT_EQ(strayFiles(dir.path, file), "");
@@ -234,13 +233,13 @@ TEST(FileWriting, AFullOrReadOnlyDiskKeepsTheEarlierFileAndSaysWhy) {
         if (velt::writeFileWhole(file, "earlier")) return "the small file was not written";
         const velt::FileFailure full = velt::writeFileWhole(file, std::string(256 << 10, 'x'));
         if (full.errnum != ENOSPC) return "full disk: errno " + std::to_string(full.errnum);
-        if (full.reason() != "디스크 공간이 부족합니다.\n(" + file.string() + ": No space left on device)")
+        if (full.reason() != "디스크 공간이 부족합니다.\n(" + file.string() + ")")
             return "full disk: " + full.reason();
         if (readAll(file) != "earlier") return "full disk: the earlier file changed";
         if (!strayFiles(dir.path, file).empty()) return "full disk left " + strayFiles(dir.path, file);
         if (!velt::testsupport::remountReadOnly(dir.path)) return "cannot remount read-only";
         const velt::FileFailure readOnly = velt::writeFileWhole(file, "later");
-        if (readOnly.reason() != "읽기 전용 디스크에는 쓸 수 없습니다.\n(" + file.string() + ": Read-only file system)")
+        if (readOnly.reason() != "읽기 전용 디스크에는 쓸 수 없습니다.\n(" + file.string() + ")")
             return "read-only disk: " + readOnly.reason();
         if (readAll(file) != "earlier") return "read-only disk: the earlier file changed";
         return "";
@@ -349,7 +348,7 @@ std::string refusedEveryWrite(const fs::path& folder, const std::vector<fs::path
             const std::string what = std::string(w.how) + " on " + file.filename().string() + ": ";
             if (failure.errnum != EACCES)
                 wrong += what + "errno " + std::to_string(failure.errnum) + "\n";
-            else if (failure.reason() != "파일이나 폴더에 쓸 권한이 없습니다.\n(" + file.string() + ": Permission denied)")
+            else if (failure.reason() != "파일이나 폴더에 쓸 권한이 없습니다.\n(" + file.string() + ")")
                 wrong += what + failure.reason() + "\n";
             struct stat after {};
             ::stat(file.c_str(), &after);

@@ -331,7 +331,7 @@ TEST(PictureFile, AnotherUsersLinkAtThePicturesNameIsReplacedNotFollowed) {
 }
 
 // A chart picture on a full disk: the reason is a Korean sentence with the
-// file and the system's words on a line of their own (no half-English
+// file on a line of its own (no half-English
 // "unknown error"), and the earlier picture of that name stays whole.
 TEST(PictureFile, AFullDiskIsToldInKoreanAndKeepsTheEarlierPicture) {
     QTemporaryDir dir;
@@ -346,7 +346,7 @@ TEST(PictureFile, AFullDiskIsToldInKoreanAndKeepsTheEarlierPicture) {
         QImage big(400, 300, QImage::Format_RGB32);
         big.fill(Qt::blue);
         const QString reason = WritePictureFile(big, path);
-        const QString expected = QStringLiteral("디스크 공간이 부족합니다.\n(%1: No space left on device)").arg(path);
+        const QString expected = QStringLiteral("디스크 공간이 부족합니다.\n(%1)").arg(path);
         if (reason != expected) return "reason: " + reason.toStdString();
         if (QFile(path).size() != earlier) return "the earlier picture changed";
         if (QDir(dir.path()).entryList(QDir::Files).size() != 1) return "a part file was left";

@@ -2,7 +2,9 @@
 
 #include "TempFolder.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
+#include "tests/support/ChildTestProgram.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,10 +12,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace velt::db;
 using velt::db::test::readBytes;
@@ -329,3 +336,104 @@ TEST_F(CompactionTest, CopyOntoItselfCompactsInPlace) {
     EXPECT_LT(fs::file_size(db), sizeBefore);
     EXPECT_EQ(contentOf(db), before);
 }
+
+namespace {
+
+constexpr const char* kCopySource = "VELT_TEST_COPY_SOURCE";
+constexpr const char* kRefuseFolder = "VELT_TEST_REFUSE_FOLDER";
+constexpr const char* kRefuseFile = "VELT_TEST_REFUSE_FILE";
+
+// What the file beside the copied one holds while it is copied.
+enum class SourceState {
+    Alone,          // every commit in the file, no log beside it
+    CommitsInLog,   // its owner keeps it open with a commit still in the log
+};
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> snapshotOf(const fs::path& folder) {
+    std::map<std::string, std::string> content;
+    for (const auto& e : fs::directory_iterator(folder)) content[e.path().filename().string()] = readBytes(e.path());
+    return content;
+}
+
+}  // namespace
+
+// The copying program: run by the test below in a copy of this program, as
+// another user where the test runs as root. Each line is a destination;
+// the answer is "ok" or "error <what>".
+TEST(CompactionReadOnly, CopierProgram) {
+    const char* source = std::getenv(kCopySource);
+    if (!source || !velt::testsupport::ParentLink::present()) GTEST_SKIP() << "run by the test below";
+    if (const char* folder = std::getenv(kRefuseFolder)) {
+        const fs::path refused(folder);
+        velt::db::testing::setFolderWritable([refused](const fs::path& f) { return f != refused; });
+    }
+    if (const char* file = std::getenv(kRefuseFile)) {
+        const fs::path refused(file);
+        velt::db::testing::setFileWritable([refused](const fs::path& f) { return f != refused; });
+    }
+    velt::testsupport::ParentLink parent;
+    std::string line;
+    while (parent.receive(line)) {
+        try {
+            compactDatabaseTo(source, line);
+            parent.send("ok");
+        } catch (const std::exception& e) {
+            parent.send(std::string("error ") + e.what());
+        }
+    }
+}
+
+class CompactionOfAReadOnlyFile : public CompactionTest, public ::testing::WithParamInterface<SourceState> {};
+
+// A file this user may read and not write (0444 in a 0555 folder, owned by
+// another user): saving it under another name in a folder the user may
+// write makes a whole copy, and leaves the file and its folder as they were.
+TEST_P(CompactionOfAReadOnlyFile, IsCopiedWholeAndLeftAsItWas) {
+    const fs::path share = dir / "share";
+    const fs::path out = dir / "out";
+    fs::create_directory(share);
+    fs::create_directory(out);
+    const fs::path source = share / "velt21.db";
+    fs::rename(db, source);
+    std::optional<Connection> owner;
+    if (GetParam() == SourceState::CommitsInLog) {
+        owner.emplace(source, OpenMode::MustExist);
+        owner->execute("INSERT INTO TempTb VALUES ('in the log', 7)");
+        ASSERT_TRUE(fs::exists(databaseSideFile(source, "-wal")));
+    }
+    const std::string before = contentOf(source);
+    const bool another = velt::testsupport::anotherUserAvailable();
+    std::vector<std::string> env = {std::string(kCopySource) + "=" + source.string()};
+    if (!another) {
+        env.push_back(std::string(kRefuseFolder) + "=" + share.string());
+        env.push_back(std::string(kRefuseFile) + "=" + source.string());
+    }
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::permissions(out, fs::perms(0777));
+    fs::permissions(source, fs::perms(0444));
+    fs::permissions(share, fs::perms(0555));
+    const std::map<std::string, std::string> shareBefore = snapshotOf(share);
+
+    velt::testsupport::ChildTestProgram copier("CompactionReadOnly.CopierProgram", env, another);
+    const std::string answer = copier.ask((out / "saved.db").string());
+    const int exitCode = copier.wait();
+    fs::permissions(share, fs::perms(0755));
+    if (answer == "(no answer)" && exitCode == 127)
+        GTEST_SKIP() << "the test program cannot be started as another user from this folder";
+
+    EXPECT_EQ(answer, "ok");
+    EXPECT_EQ(snapshotOf(share), shareBefore) << "the file and its folder are left as they were";
+    ASSERT_TRUE(fs::exists(out / "saved.db"));
+    EXPECT_EQ(contentOf(out / "saved.db"), before) << "every row of every table";
+    Connection copy(out / "saved.db", OpenMode::MustExist);
+    EXPECT_EQ(copy.scalar("PRAGMA integrity_check"), Variant("ok"));
+    if (owner) EXPECT_EQ(copy.scalar("SELECT col_str FROM TempTb WHERE col_int = 7"), Variant("in the log"));
+    EXPECT_EQ(copy.execute("INSERT INTO TempTb VALUES ('mine', 1)"), 1) << "the copy is the user's to change";
+}
+
+INSTANTIATE_TEST_SUITE_P(Beside, CompactionOfAReadOnlyFile,
+                         ::testing::Values(SourceState::Alone, SourceState::CommitsInLog),
+                         [](const ::testing::TestParamInfo<SourceState>& info) {
+                             return info.param == SourceState::Alone ? "NothingBeside" : "CommitsInTheLog";
+                         });
