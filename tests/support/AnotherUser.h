@@ -287,9 +287,20 @@ public:
             needed.push_back(library);
             run.push_back(false);
         }
+        // The tests give that user their files under the temporary folder,
+        // and a copy would lie there.
+        std::error_code ec;
+        const fs::path temporary = fs::temp_directory_path(ec);
+        needed.push_back(temporary);
+        run.push_back(true);
         const std::set<std::string> missed = anotheruser::unreachable(needed, run, error);
         if (!error.empty()) {
             made->m_unavailable = error;
+            return made;
+        }
+        if (missed.count(temporary.string())) {
+            made->m_unavailable = "the user nobody cannot enter the temporary folder " + temporary.string() +
+                                  ": every folder above it must be open to others (TMPDIR chooses it)";
             return made;
         }
         if (missed.empty()) return made;
@@ -297,9 +308,8 @@ public:
         // A copy the other user reaches: the folder of its own is open to
         // others, and so must be every folder above it (else the reason
         // says so).
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "velt-other-user-XXXXXX").string();
-        if (ec || !::mkdtemp(pattern.data())) {
+        std::string pattern = (temporary / "velt-other-user-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
             made->m_unavailable = "cannot make a temporary folder for the other user's copy";
             return made;
         }

@@ -174,8 +174,9 @@ TEST(AnotherUserPrograms, AProgramTheOtherUserReachesRunsWhereItLies) {
     EXPECT_TRUE(programs->environment().empty());
 }
 
-// A temporary folder the other user cannot enter either: the reason says
-// so, and names what chooses it.
+// A temporary folder the other user cannot enter (where a copy, and the
+// tests' files for that user, would lie): the reason says so, and names
+// what chooses it.
 TEST(AnotherUserPrograms, WhereNoCopyCanBeReachedTheReasonSaysWhy) {
     VELT_SKIP_WITHOUT_ANOTHER_USER();
     Folder privateFolder(0700);
@@ -189,7 +190,8 @@ TEST(AnotherUserPrograms, WhereNoCopyCanBeReachedTheReasonSaysWhy) {
         ::setenv("TMPDIR", oldTemp->c_str(), 1);
     else
         ::unsetenv("TMPDIR");
-    EXPECT_NE(programs->unavailable().find("the user nobody cannot reach " + privateTemp.path().string()),
+    EXPECT_NE(programs->unavailable().find("the user nobody cannot enter the temporary folder " +
+                                           privateTemp.path().string()),
               std::string::npos)
         << programs->unavailable();
     EXPECT_NE(programs->unavailable().find("TMPDIR"), std::string::npos) << programs->unavailable();
