@@ -124,10 +124,12 @@ public:
         if (m_output < 0) throw std::runtime_error("memfd_create failed");
         int commands[2];
         int answers[2];
-        if (::pipe2(commands, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        if (::pipe2(commands, O_CLOEXEC) != 0) {
+            ::close(m_output);
+            throw std::runtime_error("pipe failed");
+        }
         if (::pipe2(answers, O_CLOEXEC) != 0) {
-            ::close(commands[0]);
-            ::close(commands[1]);
+            for (const int fd : {commands[0], commands[1], m_output}) ::close(fd);
             throw std::runtime_error("pipe failed");
         }
         // Everything the child needs is made before the fork: between fork
@@ -150,7 +152,10 @@ public:
         struct sigaction byDefault {};
         byDefault.sa_handler = SIG_DFL;
         m_pid = ::fork();
-        if (m_pid < 0) throw std::runtime_error("fork failed");
+        if (m_pid < 0) {
+            for (const int fd : {commands[0], commands[1], answers[0], answers[1], m_output}) ::close(fd);
+            throw std::runtime_error("fork failed");
+        }
         if (m_pid == 0) {
             // Out of the way of 3 and 4 first, whatever numbers the pipes got.
             const int command = ::fcntl(commands[0], F_DUPFD, 10);
