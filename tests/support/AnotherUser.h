@@ -9,18 +9,20 @@
 // search for a library of the build folder, fails with exit code 127 and
 // the test only sees a child that never answered. So:
 //
-// - programsForAnotherUser({program, module...}) gives the files as that
-//   user can run them: where they are when the user reaches them and every
-//   library they load; else a copy (hard links where the file system
-//   allows) in a temporary folder of its own, with the libraries the user
-//   cannot reach in its lib/ folder (for LD_LIBRARY_PATH, which the loader
-//   searches before the programs' own run path). Files of the build folder
-//   keep their place relative to it in the copy, so a program that looks
-//   for plug-ins beside itself finds them. Made once per test process and
+// - programsForAnotherUser({program, module, data file...}) gives the
+//   files as that user can run (or read) them: where they are when the
+//   user reaches them and every library they load; else a copy (hard links
+//   where the file system allows) in a temporary folder of its own, with
+//   the libraries the user cannot reach in its lib/ folder (for
+//   LD_LIBRARY_PATH, which the loader searches before the programs' own run
+//   path). Files of the build folder keep their place relative to it in
+//   the copy, so a program that looks for plug-ins beside itself finds
+//   them; others go to its bin/ folder. Made once per test process and
 //   removed when it ends. ChildTestProgram uses it for the test program
 //   itself; a test that starts another program of the build as that user
-//   (with QProcess, fork and exec, ...) asks it for the program and its
-//   modules and runs what it gives, with its environment().
+//   (with QProcess, fork and exec, ...) asks it for the program, its
+//   modules and the files it reads there, and runs what it gives
+//   (at(file)) with its environment().
 // - anotherUserUnavailable() says why no program of this process can run
 //   as that user ("" when one can): not root, no such user, or the test
 //   program cannot be made reachable (a private temporary folder).
@@ -274,9 +276,14 @@ public:
         std::vector<bool> run;
         std::set<fs::path> libraries;
         std::string error;
+        // Programs and modules are run; a data file given with them is read.
+        const auto runs = [](const fs::path& file) {
+            struct stat st {};
+            return ::stat(file.c_str(), &st) == 0 && (st.st_mode & S_IXUSR);
+        };
         for (const fs::path& file : files) {
             needed.push_back(file);
-            run.push_back(true);
+            run.push_back(runs(file));
             for (const fs::path& library : anotheruser::librariesOf(file, error)) libraries.insert(library);
             if (!error.empty()) {
                 made->m_unavailable = error;
@@ -327,7 +334,7 @@ public:
             }
             made->m_placed[file] = to;
             placed.push_back(to);
-            placedRun.push_back(true);
+            placedRun.push_back(runs(file));
         }
         const fs::path lib = made->m_folder / "lib";
         for (const fs::path& library : libraries) {
