@@ -8,10 +8,16 @@
 # A test program's own code runs briefly, so it is optimised lightly, which
 # cuts its compile time by about a third; the code under test keeps the build
 # type's level.
+#
+# Every test program ignores SIGPIPE (tests/support/TestProcess.cpp): a write
+# to a child that has gone fails, and the test says so.
 function(velt_add_test)
   cmake_parse_arguments(T "PCH" "NAME" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  if(TARGET velt_test_process)
+    target_link_libraries(${T_NAME} PRIVATE velt_test_process)
+  endif()
   target_compile_definitions(${T_NAME} PRIVATE
     VELT_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VELT_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -29,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,9 +201,17 @@ std::string Escaped(std::string text) {
     return text;
 }
 
+// The agent's files: the program, the plug-in it loads from beside its
+// folder, and the window opener the tests preload into it.
+std::vector<std::filesystem::path> AgentFiles() {
+    return {VELT_BINARY_DIR "/agent/veltagent", std::filesystem::path(NOLK_PLUGIN_DIR) / "libNOLK.so",
+            AGENT_WINDOW_OPENER};
+}
+
 // The real agent on the test's working folder, on the offscreen platform,
 // with the window opener watching (and logging each window and box); as the
-// user "nobody" when asked. Nobody answers its boxes.
+// user "nobody" when asked, from where that user reaches it (a copy when
+// the checkout is private). Nobody answers its boxes.
 class AgentRun {
 public:
     struct Options {
@@ -218,9 +225,19 @@ public:
         std::filesystem::create_directories(m_folder);
         if (options.asAnotherUser)
             ::chown(m_folder.c_str(), velt::testsupport::kAnotherUser, velt::testsupport::kAnotherUser);
+        const std::vector<std::filesystem::path> files = AgentFiles();
+        std::vector<std::filesystem::path> run = files;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (options.asAnotherUser) {
+            const velt::testsupport::ProgramsForAnotherUser& programs = velt::testsupport::programsForAnotherUser(files);
+            for (std::filesystem::path& file : run) file = programs.at(file);
+            for (const std::string& e : programs.environment()) {
+                const std::size_t is = e.find('=');
+                env.insert(QString::fromStdString(e.substr(0, is)), QString::fromStdString(e.substr(is + 1)));
+            }
+        }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(AGENT_WINDOW_OPENER));
+        env.insert(QStringLiteral("LD_PRELOAD"), QString::fromStdString(run[2].string()));
         env.insert(QStringLiteral("VELT_TEST_OPENER_REPORT"), QString::fromStdString(m_report.string()));
         env.insert(QStringLiteral("VELT_TEST_OPENER_LOG"), QString::fromStdString(m_log.string()));
         env.insert(QStringLiteral("VELT_TEST_OPENER_ACT"), QStringLiteral("0"));
@@ -234,15 +251,12 @@ public:
             env.insert(QStringLiteral("HOME"), QString::fromStdString(m_folder.string()));
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
             m_process.setChildProcessModifier([] {
-                const gid_t group = velt::testsupport::kAnotherUser;
-                if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 ||
-                    ::setuid(velt::testsupport::kAnotherUser) != 0)
-                    ::_exit(127);
+                if (!velt::testsupport::becomeAnotherUser()) ::_exit(125);
             });
         }
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(VELT_BINARY_DIR "/agent/veltagent"), {});
+        m_process.start(QString::fromStdString(run[0].string()), {});
         m_process.waitForStarted(30000);
     }
     ~AgentRun() {
@@ -254,6 +268,16 @@ public:
     AgentRun& operator=(const AgentRun&) = delete;
 
     bool Running() const { return m_process.state() == QProcess::Running; }
+    // How it ended, for a test that finds it gone (its errors are on the
+    // test's standard error).
+    std::string End() const {
+        if (Running()) return "it runs";
+        if (m_process.exitStatus() == QProcess::CrashExit) return "it crashed";
+        return "it ended with exit code " + std::to_string(m_process.exitCode()) +
+               (m_process.exitCode() == 125 ? " (it could not become the user nobody)"
+                : m_process.exitCode() == 127 ? " (it could not be started: a file it needs was not reachable)"
+                                               : "");
+    }
     // SIGTERM, as the session's end sends it; true when the agent ended
     // within half a minute.
     bool Terminate() {
@@ -482,7 +506,7 @@ TEST_F(AgentJobsProgramTest, ACopyPutInThePlaceOfTheFileMidJobEndsTheJobUnstored
 // the download is refused before it begins, with the sentence every refused
 // write of the system says, and no failed download is offered.
 TEST_F(AgentJobsProgramTest, ADatabaseTheAgentsUserMayOnlyReadRefusesTheDownloadBeforeItBegins) {
-    if (!velt::testsupport::anotherUserAvailable()) GTEST_SKIP() << "another user needs root";
+    VELT_SKIP_WITHOUT_ANOTHER_USER_FOR(velt::testsupport::programsForAnotherUser(AgentFiles()));
     const Database db(m_home.file("velt21.db"), "반도체");
     const std::int32_t job = db.AddJob();
     std::vector<CReservation> reservations;
@@ -506,7 +530,7 @@ TEST_F(AgentJobsProgramTest, ADatabaseTheAgentsUserMayOnlyReadRefusesTheDownload
     EXPECT_TRUE(Within([&] {
         return agent.ShowedBox(std::string(velt::db::kReadOnlyDatabaseText)) || !agent.Running();
     }));
-    EXPECT_TRUE(agent.Running());
+    EXPECT_TRUE(agent.Running()) << agent.End();
     EXPECT_TRUE(m_site.Asked().empty()) << "nothing was fetched";
     EXPECT_FALSE(agent.ShowedWindow("::CDownloadErrorDlg")) << "no failed download is offered";
     EXPECT_EQ(db.Staged(job), 0);

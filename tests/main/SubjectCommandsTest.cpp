@@ -446,6 +446,7 @@ TEST_F(SubjectCommandsTest, ProgramOfAnotherUser) {
 // Before: adding and renaming a subject let a name be typed before the
 // refusal, and deleting one asked "삭제하시겠습니까?" first.
 TEST_F(SubjectCommandsTest, AnotherUserOnASharedReadOnlyFileIsToldBeforeTypingOrAnsweringAnything) {
+    VELT_SKIP_IF_ROOT_WITHOUT_ANOTHER_USER();
     namespace fs = std::filesystem;
     // The set-up put 반도체 and 메모리 in the file; the shared one is told
     // apart from the other user's own file by a name. Every connection goes,

@@ -502,6 +502,7 @@ TEST_F(ComparisonTest, ProgramOfAnotherUser) {
 // and on a share that could only be read every chart request ended in "가치
 // 차트를 만들지 못했습니다." with the read-only sentence.
 TEST_F(ComparisonTest, AnotherUsersValueProgramOnASharedReadOnlyFileNamesTheSavedEvaluationsAndWritesNothing) {
+    VELT_SKIP_IF_ROOT_WITHOUT_ANOTHER_USER();
     {
         auto w = loadWindow();
         saveAll(*w, "반도체", "KR1999-0000002", 2);

@@ -227,6 +227,7 @@ TEST_F(ReadOnlyReadsTest, ProgramOfAnotherUser) {
 // editor's closing question offered "예: 전체 저장 후 닫기", which could only
 // be refused.
 TEST_F(ReadOnlyReadsTest, AnotherUserSeesTheStoredChartExportsReadsTheCodesAndIsAskedNothingThatCannotBeDone) {
+    VELT_SKIP_IF_ROOT_WITHOUT_ANOTHER_USER();
     const std::int32_t root = addSubject("반도체", 1);
     const std::int32_t subject = addSubject("메모리", root);
     const std::int32_t other = addSubject("배터리", 1);

@@ -7,7 +7,6 @@
 #include "tests/support/ChildTestProgram.h"
 #include "tests/support/PrivateMount.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -651,21 +650,12 @@ TEST(ConnectionReadOnly, InAFolderTheUserCannotWriteTheFileIsReadAsItIs) {
     if (::geteuid() != 0) {
         EXPECT_EQ(readAsItIs(share / "velt21.db"), "") << "a folder this user may not write";
     } else {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // Only what may run between fork and exec: the other user, then
-            // this program again, running the one test below.
-            ::setenv(kReadAsOtherUser, (share / "velt21.db").c_str(), 1);
-            if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
-                char filter[] = "--gtest_filter=ConnectionReadOnly.AsAnotherUser";
-                char* argv[] = {const_cast<char*>("/proc/self/exe"), filter, nullptr};
-                ::execv("/proc/self/exe", argv);
-            }
-            ::_exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as another user: status " << status;
+        VELT_SKIP_WITHOUT_ANOTHER_USER();
+        // This program again, as another user, running the one test below.
+        velt::testsupport::ChildTestProgram reader("ConnectionReadOnly.AsAnotherUser",
+                                                   {std::string(kReadAsOtherUser) + "=" + (share / "velt21.db").string()},
+                                                   true);
+        EXPECT_EQ(reader.wait(), 0) << "as another user: " << reader.said();
     }
     fs::permissions(share, fs::perms(0755));
 }
