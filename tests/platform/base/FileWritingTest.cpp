@@ -782,7 +782,7 @@ TEST(FileWriting, AnotherUsersLinkInAStickyFolderRefusesTheSave) {
     const std::string said = velt::testsupport::asAnotherUser([&]() -> std::string {
         const velt::FileFailure failure = velt::writeFileWhole(target, "<p>page</p>");
         if (failure.errnum != EPERM) return "errno " + std::to_string(failure.errnum);
-        return failure.reason() == "파일이나 폴더에 쓸 권한이 없습니다.\n(" + target.string() + ": Operation not permitted)"
+        return failure.reason() == "파일이나 폴더에 쓸 권한이 없습니다.\n(" + target.string() + ")"
                    ? ""
                    : failure.reason();
     });
