@@ -94,20 +94,24 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     // always; a number the subject holds twice (two records under one
     // number, both staged) leaves each holder as many copies as it had,
     // each record written once per holder, where pairing every copy with
-    // every staged record multiplied the copies at each save. The copies
-    // drive the join (CROSS JOIN keeps them the outer loop) and go in in
-    // their own order.
+    // every staged record multiplied the copies at each save. The staged
+    // records, ranked once, drive the join; each finds its number's copies
+    // through the tree's index, and a copy's place among its holder's
+    // copies of the number is counted through the same index (the rowids
+    // below it). Joined the other way, the ranked records have no index and
+    // were read whole for every copy. The copies go in in their own order.
     exec(sql("INSERT INTO ApplMain(" + applMainColumnList() + ") SELECT ?, c.subject_id," +
              stagedColumnsAfterIds(table) +
-             " FROM (SELECT c.rowid AS copy_id, c.subject_id, c.appl_num,"
-             " row_number() OVER (PARTITION BY c.subject_id, c.appl_num ORDER BY c.rowid) AS place"
-             " FROM ApplMain c WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} )" +
-             others +
-             ") c CROSS JOIN (SELECT rowid AS staged_id, appl_num,"
+             " FROM (SELECT rowid AS staged_id, appl_num,"
              " row_number() OVER (PARTITION BY appl_num ORDER BY rowid) AS place,"
-             " count(*) OVER (PARTITION BY appl_num) AS staged FROM {T}) s CROSS JOIN {T} t"
-             " WHERE s.appl_num = c.appl_num AND s.place = min(c.place, s.staged) AND t.rowid = s.staged_id"
-             " ORDER BY c.copy_id"),
+             " count(*) OVER (PARTITION BY appl_num) AS staged FROM {T}) s"
+             " CROSS JOIN ApplMain c CROSS JOIN {T} t"
+             " WHERE c.root_id = ? AND c.appl_num = s.appl_num" +
+             others +
+             " AND s.place = min(( SELECT count(*) FROM ApplMain d WHERE d.root_id = c.root_id"
+             " AND d.appl_num = c.appl_num AND d.subject_id = c.subject_id AND d.rowid <= c.rowid ), s.staged)"
+             " AND t.rowid = s.staged_id"
+             " ORDER BY c.rowid"),
          withChain({rootId, rootId}));
     exec(sql("DELETE FROM ApplMain AS c WHERE c.rowid <= ? AND c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM "
              "{T} )" +
