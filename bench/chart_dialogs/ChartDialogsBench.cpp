@@ -142,9 +142,18 @@ struct Own {
 };
 
 // The technical terms of the root (code, synonym) for the conflict
-// prediction, and the same in code order for its statement.
-constexpr const char* kTerms[][2] = {{"반도체", "semiconductor"}, {"메모리", "memory"}, {"트랜지스터", "transistor"},
-                                     {"기판", "substrate"},       {"전극", "electrode"}, {"배터리", "battery"}};
+// prediction, and the same in code order for its statement. No word of
+// them is one of the generated texts' (BenchSupport.h, prose): each is
+// written into the texts of a share of the subject's patents only
+// (kTermPermille), as rare as real terms are, so that most texts are read
+// whole by the dialog and by its statement alike. (Terms of the texts' own
+// words met every text in its first words, every patent in the top band.)
+constexpr const char* kTerms[][2] = {{"그래핀", "graphene"},         {"나노와이어", "nanowire"},
+                                     {"페로브스카이트", "perovskite"}, {"압전소자", "piezoelectric"},
+                                     {"열전소자", "thermoelectric"},   {"스핀트로닉스", "spintronics"}};
+// Per term, the patents (per thousand) whose texts carry it.
+constexpr int kTermPermille[] = {5, 10, 20, 40, 80, 150};
+static_assert(std::size(kTermPermille) == std::size(kTerms));
 std::vector<velt::bench::ChartStatements::Term> termsInCodeOrder() {
     std::vector<velt::bench::ChartStatements::Term> terms;
     for (const auto& t : kTerms) terms.push_back({t[0], {t[0], t[1]}});
@@ -312,11 +321,13 @@ std::vector<Case> cases(const ChartStatements& st) {
                    },
                    [table] { return velt::bench::matrixLines(conn(), table); }};
     };
-    // The new names per year: the list is the year boxes', so the openings
-    // and OK go against the statement counting the new names; the chart's
-    // row 0 holds the years, row 1 the counts.
+    // The new names per year: an opening fills the year boxes alone (the
+    // new names are counted only at OK), so the openings go against the
+    // year boxes' statement, as CHT010's, and OK against the statement
+    // counting the new names; the chart's row 0 holds the years, row 1 the
+    // counts.
     const auto newcomers = [&st](Names kind, const char* table) {
-        return Own{[&st, kind] { return st.newcomers(kind, kFirstYear, kLastYear); }, {},
+        return Own{[&st] { return st.yearBoxes(); }, {-1},
                    [&st, kind](const Opened&) { return st.newcomers(kind, kFirstYear, kLastYear); },
                    [table] { return velt::bench::rankingLines(conn(), table); }};
     };
@@ -481,10 +492,25 @@ void seedOptions(const Case& c, int subject) {
     conn().execute(std::string("INSERT INTO ") + c.chart + "Sum (" + columns + ") VALUES (" + marks + ")", params);
 }
 
-// Technical terms of the root for the conflict prediction.
-void addTerms(int root) {
-    for (const auto& t : kTerms)
-        conn().execute("INSERT INTO CodeT (root_id, code, alias) VALUES (?, ?, ?)", {root, t[0], t[1]});
+// Technical terms of the root for the conflict prediction, and each
+// written into the texts (abstract and claims, every copy of the number in
+// the tree) of its share of the subject's patents, chosen by their place in
+// number order so that the terms fall on patents independently of each
+// other; half of them get the term's code, half its synonym.
+void addTerms(int root, int subject) {
+    for (std::size_t k = 0; k < std::size(kTerms); ++k) {
+        conn().execute("INSERT INTO CodeT (root_id, code, alias) VALUES (?, ?, ?)",
+                       {root, kTerms[k][0], kTerms[k][1]});
+        for (int synonym = 0; synonym < 2; ++synonym)
+            conn().execute(
+                "WITH numbered AS (SELECT appl_num, row_number() OVER (ORDER BY appl_num) AS place FROM "
+                "(SELECT DISTINCT appl_num FROM ApplMain WHERE subject_id = ?)), chosen AS (SELECT appl_num FROM "
+                "numbered WHERE ((place * 7919 + ? * 104729) % 1000) < ? AND place % 2 = ?) "
+                "UPDATE ApplMain SET abstract = abstract || ' ' || ?, claim_scope = claim_scope || ' ' || ? "
+                "WHERE root_id = ? AND appl_num IN (SELECT appl_num FROM chosen)",
+                {subject, static_cast<int>(k), kTermPermille[k], synonym, kTerms[k][synonym], kTerms[k][synonym],
+                 root});
+    }
 }
 
 // Another program writing one row at a time while an OK runs.
@@ -839,6 +865,10 @@ struct Row {
 int main(int argc, char** argv) {
     velt::bench::StatementTimeline::prepare();
     velt::bench::useOffscreenPlatform();
+    // Each line of the figures goes out whole: with the output sent to a
+    // file, a block-buffered line was split wherever the program's own
+    // standard error (its warnings, the runs' progress) came out meanwhile.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     std::vector<std::string> args;
     bool simpleNames = false;
@@ -860,7 +890,7 @@ int main(int argc, char** argv) {
             subject = velt::bench::generateRealisticSubject(c, patents, simpleNames);
         });
         std::printf("%s: generated in %.1f s\n", velt::bench::describe(subject).c_str(), generated);
-        addTerms(subject.root);
+        addTerms(subject.root, subject.subject);
         const ChartStatements st(conn(), subject.root, subject.subject, simpleNames);
         std::vector<Case> all = cases(st);
         if (!only.empty())

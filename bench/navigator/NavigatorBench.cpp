@@ -34,7 +34,8 @@
 // (the navigator's opening, the baseline's read). Prints the figures per
 // size, then the save's median ratios of the sizes side by side.
 //
-// Usage: bench_navigator [edited] [patents ...]      (default: 1000 10000 100000)
+// Usage: bench_navigator [edited] [patents ...]      (default: 1000 edited records,
+//                                                      at 10000 and 100000 patents)
 //        bench_navigator open <patents>              (opening only, the subject
 //                                                      alone: for a million)
 // Runs headless: QT_QPA_PLATFORM defaults to offscreen.

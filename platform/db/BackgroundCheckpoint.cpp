@@ -89,6 +89,14 @@ public:
         }
         m_changed.notify_all();
     }
+    // Whether a checkpoint of this process copies the file's log now: a
+    // background checkpoint of one of its connections, or a turn's holder
+    // folding the log itself.
+    bool copying(const FileKey& key) {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_entries.find(key);
+        return found != m_entries.end() && (found->second.background > 0 || found->second.turns > 0);
+    }
     // Wakes workers waiting in beginBackground, so that a stopping one
     // leaves (the lock orders the wake after a worker's look at `stopping`).
     void wake() {
@@ -267,6 +275,8 @@ struct BackgroundCheckpointer::State {
                            : FileKey{0, static_cast<unsigned long long>(std::hash<std::string>{}(file.string()))};
     }
     std::optional<BackgroundCheckpointEvent> checkpointOnce();
+    // Whether a checkpoint of this process copies the file's log now.
+    bool copyingHere() const { return openedKnown && turns().copying(opened); }
     void closeHandle();
     // Has the worker checkpoint now and waits until it is idle again, or
     // until `deadline` (false). `outcome` is how its last checkpoint ended.
@@ -506,13 +516,23 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
             s.waitingSince = now;
         }
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.waitingSince);
+        // Past the limit, the copy waited for is this process's own.
+        bool ownCopy = false;
         if (waited >= foldWaitLimit()) {
-            s.waitedFor = LogMark{};
-            if (heldLogs().hold(key, mark)) {
-                warnGaveUp(s.file, waited, "another program's checkpoint held the copy");
-                noticeHeldLog(s.file);
+            // A checkpoint of this process that copies a large log (hundreds
+            // of megabytes at a million patents) may take longer than the
+            // limit: that copy moves and ends, and is waited for within the
+            // deadline, never taken for another program's. The writer gives
+            // up only at a moment when none of this process runs.
+            ownCopy = s.copyingHere();
+            if (!ownCopy) {
+                s.waitedFor = LogMark{};
+                if (heldLogs().hold(key, mark)) {
+                    warnGaveUp(s.file, waited, "another program's checkpoint held the copy");
+                    noticeHeldLog(s.file);
+                }
+                return mark;
             }
-            return mark;
         }
         if (now >= deadline) break;
         if (now < nextRequest) {
@@ -522,7 +542,7 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
         // The worker copies what the log holds, whoever committed it; its
         // checkpoint is answered busy while another program's holds the copy.
         std::optional<BackgroundCheckpointEvent> outcome;
-        const auto until = std::min(deadline, s.waitingSince + foldWaitLimit());
+        const auto until = ownCopy ? deadline : std::min(deadline, s.waitingSince + foldWaitLimit());
         if (!s.copyNow(until, outcome)) continue;
         if (!outcome || *outcome == BackgroundCheckpointEvent::Busy) {
             // Another program's checkpoint holds the copy (or this
@@ -552,8 +572,8 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
             return readLogMark(db);
         }
     }
-    throw DbError("database is locked (another program is still copying the log of " + s.file.string() +
-                      " into the file)",
+    throw DbError(std::string("database is locked (") + (s.copyingHere() ? "this program" : "another program") +
+                      " is still copying the log of " + s.file.string() + " into the file)",
                   SQLITE_BUSY);
 }
 

@@ -54,9 +54,15 @@
 // waiting for one copy that does not move (another program's checkpoint
 // that holds the copy and does not end it: a program stopped in a
 // debugger or a suspended session), the writer gives up, says so on the
-// log of warnings, has the user told once (setHeldLogNotice) and writes;
-// every writer of the process then writes at once, without waiting again,
-// until that log has been copied whole or started over. (The log was
+// log of warnings, has the user told once (setHeldLogNotice) and writes.
+// A copy by a checkpoint of this process (its worker or another
+// connection's copying a large log, a turn's holder folding it) is no such
+// hold: it moves and ends, however long it takes, and is waited for within
+// the busy timeout; the writer gives up only at a moment when no
+// checkpoint of this process runs, and a wait that ends busy says whose
+// copy it waited for. After giving up, every writer of the process writes
+// at once, without waiting again, until that log has been copied whole or
+// started over. (The log was
 // once told by what every commit changes, so that each commit waited the
 // whole ten seconds again.) A connection also limits its log file
 // to the threshold of background checkpoints (journal_size_limit): a log

@@ -125,11 +125,15 @@ struct Trigger {
 // subject before this write; only a patent's first note is kept, so a note
 // says where the patent stood when the base was written.
 //
-// A patent noted already is passed over by the statement's own condition,
-// not by a conflict clause: SQLite lets the clause of the statement that
-// fired the trigger (UPDATE OR ABORT, INSERT OR ROLLBACK, an upsert) stand
-// in for the trigger's own, and another program's write would then fail on
-// the notes' unique key.
+// A patent noted already is passed over by the statement's own condition:
+// SQLite lets the clause of the statement that fired the trigger (UPDATE OR
+// ABORT, INSERT OR ROLLBACK, an upsert) stand in for the trigger's own, and
+// another program's write would then fail on the notes' unique key. The
+// trigger's own clause stays IGNORE all the same, for the writes that name
+// none (ours): a trigger statement that may fail on a key makes SQLite keep
+// a statement journal for every write that fires it, a copy of each page
+// the write changes, which cost every row written into ApplMain about a
+// third more.
 //
 // `number` is the patent's application number before this write (NULL for
 // a patent new to the table): with the rowid it is the patent's identity in
@@ -138,7 +142,7 @@ struct Trigger {
 std::string noteChange(const std::string& which, const std::string& patent, const std::string& inBase,
                        const std::string& number) {
     return std::string(" UPDATE ") + kBaseTable + " SET changes = changes + 1 WHERE " + which +
-           " AND changes <= change_limit; INSERT INTO " + kChangesTable +
+           " AND changes <= change_limit; INSERT OR IGNORE INTO " + kChangesTable +
            " (table_name, patent, in_base, appl_num) SELECT b.table_name, " + patent + ", " + inBase + ", " + number +
            " FROM " + kBaseTable +
            " b WHERE " + which + " AND b.changes <= b.change_limit AND NOT EXISTS (SELECT 1 FROM " + kChangesTable +
@@ -172,9 +176,13 @@ std::vector<Trigger> applMainTriggers() {
          "CREATE TRIGGER IF NOT EXISTS " + kApplMainDelete + " AFTER DELETE ON ApplMain BEGIN " + forget +
              "= OLD.subject_id;" + noteChange("subject_id = OLD.subject_id", "OLD.rowid", "1", "OLD.appl_num") +
              " END"},
+        // Only an insert meeting a row of its rowid has anything to forget
+        // or note: the others (a new rowid, as every insert of ours) skip
+        // the trigger's statements at the cost of one lookup.
         {kApplMainReplace, "ApplMain",
-         "CREATE TRIGGER IF NOT EXISTS " + kApplMainReplace + " BEFORE INSERT ON ApplMain BEGIN " + forget + "= " +
-             ownerOfNewRowid + ";" +
+         "CREATE TRIGGER IF NOT EXISTS " + kApplMainReplace +
+             " BEFORE INSERT ON ApplMain WHEN EXISTS (SELECT 1 FROM ApplMain WHERE rowid = NEW.rowid) BEGIN " +
+             forget + "= " + ownerOfNewRowid + ";" +
              noteChange("subject_id = " + ownerOfNewRowid, "NEW.rowid", "1",
                         "(SELECT appl_num FROM ApplMain WHERE rowid = NEW.rowid)") +
              " END"},

@@ -73,10 +73,12 @@
 // from) also notes that patent's rowid for each table whose base is the
 // patent's subject, old or new (WorkTableChanges: table, patent,
 // whether the patent was the subject's before that write and its number
-// before it; a patent's first note stays), while the base's count stays within its limit. A
-// note is written only where none is, never through a conflict clause,
-// so that whatever clause another program's statement carries (UPDATE OR
-// ROLLBACK, an upsert) it cannot fail on the notes. A table's base goes with
+// before it; a patent's first note stays), while the base's count stays
+// within its limit. A note is written only where none is, by the
+// statement's own condition and not by its conflict clause alone, so that
+// whatever clause another program's statement carries (UPDATE OR ROLLBACK,
+// an upsert) it cannot fail on the notes; the clause IGNORE spares the
+// writes that name none a statement journal. A table's base goes with
 // anything else that makes its record go: a write to the table itself (its
 // triggers), a patent's new rowid (the rows are laid out by their patents'
 // rowids), a trigger found missing or made otherwise (by a program of an

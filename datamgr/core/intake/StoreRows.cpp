@@ -30,6 +30,10 @@ std::string stagedColumnsAfterIds(StagingTable table) {
     return list;
 }
 
+// The holder and the staged record of each new copy a save writes (the
+// connection's own, emptied after use).
+constexpr const char* kCopyPairs = "StoreRowsCopyPairs";
+
 // One row of ApplMain, every column bound.
 const std::string& insertOneRow() {
     static const std::string kInsert = [] {
@@ -94,21 +98,35 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     // always; a number the subject holds twice (two records under one
     // number, both staged) leaves each holder as many copies as it had,
     // each record written once per holder, where pairing every copy with
-    // every staged record multiplied the copies at each save. The copies
-    // drive the join (CROSS JOIN keeps them the outer loop) and go in in
-    // their own order.
-    exec(sql("INSERT INTO ApplMain(" + applMainColumnList() + ") SELECT ?, c.subject_id," +
-             stagedColumnsAfterIds(table) +
-             " FROM (SELECT c.rowid AS copy_id, c.subject_id, c.appl_num,"
-             " row_number() OVER (PARTITION BY c.subject_id, c.appl_num ORDER BY c.rowid) AS place"
-             " FROM ApplMain c WHERE c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM {T} )" +
-             others +
-             ") c CROSS JOIN (SELECT rowid AS staged_id, appl_num,"
+    // every staged record multiplied the copies at each save.
+    // The pairs (the copy's holder and its staged record) are found first,
+    // in the copies' own order, into a private table: the staged records,
+    // ranked once, drive the join; each finds its number's copies through
+    // the tree's index, and a copy's place among its holder's copies of
+    // the number is counted through the same index (the rowids below it).
+    // Joined the other way, the ranked records have no index and were read
+    // whole for every copy. The new copies then go in one by one in that
+    // order, as the subject's own rows below: into ApplMain, which has row
+    // triggers, one INSERT ... SELECT would first copy every row, long texts
+    // and all, into a temporary table, and sort them once more for the order.
+    exec("CREATE TEMP TABLE IF NOT EXISTS " + std::string(kCopyPairs) + " (subject_id INTEGER, staged_id INTEGER)");
+    exec("DELETE FROM temp." + std::string(kCopyPairs));
+    exec(sql("INSERT INTO temp." + std::string(kCopyPairs) +
+             " (subject_id, staged_id) SELECT c.subject_id, s.staged_id"
+             " FROM (SELECT rowid AS staged_id, appl_num,"
              " row_number() OVER (PARTITION BY appl_num ORDER BY rowid) AS place,"
-             " count(*) OVER (PARTITION BY appl_num) AS staged FROM {T}) s CROSS JOIN {T} t"
-             " WHERE s.appl_num = c.appl_num AND s.place = min(c.place, s.staged) AND t.rowid = s.staged_id"
-             " ORDER BY c.copy_id"),
-         withChain({rootId, rootId}));
+             " count(*) OVER (PARTITION BY appl_num) AS staged FROM {T}) s"
+             " CROSS JOIN ApplMain c"
+             " WHERE c.root_id = ? AND c.appl_num = s.appl_num" +
+             others +
+             " AND s.place = min(( SELECT count(*) FROM ApplMain d WHERE d.root_id = c.root_id"
+             " AND d.appl_num = c.appl_num AND d.subject_id = c.subject_id AND d.rowid <= c.rowid ), s.staged)"
+             " ORDER BY c.rowid"),
+         withChain({rootId}));
+    execForEachRow(sql("SELECT p.subject_id," + stagedColumnsAfterIds(table) + " FROM temp." +
+                       std::string(kCopyPairs) + " p CROSS JOIN {T} t WHERE t.rowid = p.staged_id ORDER BY p.rowid"),
+                   {}, insertOneRow(), {rootId});
+    exec("DELETE FROM temp." + std::string(kCopyPairs));
     exec(sql("DELETE FROM ApplMain AS c WHERE c.rowid <= ? AND c.root_id = ? AND c.appl_num IN ( SELECT appl_num FROM "
              "{T} )" +
              others),

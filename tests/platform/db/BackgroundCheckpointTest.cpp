@@ -523,6 +523,46 @@ TEST_F(BackgroundCheckpointTest, AWriterWaitsForAnotherProgramsCopyInSlicesAndSa
     EXPECT_EQ(writer.scalar("PRAGMA integrity_check"), Variant("ok"));
 }
 
+// This process's own checkpoint of a large log takes longer than the
+// wait's limit (at a million patents a copy of hundreds of megabytes): the
+// copy moves and ends, so the next writer waits for it, within its busy
+// timeout, and then starts the log over. It neither gives up at the limit
+// nor tells the user that another program holds the log, which it did.
+TEST_F(BackgroundCheckpointTest, AWriterWaitsForItsOwnProcesssLongCopyWithoutBlamingAnotherProgram) {
+    constexpr auto kLimit = 300ms;
+    constexpr auto kCopy = 1500ms;
+    setBackgroundCheckpointPages(100);
+    velt::db::testing::setLogFoldWaitLimit(kLimit);
+    CheckpointWarnings warnings;
+    std::vector<std::string> told;
+    setHeldLogNotice([&](const fs::path& file) { told.push_back(heldLogText(file)); });
+    // The worker's first checkpoint is slow, as a large copy is.
+    std::atomic<int> started{0};
+    setBackgroundCheckpointObserver([&](const fs::path&, BackgroundCheckpointEvent event) {
+        if (event == BackgroundCheckpointEvent::Started && started++ == 0) std::this_thread::sleep_for(kCopy);
+    });
+    Connection writer(db);
+    writer.execute("CREATE TABLE Bulk (id INTEGER PRIMARY KEY, body BLOB)");
+    const auto start = std::chrono::steady_clock::now();
+    replaceRows(writer, 200);
+    writer.begin();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    writer.execute("INSERT INTO Bulk (body) VALUES (x'00')");
+    writer.commit();
+    setBackgroundCheckpointObserver({});
+    setHeldLogNotice({});
+    velt::db::testing::setLogFoldWaitLimit(0ms);
+
+    EXPECT_GE(started.load(), 1) << "no background checkpoint ran";
+    EXPECT_GE(waited, kCopy - 100ms) << "the writer did not wait for its own process's copy";
+    EXPECT_TRUE(told.empty()) << "the user was told: " << (told.empty() ? "" : told[0]);
+    for (const std::string& line : warnings.lines()) ADD_FAILURE() << "warned: " << line;
+    // Waited for, the copy let the write start the log over.
+    EXPECT_LE(fs::file_size(databaseSideFile(db, "-wal")), 32 + 100 * (4096 + 24));
+    EXPECT_EQ(writer.scalar("SELECT count(*) FROM Bulk"), Variant(201));
+    EXPECT_EQ(writer.scalar("PRAGMA integrity_check"), Variant("ok"));
+}
+
 // Set in the copy of this program that checkpoints as another program.
 constexpr const char* kStoppedFile = "VELT_TEST_STOPPED_FILE";
 
