@@ -1,8 +1,10 @@
 // The search agent: one hidden instance per user, with a tray icon.
 #include "agent/engine/AgentStrings.h"
+#include "agent/engine/HeldNotes.h"
 #include "agent/ui/CMainFrame.h"
 #include "platform/forms/App.h"
 #include "platform/forms/FormsRuntime.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/QtTranslation.h"
 #include "platform/forms/StringTable.h"
 #include "platform/forms/TerminationSignals.h"
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
         static_cast<std::uint32_t>(
             std::chrono::duration_cast<std::chrono::seconds>(velt::db::kDefaultBusyRetryLimit).count()))));
 
+    // A box nobody may wait for (the job worker's, or any once the end has
+    // begun) is told later, or kept for the next start.
+    velt::forms::setRefusedBoxHandler(velt::agent::TellRefusedBoxLater);
+
     int exitCode = 0;
     {
         velt::agent::ui::AgentGlobals globals;
@@ -55,12 +61,23 @@ int main(int argc, char** argv) {
         // exit(), not quit(): quit() first asks every window to close, and
         // one that only hides (or a dialog left open) would cancel the end.
         // exit() ends the event loop and every modal loop inside it.
-        frame.SetClosedHandler([] { QApplication::exit(0); });
+        // From the end's first step no box is shown: the end waits for the
+        // job worker, and a box there would wait for nobody's answer.
+        frame.SetClosedHandler([] {
+            velt::forms::refuseBoxesFromNow();
+            QApplication::exit(0);
+        });
         // The session's end (or kill) ends the agent as "종료." does: reservations
         // are saved and a running download is cancelled.
-        velt::forms::closeOnTerminationSignals(&frame, [&frame] { frame.OnClose(); });
+        velt::forms::closeOnTerminationSignals(&frame, [&frame] {
+            velt::forms::refuseBoxesFromNow();
+            frame.OnClose();
+        });
         exitCode = QApplication::exec();
+        velt::forms::refuseBoxesFromNow();
     }
+    // What the end kept from being shown waits for the next start.
+    velt::agent::HoldUnshownNotes();
     Velt2Mgr_Shutdown();
     return exitCode;
 }

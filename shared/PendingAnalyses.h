@@ -18,9 +18,11 @@
 // A running entry names the file it was entered in (`entered_in`: device and
 // inode). A copy of the file (saved under another name, put back, another
 // tool's compaction) carries the entries of the jobs running when it was
-// made, whose locks are in the file they began on: a pass takes such an
-// entry for one left running only once it is the file's own (the pass that
-// finds it names this file in it and leaves it for a later pass).
+// made, whose locks are in the file they began on, and whose hits and end
+// are that file's: a pass never takes such an entry for one left running
+// here; it takes it out with the hits the copy carries of its job, and
+// tells the user so. The inode alone tells the files apart (a device number
+// may change from one mount to the next).
 
 namespace velt {
 

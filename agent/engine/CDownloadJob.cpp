@@ -143,6 +143,7 @@ void CDownloadJob::Run() {
         case CPatentDBAdapter::JobStart::ReadOnly:
         case CPatentDBAdapter::JobStart::NoLock:
         case CPatentDBAdapter::JobStart::NoFile:
+        case CPatentDBAdapter::JobStart::NotAnalysisFile:
             // Trying again cannot help: no hit is offered again.
             EndUnstored(CPatentDBAdapter::JobStartText(start));
             return;
@@ -184,7 +185,7 @@ void CDownloadJob::Run() {
 
     if (m_bReplaced) {
         g_dbAdapter.ForsakeJob(m_nJobId);
-        EndUnstored(CPatentDBAdapter::kFileReplacedText);
+        EndUnstored(CPatentDBAdapter::FileChangedText(m_strDatabase));
         return;
     }
     SendState(LoadResString(145));
@@ -211,7 +212,7 @@ void CDownloadJob::Run() {
     // Jobs stored or failing before this one's own analysis.
     TellPassNotes(false);
     if (stored == CPatentDBAdapter::JobStored::FileReplaced) {
-        EndUnstored(CPatentDBAdapter::kFileReplacedText);
+        EndUnstored(CPatentDBAdapter::FileChangedText(m_strDatabase));
         return;
     }
     if (stored == CPatentDBAdapter::JobStored::SubjectGone) {

@@ -58,9 +58,6 @@ void CDownloadJob::HandleFailures(bool bWholeJob) {
     if (!dialogs) return;
 
     const std::string subject = g_dbAdapter.GetSubjectName(m_nJobId);
-    const int choice = dialogs->AskDownloadError(subject, m_nEstimated, m_nEstimated - m_nCollected);
-    if (choice != IJobDialogs::kRetry && choice != IJobDialogs::kReserve && choice != IJobDialogs::kTimedOut) return;
-
     std::vector<CDownloadRequest> requests;
     if (bWholeJob) {
         // Nothing was fetched: the job's own requests, as they came.
@@ -71,26 +68,37 @@ void CDownloadJob::HandleFailures(bool bWholeJob) {
     } else {
         requests = BuildRetryRequests();
     }
-    // No job id, no new job: GetJobID has told the user.
-    const std::int32_t newJobId = CJobMangerWnd::GetJobID(m_nSubjectId);
-    if (newJobId < 1) return;
-    switch (choice) {
-        case IJobDialogs::kRetry:
-            m_pJobManager->AddJob(newJobId, m_nSubjectId, m_pSiteNames, m_pUrlTemplates, requests);
-            break;
-        case IJobDialogs::kReserve:
-            dialogs->AskReservation(newJobId, m_nSubjectId, m_pSiteNames, m_pUrlTemplates, requests, m_strDatabase);
-            break;
-        case IJobDialogs::kTimedOut:
-            if (CReservationWnd* reservations = m_pJobManager->GetReservationWnd()) {
-                const std::time_t start = AgentNow() + kUnansweredDelaySeconds;
-                reservations->AddReservation(start, start, newJobId, m_nSubjectId, m_pSiteNames, m_pUrlTemplates,
-                                             requests, m_strDatabase);
-            }
-            break;
-        default:
-            break;
-    }
+    // The answer may come after this job has gone (the worker does not wait
+    // for it): what it needs goes with it.
+    CJobMangerWnd* manager = m_pJobManager;
+    auto act = [dialogs, manager, subjectId = m_nSubjectId, names = m_pSiteNames, templates = m_pUrlTemplates,
+                requests = std::move(requests), database = m_strDatabase](int choice) {
+        if (choice != IJobDialogs::kRetry && choice != IJobDialogs::kReserve && choice != IJobDialogs::kTimedOut)
+            return;
+        // The new job is of the file this job was of, whatever file is open.
+        const JobFile file(database);
+        // No job id, no new job: GetJobID has told the user.
+        const std::int32_t newJobId = CJobMangerWnd::GetJobID(subjectId);
+        if (newJobId < 1) return;
+        switch (choice) {
+            case IJobDialogs::kRetry:
+                manager->AddJob(newJobId, subjectId, names, templates, requests);
+                break;
+            case IJobDialogs::kReserve:
+                dialogs->AskReservation(newJobId, subjectId, names, templates, requests, database);
+                break;
+            case IJobDialogs::kTimedOut:
+                if (CReservationWnd* reservations = manager->GetReservationWnd()) {
+                    const std::time_t start = AgentNow() + kUnansweredDelaySeconds;
+                    reservations->AddReservation(start, start, newJobId, subjectId, names, templates, requests,
+                                                 database);
+                }
+                break;
+            default:
+                break;
+        }
+    };
+    dialogs->AskDownloadErrorLater(subject, m_nEstimated, m_nEstimated - m_nCollected, std::move(act));
 }
 
 }  // namespace velt::agent

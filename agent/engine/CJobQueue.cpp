@@ -4,6 +4,7 @@
 #include "agent/engine/CDownloadJob.h"
 #include "agent/engine/CPatentDBAdapter.h"
 #include "agent/engine/IJobStateWnd.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 
@@ -125,6 +126,10 @@ void CJobQueue::StorePendingHits(bool bStart) {
 }
 
 void CJobQueue::Run() {
+    // No box on this thread holds the queue: a box the data manager would
+    // ask here (a file it cannot connect to, say) is answered as its Cancel
+    // answers it, and its text told while the jobs go on.
+    const velt::forms::RefuseBoxesOnThisThread noBoxes;
     for (;;) {
         std::unique_ptr<CAgentJob> job;
         bool start = false;

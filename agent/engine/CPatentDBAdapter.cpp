@@ -131,10 +131,6 @@ std::string CPatentDBAdapter::CurrentDatabase() {
 
 JobFile::JobFile(const std::string& database) : m_pin(COdbcQuery::kDataSource, database) {}
 
-void TellUserLater(const std::string& text, int buttons) {
-    PostToGuiThread([text, buttons] { velt::forms::MsgBox(text, buttons); });
-}
-
 namespace {
 
 // A connection of its own to the database file for one read or write of the
@@ -205,6 +201,27 @@ Written writeEntries(const std::string& database, Work&& work) {
         return Written::No;
     }
 }
+
+}  // namespace
+
+// Tables only this system's analysis databases hold together.
+bool CPatentDBAdapter::NotAnalysisFile(const std::string& database) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(database, error);
+    if (error || !std::filesystem::exists(status)) return false;
+    if (!std::filesystem::is_regular_file(status)) return true;
+    if (std::filesystem::file_size(database, error) == 0 && !error) return true;
+    try {
+        velt::db::Connection conn(database, velt::db::OpenMode::ReadOnly);
+        return !tableExists(conn, "ArcSubjectTree") || !tableExists(conn, "ArcJobLog");
+    } catch (const velt::db::DbError& e) {
+        return (e.code() & 0xFF) == 26;  // SQLITE_NOTADB: not a database
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+namespace {
 
 // True when the file can only be read here (this user may not write it or
 // make its log beside it, read-only media): no job can be entered in it.
@@ -284,19 +301,31 @@ Entry entryOf(velt::db::Recordset& rs, bool withRunning, bool withEnteredIn) {
     return entry;
 }
 
-// A running entry made in another file (this file is a copy of that one,
-// put in its place or saved under another name): its lock, if an agent
-// still works on it, is in that file, where no lock of this one can tell.
-bool enteredElsewhere(const Entry& entry, const std::string& fileId) {
-    return entry.running && !entry.enteredIn.empty() && entry.enteredIn != fileId;
+// The inode of a file id ("device:inode"). A device number may change
+// from one mount of a file system to the next, the inode of a file does
+// not; a copy always has an inode of its own.
+std::string inodeOf(const std::string& fileId) {
+    const std::size_t colon = fileId.find(':');
+    return colon == std::string::npos ? fileId : fileId.substr(colon + 1);
 }
 
-// Makes the running entry this file's own: a later pass takes it for one
-// left running when no agent holds its lock here. True when written.
-bool adoptEntry(const std::string& database, const Entry& entry, const std::string& fileId) {
+// A running entry made in another file (this file is a copy of that one,
+// put in its place or saved under another name): the job ran, or runs, in
+// that file, which has its hits and its end; the hits here are what the copy
+// took of them.
+bool enteredElsewhere(const Entry& entry, const std::string& fileId) {
+    return entry.running && !entry.enteredIn.empty() && !fileId.empty() &&
+           inodeOf(entry.enteredIn) != inodeOf(fileId);
+}
+
+// Takes a copy's entry out with the hits the copy carries of its job, in
+// one unit: they are never taken for a job interrupted in this file. True
+// when written.
+bool dropCopiedEntry(const std::string& database, const Entry& entry) {
     return writeEntries(database, [&](velt::db::Connection& conn) {
-               conn.execute("UPDATE AgtPendingAnalysis SET entered_in = ? WHERE job_id = ? AND entered_in = ?",
-                            {fileId, entry.jobId, entry.enteredIn});
+               if (conn.execute("DELETE FROM AgtPendingAnalysis WHERE job_id = ? AND entered_in = ?",
+                                {entry.jobId, entry.enteredIn}) > 0)
+                   conn.execute("DELETE FROM AgtSearchResult WHERE job_id = ?", {entry.jobId});
            }) == Written::Yes;
 }
 
@@ -381,6 +410,11 @@ std::string JobLine(const CPatentDBAdapter::JobNote& note) {
 
 }  // namespace
 
+const char* CPatentDBAdapter::FileChangedText(const std::string& strDatabase) {
+    std::error_code error;
+    return std::filesystem::exists(strDatabase, error) || error ? kFileReplacedText : kFileGoneText;
+}
+
 const char* CPatentDBAdapter::KeptText(JobStored outcome) {
     return outcome == JobStored::KeptInFile ? kAnalysisKeptText : nullptr;
 }
@@ -391,6 +425,12 @@ unsigned JobEndNotice(CPatentDBAdapter::JobStored outcome) {
 
 std::string CPatentDBAdapter::RecoveredText(const std::vector<JobNote>& notes) {
     std::string text = kRecoveredHead;
+    for (const JobNote& note : notes) text += "\n" + JobLine(note);
+    return text;
+}
+
+std::string CPatentDBAdapter::CopiedText(const std::vector<JobNote>& notes) {
+    std::string text = kCopiedHead;
     for (const JobNote& note : notes) text += "\n" + JobLine(note);
     return text;
 }
@@ -416,6 +456,8 @@ void TellPassNotes(bool bNotifyMain) {
         TellUserLater(CPatentDBAdapter::RecoveredText(notes.recovered), velt::forms::vbInformation);
     if (!notes.failing.empty())
         TellUserLater(CPatentDBAdapter::FailingText(notes.failing), velt::forms::vbExclamation);
+    if (!notes.copied.empty())
+        TellUserLater(CPatentDBAdapter::CopiedText(notes.copied), velt::forms::vbInformation);
     if (!bNotifyMain || notes.stored == 0) return;
     if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
         velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
@@ -443,6 +485,8 @@ std::string CPatentDBAdapter::JobStartText(JobStart start) {
             return ReasonText(2, "database is locked");
         case JobStart::NoFile:
             return kNoFileText;
+        case JobStart::NotAnalysisFile:
+            return kNotAnalysisFileText;
         case JobStart::NotEntered:
             break;
     }
@@ -461,7 +505,9 @@ CPatentDBAdapter::JobStart CPatentDBAdapter::BeginJob(std::int32_t nJobId, std::
     }
     const JobStart start = EnsureEntered(key);
     // A file that takes no job now takes none later in the job either.
-    if (start == JobStart::ReadOnly || start == JobStart::NoLock || start == JobStart::NoFile) CloseJob(key);
+    if (start == JobStart::ReadOnly || start == JobStart::NoLock || start == JobStart::NoFile ||
+        start == JobStart::NotAnalysisFile)
+        CloseJob(key);
     return start;
 }
 
@@ -485,6 +531,9 @@ CPatentDBAdapter::JobStart CPatentDBAdapter::EnsureEntered(const JobKey& key) {
         job = open;
     }
     if (database.empty()) return JobStart::NoFile;
+    // What is under the name must be an analysis database before anything
+    // is written into it (the entries' tables would make an empty file one).
+    if (!job.locked && NotAnalysisFile(database)) return JobStart::NotAnalysisFile;
     // A file this user may only read takes no job: said before anything is
     // fetched, not as hits that failed.
     if (!job.locked && databaseReadOnly(database)) return JobStart::ReadOnly;
@@ -767,10 +816,13 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
         } else if (const std::optional<Entry> entry = readEntry(database, listed.jobId)) {
             // Read again under the lock: stored meanwhile by another agent.
             if (enteredElsewhere(*entry, fileId)) {
-                // A copy's entry: this lock tells nothing of the agent that
-                // may still run the job on the file it began on. It becomes
-                // this file's own, for a later pass.
-                adoptEntry(database, *entry, fileId);
+                // A copy's entry: the job is the file's it began on, where
+                // it ended or ends (and where an agent stopped by the copy
+                // put in its place said nothing more of it is stored).
+                const std::int64_t staged = stagedHits(database, entry->jobId);
+                const std::string subject = GetSubjectName(entry->jobId);
+                if (dropCopiedEntry(database, *entry))
+                    notes.copied.push_back(JobNote{entry->jobId, subject, std::max<std::int64_t>(staged, 0), {}});
             } else {
                 const std::int64_t staged = stagedHits(database, entry->jobId);
                 std::string description;
@@ -808,6 +860,7 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
     m_notes.stored += notes.stored;
     for (JobNote& note : notes.recovered) m_notes.recovered.push_back(std::move(note));
     for (JobNote& note : notes.failing) m_notes.failing.push_back(std::move(note));
+    for (JobNote& note : notes.copied) m_notes.copied.push_back(std::move(note));
     return notes.stored;
 }
 

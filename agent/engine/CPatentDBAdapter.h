@@ -5,6 +5,7 @@
 // whose hits wait for their analysis (shared/PendingAnalyses.h) are written
 // and read directly.
 
+#include "agent/engine/HeldNotes.h"
 #include "platform/db/DataSourceRegistry.h"
 
 #include <atomic>
@@ -110,7 +111,7 @@ public:
     // before it begins (CloseJob is done). Busy: another program held the
     // write lock past the wait; the job is still this process's and each
     // hit tries again.
-    enum class JobStart { Entered, ReadOnly, NoLock, Busy, NoFile, NotEntered };
+    enum class JobStart { Entered, ReadOnly, NoLock, Busy, NoFile, NotAnalysisFile, NotEntered };
     JobStart BeginJob(std::int32_t nJobId, std::int32_t nEstimated, const std::string& strDescription);
     // The sentence the user is told for a start that is not Entered.
     static std::string JobStartText(JobStart start);
@@ -123,10 +124,30 @@ public:
     static constexpr const char* kBusyAtStartText =
         "다른 프로그램이 데이터베이스를 오래 쓰고 있어 작업을 시작하지 못했습니다.\n아무것도 내려받지 않았습니다.";
     static constexpr const char* kNoFileText = "데이터베이스 파일이 없어 작업을 시작하지 못했습니다.";
+    // A folder, an empty file, a file of another kind or a database of
+    // another program under the job's name: nothing is fetched and nothing
+    // is written into it.
+    static constexpr const char* kNotAnalysisFileText =
+        "작업의 데이터베이스 파일이 이 프로그램의 분석 데이터베이스가 아니어서 작업을 시작하지 못했습니다.\n"
+        "아무것도 내려받지 않았고, 그 파일에는 아무것도 쓰지 않았습니다.";
     static constexpr const char* kFileReplacedText =
         "작업하는 동안 데이터베이스 파일이 바뀌었습니다. 같은 이름으로 다른 파일이 놓였습니다.\n"
         "그래서 작업을 멈추었고, 이 작업에서 받은 특허는 어느 파일에도 더 저장하지 않았습니다.\n"
         "데이터베이스 파일은 프로그램이 열어 두고 있는 동안 바꾸지 마십시오. 필요하면 다시 내려받으십시오.";
+    // The same end where no file is under the name any more (deleted or
+    // moved away).
+    static constexpr const char* kFileGoneText =
+        "작업하는 동안 데이터베이스 파일이 지워졌거나 다른 곳으로 옮겨졌습니다.\n"
+        "그래서 작업을 멈추었고, 이 작업에서 받은 특허는 어느 파일에도 더 저장하지 않았습니다.\n"
+        "데이터베이스 파일은 프로그램이 열어 두고 있는 동안 지우거나 옮기지 마십시오. 필요하면 다시 내려받으십시오.";
+    // The end's text for a job whose file was replaced or is gone.
+    static const char* FileChangedText(const std::string& strDatabase);
+    // True when what is under the name is for certain no analysis database:
+    // a folder or another non-file, a file SQLite does not take for a
+    // database (an empty one included), or a database without the subjects
+    // and the job log. Reads it only (nothing is written into it). A file that
+    // cannot be read here at all is left to the other checks.
+    static bool NotAnalysisFile(const std::string& strDatabase);
 
     // The reason (in Korean) why the job's last hit that was not stored was
     // refused by the database; empty when no hit was.
@@ -209,6 +230,7 @@ public:
         int stored = 0;                  // jobs stored
         std::vector<JobNote> recovered;  // left running by an agent that is gone, stored now
         std::vector<JobNote> failing;    // not stored: left running and failed now, or failing at a start
+        std::vector<JobNote> copied;     // entries a copy of another file carried, taken out with their hits
     };
 
     // Analyses the jobs waiting for their analysis in the registered
@@ -225,7 +247,10 @@ public:
     // when the failure was the write lock held past the wait (the others
     // would wait as long), and when `stop` becomes true between two jobs; a
     // job whose subject is gone leaves the entries (its hits then go with the
-    // clean-up). One pass at a time in the process: a call while another
+    // clean-up). A running entry that names another file than the one under
+    // the name (a copy carried it from the file its job ran in) is never
+    // analysed: it is taken out with the job's hits here, a note of `copied`.
+    // One pass at a time in the process: a call while another
     // thread's pass runs returns at once. Returns the number of jobs stored;
     // the notes are kept for TakePassNotes. Shows nothing.
     int AnalysePendingJobs(const std::atomic<bool>* stop = nullptr, bool bStart = false);
@@ -240,6 +265,10 @@ public:
         "에이전트가 다음 작업을 할 때나 다시 시작할 때 다시 저장합니다.";
     static std::string RecoveredText(const std::vector<JobNote>& notes);
     static std::string FailingText(const std::vector<JobNote>& notes);
+    static constexpr const char* kCopiedHead =
+        "이 데이터베이스 파일은 다른 파일에서 작업하는 동안 만든 복사본입니다.\n"
+        "아래 작업은 그 파일의 작업이어서, 복사본에 함께 들어온 그 작업의 특허는 이 파일에 저장하지 않고 지웠습니다.";
+    static std::string CopiedText(const std::vector<JobNote>& notes);
     // The reason the user is told for an analysis that gave up with
     // `nStatus` and the data manager's description.
     static std::string ReasonText(int nStatus, const std::string& strDescription);
@@ -327,10 +356,6 @@ unsigned JobEndNotice(CPatentDBAdapter::JobStored outcome);
 // the caller goes on (no job waits for a person to answer them).
 void TellPassNotes(bool bNotifyMain);
 
-// A box that the user-interface thread shows while the caller goes on: what
-// a job or a pass tells the user, which must not hold the queue of jobs
-// until someone answers.
-void TellUserLater(const std::string& text, int buttons);
 
 // Holds the calling thread on a job's database file (the data source's pin)
 // while it lives: the job's calls go to that file whatever is registered

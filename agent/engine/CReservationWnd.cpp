@@ -250,6 +250,19 @@ void CReservationWnd::CheckDue() {
             Insert(std::move(r), true);
             continue;
         }
+        // Nothing of the job may touch a file of another kind (opening it
+        // to read the job would make an empty file a database).
+        if (!r->m_strDatabase.empty() && CPatentDBAdapter::NotAnalysisFile(r->m_strDatabase)) {
+            bool tell = false;
+            {
+                std::lock_guard lock(m_lock);
+                tell = m_toldFileGone.insert(r->m_nId).second;
+            }
+            if (tell)
+                told.push_back(FilledText(kNotAnalysisFileText, r->m_nJobId, std::string(), r->m_strDatabase, registered));
+            Insert(std::move(r), true);
+            continue;
+        }
         // Everything of the job goes to the file the reservation was made
         // on, which the job keeps from here on.
         const JobFile file(r->m_strDatabase);

@@ -118,7 +118,9 @@ public:
     // is registered at its time: its job id is of that file. When another
     // file is registered, the user is told (kOtherFileText) while the job
     // runs. A reservation whose file is gone stays in the list, not run,
-    // and the user is told once in the agent's run (kFileGoneText).
+    // and the user is told once in the agent's run (kFileGoneText); so does
+    // one whose file is no analysis database (kNotAnalysisFileText), which is
+    // neither fetched for nor written.
     void CheckDue();
 
     // "%%job%%", "%%subject%%": the reservation's job and subject;
@@ -130,6 +132,10 @@ public:
     static constexpr const char* kFileGoneText =
         "예약한 작업 %%job%%을 실행하지 않았습니다. 예약할 때 열려 있던 데이터베이스 파일이 없습니다: %%file%%\n"
         "그 파일을 다시 제자리에 두면 실행합니다. 필요 없으면 예약 현황에서 삭제하십시오.";
+    static constexpr const char* kNotAnalysisFileText =
+        "예약한 작업 %%job%%을 실행하지 않았습니다. 예약의 데이터베이스 파일이 이 프로그램의 분석 데이터베이스가 "
+        "아닙니다: %%file%%\n"
+        "아무것도 내려받지 않았고, 그 파일에는 아무것도 쓰지 않았습니다. 필요 없으면 예약 현황에서 삭제하십시오.";
 
     // Writes reservation.sav whole (UTF-8, readable by its owner only: a
     // paid site's log-in address carries its password) under a new name that

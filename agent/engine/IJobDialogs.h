@@ -2,6 +2,7 @@
 // The two questions a download job asks when some of its hits failed.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,9 @@ namespace velt::agent {
 class CDownloadRequest;
 
 // The agent's download-error and reservation dialogs implement it; tests
-// double it. Both are called on the job worker, which waits for the answer
-// while the dialog runs modally on the user-interface thread (the queue
-// waits meanwhile).
+// double it. A job asks through AskDownloadErrorLater, which the agent's
+// dialogs answer on the user-interface thread while the job's worker goes
+// on to the next job: no question holds the queue.
 class IJobDialogs {
 public:
     // Answers of the download-error dialog.
@@ -24,6 +25,15 @@ public:
     // Asks what to do with `nFailed` of `nTotal` hits of the job for the
     // subject that could not be downloaded; one of the answers above.
     virtual int AskDownloadError(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed) = 0;
+
+    // The same question, whose answer `then` receives, on whatever thread
+    // the answer comes: here at once, on the caller's thread (the doubles of
+    // tests); the agent's dialogs return at once and ask on the
+    // user-interface thread.
+    virtual void AskDownloadErrorLater(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed,
+                                       std::function<void(int)> then) {
+        then(AskDownloadError(strSubject, nTotal, nFailed));
+    }
 
     // The reservation dialog for a prepared download (new job id, subject,
     // per site its DB name, detail-page template and request, the database

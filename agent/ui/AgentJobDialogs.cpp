@@ -1,5 +1,6 @@
 #include "agent/ui/AgentJobDialogs.h"
 
+#include "agent/engine/GuiThread.h"
 #include "agent/ui/CDownloadErrorDlg.h"
 #include "agent/ui/CReservationDlg.h"
 #include "platform/forms/FormsRuntime.h"
@@ -21,6 +22,13 @@ int AgentJobDialogs::AskDownloadError(const std::string& strSubject, std::int32_
         answer = dialog.GetResult();
     });
     return answer;
+}
+
+void AgentJobDialogs::AskDownloadErrorLater(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed,
+                                            std::function<void(int)> then) {
+    PostToGuiThread([this, strSubject, nTotal, nFailed, then = std::move(then)] {
+        then(AskDownloadError(strSubject, nTotal, nFailed));
+    });
 }
 
 void AgentJobDialogs::AskReservation(std::int32_t nJobId, std::int32_t nSubjectId,

@@ -21,6 +21,10 @@ public:
     AgentJobDialogs(CReservationWnd& reservations, QWidget* pOwner);
 
     int AskDownloadError(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed) override;
+    // Returns at once: the dialog runs on the user-interface thread, and
+    // `then` there with its answer (ignore, once the end has begun).
+    void AskDownloadErrorLater(const std::string& strSubject, std::int32_t nTotal, std::int32_t nFailed,
+                               std::function<void(int)> then) override;
     void AskReservation(std::int32_t nJobId, std::int32_t nSubjectId, const std::vector<std::string>& siteNames,
                         const std::vector<std::string>& urlTemplates,
                         const std::vector<CDownloadRequest>& requests, const std::string& strDatabase) override;

@@ -8,6 +8,7 @@
 #include "agent/engine/CReservationWnd.h"
 #include "agent/engine/CSearchEngine.h"
 #include "agent/engine/CSearchSiteList.h"
+#include "agent/engine/HeldNotes.h"
 #include "agent/engine/ShippedSiteFiles.h"
 #include "agent/ui/AgentJobDialogs.h"
 #include "agent/ui/AgentUi.h"
@@ -124,6 +125,8 @@ void CMainFrame::OnCreate() {
     // Hits an earlier run of the agent collected and could not store are
     // stored now, before any new job.
     manager.m_queue.StorePendingJobs();
+    // What the last end kept from being shown, now.
+    for (const HeldNote& note : TakeHeldNotes()) TellUserLater(note.text, note.buttons);
 }
 
 void CMainFrame::CreateSiteTable() {
@@ -157,6 +160,8 @@ void CMainFrame::ShowMissingWindow(const char* name) {
 
 velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT msg, velt::win::WPARAM wParam, velt::win::LPARAM lParam) {
     const auto id32 = [](auto v) { return static_cast<std::int32_t>(v); };
+    // The end has begun: no request opens anything any more.
+    if (m_bClosed) return 0;
     if (m_nImportDepth > 0) {
         switch (msg) {
         case velt::WM_VELT_AGENT_FREE_SEARCH:

@@ -2,6 +2,7 @@
 
 #include "agent/engine/AgentSiteList.h"
 #include "agent/engine/AgentStrings.h"
+#include "agent/engine/CPatentDBAdapter.h"
 #include "agent/engine/CSearchSiteList.h"
 #include "agent/ui/AgentUi.h"
 #include "agent/ui/CMainFrame.h"
@@ -132,6 +133,7 @@ std::vector<std::string> CFieldSearchDlg::SitesWithoutPatentNumber() const {
 void CFieldSearchDlg::SetSubject(std::int32_t nJobId, std::int32_t nSubjectId) {
     m_nJobId = nJobId;
     m_nSubjectId = nSubjectId;
+    m_strDatabase = CPatentDBAdapter::CurrentDatabase();
 }
 
 void CFieldSearchDlg::FillSiteList() {
@@ -286,7 +288,7 @@ void CFieldSearchDlg::OnSearch() {
         return;
     }
     SendToMainFrame(static_cast<int>(CMainFrame::ID_SHOW_RESULTS_FIELD));
-    m_pResultView->SetJob(m_nJobId);
+    m_pResultView->SetJob(m_nJobId, m_strDatabase);
     m_pResultView->StartFieldSearch(m_nSubjectId, m_collectedNames, m_collectedSets);
 }
 

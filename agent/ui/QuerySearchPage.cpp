@@ -3,6 +3,7 @@
 #include "agent/engine/AgentClock.h"
 #include "agent/engine/AgentSiteList.h"
 #include "agent/engine/AgentStrings.h"
+#include "agent/engine/CPatentDBAdapter.h"
 #include "agent/engine/CSearchEngine.h"
 #include "agent/engine/CSearchSiteList.h"
 #include "agent/ui/AgentControls.h"
@@ -114,6 +115,7 @@ void CQuerySearchPage::AddSiteRow(const std::string& name, const std::string& de
 void CQuerySearchPage::SetSubject(std::int32_t nJobId, std::int32_t nSubjectId) {
     m_nJobId = nJobId;
     m_nSubjectId = nSubjectId;
+    m_strDatabase = CPatentDBAdapter::CurrentDatabase();
     LoadHistory();
 }
 
@@ -164,7 +166,7 @@ void CQuerySearchPage::OnSearch() {
         return;
     }
     SendToMainFrame(static_cast<int>(CMainFrame::ID_SHOW_RESULTS_GENERAL));
-    m_pResultView->SetJob(m_nJobId);
+    m_pResultView->SetJob(m_nJobId, m_strDatabase);
     m_pResultView->StartSearch(m_nSubjectId, m_collectedNames, texts, m_bNumber);
 }
 

@@ -29,6 +29,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace velt::agent::ui {
 
@@ -240,9 +241,22 @@ int CSearchResultListView::MaxPage() const {
     return site ? site->GetRuleList().Values().m_nMaxPage : 0;
 }
 
-void CSearchResultListView::SetJob(std::int32_t nJobId) {
+void CSearchResultListView::SetJob(std::int32_t nJobId, const std::string& strDatabase) {
     m_nJobId = nJobId;
-    m_title->setText(Qs(FilledText(131, "%%subject%%", g_dbAdapter.GetSubjectName(nJobId))));
+    m_strDatabase = strDatabase;
+    const JobFile file(m_strDatabase);
+    m_strSubjectName = g_dbAdapter.GetSubjectName(nJobId);
+    m_title->setText(Qs(FilledText(131, "%%subject%%", m_strSubjectName)));
+}
+
+bool CSearchResultListView::SubjectFileHere() const {
+    std::error_code error;
+    if (m_strDatabase.empty() || std::filesystem::is_regular_file(m_strDatabase, error)) return true;
+    std::string text = kSubjectFileGoneText;
+    velt::text::replaceAll(text, "%%subject%%", m_strSubjectName);
+    velt::text::replaceAll(text, "%%file%%", m_strDatabase);
+    forms::MsgBox(text, forms::vbExclamation);
+    return false;
 }
 
 int CSearchResultListView::StartSearch(std::int32_t nSubjectId, const std::vector<std::string>& names,
@@ -641,9 +655,14 @@ void CSearchResultListView::OnDownload() {
     if (names.empty()) return;
     CJobMangerWnd* manager = m_manager ? m_manager : g_JobManager;
     if (!manager) return;
+    // The job is made in the file and subject the window was opened on,
+    // whatever file the main program opened since.
+    if (!SubjectFileHere()) return;
+    const JobFile file(m_strDatabase);
     const std::int32_t jobId = CJobMangerWnd::GetJobID(m_nSubjectId);
-    manager->AddDownloadJob(jobId, m_nSubjectId, names, templates, requests);
-    manager->ShowJobState(true);
+    // No job number: GetJobID has said why, and there is no job to show.
+    if (jobId < 1) return;
+    if (manager->AddDownloadJob(jobId, m_nSubjectId, names, templates, requests)) manager->ShowJobState(true);
 }
 
 void CSearchResultListView::OnReserve() {
@@ -654,8 +673,14 @@ void CSearchResultListView::OnReserve() {
     if (names.empty()) return;
     CReservationWnd* reservations = m_reservations ? m_reservations : g_ReservationWnd;
     if (!reservations) return;
-    const std::int32_t jobId = CJobMangerWnd::GetJobID(m_nSubjectId);
-    CReservationDlg dialog(*reservations, jobId, m_nSubjectId, names, templates, std::move(requests), nullptr);
+    if (!SubjectFileHere()) return;
+    const std::int32_t jobId = [&] {
+        const JobFile file(m_strDatabase);
+        return CJobMangerWnd::GetJobID(m_nSubjectId);
+    }();
+    if (jobId < 1) return;
+    CReservationDlg dialog(*reservations, jobId, m_nSubjectId, names, templates, std::move(requests), nullptr,
+                           m_strDatabase);
     window()->setEnabled(false);
     forms::RunModal(dialog);
     window()->setEnabled(true);

@@ -59,7 +59,11 @@ public:
     explicit CSearchResultListView(QWidget* parent = nullptr);
     ~CSearchResultListView() override;
 
-    void SetJob(std::int32_t nJobId) override;
+    void SetJob(std::int32_t nJobId, const std::string& strDatabase) override;
+    // Said when 내려받기 or 예약 finds the file the window was opened on gone.
+    static constexpr const char* kSubjectFileGoneText =
+        "이 검색 창의 주제 \"%%subject%%\"가 있던 데이터베이스 파일이 없습니다.\n%%file%%\n"
+        "다른 주제에 넣지 않도록 내려받지 않았습니다. 주 프로그램에서 주제를 다시 골라 검색해 주십시오.";
     int StartSearch(std::int32_t nSubjectId, const std::vector<std::string>& names,
                     const std::vector<std::string>& queries, bool bNumber) override;
     int StartFieldSearch(std::int32_t nSubjectId, const std::vector<std::string>& names,
@@ -76,6 +80,9 @@ public:
     void OnSiteClick(int row);
     void OnDownload();
     void OnReserve();
+    // The file the window was opened on is there (or none was recorded);
+    // otherwise says so and gives false.
+    bool SubjectFileHere() const;
     void SetManner(int manner);
     void OnRangeChanged();
     void ShowManner(int row);
@@ -120,6 +127,8 @@ public:
     std::vector<CHitListCtrl*> m_hitLists;
     std::int32_t m_nSubjectId = 0;
     std::int32_t m_nJobId = 0;
+    std::string m_strDatabase;     // the file of the subject (empty: the file open)
+    std::string m_strSubjectName;  // as the window shows it
     int m_nSearchType = 0;
     int m_nCurrentRow = -1;
     int m_nShownRow = -1;

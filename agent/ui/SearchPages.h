@@ -46,7 +46,10 @@ using CSearchFieldSet = std::array<std::string, 12>;
 class ISearchResultView {
 public:
     virtual ~ISearchResultView() = default;
-    virtual void SetJob(std::int32_t nJobId) = 0;
+    // The job the search window was opened on and the database file that
+    // was open then (empty: the file open at each step), which its
+    // downloads go to whatever file is opened meanwhile.
+    virtual void SetJob(std::int32_t nJobId, const std::string& strDatabase) = 0;
     // General (bNumber false, queries URL-encoded) or number search.
     virtual int StartSearch(std::int32_t nSubjectId, const std::vector<std::string>& names,
                             const std::vector<std::string>& queries, bool bNumber) = 0;
@@ -212,6 +215,7 @@ public:
     int m_nEditColumn = -2;
     std::int32_t m_nJobId = 0;
     std::int32_t m_nSubjectId = 0;
+    std::string m_strDatabase;  // the file open when the subject was set
 
 protected:
     CQuerySearchPage(HistoryTable table, bool bNumber, QWidget* parent);
@@ -299,6 +303,7 @@ public:
     int m_nCurrentRow = -1;
     std::int32_t m_nJobId = 0;
     std::int32_t m_nSubjectId = 0;
+    std::string m_strDatabase;  // the file open when the subject was set
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

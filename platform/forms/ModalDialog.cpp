@@ -2,6 +2,7 @@
 
 #include "platform/forms/FormsError.h"
 #include "platform/forms/FormsRuntime.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Testing.h"
 
 #include <QDialog>
@@ -17,6 +18,12 @@ int RunModal(QDialog& dialog) {
         testing::detail::scriptedDialogRun(dialog);
         if (dialog.isVisible()) dialog.hide();
         return dialog.result();
+    }
+    // The program's end has begun: nobody answers, and a modal run would
+    // hold the end for good.
+    if (boxesRefusedFromNow()) {
+        dialog.setResult(QDialog::Rejected);
+        return QDialog::Rejected;
     }
     return dialog.exec();
 }

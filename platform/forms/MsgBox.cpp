@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <atomic>
+#include <mutex>
+
 namespace velt::forms {
 
 std::vector<int> msgBoxButtons(int buttons) {
@@ -30,6 +33,11 @@ std::vector<int> msgBoxButtons(int buttons) {
 }
 
 namespace {
+
+std::atomic<bool> s_refusedFromNow{false};
+thread_local bool t_refusedHere = false;
+std::mutex s_handlerMutex;
+RefusedBoxHandler s_refusedHandler;
 
 QString captionOf(int answer) {
     switch (answer) {
@@ -126,9 +134,51 @@ int showBox(const std::string& prompt, int buttons, const std::string& title) {
 
 }  // namespace
 
+void refuseBoxesFromNow() {
+    s_refusedFromNow = true;
+}
+
+bool boxesRefusedFromNow() {
+    return s_refusedFromNow;
+}
+
+bool boxesRefusedHere() {
+    return s_refusedFromNow || t_refusedHere;
+}
+
+int refusedBoxAnswer(int buttons) {
+    const std::vector<int> answers = msgBoxButtons(buttons);
+    for (int wanted : {vbCancel, vbNo, vbAbort})
+        for (int answer : answers)
+            if (answer == wanted) return answer;
+    return answers.front();
+}
+
+void setRefusedBoxHandler(RefusedBoxHandler handler) {
+    std::lock_guard lock(s_handlerMutex);
+    s_refusedHandler = std::move(handler);
+}
+
+RefuseBoxesOnThisThread::RefuseBoxesOnThisThread() : m_before(t_refusedHere) {
+    t_refusedHere = true;
+}
+
+RefuseBoxesOnThisThread::~RefuseBoxesOnThisThread() {
+    t_refusedHere = m_before;
+}
+
 int MsgBox(const std::string& prompt, int buttons, const std::string& title) {
     const std::string shownTitle = title.empty() ? App.Title() : title;
     if (auto scripted = testing::detail::scriptedMessageBox(prompt, buttons, shownTitle)) return *scripted;
+    if (boxesRefusedHere()) {
+        RefusedBoxHandler handler;
+        {
+            std::lock_guard lock(s_handlerMutex);
+            handler = s_refusedHandler;
+        }
+        if (handler) handler(prompt, buttons, shownTitle);
+        return refusedBoxAnswer(buttons);
+    }
     if (!hasGui())
         throw FormsError(kErrNoUserInterface, "MsgBox without a user interface (no QApplication): " + prompt);
     initialiseFormsRuntime();

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/forms/Constants.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,36 @@ int MsgBox(const std::string& prompt, int buttons = vbOKOnly, const std::string&
 
 // The answers of the box's buttons, in the order shown (vbYesNo: vbYes, vbNo).
 std::vector<int> msgBoxButtons(int buttons);
+
+// Boxes nobody may wait for. Once a program's end has begun
+// (refuseBoxesFromNow) a box would hold the end for good; on a worker whose
+// queue no box may hold (RefuseBoxesOnThisThread) it would hold every job
+// after it. There MsgBox shows nothing: it hands the box to the refused-box
+// handler (when one is set) and gives the answer that asks for nothing more
+// (refusedBoxAnswer); RunModal shows nothing once the end has begun and gives
+// QDialog::Rejected. A test script's answers come first.
+void refuseBoxesFromNow();
+// The end has begun (refuseBoxesFromNow was called).
+bool boxesRefusedFromNow();
+// Boxes are refused for the calling thread (either of the two).
+bool boxesRefusedHere();
+// Cancel where the box has one, else No, Abort, or its lone OK.
+int refusedBoxAnswer(int buttons);
+// What becomes of a refused box's text (the program tells it later, or keeps
+// it for its next start). Any thread calls it; set it before the threads start.
+using RefusedBoxHandler = std::function<void(const std::string& prompt, int buttons, const std::string& title)>;
+void setRefusedBoxHandler(RefusedBoxHandler handler);
+
+// While it lives, boxes of the calling thread are refused.
+class RefuseBoxesOnThisThread {
+public:
+    RefuseBoxesOnThisThread();
+    ~RefuseBoxesOnThisThread();
+    RefuseBoxesOnThisThread(const RefuseBoxesOnThisThread&) = delete;
+    RefuseBoxesOnThisThread& operator=(const RefuseBoxesOnThisThread&) = delete;
+
+private:
+    bool m_before;
+};
 
 }  // namespace velt::forms

@@ -20,6 +20,7 @@
 #include "tests/agent/JobDoubles.h"
 #include "tests/support/AnalysisDatabase.h"
 #include "tests/support/ChildTestProgram.h"
+#include "tests/support/OtherTool.h"
 #include "tests/support/TestHome.h"
 
 #include "TestHttpServer.h"
@@ -29,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +48,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef NOLK_PLUGIN_DIR
@@ -87,6 +91,11 @@ public:
         m_holdFrom = hit;
         m_released = false;
     }
+    // Hits from this one on are not found (the site answers 404).
+    void FailFrom(int hit) {
+        std::lock_guard lock(m_mutex);
+        m_failFrom = hit;
+    }
     void Release() {
         {
             std::lock_guard lock(m_mutex);
@@ -109,6 +118,11 @@ private:
             m_asked.push_back(hit);
             if (m_holdFrom > 0 && hit >= m_holdFrom)
                 m_changed.wait_for(lock, std::chrono::minutes(2), [&] { return m_released; });
+            if (m_failFrom > 0 && hit >= m_failFrom) {
+                lock.unlock();
+                ex.reply(404, "<html>not found</html>", {{"Content-Type", "text/html"}});
+                return;
+            }
         }
         const std::string page = "<html><body><p>국가: KR</p><table><tr><th>출원번호:</th><td>" + SiteNumber(hit) +
                                  "</td></tr><tr><th>출원일자:</th><td>2003-07-15</td></tr></table><div>발명의 명칭: "
@@ -120,6 +134,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_holdFrom = 0;
+    int m_failFrom = 0;
     bool m_released = false;
     std::vector<int> m_asked;
     velt::test::TestHttpServer m_server;
@@ -278,6 +293,23 @@ public:
                 : m_process.exitCode() == 127 ? " (it could not be started: a file it needs was not reachable)"
                                                : "");
     }
+    // Sends the signal, as the session's end or a terminal's hang-up does.
+    void Signal(int signal) const { ::kill(static_cast<pid_t>(m_process.processId()), signal); }
+    // True when the agent ended within the time given.
+    bool EndsWithin(std::chrono::seconds limit) {
+        return m_process.state() == QProcess::NotRunning ||
+               m_process.waitForFinished(static_cast<int>(std::chrono::milliseconds(limit).count()));
+    }
+    // True once the agent has the file open (its start is at the file).
+    bool HasOpen(const std::filesystem::path& file) const {
+        std::error_code error;
+        const std::filesystem::path fds = "/proc/" + std::to_string(m_process.processId()) + "/fd";
+        for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+            std::error_code ignored;
+            if (std::filesystem::read_symlink(fd.path(), ignored) == file) return true;
+        }
+        return false;
+    }
     // SIGTERM, as the session's end sends it; true when the agent ended
     // within half a minute.
     bool Terminate() {
@@ -358,6 +390,90 @@ TEST_F(AgentJobsProgramTest, AReservationRunsWhileTheStartsBoxWaitsForAnAnswer) 
         const std::vector<velt::win::UINT> notices = main.Messages();
         return std::count(notices.begin(), notices.end(), velt::WM_VELT_MAIN_JOB_DONE) >= 2;
     }));
+}
+
+// The end from outside (SIGTERM from the session, SIGHUP from a terminal)
+// comes while the start stores a job an agent left running. Another
+// program holds the write lock meanwhile, so that the start's pass is still
+// at the job when the signal comes and names it only after the end has
+// begun. Every run ends within seconds, and shows no box at its end: the
+// note waits for the next start, which shows it.
+TEST_F(AgentJobsProgramTest, AnEndFromOutsideWhileTheStartStoresAJobEndsWithinSecondsAndKeepsTheNote) {
+    const Database db(m_home.file("velt21.db"), "반도체");
+    struct Run {
+        int signal;
+        int afterMs;  // after the start has the file open
+    };
+    const Run runs[] = {{SIGTERM, 300}, {SIGHUP, 300}, {SIGTERM, 800}, {SIGHUP, 800}, {SIGTERM, 1500}, {SIGHUP, 0}};
+    std::vector<CPatentDBAdapter::JobNote> stored;
+    std::set<std::string> shownLater;
+    int next = 1;
+    for (const Run& run : runs) {
+        SCOPED_TRACE("signal " + std::to_string(run.signal) + " after " + std::to_string(run.afterMs) + " ms");
+        // An agent that was killed during job `left`: its entry running, no lock.
+        const std::int32_t left = db.AddJob();
+        const std::string first = "KR2001-" + std::to_string(1000000 + next++);
+        const std::string second = "KR2001-" + std::to_string(1000000 + next++);
+        {
+            velt::db::Connection conn(db.file);
+            for (const std::string& number : {first, second}) velt::testsupport::addSearchHit(conn, left, number);
+            conn.execute(
+                "INSERT INTO AgtPendingAnalysis (job_id, estimated_qty, job_desc, running) VALUES (?, 2, 'NOLK(x)', 1)",
+                {left});
+        }
+        const std::int64_t before = db.Stored();
+        // Another program's write, held until a second after the signal.
+        const std::filesystem::path held = m_home.root() / "held";
+        const std::filesystem::path release = m_home.root() / "release";
+        std::filesystem::remove(held);
+        std::filesystem::remove(release);
+        std::thread other([&] {
+            velt::testsupport::runOtherTool(db.file, m_home.root(),
+                                            "import os, time\n"
+                                            "db.execute('BEGIN IMMEDIATE')\n"
+                                            "open('" + held.string() + "', 'w').close()\n"
+                                            "while not os.path.exists('" + release.string() + "'): time.sleep(0.05)\n"
+                                            "time.sleep(1)\n"
+                                            "db.execute('ROLLBACK')");
+        });
+        const auto releaseLock = [&] { std::ofstream(release).put('1'); };
+        ASSERT_TRUE(Within([&] { return std::filesystem::exists(held); })) << "the other program holds the lock";
+        {
+            AgentRun agent(m_home, "agent" + std::to_string(next), {});
+            EXPECT_TRUE(Within([&] { return agent.HasOpen(db.file) || !agent.Running(); }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(run.afterMs));
+            agent.Signal(run.signal);
+            releaseLock();
+            EXPECT_TRUE(agent.EndsWithin(std::chrono::seconds(20))) << "the agent ends within seconds";
+            EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::RecoveredText({{left, "반도체", 2, ""}})))
+                << "no box at the end";
+            // The notes earlier ends kept, shown by this start.
+            for (const std::string& line : agent.Shown()) shownLater.insert(line);
+        }
+        other.join();
+        if (db.Stored() == before + 2) {
+            stored.push_back({left, "반도체", 2, ""});
+        } else {
+            EXPECT_EQ(db.Stored(), before) << "the job is stored whole or left whole";
+            // The end came before the pass was at the job: the next run's
+            // start has its own job alone.
+            velt::db::Connection conn(db.file);
+            conn.execute("DELETE FROM AgtSearchResult WHERE job_id = ?", {left});
+            conn.execute("DELETE FROM AgtPendingAnalysis WHERE job_id = ?", {left});
+        }
+    }
+    EXPECT_FALSE(stored.empty()) << "no run's start stored its job after the signal: the runs tried nothing";
+
+    // A later start shows what the ends kept from being shown.
+    AgentRun agent(m_home, "next", {});
+    for (const CPatentDBAdapter::JobNote& note : stored) {
+        const std::string box = "box " + Escaped(CPatentDBAdapter::RecoveredText({note}));
+        EXPECT_TRUE(shownLater.count(box) > 0 || Within([&] {
+                        const Strings shown = agent.Shown();
+                        return std::find(shown.begin(), shown.end(), box) != shown.end();
+                    }))
+            << "job " << note.jobId;
+    }
 }
 
 // The session ends (SIGTERM) while a job downloads: its staged hits stay in
@@ -483,11 +599,11 @@ TEST_F(AgentJobsProgramTest, ACopyPutInThePlaceOfTheFileMidJobEndsTheJobUnstored
             ::stat(db.file.c_str(), &st);
             return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
         }();
-        EXPECT_TRUE(Within([&] {
-            return db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ? AND entered_in = ?",
-                            {job, fileId}) == 1 ||
-                   !second.Running();
-        })) << "the second agent's start makes the copy's entry this file's own";
+        const std::string copied = CPatentDBAdapter::CopiedText({{job, "반도체", 3, ""}});
+        EXPECT_TRUE(Within([&] { return second.ShowedBox(copied) || !second.Running(); }))
+            << "the second agent's start takes the copy's entry out with its hits, and says so";
+        EXPECT_EQ(db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {job}), 0);
+        EXPECT_EQ(db.Staged(job), 0);
         EXPECT_EQ(db.Stored(), 0) << "and does not store the job the first agent runs";
         ASSERT_TRUE(second.Terminate());
     }
@@ -495,11 +611,190 @@ TEST_F(AgentJobsProgramTest, ACopyPutInThePlaceOfTheFileMidJobEndsTheJobUnstored
     m_site.Release();
     EXPECT_TRUE(Within([&] { return agent.ShowedBox(CPatentDBAdapter::kFileReplacedText) || !agent.Running(); }));
     EXPECT_EQ(db.Stored(), 0) << "never \"stored\" with hits outside the file under the name";
-    EXPECT_EQ(db.Staged(job), 3) << "nothing of the job written into the file put in place";
+    EXPECT_EQ(db.Staged(job), 0) << "nothing of the job written into the file put in place";
     const std::vector<int> asked = m_site.Asked();
     EXPECT_EQ(std::count(asked.begin(), asked.end(), 5), 0) << "the job stopped at its next hit";
     EXPECT_TRUE(Within([&] { return !main.Messages().empty(); }));
     EXPECT_EQ(main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED});
+}
+
+// Without a second agent: the copy put in place keeps the job's entry and
+// its 3 hits until the agent's next pass, which must keep the box's word
+// that nothing more of the job is stored.
+TEST_F(AgentJobsProgramTest, TheEntryOfACopyPutInPlaceIsNeverStoredAfterTheBoxSaidItWouldNotBe) {
+    MainWindowProbe main;
+    const Database db(m_home.file("velt21.db"), "반도체");
+    const std::int32_t job = db.AddJob();
+    const std::int32_t later = db.AddJob();
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
+    WriteReservations(m_home.home(), reservations);
+    m_site.HoldFrom(4);
+
+    AgentRun agent(m_home, "agent", {});
+    ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent.Running(); }));
+    ASSERT_TRUE(velt::testsupport::putCopyInPlaceOf(db.file, m_home.home() / "copy.db"));
+    m_site.Release();
+    ASSERT_TRUE(Within([&] { return agent.ShowedBox(CPatentDBAdapter::kFileReplacedText) || !agent.Running(); }));
+    ASSERT_TRUE(agent.Terminate());
+    EXPECT_EQ(db.Staged(job), 3) << "the copy still carries them";
+    // The next start's pass, and the pass before its job.
+    reservations.clear();
+    reservations.push_back(Reservation(m_site, later, db.subject, 2, db.file.string()));
+    WriteReservations(m_home.home(), reservations);
+    AgentRun next(m_home, "next", {});
+    EXPECT_TRUE(Within([&] { return db.Stored() >= 2 || !next.Running(); }));
+    EXPECT_TRUE(Within([&] { return next.ShowedBox(CPatentDBAdapter::CopiedText({{job, "반도체", 3, ""}})); }));
+    EXPECT_EQ(db.Stored(), 2) << "only the later job's hits: the copy's 3 are never stored";
+    EXPECT_EQ(db.Staged(job), 0);
+    EXPECT_EQ(db.Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
+}
+
+// 다른 이름으로 저장 while a job runs: the main program goes on with the
+// copy (another program copies the file through SQLite and registers the
+// copy). The job ends whole in the file it began on; the copy's entry and
+// the hits it carries are never stored into the copy as an interrupted job.
+TEST_F(AgentJobsProgramTest, ASaveAsCopyMadeMidJobGetsNothingOfTheJob) {
+    const Database db(m_home.file("velt21.db"), "반도체");
+    const std::int32_t job = db.AddJob();
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
+    WriteReservations(m_home.home(), reservations);
+    m_site.HoldFrom(4);
+
+    const std::filesystem::path copy = m_home.file("saved-as.db");
+    {
+        AgentRun agent(m_home, "agent", {});
+        ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent.Running(); }));
+        ASSERT_EQ(velt::testsupport::runOtherTool(db.file, m_home.root(),
+                                                  "out = sqlite3.connect('" + copy.string() +
+                                                      "')\ndb.backup(out)\nout.close()"),
+                  0);
+        velt::testsupport::useAsDataSource(copy);
+        m_site.Release();
+        EXPECT_TRUE(Within([&] { return db.Stored() == 6 || !agent.Running(); }));
+        EXPECT_TRUE(db.StoredOnce(6)) << "the job ends whole in its own file";
+        ASSERT_TRUE(agent.Terminate());
+    }
+    const auto countInCopy = [&](const std::string& sql) {
+        velt::db::Connection conn(copy, velt::db::OpenMode::ReadOnly);
+        return conn.scalar(sql).toInt64();
+    };
+    ASSERT_EQ(countInCopy("SELECT count(*) FROM AgtSearchResult"), 3) << "the copy took the hits staged then";
+    // The next start passes over the copy, the file now open.
+    AgentRun next(m_home, "next", {});
+    EXPECT_TRUE(Within([&] { return next.ShowedBox(CPatentDBAdapter::CopiedText({{job, "반도체", 3, ""}})); }));
+    EXPECT_EQ(countInCopy("SELECT count(*) FROM ApplMain"), 0);
+    EXPECT_EQ(countInCopy("SELECT count(*) FROM AgtSearchResult"), 0);
+    EXPECT_EQ(countInCopy("SELECT count(*) FROM AgtPendingAnalysis"), 0);
+    EXPECT_EQ(countInCopy("SELECT count(*) FROM ArcJobLog WHERE collected_qty IS NOT NULL"), 0)
+        << "no job log of the job in the copy";
+}
+
+// A job whose hits partly failed asks what to do with them, and nobody
+// answers: the job due with it (on another file) runs all the same, while
+// the question still waits (it has made no new job yet, as its own minute's
+// end or any answer but "ignore" would).
+TEST_F(AgentJobsProgramTest, AJobDueWhileTheFailedHitsQuestionWaitsRunsAllTheSame) {
+    const Database first(m_home.file("velt21.db"), "반도체");
+    const Database second(m_home.file("other.db"), "DRAM", false);
+    const std::int32_t failing = first.AddJob();
+    const std::int32_t due = second.AddJob();
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, failing, first.subject, 4, first.file.string()));
+    reservations.push_back(Reservation(m_site, due, second.subject, 2, second.file.string()));
+    WriteReservations(m_home.home(), reservations);
+    m_site.FailFrom(3);
+    const std::int64_t jobsBefore = first.Count("SELECT count(*) FROM ArcJobLog");
+
+    AgentRun agent(m_home, "agent", {});
+    ASSERT_TRUE(Within([&] { return agent.ShowedWindow("::CDownloadErrorDlg") || !agent.Running(); }))
+        << "the question of the failed hits";
+    EXPECT_TRUE(Within([&] { return second.Stored() == 2 || !agent.Running(); }));
+    EXPECT_EQ(first.Count("SELECT count(*) FROM ArcJobLog"), jobsBefore)
+        << "the due job ran before the question was answered";
+    EXPECT_EQ(first.Stored(), 2) << "the failing job's own hits are stored";
+}
+
+// Reservations whose file is no analysis database of this system: an empty
+// file, a text file, a folder, another program's SQLite database. Each is
+// refused before anything is fetched, in its own words (not as failed
+// downloads, nor as a file that may only be read), and none is written;
+// the reservations stay for the user to delete.
+TEST_F(AgentJobsProgramTest, AReservationOnAFileThatIsNoAnalysisDatabaseIsRefusedBeforeAnythingIsFetched) {
+    const Database db(m_home.file("velt21.db"), "반도체");
+    const std::filesystem::path empty = m_home.file("empty.db"), text = m_home.file("notes.txt"),
+                                folder = m_home.file("folder.db"), other = m_home.file("other-program.db");
+    std::ofstream(empty, std::ios::binary).flush();
+    std::ofstream(text, std::ios::binary) << "이것은 데이터베이스가 아닙니다.\n";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(velt::testsupport::runOtherTool(other, m_home.root(), "db.execute('CREATE TABLE t (x)')"), 0);
+    const std::vector<std::filesystem::path> files = {empty, text, folder, other};
+    std::vector<std::string> before;
+    for (const std::filesystem::path& file : files)
+        before.push_back(std::filesystem::is_directory(file) ? "" : ReadFile(file));
+    std::vector<CReservation> reservations;
+    Strings told;
+    for (const std::filesystem::path& file : files) {
+        reservations.push_back(Reservation(m_site, db.AddJob(), db.subject, 5, file.string()));
+        std::string text = CReservationWnd::kNotAnalysisFileText;
+        velt::text::replaceAll(text, "%%job%%", std::to_string(reservations.back().m_nJobId));
+        velt::text::replaceAll(text, "%%file%%", file.string());
+        told.push_back(text);
+    }
+    WriteReservations(m_home.home(), reservations);
+
+    AgentRun agent(m_home, "agent", {});
+    for (const std::string& text : told)
+        EXPECT_TRUE(Within([&] { return agent.ShowedBox(text) || !agent.Running(); })) << text;
+    EXPECT_TRUE(agent.Running());
+    EXPECT_TRUE(m_site.Asked().empty()) << "nothing was fetched";
+    EXPECT_FALSE(agent.ShowedWindow("::CDownloadErrorDlg")) << "no failed download is offered";
+    EXPECT_FALSE(agent.ShowedBox(std::string(velt::db::kReadOnlyDatabaseText)));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (std::filesystem::is_directory(files[i]))
+            EXPECT_TRUE(std::filesystem::is_empty(files[i]));
+        else
+            EXPECT_EQ(ReadFile(files[i]), before[i]) << files[i] << " is not written";
+        EXPECT_FALSE(std::filesystem::exists(files[i].string() + "-wal")) << files[i];
+    }
+}
+
+// The file is deleted, or moved away, while a job downloads: the job stops
+// at its next hit and says the file is gone (not that another file was put
+// under its name); nothing is stored and the main program hears of no end.
+TEST_F(AgentJobsProgramTest, AFileDeletedOrMovedAwayMidJobIsToldAsGone) {
+    const struct {
+        const char* name;
+        bool moved;  // else deleted
+    } cases[] = {{"deleted", false}, {"moved", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowProbe main;
+        const Database db(m_home.file(std::string(c.name) + ".db"), "반도체");
+        const std::int32_t job = db.AddJob();
+        std::vector<CReservation> reservations;
+        reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
+        WriteReservations(m_home.home(), reservations);
+        m_site.HoldFrom(4);
+
+        AgentRun agent(m_home, c.name, {});
+        ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent.Running(); }));
+        const std::filesystem::path away = m_home.root() / (std::string(c.name) + "-away.db");
+        if (c.moved)
+            std::filesystem::rename(db.file, away);
+        else
+            std::filesystem::remove(db.file);
+        m_site.Release();
+        EXPECT_TRUE(Within([&] { return agent.ShowedBox(CPatentDBAdapter::kFileGoneText) || !agent.Running(); }));
+        EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kFileReplacedText));
+        EXPECT_TRUE(Within([&] { return !main.Messages().empty(); }));
+        EXPECT_EQ(main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED});
+        if (c.moved) {
+            velt::db::Connection conn(away, velt::db::OpenMode::ReadOnly);
+            EXPECT_EQ(conn.scalar("SELECT count(*) FROM ApplMain").toInt64(), 0) << "nothing stored in the file moved";
+        }
+    }
 }
 
 // The agent of another user ("nobody") on a database file it may only read:

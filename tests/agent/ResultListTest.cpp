@@ -566,6 +566,57 @@ TEST_F(ResultListTest, ADownloadFromLinksEndingWithTheNumberStoresEachHitsOwnPat
     EXPECT_EQ(titles, (Strings{"patent 1", "patent 2", "patent 3"}));
 }
 
+// The window was opened on subject 레이저 of this file; the main program
+// then opened another file (DB 열기), whose first subject has the same
+// number. 내려받기 makes the job in the window's own file and subject: the
+// other file gets nothing. Where the window's file is gone, 내려받기 and 예약
+// say so and make no job anywhere.
+TEST_F(ResultListTest, ADownloadGoesToTheFileAndSubjectTheWindowWasOpenedOn) {
+    const LinkShape& shape = *FindShape("SHAPEEND");
+    const std::filesystem::path first = m_dbPath;
+    m_view.SetJob(velt::testsupport::addJob(*m_db, m_subjectId), first.string());
+    Search({shape.site}, {"q"});
+    m_view.m_to->setText(QStringLiteral("3"));
+
+    const std::filesystem::path other = m_dbPath.parent_path() / "other.db";
+    velt::testsupport::newAnalysisDatabase(other);  // registers it: DB 열기
+    {
+        velt::db::Connection conn(other);
+        ASSERT_EQ(velt::testsupport::addSubject(conn, "DRAM", 1), m_subjectId);
+    }
+    m_view.m_download->click();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}) == 3 &&
+               m_manager.m_queue.GetRunningJobId() == 0;
+    }));
+    EXPECT_EQ(Count("SELECT count(*) FROM ArcJobLog WHERE subject_id = ? AND collected_qty = 3", {m_subjectId}), 1);
+    {
+        velt::db::Connection conn(other, velt::db::OpenMode::ReadOnly);
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM ApplMain").toInt64(), 0);
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM AgtSearchResult").toInt64(), 0);
+        EXPECT_EQ(conn.scalar("SELECT count(*) FROM ArcJobLog").toInt64(), 0) << "no job made in the other file";
+    }
+
+    // The window's file is gone (moved away): nothing is made anywhere.
+    m_db.reset();
+    std::filesystem::rename(first, m_dbPath.parent_path() / "moved.db");
+    const std::size_t asked = m_pages.requests().size();
+    std::string gone = CSearchResultListView::kSubjectFileGoneText;
+    velt::text::replaceAll(gone, "%%subject%%", "레이저");
+    velt::text::replaceAll(gone, "%%file%%", first.string());
+    for (QPushButton* button : {m_view.m_download, m_view.m_reserve}) {
+        m_script.clearRecords();
+        button->click();
+        EXPECT_EQ(Prompts(), (Strings{gone})) << button->text().toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_pages.requests().size(), asked) << "nothing fetched";
+    EXPECT_EQ(m_manager.m_queue.GetQueuedCount(), 0u);
+    velt::db::Connection conn(other, velt::db::OpenMode::ReadOnly);
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM ArcJobLog").toInt64(), 0);
+    EXPECT_FALSE(std::filesystem::exists(first));
+}
+
 TEST_F(ResultListTest, PictureOfTheResultList) {
     m_script.answers({velt::forms::vbNo});
     m_view.resize(644, 516);

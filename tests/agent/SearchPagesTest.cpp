@@ -43,7 +43,7 @@ using velt::agent::test::SiteFolder;
 
 // A result list that records what the pages hand it.
 struct RecordingResults : ISearchResultView {
-    void SetJob(std::int32_t nJobId) override { m_log.push_back("job " + std::to_string(nJobId)); }
+    void SetJob(std::int32_t nJobId, const std::string&) override { m_log.push_back("job " + std::to_string(nJobId)); }
     int StartSearch(std::int32_t nSubjectId, const Strings& names, const Strings& queries, bool bNumber) override {
         m_log.push_back(std::string(bNumber ? "number " : "general ") + std::to_string(nSubjectId));
         m_names = names;
