@@ -266,7 +266,14 @@ TEST_F(SavedFileTest, TheMainProgramsRequestImportsIntoTheSubjectAndHoldsItsOthe
     frame.SetCompactor([&](const std::string&, const std::string&) { ++compactions; });
     frame.SetClosedHandler([] {});
 
+    // Either mode's request leaves only its own dialog.
+    frame.WindowProc(velt::WM_VELT_AGENT_ZUNO_IMPORT, 0, m_subjectId);
+    EXPECT_EQ(frame.m_pFileImportDlg, nullptr);
+    ASSERT_NE(frame.m_pZunoImportDlg, nullptr);
+    EXPECT_EQ(SiteRows(dynamic_cast<CSiteSelectDlg*>(frame.m_pZunoImportDlg.get())->m_list), Strings{"ZUNO | ZUNO"});
+
     frame.WindowProc(velt::WM_VELT_AGENT_FILE_IMPORT, 0, m_subjectId);
+    EXPECT_EQ(frame.m_pZunoImportDlg, nullptr);
     auto* dialog = dynamic_cast<CSiteSelectDlg*>(frame.m_pFileImportDlg.get());
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
@@ -303,11 +310,11 @@ TEST_F(SavedFileTest, TheMainProgramsRequestImportsIntoTheSubjectAndHoldsItsOthe
     ASSERT_TRUE(PumpUntil([&] { return compactions == 1; })) << "run after it";
     frame.WaitForCompaction();
 
-    // The other mode's request leaves only its own dialog.
+    // The shutdown ends the agent once its compaction is done: from then on
+    // a request opens nothing.
+    QCoreApplication::processEvents();
     frame.WindowProc(velt::WM_VELT_AGENT_ZUNO_IMPORT, 0, m_subjectId);
-    EXPECT_EQ(frame.m_pFileImportDlg, nullptr);
-    ASSERT_NE(frame.m_pZunoImportDlg, nullptr);
-    EXPECT_EQ(SiteRows(dynamic_cast<CSiteSelectDlg*>(frame.m_pZunoImportDlg.get())->m_list), Strings{"ZUNO | ZUNO"});
+    EXPECT_EQ(frame.m_pZunoImportDlg, nullptr);
 }
 
 }  // namespace velt::agent::ui::test
