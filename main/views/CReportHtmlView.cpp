@@ -112,7 +112,10 @@ bool AppendPageText(QByteArray& page, const QString& value) {
     for (; p != end; ++p) {
         const char16_t c = *p;
         if (c < 0x80) {
-            out = PutAscii(out, c, p + 1 == end ? u'\0' : p[1]);
+            if (c != u'&' && c != u'<' && c != u'>' && c != u'\r')
+                *out++ = char(c);
+            else
+                out = PutAscii(out, c, p + 1 == end ? u'\0' : p[1]);
         } else if (c < 0x800) {
             *out++ = char(0xC0 | (c >> 6));
             *out++ = char(0x80 | (c & 0x3F));
