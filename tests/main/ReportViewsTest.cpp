@@ -534,6 +534,9 @@ TEST_F(ReportViewsTest, ValuesNeverRunAsMarkupOnAnyPage) {
 TEST_F(ReportViewsTest, PageTextOfAValueIsPageValueInUtf8) {
     // The pages escape on the UTF-8 bytes; the text must be the shared rule's.
     const QChar lone[] = {QChar(0xD800), QChar(u'x'), QChar(0xDC00)};
+    // The edges of the one-, two- and three-byte forms.
+    const QChar edges[] = {QChar(0x7F), QChar(0x80), QChar(u'é'), QChar(0x7FF), QChar(0x800),
+                           QChar(0xD7FF), QChar(0xE000), QChar(0xFFFD), QChar(0xFFFF), QChar(u'>')};
     const std::vector<QString> values = {
         QString(),
         Q("평문 그대로"),
@@ -544,6 +547,9 @@ TEST_F(ReportViewsTest, PageTextOfAValueIsPageValueInUtf8) {
         Q("<\r>"),
         Q("𝄞 네 바이트 문자 & 끝"),
         QString(lone, 3),  // unpaired surrogates
+        QString(edges, 10),
+        QString(lone, 1),
+        QString(lone + 2, 1) + QString(lone, 1),  // a pair the wrong way round
     };
     for (const QString& value : values) {
         SCOPED_TRACE(value.toStdString());
