@@ -308,16 +308,14 @@ std::vector<std::vector<QString>> CReportHtmlView::ReadByQuery(const QString& co
 
 std::vector<std::vector<QString>> CReportHtmlView::ReadSortedByQuery(const QString& from, const QString& columns,
                                                                      int nCols, const QString& orderBy) {
-    const size_t count = CountByQuery(QStringLiteral("select * from ") + from);
+    // The row ids in order count the rows too: no pass of its own counts them.
     std::vector<qint64> order;
-    order.reserve(count);
     bool read = StreamByQuery(QStringLiteral("select rowid from ") + from + QStringLiteral(" ORDER BY ") + orderBy, 1,
                               [&](std::vector<QString>& values) {
-                                  if (order.size() >= count) return false;
                                   order.push_back(values[0].toLongLong());
-                                  return order.size() < count;
+                                  return true;
                               });
-    std::vector<std::vector<QString>> rows(count, std::vector<QString>(size_t(nCols)));
+    std::vector<std::vector<QString>> rows(order.size(), std::vector<QString>(size_t(nCols)));
     if (read) {
         std::unordered_map<qint64, size_t> place;
         place.reserve(order.size());

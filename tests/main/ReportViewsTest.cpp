@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -487,6 +488,34 @@ TEST_F(ReportViewsTest, AStatementThatCannotRunSaysQueryErrorForEachPassAndLeave
     EXPECT_EQ(messages[1].title, "VELT 2.1");
     EXPECT_EQ(view->Snapshot()->m_nRows, 1);
     EXPECT_TRUE(ReadAll(Report("AM/am.html")).contains("초록</b></font></td></tr></table>"));
+}
+
+TEST_F(ReportViewsTest, ASortedReadThatCannotRunSaysQueryErrorOnceForEachPassOfItsLastTry) {
+    // The lists read in order try the row ids first and then the database's
+    // sort of whole rows; a statement that cannot run says so for the count
+    // and the read of that last try, as every other view, and not once more.
+    Insert("CHT045", {{Q("appl_num"), Q("번호")}});
+    struct Case {
+        const char* table;
+        std::function<std::unique_ptr<CReportHtmlView>()> open;
+    };
+    const std::vector<Case> cases = {
+        {"CHT043", [&] { return std::unique_ptr<CReportHtmlView>(Open<CPatentAbs2View>(kGistPages)); }},
+        {"ApplMainTemp", [&] { return std::unique_ptr<CReportHtmlView>(Open<CField2View>(kFieldList)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        m_script.clearRecords();
+        velt::db::Connection(m_database).execute(std::string("DROP TABLE ") + c.table);
+        const auto view = c.open();
+        const auto messages = m_script.messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].prompt, "Query Error.");
+        EXPECT_EQ(messages[0].title, "Velt2.0");
+        EXPECT_EQ(messages[1].prompt, "Query Error.");
+        EXPECT_EQ(messages[1].title, "VELT 2.1");
+        EXPECT_EQ(view->Snapshot()->m_nRows, 1);
+    }
 }
 
 // ---- escaping ----
