@@ -117,6 +117,16 @@ QString COdbcQuery::GetColumn(int nColumn) {
 QString COdbcQuery::ColumnText(std::string_view value) {
     // The value arrives in a buffer of 8192 bytes and reads up to its first NUL.
     value = value.substr(0, value.find('\0'));
+    if (value.size() <= std::size_t(kValueBufferBytes - 1)) {
+        // Well-formed text is no wider than its bytes, so a value of at most
+        // the buffer's bytes arrives whole; the converter tells well-formed
+        // text by leaving no replacement character (a value that holds one
+        // of its own is measured below, and arrives the same).
+        std::string_view trimmed = value;
+        while (!trimmed.empty() && std::isspace(static_cast<unsigned char>(trimmed.back()))) trimmed.remove_suffix(1);
+        QString text = QString::fromUtf8(trimmed.data(), static_cast<qsizetype>(trimmed.size()));
+        if (!text.contains(QChar::ReplacementCharacter)) return text;
+    }
     std::string_view kept = velt::text::cutToCp949Width(value, kValueBufferBytes - 1);
     while (!kept.empty() && std::isspace(static_cast<unsigned char>(kept.back()))) kept.remove_suffix(1);
     return QString::fromUtf8(kept.data(), static_cast<qsizetype>(kept.size()));

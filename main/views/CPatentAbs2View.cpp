@@ -134,11 +134,10 @@ void CPatentAbs2View::AppendPage(QByteArray& page, const std::vector<QByteArray>
     }
     for (int c = 0; c < kColumns; ++c) {
         page += fixed[size_t(c) + 1];
-        const QString value = size_t(c) < row.size() ? row[size_t(c)] : QString();
-        if (value.isEmpty())
+        if (size_t(c) >= row.size() || row[size_t(c)].isEmpty())
             page += "&nbsp";
         else
-            reportpage::PutValue(page, value);
+            reportpage::PutValue(page, row[size_t(c)]);
     }
     page += fixed[kColumns + 1];
 }

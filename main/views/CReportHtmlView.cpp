@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 #include <utility>
@@ -44,38 +45,105 @@ std::filesystem::path PathOf(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// UTF-8 text as a page shows it, appended to `page`: "&", "<" and ">" as
-// entities, each line end (CR LF or a lone CR) as a line feed. None of these
-// bytes occurs inside a multi-byte character, so working on the bytes gives
-// exactly PageValue's text, without a detour through a second string.
+// The most bytes one unit of a value takes on a page: "&amp;" for "&" (a
+// UTF-16 unit becomes at most three bytes, a byte of UTF-8 at most one).
+constexpr qsizetype kMostBytesPerUnit = 5;
+
+// Makes room for `units` units at the end of `page` and returns where they
+// go; EndPage cuts the page back to what was written. The buffer is written
+// through a pointer: a page of many small pieces is built without a call per
+// piece.
+char* RoomFor(QByteArray& page, qsizetype units) {
+    const qsizetype start = page.size();
+    page.resize(start + units * kMostBytesPerUnit);
+    return page.data() + start;
+}
+void EndPage(QByteArray& page, const char* end) {
+    page.resize(end - page.constData());
+}
+
+// One ASCII unit `c` as a page shows it, `next` the unit after it (0 at the
+// end): "&", "<" and ">" as entities, each line end (CR LF or a lone CR) as a
+// line feed.
+template <class Unit>
+char* PutAscii(char* out, Unit c, Unit next) {
+    switch (c) {
+        case '&':
+            std::memcpy(out, "&amp;", 5);
+            return out + 5;
+        case '<':
+            std::memcpy(out, "&lt;", 4);
+            return out + 4;
+        case '>':
+            std::memcpy(out, "&gt;", 4);
+            return out + 4;
+        case '\r':  // the LF after it stands for both
+            if (next != '\n') *out++ = '\n';
+            return out;
+        default:
+            *out++ = char(c);
+            return out;
+    }
+}
+
+// UTF-8 text as a page shows it, appended to `page`. None of the bytes
+// escaped occurs inside a multi-byte character, so working on the bytes
+// gives exactly PageValue's text, without a detour through a second string.
 void AppendPageText(QByteArray& page, const char* p, const char* end) {
-    const char* run = p;
+    char* out = RoomFor(page, end - p);
     for (; p != end; ++p) {
         const char c = *p;
-        if (c != '&' && c != '<' && c != '>' && c != '\r') continue;
-        page.append(run, p - run);
-        run = p + 1;
-        switch (c) {
-            case '&':
-                page.append("&amp;", 5);
-                break;
-            case '<':
-                page.append("&lt;", 4);
-                break;
-            case '>':
-                page.append("&gt;", 4);
-                break;
-            default:  // CR: the LF after it stands for both
-                if (p + 1 == end || p[1] != '\n') page.append('\n');
+        if (c != '&' && c != '<' && c != '>' && c != '\r')
+            *out++ = c;
+        else
+            out = PutAscii(out, c, p + 1 == end ? '\0' : p[1]);
+    }
+    EndPage(page, out);
+}
+
+// A value's UTF-16 text as a page shows it, made UTF-8 and escaped in one
+// pass. False, with the page as it was, at a lone surrogate: that value goes
+// the long way, as QString::toUtf8 writes it.
+bool AppendPageText(QByteArray& page, const QString& value) {
+    const qsizetype before = page.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(value.utf16());
+    const char16_t* const end = p + value.size();
+    char* out = RoomFor(page, value.size());
+    for (; p != end; ++p) {
+        const char16_t c = *p;
+        if (c < 0x80) {
+            if (c != u'&' && c != u'<' && c != u'>' && c != u'\r')
+                *out++ = char(c);
+            else
+                out = PutAscii(out, c, p + 1 == end ? u'\0' : p[1]);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xDC00 && p + 1 != end && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00);
+            ++p;
+            *out++ = char(0xF0 | (cp >> 18));
+            *out++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = char(0x80 | (cp & 0x3F));
+        } else {
+            page.resize(before);
+            return false;
         }
     }
-    page.append(run, end - run);
+    EndPage(page, out);
+    return true;
 }
 
 }  // namespace
 
 namespace reportpage {
 void PutValue(QByteArray& page, const QString& value) {
+    if (AppendPageText(page, value)) return;
     const QByteArray utf8 = value.toUtf8();
     AppendPageText(page, utf8.constData(), utf8.constData() + utf8.size());
 }
@@ -240,16 +308,14 @@ std::vector<std::vector<QString>> CReportHtmlView::ReadByQuery(const QString& co
 
 std::vector<std::vector<QString>> CReportHtmlView::ReadSortedByQuery(const QString& from, const QString& columns,
                                                                      int nCols, const QString& orderBy) {
-    const size_t count = CountByQuery(QStringLiteral("select * from ") + from);
+    // The row ids in order count the rows too: no pass of its own counts them.
     std::vector<qint64> order;
-    order.reserve(count);
     bool read = StreamByQuery(QStringLiteral("select rowid from ") + from + QStringLiteral(" ORDER BY ") + orderBy, 1,
                               [&](std::vector<QString>& values) {
-                                  if (order.size() >= count) return false;
                                   order.push_back(values[0].toLongLong());
-                                  return order.size() < count;
+                                  return true;
                               });
-    std::vector<std::vector<QString>> rows(count, std::vector<QString>(size_t(nCols)));
+    std::vector<std::vector<QString>> rows(order.size(), std::vector<QString>(size_t(nCols)));
     if (read) {
         std::unordered_map<qint64, size_t> place;
         place.reserve(order.size());

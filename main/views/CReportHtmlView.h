@@ -120,8 +120,8 @@ protected:
     size_t CountByQuery(const QString& countSql);
     bool StreamByQuery(const QString& sql, int nCols, const std::function<bool(std::vector<QString>&)>& row);
     // The rows of "select <columns> from <from>" (from: a table and its
-    // condition) in the order of `orderBy` as the database sorts it, counted
-    // and read as ReadByQuery does. Sorting whole rows of long abstracts and
+    // condition) in the order of `orderBy` as the database sorts it, as many
+    // as the sorted row ids, each read as ReadByQuery reads it. Sorting whole rows of long abstracts and
     // claims makes the database spill them to temporary files, so it sorts
     // only the row ids and the rows are read once in table order and put in
     // place; a table without row ids has the database sort the whole rows.

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -489,6 +490,34 @@ TEST_F(ReportViewsTest, AStatementThatCannotRunSaysQueryErrorForEachPassAndLeave
     EXPECT_TRUE(ReadAll(Report("AM/am.html")).contains("초록</b></font></td></tr></table>"));
 }
 
+TEST_F(ReportViewsTest, ASortedReadThatCannotRunSaysQueryErrorOnceForEachPassOfItsLastTry) {
+    // The lists read in order try the row ids first and then the database's
+    // sort of whole rows; a statement that cannot run says so for the count
+    // and the read of that last try, as every other view, and not once more.
+    Insert("CHT045", {{Q("appl_num"), Q("번호")}});
+    struct Case {
+        const char* table;
+        std::function<std::unique_ptr<CReportHtmlView>()> open;
+    };
+    const std::vector<Case> cases = {
+        {"CHT043", [&] { return std::unique_ptr<CReportHtmlView>(Open<CPatentAbs2View>(kGistPages)); }},
+        {"ApplMainTemp", [&] { return std::unique_ptr<CReportHtmlView>(Open<CField2View>(kFieldList)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        m_script.clearRecords();
+        velt::db::Connection(m_database).execute(std::string("DROP TABLE ") + c.table);
+        const auto view = c.open();
+        const auto messages = m_script.messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0].prompt, "Query Error.");
+        EXPECT_EQ(messages[0].title, "Velt2.0");
+        EXPECT_EQ(messages[1].prompt, "Query Error.");
+        EXPECT_EQ(messages[1].title, "VELT 2.1");
+        EXPECT_EQ(view->Snapshot()->m_nRows, 1);
+    }
+}
+
 // ---- escaping ----
 
 TEST_F(ReportViewsTest, ValuesNeverRunAsMarkupOnAnyPage) {
@@ -534,6 +563,9 @@ TEST_F(ReportViewsTest, ValuesNeverRunAsMarkupOnAnyPage) {
 TEST_F(ReportViewsTest, PageTextOfAValueIsPageValueInUtf8) {
     // The pages escape on the UTF-8 bytes; the text must be the shared rule's.
     const QChar lone[] = {QChar(0xD800), QChar(u'x'), QChar(0xDC00)};
+    // The edges of the one-, two- and three-byte forms.
+    const QChar edges[] = {QChar(0x7F), QChar(0x80), QChar(u'é'), QChar(0x7FF), QChar(0x800),
+                           QChar(0xD7FF), QChar(0xE000), QChar(0xFFFD), QChar(0xFFFF), QChar(u'>')};
     const std::vector<QString> values = {
         QString(),
         Q("평문 그대로"),
@@ -544,6 +576,9 @@ TEST_F(ReportViewsTest, PageTextOfAValueIsPageValueInUtf8) {
         Q("<\r>"),
         Q("𝄞 네 바이트 문자 & 끝"),
         QString(lone, 3),  // unpaired surrogates
+        QString(edges, 10),
+        QString(lone, 1),
+        QString(lone + 2, 1) + QString(lone, 1),  // a pair the wrong way round
     };
     for (const QString& value : values) {
         SCOPED_TRACE(value.toStdString());

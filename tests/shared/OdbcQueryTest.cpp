@@ -3,11 +3,16 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/forms/Testing.h"
+#include "platform/text/Cp949Width.h"
 #include "shared/COdbcQuery.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -57,6 +62,42 @@ TEST_F(OdbcQueryTest, LongValuesArriveCutToTheBufferOnACharacter) {
     // end inside the 4096th, so 4095 whole ones arrive.
     EXPECT_EQ(q.GetColumn(1).toStdString(), Korean(4095));
     EXPECT_EQ(q.GetColumn(2), QStringLiteral("tab")) << "tabs and line ends are white space too";
+}
+
+TEST(OdbcColumnText, IsTheBuffersCutTrimmedForEveryKindOfBytes) {
+    // The text a value arrives as: cut to the buffer by code page 949's
+    // width on a whole character (a bad byte two wide), trailing white space
+    // removed, bad bytes read as replacement characters. Bad bytes may make a
+    // value of fewer bytes than the buffer wider than it.
+    const auto repeat = [](const std::string& piece, std::size_t times) {
+        std::string s;
+        for (std::size_t i = 0; i < times; ++i) s += piece;
+        return s;
+    };
+    const std::vector<std::string> values = {
+        "",
+        "  lead and trail \t\r\n",
+        std::string("ab\0cd  ", 7),
+        repeat("가", 2730) + "a",                   // 8191 bytes, 5461 wide
+        repeat("가", 2731),                         // 8193 bytes
+        repeat("x", 8190) + "가",                   // 8193 bytes, the syllable left out
+        "\xFF" "a \xC3",                           // bad bytes at the start and the end
+        repeat("\xED\xA0\x80", 2700),              // surrogates' forms: 8100 bytes, 16200 wide
+        repeat("\xC0\x80", 4000),                  // overlong forms
+        repeat("\xF4\x90\x80\x80", 2000),          // beyond U+10FFFF
+        repeat("\x80", 5000),                       // continuation bytes alone
+        repeat("\xEF\xBF\xBD", 2000) + "  ",        // replacement characters of its own
+        repeat("가", 4000) + "\xFF",                // a bad byte after the cut
+        repeat("a", 8000) + "\xFF " + repeat(" ", 100),
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value.substr(0, 12) + " (" + std::to_string(value.size()) + " bytes)");
+        std::string_view expected(value.data(), std::min(value.size(), value.find('\0')));
+        expected = velt::text::cutToCp949Width(expected, COdbcQuery::kValueBufferBytes - 1);
+        while (!expected.empty() && std::isspace(static_cast<unsigned char>(expected.back())))
+            expected.remove_suffix(1);
+        EXPECT_EQ(COdbcQuery::ColumnText(value), QString::fromUtf8(expected.data(), qsizetype(expected.size())));
+    }
 }
 
 TEST_F(OdbcQueryTest, AValueIsReadOncePerRowAndAfreshAfterTheNextFetch) {

@@ -48,7 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
                             "a\xFF"
                             "b",
                             3, "a\xFF"},
-                    CutCase{"TruncatedSyllableAtEnd", "가\xEA\xB0", 3, "가"}),
+                    CutCase{"TruncatedSyllableAtEnd", "가\xEA\xB0", 3, "가"},
+                    // Three-byte forms whose second byte is narrower than any
+                    // continuation byte: a surrogate's and an overlong form
+                    // are bad bytes, two wide each.
+                    CutCase{"EncodedSurrogate", "\xED\xA0\x80" "a", 4, "\xED\xA0"},
+                    CutCase{"OverlongThreeBytes", "\xE0\x80\x80", 5, "\xE0\x80"},
+                    CutCase{"HighestHangulLead", "\xED\x9F\xBBx", 3, "\xED\x9F\xBBx"},
+                    CutCase{"TwoByteLeadWithoutContinuation", "\xC3" "a\xC3\xA9", 5, "\xC3" "a\xC3\xA9"},
+                    CutCase{"TwoByteCutAtEnd", "ab\xC3", 3, "ab"},
+                    // Long enough that the width is counted, not assumed.
+                    CutCase{"LongHangulCut", std::string(300, 'a') + "특허", 301, std::string(300, 'a')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cp949Width, CountsOneForAsciiAndTwoForEveryOtherCharacter) {
@@ -57,6 +67,8 @@ TEST(Cp949Width, CountsOneForAsciiAndTwoForEveryOtherCharacter) {
     EXPECT_EQ(cp949Width("특허 검색"), 9u);
     EXPECT_EQ(cp949Width("é特😀"), 6u);
     EXPECT_EQ(cp949Width("\xEA\xB0"), 4u) << "two stray bytes";
+    EXPECT_EQ(cp949Width("\xED\xA0\x80"), 6u) << "a surrogate's form: three bad bytes";
+    EXPECT_EQ(cp949Width("\xC3\xA9\xEF\xBF\xBD"), 4u);
 }
 
 }  // namespace
