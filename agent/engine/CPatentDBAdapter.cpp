@@ -436,15 +436,18 @@ bool LogHidden(const std::string& strDatabase) {
     return true;
 }
 
-bool LogFoundHidden(const std::string& strDatabase) {
+// Told once, by the end of the job that found it.
+bool TakeLogFoundHidden(const std::string& strDatabase) {
     std::lock_guard lock(g_hiddenLogsMutex);
-    return g_hiddenLogs.count(strDatabase) > 0;
+    return g_hiddenLogs.erase(strDatabase) > 0;
 }
 
 }  // namespace
 
 const char* CPatentDBAdapter::FileChangedText(const std::string& strDatabase) {
-    if (LogFoundHidden(strDatabase) || LogHidden(strDatabase)) return kLogRemovedText;
+    // Found by the job's checks, which look at the log only while the file
+    // itself is the job's: a file replaced or gone is told as such.
+    if (TakeLogFoundHidden(strDatabase)) return kLogRemovedText;
     std::error_code error;
     return std::filesystem::exists(strDatabase, error) || error ? kFileReplacedText : kFileGoneText;
 }
