@@ -65,16 +65,25 @@ int main(int argc, char** argv) {
         // job worker, and a box there would wait for nobody's answer.
         frame.SetClosedHandler([] {
             velt::forms::refuseBoxesFromNow();
+            velt::db::stopWaitingForLocks();
             QApplication::exit(0);
         });
         // The session's end (or kill) ends the agent as "종료." does: reservations
         // are saved and a running download is cancelled.
+        // Nor does it wait for another program's write lock, however long
+        // that program holds it: what is not written then waits for the
+        // next start, as a job the end interrupts does. The waits stop in
+        // the signal handler itself, since the thread that would carry the
+        // signal into the event loop may be the one waiting.
+        velt::forms::onTerminationSignalsAtOnce(&velt::db::stopWaitingForLocks);
         velt::forms::closeOnTerminationSignals(&frame, [&frame] {
             velt::forms::refuseBoxesFromNow();
+            velt::db::stopWaitingForLocks();
             frame.OnClose();
         });
         exitCode = QApplication::exec();
         velt::forms::refuseBoxesFromNow();
+        velt::db::stopWaitingForLocks();
     }
     // What the end kept from being shown waits for the next start.
     velt::agent::HoldUnshownNotes();

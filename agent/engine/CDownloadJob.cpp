@@ -1,5 +1,7 @@
 #include "agent/engine/CDownloadJob.h"
 
+#include "platform/db/Connection.h"
+
 #include "agent/engine/AgentSiteList.h"
 #include "agent/engine/AgentStrings.h"
 #include "agent/engine/CJobMangerWnd.h"
@@ -10,6 +12,7 @@
 #include "agent/engine/CSearchSiteList.h"
 #include "agent/engine/CSiteQuery.h"
 #include "agent/engine/IJobStateWnd.h"
+#include "platform/db/Connection.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/net/Session.h"
 #include "platform/text/Convert.h"
@@ -18,6 +21,7 @@
 #include "shared/WindowMessages.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 namespace velt::agent {
@@ -229,11 +233,38 @@ void CDownloadJob::Run() {
         TellUserLater(text + (storeFailure.empty() ? std::string() : "\n" + storeFailure), velt::forms::vbExclamation);
     }
     HandleFailures();
+    // The main program shows another file now: the user hears where this
+    // job's hits are, since they are not in the file before them.
+    if (stored == CPatentDBAdapter::JobStored::Stored) {
+        const std::string open = CPatentDBAdapter::OpenInMainProgram();
+        std::error_code error;
+        if (open != m_strDatabase && !std::filesystem::equivalent(open, m_strDatabase, error)) {
+            std::string text = kStoredInItsFileText;
+            velt::text::replaceAll(text, "%%job%%", std::to_string(m_nJobId));
+            velt::text::replaceAll(text, "%%subject%%", SubjectInJobsFile());
+            velt::text::replaceAll(text, "%%count%%", std::to_string(m_nCollected));
+            velt::text::replaceAll(text, "%%file%%", m_strDatabase);
+            velt::text::replaceAll(text, "%%open%%", open.empty() ? std::string("(없음)") : open);
+            TellUserLater(text, velt::forms::vbInformation);
+        }
+    }
     if (m_pStateWnd) m_pStateWnd->OnJobStateDone(m_nJobId);
     m_pFields.reset();
 
     const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass);
     if (main) velt::win::PostMessage(main, analysed ? JobEndNotice(stored) : velt::WM_VELT_MAIN_JOB_CANCELED, 1, 0);
+}
+
+std::string CDownloadJob::SubjectInJobsFile() const {
+    // Read in the job's file itself: the data source names the file open now.
+    try {
+        velt::db::Connection conn(m_strDatabase, velt::db::OpenMode::ReadOnly);
+        return conn
+            .scalar("SELECT subject_name FROM ArcSubjectTree WHERE subject_id = ?", {m_nSubjectId})
+            .toString();
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 void CDownloadJob::EndUnstored(const std::string& strWhy) {

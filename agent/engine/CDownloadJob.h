@@ -64,6 +64,14 @@ public:
     static constexpr const char* kStoreFailedText =
         "받은 특허 가운데 %%count%%건은 내려받기가 아니라 데이터베이스가 받아들이지 않아 저장하지 못했습니다.";
 
+    // Told at the end of a job whose hits were stored while another file
+    // is open in the main program: where they went ("%%job%%", "%%subject%%",
+    // "%%count%%", "%%file%%": the job's file, "%%open%%": the file open now).
+    static constexpr const char* kStoredInItsFileText =
+        "작업 %%job%%(주제 \"%%subject%%\")이 끝났습니다. 받은 특허 %%count%%건은 작업을 시작한 데이터베이스 "
+        "파일에 저장했습니다: %%file%%\n"
+        "지금 열려 있는 데이터베이스 파일: %%open%%";
+
     CDownloadJob(IJobStateWnd* pStateWnd, std::int32_t nJobId, std::int32_t nSubjectId,
                  std::vector<std::string> siteNames, std::vector<std::string> urlTemplates,
                  std::vector<CDownloadRequest> requests);
@@ -139,6 +147,9 @@ private:
     // `strWhy` is not empty), the row ended, the main program told it was
     // cancelled.
     void EndUnstored(const std::string& strWhy);
+    // The name of the job's subject in the job's own file (empty when it
+    // cannot be read).
+    std::string SubjectInJobsFile() const;
     // The hits fetched and cut stop at a refusal of the database that ends
     // the job (its file replaced); a cancel ends them as well.
     bool Stopped() const { return m_bCancel || m_bReplaced; }

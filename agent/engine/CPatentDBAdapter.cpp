@@ -7,6 +7,7 @@
 #include "platform/db/BusyRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "platform/com/ComPtr.h"
@@ -26,6 +27,8 @@
 #include <filesystem>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <mutex>
 
 namespace velt::agent {
 
@@ -123,6 +126,15 @@ int CPatentDBAdapter::AnalyseRawData(std::int32_t nJobId, std::int32_t nEstimate
 std::string CPatentDBAdapter::CurrentDatabase() {
     try {
         const std::optional<std::filesystem::path> file = velt::db::findDataSource(COdbcQuery::kDataSource);
+        return file ? file->lexically_normal().string() : std::string();
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+std::string CPatentDBAdapter::OpenInMainProgram() {
+    try {
+        const std::optional<std::filesystem::path> file = velt::db::registeredDataSource(COdbcQuery::kDataSource);
         return file ? file->lexically_normal().string() : std::string();
     } catch (const std::exception&) {
         return std::string();
@@ -410,7 +422,32 @@ std::string JobLine(const CPatentDBAdapter::JobNote& note) {
 
 }  // namespace
 
+namespace {
+
+// Files whose log was found removed or replaced beside the agent: the
+// job's end names that, whatever the agent holds open by then.
+std::mutex g_hiddenLogsMutex;
+std::set<std::string> g_hiddenLogs;
+
+bool LogHidden(const std::string& strDatabase) {
+    if (!velt::db::logHiddenFromOthers(strDatabase)) return false;
+    std::lock_guard lock(g_hiddenLogsMutex);
+    g_hiddenLogs.insert(strDatabase);
+    return true;
+}
+
+// Told once, by the end of the job that found it.
+bool TakeLogFoundHidden(const std::string& strDatabase) {
+    std::lock_guard lock(g_hiddenLogsMutex);
+    return g_hiddenLogs.erase(strDatabase) > 0;
+}
+
+}  // namespace
+
 const char* CPatentDBAdapter::FileChangedText(const std::string& strDatabase) {
+    // Found by the job's checks, which look at the log only while the file
+    // itself is the job's: a file replaced or gone is told as such.
+    if (TakeLogFoundHidden(strDatabase)) return kLogRemovedText;
     std::error_code error;
     return std::filesystem::exists(strDatabase, error) || error ? kFileReplacedText : kFileGoneText;
 }
@@ -584,7 +621,9 @@ bool CPatentDBAdapter::FileReplaced(const JobKey& key) {
         const auto it = m_open.find(key);
         if (it == m_open.end() || !it->second.locked) return false;
     }
-    return JobLockFileReplaced(key.first, key.second);
+    // A log of the file removed beside the agent is the file changed too:
+    // what goes into it reaches no other program.
+    return JobLockFileReplaced(key.first, key.second) || LogHidden(key.first);
 }
 
 bool CPatentDBAdapter::JobFileReplaced(std::int32_t nJobId) {

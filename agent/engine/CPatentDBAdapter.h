@@ -51,6 +51,9 @@ public:
     // file the job began on, elsewhere the file registered now; empty when
     // none is registered.
     static std::string CurrentDatabase();
+    // The file registered now (the one the main program has open), on any
+    // thread; empty when none is registered.
+    static std::string OpenInMainProgram();
 
     // What InsertPatent gives for fields that hold no patent.
     static constexpr int kNotAPatent = -1;
@@ -140,6 +143,15 @@ public:
         "작업하는 동안 데이터베이스 파일이 지워졌거나 다른 곳으로 옮겨졌습니다.\n"
         "그래서 작업을 멈추었고, 이 작업에서 받은 특허는 어느 파일에도 더 저장하지 않았습니다.\n"
         "데이터베이스 파일은 프로그램이 열어 두고 있는 동안 지우거나 옮기지 마십시오. 필요하면 다시 내려받으십시오.";
+    // The same end where the log beside the file (-wal, -shm) was removed
+    // or replaced while the agent had it open: what the job wrote since is
+    // in a log no other program sees, and is never copied into the file.
+    static constexpr const char* kLogRemovedText =
+        "작업하는 동안 데이터베이스 파일 옆의 로그 파일(-wal, -shm)이 지워졌거나 바뀌었습니다.\n"
+        "그래서 작업을 멈추었고, 이 작업에서 받은 특허는 더 저장하지 않았습니다. 이미 받은 특허도 파일에 없을 수 "
+        "있습니다.\n"
+        "프로그램이 데이터베이스 파일을 열어 두고 있는 동안 그 옆의 -wal, -shm 파일을 지우지 마십시오. 필요하면 다시 "
+        "내려받으십시오.";
     // The end's text for a job whose file was replaced or is gone.
     static const char* FileChangedText(const std::string& strDatabase);
     // True when what is under the name is for certain no analysis database:

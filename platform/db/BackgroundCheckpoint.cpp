@@ -1,6 +1,8 @@
 #include "platform/db/BackgroundCheckpoint.h"
 
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
+#include "platform/db/SqliteUtil.h"
 
 #include <QLoggingCategory>
 
@@ -496,12 +498,12 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
                 const auto until = std::min(deadline, Clock::now() + kReaderWait);
                 for (;;) {
                     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-                    sqlite3_busy_timeout(db, static_cast<int>(std::max<long long>(0, left.count())));
+                    detail::setBusyWait(db, std::max(std::chrono::milliseconds(0), left));
                     const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
                     if (rc == SQLITE_OK || (rc & 0xFF) != SQLITE_BUSY || Clock::now() >= until) break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
-                sqlite3_busy_timeout(db, static_cast<int>(busyTimeout.count()));
+                detail::setBusyWait(db, busyTimeout);
             }
             return readLogMark(db);
         }
@@ -668,7 +670,10 @@ std::optional<BackgroundCheckpointEvent> BackgroundCheckpointer::State::checkpoi
         int copiedPages = -1;
         int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
         FileKey now;
-        const bool replaced = rc == SQLITE_OK && (!lookUp(now) || !isOpened(now));
+        // A log removed beside the program is copied into the file by
+        // nobody (DatabaseFiles.h): it is taken as a file replaced.
+        const bool replaced = rc == SQLITE_OK && (!lookUp(now) || !isOpened(now) || logHiddenFromOthers(file));
+        if (replaced) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         if (rc == SQLITE_OK && stopping) rc = SQLITE_INTERRUPT;
         if (replaced) {
             outcome = BackgroundCheckpointEvent::Replaced;

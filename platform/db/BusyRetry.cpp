@@ -4,11 +4,22 @@
 #include <atomic>
 #include <thread>
 
+#include <time.h>
+
 namespace velt::db {
 
 namespace {
 
 std::atomic<std::chrono::milliseconds::rep> gLimit{kDefaultBusyRetryLimit.count()};
+// When the end began (steady clock, ns; 0 while it has not).
+std::atomic<long long> gEndBegan{0};
+static_assert(std::atomic<long long>::is_always_lock_free);
+
+long long steadyNow() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec + 1;
+}
 
 // Between attempts: a busy error that came without waiting (a snapshot that
 // another writer made stale) must not turn into a busy loop.
@@ -31,6 +42,17 @@ std::chrono::milliseconds busyRetryLimit() {
 
 void setBusyRetryLimit(std::chrono::milliseconds limit) {
     gLimit.store(std::max<std::chrono::milliseconds::rep>(0, limit.count()));
+}
+
+void stopWaitingForLocks() {
+    long long unset = 0;
+    gEndBegan.compare_exchange_strong(unset, steadyNow());
+}
+
+bool waitsForLocksStopped() {
+    const long long began = gEndBegan.load();
+    return began != 0 &&
+           steadyNow() - began >= std::chrono::duration_cast<std::chrono::nanoseconds>(kLockWaitAtEnd).count();
 }
 
 namespace detail {
@@ -58,7 +80,7 @@ void BusyRetryLoop::beginAttempt() {
 }
 
 bool BusyRetryLoop::tryAgain(const DbError& error) {
-    if (!error.isBusy() || !m_retryable) return false;
+    if (!error.isBusy() || !m_retryable || waitsForLocksStopped()) return false;
     if (m_conn.inTransaction()) {
         try {
             m_conn.rollback();
@@ -68,7 +90,7 @@ bool BusyRetryLoop::tryAgain(const DbError& error) {
     }
     ++m_failures;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= m_deadline) return false;
+    if (now >= m_deadline || waitsForLocksStopped()) return false;
     if (m_options.onBusy) m_options.onBusy(m_failures, error);
     if (observer()) observer()(m_failures, error);
     std::this_thread::sleep_for(std::min(

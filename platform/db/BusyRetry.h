@@ -24,6 +24,19 @@ inline constexpr std::chrono::milliseconds kDefaultBusyRetryLimit = std::chrono:
 std::chrono::milliseconds busyRetryLimit();
 void setBusyRetryLimit(std::chrono::milliseconds limit);
 
+// A program's end that must not wait for another program's lock (the
+// search agent's, which ends within seconds of any signal) bounds every
+// wait for a lock from then on, in every connection of the process: a lock
+// given back within kLockWaitAtEnd of the end's start is still taken (the
+// work in hand is finished), and past it a statement that meets the lock
+// fails busy at once and is not tried again. What it would have written
+// stays unwritten, as after a crash; the caller says nothing of it as done.
+// Async-signal-safe (a signal handler may call it); the first call counts.
+inline constexpr std::chrono::milliseconds kLockWaitAtEnd = std::chrono::seconds(2);
+void stopWaitingForLocks();
+// True once the end's bound has passed.
+bool waitsForLocksStopped();
+
 struct BusyRetryOptions {
     // Counted from the first attempt; 0 tries once.
     std::chrono::milliseconds limit = busyRetryLimit();

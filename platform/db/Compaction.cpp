@@ -65,7 +65,8 @@ DbPtr openRaw(const std::filesystem::path& file, std::chrono::milliseconds busyW
         detail::throwSqlite(db.get());
     }
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), static_cast<int>(busyWait.count()));
+    // Bounded as every wait of the platform once a program's end has begun.
+    detail::setBusyWait(db.get(), busyWait);
     return db;
 }
 

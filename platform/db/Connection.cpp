@@ -253,7 +253,7 @@ void Connection::openReadWrite(OpenMode mode) {
     detail::DbPtr db = openHandle(m_path.string(), flags);
     // The busy timeout is the connection's busy handler: it must be in place
     // before the first statement, since switching to WAL already takes a lock.
-    sqlite3_busy_timeout(db.get(), static_cast<int>(m_busyTimeout.count()));
+    detail::setBusyWait(db.get(), m_busyTimeout);
     // journal_mode=WAL touches the file, so this is also where a file that is
     // not a database is refused ("file is not a database").
     detail::exec(db.get(), "PRAGMA journal_mode=WAL");
@@ -335,7 +335,7 @@ sqlite3* Connection::openReadOnlyHandle(bool nothingBeside) {
                 asItIs = false;
                 locked = true;
             }
-            sqlite3_busy_timeout(db.get(), static_cast<int>(m_busyTimeout.count()));
+            detail::setBusyWait(db.get(), m_busyTimeout);
             // Reads the first page: a file that is no database is refused here.
             detail::exec(db.get(), "SELECT count(*) FROM sqlite_schema");
             registerJetFunctions(db.get());
@@ -397,6 +397,12 @@ void Connection::close() noexcept {
     }
     detail::unwatchHandle(m_db);
     m_watch.reset();
+    // A log removed (or replaced) beside the running program is seen by
+    // no other: folding it into the file as the last connection closes
+    // would write over what others committed since in the log under the
+    // name. Its commits are lost either way; the others' are kept.
+    if (!m_readOnly && logHiddenFromOthers(m_path))
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_places = nullptr;
@@ -451,7 +457,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 
 void Connection::setBusyTimeout(std::chrono::milliseconds timeout) {
     if (timeout.count() < 0) timeout = std::chrono::milliseconds(0);
-    sqlite3_busy_timeout(handle(), static_cast<int>(timeout.count()));
+    detail::setBusyWait(handle(), timeout);
     m_busyTimeout = timeout;
 }
 

@@ -168,6 +168,12 @@ std::optional<std::filesystem::path> findDataSource(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> registeredDataSource(std::string_view name) {
+    for (const auto& [n, p] : readEntries(dataSourceRegistryFile()))
+        if (asciiEqualNoCase(n, name)) return std::filesystem::path(p);
+    return std::nullopt;
+}
+
 std::filesystem::path dataSourcePath(std::string_view name) {
     std::optional<std::filesystem::path> p = findDataSource(name);
     if (!p) throw DbError("Data source name not found: " + std::string(name));

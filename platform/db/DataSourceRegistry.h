@@ -31,6 +31,10 @@ void registerDataSource(std::string_view name, const std::filesystem::path& file
 // DataSourcePin of the name, the pinned file.
 std::optional<std::filesystem::path> findDataSource(std::string_view name);
 
+// The path the registry gives the name now, whatever a pin of the calling
+// thread says (a job telling which file another program has open).
+std::optional<std::filesystem::path> registeredDataSource(std::string_view name);
+
 // The path registered under the name; throws DbError("Data source name not
 // found: <name>") when there is none.
 std::filesystem::path dataSourcePath(std::string_view name);

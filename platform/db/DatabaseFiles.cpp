@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -69,6 +70,34 @@ bool logCannotBeMadeBeside(const std::filesystem::path& file) {
     if (mayWriteFolder(folder)) return false;
     return ::access(databaseSideFile(file, "-wal").c_str(), R_OK | W_OK) != 0 ||
            ::access(databaseSideFile(file, "-shm").c_str(), R_OK | W_OK) != 0;
+}
+
+bool logHiddenFromOthers(const std::filesystem::path& file) {
+    std::error_code error;
+    // The name as the kernel shows it in the process's open files.
+    const std::filesystem::path whole = std::filesystem::weakly_canonical(std::filesystem::absolute(file, error), error);
+    if (error || whole.empty()) return false;
+    const std::string wal = whole.string() + "-wal";
+    const std::string shm = whole.string() + "-shm";
+    const std::filesystem::path fds = "/proc/self/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+        if (ignored) continue;
+        const bool isWal = target.compare(0, wal.size(), wal) == 0;
+        const bool isShm = target.compare(0, shm.size(), shm) == 0;
+        if (!isWal && !isShm) continue;
+        const std::string& name = isWal ? wal : shm;
+        // "<name> (deleted)" is what the kernel shows of a removed file.
+        if (target.size() != name.size() && target != name + " (deleted)") continue;
+        struct stat open {};
+        if (::stat(entry.path().c_str(), &open) != 0) continue;
+        if (open.st_nlink == 0) return true;
+        struct stat named {};
+        if (::stat(name.c_str(), &named) != 0 || named.st_ino != open.st_ino || named.st_dev != open.st_dev)
+            return true;
+    }
+    return false;
 }
 
 namespace testing {

@@ -31,6 +31,15 @@ bool isOnReadOnlyMedia(const std::filesystem::path& file);
 // read-only media; a connection makes no side file there (Connection.h).
 bool logCannotBeMadeBeside(const std::filesystem::path& file);
 
+// True when this process has open a log of the file (its -wal or -shm)
+// that is no longer the one under the log's name: removed beside the
+// running program (a clean-up of "stray files"), or another put in its
+// place. Commits in such a log are seen by no other program, and copying
+// it into the file (a checkpoint, or SQLite's checkpoint when the last
+// connection closes) would write over what other programs committed in the
+// log under the name since. Looks at this process's open files (Linux).
+bool logHiddenFromOthers(const std::filesystem::path& file);
+
 namespace testing {
 
 // For tests, which run as root where every folder may be written: decides

@@ -1,9 +1,13 @@
 #include "platform/db/SqliteUtil.h"
 
+#include "platform/db/BusyRetry.h"
+
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/FileWatch.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -158,6 +162,44 @@ int stepFirst(sqlite3* db, sqlite3_stmt* stmt) {
         rc = sqlite3_step(stmt);
     }
     return rc;
+}
+
+namespace {
+
+// SQLite's own pauses between tries, so that a short wait costs what it did.
+constexpr int kPauses[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+constexpr int kPausedBefore[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+constexpr int kPauseCount = static_cast<int>(sizeof(kPauses) / sizeof(kPauses[0]));
+
+int boundedBusyWait(void* timeoutMs, int tries) {
+    if (waitsForLocksStopped()) return 0;
+    const long long timeout = reinterpret_cast<std::intptr_t>(timeoutMs);
+    long long pause = 0;
+    long long before = 0;
+    if (tries < kPauseCount) {
+        pause = kPauses[tries];
+        before = kPausedBefore[tries];
+    } else {
+        pause = kPauses[kPauseCount - 1];
+        before = kPausedBefore[kPauseCount - 1] + pause * (tries - (kPauseCount - 1));
+    }
+    if (before + pause > timeout) {
+        pause = timeout - before;
+        if (pause <= 0) return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    return waitsForLocksStopped() ? 0 : 1;
+}
+
+}  // namespace
+
+void setBusyWait(sqlite3* db, std::chrono::milliseconds timeout) {
+    const long long ms = std::max<long long>(0, timeout.count());
+    if (ms == 0) {
+        sqlite3_busy_handler(db, nullptr, nullptr);
+        return;
+    }
+    sqlite3_busy_handler(db, boundedBusyWait, reinterpret_cast<void*>(static_cast<std::intptr_t>(ms)));
 }
 
 }  // namespace velt::db::detail

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,11 @@ void exec(sqlite3* db, std::string_view sql);
 // commit or checkpoint: the statement, which has read nothing yet, is
 // stepped again for a moment, as a read meeting a busy writer waits.
 int stepFirst(sqlite3* db, sqlite3_stmt* stmt);
+
+// The handle's wait for another connection's lock: as sqlite3_busy_timeout
+// (the same pauses, `timeout` in all), except that it gives up at once
+// once the process's end has stopped such waits (stopWaitingForLocks in
+// BusyRetry.h).
+void setBusyWait(sqlite3* db, std::chrono::milliseconds timeout);
 
 }  // namespace velt::db::detail

@@ -12,6 +12,7 @@
 
 #include <sys/socket.h>
 #include <unistd.h>
+#include <atomic>
 #include <csignal>
 #include <vector>
 
@@ -24,8 +25,12 @@ int s_signalPipe[2] = {-1, -1};
 QPointer<QObject> s_context;
 std::function<void()> s_close;
 
-// Only an async-signal-safe write happens in the handler itself.
+std::atomic<void (*)()> s_atOnce{nullptr};
+
+// Only an async-signal-safe write (and the program's own async-signal-safe
+// step) happens in the handler itself.
 void OnTerminationSignal(int) {
+    if (void (*atOnce)() = s_atOnce.load()) atOnce();
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(s_signalPipe[1], &byte, 1);
 }
@@ -63,6 +68,10 @@ private:
 };
 
 }  // namespace
+
+void onTerminationSignalsAtOnce(void (*step)()) {
+    s_atOnce.store(step);
+}
 
 void closeOnTerminationSignals(QObject* context, std::function<void()> close) {
     if (s_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, s_signalPipe) != 0) return;

@@ -13,6 +13,12 @@ namespace velt::forms {
 // One handler per process; a later call replaces the action.
 void closeOnTerminationSignals(QObject* context, std::function<void()> close);
 
+// A step run in the signal handler itself, before the event loop hears of
+// the signal: for what must not wait for the event loop, which may be
+// waiting itself (stopping the waits for another program's lock). It must
+// be async-signal-safe (a store to a lock-free atomic).
+void onTerminationSignalsAtOnce(void (*step)());
+
 // The end a signal asked for waits for `box` (a message box or a dialog of
 // another kind that only its user can answer): once it is answered (hidden
 // or gone) the action of closeOnTerminationSignals runs again from the

@@ -390,6 +390,10 @@ TEST_F(AgentJobsProgramTest, AReservationRunsWhileTheStartsBoxWaitsForAnAnswer) 
         const std::vector<velt::win::UINT> notices = main.Messages();
         return std::count(notices.begin(), notices.end(), velt::WM_VELT_MAIN_JOB_DONE) >= 2;
     }));
+    // It ended in the file open now: no note of where its hits went.
+    const std::string whereTheHitsWent = "box 작업 " + std::to_string(reserved) + "(주제";
+    PumpUntil([] { return false; }, std::chrono::seconds(1));
+    for (const std::string& line : agent.Shown()) EXPECT_NE(line.rfind(whereTheHitsWent, 0), 0u) << line;
 }
 
 // The end from outside (SIGTERM from the session, SIGHUP from a terminal)
@@ -476,6 +480,119 @@ TEST_F(AgentJobsProgramTest, AnEndFromOutsideWhileTheStartStoresAJobEndsWithinSe
     }
 }
 
+// Another program (Python's sqlite3, a process of its own) holding the
+// file's write lock until released.
+class WriteLockHeldElsewhere {
+public:
+    WriteLockHeldElsewhere(const std::filesystem::path& file, const std::filesystem::path& scratch)
+        : m_held(scratch / "held"), m_release(scratch / "release") {
+        std::filesystem::remove(m_held);
+        std::filesystem::remove(m_release);
+        m_other = std::thread([this, file, scratch] {
+            velt::testsupport::runOtherTool(file, scratch,
+                                            "import os, time\n"
+                                            "db.execute('BEGIN IMMEDIATE')\n"
+                                            "open('" + m_held.string() + "', 'w').close()\n"
+                                            "while not os.path.exists('" + m_release.string() +
+                                                "'): time.sleep(0.05)\n"
+                                                "db.execute('ROLLBACK')");
+        });
+    }
+    ~WriteLockHeldElsewhere() { Release(); }
+    bool Held() const { return std::filesystem::exists(m_held); }
+    void Release() {
+        if (!m_other.joinable()) return;
+        std::ofstream(m_release).put('1');
+        m_other.join();
+    }
+
+private:
+    std::filesystem::path m_held;
+    std::filesystem::path m_release;
+    std::thread m_other;
+};
+
+// The end from outside while the agent waits for another program's write
+// lock, which that program keeps far longer than the end may take (the
+// agent's own writers would wait minutes for it): at the start's pass over
+// a job an agent left, and mid-download with hits staged. The agent ends
+// within seconds every run, says nothing of the job as stored, and the next
+// start, the lock given back, stores every staged hit once.
+TEST_F(AgentJobsProgramTest, AnEndFromOutsideNeverWaitsForAnotherProgramsWriteLock) {
+    enum class Moment { StartsPass, MidDownload };
+    const struct {
+        Moment moment;
+        int signal;
+        int afterMs;  // after the agent is at the lock
+    } runs[] = {{Moment::StartsPass, SIGTERM, 300},  {Moment::StartsPass, SIGHUP, 800},
+                {Moment::StartsPass, SIGTERM, 2000}, {Moment::MidDownload, SIGTERM, 300},
+                {Moment::MidDownload, SIGHUP, 1500}};
+    int n = 0;
+    for (const auto& run : runs) {
+        ++n;
+        SCOPED_TRACE("run " + std::to_string(n) + ": signal " + std::to_string(run.signal) + " after " +
+                     std::to_string(run.afterMs) + " ms");
+        // A subject of its own: an earlier run's note, kept for the next
+        // start, names another.
+        const std::string subject = "반도체" + std::to_string(n);
+        const Database db(m_home.file("end" + std::to_string(n) + ".db"), subject);
+        const std::int32_t job = db.AddJob();
+        int staged = 0;
+        const auto askedFor4 = [&] {
+            const std::vector<int> asked = m_site.Asked();
+            return std::count(asked.begin(), asked.end(), 4);
+        };
+        const auto askedBefore = askedFor4();
+        std::optional<WriteLockHeldElsewhere> lock;
+        std::optional<AgentRun> agent;
+        if (run.moment == Moment::StartsPass) {
+            // An agent that was killed during the job: its entry running, no lock.
+            velt::db::Connection conn(db.file);
+            for (int hit = 1; hit <= 2; ++hit) velt::testsupport::addSearchHit(conn, job, StoredNumber(hit));
+            conn.execute(
+                "INSERT INTO AgtPendingAnalysis (job_id, estimated_qty, job_desc, running) VALUES (?, 2, 'NOLK(x)', 1)",
+                {job});
+            staged = 2;
+            lock.emplace(db.file, m_home.root());
+            ASSERT_TRUE(Within([&] { return lock->Held(); })) << "the other program holds the lock";
+            agent.emplace(m_home, "agent" + std::to_string(n), AgentRun::Options{});
+            ASSERT_TRUE(Within([&] { return agent->HasOpen(db.file) || !agent->Running(); }));
+        } else {
+            std::vector<CReservation> reservations;
+            reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
+            WriteReservations(m_home.home(), reservations);
+            m_site.HoldFrom(4);
+            agent.emplace(m_home, "agent" + std::to_string(n), AgentRun::Options{});
+            ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent->Running(); }));
+            staged = 3;
+            lock.emplace(db.file, m_home.root());
+            ASSERT_TRUE(Within([&] { return lock->Held(); })) << "the other program holds the lock";
+            // Hit 4, asked for and held by the site, is sent and waits for
+            // the lock to be staged.
+            ASSERT_TRUE(Within([&] { return askedFor4() > askedBefore || !agent->Running(); }));
+            m_site.Release();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(run.afterMs));
+        agent->Signal(run.signal);
+        EXPECT_TRUE(agent->EndsWithin(std::chrono::seconds(10))) << "the agent ends while the lock is still held";
+        lock->Release();
+        EXPECT_TRUE(agent->EndsWithin(std::chrono::seconds(60)));
+        EXPECT_FALSE(agent->ShowedBox(CPatentDBAdapter::RecoveredText({{job, subject, staged, ""}})));
+        agent.reset();
+        EXPECT_EQ(db.Stored(), 0) << "nothing stored while the lock was held";
+        EXPECT_EQ(db.Staged(job), staged) << "every staged hit still waits for the next start";
+        WriteReservations(m_home.home(), {});
+
+        AgentRun next(m_home, "next" + std::to_string(n), {});
+        EXPECT_TRUE(Within([&] { return db.Stored() == staged || !next.Running(); }));
+        EXPECT_TRUE(db.StoredOnce(staged)) << "no hit lost, none twice";
+        EXPECT_EQ(db.Staged(job), 0);
+        EXPECT_TRUE(Within([&] { return next.ShowedBox(CPatentDBAdapter::RecoveredText({{job, subject, staged, ""}})); }))
+            << "the next start names the job it stored";
+        ASSERT_TRUE(next.Terminate());
+    }
+}
+
 // The session ends (SIGTERM) while a job downloads: its staged hits stay in
 // the file with its entry, and the next start stores every one of them and
 // names the job, as after kill -9.
@@ -539,6 +656,18 @@ TEST_F(AgentJobsProgramTest, AnotherDatabaseOpenedMidJobGetsNothingOfTheJob) {
     EXPECT_EQ(second.Count("SELECT count(*) FROM AgtPendingAnalysis"), 0);
     EXPECT_EQ(second.Count("SELECT coalesce(collected_qty, -1) FROM ArcJobLog WHERE job_id = ?", {job}), -1)
         << "file 2's own job keeps its log (nothing collected)";
+    // Its end says where its hits went, since the file open now has none.
+    std::string told = CDownloadJob::kStoredInItsFileText;
+    velt::text::replaceAll(told, "%%job%%", std::to_string(job));
+    velt::text::replaceAll(told, "%%subject%%", "반도체");
+    velt::text::replaceAll(told, "%%count%%", "6");
+    velt::text::replaceAll(told, "%%file%%", first.file.string());
+    velt::text::replaceAll(told, "%%open%%", second.file.string());
+    EXPECT_TRUE(Within([&] { return agent.ShowedBox(told); })) << [&] {
+        std::string all;
+        for (const std::string& line : agent.Shown()) all += line + "\n";
+        return all;
+    }();
 }
 
 // A reservation made while file 1 was open comes due while file 2 is: it
@@ -563,7 +692,11 @@ TEST_F(AgentJobsProgramTest, AReservationRunsOnTheFileItWasMadeOnAndSaysSo) {
     velt::text::replaceAll(told, "%%subject%%", "반도체");
     velt::text::replaceAll(told, "%%file%%", first.file.string());
     velt::text::replaceAll(told, "%%open%%", second.file.string());
-    EXPECT_TRUE(Within([&] { return agent.ShowedBox(told); }));
+    EXPECT_TRUE(Within([&] { return agent.ShowedBox(told); })) << [&] {
+        std::string all;
+        for (const std::string& line : agent.Shown()) all += line + "\n";
+        return all;
+    }();
 }
 
 // Another tool puts a copy of the file in its place (a copy renamed over
@@ -794,6 +927,53 @@ TEST_F(AgentJobsProgramTest, AFileDeletedOrMovedAwayMidJobIsToldAsGone) {
             velt::db::Connection conn(away, velt::db::OpenMode::ReadOnly);
             EXPECT_EQ(conn.scalar("SELECT count(*) FROM ApplMain").toInt64(), 0) << "nothing stored in the file moved";
         }
+    }
+}
+
+// The log beside the file removed while a job runs (a clean-up of "stray
+// files"): the agent still has the removed one open. Another program then
+// commits rows of its own through the log under the name. The job stops at
+// its next hit and says why, never "done" nor "kept"; and when the agent
+// ends, the log only it could see is not copied over the file: the other
+// program's rows survive.
+TEST_F(AgentJobsProgramTest, ALogRemovedBesideTheAgentMidJobStopsItAndLosesNoOtherProgramsRows) {
+    const struct {
+        const char* name;
+        std::vector<const char*> removed;
+    } cases[] = {{"wal-and-shm", {"-wal", "-shm"}}, {"shm-alone", {"-shm"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowProbe main;
+        const Database db(m_home.file(std::string(c.name) + ".db"), "반도체");
+        const std::int32_t job = db.AddJob();
+        std::vector<CReservation> reservations;
+        reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
+        WriteReservations(m_home.home(), reservations);
+        m_site.HoldFrom(4);
+        {
+            AgentRun agent(m_home, c.name, {});
+            ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent.Running(); }));
+            for (const char* suffix : c.removed) std::filesystem::remove(db.file.string() + suffix);
+            ASSERT_EQ(velt::testsupport::runOtherTool(db.file, m_home.root(),
+                                                      "db.execute('CREATE TABLE other_tool (x)')\n"
+                                                      "for i in range(3): db.execute('INSERT INTO other_tool VALUES (?)', (i,))"),
+                      0);
+            m_site.Release();
+            EXPECT_TRUE(Within([&] { return agent.ShowedBox(CPatentDBAdapter::kLogRemovedText) || !agent.Running(); }));
+            EXPECT_TRUE(Within([&] { return !main.Messages().empty(); }));
+            EXPECT_EQ(main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED})
+                << "never done, nor kept";
+            EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kAnalysisKeptText));
+            const std::vector<int> asked = m_site.Asked();
+            EXPECT_EQ(std::count(asked.begin(), asked.end(), 6), 0) << "the job stopped before its last hits";
+            ASSERT_TRUE(agent.Terminate());
+        }
+        {
+            velt::db::Connection conn(db.file, velt::db::OpenMode::ReadOnly);
+            EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), velt::db::Variant("ok")) << "the file is sound";
+        }
+        EXPECT_EQ(db.Count("SELECT count(*) FROM other_tool"), 3) << "the other program's rows survive the agent's end";
+        EXPECT_EQ(db.Stored(), 0);
     }
 }
 

@@ -62,7 +62,8 @@ constexpr std::string_view kOnReadOnlyMedia = "읽기 전용 매체에 있는 �
 
 TEST_F(ConnectionTest, EveryConnectionUsesWalBusyTimeoutAndNoForeignKeys) {
     EXPECT_EQ(conn.scalar("PRAGMA journal_mode"), Variant("wal"));
-    EXPECT_EQ(conn.scalar("PRAGMA busy_timeout"), Variant(30000));
+    // Its own busy handler (one a program's end can stop), not the pragma's.
+    EXPECT_EQ(conn.busyTimeout(), std::chrono::milliseconds(30000));
     EXPECT_EQ(conn.scalar("PRAGMA foreign_keys"), Variant(0));
 }
 
