@@ -3,7 +3,8 @@
 // a forked child (no new program is started, so nothing of the checkout
 // needs to be reachable by that user) gives up root for "nobody" and runs
 // them. Only a test running as root can do that.
-#include <grp.h>
+#include "tests/support/AnotherUser.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ inline std::string asAnotherUser(const std::function<std::string()>& steps) {
     if (child == 0) {
         ::close(ends[0]);
         std::string said = "cannot become nobody";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) said = steps();
+        if (becomeAnotherUser()) said = steps();
         std::size_t done = 0;
         while (done < said.size()) {
             const ssize_t n = ::write(ends[1], said.data() + done, said.size() - done);
