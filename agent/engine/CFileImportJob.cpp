@@ -111,10 +111,17 @@ void CFileImportJob::Run() {
         if (m_pProgress) m_pProgress->ShowAnalysing();
         stored = g_dbAdapter.StoreJob(m_nImportJobId, m_nPatentCount, m_nPatentCount, m_strSiteName);
         if (const char* kept = CPatentDBAdapter::KeptText(stored)) velt::forms::MsgBox(kept, velt::forms::vbExclamation);
+        // Its file replaced, gone or gone back under it: nothing was stored.
+        if (stored == CPatentDBAdapter::JobStored::FileReplaced)
+            velt::forms::MsgBox(CPatentDBAdapter::FileChangedText(CPatentDBAdapter::CurrentDatabase()),
+                                velt::forms::vbExclamation);
         TellPassNotes(false);
     }
     if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
-        velt::win::PostMessage(main, JobEndNotice(stored), 1, 0);
+        velt::win::PostMessage(main,
+                               stored == CPatentDBAdapter::JobStored::FileReplaced ? velt::WM_VELT_MAIN_JOB_CANCELED
+                                                                                   : JobEndNotice(stored),
+                               1, 0);
     if (!m_skippedRecords.empty())
         velt::forms::MsgBox(SkippedSummary(m_skippedRecords), velt::forms::vbOKOnly | velt::forms::vbInformation);
 }

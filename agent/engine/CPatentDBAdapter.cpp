@@ -81,6 +81,7 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
         return 0;
     }
     if (FileReplaced(key)) return kFileReplaced;
+    NoteBeforeFirstHit(key);
     velt::com::ScopedCoInitialize com;
     if (velt::com::FAILED(com.result())) return 0;
     ComPtr<_VeltAgentMgr> mgr = CreateObject<_VeltAgentMgr>(
@@ -103,6 +104,7 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
     // Replaced while it was stored: the hit may be in the file put in its
     // place, which is not the job's, and it counts for nothing.
     if (FileReplaced(key)) return kFileReplaced;
+    if (status == 1) NoteStaged(key);
     if (status != 1) {
         // "Error in InsertSearchResult", a carriage return and the reason.
         const std::string text = appMsg.toUtf8();
@@ -444,10 +446,43 @@ bool TakeLogFoundHidden(const std::string& strDatabase) {
 
 }  // namespace
 
+namespace {
+
+// Files whose content was found gone back or broken under a job (true:
+// broken): the job's end names that.
+std::mutex g_lostContentMutex;
+std::map<std::string, bool> g_lostContent;
+
+bool DamageCode(int code) {
+    const int primary = code & 0xff;
+    return primary == 11 /* SQLITE_CORRUPT */ || primary == 26 /* SQLITE_NOTADB */;
+}
+
+// The data manager hands on the engine's own words.
+bool SaysDamaged(const std::string& description) {
+    return description.find("database disk image is malformed") != std::string::npos ||
+           description.find("file is not a database") != std::string::npos;
+}
+
+void NoteContentLost(const std::string& database, bool damaged) {
+    std::lock_guard lock(g_lostContentMutex);
+    g_lostContent[database] = g_lostContent[database] || damaged;
+}
+
+}  // namespace
+
 const char* CPatentDBAdapter::FileChangedText(const std::string& strDatabase) {
     // Found by the job's checks, which look at the log only while the file
     // itself is the job's: a file replaced or gone is told as such.
     if (TakeLogFoundHidden(strDatabase)) return kLogRemovedText;
+    {
+        std::lock_guard lock(g_lostContentMutex);
+        if (const auto it = g_lostContent.find(strDatabase); it != g_lostContent.end()) {
+            const bool damaged = it->second;
+            g_lostContent.erase(it);
+            return damaged ? kFileDamagedText : kContentLostText;
+        }
+    }
     std::error_code error;
     return std::filesystem::exists(strDatabase, error) || error ? kFileReplacedText : kFileGoneText;
 }
@@ -623,7 +658,100 @@ bool CPatentDBAdapter::FileReplaced(const JobKey& key) {
     }
     // A log of the file removed beside the agent is the file changed too:
     // what goes into it reaches no other program.
-    return JobLockFileReplaced(key.first, key.second) || LogHidden(key.first);
+    return JobLockFileReplaced(key.first, key.second) || LogHidden(key.first) || ContentLost(key);
+}
+
+void CPatentDBAdapter::NoteBeforeFirstHit(const JobKey& key) {
+    {
+        std::lock_guard lock(m_keptMutex);
+        const auto it = m_open.find(key);
+        if (it == m_open.end() || it->second.rowidBefore >= 0) return;
+    }
+    std::optional<velt::db::Connection> conn = openDatabase(key.first);
+    if (!conn) return;
+    try {
+        const std::int64_t before = conn->scalar("SELECT ifnull(max(rowid), 0) FROM AgtSearchResult").toInt64();
+        std::lock_guard lock(m_keptMutex);
+        if (const auto it = m_open.find(key); it != m_open.end() && it->second.rowidBefore < 0)
+            it->second.rowidBefore = before;
+    } catch (const std::exception&) {
+        // Unknown: the end's count then reads every raw hit of the job.
+    }
+}
+
+void CPatentDBAdapter::NoteStaged(const JobKey& key) {
+    std::int64_t after = 0;
+    {
+        std::lock_guard lock(m_keptMutex);
+        const auto it = m_open.find(key);
+        if (it == m_open.end()) return;
+        ++it->second.staged;
+        after = std::max<std::int64_t>({it->second.lastRowid, it->second.rowidBefore, 0});
+    }
+    // The hit went in after every row the job knew of: only the rows staged
+    // since (this one, and any other agent's meanwhile) are read.
+    std::optional<velt::db::Connection> conn = openDatabase(key.first);
+    if (!conn) return;
+    try {
+        const velt::db::Variant last = conn->scalar(
+            "SELECT max(rowid) FROM AgtSearchResult WHERE rowid > ? AND job_id = ?", {after, key.second});
+        if (last.isNull()) return;
+        std::lock_guard lock(m_keptMutex);
+        if (const auto it = m_open.find(key); it != m_open.end()) it->second.lastRowid = last.toInt64();
+    } catch (const std::exception&) {
+        // The next check looks for the hit before this one.
+    }
+}
+
+bool CPatentDBAdapter::ContentLost(const JobKey& key, bool bCountAll) {
+    OpenJob job;
+    {
+        std::lock_guard lock(m_keptMutex);
+        const auto it = m_open.find(key);
+        if (it == m_open.end() || !it->second.locked) return false;
+        job = it->second;
+    }
+    if (job.contentLost) return true;
+    if (!job.entered && job.lastRowid == 0) return false;
+    const auto& [database, jobId] = key;
+    std::optional<velt::db::Connection> conn = openDatabase(database);
+    // A file that cannot be opened is the other checks' (gone, replaced).
+    if (!conn) return false;
+    bool lost = false;
+    bool damaged = false;
+    try {
+        // Nobody else takes out the entry of a job whose lock is held, nor
+        // its hits before its analysis: either gone means the file went
+        // back to an older copy.
+        if (job.entered)
+            lost = !pendingTableExists(*conn) ||
+                   conn->scalar("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {jobId}).toInt64() == 0;
+        if (!lost && job.lastRowid > 0)
+            lost = conn->scalar("SELECT count(*) FROM AgtSearchResult WHERE rowid = ? AND job_id = ?",
+                                {job.lastRowid, jobId})
+                       .toInt64() == 0;
+        if (!lost && bCountAll && job.staged > 0)
+            lost = conn->scalar("SELECT count(*) FROM AgtSearchResult WHERE rowid > ? AND job_id = ?",
+                                {std::max<std::int64_t>(job.rowidBefore, 0), jobId})
+                       .toInt64() < job.staged;
+    } catch (const velt::db::DbError& e) {
+        // Busy or the like: not known now, the next check reads again.
+        if (!DamageCode(e.code())) return false;
+        lost = damaged = true;
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (!lost) return false;
+    {
+        std::lock_guard lock(m_keptMutex);
+        if (const auto it = m_open.find(key); it != m_open.end()) it->second.contentLost = true;
+    }
+    NoteContentLost(database, damaged);
+    // An entry the older copy still holds would have a later pass store the
+    // part of the job's hits the copy kept, after the user was told nothing
+    // is stored. A broken file is written no more.
+    if (!damaged && job.entered) removeEntry(database, jobId);
+    return true;
 }
 
 bool CPatentDBAdapter::JobFileReplaced(std::int32_t nJobId) {
@@ -726,7 +854,10 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
             std::lock_guard lock(m_keptMutex);
             if (const auto it = m_open.find(key); it != m_open.end()) it->second.locked = true;
         }
-        if (FileReplaced(key)) {
+        // Every hit the job put into the file must still be there before
+        // its end is marked (the mark would enter the job again in an older
+        // copy written over the file).
+        if (FileReplaced(key) || ContentLost(key, true)) {
             CloseJob(key);
             return JobStored::FileReplaced;
         }
@@ -741,7 +872,8 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
         CloseJob(key);
         return JobStored::FileReplaced;
     }
-    const int status = Analyse(nJobId, nEstimated, nCollected, std::string());
+    std::string failure;
+    const int status = Analyse(nJobId, nEstimated, nCollected, std::string(), &failure);
     if (status == 1) {
         CloseJob(key);
         UpdateJobDesc(nJobId, strDescription);
@@ -750,6 +882,12 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
     if (status == -1) {
         CloseJob(key);
         return JobStored::NothingStaged;
+    }
+    // A file that broke under the job keeps nothing anyone could store.
+    if (SaysDamaged(failure)) {
+        NoteContentLost(database, true);
+        CloseJob(key);
+        return JobStored::FileReplaced;
     }
     // The analysis gave up: another agent's may have stored the hits.
     if (nCollected > 0 && storedElsewhere(database, nJobId)) {

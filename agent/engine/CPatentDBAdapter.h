@@ -58,7 +58,8 @@ public:
     // What InsertPatent gives for fields that hold no patent.
     static constexpr int kNotAPatent = -1;
     // What InsertPatent gives when the job's file has been replaced (another
-    // file under its name): nothing of the job is written any more.
+    // file under its name, or an older copy written over it in place):
+    // nothing of the job is written any more.
     static constexpr int kFileReplaced = -2;
 
     // Hands one patent of job `nJobId` to the data manager as a staged hit
@@ -152,6 +153,22 @@ public:
         "있습니다.\n"
         "프로그램이 데이터베이스 파일을 열어 두고 있는 동안 그 옆의 -wal, -shm 파일을 지우지 마십시오. 필요하면 다시 "
         "내려받으십시오.";
+    // The same end where the file is still under the name but an older copy
+    // was written over it in place (a backup put back with cp): the hits
+    // the job had put into it are gone from it.
+    static constexpr const char* kContentLostText =
+        "작업하는 동안 데이터베이스 파일의 내용이 이 프로그램 밖에서 바뀌었습니다. 파일 위에 다른 파일(백업 등)이 "
+        "복사된 것으로 보입니다.\n"
+        "이 작업에서 받아 파일에 넣어 둔 특허가 파일에서 사라져, 작업을 멈추었고 이 작업에서 받은 특허는 저장하지 "
+        "않았습니다.\n"
+        "데이터베이스 파일은 프로그램이 열어 두고 있는 동안 덮어쓰지 마십시오. 필요하면 다시 내려받으십시오.";
+    // The same end where the file can no longer be read for damage (a copy
+    // written over it while its log still held commits).
+    static constexpr const char* kFileDamagedText =
+        "작업하는 동안 데이터베이스 파일이 손상되었습니다. 프로그램이 열어 두고 있는 파일 위에 다른 파일이 복사된 "
+        "것으로 보입니다.\n"
+        "그래서 작업을 멈추었고, 이 작업에서 받은 특허는 저장하지 않았습니다.\n"
+        "파일을 여는 프로그램을 모두 닫고 파일을 백업에서 되살린 뒤 다시 내려받으십시오.";
     // The end's text for a job whose file was replaced or is gone.
     static const char* FileChangedText(const std::string& strDatabase);
     // True when what is under the name is for certain no analysis database:
@@ -197,7 +214,8 @@ public:
         KeptInFile,     // not stored; the hits wait in the database file, entered for a later analysis
         NotStored,      // not stored, and nothing is kept (nothing collected)
         SubjectGone,    // not stored: the job's subject was deleted meanwhile; its hits go with the clean-up
-        FileReplaced,   // not stored: another file has taken the job's file's name; nothing was written
+        FileReplaced,   // not stored: another file has taken the job's file's name, or its content went back
+                        // or broke under the job (FileChangedText says which); nothing more was written
     };
     // What the job tells the user when its subject was deleted ("%%job%%",
     // "%%count%%": the job id and the hits it had collected).
@@ -323,6 +341,10 @@ private:
         bool entered = false;  // its entry is in the file
         std::string storeFailure;  // why its last hit was not stored
         PendingEnd pendingEnd = PendingEnd::None;
+        std::int64_t staged = 0;         // hits staged through this process
+        std::int64_t rowidBefore = -1;   // the raw hits' largest row number before its first hit; -1 unread
+        std::int64_t lastRowid = 0;      // the row of its last staged hit; 0 none known
+        bool contentLost = false;        // the file's content went back or broke under it
     };
     int Analyse(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                 const std::string& strMissingReason, std::string* pDescription = nullptr);
@@ -336,6 +358,18 @@ private:
     // Enters the open job as running when it is not yet.
     JobStart EnsureEntered(const JobKey& key);
     bool FileReplaced(const JobKey& key);
+    // True when the file under the job's name is still its file but no
+    // longer holds what the job put into it: its entry or its last staged
+    // hit is gone (an older copy written over the file in place), or the
+    // file cannot be read for damage. Found once, the job's entry is taken
+    // out (no later pass stores part of its hits) and the job's end says so.
+    // With `bCountAll` every hit the job staged is counted in the file too
+    // (the end's check, before the analysis).
+    bool ContentLost(const JobKey& key, bool bCountAll = false);
+    // Reads where the raw hits end before the job's first hit, and where
+    // the hit just staged lies, for ContentLost.
+    void NoteBeforeFirstHit(const JobKey& key);
+    void NoteStaged(const JobKey& key);
     void NoteStoreFailure(const JobKey& key, std::string reason);
     // The job is no longer this process's: its lock given back, its claim
     // cleared.

@@ -8,6 +8,7 @@
 
 #include "agent/engine/CDownloadJob.h"
 #include "agent/engine/CPatentDBAdapter.h"
+#include "agent/engine/HeldNotes.h"
 #include "agent/engine/CReservation.h"
 #include "agent/engine/CReservationWnd.h"
 #include "agent/engine/ReservationFile.h"
@@ -86,10 +87,14 @@ public:
     PatentSite& operator=(const PatentSite&) = delete;
 
     std::string Template() const { return m_server.url("/nolk/detail?n=%%PatentNum%%"); }
+    // Hits held before this one and not yet let go are let go now.
     void HoldFrom(int hit) {
-        std::lock_guard lock(m_mutex);
-        m_holdFrom = hit;
-        m_released = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdFrom = hit;
+            m_released = false;
+        }
+        m_changed.notify_all();
     }
     // Hits from this one on are not found (the site answers 404).
     void FailFrom(int hit) {
@@ -117,7 +122,7 @@ private:
             std::unique_lock lock(m_mutex);
             m_asked.push_back(hit);
             if (m_holdFrom > 0 && hit >= m_holdFrom)
-                m_changed.wait_for(lock, std::chrono::minutes(2), [&] { return m_released; });
+                m_changed.wait_for(lock, std::chrono::minutes(2), [&] { return m_released || hit < m_holdFrom; });
             if (m_failFrom > 0 && hit >= m_failFrom) {
                 lock.unlock();
                 ex.reply(404, "<html>not found</html>", {{"Content-Type", "text/html"}});
@@ -974,6 +979,106 @@ TEST_F(AgentJobsProgramTest, ALogRemovedBesideTheAgentMidJobStopsItAndLosesNoOth
         }
         EXPECT_EQ(db.Count("SELECT count(*) FROM other_tool"), 3) << "the other program's rows survive the agent's end";
         EXPECT_EQ(db.Stored(), 0);
+    }
+}
+
+// An older copy of the file written over it in place while a job runs (a
+// backup put back with cp: the same file, its content gone back), after
+// another program had checkpointed the log into the file. The hits the job
+// had put into the file are gone from it: the job stops at its next hit and
+// says why, never "done" nor "kept", and leaves no entry that a later pass
+// would store part of its hits from. A copy that lost nothing of the job
+// (written back as it was) is no change: the job ends done, whole. A copy
+// written over the file while the log still held the job's commits breaks
+// the file: told as broken, or as its log no longer the file's, never done.
+TEST_F(AgentJobsProgramTest, AnOlderCopyWrittenOverTheFileMidJobIsNeverToldDone) {
+    enum class Copy { BeforeTheJob, MidJob, AsItWas, OverTheLog };
+    const struct {
+        const char* name;
+        Copy copy;
+    } cases[] = {{"before-the-job", Copy::BeforeTheJob},
+                 {"mid-job", Copy::MidJob},
+                 {"as-it-was", Copy::AsItWas},
+                 {"over-the-log", Copy::OverTheLog}};
+    const std::string checkpoint =
+        "r = db.execute('PRAGMA wal_checkpoint(TRUNCATE)').fetchone()\n"
+        "assert r[0] == 0, r";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowProbe main;
+        const Database db(m_home.file(std::string(c.name) + ".db"), "반도체");
+        const std::int32_t job = db.AddJob();
+        std::vector<CReservation> reservations;
+        reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
+        WriteReservations(m_home.home(), reservations);
+        // The boxes of the case before, which its agent ended on, are not
+        // this case's.
+        std::filesystem::remove(m_home.home() / kHeldNotesFileName);
+        const std::size_t askedBefore = m_site.Asked().size();
+        std::string copy = ReadFile(db.file);
+        const auto writeOver = [&] {
+            // As cp does: the same file, truncated and written.
+            std::ofstream out(db.file, std::ios::binary | std::ios::trunc);
+            out << copy;
+        };
+        const bool lost = c.copy != Copy::AsItWas;
+        {
+            AgentRun agent(m_home, c.name, {});
+            if (c.copy == Copy::MidJob || c.copy == Copy::OverTheLog) {
+                m_site.HoldFrom(3);
+                ASSERT_TRUE(Within([&] { return db.Staged(job) == 2 || !agent.Running(); }));
+                ASSERT_EQ(velt::testsupport::runOtherTool(db.file, m_home.root(), checkpoint), 0);
+                if (c.copy == Copy::MidJob) copy = ReadFile(db.file);
+                m_site.HoldFrom(5);
+                ASSERT_TRUE(Within([&] { return db.Staged(job) == 4 || !agent.Running(); }));
+                if (c.copy == Copy::MidJob)
+                    ASSERT_EQ(velt::testsupport::runOtherTool(db.file, m_home.root(), checkpoint), 0);
+            } else {
+                m_site.HoldFrom(4);
+                ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent.Running(); }));
+                ASSERT_EQ(velt::testsupport::runOtherTool(db.file, m_home.root(), checkpoint), 0);
+                if (c.copy == Copy::AsItWas) copy = ReadFile(db.file);
+            }
+            writeOver();
+            m_site.Release();
+            if (lost) {
+                EXPECT_TRUE(Within([&] {
+                    return agent.ShowedBox(CPatentDBAdapter::kContentLostText) ||
+                           agent.ShowedBox(CPatentDBAdapter::kFileDamagedText) ||
+                           agent.ShowedBox(CPatentDBAdapter::kLogRemovedText) || !agent.Running();
+                })) << ::testing::PrintToString(agent.Shown());
+                EXPECT_TRUE(Within([&] { return !main.Messages().empty(); }));
+                EXPECT_EQ(main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED})
+                    << "never done, nor kept";
+                // Over a log the copy may still read as the job's file hit by
+                // hit; the end's count of every hit finds it.
+                if (c.copy != Copy::OverTheLog) {
+                    EXPECT_TRUE(agent.ShowedBox(CPatentDBAdapter::kContentLostText));
+                    const std::vector<int> asked = m_site.Asked();
+                    EXPECT_EQ(std::count(asked.begin() + static_cast<std::ptrdiff_t>(askedBefore), asked.end(), 6), 0)
+                        << "the job stopped before its last hits";
+                }
+            } else {
+                EXPECT_TRUE(Within([&] { return !main.Messages().empty(); }));
+                EXPECT_EQ(main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE});
+                EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kContentLostText));
+            }
+            EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kAnalysisKeptText));
+            EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kFileReplacedText));
+            ASSERT_TRUE(agent.Terminate());
+        }
+        if (c.copy == Copy::OverTheLog) continue;  // what is left of a broken file is no measure
+        {
+            velt::db::Connection conn(db.file, velt::db::OpenMode::ReadOnly);
+            EXPECT_EQ(conn.scalar("PRAGMA integrity_check"), velt::db::Variant("ok")) << "the file is sound";
+        }
+        if (lost) {
+            EXPECT_EQ(db.Stored(), 0);
+            EXPECT_EQ(db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {job}), 0)
+                << "no entry left for a later pass to store part of the job from";
+        } else {
+            EXPECT_TRUE(db.StoredOnce(6));
+        }
     }
 }
 
