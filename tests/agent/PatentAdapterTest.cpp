@@ -41,7 +41,10 @@ protected:
     void TearDown() override { velt::mgr::resetModuleState(); }
 
     velt::db::Variant Staged(const std::string& column) {
-        return m_db->scalar("SELECT " + column + " FROM AgtSearchResult WHERE job_id = ?", {m_job});
+        // The hit staged last: a job's hits are never taken out of the file
+        // while it runs (the job would take that for its file gone back).
+        return m_db->scalar("SELECT " + column + " FROM AgtSearchResult WHERE job_id = ? ORDER BY rowid DESC LIMIT 1",
+                            {m_job});
     }
 
     velt::testsupport::TestHome m_home;
@@ -85,7 +88,6 @@ TEST_F(PatentAdapterTest, APatentsTextsLandInTheirColumnsAndThreeAreNotPassed) {
 
 TEST_F(PatentAdapterTest, JapaneseSitesGetOneByteDigitsInNumbersDatesAndCodesOnly) {
     for (const std::string site : {"IPDL", "JPO_TEXT", "USPTO"}) {
-        m_db->execute("DELETE FROM AgtSearchResult");
         CPatentFields fields;
         fields.SetText(0, "特願２００３－１２３４５６");
         fields.SetText(6, "ＡＢＣ装置");
@@ -136,7 +138,7 @@ TEST_F(PatentAdapterTest, OnlyFieldsWhoseApplicationNumberHoldsADigitBesidesZero
         {"\xEF\xBF\xBD\xEF\xBF\xBD", false},  // replacement characters of a binary page
     };
     for (const Case& c : cases) {
-        m_db->execute("DELETE FROM AgtSearchResult");
+        const std::int64_t before = m_db->scalar("SELECT count(*) FROM AgtSearchResult").toInt64();
         CPatentFields fields;
         fields.SetText(0, c.number);
         fields.SetText(6, "제목");
@@ -144,7 +146,8 @@ TEST_F(PatentAdapterTest, OnlyFieldsWhoseApplicationNumberHoldsADigitBesidesZero
         EXPECT_EQ(m_adapter.InsertPatent("USPTO", m_job, fields, ""),
                   c.patent ? 1 : CPatentDBAdapter::kNotAPatent)
             << c.number;
-        EXPECT_EQ(m_db->scalar("SELECT count(*) FROM AgtSearchResult").toInt64(), c.patent ? 1 : 0) << c.number;
+        EXPECT_EQ(m_db->scalar("SELECT count(*) FROM AgtSearchResult").toInt64() - before, c.patent ? 1 : 0)
+            << c.number;
     }
     // A Japanese site's full-width number is read after its conversion.
     CPatentFields fields;
