@@ -80,8 +80,8 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
         NoteStoreFailure(key, JobStartText(start));
         return 0;
     }
-    if (FileReplaced(key)) return kFileReplaced;
-    NoteBeforeFirstHit(key);
+    // Once before each hit: what the job put into the file is still there.
+    if (FileReplaced(key) || ContentLost(key)) return kFileReplaced;
     velt::com::ScopedCoInitialize com;
     if (velt::com::FAILED(com.result())) return 0;
     ComPtr<_VeltAgentMgr> mgr = CreateObject<_VeltAgentMgr>(
@@ -149,10 +149,11 @@ namespace {
 
 // A connection of its own to the database file for one read or write of the
 // entries; none when the file is missing or cannot be opened.
-std::optional<velt::db::Connection> openDatabase(const std::string& database) {
+std::optional<velt::db::Connection> openDatabase(const std::string& database,
+                                                 velt::db::OpenMode mode = velt::db::OpenMode::MustExist) {
     if (database.empty()) return std::nullopt;
     try {
-        return velt::db::Connection(database, velt::db::OpenMode::MustExist);
+        return velt::db::Connection(database, mode);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -658,49 +659,32 @@ bool CPatentDBAdapter::FileReplaced(const JobKey& key) {
     }
     // A log of the file removed beside the agent is the file changed too:
     // what goes into it reaches no other program.
-    return JobLockFileReplaced(key.first, key.second) || LogHidden(key.first) || ContentLost(key);
+    return JobLockFileReplaced(key.first, key.second) || LogHidden(key.first);
 }
 
-void CPatentDBAdapter::NoteBeforeFirstHit(const JobKey& key) {
-    {
-        std::lock_guard lock(m_keptMutex);
-        const auto it = m_open.find(key);
-        if (it == m_open.end() || it->second.rowidBefore >= 0) return;
+struct CPatentDBAdapter::CheckConnection {
+    std::mutex mutex;
+    std::optional<velt::db::Connection> conn;  // opened at its first use, read-only
+
+    // The connection, opened when it is not yet; none when the file cannot
+    // be opened. `mutex` held.
+    velt::db::Connection* Open(const std::string& database) {
+        if (!conn) conn = openDatabase(database, velt::db::OpenMode::ReadOnly);
+        return conn ? &*conn : nullptr;
     }
-    std::optional<velt::db::Connection> conn = openDatabase(key.first);
-    if (!conn) return;
-    try {
-        const std::int64_t before = conn->scalar("SELECT ifnull(max(rowid), 0) FROM AgtSearchResult").toInt64();
-        std::lock_guard lock(m_keptMutex);
-        if (const auto it = m_open.find(key); it != m_open.end() && it->second.rowidBefore < 0)
-            it->second.rowidBefore = before;
-    } catch (const std::exception&) {
-        // Unknown: the end's count then reads every raw hit of the job.
-    }
+};
+
+std::shared_ptr<CPatentDBAdapter::CheckConnection> CPatentDBAdapter::ChecksOf(const JobKey& key) {
+    std::lock_guard lock(m_keptMutex);
+    const auto it = m_open.find(key);
+    if (it == m_open.end()) return nullptr;
+    if (!it->second.checks) it->second.checks = std::make_shared<CheckConnection>();
+    return it->second.checks;
 }
 
 void CPatentDBAdapter::NoteStaged(const JobKey& key) {
-    std::int64_t after = 0;
-    {
-        std::lock_guard lock(m_keptMutex);
-        const auto it = m_open.find(key);
-        if (it == m_open.end()) return;
-        ++it->second.staged;
-        after = std::max<std::int64_t>({it->second.lastRowid, it->second.rowidBefore, 0});
-    }
-    // The hit went in after every row the job knew of: only the rows staged
-    // since (this one, and any other agent's meanwhile) are read.
-    std::optional<velt::db::Connection> conn = openDatabase(key.first);
-    if (!conn) return;
-    try {
-        const velt::db::Variant last = conn->scalar(
-            "SELECT max(rowid) FROM AgtSearchResult WHERE rowid > ? AND job_id = ?", {after, key.second});
-        if (last.isNull()) return;
-        std::lock_guard lock(m_keptMutex);
-        if (const auto it = m_open.find(key); it != m_open.end()) it->second.lastRowid = last.toInt64();
-    } catch (const std::exception&) {
-        // The next check looks for the hit before this one.
-    }
+    std::lock_guard lock(m_keptMutex);
+    if (const auto it = m_open.find(key); it != m_open.end()) ++it->second.staged;
 }
 
 bool CPatentDBAdapter::ContentLost(const JobKey& key, bool bCountAll) {
@@ -712,9 +696,12 @@ bool CPatentDBAdapter::ContentLost(const JobKey& key, bool bCountAll) {
         job = it->second;
     }
     if (job.contentLost) return true;
-    if (!job.entered && job.lastRowid == 0) return false;
+    if (!job.entered && job.staged == 0) return false;
     const auto& [database, jobId] = key;
-    std::optional<velt::db::Connection> conn = openDatabase(database);
+    const std::shared_ptr<CheckConnection> checks = ChecksOf(key);
+    if (!checks) return false;
+    std::unique_lock checking(checks->mutex);
+    velt::db::Connection* conn = checks->Open(database);
     // A file that cannot be opened is the other checks' (gone, replaced).
     if (!conn) return false;
     bool lost = false;
@@ -722,26 +709,54 @@ bool CPatentDBAdapter::ContentLost(const JobKey& key, bool bCountAll) {
     try {
         // Nobody else takes out the entry of a job whose lock is held, nor
         // its hits before its analysis: either gone means the file went
-        // back to an older copy.
-        if (job.entered)
-            lost = !pendingTableExists(*conn) ||
-                   conn->scalar("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {jobId}).toInt64() == 0;
-        if (!lost && job.lastRowid > 0)
-            lost = conn->scalar("SELECT count(*) FROM AgtSearchResult WHERE rowid = ? AND job_id = ?",
-                                {job.lastRowid, jobId})
-                       .toInt64() == 0;
+        // back to an older copy. One statement a hit: the job's entry, its
+        // last hit found before, and the newest of its hits staged since.
+        // A new row's number is above every row's in the table, so the
+        // hits staged since lie after the last one found: only those rows
+        // are read (all rows once, to find the job's first hit).
+        const std::int64_t after = job.lastRowid;
+        velt::db::Recordset row(*conn,
+                                "SELECT (SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?1), "
+                                "(SELECT count(*) FROM AgtSearchResult WHERE rowid = ?2 AND job_id = ?1), "
+                                "(SELECT max(rowid) FROM AgtSearchResult WHERE rowid > ?3 AND job_id = ?1)",
+                                {jobId, job.lastRowid, after});
+        const bool entryThere = row.field(0).toInt64() > 0;
+        const bool lastThere = job.lastRowid == 0 || row.field(1).toInt64() > 0;
+        const velt::db::Variant newest = row.field(2);
+        row.close();
+        // Hits staged since the last one found must be there after it.
+        const bool newerThere = job.staged == job.located || !newest.isNull();
+        lost = (job.entered && !entryThere) || !lastThere || !newerThere;
+        if (!lost && !newest.isNull()) {
+            std::lock_guard lock(m_keptMutex);
+            if (const auto it = m_open.find(key); it != m_open.end()) {
+                // Found with the job's one hit only, it is its first.
+                if (it->second.located == 0 && job.staged == 1) it->second.firstRowid = newest.toInt64();
+                it->second.lastRowid = newest.toInt64();
+                it->second.located = job.staged;
+                job.firstRowid = it->second.firstRowid;
+            }
+        }
+        // Every hit from the job's first one on.
         if (!lost && bCountAll && job.staged > 0)
-            lost = conn->scalar("SELECT count(*) FROM AgtSearchResult WHERE rowid > ? AND job_id = ?",
-                                {std::max<std::int64_t>(job.rowidBefore, 0), jobId})
+            lost = conn->scalar("SELECT count(*) FROM AgtSearchResult WHERE rowid >= ? AND job_id = ?",
+                                {job.firstRowid, jobId})
                        .toInt64() < job.staged;
     } catch (const velt::db::DbError& e) {
-        // Busy or the like: not known now, the next check reads again.
-        if (!DamageCode(e.code())) return false;
-        lost = damaged = true;
+        // The entries' table missing is an older copy too (it is made with
+        // the file's first job); busy or the like is not known now, and the
+        // next check reads again.
+        const bool noEntries =
+            job.entered && std::string_view(e.what()).find("no such table: AgtPendingAnalysis") != std::string_view::npos;
+        if (!noEntries && !DamageCode(e.code())) return false;
+        lost = true;
+        damaged = !noEntries;
     } catch (const std::exception&) {
         return false;
     }
     if (!lost) return false;
+    checks->conn.reset();
+    checking.unlock();
     {
         std::lock_guard lock(m_keptMutex);
         if (const auto it = m_open.find(key); it != m_open.end()) it->second.contentLost = true;

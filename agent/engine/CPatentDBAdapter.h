@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -332,6 +333,10 @@ private:
     // A job this process works on (BeginJob to its end), or whose end it
     // has still to write into the file.
     enum class PendingEnd { None, MarkEnded, Remove };
+    // The read connection of a job's checks of its content, kept for the
+    // job's run: opening the file parses its whole schema, too much for
+    // each hit.
+    struct CheckConnection;
     struct OpenJob {
         std::int32_t estimated = 0;
         std::int32_t collected = 0;
@@ -342,9 +347,11 @@ private:
         std::string storeFailure;  // why its last hit was not stored
         PendingEnd pendingEnd = PendingEnd::None;
         std::int64_t staged = 0;         // hits staged through this process
-        std::int64_t rowidBefore = -1;   // the raw hits' largest row number before its first hit; -1 unread
-        std::int64_t lastRowid = 0;      // the row of its last staged hit; 0 none known
+        std::int64_t firstRowid = 0;     // the row of its first staged hit; 0 not known
+        std::int64_t lastRowid = 0;      // the row of its last staged hit found; 0 none
+        std::int64_t located = 0;        // hits staged up to that one
         bool contentLost = false;        // the file's content went back or broke under it
+        std::shared_ptr<CheckConnection> checks;
     };
     int Analyse(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
                 const std::string& strMissingReason, std::string* pDescription = nullptr);
@@ -366,9 +373,10 @@ private:
     // With `bCountAll` every hit the job staged is counted in the file too
     // (the end's check, before the analysis).
     bool ContentLost(const JobKey& key, bool bCountAll = false);
-    // Reads where the raw hits end before the job's first hit, and where
-    // the hit just staged lies, for ContentLost.
-    void NoteBeforeFirstHit(const JobKey& key);
+    // Counts the hit just staged, for ContentLost.
+    // The job's check connection (made at its first use); none when the job
+    // is not this process's.
+    std::shared_ptr<CheckConnection> ChecksOf(const JobKey& key);
     void NoteStaged(const JobKey& key);
     void NoteStoreFailure(const JobKey& key, std::string reason);
     // The job is no longer this process's: its lock given back, its claim
