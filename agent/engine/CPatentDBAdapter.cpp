@@ -751,6 +751,13 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
         CloseJob(key);
         return JobStored::NothingStaged;
     }
+    // The file went, or another took its name, after the last look above
+    // (the data manager then could not connect, or connected to the other
+    // file): nothing is kept in a file that is not the job's.
+    if (FileReplaced(key)) {
+        CloseJob(key);
+        return JobStored::FileReplaced;
+    }
     // The analysis gave up: another agent's may have stored the hits.
     if (nCollected > 0 && storedElsewhere(database, nJobId)) {
         CloseJob(key);
