@@ -38,10 +38,14 @@ std::int32_t CJobMangerWnd::GetJobID(std::int32_t nSubjectId) {
     std::int16_t status = 0;
     const auto hr = tree->GetJobId(appMsg, jobId, subjectId, &status);
     if (velt::com::FAILED(hr) || status != 1 || jobId < 1) {
-        // A file that can only be read says so.
+        // A file that can only be read says so, as every read-only box of
+        // the system does.
         const std::string failure = velt::com::FAILED(hr) ? std::string() : appMsg.toUtf8();
-        velt::forms::MsgBox(velt::db::saysReadOnlyDatabase(failure) ? std::string(velt::db::kReadOnlyDatabaseText)
-                                                                    : std::string(kNoJobIdText));
+        if (velt::db::saysReadOnlyDatabase(failure))
+            velt::forms::MsgBox(std::string(velt::db::kReadOnlyDatabaseText),
+                                velt::forms::vbInformation + velt::forms::vbOKOnly);
+        else
+            velt::forms::MsgBox(kNoJobIdText);
         return 0;
     }
     return jobId;

@@ -898,6 +898,13 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
         CloseJob(key);
         return JobStored::NothingStaged;
     }
+    // The file went, or another took its name, after the last look above
+    // (the data manager then could not connect, or connected to the other
+    // file): nothing is kept in a file that is not the job's.
+    if (FileReplaced(key)) {
+        CloseJob(key);
+        return JobStored::FileReplaced;
+    }
     // A file that broke under the job keeps nothing anyone could store.
     if (SaysDamaged(failure)) {
         NoteContentLost(database, true);

@@ -169,7 +169,8 @@ RefuseBoxesOnThisThread::~RefuseBoxesOnThisThread() {
 
 int MsgBox(const std::string& prompt, int buttons, const std::string& title) {
     const std::string shownTitle = title.empty() ? App.Title() : title;
-    if (auto scripted = testing::detail::scriptedMessageBox(prompt, buttons, shownTitle)) return *scripted;
+    // A refused box is shown to nobody, a test's script included: the
+    // script sees what the user would, the box the handler shows later.
     if (boxesRefusedHere()) {
         RefusedBoxHandler handler;
         {
@@ -179,6 +180,7 @@ int MsgBox(const std::string& prompt, int buttons, const std::string& title) {
         if (handler) handler(prompt, buttons, shownTitle);
         return refusedBoxAnswer(buttons);
     }
+    if (auto scripted = testing::detail::scriptedMessageBox(prompt, buttons, shownTitle)) return *scripted;
     if (!hasGui())
         throw FormsError(kErrNoUserInterface, "MsgBox without a user interface (no QApplication): " + prompt);
     initialiseFormsRuntime();

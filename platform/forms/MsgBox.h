@@ -33,7 +33,9 @@ std::vector<int> msgBoxButtons(int buttons);
 // after it. There MsgBox shows nothing: it hands the box to the refused-box
 // handler (when one is set) and gives the answer that asks for nothing more
 // (refusedBoxAnswer); RunModal shows nothing once the end has begun and gives
-// QDialog::Rejected. A test script's answers come first.
+// QDialog::Rejected. A refused box never reaches a test's script either:
+// the script sees only what the user would be shown (the box the handler
+// shows later); a script's dialog runs still come first.
 void refuseBoxesFromNow();
 // The end has begun (refuseBoxesFromNow was called).
 bool boxesRefusedFromNow();

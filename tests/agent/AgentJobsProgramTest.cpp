@@ -237,6 +237,8 @@ public:
     struct Options {
         bool asAnotherUser = false;
         std::filesystem::path runtime;  // its window-message folder (none: the test's)
+        // More of its environment (the window opener's other settings).
+        std::vector<std::pair<std::string, std::string>> environment;
     };
     AgentRun(const velt::testsupport::TestHome& home, const std::string& name, const Options& options)
         : m_folder(home.root() / name), m_log(m_folder / "shown.log"), m_report(m_folder / "windows") {
@@ -266,6 +268,8 @@ public:
                                                        QStringLiteral("verify_asan_link_order=0"));
         if (!options.runtime.empty())
             env.insert(QStringLiteral("VELT_RUNTIME_DIR"), QString::fromStdString(options.runtime.string()));
+        for (const auto& [name, value] : options.environment)
+            env.insert(QString::fromStdString(name), QString::fromStdString(value));
         if (options.asAnotherUser) {
             // A home of its own: the browser engine and Qt keep their files there.
             env.insert(QStringLiteral("HOME"), QString::fromStdString(m_folder.string()));
@@ -852,6 +856,43 @@ TEST_F(AgentJobsProgramTest, AJobDueWhileTheFailedHitsQuestionWaitsRunsAllTheSam
     EXPECT_EQ(first.Count("SELECT count(*) FROM ArcJobLog"), jobsBefore)
         << "the due job ran before the question was answered";
     EXPECT_EQ(first.Stored(), 2) << "the failing job's own hits are stored";
+}
+
+// The file of a job is deleted at its analysis: after the job's last look
+// at it and before the data manager connects for the analysis (the window
+// opener, a library of the test in the agent, deletes it at that moment, as
+// the data manager is about to be called on the job's thread). The data
+// manager cannot connect and asks "MS ACCESS 데이터베이스에 연결할 수
+// 없습니다 !!!" with Retry/Cancel on the job's thread. That box holds no job:
+// the job ends saying its file is gone, never that its hits are kept, and
+// the reservation due at the same time on another file is fetched and
+// stored, while nobody answers any box.
+TEST_F(AgentJobsProgramTest, AFileDeletedAtItsJobsAnalysisHoldsNotTheJobDueMeanwhile) {
+    MainWindowProbe main;
+    const Database gone(m_home.file("gone.db"), "반도체");
+    const Database other(m_home.file("velt21.db"), "광학");
+    const std::int32_t job = gone.AddJob();
+    const std::int32_t due = other.AddJob();
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, job, gone.subject, 3, gone.file.string()));
+    reservations.push_back(Reservation(m_site, due, other.subject, 2, other.file.string()));
+    WriteReservations(m_home.home(), reservations);
+
+    AgentRun agent(m_home, "agent",
+                   {false, {}, {{"VELT_TEST_GONE_AT_ANALYSIS", gone.file.string() + "|" + std::to_string(job) + "|3"}}});
+    EXPECT_TRUE(Within([&] { return other.Stored() == 2 || !agent.Running(); })) << "the job due meanwhile ran";
+    EXPECT_TRUE(agent.Running()) << agent.End();
+    EXPECT_TRUE(other.StoredOnce(2));
+    EXPECT_TRUE(Within([&] { return agent.ShowedBox(CPatentDBAdapter::kFileGoneText) || !agent.Running(); }))
+        << "the first job says its file is gone";
+    EXPECT_TRUE(agent.ShowedBox("MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!"))
+        << "the data manager's box was met, and told without holding the job";
+    EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kAnalysisKeptText)) << "nothing is kept in a file that is gone";
+    EXPECT_FALSE(std::filesystem::exists(gone.file)) << "no file made in its place";
+    EXPECT_TRUE(Within([&] { return main.Count() >= 2; }));
+    EXPECT_EQ(main.Messages(),
+              (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED, velt::WM_VELT_MAIN_JOB_DONE}))
+        << "the first job is not told done";
 }
 
 // Reservations whose file is no analysis database of this system: an empty

@@ -7,6 +7,13 @@
 // - the reservation list, as the tray menu's "예약 현황 보기" opens it (a
 //   window message of another program never runs a modal loop).
 // (Neither when VELT_TEST_OPENER_ACT is "0": the library only watches.)
+// With VELT_TEST_GONE_AT_ANALYSIS ("<file>|<job id>|<hits>") it deletes the
+// database file at the moment the data manager is about to be called for
+// that job's analysis: on the job's thread, when the data manager's agent
+// object is created there and the file holds all the job's hits, that is,
+// after the job's last look at its file and before the data manager
+// connects for the analysis. It takes part in the creation of objects as a
+// library asked before the data manager that knows no class.
 // It reports the windows on screen: whenever the set of the agent's visible
 // top-level windows changes, their class names, one a line, go to the file
 // named by VELT_TEST_OPENER_REPORT (written whole under a new name, then
@@ -21,6 +28,9 @@
 
 #include "agent/ui/CMainFrame.h"
 #include "agent/ui/ResultListView.h"
+#include "platform/com/Runtime.h"
+#include "platform/db/Connection.h"
+#include "shared/Velt2MgrInterfaces.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,8 +45,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -153,7 +165,55 @@ private:
     bool m_bOpenedReservations;
 };
 
+// VELT_TEST_GONE_AT_ANALYSIS, read once; the file goes once.
+struct GoneAtAnalysis {
+    std::filesystem::path file;
+    std::int32_t job = 0;
+    std::int64_t hits = 0;
+    bool done = false;
+    std::mutex mutex;
+};
+GoneAtAnalysis& Gone() {
+    static GoneAtAnalysis gone;
+    return gone;
+}
+
+velt::com::HRESULT BeforeTheDataManager(const velt::com::GUID& clsid, const velt::com::GUID&, void**) {
+    GoneAtAnalysis& gone = Gone();
+    if (clsid != CLSID_VeltAgentMgr) return velt::com::CLASS_E_CLASSNOTAVAILABLE;
+    std::lock_guard lock(gone.mutex);
+    if (gone.done || gone.job == 0) return velt::com::CLASS_E_CLASSNOTAVAILABLE;
+    try {
+        velt::db::Connection conn(gone.file, velt::db::OpenMode::ReadOnly);
+        if (conn.scalar("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {gone.job}).toInt64() < gone.hits)
+            return velt::com::CLASS_E_CLASSNOTAVAILABLE;
+    } catch (const std::exception&) {
+        return velt::com::CLASS_E_CLASSNOTAVAILABLE;
+    }
+    gone.done = true;
+    std::error_code ignored;
+    std::filesystem::remove(gone.file, ignored);
+    return velt::com::CLASS_E_CLASSNOTAVAILABLE;
+}
+
+void StartGoneAtAnalysis() {
+    const char* value = std::getenv("VELT_TEST_GONE_AT_ANALYSIS");
+    if (!value) return;
+    const std::string text = value;
+    const std::size_t first = text.find('|');
+    const std::size_t second = text.find('|', first + 1);
+    if (first == std::string::npos || second == std::string::npos) return;
+    GoneAtAnalysis& gone = Gone();
+    gone.file = text.substr(0, first);
+    gone.job = std::atoi(text.substr(first + 1, second - first - 1).c_str());
+    gone.hits = std::atoll(text.substr(second + 1).c_str());
+    // Before the agent registers the data manager, so that it is asked
+    // first.
+    velt::com::registerServer("GoneAtAnalysis", &BeforeTheDataManager);
+}
+
 void StartOpener() {
+    StartGoneAtAnalysis();
     const char* report = std::getenv("VELT_TEST_OPENER_REPORT");
     if (!report) return;
     auto* timer = new QTimer(QCoreApplication::instance());

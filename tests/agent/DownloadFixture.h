@@ -26,9 +26,11 @@
 #include "agent/engine/CSearchEngine.h"
 #include "agent/engine/CSearchSiteList.h"
 #include "agent/engine/CSiteQuery.h"
+#include "agent/engine/HeldNotes.h"
 #include "agent/engine/ShippedSiteFiles.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "platform/db/Connection.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Testing.h"
 #include "platform/text/Convert.h"
 #include "platform/win/Registry.h"
@@ -67,6 +69,9 @@ protected:
         // starts on this test's database (the worker is new with the queue).
         velt::mgr::resetModuleState();
         Velt2Mgr_Register();
+        // A box nobody may wait for (the job worker's) is told later, as the
+        // agent's start arranges.
+        velt::forms::setRefusedBoxHandler(TellRefusedBoxLater);
         const std::string host = Host();
         m_folder.Write("search_url.cfg",
                        "#\nDB_ID:A\nHOME_PAGE_URL:" + host + "/a/home\nSEARCH_TYPE:QUICK\nURL_TEMPLATE:" + host +
@@ -128,6 +133,7 @@ protected:
     ~DownloadFixture() override {
         m_manager.m_queue.Stop();
         SetAgentSiteList(nullptr);
+        velt::forms::setRefusedBoxHandler({});
         velt::mgr::resetModuleState();
     }
 

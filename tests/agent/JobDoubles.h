@@ -119,6 +119,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_done;
     }
+    // What the job-state window was asked to do: show itself (true) or hide.
+    std::vector<bool> Shown() const {
+        std::lock_guard lock(m_mutex);
+        return m_shown;
+    }
     std::vector<std::int32_t> TopInserts() const {
         std::lock_guard lock(m_mutex);
         return m_topInserts;

@@ -6,6 +6,8 @@
 #include "agent/ui/PatentBrowser.h"
 #include "agent/ui/ResultListView.h"
 #include "agent/ui/SearchPages.h"
+#include "platform/db/DatabaseFiles.h"
+#include "platform/db/DbError.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/html/FakeHtmlPage.h"
 #include "platform/text/Convert.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace velt::agent::ui::test {
 
@@ -615,6 +619,55 @@ TEST_F(ResultListTest, ADownloadGoesToTheFileAndSubjectTheWindowWasOpenedOn) {
     velt::db::Connection conn(other, velt::db::OpenMode::ReadOnly);
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM ArcJobLog").toInt64(), 0);
     EXPECT_FALSE(std::filesystem::exists(first));
+}
+
+// The window's file may only be read here (a share, another user's file):
+// 내려받기 and 예약 say so in one box, the sentence every refused write of
+// the system says, and nothing follows it: no second box about a job
+// number, no job, no job-state window, no reservation dialog, nothing
+// fetched, and the file stays as it was. Tests run as root, whom no mode
+// bit stops: the file is refused through what decides it for the
+// programs.
+TEST_F(ResultListTest, OnAFileThatMayOnlyBeReadADownloadSaysSoInOneBoxAndMakesNoJob) {
+    const LinkShape& shape = *FindShape("SHAPEEND");
+    const std::filesystem::path file = m_dbPath;
+    m_view.SetJob(velt::testsupport::addJob(*m_db, m_subjectId), file.string());
+    Search({shape.site}, {"q"});
+    m_view.m_to->setText(QStringLiteral("3"));
+    const auto bytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // The connections of this process go, so that the next ones open the
+    // file as it is now: one that may only be read.
+    m_db.reset();
+    velt::mgr::resetModuleState();
+    velt::db::testing::setFileWritable([file](const std::filesystem::path& f) {
+        std::error_code error;
+        return !std::filesystem::equivalent(f, file, error);
+    });
+    struct Writable {
+        ~Writable() { velt::db::testing::setFileWritable({}); }
+    } writableAgain;
+    const std::string before = bytes();
+    const std::size_t asked = m_pages.requests().size();
+    for (QPushButton* button : {m_view.m_download, m_view.m_reserve}) {
+        SCOPED_TRACE(button->text().toStdString());
+        m_script.clearRecords();
+        button->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Prompts(), (Strings{std::string(velt::db::kReadOnlyDatabaseText)}));
+        EXPECT_EQ(m_script.messages()[0].icon(), velt::forms::vbInformation) << "the icon of every read-only box";
+        EXPECT_TRUE(m_script.dialogRuns().empty()) << "no reservation dialog";
+    }
+    EXPECT_TRUE(m_state.Rows().empty()) << "no job row";
+    EXPECT_TRUE(m_state.Shown().empty()) << "no job-state window";
+    EXPECT_EQ(m_manager.m_queue.GetQueuedCount(), 0u);
+    EXPECT_EQ(m_manager.m_queue.GetRunningJobId(), 0);
+    EXPECT_TRUE(m_main.Messages().empty());
+    EXPECT_EQ(m_pages.requests().size(), asked) << "nothing fetched";
+    EXPECT_TRUE(bytes() == before) << "the file changed";
+    EXPECT_FALSE(std::filesystem::exists(file.string() + "-wal"));
 }
 
 TEST_F(ResultListTest, PictureOfTheResultList) {
