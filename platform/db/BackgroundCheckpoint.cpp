@@ -262,6 +262,11 @@ struct BackgroundCheckpointer::State {
     // A reader kept a copy back past the wait: later writes go on at once
     // until a log is copied whole.
     bool readersKeep = false;
+    // The logs under their names as last found to be the connection's own
+    // (logHidden); only the connection's thread.
+    bool logsKnown = false;
+    std::filesystem::path walName, shmName;
+    FileKey wal, shm;
 
     void work();
     // Under `mutex`: the worker is to checkpoint (again); false when no
@@ -398,6 +403,31 @@ bool BackgroundCheckpointer::fileReplaced() const noexcept {
     if (!m_state->openedKnown) return false;
     FileKey now;
     return !m_state->lookUp(now) || !m_state->isOpened(now);
+}
+
+bool BackgroundCheckpointer::logHidden() noexcept {
+    State& s = *m_state;
+    try {
+        if (s.logsKnown) {
+            FileKey wal, shm;
+            if (fileKeyOf(s.walName, wal) && fileKeyOf(s.shmName, shm) && wal == s.wal && shm == s.shm) return false;
+        }
+        // First, or something changed under the names: the open files tell.
+        s.logsKnown = false;
+        if (logHiddenFromOthers(s.file)) return true;
+        std::error_code error;
+        const std::filesystem::path whole =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(s.file, error), error);
+        if (error) return false;
+        s.walName = whole.string() + "-wal";
+        s.shmName = whole.string() + "-shm";
+        // Known only while both are there (the log is open with the
+        // connection's first read); else the open files are looked at again.
+        s.logsKnown = fileKeyOf(s.walName, s.wal) && fileKeyOf(s.shmName, s.shm);
+        return false;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool BackgroundCheckpointer::State::requestLocked() {

@@ -224,6 +224,14 @@ public:
     // opened (device and inode), or to no file at all. Never throws.
     bool fileReplaced() const noexcept;
 
+    // True when a log of the file that the connection holds (its -wal or
+    // -shm) was removed or replaced beside it (logHiddenFromOthers). The
+    // process's open files are looked at until the logs under the names are
+    // known to be the connection's; from then on a look at the names (two
+    // stat calls) tells whether anything changed there, and only a change
+    // is looked at closely. The connection's thread only. Never throws.
+    bool logHidden() noexcept;
+
     // Interrupts a running checkpoint, ends the thread and waits for it.
     // After it, requests are ignored. Never throws.
     void stop() noexcept;

@@ -1083,13 +1083,25 @@ void Connection::beginWriting(sqlite3* db, std::string_view beginSql) {
         const detail::LogMark folded =
             inTransaction() ? detail::LogMark{} : m_checkpointer->foldBeforeWriting(db, deadline, m_busyTimeout);
         m_changes = controlTransaction(db, beginSql);
-        if (m_checkpointer->mayWrite(db, folded)) return;
+        if (m_checkpointer->mayWrite(db, folded)) {
+            refuseHiddenLog(db);
+            return;
+        }
         controlTransaction(db, "ROLLBACK");
     }
 }
 
+void Connection::refuseHiddenLog(sqlite3* db) {
+    if (!m_checkpointer || !m_checkpointer->logHidden()) return;
+    controlTransaction(db, "ROLLBACK");
+    throw DbError(std::string(kLogHiddenText), 0, DbError::Cause::LogHidden);
+}
+
 void Connection::commit() {
     if (!m_db) throw DbError("the connection is closed");
+    // A log removed while the transaction ran: committing into it would
+    // reach nobody.
+    if (inTransaction()) refuseHiddenLog(m_db);
     m_changes = controlTransaction(m_db, "COMMIT");
 }
 void Connection::rollback() {

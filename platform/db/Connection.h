@@ -224,7 +224,12 @@ public:
     // never hold one across a dialog or a wait for another program. Prefer the
     // Transaction guard below. begin() first waits, within the busy timeout,
     // for a large log to be copied into the file (above). On a read-only
-    // connection begin() is a deferred BEGIN.
+    // connection begin() is a deferred BEGIN. On the analysis file, begin()
+    // and commit() refuse to write into a log that was removed or replaced
+    // beside the program (DbError::Cause::LogHidden, kLogHiddenText): the
+    // transaction is rolled back, so that nothing is told saved that no
+    // other program would see and that would be lost at the close.
+    // Statements outside a transaction are not looked at.
     void begin();
     void commit();
     void rollback();
@@ -304,6 +309,10 @@ private:
     // BEGIN IMMEDIATE (or the write transaction's `beginSql`) once the log
     // is copied, as begin() describes; a read-write connection only.
     void beginWriting(sqlite3* db, std::string_view beginSql);
+    // Within a write transaction: when the log the connection holds was
+    // removed or replaced beside it, rolls back and throws DbError
+    // (Cause::LogHidden).
+    void refuseHiddenLog(sqlite3* db);
     // Runs a statement (`run`) so that a write holds the log's bound as a
     // transaction of begin() does (see execute()).
     template <typename Run>

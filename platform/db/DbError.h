@@ -22,6 +22,13 @@ inline bool saysReadOnlyDatabase(std::string_view text) {
     return text.find(kReadOnlyDatabaseText) != std::string_view::npos;
 }
 
+// What a write says that met its log removed or replaced beside the
+// running program (DbError::Cause::LogHidden).
+inline constexpr std::string_view kLogHiddenText =
+    "데이터베이스 파일 옆의 로그 파일(-wal, -shm)이 프로그램이 파일을 열어 둔 동안 지워졌거나 바뀌었습니다.\n"
+    "그 뒤에 쓴 내용은 다른 프로그램에 보이지 않고 닫을 때 사라지므로, 이 변경은 저장하지 않았습니다.\n"
+    "프로그램을 모두 닫고 다시 시작한 뒤 다시 하십시오. 파일이 열려 있는 동안 -wal, -shm 파일을 지우지 마십시오.";
+
 // A failed database operation. what() is the description to show the user:
 // SQLite's own message for engine errors ("no such table: ApplMain",
 // "database is locked", or the text a SQL function raised such as "Invalid use
@@ -51,6 +58,12 @@ public:
         // a copy of the folder in a folder the user may write can be
         // opened. The message says so in Korean.
         LogUnreadable,
+        // The log beside the file (-wal, -shm) that the connection holds was
+        // removed or replaced while it was open: what it would commit now
+        // would reach no other program and be lost when it closes, so the
+        // write was undone (kLogHiddenText). Every later write of the
+        // connection says the same; a connection opened anew writes again.
+        LogHidden,
     };
 
     // code: SQLite's extended result code, or 0 for errors of this layer.

@@ -21,6 +21,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Testing.h"
+#include "tests/support/OtherTool.h"
 
 #include <gtest/gtest.h>
 
@@ -413,7 +414,13 @@ TEST_F(TwoProgramsTest, EveryChartIsThatOfItsOwnSubject) {
     // What one program alone shows and writes, on a copy of the file.
     db().execute("PRAGMA wal_checkpoint(TRUNCATE)");
     const std::filesystem::path copy = m_home.file("copy.db");
-    std::filesystem::copy_file(dbPath(), copy, std::filesystem::copy_options::overwrite_existing);
+    // Copied by another process: a descriptor of the file closed in this one
+    // would take every lock SQLite holds on it here, and the second
+    // program's last close would then take the log away from under this
+    // program's connections.
+    ASSERT_EQ(velt::testsupport::runOtherTool(dbPath(), m_home.root(),
+                                              "import shutil\nshutil.copyfile(sys.argv[1], '" + copy.string() + "')"),
+              0);
     velt::testsupport::useAsDataSource(copy);
     resetModuleState();
     OpenDatabase();

@@ -5,6 +5,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/db/Savepoint.h"
 #include "tests/support/ChildTestProgram.h"
+#include "tests/support/OtherTool.h"
 #include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
@@ -1393,5 +1394,75 @@ TEST(ConnectionShared, AReaderThatCannotWriteLeavesNoSideFilesOfItsOwn) {
         Connection again(file, OpenMode::MustExist);
         EXPECT_TRUE(again.canWrite());
         EXPECT_EQ(again.execute("UPDATE ApplMain SET title = 'written again' WHERE id = 1"), 1);
+    }
+}
+
+// The log beside the analysis file removed while a program has it open (a
+// clean-up of "stray files"), and another tool committing through the log
+// under the name since. What the program commits now would go into a log
+// nobody else sees and be lost at its close: the write is refused in Korean
+// and undone, whether the removal came between two transactions or inside
+// one, and the other tool's rows survive the close. Writes beside another
+// tool's commits through the same log are never taken for that.
+TEST(HiddenLogTest, AWriteIntoALogRemovedBesideTheProgramIsRefusedAndTheOthersRowsSurvive) {
+    const struct {
+        const char* name;
+        std::vector<const char*> removed;
+        bool insideTransaction;
+    } cases[] = {{"wal-and-shm", {"-wal", "-shm"}, false},
+                 {"shm-alone", {"-shm"}, false},
+                 {"inside-a-transaction", {"-wal", "-shm"}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velt::db::test::TempFolder dir;
+        const std::filesystem::path file = dir / "velt21.db";
+        {
+            Connection conn(file, OpenMode::CreateIfMissing);
+            conn.execute("CREATE TABLE mine (x)");
+            for (int i = 0; i < 3; ++i) {
+                // Another tool's commits through the same log between ours.
+                ASSERT_EQ(velt::testsupport::runOtherTool(file, dir.path(),
+                                                          "db.execute('CREATE TABLE IF NOT EXISTS before (x)')\n"
+                                                          "db.execute('INSERT INTO before VALUES (1)')"),
+                          0);
+                Transaction tx(conn);
+                conn.execute("INSERT INTO mine VALUES (?)", {i});
+                tx.commit();
+            }
+            const auto removeAndCommitElsewhere = [&] {
+                for (const char* side : c.removed) std::filesystem::remove(databaseSideFile(file, side));
+                ASSERT_EQ(velt::testsupport::runOtherTool(file, dir.path(),
+                                                          "db.execute('CREATE TABLE other_tool (x)')\n"
+                                                          "for i in range(3): db.execute('INSERT INTO other_tool "
+                                                          "VALUES (?)', (i,))"),
+                          0);
+            };
+            std::optional<Transaction> open;
+            if (c.insideTransaction) {
+                open.emplace(conn);
+                conn.execute("INSERT INTO mine VALUES (99)");
+            }
+            removeAndCommitElsewhere();
+            try {
+                if (!open) {
+                    open.emplace(conn);
+                    conn.execute("INSERT INTO mine VALUES (99)");
+                }
+                open->commit();
+                ADD_FAILURE() << "the write into the removed log went through";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.cause(), DbError::Cause::LogHidden);
+                EXPECT_EQ(std::string(e.what()), std::string(kLogHiddenText));
+            }
+            open.reset();
+            EXPECT_FALSE(conn.inTransaction());
+        }
+        Connection after(file, OpenMode::ReadOnly);
+        EXPECT_EQ(after.scalar("PRAGMA integrity_check"), Variant("ok"));
+        EXPECT_EQ(after.scalar("SELECT count(*) FROM other_tool").toInt64(), 3) << "the other tool's rows survive";
+        // What went into the removed log before is lost with it; the
+        // refused write never reached the file.
+        if (after.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'mine'").toInt64() > 0)
+            EXPECT_EQ(after.scalar("SELECT count(*) FROM mine WHERE x = 99").toInt64(), 0);
     }
 }
