@@ -25,9 +25,11 @@ inline bool saysReadOnlyDatabase(std::string_view text) {
 // What a write says that met its log removed or replaced beside the
 // running program (DbError::Cause::LogHidden).
 inline constexpr std::string_view kLogHiddenText =
-    "데이터베이스 파일 옆의 로그 파일(-wal, -shm)이 프로그램이 파일을 열어 둔 동안 지워졌거나 바뀌었습니다.\n"
-    "그 뒤에 쓴 내용은 다른 프로그램에 보이지 않고 닫을 때 사라지므로, 이 변경은 저장하지 않았습니다.\n"
-    "프로그램을 모두 닫고 다시 시작한 뒤 다시 하십시오. 파일이 열려 있는 동안 -wal, -shm 파일을 지우지 마십시오.";
+    "데이터베이스 파일 옆의 로그 파일(-wal, -shm)이\n"
+    "파일이 열려 있는 동안 지워졌거나 바뀌었습니다.\n"
+    "그 뒤에 쓴 내용은 다른 프로그램에 보이지 않고\n"
+    "닫을 때 사라지므로 이 변경은 저장하지 않았습니다.\n"
+    "프로그램을 모두 닫고 다시 시작한 뒤 다시 하십시오.";
 
 // A failed database operation. what() is the description to show the user:
 // SQLite's own message for engine errors ("no such table: ApplMain",
