@@ -361,6 +361,16 @@ protected:
         return PumpUntil(done, limit);
     }
 
+    // A new job of the database's subject and the agent's one reservation:
+    // hits 1 to 6 of the site, due now, made on the database's file.
+    std::int32_t ReserveSixHits(const Database& db) {
+        const std::int32_t job = db.AddJob();
+        std::vector<CReservation> reservations;
+        reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
+        WriteReservations(m_home.home(), reservations);
+        return job;
+    }
+
     velt::testsupport::TestHome m_home;
     PatentSite m_site;
 };
@@ -717,10 +727,7 @@ TEST_F(AgentJobsProgramTest, AReservationRunsOnTheFileItWasMadeOnAndSaysSo) {
 TEST_F(AgentJobsProgramTest, ACopyPutInThePlaceOfTheFileMidJobEndsTheJobUnstored) {
     MainWindowProbe main;
     const Database db(m_home.file("velt21.db"), "반도체");
-    const std::int32_t job = db.AddJob();
-    std::vector<CReservation> reservations;
-    reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
-    WriteReservations(m_home.home(), reservations);
+    const std::int32_t job = ReserveSixHits(db);
     m_site.HoldFrom(4);
 
     AgentRun agent(m_home, "agent", {});
@@ -798,10 +805,7 @@ TEST_F(AgentJobsProgramTest, TheEntryOfACopyPutInPlaceIsNeverStoredAfterTheBoxSa
 // the hits it carries are never stored into the copy as an interrupted job.
 TEST_F(AgentJobsProgramTest, ASaveAsCopyMadeMidJobGetsNothingOfTheJob) {
     const Database db(m_home.file("velt21.db"), "반도체");
-    const std::int32_t job = db.AddJob();
-    std::vector<CReservation> reservations;
-    reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
-    WriteReservations(m_home.home(), reservations);
+    const std::int32_t job = ReserveSixHits(db);
     m_site.HoldFrom(4);
 
     const std::filesystem::path copy = m_home.file("saved-as.db");
@@ -951,10 +955,7 @@ TEST_F(AgentJobsProgramTest, AFileDeletedOrMovedAwayMidJobIsToldAsGone) {
         SCOPED_TRACE(c.name);
         MainWindowProbe main;
         const Database db(m_home.file(std::string(c.name) + ".db"), "반도체");
-        const std::int32_t job = db.AddJob();
-        std::vector<CReservation> reservations;
-        reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
-        WriteReservations(m_home.home(), reservations);
+        const std::int32_t job = ReserveSixHits(db);
         m_site.HoldFrom(4);
 
         AgentRun agent(m_home, c.name, {});
@@ -991,10 +992,7 @@ TEST_F(AgentJobsProgramTest, ALogRemovedBesideTheAgentMidJobStopsItAndLosesNoOth
         SCOPED_TRACE(c.name);
         MainWindowProbe main;
         const Database db(m_home.file(std::string(c.name) + ".db"), "반도체");
-        const std::int32_t job = db.AddJob();
-        std::vector<CReservation> reservations;
-        reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
-        WriteReservations(m_home.home(), reservations);
+        const std::int32_t job = ReserveSixHits(db);
         m_site.HoldFrom(4);
         {
             AgentRun agent(m_home, c.name, {});
@@ -1048,10 +1046,7 @@ TEST_F(AgentJobsProgramTest, AnOlderCopyWrittenOverTheFileMidJobIsNeverToldDone)
         SCOPED_TRACE(c.name);
         MainWindowProbe main;
         const Database db(m_home.file(std::string(c.name) + ".db"), "반도체");
-        const std::int32_t job = db.AddJob();
-        std::vector<CReservation> reservations;
-        reservations.push_back(Reservation(m_site, job, db.subject, 6, db.file.string()));
-        WriteReservations(m_home.home(), reservations);
+        const std::int32_t job = ReserveSixHits(db);
         // The boxes of the case before, which its agent ended on, are not
         // this case's.
         std::filesystem::remove(m_home.home() / kHeldNotesFileName);
