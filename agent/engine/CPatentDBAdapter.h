@@ -158,18 +158,22 @@ public:
     // was written over it in place (a backup put back with cp): the hits
     // the job had put into it are gone from it.
     static constexpr const char* kContentLostText =
-        "작업하는 동안 데이터베이스 파일의 내용이 이 프로그램 밖에서 바뀌었습니다. 파일 위에 다른 파일(백업 등)이 "
-        "복사된 것으로 보입니다.\n"
-        "이 작업에서 받아 파일에 넣어 둔 특허가 파일에서 사라져, 작업을 멈추었고 이 작업에서 받은 특허는 저장하지 "
-        "않았습니다.\n"
-        "데이터베이스 파일은 프로그램이 열어 두고 있는 동안 덮어쓰지 마십시오. 필요하면 다시 내려받으십시오.";
+        "작업하는 동안 데이터베이스 파일의 내용이\n"
+        "이 프로그램 밖에서 바뀌었습니다.\n"
+        "파일 위에 백업 등 다른 파일이 복사된 듯합니다.\n"
+        "이 작업에서 파일에 넣어 둔 특허가 사라져\n"
+        "작업을 멈추었고, 받은 특허는 저장하지 않았습니다.\n"
+        "프로그램이 파일을 열어 둔 동안 덮어쓰지 마십시오.\n"
+        "필요하면 다시 내려받으십시오.";
     // The same end where the file can no longer be read for damage (a copy
     // written over it while its log still held commits).
     static constexpr const char* kFileDamagedText =
-        "작업하는 동안 데이터베이스 파일이 손상되었습니다. 프로그램이 열어 두고 있는 파일 위에 다른 파일이 복사된 "
-        "것으로 보입니다.\n"
-        "그래서 작업을 멈추었고, 이 작업에서 받은 특허는 저장하지 않았습니다.\n"
-        "파일을 여는 프로그램을 모두 닫고 파일을 백업에서 되살린 뒤 다시 내려받으십시오.";
+        "작업하는 동안 데이터베이스 파일이 손상되었습니다.\n"
+        "열어 둔 파일 위에 다른 파일이 복사된 듯합니다.\n"
+        "그래서 작업을 멈추었고,\n"
+        "이 작업에서 받은 특허는 저장하지 않았습니다.\n"
+        "파일을 여는 프로그램을 모두 닫고\n"
+        "백업에서 되살린 뒤 다시 내려받으십시오.";
     // The end's text for a job whose file was replaced or is gone.
     static const char* FileChangedText(const std::string& strDatabase);
     // True when what is under the name is for certain no analysis database:

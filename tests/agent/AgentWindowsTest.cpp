@@ -249,6 +249,8 @@ TEST(AgentBoxes, TheLinesOfTheSetUpAndStartedBoxesBreakNowhere) {
         {"jobs that cannot be stored",
          CPatentDBAdapter::FailingText({{118, "레이저 프린터", 8, CPatentDBAdapter::ReasonText(2, "database or disk is full")},
                                         {121, "이차전지", 25, CPatentDBAdapter::ReasonText(2, "database is locked")}})},
+        {"a job whose file went back to an older copy", CPatentDBAdapter::kContentLostText},
+        {"a job whose file broke", CPatentDBAdapter::kFileDamagedText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
