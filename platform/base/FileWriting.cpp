@@ -103,18 +103,6 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The mode a new file of the user gets: 0666 less the umask, read from
-// the system (asking for the umask sets it, which other threads would see).
-mode_t newFileMode() {
-    const std::string status = systemFile("/proc/self/status");
-    const std::size_t at = status.find("Umask:");
-    if (at != std::string::npos) {
-        unsigned mask = 0;
-        if (std::sscanf(status.c_str() + at + 6, "%o", &mask) == 1) return 0666 & ~static_cast<mode_t>(mask);
-    }
-    return 0644;
-}
-
 // The error a test set for new files of `target`, else 0.
 int refusedFor(const std::filesystem::path& target) {
     std::lock_guard lock(refusalsMutex());
@@ -276,6 +264,17 @@ void removeLeftoversOfEndedWriters(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+mode_t newFileMode() {
+    // Asking for the umask sets it: the system tells it instead.
+    const std::string status = systemFile("/proc/self/status");
+    const std::size_t at = status.find("Umask:");
+    if (at != std::string::npos) {
+        unsigned mask = 0;
+        if (std::sscanf(status.c_str() + at + 6, "%o", &mask) == 1) return 0666 & ~static_cast<mode_t>(mask);
+    }
+    return 0644;
+}
 
 bool othersMayWriteFolder(const struct stat& folder) {
     if (folder.st_mode & S_IWOTH) return true;

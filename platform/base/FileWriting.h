@@ -168,6 +168,12 @@ FileFailure copyFileWhole(const std::filesystem::path& from, const std::filesyst
 FileFailure placeFileAs(const std::filesystem::path& from, const std::filesystem::path& to,
                         FileSync sync = FileSync::ToDisk);
 
+// The mode a new file of the user gets: 0666 less the process's umask (read
+// without setting it, which other threads would see). For files that
+// another library creates with a mode of its own (SQLite's 0644, or 0600
+// while a file is made) and that then become the user's.
+mode_t newFileMode();
+
 // Whether users other than this one (and the system) may change the names
 // in a folder, as stat gave it: writable by others, or by a group other
 // than the user's own (the user's primary group, listing nobody else).

@@ -9,6 +9,7 @@
 #include "platform/db/SqliteUtil.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -162,6 +163,13 @@ void verifyCopy(const Fingerprint& expected, const std::filesystem::path& temp, 
             throw DbError("the compacted copy " + temp.string() + " kept a WAL journal");
         ::unlink(p.c_str());
     }
+    // A new file of the user has the mode of any other (0666 less the
+    // umask); SQLite made it 0644 less the umask. No connection has it open.
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throwErrno(temp);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) != velt::newFileMode()) ::fchmod(fd, velt::newFileMode());
+    ::close(fd);
     fsyncPath(temp, false);
 }
 

@@ -6,6 +6,7 @@
 #include "main/shell/CSubjectView.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/forms/Form.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
@@ -16,6 +17,8 @@
 #include <QDialog>
 #include <QTabBar>
 #include <QToolBar>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -114,6 +117,35 @@ TEST_F(FrameStartTest, FirstStartInAnEmptyFolderMakesFoldersFilesDatabaseAndFram
     EXPECT_EQ(m_launches->requests[0].kind, velt::win::LaunchRequest::Kind::Program);
     EXPECT_TRUE(QString::fromStdString(m_launches->requests[0].program).endsWith(QStringLiteral("veltagent")));
     EXPECT_TRUE(m_launches->requests[0].arguments.empty());
+}
+
+// The first start's database, and its log and index once a program has
+// opened it and written, have the mode any new file of the user has (0666
+// less the umask): shared with cp or mv into a team folder, it opens for
+// those the umask lets read it. It was 0600 whatever the umask.
+TEST_F(FrameStartTest, TheFirstStartsDatabaseHasTheModeTheUmaskGives) {
+    const auto modeOf = [](const fs::path& file) {
+        struct stat st {};
+        return ::lstat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t{01000};
+    };
+    for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        for (const char* name : {"velt21.db", "Veltpath.dat", "dsn.dat", "DBN.dat"}) fs::remove(m_home.file(name));
+        const mode_t before = ::umask(mask);
+        const bool started = Start();
+        const fs::path file = m_home.file("velt21.db");
+        if (started) {
+            EXPECT_EQ(Frame().m_nDbState, CMainFrame::kFirstStart);
+            velt::db::Connection db(file, velt::db::OpenMode::MustExist);
+            db.execute("INSERT INTO MessageTable (message) VALUES ('written')");
+            EXPECT_EQ(modeOf(velt::db::databaseSideFile(file, "-wal")), 0666 & ~mask);
+            EXPECT_EQ(modeOf(velt::db::databaseSideFile(file, "-shm")), 0666 & ~mask);
+        }
+        ::umask(before);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(modeOf(file), 0666 & ~mask);
+        Close();
+    }
 }
 
 TEST_F(FrameStartTest, ClosingTellsTheAgentDeletesChAndUnregisters) {
@@ -293,13 +325,16 @@ TEST_F(FrameStartTest, TheRootIsRecognisedOnEveryStartAndASubjectIsNot) {
     }
 }
 
-TEST_F(FrameStartTest, ADataSourceRecordThatNamesNoFileGivesTheConfigErrorAndTheStartGoesOn) {
+TEST_F(FrameStartTest, ADataSourceRecordThatNamesNoFileIsToldAndTheStartGoesOn) {
     ASSERT_TRUE(Start());
     Close();
     WriteFile(m_home.file("dsn.dat"), "DSN=velt2\"Description=x\"");
     ASSERT_TRUE(Start());
     ASSERT_EQ(m_script->messages().size(), 1u);
-    EXPECT_EQ(m_script->messages()[0].prompt, "ODBC Config Error");
+    EXPECT_EQ(m_script->messages()[0].prompt,
+              "데이터베이스 파일을 현재 데이터베이스로 등록할 수 없습니다.\ndsn.dat에 데이터베이스 파일이 기록되어 "
+              "있지 않습니다.\n(" +
+                  Home() + "/dsn.dat)");
     EXPECT_EQ(m_script->messages()[0].title, "VELT 2");
     EXPECT_NE(Frame().m_wndLeftPane, nullptr);
 }

@@ -285,8 +285,9 @@ std::string unforeseeableDigits() {
 // user put there in a folder others may write) is never opened, and nobody
 // can foresee the name to put a link there first. Two creations of the same
 // database at once (two programs, or two windows of one) never work on one
-// file, nor take it from each other. Only its owner may read it. `made`
-// tells the file from whatever another puts under its name later.
+// file, nor take it from each other. Only its owner may open it while it is
+// made (giveNewFileMode gives it its mode when it is whole). `made` tells
+// the file from whatever another puts under its name later.
 std::filesystem::path newDatabaseFileOf(const std::filesystem::path& file, struct stat& made) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path temp = file;
@@ -320,6 +321,31 @@ bool stillTheNewFile(const std::filesystem::path& temp, const struct stat& made)
     struct stat now {};
     return ::lstat(temp.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == made.st_dev &&
            now.st_ino == made.st_ino;
+}
+
+// Gives the finished new file the mode of any new file of the user (0666
+// less the umask), as the files the user makes with other programs have:
+// shared the ordinary ways (a copy, a move into a team folder), it opens
+// for those the umask lets read it, and SQLite gives its log and index the
+// same mode. The file is reached through a descriptor that opens nothing
+// (O_PATH), whose close takes no lock of SQLite's off the file, and never
+// through a link; another's file under its name fails the creation.
+void giveNewFileMode(const std::filesystem::path& temp, const struct stat& made) {
+    const int fd = ::open(temp.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw std::filesystem::filesystem_error("cannot reach", temp, std::error_code(errno, std::generic_category()));
+    struct stat reached {};
+    const bool ours = ::fstat(fd, &reached) == 0 && S_ISREG(reached.st_mode) && reached.st_dev == made.st_dev &&
+                      reached.st_ino == made.st_ino;
+    const mode_t mode = velt::newFileMode();
+    if (ours && (reached.st_mode & 07777) != mode) {
+        // A file system without modes keeps its own.
+        const std::string own = "/proc/self/fd/" + std::to_string(fd);
+        if (::chmod(own.c_str(), mode) != 0 && errno == ENOENT && stillTheNewFile(temp, made))
+            ::chmod(temp.c_str(), mode);  // no /proc: by its name, just looked at
+    }
+    ::close(fd);
+    if (!ours) throw velt::db::DbError("the new database " + temp.string() + " was replaced by another file");
 }
 
 // Gives the finished new file the database's name while that name is free:
@@ -387,6 +413,7 @@ void CreateAnalysisDatabase(const std::filesystem::path& file, const std::vector
         }
         // The connection ran in WAL mode; its side files go with it on close.
         // The folder is synced after, so that the name outlives a power loss.
+        giveNewFileMode(temp, made);
         nameNewDatabase(temp, file, made);
         velt::syncFolderOf(file);
     } catch (...) {

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -303,6 +304,33 @@ TEST_F(CompactionTest, CopyLeavesTheSourceByteIdentical) {
     compactDatabaseTo(db, dir / "saved.db");
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "saved.db"}));
+}
+
+// The copy is a new file of the user: the mode 0666 less the umask, as any
+// other (SQLite alone makes it 0644 less the umask, which a team under
+// umask 002 cannot write). A compaction in place keeps the file's mode.
+TEST_F(CompactionTest, TheCopyHasTheUmasksModeAndACompactionKeepsTheFilesMode) {
+    const auto modeOf = [](const fs::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t{01000};
+    };
+    for (const mode_t mask : {mode_t{022}, mode_t{002}, mode_t{077}}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        const fs::path copy = dir / ("copy-" + std::to_string(mask) + ".db");
+        const mode_t before = ::umask(mask);
+        std::string failure;
+        try {
+            compactDatabaseTo(db, copy);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        ::umask(before);
+        ASSERT_EQ(failure, "");
+        EXPECT_EQ(modeOf(copy), 0666 & ~mask);
+    }
+    ASSERT_EQ(::chmod(db.c_str(), 0640), 0);
+    compactDatabase(db);
+    EXPECT_EQ(modeOf(db), 0640u);
 }
 
 TEST_F(CompactionTest, CopyRefusesAnExistingDestination) {
