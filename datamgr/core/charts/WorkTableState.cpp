@@ -353,10 +353,43 @@ constexpr AddedColumn kAddedColumns[] = {{kBaseTable, "patents"},   {kBaseTable,
                                          {kBaseTable, "rowid_low"},  {kBaseTable, "identity"},
                                          {kChangesTable, "in_base"}, {kChangesTable, "appl_num"}};
 
-bool addedColumnsPresent(velt::db::Connection& conn) {
+TableDef definitionOf(const std::string& table) {
+    return table == kBaseTable ? workTableBaseDefinition() : workTableChangesDefinition();
+}
+
+// The column's declaration in its table's definition ("TEXT COLLATE
+// NOCASE" for a note's number): an added column is declared as a new
+// table's.
+std::string declarationOf(const AddedColumn& added) {
+    for (const TableColumn& c : definitionOf(added.table).columns)
+        if (c.name == added.column) return velt::mgr::schema::columnDeclaration({c.name, c.kind});
+    throw velt::db::DbError(std::string("no definition of ") + added.table + "." + added.column);
+}
+
+// Whether the table has the column with the type its definition declares
+// (its affinity: an INTEGER column stores a number of digits as a number,
+// which never matches the text a base was summed from).
+bool hasColumnAsDefined(velt::db::Connection& conn, const AddedColumn& added) {
+    const std::string declaration = declarationOf(added);
+    const std::string type = declaration.substr(0, declaration.find(' '));
+    return conn.scalar(std::string("SELECT count(*) FROM pragma_table_info('") + added.table +
+                           "', 'main') WHERE name = ? COLLATE NOCASE AND upper(type) = ?",
+                       {added.column, type})
+               .toInt64() > 0;
+}
+
+bool addedColumnsAsDefined(velt::db::Connection& conn) {
     for (const AddedColumn& c : kAddedColumns)
-        if (!hasColumn(conn, c.table, c.column)) return false;
+        if (!hasColumnAsDefined(conn, c)) return false;
     return true;
+}
+
+// A table whose added column is there with another type than its
+// definition's (an upgrade of before added the notes' number as INTEGER).
+bool addedColumnOtherwise(velt::db::Connection& conn, const std::string& table) {
+    for (const AddedColumn& c : kAddedColumns)
+        if (c.table == table && hasColumn(conn, c.table, c.column) && !hasColumnAsDefined(conn, c)) return true;
+    return false;
 }
 
 // Every trigger the record needs on the tables of the database.
@@ -446,11 +479,20 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
     const std::vector<Trigger> triggers = expectedTriggers(conn);
     const bool present = tableExists(conn, kStateTable);
     if (present && hasStampColumn(conn) && tableExists(conn, kBuildsTable) && tableExists(conn, kBaseTable) &&
-        tableExists(conn, kChangesTable) && addedColumnsPresent(conn) &&
+        tableExists(conn, kChangesTable) && addedColumnsAsDefined(conn) &&
         countTriggersAsMade(conn, triggers) == static_cast<std::int64_t>(triggers.size()) &&
         !obsoleteTriggerLeft(conn))
         return;
     WorkScope scope(conn);
+    // SQLite cannot change a column's type: a table with a column of another
+    // type is made again (below), empty. Its bases or notes go, and with
+    // them every base (rebuilt whole once, refreshed after).
+    bool remade = false;
+    for (const char* table : {kBaseTable, kChangesTable}) {
+        if (!tableExists(conn, table) || !addedColumnOtherwise(conn, table)) continue;
+        conn.execute(std::string("DROP TABLE main.") + table);
+        remade = true;
+    }
     for (const std::string& sql : trackingTableStatements()) conn.execute(sql);
     // The records go when something that forgets them was missing: writes
     // made meanwhile had nothing to count them. The triggers of the last
@@ -461,7 +503,7 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
     // changes, or forgets a base, was missing or made otherwise: changes may
     // have been made without a note, a table written without its base
     // going. One made by an older build forgets records all the same.
-    bool forgetBases = forget;
+    bool forgetBases = forget || remade;
     std::vector<std::string> basesOf;
     if (present && !hasStampColumn(conn))
         conn.execute(std::string("ALTER TABLE ") + kStateTable + " ADD COLUMN stamp INTEGER");
@@ -470,7 +512,7 @@ void ensureWorkTableTracking(velt::db::Connection& conn) {
     // their bases, since the triggers that wrote them are made again below.
     for (const AddedColumn& c : kAddedColumns)
         if (!hasColumn(conn, c.table, c.column))
-            conn.execute(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " INTEGER");
+            conn.execute(std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + declarationOf(c));
     conn.execute("DROP TRIGGER IF EXISTS main." + kApplMainUpdateOfEveryTable);
     for (const Trigger& t : triggers) {
         if (countTriggersAsMade(conn, {t}) > 0) continue;

@@ -679,6 +679,44 @@ TEST_F(WorkTableRefreshTest, ADatabaseWithoutIdentitiesGetsThem) {
     EXPECT_EQ(checkAll(s).at("ApplIpc"), "refreshed 1");
 }
 
+// The notes' number column that an upgrade adds is TEXT, as in a new file:
+// added as INTEGER (the upgrade of before), a number of digits only was
+// noted as a number, never matched its base, and every refresh after an
+// edit of that patent rebuilt the table whole. A file that upgrade left is
+// mended when opened: rebuilt whole once, refreshed after.
+TEST_F(WorkTableRefreshTest, TheNotesNumberColumnOfAnUpgradedFileIsText) {
+    const std::string digits = "1020050012345";
+    addPatent(s, s, digits, fields(9));
+    const struct {
+        const char* name;
+        bool addedAsInteger;
+    } cases[] = {{"a file from before the column", false}, {"a file the upgrade of before added it to", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        buildAll(s);
+        // The triggers that name the column go while it is taken out, and
+        // come back as they were: the file is as that upgrade left it.
+        const Rows triggers = rows("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND sql LIKE "
+                                   "'%WorkTableChanges%'");
+        for (const Row& trigger : triggers) db().execute("DROP TRIGGER " + trigger[0].toString());
+        db().execute("ALTER TABLE WorkTableChanges DROP COLUMN appl_num");
+        if (c.addedAsInteger) {
+            db().execute("ALTER TABLE WorkTableChanges ADD COLUMN appl_num INTEGER");
+            for (const Row& trigger : triggers) db().execute(trigger[1].toString());
+        }
+        resetModuleState();
+        OpenDatabase();
+        EXPECT_EQ(value("SELECT type FROM pragma_table_info('WorkTableChanges') WHERE name = 'appl_num'"), "TEXT");
+        db().execute("UPDATE ApplMain SET ipc = 'P' WHERE appl_num = ?", {digits});
+        const std::string first = checkAll(s).at("ApplIpc");
+        EXPECT_EQ(first.rfind("rebuilt", 0), 0u) << first;
+        for (const char* ipc : {"Q", "R"}) {
+            db().execute("UPDATE ApplMain SET ipc = ? WHERE appl_num = ?", {ipc, digits});
+            EXPECT_EQ(checkAll(s).at("ApplIpc"), "refreshed 1") << ipc;
+        }
+    }
+}
+
 // The half of the kill test that runs in a process of its own: refreshes
 // ApplAssignee for the subject named in the environment and is killed at
 // its second progress step, the old rows of the patents written already
