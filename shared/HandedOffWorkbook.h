@@ -11,6 +11,12 @@ namespace velt::workbook {
 
 enum class Kept { Saved, Cancelled, Failed };
 
+// The box of a workbook no program could open: it names the file and asks
+// whether to keep it (Yes: saveHandedOffWorkbookAs, and a copy that fails is
+// told with its reason). Both programs' offers are this one box, titled as
+// the main window is.
+void offerToKeepHandedOffWorkbook(const std::string& path);
+
 // Asks for a name in the save dialog (it starts where the user last went for
 // a workbook and asks before replacing a file) and copies the workbook there
 // whole; the temporary file goes once the copy is whole. A copy that fails

@@ -406,14 +406,7 @@ void ShowExcelExport(const ExcelExport& result) {
     // opener ends finding none): the file, removed when the program ends,
     // can still be kept under a name of the user's (on a share that can
     // only be read, the one way to take the patents out).
-    const auto offerToKeep = [path = result.path] {
-        if (MsgBox("Excel 파일을 열 수 없습니다.\n" + path + "\n\n이 파일을 다른 이름으로 저장하시겠습니까?",
-                   vbYesNo + vbExclamation, kMessageTitle) != vbYes)
-            return;
-        std::string reason;
-        if (velt::workbook::saveHandedOffWorkbookAs(path, &reason) == velt::workbook::Kept::Failed)
-            MsgBox("Excel 파일을 저장할 수 없습니다.\n" + reason, vbCritical + vbOKOnly, kMessageTitle);
-    };
+    const auto offerToKeep = [path = result.path] { velt::workbook::offerToKeepHandedOffWorkbook(path); };
     if (!velt::win::openWithDefaultProgram(result.path, offerToKeep)) offerToKeep();
     if (!result.cutCells.empty()) {
         std::string text = "셀 한 칸에 들어가는 32,767자를 넘는 내용은 잘라서 보냈습니다.";

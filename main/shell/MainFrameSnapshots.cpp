@@ -21,17 +21,6 @@ QString NewWorkbookPath() {
     return QString::fromStdString(velt::win::newHandedOffFile("VELT_", ".xlsx"));
 }
 
-// Copies the workbook to a file the user names (HandedOffWorkbook.h); a copy
-// that fails is told with its reason and the temporary file stays.
-void SaveWorkbookAs(const QString& path) {
-    std::string reason;
-    if (velt::workbook::saveHandedOffWorkbookAs(QFile::encodeName(path).toStdString(), &reason) !=
-        velt::workbook::Kept::Failed)
-        return;
-    orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_SAVE_WORKBOOK, QString::fromStdString(reason)),
-                        orbinal::kAppTitle);
-}
-
 void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool numbered, const QString& chartDir) {
     const QString path = NewWorkbookPath();
     if (path.isEmpty()) {
@@ -55,11 +44,7 @@ void ExportSnapshots(const std::vector<const CChartSnapshot*>& snapshots, bool n
     velt::win::registerHandedOffFile(path.toStdString());
     // No program opens workbooks here (no opener starts, or the desktop's
     // opener ends finding none): the file can still be kept.
-    const auto offerToKeep = [path] {
-        if (orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_OFFER_SAVE_WORKBOOK, path), orbinal::kAppTitle,
-                                velt::forms::vbYesNo | velt::forms::vbExclamation) == velt::forms::vbYes)
-            SaveWorkbookAs(path);
-    };
+    const auto offerToKeep = [path] { velt::workbook::offerToKeepHandedOffWorkbook(QFile::encodeName(path).toStdString()); };
     if (!velt::win::openWithDefaultProgram(path.toStdString(), offerToKeep)) offerToKeep();
 }
 

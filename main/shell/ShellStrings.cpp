@@ -44,11 +44,9 @@ void RegisterShellStrings() {
                 {IDS_DATABASE_NOT_RECORDED, "현재 데이터베이스의 위치가 기록되어 있지 않습니다.\n%1"},
                 {IDS_CHART_PICTURES_MISSING,
                  "차트 그림이 없어 그림 없이 Excel 파일을 만들었습니다.\n%1"},
-                {IDS_OFFER_SAVE_WORKBOOK,
-                 "Excel 파일을 열 수 없습니다.\n%1\n\n이 파일을 다른 이름으로 저장하시겠습니까?"},
-                {IDS_CANNOT_SAVE_WORKBOOK, "Excel 파일을 저장할 수 없습니다.\n%1"},
                 {IDS_NO_HELP_FILE, "도움말 파일이 없습니다. 도움말 파일은 프로그램과 함께 제공되지 않습니다.\n찾아본 곳: %1"},
                 {IDS_CANNOT_OPEN_HELP_FILE, "도움말 파일을 여는 프로그램이 없습니다.\n%1"},
+                {IDS_CANNOT_REGISTER_DATABASE, "데이터베이스 파일을 현재 데이터베이스로 등록할 수 없습니다.\n%1"},
             });
     });
 }

@@ -33,10 +33,9 @@ enum ShellStringId {
     IDS_CANNOT_OPEN_CHART_DATA,        // %1: the database's reason
     IDS_DATABASE_NOT_RECORDED,         // %1: the file that records it
     IDS_CHART_PICTURES_MISSING,        // %1: the missing pictures, one a line
-    IDS_OFFER_SAVE_WORKBOOK,           // %1: the workbook file
-    IDS_CANNOT_SAVE_WORKBOOK,          // %1: the file chosen and the reason
     IDS_NO_HELP_FILE,                  // %1: where the help file was looked for
     IDS_CANNOT_OPEN_HELP_FILE,         // %1: the help file
+    IDS_CANNOT_REGISTER_DATABASE,      // %1: the database file and the reason
 };
 
 // Module name of the table in the forms runtime.

@@ -581,6 +581,8 @@ TEST_F(SnapshotListTest, AWorkbookThatCannotBeOpenedCanBeSavedUnderANameOfTheUse
         EXPECT_EQ(prompt.rfind("Excel 파일을 열 수 없습니다.\n", 0), 0u) << prompt;
         EXPECT_NE(prompt.find("다른 이름으로 저장하시겠습니까?"), std::string::npos) << prompt;
         EXPECT_EQ(script.messages()[0].buttonSet(), velt::forms::vbYesNo);
+        // The main window's title, as the data manager's Excel 보내기 offers it.
+        EXPECT_EQ(script.messages()[0].title, "VELT 2");
         const std::string temp = prompt.substr(prompt.find('\n') + 1, prompt.find(".xlsx") + 5 - prompt.find('\n') - 1);
         ASSERT_EQ(script.fileDialogs().size(), c.answer == velt::forms::vbYes ? 1u : 0u);
         if (c.answer == velt::forms::vbYes) {

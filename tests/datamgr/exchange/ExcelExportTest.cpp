@@ -9,6 +9,7 @@
 #include "datamgr/exchange/ExchangeDialogList.h"
 #include "datamgr/exchange/ExchangeSheet.h"
 #include "datamgr/exchange/frmExcelExport.h"
+#include "platform/base/FileWriting.h"
 #include "platform/forms/Constants.h"
 #include "platform/win/Shell.h"
 #include "platform/xlsx/WorkbookReader.h"
@@ -20,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -350,17 +352,19 @@ TEST_F(ExcelExportTest, NothingToOpenItWithOffersToKeepTheWorkbook) {
         const char* why;
         int answer;
         bool choose;  // a name is given in the save dialog
+        bool copyFails = false;
     } cases[] = {
         {"the user keeps it", velt::forms::vbYes, true},
         {"the user cancels the dialog", velt::forms::vbYes, false},
         {"the user does not want it", velt::forms::vbNo, false},
+        {"the copy fails", velt::forms::vbYes, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         m_opened.clear();
         const std::size_t boxesBefore = m_script.messages().size();
         const std::size_t dialogsBefore = m_script.fileDialogs().size();
-        const fs::path kept = tempFolder() / "내보낸 특허.xlsx";
+        const fs::path kept = c.copyFails ? tempFolder() / "없는 폴더" / "내보낸 특허.xlsx" : tempFolder() / "내보낸 특허.xlsx";
         fs::remove(kept);
         m_script.answer(c.answer);
         if (c.choose)
@@ -369,11 +373,20 @@ TEST_F(ExcelExportTest, NothingToOpenItWithOffersToKeepTheWorkbook) {
             m_script.cancelFileDialog();
         exportSubject(memory);
         ASSERT_EQ(m_opened.size(), 1u);
-        ASSERT_EQ(m_script.messages().size(), boxesBefore + 1);
+        ASSERT_EQ(m_script.messages().size(), boxesBefore + (c.copyFails ? 2 : 1));
+        if (c.copyFails) {
+            // The reason and the file chosen, under the same title.
+            const auto failed = m_script.messages().back();
+            EXPECT_EQ(failed.prompt, "Excel 파일을 저장할 수 없습니다.\n" + velt::fileErrorReason(ENOENT, kept));
+            EXPECT_EQ(failed.title, "VELT 2");
+            EXPECT_TRUE(fs::exists(m_opened[0])) << "the temporary file stays";
+            continue;
+        }
         const auto box = m_script.messages().back();
         EXPECT_EQ(box.prompt, "Excel 파일을 열 수 없습니다.\n" + m_opened[0] + "\n\n이 파일을 다른 이름으로 저장하시겠습니까?");
         EXPECT_EQ(box.buttonSet(), velt::forms::vbYesNo);
-        EXPECT_EQ(box.title, "VELT 2.1");
+        // The main window's title, as the main program's Excel로 저장 offers it.
+        EXPECT_EQ(box.title, "VELT 2");
         ASSERT_EQ(m_script.fileDialogs().size(), dialogsBefore + (c.answer == velt::forms::vbYes ? 1u : 0u));
         if (c.choose) {
             EXPECT_TRUE(m_script.fileDialogs().back().save);
