@@ -120,6 +120,7 @@ EditsToSave editsToSave(std::int32_t subjectId) {
                             "SELECT json_group_array(appl_num) FROM (SELECT DISTINCT appl_num FROM ApplMainTemp "
                             "WHERE state > 0)")
                         .toString();
+    edits.records = conn().scalar("SELECT count(DISTINCT appl_num) FROM ApplMainTemp WHERE state <> 0").toInt64();
     edits.deletedOrAdded =
         conn().scalar("SELECT count(*) FROM ApplMainTemp WHERE state < 0 OR state > 1").toInt64() > 0;
     edits.marks = marksOf(subjectId, edits.numbers);

@@ -62,6 +62,7 @@ std::int32_t fillOrderList(std::int32_t subjectId, View view, int sortField, con
 // and the edited records' filter marks in the subject.
 struct EditsToSave {
     std::string numbers;  // a JSON array of the edited records' numbers
+    std::int64_t records = 0;  // the records the save stores: edited, added or deleted
     bool deletedOrAdded = false;
     std::string marks;  // the edited numbers' rows and marks, as text
 };

@@ -18,6 +18,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 namespace velt::mgr::navigator {
 
@@ -315,12 +317,14 @@ void frmNavigator::cmdApply_Click() {
     try {
         if (!hasWorkingCopy()) throw VbError(91, "이 창의 작업 사본이 없어 저장할 수 없습니다.");
         bool listStands = false;
+        std::optional<std::int64_t> stored;
         if (m_editCount > 0) {
             // One transaction: a failure leaves the subject, the working
             // copy and its marks as they were, for another try. Saved, the
             // copy holds no change any more.
             const EditsToSave edits = editsToSave(lngSubjectId);
             SaveGridEdits(lngSubjectId, kJobType, CopyAfterSave::Emptied);
+            stored = edits.records;
             m_editCount = 0;
             const std::set<int> written = std::move(m_writtenRows);
             m_writtenRows.clear();
@@ -338,6 +342,9 @@ void frmNavigator::cmdApply_Click() {
         StepProgress();
         ShowDefaultPointer();
         CloseProgress();
+        // As the record editor's 저장 tells what it stored.
+        if (stored)
+            velt::forms::MsgBox(std::to_string(*stored) + "건의 자료를 저장하였습니다.", velt::forms::vbOKOnly);
     } catch (const std::exception& e) {
         showFailure(e);
     }

@@ -4,7 +4,8 @@
 // `deleted` records are deleted), writes "ready" on stdout and waits for a
 // line on stdin; then it saves (the navigator's Save, the editor's Save All),
 // writes "saved <seconds>" and ends. Message boxes are answered by the forms
-// runtime's script, so that nothing waits for a person.
+// runtime's script, so that nothing waits for a person; the navigator's note
+// of the records it stored is the only one expected.
 //
 // Usage: dm_save_child navigator|editor <database> <subject> <edited> <deleted>
 
@@ -124,8 +125,11 @@ int main(int argc, char** argv) {
         const int edited = std::atoi(argv[4]);
         const int deleted = std::atoi(argv[5]);
         const int status = mode == "editor" ? runEditor(subject, edited, deleted) : runNavigator(subject, edited, deleted);
-        if (!script.messages().empty()) {
-            std::fprintf(stderr, "a message was shown: %s\n", script.messages().front().prompt.c_str());
+        // The navigator's save says what it stored; nothing else is shown.
+        const std::string stored = std::to_string(edited + deleted) + "건의 자료를 저장하였습니다.";
+        for (const auto& message : script.messages()) {
+            if (mode == "navigator" && status == 0 && message.prompt == stored) continue;
+            std::fprintf(stderr, "a message was shown: %s\n", message.prompt.c_str());
             return 6;
         }
         velt::mgr::resetModuleState();

@@ -52,7 +52,9 @@ protected:
 
 // An edit saved in S reaches every copy under S's root (S, its parent R, the
 // sibling S2) and no other tree; new codes join the root's code tables; a
-// deleted record leaves S and the subjects below it, with job-log rows.
+// deleted record leaves S and the subjects below it, with job-log rows. The
+// save says how many records it stored (four cells of one and another
+// deleted: two), as the record editor's 저장 tells its count.
 TEST_F(NavigatorSaveTest, SaveReachesEveryCopyUnderTheRootAndRemovesDeletedRecords) {
     frmNavigator& f = open(s);
     type("KR-1", 17, "새 제목");
@@ -63,7 +65,8 @@ TEST_F(NavigatorSaveTest, SaveReachesEveryCopyUnderTheRootAndRemovesDeletedRecor
     gintDialogResult = -1;
     f.cmdApply_Click();
 
-    EXPECT_TRUE(messageTexts().empty()) << messageTexts()[0];
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"2건의 자료를 저장하였습니다."});
+    EXPECT_EQ(m_script.messages()[0].buttonSet(), velt::forms::vbOKOnly);
     EXPECT_EQ(copiesOf("KR-1"), (Rows{{r, "새 제목"}, {s, "새 제목"}, {s2, "새 제목"}, {t, "other tree"}}));
     EXPECT_EQ(value("SELECT code_tech FROM ApplMain WHERE appl_num = 'KR-1' AND subject_id = ?", {s2}), "H99");
     EXPECT_EQ(numbersOf(s), (Keys{"KR-1", "KR-3", "KR-4"}));
@@ -84,7 +87,7 @@ TEST_F(NavigatorSaveTest, SaveReachesEveryCopyUnderTheRootAndRemovesDeletedRecor
     EXPECT_EQ(workingCopy("SELECT count(*), sum(abs(state)) FROM ApplMainTemp"), (Rows{{0, N}}));
     EXPECT_EQ(currentProgressBar(), nullptr);
     f.cmdClose_Click();
-    EXPECT_TRUE(messageTexts().empty());
+    EXPECT_EQ(messageTexts().size(), 1u) << "the close asks nothing";
     EXPECT_EQ(gintDialogResult, 1);
     EXPECT_FALSE(f.Loaded());
 }
@@ -114,19 +117,25 @@ TEST_F(NavigatorSaveTest, AfterASaveTheGridShowsWhatAFreshFillShows) {
         const char* name;
         bool all;
         std::function<void()> edit;
+        const char* said;
     } cases[] = {
-        {"titles edited", false, [&] { type("KR-1", 17, "새 제목"), type("KR-4", 17, "다른 제목"); }},
-        {"titles edited, every record shown", true, [&] { type("KR-2", 17, "제목 셋"); }},
-        {"a record's mark changed", false, [&] { type("KR-2", 17, "out"), type("KR-1", 17, "제목 넷"); }},
-        {"a record deleted", true, [&] { type("KR-1", 17, "제목 다섯"), deleteRecord("KR-4"); }},
+        {"titles edited", false, [&] { type("KR-1", 17, "새 제목"), type("KR-4", 17, "다른 제목"); },
+         "2건의 자료를 저장하였습니다."},
+        {"titles edited, every record shown", true, [&] { type("KR-2", 17, "제목 셋"); },
+         "1건의 자료를 저장하였습니다."},
+        {"a record's mark changed", false, [&] { type("KR-2", 17, "out"), type("KR-1", 17, "제목 넷"); },
+         "2건의 자료를 저장하였습니다."},
+        {"a record deleted", true, [&] { type("KR-1", 17, "제목 다섯"), deleteRecord("KR-4"); },
+         "2건의 자료를 저장하였습니다."},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
+        m_script.clearRecords();
         frmNavigator& f = open(s);
         if (k.all) f.optAll->setValue(true);
         k.edit();
         f.cmdApply_Click();
-        ASSERT_TRUE(messageTexts().empty()) << messageTexts()[0];
+        ASSERT_EQ(messageTexts(), std::vector<std::string>{k.said});
         const auto shown = [&] {
             std::vector<std::vector<std::string>> out;
             for (int row = 1; row <= f.rowCount(); ++row) out.push_back(gridRow(row));
@@ -168,7 +177,7 @@ TEST_F(NavigatorSaveTest, RecordsEditedBeforeTheListWasFilledAgainAreFollowed) {
     f.optFilter->setValue(true);
     type("KR-5390", 17, "나중에 고친 제목");
     f.cmdApply_Click();
-    ASSERT_TRUE(messageTexts().empty()) << messageTexts()[0];
+    ASSERT_EQ(messageTexts(), std::vector<std::string>{"2건의 자료를 저장하였습니다."});
     EXPECT_EQ(workingCopy("SELECT count(*) FROM NavigatorOrder o WHERE NOT EXISTS (SELECT 1 FROM ApplMain a "
                           "WHERE a.rowid = o.src AND a.appl_num = o.appl_num)"),
               (Rows{{0}}));
@@ -182,6 +191,7 @@ TEST_F(NavigatorSaveTest, SaveWithoutChangesWritesNothingButRefreshes) {
     const std::string before = dumpDatabase();
     gintDialogResult = -1;
     f.cmdApply_Click();
+    EXPECT_TRUE(messageTexts().empty()) << "nothing was stored: " << messageTexts()[0];
     EXPECT_EQ(dumpDatabase(), before);
     EXPECT_EQ(gintDialogResult, -1);
     EXPECT_TRUE(f.refreshed());
@@ -264,8 +274,8 @@ TEST_F(NavigatorSaveTest, RevertAndCloseOutcomes) {
              form().cmdApply_Click();
              form().cmdCancel_Click();
          },
-         {vbYes},
-         {"revert"},
+         {velt::forms::vbOK, vbYes},
+         {"1건의 자료를 저장하였습니다.", "revert"},
          true,
          -1,
          {"saved"}},
@@ -279,8 +289,8 @@ TEST_F(NavigatorSaveTest, RevertAndCloseOutcomes) {
              type("KR-1", 17, "unsaved");
              form().close();
          },
-         {vbYes},
-         {"close"},
+         {velt::forms::vbOK, vbYes},
+         {"1건의 자료를 저장하였습니다.", "close"},
          false,
          1,
          {"saved"}},
@@ -377,6 +387,7 @@ TEST_F(NavigatorSaveTest, RefusedSaveKeepsTheEditsForAnotherTry) {
 
     db().execute("DROP TRIGGER refuse_save");
     f.cmdApply_Click();
+    EXPECT_EQ(messageTexts().back(), "2건의 자료를 저장하였습니다.");
     EXPECT_EQ(copiesOf("KR-1"), (Rows{{r, "저장 실패"}, {s, "저장 실패"}, {s2, "저장 실패"}, {t, "other tree"}}));
     EXPECT_EQ(numbersOf(s), (Keys{"KR-1", "KR-3", "KR-4"}));
     EXPECT_EQ(gintDialogResult, 1);
@@ -396,7 +407,7 @@ TEST_F(NavigatorSaveTest, SaveWaitsOutAnotherProgramsWriter) {
         EXPECT_GE(other.retries(), 1);
         for (const std::string& text : other.progressTexts()) EXPECT_EQ(text, kWaitingForWriterText);
     }
-    EXPECT_TRUE(messageTexts().empty()) << messageTexts().front();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"2건의 자료를 저장하였습니다."});
     EXPECT_EQ(copiesOf("KR-1"), (Rows{{r, "기다린 저장"}, {s, "기다린 저장"}, {s2, "기다린 저장"}, {t, "other tree"}}));
     EXPECT_EQ(numbersOf(s), (Keys{"KR-1", "KR-3", "KR-4"}));
     EXPECT_EQ(f.editCount(), 0);
