@@ -211,6 +211,9 @@ void frmEdit::setEditMode() {
 
 void frmEdit::cmdNew_Click() {
     settlePendingEdit();
+    // A new record could never be saved to a file that can only be read:
+    // said at once, as for a deletion, and the record shown stays.
+    if (RefuseWriteOnReadOnlyDatabase()) return;
     cmdNew->setEnabled(false);
     cmdDelete->setEnabled(false);
     strEditMode = "New";

@@ -258,6 +258,14 @@ TEST_F(ReadOnlyWritesTest, EveryWriteSaysTheFileIsReadOnlyAndLeavesItAsItWas) {
                  if (f.txtApplNum->Text() != shown || f.intTotalCount != total) wrong += "the record left the list ";
              });
          }},
+        {"편집기 추가", Told::Alone,
+         [&] {
+             return inDialog<frmEdit>(30, [](frmEdit& f, std::string& wrong) {
+                 const std::string shown = f.txtApplNum->Text();
+                 f.cmdNew_Click();
+                 if (f.strEditMode != "Edit" || f.txtApplNum->Text() != shown) wrong += "the form was emptied ";
+             });
+         }},
         {"코드 저장", Told::Alone,
          [&] {
              return inDialog<frmCodeMgmt>(5, [](frmCodeMgmt& f, std::string&) {
