@@ -103,8 +103,7 @@ bool CMainFrame::OnCreate() {
     if (m_nDbState == kFirstStart) {
         RegisterFirstStart();
     } else if (m_nDbState == kFromDsnFile) {
-        if (!ConfigDataSource(m_pszDsnAttributes))
-            orbinal::MessageBox(QStringLiteral("ODBC Config Error"), orbinal::kAppTitle);
+        ConfigDataSource(m_pszDsnAttributes);
     } else {
         OnOpenDatabase();
     }

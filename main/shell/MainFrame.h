@@ -173,8 +173,10 @@ public:
     // writes Veltpath.dat, dsn.dat and DBN.dat ("VELT 2.1").
     void RegisterFirstStart();
     // Registers the data source "velt2" from key=value pairs (DSN and DBQ).
-    // False when the pairs do not name a data source and a database file.
-    static bool ConfigDataSource(const std::vector<QString>& attributes);
+    // False, after a box that names the file and says why, when the pairs
+    // do not name a data source and a database file (a damaged dsn.dat) or
+    // the registry of data sources cannot be written.
+    bool ConfigDataSource(const std::vector<QString>& attributes);
     // The data-source record of a database file, pairs in their order.
     static std::vector<QString> MakeDsnAttributes(const QString& databasePath);
     // The open-database command: choose a file (the dialog starts in the

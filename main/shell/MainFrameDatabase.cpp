@@ -200,13 +200,22 @@ bool CMainFrame::ConfigDataSource(const std::vector<QString>& attributes) {
         else if (key.compare(QStringLiteral("DBQ"), Qt::CaseInsensitive) == 0)
             file = pair.mid(eq + 1);
     }
-    if (name.isEmpty() || file.isEmpty()) return false;
-    try {
-        velt::db::registerDataSource(name.toStdString(), file.toStdString());
-    } catch (const velt::db::DbError&) {
-        return false;
+    // Only the record of dsn.dat can lack them: the others are made here.
+    QString why;
+    if (name.isEmpty() || file.isEmpty()) {
+        why = QStringLiteral("dsn.dat에 데이터베이스 파일이 기록되어 있지 않습니다.\n(") +
+              QDir(m_strWorkDir).filePath(kDsnFile) + u')';
+    } else {
+        try {
+            velt::db::registerDataSource(name.toStdString(), file.toStdString());
+            return true;
+        } catch (const velt::db::DbError& e) {
+            // The registry's reason names the file that could not be written.
+            why = file + u'\n' + QString::fromStdString(e.what());
+        }
     }
-    return true;
+    orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_REGISTER_DATABASE, why), orbinal::kAppTitle);
+    return false;
 }
 
 void CMainFrame::RegisterFirstStart() {
@@ -219,7 +228,7 @@ void CMainFrame::RegisterFirstStart() {
         if (!orbinal::CreateNewDatabase(path, &error))
             orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_CREATE_DATABASE, path), orbinal::kAppTitle);
     }
-    if (!ConfigDataSource(attributes)) orbinal::MessageBox(QStringLiteral("ODBC Config Error"), orbinal::kAppTitle);
+    ConfigDataSource(attributes);
     WriteWholeFile(QDir(m_strWorkDir).filePath(kDsnFile), JoinPairs(attributes));
     // The next start reads the display name from DBN.dat: written now, the
     // root keeps the name it shows on this first start.
@@ -251,10 +260,7 @@ bool CMainFrame::SwitchDatabase(const QString& path, const QString* displayName)
         // The registration below fails on the same registry and says so.
     }
     const std::vector<QString> attributes = MakeDsnAttributes(path);
-    if (!ConfigDataSource(attributes)) {
-        orbinal::MessageBox(QStringLiteral("ODBC Config Error"), orbinal::kAppTitle);
-        return false;
-    }
+    if (!ConfigDataSource(attributes)) return false;
     const QDir work(m_strWorkDir);
     std::vector<FileUpdate> updates{
         {work.filePath(kPathFile), path.toUtf8()},

@@ -117,7 +117,9 @@ std::filesystem::path dataSourceRegistryFile() {
 void registerDataSource(std::string_view name, const std::filesystem::path& file) {
     checkName(name);
     std::string path = std::filesystem::absolute(file).lexically_normal().string();
-    if (path.find_first_of("\r\n") != std::string::npos) throw DbError("invalid database path: " + path);
+    // The registry keeps one line a data source: the user reads why.
+    if (path.find_first_of("\r\n") != std::string::npos)
+        throw DbError("파일 이름에 줄바꿈 문자가 있어 등록할 수 없습니다.\n(" + path + ")");
     std::filesystem::path registry = dataSourceRegistryFile();
     RegistryLock lock(registry);
     Entries entries = readEntries(registry);

@@ -33,7 +33,7 @@ bool HasHangul(const QString& text) {
 // The English texts the program shows exactly as it always has.
 const std::set<QString> kKeptEnglish = {
     QStringLiteral("Query Error."),       QStringLiteral("Query Error!"),      QStringLiteral("CoCreateInstance Failed."),
-    QStringLiteral("VeltMgrDll Failed."), QStringLiteral("VeltMGR Dll ERROR!"), QStringLiteral("ODBC Config Error"),
+    QStringLiteral("VeltMgrDll Failed."), QStringLiteral("VeltMGR Dll ERROR!"),
 };
 
 // A box text made elsewhere and handed on in a variable: where it comes from.
@@ -136,7 +136,7 @@ TEST_F(BoxTextsTest, EveryTextOfTheProgramsStringTableIsKorean) {
         const QString text = ShellString(id);
         EXPECT_TRUE(HasHangul(text.section(u'\n', 0, 0))) << id << ": " << text.toStdString();
     }
-    EXPECT_GE(count, IDS_CANNOT_SAVE_WORKBOOK - IDS_CANNOT_CREATE_FILE_IN + 1) << "the walk stopped early";
+    EXPECT_GE(count, IDS_CANNOT_OPEN_HELP_FILE - IDS_CANNOT_CREATE_FILE_IN + 1) << "the walk stopped early";
 }
 
 TEST_F(BoxTextsTest, EveryBoxInTheSourcesShowsAKoreanText) {

@@ -299,7 +299,10 @@ TEST_F(FrameCommandsTest, ASwitchThatCannotBeRecordedWhollyLeavesEverythingAsItW
         fs::path full;     // a file whose new content finds the disk full
         std::string message;
     } cases[] = {
-        {"the data source cannot be registered", m_home.file("datasources.ini.lock"), {}, "ODBC Config Error"},
+        // In Korean, with the file and why (it was "ODBC Config Error").
+        {"the data source cannot be registered", m_home.file("datasources.ini.lock"), {},
+         "데이터베이스 파일을 현재 데이터베이스로 등록할 수 없습니다.\n" + other.string() + "\n" +
+             velt::fileErrorReason(EISDIR, m_home.file("datasources.ini.lock"))},
         {"DBN.dat cannot be staged", {}, m_home.file("DBN.dat"),
          "파일을 쓸 수 없습니다.\n디스크 공간이 부족합니다.\n(" + m_home.file("DBN.dat").string() + ")"},
         {"DBN.dat cannot be replaced after the two others were", m_home.file("DBN.dat"), {},
