@@ -210,8 +210,10 @@ bool CMainFrame::ConfigDataSource(const std::vector<QString>& attributes) {
             velt::db::registerDataSource(name.toStdString(), file.toStdString());
             return true;
         } catch (const velt::db::DbError& e) {
-            // The registry's reason names the file that could not be written.
-            why = file + u'\n' + QString::fromStdString(e.what());
+            // The registry's reason names the file that could not be written
+            // (the database itself, where its name cannot be registered).
+            const QString reason = QString::fromStdString(e.what());
+            why = reason.contains(file) ? reason : file + u'\n' + reason;
         }
     }
     orbinal::MessageBox(orbinal::ShellString(orbinal::IDS_CANNOT_REGISTER_DATABASE, why), orbinal::kAppTitle);

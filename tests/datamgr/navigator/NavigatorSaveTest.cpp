@@ -66,7 +66,7 @@ TEST_F(NavigatorSaveTest, SaveReachesEveryCopyUnderTheRootAndRemovesDeletedRecor
     f.cmdApply_Click();
 
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"2건의 자료를 저장하였습니다."});
-    EXPECT_EQ(m_script.messages()[0].buttonSet(), velt::forms::vbOKOnly);
+    EXPECT_TRUE(!m_script.messages().empty() && m_script.messages()[0].buttonSet() == velt::forms::vbOKOnly);
     EXPECT_EQ(copiesOf("KR-1"), (Rows{{r, "새 제목"}, {s, "새 제목"}, {s2, "새 제목"}, {t, "other tree"}}));
     EXPECT_EQ(value("SELECT code_tech FROM ApplMain WHERE appl_num = 'KR-1' AND subject_id = ?", {s2}), "H99");
     EXPECT_EQ(numbersOf(s), (Keys{"KR-1", "KR-3", "KR-4"}));
@@ -387,7 +387,8 @@ TEST_F(NavigatorSaveTest, RefusedSaveKeepsTheEditsForAnotherTry) {
 
     db().execute("DROP TRIGGER refuse_save");
     f.cmdApply_Click();
-    EXPECT_EQ(messageTexts().back(), "2건의 자료를 저장하였습니다.");
+    ASSERT_EQ(messageTexts().size(), 2u);
+    EXPECT_EQ(messageTexts()[1], "2건의 자료를 저장하였습니다.");
     EXPECT_EQ(copiesOf("KR-1"), (Rows{{r, "저장 실패"}, {s, "저장 실패"}, {s2, "저장 실패"}, {t, "other tree"}}));
     EXPECT_EQ(numbersOf(s), (Keys{"KR-1", "KR-3", "KR-4"}));
     EXPECT_EQ(gintDialogResult, 1);

@@ -129,6 +129,13 @@ TEST_F(NewDatabaseModeTest, UnderUmask002ATeamMemberOpensACopyAndAMovedFile) {
     VELT_SKIP_WITHOUT_ANOTHER_USER();
     const fs::path top = fs::temp_directory_path() / ("velt_team_" + std::to_string(::getpid()));
     fs::remove_all(top);
+    struct RemovedAtTheEnd {
+        fs::path folder;
+        ~RemovedAtTheEnd() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } removed{top};
     const fs::path own = top / "own";
     const fs::path team = top / "team";
     fs::create_directories(own);
@@ -156,7 +163,6 @@ TEST_F(NewDatabaseModeTest, UnderUmask002ATeamMemberOpensACopyAndAMovedFile) {
         EXPECT_EQ(colleague.ask(file.string()), "version 1 V21 subjects 1");
     }
     EXPECT_EQ(colleague.wait(), 0);
-    fs::remove_all(top);
 }
 
 }  // namespace
