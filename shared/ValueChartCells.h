@@ -4,10 +4,11 @@
 // ValueLargeItem), column 0 of rows 1..n each evaluation's name
 // (valueChartRowHead),
 // every other cell a saved group score. Where the file can be written the
-// value program stores them in CHT100 and the view reads that table; where
-// the file can only be read nothing can be stored, so the value program
-// names the saved evaluations to the main program instead, and the view
-// reads the same cells from the saved scores here, writing nothing.
+// value program stores them in CHT100 too; its request to the main program
+// names the saved evaluations, and the view reads the same cells from the
+// saved scores here, writing nothing: the chart shown is the one asked for
+// whatever CHT100 holds by then, and on a file that can only be read, where
+// nothing can be stored, it is still shown.
 //
 // An evaluation is named by one row of its saved group scores
 // (ValueResultLarge's rowid): a number, which a window message can carry,

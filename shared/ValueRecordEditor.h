@@ -52,4 +52,7 @@ extern "C" {
 // services must live as long as the program.
 void Velt2Mgr_OpenValueRecordEditor(std::int32_t subjectId, const char* applNumUtf8,
                                     const VeltValueEditorServices* services);
+// Closes the editor when it is open (the program moved to another database
+// file, whose records it does not show).
+void Velt2Mgr_CloseValueRecordEditor();
 }

@@ -1,13 +1,22 @@
 #pragma once
 // Numbers and window class names of the messages that the programs exchange.
 // Every message carries integers only (wParam, lParam); texts travel through
-// the database (MessageTable, ArcJobLog).
+// the database (MessageTable, ArcJobLog). Requests that name a database file
+// carry its tag (shared/RequestFile.h).
+
+#include <string>
 
 namespace velt {
 
 // Window classes that the programs register so that others can find them.
 inline constexpr const char* kMainWindowClass = "VELT2_MAIN_";
 inline constexpr const char* kAgentWindowClass = "VELT2_AGENT_";
+// Each running value program takes the first free of these: the main program
+// tells every one of them when it opens another database file.
+inline constexpr int kValueWindowClasses = 9;
+inline std::string valueWindowClass(int n) {  // n from 1
+    return n <= 1 ? std::string("VELT2_VALUE_") : "VELT2_VALUE_" + std::to_string(n);
+}
 
 // To the main program.
 inline constexpr unsigned WM_VELT_MAIN_JOB_DONE = 2224;       // a job finished
@@ -17,10 +26,19 @@ inline constexpr unsigned WM_VELT_MAIN_OUTPUT_TEXT = 2324;    // MessageTable ro
 inline constexpr unsigned WM_VELT_MAIN_OUTPUT_TEXT2 = 2334;   // the same for the History pane
 inline constexpr unsigned WM_VELT_MAIN_SHOW_ANALYSIS = 2344;  // open analysis wParam for subject lParam
 inline constexpr unsigned WM_VELT_MAIN_BUSY = 2354;           // wParam 0 busy, 1 idle
-// One saved evaluation of the next value chart, where the file cannot hold
-// the chart (shared/ValueChartCells.h): wParam its place in the chart (0
-// begins a new chart), lParam the evaluation's name. Answered 1 when taken.
+// One saved evaluation of the next value chart (shared/ValueChartCells.h):
+// wParam its place in the chart (0 begins a new chart) with the file's tag,
+// lParam the evaluation's name. Answered 1 when taken.
 inline constexpr unsigned WM_VELT_MAIN_VALUE_CHART_EVALUATION = 2364;
+
+// To the value program. The main program opened another database file
+// (wParam 0: DB 열기) or a copy it just made of the file it had open (wParam
+// 1: 다른 이름으로 저장), with the new file's tag in wParam's upper half;
+// lParam the tag of the file it left (shared/RequestFile.h). Posted: the
+// new file is the one the data source velt2 names.
+inline constexpr unsigned WM_VELT_VALUE_DATABASE_SWITCHED = 2624;
+inline constexpr unsigned kSwitchedToAnotherFile = 0;
+inline constexpr unsigned kSwitchedToACopy = 1;
 
 // To the search agent.
 inline constexpr unsigned WM_VELT_AGENT_FREE_SEARCH = 2124;

@@ -46,3 +46,8 @@ extern "C" void Velt2Mgr_OpenValueRecordEditor(std::int32_t subjectId, const cha
         // evaluation window goes on.
     }
 }
+
+extern "C" void Velt2Mgr_CloseValueRecordEditor() {
+    using velt::mgr::editor::gValueEditor;
+    if (gValueEditor && gValueEditor->Loaded()) gValueEditor->Unload();
+}

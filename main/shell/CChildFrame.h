@@ -15,6 +15,11 @@ public:
     // The name of the subject whose analysis the window shows, set when the
     // window is made; the tab strip tells windows of one analysis apart by it.
     QString m_strSubjectName;
+    // The database file whose analysis the window shows: the one open when
+    // it was made, or the copy a 다른 이름으로 저장 of that file made since.
+    // Its commands that write the database (a review note, another centre
+    // of the citation chart) go ahead only while that file is the one open.
+    QString m_strDatabaseFile;
 
 protected:
     // A closed window's view is closed with it at once (its snapshot goes back

@@ -136,6 +136,8 @@ public:
     // chart (WM_VELT_MAIN_VALUE_CHART_EVALUATION), in chart order, until the
     // chart's view takes them.
     std::vector<std::int64_t> m_valueChartEvaluations;
+    // The tag of the file the evaluations named are of (shared/RequestFile.h).
+    std::uint32_t m_valueChartFileTag = 0;
     static constexpr std::size_t kMaxValueChartEvaluations = 10000;
     // The subject of the chart request whose view is being created (the one
     // named by another program's request, else m_nSubjectId); set only while
@@ -188,14 +190,27 @@ public:
     // file, a missing, truncated or older database, a folder) or when the
     // check cannot run.
     bool CheckDatabaseFile(const QString& path);
+    // What the new file of a switch is to the file open before it.
+    enum class SwitchedTo {
+        AnotherFile,  // DB 열기: the analysis windows stay with the file they show
+        ACopy,        // 다른 이름으로 저장: a copy just made; the windows of the file copied go over to it
+    };
     // Switches the whole system to another analysis database: registers the
     // data source velt2 for it, then writes Veltpath.dat, dsn.dat and, with a
     // display name, DBN.dat together, and takes the name as m_strDbName. True
     // when done. On any failure the message is shown and the data source,
     // the files and m_strDbName are as they were. Checks nothing: callers
     // run CheckDatabaseFile first where the file may be of any kind. The data
-    // manager's connections follow the data source by themselves.
-    bool SwitchDatabase(const QString& path, const QString* displayName);
+    // manager's connections follow the data source by themselves; the
+    // windows that stay open are told (FollowSwitch).
+    bool SwitchDatabase(const QString& path, const QString* displayName, SwitchedTo switchedTo);
+    // The file the data source velt2 names now ("" when none is registered).
+    static QString CurrentDatabaseFile();
+    // After a switch from `left` to `now`: a copy takes over the analysis
+    // windows of the file copied (their file becomes the copy), and every
+    // running value program is told (WM_VELT_VALUE_DATABASE_SWITCHED, posted:
+    // the switch never waits for another program).
+    void FollowSwitch(const QString& left, const QString& now, SwitchedTo switchedTo);
 
     // ---- commands (MainFrameCommands.cpp) ----
     void OnMessageWindow() override;
@@ -284,6 +299,9 @@ public:
     // now. "CoCreateInstance Failed." or "VeltMgrDll Failed." when the data
     // manager cannot be reached; nothing is shown on success.
     void SaveReviewComment(const QString& reviewText, const QString& chartId, std::int32_t subjectId) override;
+    // The file of the view's analysis window against the file open now; the
+    // refusal names both (ShellStrings: IDS_REVIEW_OF_ANOTHER_FILE ...).
+    bool ViewFileIsOpen(const QWidget* view, orbinal::views::ViewWrite write) override;
 
     // ---- what the views read (orbinal::views::ViewContext) ----
     QString ChartName() const override { return m_strChartName; }

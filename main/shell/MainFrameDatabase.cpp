@@ -1,5 +1,6 @@
 // The working folder's files (Veltpath.dat, dsn.dat, DBN.dat), the data
 // source "velt2" and the open-database command.
+#include "main/shell/CChildFrame.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
 #include "main/shell/DataManagerCalls.h"
@@ -9,10 +10,15 @@
 #include "platform/base/FileWriting.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
+#include "platform/win/Messages.h"
+#include "shared/RequestFile.h"
+#include "shared/WindowMessages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -254,7 +260,7 @@ bool CMainFrame::CheckDatabaseFile(const QString& path) {
     return false;
 }
 
-bool CMainFrame::SwitchDatabase(const QString& path, const QString* displayName) {
+bool CMainFrame::SwitchDatabase(const QString& path, const QString* displayName, SwitchedTo switchedTo) {
     std::optional<std::filesystem::path> previous;
     try {
         previous = velt::db::findDataSource(kDataSourceName.toStdString());
@@ -285,7 +291,36 @@ bool CMainFrame::SwitchDatabase(const QString& path, const QString* displayName)
     }
     m_pszDsnAttributes = attributes;
     if (displayName) m_strDbName = *displayName;
+    if (previous) FollowSwitch(QString::fromStdString(previous->string()), path, switchedTo);
     return true;
+}
+
+QString CMainFrame::CurrentDatabaseFile() {
+    try {
+        if (const std::optional<std::filesystem::path> file = velt::db::findDataSource(kDataSourceName.toStdString()))
+            return QString::fromStdString(file->string());
+    } catch (const velt::db::DbError&) {
+    }
+    return {};
+}
+
+void CMainFrame::FollowSwitch(const QString& left, const QString& now, SwitchedTo switchedTo) {
+    const std::filesystem::path leftFile = left.toStdString();
+    const std::filesystem::path nowFile = now.toStdString();
+    if (velt::sameDatabaseFile(leftFile, nowFile)) return;
+    if (switchedTo == SwitchedTo::ACopy && m_pMdiClient) {
+        for (QMdiSubWindow* window : m_pMdiClient->subWindowList()) {
+            auto* child = qobject_cast<CChildFrame*>(window);
+            if (child && velt::sameDatabaseFile(child->m_strDatabaseFile.toStdString(), leftFile))
+                child->m_strDatabaseFile = now;
+        }
+    }
+    const unsigned kind = switchedTo == SwitchedTo::ACopy ? velt::kSwitchedToACopy : velt::kSwitchedToAnotherFile;
+    const auto wParam = static_cast<velt::win::WPARAM>(velt::withDatabaseFileTag(kind, velt::databaseFileTag(nowFile)));
+    const auto lParam = static_cast<velt::win::LPARAM>(velt::databaseFileTag(leftFile));
+    for (int n = 1; n <= velt::kValueWindowClasses; ++n)
+        if (const velt::win::HWND value = velt::win::FindWindow(velt::valueWindowClass(n)))
+            velt::win::PostMessage(value, velt::WM_VELT_VALUE_DATABASE_SWITCHED, wParam, lParam);
 }
 
 void CMainFrame::OnOpenDatabase() {
@@ -295,7 +330,7 @@ void CMainFrame::OnOpenDatabase() {
     if (!chosen) return;
     const QString path = QFileInfo(*chosen).absoluteFilePath();
     const QString title = QFileInfo(path).completeBaseName();
-    if (!CheckDatabaseFile(path) || !SwitchDatabase(path, &title)) return;
+    if (!CheckDatabaseFile(path) || !SwitchDatabase(path, &title, SwitchedTo::AnotherFile)) return;
     if (m_bCreating) return;
 
     CSubjectView* subjects = m_wndLeftPane ? m_wndLeftPane->GetView<CSubjectView>() : nullptr;

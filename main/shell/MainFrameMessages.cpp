@@ -7,9 +7,20 @@
 #include "main/shell/MainFrame.h"
 #include "main/shell/ShellDialogs.h"
 #include "shared/ChartCatalogue.h"
+#include "shared/RequestFile.h"
 #include "shared/WindowMessages.h"
 
 #include <QEvent>
+
+namespace {
+
+// Whether a request that names its file by `fileTag` is about the file open
+// now (a request that names none is).
+bool OfTheFileOpen(std::uint32_t fileTag) {
+    return fileTag == 0 || fileTag == velt::databaseFileTag(CMainFrame::CurrentDatabaseFile().toStdString());
+}
+
+}  // namespace
 
 velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WPARAM wParam, velt::win::LPARAM lParam) {
     if (m_bDestroyed) return 0;
@@ -51,18 +62,34 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
                                   number != velt::catalogue::kNoAnalysisIndex &&
                                   number != velt::catalogue::kValueChartIndex;
             if (!valueChart && !analysis) return 0;
+            // The subject is one of the file the request names: the subject
+            // of that number in another file is not it.
+            const std::uint32_t fileTag = velt::databaseFileTagIn(static_cast<std::uint64_t>(lParam));
+            if (!OfTheFileOpen(fileTag)) {
+                if (valueChart) m_valueChartEvaluations.clear();
+                return velt::kRequestOfAnotherFile;
+            }
             // Brought forward as the user left it: a minimised window comes
             // back to its size before, a maximised one stays maximised.
             if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
             raise();
             activateWindow();
             if (!m_wndLeftPane || !m_wndLeftPane->GetView<CAnalysisView>()) return 0;
-            const auto subjectId = static_cast<std::int32_t>(lParam);
+            const auto subjectId = static_cast<std::int32_t>(velt::valueIn(static_cast<std::uint64_t>(lParam)));
             // The chart request opens the data manager's dialogs: it runs
             // after this handler has returned, never inside it.
-            RunAfterMessage([this, valueChart, number, subjectId] {
+            RunAfterMessage([this, valueChart, number, subjectId, fileTag] {
                 auto* view = m_wndLeftPane ? m_wndLeftPane->GetView<CAnalysisView>() : nullptr;
                 if (!view) return;
+                // Another file opened in between: the request is not one of it.
+                if (!OfTheFileOpen(fileTag)) {
+                    if (valueChart) m_valueChartEvaluations.clear();
+                    orbinal::MessageBox(QStringLiteral("다른 프로그램이 요청한 분석은 그 사이에 바뀐 데이터베이스 "
+                                                       "파일의 것이라 열지 않았습니다.\n지금 열려 있는 파일: ") +
+                                            CurrentDatabaseFile(),
+                                        QStringLiteral("VELT 2"));
+                    return;
+                }
                 if (valueChart) {
                     view->OpenValueChart();
                     return;
@@ -80,9 +107,18 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
         case velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION: {
             // In their order, one at a time; a chart of more evaluations than
             // any comparison lists is refused rather than kept without bound.
-            const auto place = static_cast<std::size_t>(wParam);
-            if (place == 0) m_valueChartEvaluations.clear();
-            if (place != m_valueChartEvaluations.size() || place >= kMaxValueChartEvaluations) {
+            const auto place = static_cast<std::size_t>(velt::valueIn(static_cast<std::uint64_t>(wParam)));
+            const std::uint32_t fileTag = velt::databaseFileTagIn(static_cast<std::uint64_t>(wParam));
+            if (!OfTheFileOpen(fileTag)) {
+                m_valueChartEvaluations.clear();
+                return velt::kRequestOfAnotherFile;
+            }
+            if (place == 0) {
+                m_valueChartEvaluations.clear();
+                m_valueChartFileTag = fileTag;
+            }
+            if (place != m_valueChartEvaluations.size() || place >= kMaxValueChartEvaluations ||
+                fileTag != m_valueChartFileTag) {
                 m_valueChartEvaluations.clear();
                 return 0;
             }

@@ -3,9 +3,12 @@
 #include "main/shell/COrbinalApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/ShellDialogs.h"
+#include "main/shell/ShellStrings.h"
 #include "platform/com/BStr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
+#include "platform/forms/Constants.h"
+#include "shared/RequestFile.h"
 #include "shared/Velt2MgrInterfaces.h"
 
 #include <QMdiArea>
@@ -25,6 +28,7 @@ QWidget* CMainFrame::OpenAnalysisView(int nIndex) {
     child->setWidget(view);
     child->setWindowTitle(view->windowTitle());
     child->m_strSubjectName = SubjectName();
+    child->m_strDatabaseFile = CurrentDatabaseFile();
     m_pMdiClient->addSubWindow(child);
     child->ActivateFrame();
     m_pMdiClient->setActiveSubWindow(child);
@@ -68,4 +72,21 @@ void CMainFrame::SaveReviewComment(const QString& reviewText, const QString& cha
     // The data manager answers -1 for this menu index; the result is not used.
     if (velt::com::FAILED(chart->VeltChartMgrMenu(appMsg, subjectId, menuIndex, id, msg1, retMsg1, retMsg2, &result)))
         orbinal::MessageBox(QStringLiteral("VeltMgrDll Failed."), QStringLiteral("Velt2"));
+}
+
+bool CMainFrame::ViewFileIsOpen(const QWidget* view, orbinal::views::ViewWrite write) {
+    const CChildFrame* window = nullptr;
+    for (const QWidget* w = view; w && !window; w = w->parentWidget()) window = qobject_cast<const CChildFrame*>(w);
+    if (!window || window->m_strDatabaseFile.isEmpty()) return true;
+    const QString open = CurrentDatabaseFile();
+    if (open.isEmpty() || velt::sameDatabaseFile(window->m_strDatabaseFile.toStdString(), open.toStdString()))
+        return true;
+    const QString files =
+        QStringLiteral("차트의 파일: ") + window->m_strDatabaseFile + QStringLiteral("\n지금 열려 있는 파일: ") + open;
+    orbinal::MessageBox(
+        orbinal::ShellString(write == orbinal::views::ViewWrite::ReviewNote ? orbinal::IDS_REVIEW_OF_ANOTHER_FILE
+                                                                            : orbinal::IDS_CITATION_OF_ANOTHER_FILE,
+                             files),
+        orbinal::kAppTitle, velt::forms::vbExclamation);
+    return false;
 }

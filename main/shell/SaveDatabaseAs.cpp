@@ -58,7 +58,7 @@ void CSubjectView::OnSaveAs() {
     // Registers velt2 for the copy, then writes Veltpath.dat and dsn.dat
     // together (DBN.dat and the display name stay); on a failure all of them
     // stay as they were and the copy is left for the user.
-    if (!m_pMainFrame->SwitchDatabase(destination, nullptr)) return;
+    if (!m_pMainFrame->SwitchDatabase(destination, nullptr, CMainFrame::SwitchedTo::ACopy)) return;
     activateWindow();
     ReopenTreeSet();
     m_nRevealRow = m_nSelRow;

@@ -36,6 +36,8 @@ enum ShellStringId {
     IDS_NO_HELP_FILE,                  // %1: where the help file was looked for
     IDS_CANNOT_OPEN_HELP_FILE,         // %1: the help file
     IDS_CANNOT_REGISTER_DATABASE,      // %1: the database file and the reason
+    IDS_REVIEW_OF_ANOTHER_FILE,        // %1: the window's file and the file open, a line each
+    IDS_CITATION_OF_ANOTHER_FILE,      // %1: the same
 };
 
 // Module name of the table in the forms runtime.

@@ -341,7 +341,9 @@ void CChartFormView::OnMessageWindow() {
 
 void CChartFormView::OnSaveReview() {
     m_strReview = ReviewText();
-    if (ViewContext* frame = Context()) frame->SaveReviewComment(m_strReview, m_spec.chartId, m_nSubjectId);
+    ViewContext* frame = Context();
+    if (!frame || !frame->ViewFileIsOpen(this, ViewWrite::ReviewNote)) return;
+    frame->SaveReviewComment(m_strReview, m_spec.chartId, m_nSubjectId);
 }
 
 void CChartFormView::OnSaveHtml() {

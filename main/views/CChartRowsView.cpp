@@ -164,7 +164,7 @@ void CChartRowsView::OnSaveAllExcel() {
 
 void CChartRowsView::OnSaveReview() {
     orbinal::views::ViewContext* frame = context();
-    if (!frame) return;
+    if (!frame || !frame->ViewFileIsOpen(this, orbinal::views::ViewWrite::ReviewNote)) return;
     const QString chartId = m_nIndex == velt::catalogue::kValueChartIndex
                                 ? QString::fromLatin1(velt::catalogue::kValueChartId)
                                 : QString::fromStdString(velt::catalogue::chartIdOfIndex(m_nIndex));

@@ -5,6 +5,7 @@
 #include "main/shell/ShellDialogs.h"
 #include "main/shell/ShellStrings.h"
 #include "main/views/CColorListBox.h"
+#include "main/views/ViewContext.h"
 #include "main/views/ViewTexts.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
@@ -284,6 +285,9 @@ void CRelationView::OnDblclkList(CColorListBox* list, const std::vector<Entry>& 
 }
 
 void CRelationView::RecentreOnPatent() {
+    // The chart is made again in the file open: only for this window's file.
+    if (views::ViewContext* frame = Context(); frame && !frame->ViewFileIsOpen(this, views::ViewWrite::CitationCentre))
+        return;
     orbinal::ChartMenuCall call;
     call.subjectId = SubjectId();  // the subject the view was opened for
     call.menuIndex = 1;
@@ -294,7 +298,11 @@ void CRelationView::RecentreOnPatent() {
         orbinal::MessageBox(QStringLiteral("CoCreateInstance Failed."), QStringLiteral("VeltChartMgr"));
     else if (call.stage == orbinal::CallStage::CallFailed)
         orbinal::MessageBox(QStringLiteral("VeltMgrDll Failed."), QStringLiteral("Velt2.0"));
-    // The table is read again in every case: it shows what it now holds.
+    // The table is read again in every case: it shows what it now holds,
+    // in the file open (the window's, which a 다른 이름으로 저장 may have
+    // made another since the table was first read).
+    m_pSet.reset();
+    m_db.reset();
     ReloadRelation();
 }
 

@@ -57,9 +57,8 @@ void CRightView::LoadChartData() {
     const std::vector<std::int64_t> evaluations =
         frame ? frame->TakeValueChartEvaluations() : std::vector<std::int64_t>();
     if (!evaluations.empty()) {
-        // A file that can only be read holds no new chart: the chart is read
-        // from the saved evaluations the value program named, as it would
-        // have stored it.
+        // The chart is read from the saved evaluations the value program
+        // named, as it stores it where it can.
         try {
             velt::db::Connection db(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::ReadOnly);
             for (const velt::value::ValueChartCell& cell : velt::value::readSavedValueChart(db, evaluations)) {

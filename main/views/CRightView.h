@@ -3,12 +3,13 @@
 // series per patent (its application number as legend), a point per large
 // criterion, the scores as decimal numbers written on every bar, against a
 // scale that ends at full marks (5) or the tallest score above it. Titled
-// "가치평가" without the subject; the review box starts empty. The table is
-// read through the query helper in one pass on one connection; its cell
-// (0, 0), which the value program never writes, is skipped. Where the file
-// can only be read the value program names the saved evaluations instead
-// (ViewContext::TakeValueChartEvaluations) and the same cells are read from
-// them (shared/ValueChartCells.h), writing nothing.
+// "가치평가" without the subject; the review box starts empty. The value
+// program's request names the saved evaluations of the chart
+// (ViewContext::TakeValueChartEvaluations): the cells are read from them
+// (shared/ValueChartCells.h), writing nothing, so the chart is the one
+// asked for whatever CHT100 holds by now. A request that names none gets
+// the table, read through the query helper in one pass on one connection;
+// its cell (0, 0), which the value program never writes, is skipped.
 
 #include "main/views/CChartFxView.h"
 

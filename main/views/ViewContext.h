@@ -20,12 +20,16 @@
 
 class CChartRecordset;
 class CChartSnapshot;
+class QWidget;
 
 namespace orbinal::views {
 
 // The report folders of the analyses shown as report pages ("PFM", "CPM",
 // "PAL", "AM", "FAL", "IML" in the working folder).
 enum class ReportFolder { Pfm, Cpm, Pal, Am, Fal, Iml };
+
+// What a view writes into the database after it was opened.
+enum class ViewWrite { ReviewNote, CitationCentre };
 
 class ViewContext {
 public:
@@ -49,10 +53,10 @@ public:
     // matrices with patent lists).
     virtual QString TableSel() const = 0;
     // The saved evaluations the value program named for the value chart
-    // being opened (shared/ValueChartCells.h), in chart order: on a file
-    // that can only be read it cannot store the chart in CHT100, and the
-    // view reads the chart from these. Empty when the chart is in CHT100.
-    // Taking them leaves none for the next chart.
+    // being opened (shared/ValueChartCells.h), in chart order: the view
+    // reads the chart from these (on a file that can only be read, CHT100
+    // cannot hold it). Empty when the request named none: the chart is
+    // CHT100's. Taking them leaves none for the next chart.
     virtual std::vector<std::int64_t> TakeValueChartEvaluations() { return {}; }
 
     // ---- the program ----
@@ -85,6 +89,16 @@ public:
     // The view's review text becomes the current one and is saved as the
     // comment of its chart for the subject the view was opened for.
     virtual void SaveReviewComment(const QString& reviewText, const QString& chartId, std::int32_t subjectId) = 0;
+    // Whether the database file of the view's window is the one open now,
+    // so that a write for its subject goes into that subject (every file
+    // numbers its subjects from 2). When not, tells the user that the write
+    // was not made, naming both files, and answers false; the view writes
+    // nothing. A context that keeps no files answers true.
+    virtual bool ViewFileIsOpen(const QWidget* view, ViewWrite write) {
+        (void)view;
+        (void)write;
+        return true;
+    }
     // Shows or hides the frame's message pane.
     virtual void OnMessageWindow() = 0;
 

@@ -202,10 +202,24 @@ TEST_F(ComparisonTest, MarkedRowsFiveAndTwoChartTopDownAndAskForIndex100) {
     EXPECT_EQ(chart(), expected);
     // Every cell was written before the main program was asked.
     EXPECT_EQ(atSend, expected);
-    ASSERT_EQ(main.received.size(), 1u);
-    EXPECT_EQ(main.received[0].msg, velt::WM_VELT_MAIN_SHOW_ANALYSIS);
-    EXPECT_EQ(main.received[0].wParam, 100u);
-    EXPECT_EQ(main.received[0].lParam, chip);
+    // The request names the two saved evaluations in the chart's order,
+    // then asks for the chart, every message naming the file.
+    ASSERT_EQ(main.received.size(), 3u);
+    const auto nameOf = [&](const char* number) {
+        return db()
+            .scalar("SELECT min(rowid) FROM ValueResultLarge WHERE subject_id = ? AND appl_num = ?",
+                    {chip, std::string(number)})
+            .toInt64();
+    };
+    EXPECT_EQ(main.received[0].msg, velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION);
+    EXPECT_EQ(main.received[0].index(), 0);
+    EXPECT_EQ(main.received[0].lParam, nameOf("KR1999-0000002"));
+    EXPECT_EQ(main.received[1].index(), 1);
+    EXPECT_EQ(main.received[1].lParam, nameOf("KR1999-0000005"));
+    EXPECT_EQ(main.received[2].msg, velt::WM_VELT_MAIN_SHOW_ANALYSIS);
+    EXPECT_EQ(main.received[2].index(), 100);
+    EXPECT_EQ(main.received[2].subject(), chip);
+    for (const ReceivedMessage& m : main.received) EXPECT_EQ(m.fileTag(), fileTag());
     EXPECT_TRUE(prompts().empty());
 }
 
@@ -224,7 +238,7 @@ TEST_F(ComparisonTest, ANumberEvaluatedUnderTwoSubjectsChartsEachWithItsOwnScore
     addRow(expected, 1, "KR1999-0000003 (반도체)", "2");
     addRow(expected, 2, "KR1999-0000003 (배터리)", "4");
     EXPECT_EQ(chart(), expected);
-    EXPECT_EQ(main.received.at(0).lParam, cell);
+    EXPECT_EQ(main.received.at(2).subject(), cell);
 }
 
 TEST_F(ComparisonTest, NothingMarkedLeavesThePreviousChart) {
@@ -259,9 +273,10 @@ TEST_F(ComparisonTest, TheChartOfThePatentShowsWhatWasSaved) {
     const char* saved[] = {"3.5", "1.62", "1.88", "4.33", "3"};
     for (int k = 1; k <= 5; ++k) expected.emplace_back(1, k, saved[k - 1]);
     EXPECT_EQ(chart(), expected);
-    ASSERT_EQ(main.received.size(), 1u);
-    EXPECT_EQ(main.received[0].wParam, 100u);
-    EXPECT_EQ(main.received[0].lParam, chip);
+    ASSERT_EQ(main.received.size(), 2u);
+    EXPECT_EQ(main.received[0].msg, velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION);
+    EXPECT_EQ(main.received[1].index(), 100);
+    EXPECT_EQ(main.received[1].subject(), chip);
     EXPECT_TRUE(prompts().empty());
 }
 
@@ -391,7 +406,10 @@ TEST_F(ComparisonTest, OnAReadOnlyFileTheChartsNameTheSavedEvaluationsAndWriteNo
     using Received = std::tuple<velt::win::UINT, velt::win::WPARAM, velt::win::LPARAM>;
     const auto received = [&] {
         std::vector<Received> out;
-        for (const ReceivedMessage& m : main.received) out.emplace_back(m.msg, m.wParam, m.lParam);
+        for (const ReceivedMessage& m : main.received) {
+            EXPECT_EQ(m.fileTag(), fileTag());
+            out.emplace_back(m.msg, m.index(), m.msg == velt::WM_VELT_MAIN_SHOW_ANALYSIS ? m.subject() : m.lParam);
+        }
         main.received.clear();
         return out;
     };
@@ -427,7 +445,7 @@ TEST_F(ComparisonTest, OnAReadOnlyFileTheChartsNameTheSavedEvaluationsAndWriteNo
     EXPECT_TRUE(received().empty());
 
     // A main program that does not take them.
-    main.answer = {};
+    main.answer = [](const ReceivedMessage&) -> velt::win::LRESULT { return 0; };
     choose(*w, "반도체", "KR1999-0000005");
     m_script.clearRecords();
     w->cmdChart_Click();
@@ -490,7 +508,8 @@ TEST_F(ComparisonTest, ProgramOfAnotherUser) {
         }
         for (const ReceivedMessage& m : main.received)
             answer += std::string(m.msg == velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION ? " evaluation" : " show") + " " +
-                      std::to_string(m.wParam) + " " + std::to_string(m.lParam);
+                      std::to_string(m.index()) + " " +
+                      std::to_string(m.msg == velt::WM_VELT_MAIN_SHOW_ANALYSIS ? m.subject() : m.lParam);
         for (const std::string& box : prompts()) answer += " | box: " + box;
         parent.send(answer);
     }

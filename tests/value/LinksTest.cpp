@@ -38,7 +38,8 @@ TEST_F(LinksTest, EachChartButtonAsksForItsAnalysisForTheSubject) {
         ASSERT_EQ(main.received.size(), 1u) << link.caption;
         EXPECT_EQ(main.received[0].msg, velt::WM_VELT_MAIN_SHOW_ANALYSIS);
         EXPECT_EQ(main.received[0].wParam, static_cast<velt::win::WPARAM>(link.chartNumber - 1)) << link.caption;
-        EXPECT_EQ(main.received[0].lParam, chip);
+        EXPECT_EQ(main.received[0].subject(), chip);
+        EXPECT_EQ(main.received[0].fileTag(), fileTag());
         ++charts;
     }
     EXPECT_EQ(charts, 40);
@@ -125,15 +126,21 @@ TEST_F(LinksTest, WithoutTheMainProgramTheMessageShowsAndNothingIsSent) {
 
 TEST(MainProgramLink, AnswersAfterTheWaitCountAsDelivered) {
     velt::testsupport::TestHome home;
-    EXPECT_EQ(velt::value::requestMainAnalysis(44, 7), velt::value::AnalysisRequest::NoMainProgram);
+    EXPECT_EQ(velt::value::requestMainAnalysis(44, 7, 0x1234), velt::value::AnalysisRequest::NoMainProgram);
     MainReceiver main;
-    EXPECT_EQ(velt::value::requestMainAnalysis(44, 7), velt::value::AnalysisRequest::Delivered);
+    EXPECT_EQ(velt::value::requestMainAnalysis(44, 7, 0x1234), velt::value::AnalysisRequest::Delivered);
     ASSERT_EQ(main.received.size(), 1u);
     EXPECT_EQ(main.received[0].wParam, 43u);
-    EXPECT_EQ(main.received[0].lParam, 7);
-    EXPECT_EQ(velt::value::requestMainAnalysis(velt::value::kValueChartRequest, 0),
+    EXPECT_EQ(main.received[0].subject(), 7);
+    EXPECT_EQ(main.received[0].fileTag(), 0x1234u);
+    EXPECT_EQ(velt::value::requestMainAnalysis(velt::value::kValueChartRequest, 0, 0x1234),
               velt::value::AnalysisRequest::Delivered);
     EXPECT_EQ(main.received[1].wParam, 100u);
+    // A main program on another file did nothing.
+    main.answer = [](const ReceivedMessage&) { return velt::kRequestOfAnotherFile; };
+    EXPECT_EQ(velt::value::requestMainAnalysis(44, 7, 0x1234), velt::value::AnalysisRequest::OtherFile);
+    EXPECT_EQ(velt::value::requestSavedValueChart({5, 6}, 7, 0x1234), velt::value::AnalysisRequest::OtherFile);
+    EXPECT_EQ(main.received.size(), 4u) << "nothing after the evaluation refused";
 }
 
 // A main program still busy with the request when the wait runs out has it:
@@ -158,7 +165,7 @@ TEST(MainProgramLink, AMainProgramBusyPastTheWaitCountsAsDelivered) {
         },
         Qt::BlockingQueuedConnection);
     ASSERT_TRUE(registration);
-    EXPECT_EQ(velt::value::requestMainAnalysis(44, 7, std::chrono::milliseconds(50)),
+    EXPECT_EQ(velt::value::requestMainAnalysis(44, 7, 0, std::chrono::milliseconds(50)),
               velt::value::AnalysisRequest::Delivered);
     release.set_value();
     QMetaObject::invokeMethod(

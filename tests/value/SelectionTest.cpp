@@ -1,4 +1,5 @@
 // Choosing the subject and the patent, and the working tables behind them.
+#include "platform/db/DataSourceRegistry.h"
 #include "platform/forms/Constants.h"
 #include "tests/value/ValueFixture.h"
 #include "value/engine/ValueDatabase.h"
@@ -70,8 +71,8 @@ TEST_F(SelectionTest, TheDataManagersWorkingTablesSeeNoChange) {
 }
 
 TEST_F(SelectionTest, TwoConnectionsKeepTheirOwnWorkingTables) {
-    auto first = velt::value::openValueConnection();
-    auto second = velt::value::openValueConnection();
+    auto first = velt::value::openValueConnection(velt::db::dataSourcePath("velt2"));
+    auto second = velt::value::openValueConnection(velt::db::dataSourcePath("velt2"));
     velt::value::FillSubjectAppl(*first, chip);
     velt::value::FillSubjectAppl(*second, cell);
     EXPECT_EQ(first->scalar("SELECT count(*) FROM SubjectAppl WHERE subject_id = ?", {chip}), Variant(3));

@@ -2,6 +2,7 @@
 
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/editor/ValueRecordEditor.h"
+#include "shared/RequestFile.h"
 #include "tests/support/AnalysisDatabase.h"
 #include "value/ui/ValueGlobal.h"
 #include "value/ui/ValueStrings.h"
@@ -14,6 +15,10 @@ void ValueTest::SetUp() {
     m_dbPath = m_home.file("velt21.db");
     velt::testsupport::newAnalysisDatabase(m_dbPath);
     m_db.emplace(m_dbPath);
+}
+
+std::uint32_t ValueTest::fileTag() const {
+    return velt::databaseFileTag(m_dbPath);
 }
 
 void ValueTest::emptyGradeTables() {

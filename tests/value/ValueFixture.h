@@ -38,6 +38,8 @@ protected:
     }
     void closeTestConnection() { m_db.reset(); }
     const std::filesystem::path& dbPath() const { return m_dbPath; }
+    // The tag by which the program's requests name the test's file.
+    std::uint32_t fileTag() const;
 
     // A new database comes with the default grades; tests that bring grades
     // of their own start from empty tables.

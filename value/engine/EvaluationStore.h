@@ -74,9 +74,9 @@ std::vector<RestoreEntry> listRestorable(velt::db::Connection& conn);
 // Whether group scores are saved for the pair.
 bool hasSavedGroupScores(velt::db::Connection& conn, std::int32_t subjectId, const std::string& applNum);
 
-// The name of the pair's saved evaluation that the main program reads a
-// value chart from where the file can only be read
-// (shared/ValueChartCells.h); nullopt when no group scores are saved.
+// The name of the pair's saved evaluation by which a value chart request
+// names it to the main program (shared/ValueChartCells.h); nullopt when no
+// group scores are saved.
 std::optional<std::int64_t> savedEvaluationName(velt::db::Connection& conn, std::int32_t subjectId,
                                                 const std::string& applNum);
 

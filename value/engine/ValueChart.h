@@ -4,7 +4,8 @@
 // CHT100 holds the cells of the one value chart at a time: row 0 the group
 // names (col = the group's item_id), column 0 of rows 1..n the patents'
 // application numbers, every other cell a saved group score as text. The
-// main program's value chart view reads it whole. Each patent of a chart is
+// main program's value chart view reads it whole when a request names no
+// saved evaluations (shared/ValueChartCells.h). Each patent of a chart is
 // named by its subject and number, so that a number evaluated under two
 // subjects charts each evaluation with its own scores.
 

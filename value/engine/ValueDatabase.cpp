@@ -1,6 +1,5 @@
 #include "value/engine/ValueDatabase.h"
 
-#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Savepoint.h"
 
@@ -38,9 +37,8 @@ void refill(velt::db::Connection& conn, const char* table, const std::string& in
 
 }  // namespace
 
-std::unique_ptr<velt::db::Connection> openValueConnection() {
-    auto conn = std::make_unique<velt::db::Connection>(velt::db::dataSourcePath(kValueDataSource),
-                                                       velt::db::OpenMode::MustExist);
+std::unique_ptr<velt::db::Connection> openValueConnection(const std::filesystem::path& file) {
+    auto conn = std::make_unique<velt::db::Connection>(file, velt::db::OpenMode::MustExist);
     prepareWorkingTables(*conn);
     return conn;
 }

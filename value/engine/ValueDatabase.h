@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 namespace velt::value {
@@ -23,11 +24,10 @@ namespace velt::value {
 // The data source through which the program finds the analysis database.
 inline constexpr const char* kValueDataSource = "velt2";
 
-// Opens the database file of the data source and prepares the connection's
-// working tables. Throws velt::db::DbError when the data source is not
-// registered, the file is missing or no database, or it holds no
-// SubjectAppl or ApplInfo to take the working tables' layout from.
-std::unique_ptr<velt::db::Connection> openValueConnection();
+// Opens the database file and prepares the connection's working tables.
+// Throws velt::db::DbError when the file is missing or no database, or it
+// holds no SubjectAppl or ApplInfo to take the working tables' layout from.
+std::unique_ptr<velt::db::Connection> openValueConnection(const std::filesystem::path& file);
 
 // Makes the connection's TEMP SubjectAppl and ApplInfo (empty) from the
 // database's own CREATE statements of those tables. Running it again on the

@@ -1,5 +1,6 @@
 #include "value/ui/ValueGlobal.h"
 
+#include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/FormsRuntime.h"
@@ -9,6 +10,7 @@
 #include "platform/forms/TerminationSignals.h"
 #include "platform/forms/TextBox.h"
 #include "shared/KeptEdits.h"
+#include "shared/RequestFile.h"
 #include "value/engine/MainProgramLink.h"
 #include "value/engine/ValueDatabase.h"
 #include "value/engine/ValueNumbers.h"
@@ -32,6 +34,24 @@ using namespace velt::forms;
 
 QPointer<ProgressBar> gPbr;
 
+// The program's file, and the pin that makes velt2 name it on this thread.
+std::filesystem::path gFile;
+std::unique_ptr<velt::db::DataSourcePin> gFilePin;
+
+void dropFile() {
+    gConn.reset();
+    gFilePin.reset();
+    gFile.clear();
+}
+
+void takeFile(std::unique_ptr<velt::db::Connection> conn, const std::filesystem::path& file) {
+    // Pins nest on their thread: the one in place goes before the next.
+    gFilePin.reset();
+    gConn = std::move(conn);
+    gFile = file;
+    gFilePin = std::make_unique<velt::db::DataSourcePin>(kValueDataSource, file);
+}
+
 constexpr int kBarWidth = 400;
 constexpr int kBarHeight = 30;
 constexpr int kRange = 1000;
@@ -46,12 +66,16 @@ int halfEven(double value) {
 
 bool OpenValueDatabase() {
     for (;;) {
-        gConn.reset();
+        dropFile();
         try {
-            gConn = openValueConnection();
+            // The main program's registration, not a file this thread was
+            // on before.
+            const std::optional<std::filesystem::path> file = velt::db::registeredDataSource(kValueDataSource);
+            if (!file) throw velt::db::DbError(std::string("Data source name not found: ") + kValueDataSource);
+            takeFile(openValueConnection(*file), *file);
             return true;
         } catch (const std::exception& e) {
-            gConn.reset();
+            dropFile();
             // A file that trying again cannot open: why, and what to do.
             if (const auto* db = dynamic_cast<const velt::db::DbError*>(&e); db && db->isLogUnreadable()) {
                 MsgBox(e.what(), vbCritical + vbOKOnly, "연결 실패");
@@ -84,7 +108,23 @@ void EndValueProgramOrdinarily() {
 }
 
 void CloseValueDatabase() {
-    gConn.reset();
+    dropFile();
+}
+
+const std::filesystem::path& valueDatabaseFile() {
+    return gFile;
+}
+
+void MoveValueDatabase(const std::filesystem::path& file) {
+    takeFile(openValueConnection(file), file);
+}
+
+std::optional<std::filesystem::path> mainProgramDatabaseFile() {
+    try {
+        return velt::db::registeredDataSource(kValueDataSource);
+    } catch (const velt::db::DbError&) {
+        return std::nullopt;
+    }
 }
 
 void ShowValueProgress(QWidget* window) {
@@ -142,7 +182,15 @@ void EndValueBusy() {
 
 namespace {
 
-void tellRequest(AnalysisRequest request) {
+// What was not done, then both files and what to do.
+void tellOtherFile(const std::string& what, const std::filesystem::path& mainFile) {
+    MsgBox(what + valueAndMainFiles(mainFile) +
+               "\n메인 프로그램은 열려 있는 파일의 주제만 보여 드립니다.\n이 창의 파일로 보려면 메인 프로그램에서 "
+               "DB 열기로 이 파일을 여십시오.",
+           vbExclamation, kValueCaption);
+}
+
+void tellRequest(AnalysisRequest request, const std::string& what) {
     switch (request) {
         case AnalysisRequest::Delivered:
             return;
@@ -154,22 +202,49 @@ void tellRequest(AnalysisRequest request) {
                    kValueCaption);
             return;
         case AnalysisRequest::NotTaken:
+            if (gConn && gConn->canWrite()) {
+                MsgBox("실행 중인 메인 프로그램이 가치 차트의 평가를 받지 못하여 차트를 보여 드리지 못했습니다.",
+                       vbInformation, kValueCaption);
+                return;
+            }
             MsgBox("이 데이터베이스 파일은 읽기 전용이라 가치 차트를 파일에 저장할 수 없습니다.\n"
                    "실행 중인 메인 프로그램은 저장하지 않은 가치 차트를 보여 주지 못하여,\n"
                    "이 차트는 읽기 전용 파일에서 보여 드릴 수 없습니다.",
                    vbInformation, kValueCaption);
             return;
+        case AnalysisRequest::OtherFile: {
+            // The main program opened another file after this program looked.
+            const std::optional<std::filesystem::path> mainFile = mainProgramDatabaseFile();
+            tellOtherFile(what, mainFile.value_or(std::filesystem::path()));
+            return;
+        }
     }
 }
 
+constexpr const char* kAnalysisNotShown = "분석을 보여 드리지 못했습니다.";
+constexpr const char* kChartNotShown = "가치 차트를 보여 드리지 못했습니다.";
+
 }  // namespace
 
+std::string valueAndMainFiles(const std::filesystem::path& mainFile) {
+    return "\n이 창의 파일: " + gFile.string() + "\n메인 프로그램의 파일: " + mainFile.string();
+}
+
+bool MainProgramHasValueFile(const std::string& what) {
+    const std::optional<std::filesystem::path> mainFile = mainProgramDatabaseFile();
+    if (!mainFile || gFile.empty() || velt::sameDatabaseFile(*mainFile, gFile)) return true;
+    tellOtherFile(what, *mainFile);
+    return false;
+}
+
 void ShowMainAnalysis(std::int16_t number, std::int32_t subjectId) {
-    tellRequest(requestMainAnalysis(number, subjectId));
+    if (!MainProgramHasValueFile(kAnalysisNotShown)) return;
+    tellRequest(requestMainAnalysis(number, subjectId, velt::databaseFileTag(gFile)), kAnalysisNotShown);
 }
 
 void ShowSavedValueChart(const std::vector<std::int64_t>& evaluations, std::int32_t subjectId) {
-    tellRequest(requestSavedValueChart(evaluations, subjectId));
+    if (!MainProgramHasValueFile(kChartNotShown)) return;
+    tellRequest(requestSavedValueChart(evaluations, subjectId, velt::databaseFileTag(gFile)), kChartNotShown);
 }
 
 void CheckScoreInput(TextBox& box) {

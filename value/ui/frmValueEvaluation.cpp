@@ -40,6 +40,7 @@ void frmValueEvaluation::Form_Load() {
     intCurrentTab = 1;
     ShowTab();
     noteShownInput();
+    listenToMainProgram();
 }
 
 void frmValueEvaluation::ShowTab() {

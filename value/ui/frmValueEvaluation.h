@@ -24,11 +24,14 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/TabStrip.h"
 #include "platform/forms/TextBox.h"
+#include "platform/win/Messages.h"
 #include "shared/KeptEdits.h"
 #include "shared/ValueCriteria.h"
+#include "value/engine/ValueChart.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +147,23 @@ public:
     bool ConfirmDropInput(const char* question, const std::string& applNum);
     // The unsaved input, kept when the program is ended from outside.
     std::optional<velt::kept::Edits> editsToKeep() override;
+
+    // The main program tells the window when it opens another database file
+    // (WM_VELT_VALUE_DATABASE_SWITCHED to the window's class, one of
+    // velt::valueWindowClass); the window follows once no modal window of
+    // the program is open (FollowMainProgram). The notes taken so far.
+    int switchNotesTaken() const { return m_switchNotes; }
+    // Follows the main program to the file velt2 is registered for now.
+    // `copyOfThisFile`: the main program made that file as a copy of this
+    // program's file (다른 이름으로 저장), the same subjects and patents: the
+    // program moves to it keeping everything on screen, and what it saves
+    // goes into the copy. Another file: where the window holds input not
+    // saved it asks first, naming both files ("아니오" keeps the program on
+    // its file, where it goes on saving); then it moves and starts over on
+    // the new file's subjects and grades, and the record editor (the old
+    // file's records) closes. A file it cannot open leaves it where it was,
+    // saying so.
+    void FollowMainProgram(bool copyOfThisFile);
     // cmd<criterion><position>: the related analysis of the button.
     void cmdLink_Click(int criterion, int position);
 
@@ -173,6 +193,25 @@ private:
     // saved evaluation, named to the main program (nothing is stored), or,
     // when none is saved, a box that says none can be saved here.
     void chartSavedEvaluation();
+    // The value chart of the patents' saved evaluations, in their order: a
+    // request that names them (stored in CHT100 too where the file may be
+    // written); nothing where the main program has another file open.
+    void showValueChart(const std::vector<ChartPatent>& patents);
+
+    // Registers the window's class for the main program's notes.
+    void listenToMainProgram();
+    void takeSwitchNotes();
+    // Starts over on the file the program moved to: no subject or patent
+    // chosen, the new file's subjects and grades, no input.
+    void startOverOnNewFile();
+    std::unique_ptr<velt::win::WindowClassRegistration> m_mainListener;
+    // Where the notes since the last follow lead from this program's file:
+    // the tag of the file a chain of copies of it ends in, 0 once another
+    // file was opened in between.
+    std::uint32_t m_followedTag = 0;
+    bool m_notesWaiting = false;
+    int m_notesReceived = 0;
+    int m_switchNotes = 0;  // received and followed
 
     // The evaluation's input as the window shows it, and as it last showed
     // it loaded, cleared, restored or saved.

@@ -3,7 +3,6 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/grid/FlexGrid.h"
 #include "value/engine/EvaluationStore.h"
-#include "value/engine/MainProgramLink.h"
 #include "value/engine/ValueChart.h"
 #include "value/ui/ValueGlobal.h"
 #include "value/ui/ValueStrings.h"
@@ -21,6 +20,7 @@ using namespace velt::forms;
 namespace {
 
 constexpr const char* kMark = "▶";
+constexpr const char* kChartNotShownText = "가치 차트를 보여 드리지 못했습니다.";
 
 struct CompColumn {
     const char* head;
@@ -103,32 +103,7 @@ void frmValueEvaluation::cmdChartComp_Click() {
         MsgBox("비교하고자 하는 특허/실용을 선택하십시요", vbInformation, kValueCaption);
         return;
     }
-    if (fileIsReadOnly()) {
-        // No chart can be stored in the file: the main program reads it
-        // from the saved evaluations, each named in the chart's order.
-        std::vector<std::int64_t> evaluations;
-        try {
-            for (const ChartPatent& patent : patents) {
-                const std::optional<std::int64_t> name =
-                    savedEvaluationName(valueConnection(), patent.subjectId, patent.applNum);
-                if (!name)
-                    throw std::runtime_error("차트에 넣을 특허(" + patent.applNum + ")의 저장된 점수가 없습니다.");
-                evaluations.push_back(*name);
-            }
-        } catch (const std::exception& e) {
-            reportFailure("가치 차트를 보여 드리지 못했습니다.", e);
-            return;
-        }
-        ShowSavedValueChart(evaluations, lngCurrentSubjectId);
-        return;
-    }
-    try {
-        writeValueChart(valueConnection(), patents);
-    } catch (const std::exception& e) {
-        reportFailure("가치 차트를 만들지 못했습니다. 이전 차트는 그대로 있습니다.", e);
-        return;
-    }
-    ShowMainAnalysis(kValueChartRequest, lngCurrentSubjectId);
+    showValueChart(patents);
 }
 
 void frmValueEvaluation::cmdChart_Click() {
@@ -141,20 +116,49 @@ void frmValueEvaluation::cmdChart_Click() {
     if (!evaluate()) return;
     const std::string applNum = cboApplNum->Text();
     try {
-        velt::db::Connection& conn = valueConnection();
         // The chart shows what was saved; a patent never saved has no scores
         // to show.
-        if (!hasSavedGroupScores(conn, lngCurrentSubjectId, applNum)) {
+        if (!hasSavedGroupScores(valueConnection(), lngCurrentSubjectId, applNum)) {
             MsgBox("저장된 평가 결과가 없습니다. 평가 결과를 저장한 뒤에 차트를 보십시요", vbInformation,
                    kValueCaption);
             return;
         }
-        writeValueChart(conn, {{lngCurrentSubjectId, applNum}});
     } catch (const std::exception& e) {
         reportFailure("가치 차트를 만들지 못했습니다. 이전 차트는 그대로 있습니다.", e);
         return;
     }
-    ShowMainAnalysis(kValueChartRequest, lngCurrentSubjectId);
+    showValueChart({{lngCurrentSubjectId, applNum}});
+}
+
+void frmValueEvaluation::showValueChart(const std::vector<ChartPatent>& patents) {
+    // A main program on another file would show that file's subjects of
+    // the same numbers: nothing is written or asked for.
+    if (!MainProgramHasValueFile(kChartNotShownText)) return;
+    // The request names each saved evaluation, so that the chart shown is
+    // this one whatever CHT100 holds by the time the main program reads.
+    std::vector<std::int64_t> evaluations;
+    try {
+        for (const ChartPatent& patent : patents) {
+            const std::optional<std::int64_t> name =
+                savedEvaluationName(valueConnection(), patent.subjectId, patent.applNum);
+            if (!name) throw std::runtime_error("차트에 넣을 특허(" + patent.applNum + ")의 저장된 점수가 없습니다.");
+            evaluations.push_back(*name);
+        }
+    } catch (const std::exception& e) {
+        reportFailure(kChartNotShownText, e);
+        return;
+    }
+    // A file that can only be read holds no new chart; any other keeps the
+    // chart in CHT100 as well.
+    if (!fileIsReadOnly()) {
+        try {
+            writeValueChart(valueConnection(), patents);
+        } catch (const std::exception& e) {
+            reportFailure("가치 차트를 만들지 못했습니다. 이전 차트는 그대로 있습니다.", e);
+            return;
+        }
+    }
+    ShowSavedValueChart(evaluations, lngCurrentSubjectId);
 }
 
 bool frmValueEvaluation::fileIsReadOnly() const {
@@ -177,7 +181,7 @@ void frmValueEvaluation::chartSavedEvaluation() {
     try {
         name = savedEvaluationName(valueConnection(), lngCurrentSubjectId, cboApplNum->Text());
     } catch (const std::exception& e) {
-        reportFailure("가치 차트를 보여 드리지 못했습니다.", e);
+        reportFailure(kChartNotShownText, e);
         return;
     }
     if (!name) {

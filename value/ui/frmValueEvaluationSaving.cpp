@@ -1,6 +1,7 @@
 // Saving the evaluation shown and putting a saved one back.
 #include "platform/db/DbError.h"
 #include "platform/forms/MsgBox.h"
+#include "shared/RequestFile.h"
 #include "value/engine/EvaluationStore.h"
 #include "value/engine/ValueNumbers.h"
 #include "value/engine/ValueQueries.h"
@@ -61,7 +62,14 @@ void frmValueEvaluation::cmdSave_Click() {
         return;
     }
     noteShownInput();
-    MsgBox("가치 평가 결과를 저장하였습니다.", vbOKOnly, kValueCaption);
+    std::string said = "가치 평가 결과를 저장하였습니다.";
+    // The program stayed on its file when the main program opened another:
+    // where the evaluation went is said, so that nobody looks for it there.
+    const std::optional<std::filesystem::path> mainFile = mainProgramDatabaseFile();
+    if (mainFile && !velt::sameDatabaseFile(*mainFile, valueDatabaseFile()))
+        said += "\n메인 프로그램에는 다른 파일이 열려 있어, 이 창의 파일에 저장했습니다." +
+                valueAndMainFiles(*mainFile);
+    MsgBox(said, vbOKOnly, kValueCaption);
 }
 
 void frmValueEvaluation::cmdRestore_Click() {
