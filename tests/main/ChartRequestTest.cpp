@@ -20,6 +20,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DatabaseFiles.h"
+#include "shared/RequestFile.h"
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
 #include "tests/support/AnalysisDatabase.h"
@@ -446,6 +447,53 @@ TEST_F(ChartRequestTest, OnAReadOnlyFileTheValueChartIsReadFromTheSavedEvaluatio
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->m_pChart->state().seriesCount, 0) << "CHT100 holds no criteria";
     EXPECT_TRUE(Bytes(file) == bytes) << "the file changed";
+}
+
+// A request names the file of its subject (shared/RequestFile.h): one of
+// another file than the one open (a value program left on the file that DB
+// 열기 left) opens nothing, is answered so, and drops the evaluations named
+// for it; a request of the file open opens its chart from the evaluations
+// it named.
+TEST_F(ChartRequestTest, ARequestOfAnotherFileThanTheOneOpenOpensNothing) {
+    std::int64_t named = 0;
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("DELETE FROM ValueLargeItem");
+        db.execute("INSERT INTO ValueLargeItem (item_id, item_name) VALUES (1, '권리성')");
+        db.execute("INSERT INTO ValueResultLarge (subject_id, appl_num, item_id, value_int, value_int_weight) "
+                   "VALUES (5, 'KR-1', 1, 3.5, 1)");
+        named = db.scalar("SELECT min(rowid) FROM ValueResultLarge").toInt64();
+    }
+    const std::uint32_t own = velt::databaseFileTag(velt::db::dataSourcePath("velt2"));
+    const std::uint32_t other = velt::databaseFileTag(m_home.file("other.db"));
+    const auto w = [](std::uint32_t value, std::uint32_t tag) {
+        return static_cast<velt::win::WPARAM>(velt::withDatabaseFileTag(value, tag));
+    };
+    const auto l = [](std::uint32_t value, std::uint32_t tag) {
+        return static_cast<velt::win::LPARAM>(velt::withDatabaseFileTag(value, tag));
+    };
+    const velt::win::UINT show = velt::WM_VELT_MAIN_SHOW_ANALYSIS;
+    const velt::win::UINT evaluation = velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION;
+
+    EXPECT_EQ(Frame().WindowProc(show, 100, l(5, other)), velt::kRequestOfAnotherFile);
+    EXPECT_EQ(Frame().WindowProc(show, kIndex, l(5, other)), velt::kRequestOfAnotherFile);
+    EXPECT_EQ(Frame().WindowProc(evaluation, w(0, other), named), velt::kRequestOfAnotherFile);
+    // Evaluations named for the file open, then a chart of another file.
+    EXPECT_EQ(Frame().WindowProc(evaluation, w(0, own), named), 1);
+    EXPECT_EQ(Frame().WindowProc(show, 100, l(5, other)), velt::kRequestOfAnotherFile);
+    EXPECT_TRUE(Frame().m_valueChartEvaluations.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Windows(), 0);
+    EXPECT_TRUE(m_log.subjects.empty()) << "no dialog";
+    EXPECT_TRUE(m_script->messages().empty());
+
+    EXPECT_EQ(Frame().WindowProc(evaluation, w(0, own), named), 1);
+    EXPECT_EQ(Frame().WindowProc(show, 100, l(5, own)), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Windows(), 1);
+    auto* view = qobject_cast<orbinal::views::CChartFxView*>(Frame().ActiveAnalysisView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->m_pChart->state().seriesLegends, std::vector<QString>{QStringLiteral("KR-1 (반도체)")});
 }
 
 }  // namespace

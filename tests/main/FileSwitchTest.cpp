@@ -247,7 +247,11 @@ protected:
         if (startedOver) Ask(value, std::string("type 차전 ") + kPatent);
         const std::string saved = Ask(value, "save");
         said << "; evaluation in " << Evaluations();
-        if (saved.find("이 창의 파일에 저장했습니다") != std::string::npos) said << " (box says where)";
+        if (saved.find("이 창의 파일에 저장했습니다") != std::string::npos)
+            said << " (box says where)";
+        else if (const std::size_t box = saved.find(" | box: ");
+                 box != std::string::npos && saved.substr(box) != " | box: 가치 평가 결과를 저장하였습니다.")
+            said << " (" << saved.substr(box + 3, saved.find("\\n", box) - box - 3) << ")";
 
         const int windows = int(Frame().m_pMdiClient->subWindowList().size());
         const std::string charted = Ask(value, "chart");
@@ -262,7 +266,7 @@ protected:
             said << "; no chart"
                  << (charted.find("<A>") != std::string::npos && charted.find("<B>") != std::string::npos
                          ? ", box names A and B"
-                         : charted);
+                         : ": " + charted);
         }
         said << MainBoxes();
 
