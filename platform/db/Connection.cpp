@@ -3,6 +3,7 @@
 #include "platform/db/BackgroundCheckpoint.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/FileWatch.h"
+#include "platform/db/HiddenLog.h"
 #include "platform/db/JetFunctions.h"
 #include "platform/db/IdentitySum.h"
 #include "platform/db/ListItems.h"
@@ -202,18 +203,22 @@ detail::DbPtr openHandle(const std::string& name, int flags) {
 // -shm, and a read-only connection cannot remove them. A connection that may
 // write removes both when it closes as the last one on the file, after
 // folding the (empty) WAL into the file, which writes nothing. When another
-// connection uses the file they stay, as they must.
+// connection uses the file they stay, as they must; a log of the file that
+// this process holds and that is hidden from the others is neither read
+// nor folded (HiddenLog.h).
 void removeSideFilesOfReading(const std::filesystem::path& file) {
     if (!fileExists(databaseSideFile(file, "-wal")) && !fileExists(databaseSideFile(file, "-shm"))) return;
     sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    detail::DbPtr db(raw);
+    if (rc != SQLITE_OK) return;
+    try {
+        const detail::GuardedHandle guarded(std::move(db), file);
         // Reading the schema opens the WAL, which closing then takes away.
-        if (sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_schema", -1, &stmt, nullptr) == SQLITE_OK)
-            sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
+        sqlite3_exec(guarded.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    } catch (const DbError&) {
+        // A log hidden from the others: nothing is tidied.
     }
-    sqlite3_close(raw);
 }
 
 }  // namespace
@@ -363,6 +368,10 @@ sqlite3* Connection::openReadOnlyHandle(bool nothingBeside) {
     }
 }
 
+sqlite3* detail::handleOf(Connection& conn) {
+    return conn.handle();
+}
+
 bool Connection::canWrite() const noexcept {
     return m_db && !m_readOnly && sqlite3_db_readonly(m_db, "main") == 0;
 }
@@ -401,9 +410,10 @@ void Connection::close() noexcept {
     // no other: folding it into the file as the last connection closes
     // would write over what others committed since in the log under the
     // name. Its commits are lost either way; the others' are kept.
-    if (!m_readOnly && logHiddenFromOthers(m_path))
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close_v2(m_db);
+    if (m_readOnly)
+        sqlite3_close_v2(m_db);
+    else
+        detail::closeKeepingOthersCommits(m_db, m_path);
     m_db = nullptr;
     m_places = nullptr;
     if (m_tidyOnClose) removeSideFilesOfReading(m_path);
@@ -1094,7 +1104,7 @@ void Connection::beginWriting(sqlite3* db, std::string_view beginSql) {
 void Connection::refuseHiddenLog(sqlite3* db) {
     if (!m_checkpointer || !m_checkpointer->logHidden()) return;
     controlTransaction(db, "ROLLBACK");
-    throw DbError(std::string(kLogHiddenText), 0, DbError::Cause::LogHidden);
+    throw detail::logHiddenError();
 }
 
 void Connection::commit() {

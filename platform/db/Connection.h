@@ -17,9 +17,16 @@ struct sqlite3_stmt;
 
 namespace velt::db {
 
+class Connection;
+
 namespace detail {
 class BackgroundCheckpointer;
-}
+// The open handle of a connection, for work of this layer that SQLite
+// offers only on a handle (a copy of its pages, a read of its header): as
+// a statement about to start would have it (a file read as it is is looked
+// at first). Internal to platform_db.
+sqlite3* handleOf(Connection& conn);
+}  // namespace detail
 
 // Positional parameters of a statement, bound to its ?s in order. Empty binds
 // as NULL. Values never go into SQL text: bind them here.
@@ -285,6 +292,7 @@ private:
     friend class Recordset;
     friend class RowStream;
     friend class ConnectionUse;
+    friend sqlite3* detail::handleOf(Connection& conn);
     // The open handle, for a statement about to start: on a connection that
     // reads its file as it is, the file is looked at first (and opened
     // again, or the request ended, when it changed).
