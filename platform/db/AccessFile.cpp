@@ -3,6 +3,7 @@
 #include "platform/db/AccessReader.h"
 #include "platform/db/AccessWire.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileHead.h"
 #include "platform/db/NoCase.h"
 #include "platform/db/SqliteUtil.h"
 
@@ -547,24 +548,19 @@ detail::DbPtr openCopy(const fs::path& copy, const char* first) {
 }  // namespace
 
 DatabaseFileKind databaseFileKind(const fs::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw DbError("파일 " + file.string() + "을(를) 열 수 없습니다. (" + std::strerror(errno) + ")");
-    unsigned char head[0x15] = {};
-    std::size_t got = 0;
-    while (got < sizeof head) {
-        ssize_t n = ::read(fd, head + got, sizeof head - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) {
-                int err = errno;
-                ::close(fd);
-                throw DbError("파일 " + file.string() + "을(를) 읽을 수 없습니다. (" + std::strerror(err) + ")");
-            }
-            break;
-        }
-        got += static_cast<std::size_t>(n);
+    // The file may be the analysis file this process has open (chosen in
+    // DB 열기, or as a merge's source): it is read so as to keep the locks of
+    // the process's connections on it (FileHead.h).
+    std::string bytes;
+    try {
+        bytes = readFileHead(file, 0x15);
+    } catch (const FileHeadError& e) {
+        throw DbError("파일 " + file.string() + (e.opening() ? "을(를) 열 수 없습니다. (" : "을(를) 읽을 수 없습니다. (") +
+                      std::strerror(e.code().value()) + ")");
     }
-    ::close(fd);
+    unsigned char head[0x15] = {};
+    std::memcpy(head, bytes.data(), bytes.size());
+    const std::size_t got = bytes.size();
     if (got >= 16 && std::memcmp(head, "SQLite format 3\0", 16) == 0) return DatabaseFileKind::Sqlite;
     if (got < sizeof head || std::memcmp(head, "\x00\x01\x00\x00", 4) != 0) return DatabaseFileKind::Other;
     if (std::memcmp(head + 4, "Standard ACE DB\0", 16) == 0) return DatabaseFileKind::Ace;

@@ -5,6 +5,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileWatch.h"
+#include "platform/db/HiddenLog.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqliteUtil.h"
 
@@ -130,15 +132,83 @@ Fingerprint fingerprint(Connection& conn) {
 }
 
 // "wal" when the file's header says it is written with a log (its read and
-// write versions 2), else "": read from the file itself, since a connection
-// that reads a file as it is reports no journal mode of its own.
-std::string journalModeInHeader(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throwErrno(file);
-    unsigned char versions[2] = {0, 0};
-    const ssize_t got = ::pread(fd, versions, sizeof versions, 18);
-    ::close(fd);
-    return got == 2 && versions[0] == 2 && versions[1] == 2 ? "wal" : "";
+// write versions 2), else "": read through the connection's own handle
+// (the file may be one this process has open: FileHead.h), since a
+// connection that reads a file as it is reports no journal mode of its own.
+std::string journalModeInHeader(Connection& conn) {
+    const detail::FileLook look = detail::lookAt(conn.path(), detail::handleOf(conn));
+    return look.headerRead && look.header[18] == 2 && look.header[19] == 2 ? "wal" : "";
+}
+
+// What a copy is checked against, taken in the read transaction that the
+// copy is made in.
+struct CopiedState {
+    Fingerprint expected;
+    std::string mode;
+};
+
+// Copies every page of one state of the file, as the connection reads it in
+// its open read transaction, into `pages` (a new file): a copy of the pages
+// as they are, free ones included, made within that one transaction, so
+// that what was counted and what was copied are the same state however
+// often another program commits meanwhile.
+void copyPages(Connection& source, const std::filesystem::path& pages) {
+    sqlite3* const from = detail::handleOf(source);
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(pages.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    DbPtr to(raw);
+    if (rc != SQLITE_OK) {
+        if (!to) throw DbError(sqlite3_errstr(rc), rc);
+        detail::throwSqlite(to.get());
+    }
+    sqlite3_extended_result_codes(to.get(), 1);
+    // A scratch file, removed once compacted: no journal, no syncs.
+    detail::exec(to.get(), "PRAGMA journal_mode=OFF");
+    detail::exec(to.get(), "PRAGMA synchronous=OFF");
+    sqlite3_backup* copy = sqlite3_backup_init(to.get(), "main", from, "main");
+    if (!copy) detail::throwSqlite(to.get());
+    const int stepped = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        const int code = stepped != SQLITE_DONE ? stepped : finished;
+        throw DbError(std::string(sqlite3_errmsg(to.get())), code == SQLITE_OK ? sqlite3_extended_errcode(to.get()) : code);
+    }
+}
+
+// One state of the source, read once: its schema and row counts and its
+// pages, both in one read transaction of a connection that may only read
+// (OpenMode::ReadOnly decides how a share's file is read, as for every
+// reader). A file written with a rollback journal keeps its writers out
+// while the transaction lasts; on a file with a log, another program's
+// commits meanwhile belong to a later state and touch neither. A file read
+// as it is (nothing can be made beside it) that another program changes
+// meanwhile ends the read (DbError isChangedElsewhere()): it is read again,
+// three times at most.
+CopiedState copyOneState(const std::filesystem::path& src, const std::filesystem::path& pages) {
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Connection source(src, OpenMode::ReadOnly);
+            Transaction state(source);
+            CopiedState copied{fingerprint(source), journalModeInHeader(source)};
+            copyPages(source, pages);
+            // The file read as it is is looked at once more inside the
+            // transaction: a change since it began ends it here.
+            source.scalar("SELECT count(*) FROM sqlite_schema");
+            state.rollback();
+            return copied;
+        } catch (const DbError& e) {
+            removeDatabaseFiles(pages);
+            if (!e.isChangedElsewhere() || attempt >= 2) throw;
+        }
+    }
+}
+
+// The compacted copy of the pages, which nothing else reads or writes.
+void compactPages(const std::filesystem::path& pages, const std::filesystem::path& temp) {
+    DbPtr db = openRaw(pages, Connection::kBusyTimeout);
+    StmtPtr into = detail::prepareOne(db.get(), "VACUUM INTO ?");
+    if (sqlite3_bind_text(into.get(), 1, temp.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK) detail::throwSqlite(db.get());
+    if (sqlite3_step(into.get()) != SQLITE_DONE) detail::throwSqlite(db.get());
 }
 
 // Checks the copy against the source's fingerprint and gives it the
@@ -148,10 +218,12 @@ void verifyCopy(const Fingerprint& expected, const std::filesystem::path& temp, 
         DbPtr copy = openRaw(temp, Connection::kBusyTimeout);
         auto check = rows(copy.get(), "PRAGMA integrity_check");
         if (check.size() != 1 || check[0][0].toString() != "ok")
-            throw DbError("the compacted copy " + temp.string() + " failed its integrity check: " +
-                          (check.empty() ? std::string("no answer") : check[0][0].toString()));
+            throw DbError("복사본이 온전하지 않아(무결성 검사: " +
+                          (check.empty() ? std::string("대답 없음") : check[0][0].toString()) +
+                          ") 데이터베이스를 복사하지 못했습니다.\n(" + temp.string() + ")");
         if (fingerprint(copy.get()) != expected)
-            throw DbError("the compacted copy " + temp.string() + " differs from the database in its tables or rows");
+            throw DbError("복사본의 표나 행이 복사한 때의 데이터베이스와 달라 데이터베이스를 복사하지 못했습니다.\n(" +
+                          temp.string() + ")");
         if (mode == "wal") detail::exec(copy.get(), "PRAGMA journal_mode=WAL");
     }
     // Closing the only connection removes the copy's WAL; a leftover
@@ -160,7 +232,8 @@ void verifyCopy(const Fingerprint& expected, const std::filesystem::path& temp, 
         std::filesystem::path p = databaseSideFile(temp, suffix);
         std::error_code ec;
         if (std::filesystem::exists(p, ec) && std::filesystem::file_size(p, ec) > 0 && std::string(suffix) == "-wal")
-            throw DbError("the compacted copy " + temp.string() + " kept a WAL journal");
+            throw DbError("복사본의 로그가 파일에 옮겨지지 않아 데이터베이스를 복사하지 못했습니다.\n(" + temp.string() +
+                          ")");
         ::unlink(p.c_str());
     }
     // A new file of the user has the mode of any other (0666 less the
@@ -204,11 +277,13 @@ bool isBusy(const DbError& e) {
 void compactInPlace(const std::filesystem::path& target, std::chrono::milliseconds lockWait) {
     requireFile(target);
     {
-        DbPtr db = openRaw(target, lockWait);
+        // A handle that writes the file outside a Connection: refused on a
+        // log hidden from the other programs (HiddenLog.h).
+        detail::GuardedHandle db(openRaw(target, lockWait), target);
         try {
             // VACUUM waits for the write lock (outside WAL also for readers to
             // finish) through the busy handler.
-            detail::exec(db.get(), "VACUUM");
+            db.exec("VACUUM");
         } catch (const DbError& e) {
             if (isBusy(e))
                 throw DbError("the database " + target.string() +
@@ -222,7 +297,7 @@ void compactInPlace(const std::filesystem::path& target, std::chrono::millisecon
         // part of it there; a later checkpoint finishes the work. A
         // background checkpoint of this process would make SQLite refuse
         // this one at once: it is waited for.
-        if (journalMode(db.get()) == "wal") {
+        if (journalMode(db.get()) == "wal" && !logHiddenFromOthers(target)) {
             CheckpointTurn turn(target);
             try {
                 rows(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
@@ -265,36 +340,20 @@ void compactDatabaseTo(const std::filesystem::path& source, const std::filesyste
     withTemp(temp, [&] {
         // The source is only read: a file the user may read and not write (a
         // share, read-only media) is copied as well as the user's own, and
-        // writers of other programs go on while the copy is made.
-        const std::string mode = journalModeInHeader(src);
-        for (int attempt = 0;; ++attempt) {
-            Connection copier(src, OpenMode::ReadOnly);
-            Connection reader(src, OpenMode::ReadOnly);
-            const Variant versionBefore = copier.scalar("PRAGMA data_version");
-            // The counts the copy is checked against are read in one read
-            // transaction, begun before the copy: a file written with a
-            // rollback journal keeps its writers out until it ends.
-            Transaction snapshot(reader);
-            const auto expected = fingerprint(reader);
-            copier.execute("VACUUM INTO ?", {Variant(temp.string())});
-            step(CompactionStep::Copied, temp);
-            // Another program committed between the counts and the copy: the
-            // two are of different states and cannot be compared.
-            const bool changedMeanwhile = copier.scalar("PRAGMA data_version") != versionBefore;
-            try {
-                verifyCopy(expected, temp, mode);
-            } catch (const DbError&) {
-                if (!changedMeanwhile) throw;
-                removeDatabaseFiles(temp);
-                if (attempt >= 4)
-                    throw DbError("다른 프로그램이 데이터베이스를 계속 바꾸고 있어 복사하지 못했습니다. "
-                                  "잠시 후 다시 하십시오.\n(" + src.string() + ")",
-                                  SQLITE_BUSY);
-                continue;
-            }
-            step(CompactionStep::Verified, temp);
-            break;
-        }
+        // writers of other programs go on while the copy is made. One state
+        // of it is copied page by page and counted in one read; the copy of
+        // the pages, which nobody else sees, is then compacted, and the
+        // compacted copy is checked against the counts of that state.
+        const std::filesystem::path pages = databaseSideFile(dst, "__pages");
+        CopiedState copied;
+        withTemp(pages, [&] {
+            copied = copyOneState(src, pages);
+            compactPages(pages, temp);
+        });
+        removeDatabaseFiles(pages);
+        step(CompactionStep::Copied, temp);
+        verifyCopy(copied.expected, temp, copied.mode);
+        step(CompactionStep::Verified, temp);
         step(CompactionStep::BeforeRename, temp);
         // link() refuses to replace a destination that appeared meanwhile.
         if (::link(temp.c_str(), dst.c_str()) == 0) {

@@ -14,8 +14,9 @@ namespace velt::db {
 // and then write into the compacted database, so nothing they commit is lost.
 // The compaction never renames another file over the database.
 //
-// A copy under a new name (compactDatabaseTo) is written with VACUUM INTO to
-// a temporary file, verified and only then given the new name.
+// A copy under a new name (compactDatabaseTo) is one state of the file,
+// compacted into a temporary file, verified against that same state and
+// only then given the new name.
 //
 // Both run on the caller's thread; they may take long for a big file.
 
@@ -28,7 +29,9 @@ namespace velt::db {
 // checkpoint. A temporary copy that an earlier way of compacting left beside
 // the file (its name with "__" appended) is removed after the compaction.
 // Throws DbError when the file does not exist, is not a database, lies on
-// read-only media or cannot be rewritten (a full disk: isDiskFull()).
+// read-only media or cannot be rewritten (a full disk: isDiskFull()), and,
+// changing nothing, when this process holds a log of the file that was
+// removed or replaced beside it (DbError::Cause::LogHidden, HiddenLog.h).
 void compactDatabase(const std::filesystem::path& file,
                      std::chrono::milliseconds lockWait = std::chrono::milliseconds(30000));
 
@@ -37,23 +40,28 @@ void compactDatabase(const std::filesystem::path& file,
 // user may read and not write (a share, read-only media) is copied too; it
 // stays as it is and may be in use: its readers and, for a file with a log,
 // its writers go on while the copy is made (writers of a file with a rollback
-// journal wait), and the copy is one consistent state of the source (a
-// commit of another program in the middle makes it start again; one that
-// keeps changing the file fails it, isBusy()). This is the safe way to
-// copy a live database in WAL mode, where a plain file copy can miss committed
-// transactions that are still in the WAL. The copy is made under the
-// destination's name with "__" appended, verified (it opens, PRAGMA
-// integrity_check answers "ok", and it has the same schema and the same number
-// of rows in every table as the source) and then given the destination's
-// name; on any failure it is removed and DbError is thrown. When destination
-// names the source itself, this is compactDatabase(source).
+// journal wait), and the copy is one consistent state of the source, however
+// often another program commits meanwhile. This is the safe way to copy a
+// live database in WAL mode, where a plain file copy can miss committed
+// transactions that are still in the WAL. Within one read transaction of
+// the source, its schema and the number of rows of every table are read
+// and its pages are copied as they are under the destination's name with
+// "__pages" appended; that copy is compacted (VACUUM INTO) under the
+// destination's name with "__" appended and removed; the compacted copy is
+// verified (it opens, PRAGMA integrity_check answers "ok", and it has the
+// schema and the row counts read in that transaction) and then given the
+// destination's name. The destination's folder thus needs room for the
+// source and its compacted copy for a moment. On any failure no file of the
+// copy is left and DbError is thrown, in Korean where it is this layer's
+// own (a copy that is not whole, a file error). When destination names the
+// source itself, this is compactDatabase(source).
 void compactDatabaseTo(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // For tests only: called at each step of compactDatabaseTo() with the
 // temporary file; a hook that throws makes that step fail. Not thread-safe;
 // pass {} to remove it.
 enum class CompactionStep {
-    Copied,        // VACUUM INTO has written the temporary file
+    Copied,        // the compacted copy is written to the temporary file
     Verified,      // the temporary file passed the checks
     BeforeRename,  // the source connections are closed; next is giving the copy its name
 };

@@ -17,9 +17,21 @@ struct sqlite3_stmt;
 
 namespace velt::db {
 
+class Connection;
+
 namespace detail {
 class BackgroundCheckpointer;
-}
+struct WriteCounts;
+struct OrderedPlaces;
+struct ReadWatch;
+class KeptFunctions;
+class WriteKinds;
+// The open handle of a connection, for work of this layer that SQLite
+// offers only on a handle (a copy of its pages, a read of its header): as
+// a statement about to start would have it (a file read as it is is looked
+// at first). Internal to platform_db.
+sqlite3* handleOf(Connection& conn);
+}  // namespace detail
 
 // Positional parameters of a statement, bound to its ?s in order. Empty binds
 // as NULL. Values never go into SQL text: bind them here.
@@ -285,6 +297,7 @@ private:
     friend class Recordset;
     friend class RowStream;
     friend class ConnectionUse;
+    friend sqlite3* detail::handleOf(Connection& conn);
     // The open handle, for a statement about to start: on a connection that
     // reads its file as it is, the file is looked at first (and opened
     // again, or the request ended, when it changed).
@@ -318,32 +331,26 @@ private:
     template <typename Run>
     auto writeHoldingTheBound(sqlite3* db, std::string_view sql, sqlite3_stmt* stmt, Run&& run);
 
-    struct WriteCounts;
-    struct Places;
-    struct Watch;
-    struct Functions;
-    struct WriteKinds;
-
     sqlite3* m_db = nullptr;
     std::filesystem::path m_path;
     std::uint64_t m_id = 0;
     // Held apart from the object, so that the hook SQLite calls keeps its
     // address when the connection is moved.
-    std::unique_ptr<WriteCounts> m_writes;
+    std::unique_ptr<detail::WriteCounts> m_writes;
     // The counts of executeInOrder's function, made on first use and owned
     // by the function (SQLite deletes them with the handle, also when a
     // statement outlives close()).
-    Places* m_places = nullptr;
+    detail::OrderedPlaces* m_places = nullptr;
     // The checkpoints of large commits (read-write connections only); held
     // apart for the same reason.
     std::unique_ptr<detail::BackgroundCheckpointer> m_checkpointer;
     // The file as it was when opened as it is; null otherwise.
-    std::unique_ptr<Watch> m_watch;
+    std::unique_ptr<detail::ReadWatch> m_watch;
     // The functions made with createFunction and createTextFunction, made
     // again on the handle of a file opened again.
-    std::unique_ptr<Functions> m_functions;
+    std::unique_ptr<detail::KeptFunctions> m_functions;
     // Which statement texts write the file (startsUnlockedWrite).
-    std::unique_ptr<WriteKinds> m_writeKinds;
+    std::unique_ptr<detail::WriteKinds> m_writeKinds;
     std::int64_t m_changes = 0;
     std::chrono::milliseconds m_busyTimeout = kBusyTimeout;
     bool m_readOnly = false;

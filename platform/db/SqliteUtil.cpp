@@ -50,6 +50,18 @@ void throwSqlite(sqlite3* db) {
     throw DbError(message, code);
 }
 
+DbPtr openHandle(const std::string& name, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    DbPtr db(raw);
+    if (rc != SQLITE_OK) {
+        if (!db) throw DbError(sqlite3_errstr(rc), rc);
+        throwSqlite(db.get());
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    return db;
+}
+
 StmtPtr prepareOne(sqlite3* db, std::string_view sql) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,10 @@ using DbPtr = std::unique_ptr<sqlite3, DbDeleter>;
 
 // Throws DbError with the connection's current message and extended code.
 [[noreturn]] void throwSqlite(sqlite3* db);
+
+// Opens a handle (sqlite3_open_v2 with `flags`) with extended result
+// codes. Throws DbError.
+DbPtr openHandle(const std::string& name, int flags);
 
 // Prepares exactly one statement; throws when the text holds none or more
 // than one (a second statement would otherwise be silently ignored).

@@ -1,9 +1,9 @@
 #include "platform/forms/CommonDialog.h"
 
 #include "platform/forms/Constants.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/FormsError.h"
 #include "platform/forms/FormsRuntime.h"
-#include "platform/forms/QtTranslation.h"
 #include "platform/forms/Testing.h"
 
 #include <QApplication>
@@ -77,7 +77,7 @@ bool CommonDialog::show(bool save) {
                 start = QString::fromStdString(m_initDir) + QLatin1Char('/') + start;
             QFileDialog dialog(owner, QString::fromStdString(m_dialogTitle), start);
             dialog.setFont(defaultFormFont());
-            useKoreanFileDialog(dialog);
+            setUpFileDialog(dialog);
             dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
             dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
             if (!(save && (m_flags & cdlOFNOverwritePrompt))) dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -7,6 +7,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "tests/support/FileBytes.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -63,8 +64,9 @@ inline void addRecordsForKilledSaves(velt::db::Connection& conn, std::int32_t ro
 }
 
 inline void copyDatabase(const std::filesystem::path& from, const std::filesystem::path& to) {
-    for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(to.string() + side);
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(to.string() + side);
+    // The test's own connections may have the file open.
+    velt::testsupport::copyFileBytes(from, to);
 }
 
 struct ChildRun {

@@ -41,6 +41,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/FileDialogs.h"
 #include "platform/forms/QtTranslation.h"
 #include "platform/forms/Testing.h"
 #include "platform/html/Engine.h"
@@ -502,7 +503,7 @@ int main(int argc, char** argv) {
         // Dressed as the program's file dialogs are (see CommonDialog).
         QFileDialog save(&frame, QString(), QString::fromStdString((out / "home").string()));
         save.setFont(velt::forms::defaultFormFont());
-        velt::forms::useKoreanFileDialog(save);
+        velt::forms::setUpFileDialog(save);
         save.setAcceptMode(QFileDialog::AcceptSave);
         save.setNameFilter(QStringLiteral("HTML파일(*.HTML) (*.html)"));
         save.setViewMode(QFileDialog::Detail);

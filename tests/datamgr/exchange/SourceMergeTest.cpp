@@ -17,6 +17,7 @@
 #include "platform/win/Registry.h"
 #include "tests/datamgr/exchange/ExchangeFixture.h"
 #include "tests/support/AnalysisDatabase.h"
+#include "tests/support/FileBytes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -34,8 +35,7 @@ Variant T(const char* text) {
 }
 
 std::string fileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return velt::testsupport::fileBytes(file);
 }
 
 class SourceMergeTest : public ExchangeTest {

@@ -1,6 +1,7 @@
 #include "MainTestSupport.h"
 
 #include "platform/db/Connection.h"
+#include "tests/support/FileBytes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,10 +59,9 @@ LaunchRecorder::~LaunchRecorder() {
 }
 
 std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    // Read through SQLite's own file layer: the program's connections may
+    // have the file open (FileBytes.h).
+    return velt::testsupport::fileBytes(file);
 }
 
 void WriteFile(const fs::path& file, const std::string& content) {

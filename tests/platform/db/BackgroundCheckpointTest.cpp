@@ -7,6 +7,7 @@
 #include "platform/db/Savepoint.h"
 #include "tests/support/CheckpointLockHolder.h"
 #include "tests/support/ChildTestProgram.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/SlowDatabaseWrites.h"
 
 #include <QString>
@@ -114,7 +115,7 @@ protected:
     std::int64_t rowsInTheFileAlone() {
         const fs::path copy = dir / "alone.db";
         removeDatabaseFiles(copy);
-        fs::copy_file(db, copy);
+        velt::testsupport::copyFileBytes(db, copy);
         Connection c(copy, OpenMode::MustExist);
         const std::int64_t n = c.scalar("SELECT count(*) FROM Bulk").toInt64();
         EXPECT_EQ(c.scalar("PRAGMA integrity_check"), Variant("ok"));
@@ -131,8 +132,7 @@ protected:
     }
 
     static std::string bytesOf(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return velt::testsupport::fileBytes(file);
     }
 
     TempFolder dir;
@@ -684,7 +684,7 @@ TEST_F(BackgroundCheckpointTest, AFileRenamedOverTheDatabaseIsNeverWrittenByItsC
         settle();
         const fs::path other = dir / "other.db";
         removeDatabaseFiles(other);
-        fs::copy_file(db, other);
+        velt::testsupport::copyFileBytes(db, other);
         {
             Connection o(other, OpenMode::MustExist);
             o.execute("CREATE TABLE Other (id INTEGER PRIMARY KEY, word TEXT)");
@@ -710,7 +710,7 @@ TEST_F(BackgroundCheckpointTest, AFileRenamedOverTheDatabaseIsNeverWrittenByItsC
         conn = Connection(dir / "elsewhere.db");
         const fs::path copy = dir / "copy.db";
         removeDatabaseFiles(copy);
-        fs::copy_file(db, copy);
+        velt::testsupport::copyFileBytes(db, copy);
         Connection check(copy, OpenMode::MustExist);
         EXPECT_EQ(check.scalar("PRAGMA integrity_check"), Variant("ok"));
         EXPECT_EQ(check.scalar("SELECT count(*) FROM Other"), Variant(300));

@@ -5,9 +5,12 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
 #include "tests/support/ChildTestProgram.h"
+#include "tests/support/OtherTool.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,7 +155,8 @@ TEST_F(CompactionTest, ACopyWithMissingRowsIsRejected) {
         compactDatabaseTo(db, dir / "saved.db");
         FAIL();
     } catch (const DbError& e) {
-        EXPECT_NE(std::string(e.what()).find("differs from the database"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("복사본의 표나 행이 복사한 때의 데이터베이스와 달라"), std::string::npos)
+            << e.what();
     }
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
@@ -297,6 +301,93 @@ TEST_F(CompactionTest, CopiesToANewFileWhileTheSourceIsInUse) {
     EXPECT_EQ(Connection(copy).scalar("SELECT col_str FROM TempTb"), Variant("live"));
     EXPECT_EQ(contentOf(db), before);
     EXPECT_EQ(user.execute("INSERT INTO TempTb VALUES ('later', 2)"), 1);
+}
+
+// Another program (Python's sqlite3, a process of its own) commits a row
+// every millisecond while the file is saved under another name: the copy is
+// made, whole, and holds one state of the file (the other program's rows
+// 1..n, none missing), never refused as a file that keeps changing.
+TEST_F(CompactionTest, CopyIsOneStateWhileAnotherProgramCommitsOften) {
+    {
+        // Large enough that the copy takes many of the other program's commits.
+        Connection conn(db);
+        conn.execute("CREATE TABLE Probe (n INTEGER PRIMARY KEY)");
+        Transaction tx(conn);
+        for (int i = 0; i < 12000; ++i)
+            conn.execute("INSERT INTO TempTb VALUES (?, ?)", {std::string(500, static_cast<char>('a' + i % 26)), i});
+        tx.commit();
+    }
+    const fs::path script = dir / "committer.py";
+    const fs::path stop = dir / "stop";
+    writeBytes(script,
+               "import os, sqlite3, sys, time\n"
+               "db = sqlite3.connect(sys.argv[1], timeout=60)\n"
+               "n = 0\n"
+               "while not os.path.exists(sys.argv[2]) and n < 20000:\n"
+               "    n += 1\n"
+               "    db.execute('INSERT INTO Probe (n) VALUES (?)', (n,))\n"
+               "    db.commit()\n"
+               "    time.sleep(0.001)\n"
+               "db.close()\n");
+    const std::string scriptPath = script.string(), file = db.string(), stopPath = stop.string();
+    std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(scriptPath.c_str()),
+                               const_cast<char*>(file.c_str()), const_cast<char*>(stopPath.c_str()), nullptr};
+    pid_t committer = 0;
+    ASSERT_EQ(::posix_spawnp(&committer, "python3", nullptr, nullptr, argv.data(), environ), 0);
+    Connection program(db, OpenMode::MustExist);
+    for (int i = 0; i < 5000 && program.scalar("SELECT count(*) FROM Probe").toInt64() < 20; ++i) ::usleep(1000);
+    const long long before = program.scalar("SELECT count(*) FROM Probe").toInt64();
+
+    std::string failure;
+    try {
+        compactDatabaseTo(db, dir / "saved.db");
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    const long long after = program.scalar("SELECT count(*) FROM Probe").toInt64();
+    writeBytes(stop, "");
+    int status = 0;
+    ASSERT_EQ(::waitpid(committer, &status, 0), committer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    ASSERT_EQ(failure, "");
+    EXPECT_GT(after, before) << "the other program committed while the copy was made";
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "velt21.db-wal", "velt21.db-shm", "saved.db",
+                                                  "committer.py", "stop"}))
+        << "nothing of the copy's making is left";
+    Connection copy(dir / "saved.db", OpenMode::MustExist);
+    EXPECT_EQ(copy.scalar("PRAGMA integrity_check"), Variant("ok"));
+    const long long rows = copy.scalar("SELECT count(*) FROM Probe").toInt64();
+    EXPECT_GE(rows, before);
+    EXPECT_LE(rows, after);
+    EXPECT_EQ(copy.scalar("SELECT coalesce(max(n), 0) FROM Probe").toInt64(), rows) << "one state: 1..n";
+    EXPECT_EQ(copy.scalar("SELECT count(*) FROM TempTb").toInt64(), 12000);
+}
+
+// The compaction writes the file through a handle of its own: a log of the
+// file that this process holds and that was removed beside it (a clean-up
+// of "stray files") is neither written into nor copied over what another
+// program committed since; the compaction is refused and the file keeps
+// every row of the other program.
+TEST_F(CompactionTest, InPlaceRefusesALogRemovedBesideTheProgram) {
+    {
+        Connection program(db, OpenMode::MustExist);
+        program.execute("INSERT INTO TempTb VALUES ('mine', 1)");
+        for (const char* side : {"-wal", "-shm"}) fs::remove(databaseSideFile(db, side));
+        ASSERT_EQ(velt::testsupport::runOtherTool(db, dir.path(),
+                                                  "db.execute('CREATE TABLE other_tool (x)')\n"
+                                                  "for i in range(3): db.execute('INSERT INTO other_tool VALUES (?)', (i,))"),
+                  0);
+        try {
+            compactDatabase(db);
+            ADD_FAILURE() << "compacted through a log nobody else sees";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.cause(), DbError::Cause::LogHidden) << e.what();
+        }
+    }
+    Connection after(db, OpenMode::ReadOnly);
+    EXPECT_EQ(after.scalar("PRAGMA integrity_check"), Variant("ok"));
+    EXPECT_EQ(after.scalar("SELECT count(*) FROM other_tool").toInt64(), 3) << "the other program's rows survive";
 }
 
 TEST_F(CompactionTest, CopyLeavesTheSourceByteIdentical) {

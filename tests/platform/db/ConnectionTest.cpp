@@ -1328,7 +1328,7 @@ TEST(ConnectionShared, ALogWithoutItsIndexIsRefusedSayingWhatToDo) {
         owner.execute("CREATE TABLE ApplMain (id INTEGER PRIMARY KEY, title TEXT)");
         owner.execute("INSERT INTO ApplMain (title) VALUES ('in the log only')");
         // The copy: the file and its log, not the index.
-        fs::copy_file(dir / "original.db", file);
+        velt::testsupport::copyFileBytes(dir / "original.db", file);
         fs::copy_file(dir / "original.db-wal", databaseSideFile(file, "-wal"));
     }
     ASSERT_GT(fs::file_size(databaseSideFile(file, "-wal")), 0u);

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with its content
 // when the test ends.
+#include "tests/support/FileBytes.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,9 +48,10 @@ private:
     std::filesystem::path m_path;
 };
 
+// Read through SQLite's own file layer: the test's connections may have the
+// file open (FileBytes.h).
 inline std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return velt::testsupport::fileBytes(file);
 }
 
 inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {

@@ -14,6 +14,7 @@
 #include "platform/db/DbError.h"
 #include "platform/forms/Form.h"
 #include "tests/support/AnalysisDatabase.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/PrivateMount.h"
 
 #include <gtest/gtest.h>
@@ -383,7 +384,7 @@ TEST_F(DispatcherTest, AFileWhoseLogCannotBeReadHereIsToldSoAtEveryRequest) {
     {
         velt::db::Connection owner(dbPath(), velt::db::OpenMode::MustExist);
         owner.execute("UPDATE ArcSubjectTree SET subject_name = 'in the log' WHERE subject_id = ?", {s});
-        std::filesystem::copy_file(dbPath(), file);
+        velt::testsupport::copyFileBytes(dbPath(), file);
         std::filesystem::copy_file(velt::db::databaseSideFile(dbPath(), "-wal"),
                                    velt::db::databaseSideFile(file, "-wal"));
     }

@@ -1,4 +1,5 @@
 #include "tests/datamgr/core/charts/ChartsFixture.h"
+#include "tests/support/FileBytes.h"
 
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/ProgressBarControl.h"
@@ -338,7 +339,7 @@ TEST_F(WorkTablesFixture, ApplInfosRebuildReachesTheFileThroughABackgroundCheckp
     const Rows rebuilt = rows(query);
     ASSERT_EQ(rebuilt.size(), 43u);
     const std::filesystem::path alone = dbPath().parent_path() / "alone.db";
-    std::filesystem::copy_file(dbPath(), alone);
+    velt::testsupport::copyFileBytes(dbPath(), alone);
     velt::db::Connection copy(alone, velt::db::OpenMode::MustExist);
     Rows inTheFile;
     for (velt::db::RowStream r(copy, query); r.next();)
