@@ -463,7 +463,9 @@ TEST_P(CompactionOfAReadOnlyFile, IsCopiedWholeAndLeftAsItWas) {
     EXPECT_EQ(contentOf(out / "saved.db"), before) << "every row of every table";
     Connection copy(out / "saved.db", OpenMode::MustExist);
     EXPECT_EQ(copy.scalar("PRAGMA integrity_check"), Variant("ok"));
-    if (owner) EXPECT_EQ(copy.scalar("SELECT col_str FROM TempTb WHERE col_int = 7"), Variant("in the log"));
+    if (owner) {
+        EXPECT_EQ(copy.scalar("SELECT col_str FROM TempTb WHERE col_int = 7"), Variant("in the log"));
+    }
     EXPECT_EQ(copy.execute("INSERT INTO TempTb VALUES ('mine', 1)"), 1) << "the copy is the user's to change";
 }
 

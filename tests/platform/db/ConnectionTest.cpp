@@ -1481,7 +1481,8 @@ TEST(HiddenLogTest, AWriteIntoALogRemovedBesideTheProgramIsRefusedAndTheOthersRo
         EXPECT_EQ(after.scalar("SELECT count(*) FROM other_tool").toInt64(), 3) << "the other tool's rows survive";
         // What went into the removed log before is lost with it; the
         // refused write never reached the file.
-        if (after.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'mine'").toInt64() > 0)
+        if (after.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'mine'").toInt64() > 0) {
             EXPECT_EQ(after.scalar("SELECT count(*) FROM mine WHERE x = 99").toInt64(), 0);
+        }
     }
 }
