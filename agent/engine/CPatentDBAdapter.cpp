@@ -4,6 +4,7 @@
 #include "agent/engine/CPatentFields.h"
 #include "agent/engine/GuiThread.h"
 #include "agent/engine/JobFileLock.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/BusyRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
@@ -496,6 +497,7 @@ unsigned JobEndNotice(CPatentDBAdapter::JobStored outcome) {
     return CPatentDBAdapter::KeptText(outcome) ? velt::WM_VELT_MAIN_JOB_KEPT : velt::WM_VELT_MAIN_JOB_DONE;
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 std::string CPatentDBAdapter::RecoveredText(const std::vector<JobNote>& notes) {
     std::string text = kRecoveredHead;
     for (const JobNote& note : notes) text += "\n" + JobLine(note);
@@ -513,6 +515,7 @@ std::string CPatentDBAdapter::FailingText(const std::vector<JobNote>& notes) {
     for (const JobNote& note : notes) text += "\n" + JobLine(note) + "\n    이유: " + note.reason;
     return text;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 std::string CPatentDBAdapter::ReasonText(int nStatus, const std::string& strDescription) {
     if (nStatus == 0) return "데이터 관리자를 부르지 못했습니다.";

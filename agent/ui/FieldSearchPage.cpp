@@ -7,6 +7,7 @@
 #include "agent/ui/AgentUi.h"
 #include "agent/ui/CMainFrame.h"
 #include "agent/ui/SearchPages.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/text/AsciiText.h"
 #include "platform/text/Replace.h"
@@ -223,6 +224,7 @@ void CFieldSearchDlg::ShowRowFields(int row) {
     }
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 std::string CFieldSearchDlg::DescribeQuery() const {
     const auto field = [&](std::size_t line) { return m_fieldCombos[line]->currentText().toStdString(); };
     const auto value = [&](std::size_t line) { return LeftTrimmed(m_valueEdits[line]->text()); };
@@ -232,6 +234,7 @@ std::string CFieldSearchDlg::DescribeQuery() const {
         text += " " + m_opCombos[line]->currentText().toStdString() + " <" + field(line) + "/" + value(line) + ">";
     return text;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 void CFieldSearchDlg::EnableBuilder(bool bOn) {
     for (QLineEdit* edit : m_valueEdits) edit->setEnabled(bOn);

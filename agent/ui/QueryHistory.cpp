@@ -77,7 +77,9 @@ bool RecordQuery(CQueryHistory& history, const std::string& text, std::time_t no
 std::string HistoryTimeText(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
-    char text[32];
+    // Room for every field at an int's full width: a year past 9999 is
+    // written whole, not cut.
+    char text[80];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return text;

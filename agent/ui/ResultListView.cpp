@@ -12,6 +12,7 @@
 #include "agent/ui/CMainFrame.h"
 #include "agent/ui/CReservationDlg.h"
 #include "agent/ui/PatentBrowser.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/forms/ModalDialog.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/text/AsciiText.h"
@@ -699,6 +700,7 @@ std::string CSearchResultListView::MakeLinkTemplate(const std::string& siteName,
                         siteName == "DELPHION");
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 std::string CSearchResultListView::MakeCurrentSearchUrl() const {
     CSearchEngine::Values values;
     if (m_nSearchType == kSearchField) {
@@ -714,6 +716,7 @@ std::string CSearchResultListView::MakeCurrentSearchUrl() const {
     Engine().MakeSearchUrl(m_strCurrentSite, type, values, url);
     return url;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 void CSearchResultListView::OpenCurrentSearchPage() {
     const std::string url = MakeCurrentSearchUrl();

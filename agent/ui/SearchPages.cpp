@@ -8,6 +8,7 @@
 #include "agent/ui/AgentUi.h"
 #include "agent/ui/CMainFrame.h"
 #include "agent/ui/NoBrowserDialog.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/text/Replace.h"
 #include "platform/win/Shell.h"
@@ -105,6 +106,7 @@ std::string SiteSetupSteps(const std::string& what, const std::string& pluginFil
 
 }  // namespace
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 std::string PluginProblemText(const CSearchSite& site) {
     if (site.IsUsable()) return {};
     const std::string head = "사이트 " + site.GetDbId() + ": ";
@@ -134,6 +136,7 @@ std::string PluginProblemText(const CSearchSite& site) {
     add(site.GetParseDetailPatent() != nullptr, VELT_ENTRY_PARSE_DETAIL_PATENT);
     return head + "플러그인 파일에 검색에 필요한 함수가 없습니다: " + missing + "\n" + Indented(file);
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 std::string NoSearchUrlText(const std::string& siteName) {
     const CSearchSiteList* sites = AgentSiteList();

@@ -31,6 +31,7 @@
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/ComboBox.h"
@@ -57,11 +58,13 @@ using velt::bench::Statement;
 using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 std::string joined(int count, const std::function<std::string(int)>& item) {
     std::string out;
     for (int k = 0; k < count; ++k) out += (k ? "|" : "") + item(k);
     return out;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 // The light subject: patent i: three of 30,000 inventors, two or three of
 // 20,000 applicants, three IPC symbols of 200 subclasses; application years

@@ -23,6 +23,7 @@
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/Recordset.h"
@@ -107,6 +108,7 @@ std::string text(Lcg& g, std::size_t bytes, int terms) {
     return out;
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 void generate(velt::db::Connection& conn, int patents, int terms) {
     velt::db::Transaction tx(conn);
     conn.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (?, 'bench', 1, 0)",
@@ -144,6 +146,7 @@ double baseline() {
     if (found == 0) std::fprintf(stderr, "baseline found no patent\n");
     return seconds;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 // The dialog's opening as the dispatcher shows it; returns the seconds.
 double openDialog(int& termRows, std::string& band1) {

@@ -30,6 +30,7 @@
 #include "datamgr/charts/frmChart034Condition.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/CheckBox.h"
@@ -57,11 +58,13 @@ using namespace velt::mgr::charts;
 constexpr int kRounds = 3;
 constexpr int kMainGroup = 8;
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 std::string joined(int count, const std::function<std::string(int)>& item) {
     std::string out;
     for (int k = 0; k < count; ++k) out += (k ? "|" : "") + item(k);
     return out;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 // The light subject: patent i: three IPC symbols of 20 subclasses and 5
 // main groups each, two or three of 200 applicants, application years 1990

@@ -300,7 +300,7 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 std::string date(int year, int month, int day) {
-    char buf[16];
+    char buf[40];  // room for three ints at full width
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
     return buf;
 }

@@ -46,6 +46,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/RealisticSubject.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/Compaction.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Connection.h"
@@ -97,11 +98,13 @@ std::string list(const char* prefix, int patent, int count, int spread) {
     return out;
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 std::string countries(int count) {
     std::string out;
     for (int k = 0; k < count; ++k) out += (k > 0 ? "|" : "") + std::string(k % 2 ? "US" : "KR");
     return out;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 // The light subject: fills ApplMain with the subject's patents in one
 // transaction.

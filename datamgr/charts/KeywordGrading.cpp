@@ -6,6 +6,7 @@
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/intake/FilterApplication.h"
 
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/DbError.h"
 
 #include <algorithm>
@@ -22,9 +23,11 @@ constexpr int kSumGroup = 100;
 // progress bar still moves often.
 constexpr int kTermsPerScan = 8;
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 std::string column(int term) {
     return "c" + std::to_string(term);
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 std::string textOf(const velt::db::Variant& value) {
     return value.isNull() || value.isEmpty() ? std::string() : value.toString();
@@ -91,6 +94,7 @@ int keywordBand(std::int32_t gradeCount, std::int32_t termCount) {
     return 5;
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>& terms,
                                const std::function<void()>& step, GradedRows rows) {
     const int n = static_cast<int>(terms.size());
@@ -175,6 +179,7 @@ KeywordBandCounts GradePatents(std::int32_t subjectId, std::vector<KeywordTerm>&
              });
     return bands;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 std::optional<TablesState> gradedPatentsState(std::int32_t subjectId) {
     return subjectPatentsState(sharedConn().conn(), subjectId);

@@ -4,6 +4,7 @@
 #include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/db/ScratchTables.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "platform/base/CompilerFalseAlarms.h"
 
 #include <map>
 #include <stdexcept>
@@ -52,6 +53,7 @@ void writeNewEntryMap(velt::db::Connection& conn, std::int32_t subjectId, const 
     insertCells(conn, "CHT018A", cells);
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 void writeEntryPeriodMap(velt::db::Connection& conn, std::int32_t subjectId) {
     // Each chosen name's years once, the map's rows in the order it reads:
     // the names by their first year (a name without any year last), then by
@@ -71,6 +73,7 @@ void writeEntryPeriodMap(velt::db::Connection& conn, std::int32_t subjectId) {
              });
     insertRows(conn, "CHT018B", rows);
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 }  // namespace
 

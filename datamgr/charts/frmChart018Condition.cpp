@@ -5,6 +5,7 @@
 #include "datamgr/charts/NameUnification.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/StringTable.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/OptionButton.h"
@@ -26,6 +27,7 @@ ItemListSpec inventorList() {
 
 }  // namespace
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 frmChart018Condition::frmChart018Condition()
     : ChartDialogFrame(
           {"CHT018", 4830, 5880, {120, 240, 4575, 5055}, {1560, 5400, 1575, 375}, {3240, 5400, 1575, 375}, true, false}) {
@@ -42,6 +44,7 @@ frmChart018Condition::frmChart018Condition()
     QObject::connect(optNewPeriod, &velt::forms::OptionButton::Click, this,
                      [this] { velt::forms::runUserHandler([this] { optNewPeriod_Click(); }); });
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 void frmChart018Condition::setCaptions() {
     Frame1->setCaption(LoadResString(1016));

@@ -15,6 +15,7 @@
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/FilterApplication.h"
 #include "datamgr/core/merge/PrivateWorkingCopy.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/Frame.h"
@@ -270,6 +271,7 @@ void frmChart042Condition::setCaptions() {
     cmdClose->setCaption(LoadResString(1251));
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 void frmChart042Condition::setUpGrids() {
     msgGrid1->setRows(2);
     msgGrid1->setCols(3);
@@ -301,6 +303,7 @@ void frmChart042Condition::setUpGrids() {
         msgGrid->setTextMatrix(0, col, LoadResString(column.headId));
     }
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 void frmChart042Condition::fillTermGrid() {
     msgGrid1->setRows(intTermCount + 1);

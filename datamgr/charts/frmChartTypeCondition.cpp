@@ -3,6 +3,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/forms/FormsRuntime.h"
 
 #include <stdexcept>
@@ -48,6 +49,7 @@ void frmChartTypeCondition::Form_Load() {
     optNewEntry->setValue(true);
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 void frmChartTypeCondition::optNewEntry_Click() {
     m_chartType = "A";
 }
@@ -55,6 +57,7 @@ void frmChartTypeCondition::optNewEntry_Click() {
 void frmChartTypeCondition::optEntryPeriod_Click() {
     m_chartType = "B";
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 void frmChartTypeCondition::cmdOk_Click() {
     gintChartResult = 1;

@@ -2,6 +2,7 @@
 
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
+#include "platform/base/CompilerFalseAlarms.h"
 
 #include <stdexcept>
 
@@ -43,6 +44,7 @@ const TableOfTab& tableOf(std::int16_t tab) {
     }
 }
 
+VELT_GCC12_UNINITIALIZED_FALSE_ALARM_BEGIN
 // "WHERE [root_id = ? AND ]code = ?" with its parameters appended.
 std::string keyCondition(const TableOfTab& t, std::int32_t rootId, const Variant& code, Params& params) {
     std::string sql = " WHERE ";
@@ -75,6 +77,7 @@ void insertRow(const TableOfTab& t, std::int32_t rootId, const Variant& code, co
     }
     sharedConn().execute(std::string("INSERT INTO ") + t.table + "(" + columns + ") VALUES(" + marks + ")", params);
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 std::vector<Variant> quotedNames(const std::vector<std::string>& names, std::size_t expected) {
     if (names.size() != expected) throw std::invalid_argument("wrong number of code names");

@@ -4,6 +4,7 @@
 #include "datamgr/codes/frmCodeMgmt.h"
 #include "datamgr/core/db/WorkScope.h"
 #include "datamgr/core/global/Global.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/forms/MsgBox.h"
 
 namespace velt::mgr::codes {
@@ -111,6 +112,7 @@ void frmCodeCopy::FillSourceSubjects() {
     }
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 void frmCodeCopy::cboSubject_Click() {
     lstCodeCopy->Clear();
     rows.clear();
@@ -159,6 +161,7 @@ void frmCodeCopy::cboSubject_Click() {
         closeSharedRsIfOpen();
     }
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 void frmCodeCopy::chkCodeCopy_Click() {
     const bool tick = chkCodeCopy->Value() == velt::forms::vbChecked;

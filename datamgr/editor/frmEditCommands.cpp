@@ -15,6 +15,7 @@
 #include "datamgr/editor/frmDrawing.h"
 #include "datamgr/editor/frmEdit.h"
 #include "datamgr/exchange/KeptRecords.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/MsgBox.h"
 #include "shared/EntryMaskBox.h"
@@ -245,6 +246,7 @@ bool frmEdit::AddNewRecord() {
     }
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 frmEdit::AddOutcome frmEdit::ConfirmAddRecord() {
     auto refuse = [this](const std::string& text, velt::forms::TextBox* box) {
         MsgBox(text, velt::forms::vbOKOnly);
@@ -277,6 +279,7 @@ frmEdit::AddOutcome frmEdit::ConfirmAddRecord() {
     }
     return AddOutcome::Kept;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 void frmEdit::cmdChange_Click() {
     settlePendingEdit();

@@ -3,6 +3,7 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/exchange/ExchangeSheet.h"
+#include "platform/base/CompilerFalseAlarms.h"
 
 #include <algorithm>
 
@@ -29,6 +30,7 @@ std::vector<std::string> recordRow(std::size_t n, const std::vector<std::string>
 
 }  // namespace
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 velt::kept::Edits keptRecords(const std::string& title, const std::string& changedWhere, const std::string& deletedSql,
                               const std::vector<HeldRecord>& held) {
     velt::kept::Sheet records{kExchangeSheetName, {kRowNumberCaption}, {}};
@@ -71,5 +73,6 @@ velt::kept::Edits keptRecords(const std::string& title, const std::string& chang
     if (!deleted.rows.empty()) edits.sheets.push_back(std::move(deleted));
     return edits;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 }  // namespace velt::mgr::exchange

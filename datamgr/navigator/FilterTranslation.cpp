@@ -2,6 +2,7 @@
 
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/TextHelpers.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/NoCase.h"
 
 #include <optional>
@@ -114,6 +115,7 @@ struct DateText {
     int parts;  // 1 year, 2 year and month, 3 a whole day
 };
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 // A year (YYYY), a month (YYYYMM, YYYY-M, YYYY-MM) or a day (YYYYMMDD,
 // YYYY-M-D, YYYY-MM-DD) as the database stores dates; nothing for any other
 // text (also for a month above 12 or a day above 31).
@@ -155,6 +157,7 @@ std::optional<DateText> readDate(std::string_view text) {
     }
     return date;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 // A range bound of the date criterion in the stored form; an upper bound of
 // a year or a month takes in its last day, so that every date it is a

@@ -6,6 +6,7 @@
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/global/VbError.h"
 #include "datamgr/core/merge/WorkingCopies.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Savepoint.h"
 #include "platform/text/Utf8.h"
@@ -127,6 +128,7 @@ EditsToSave editsToSave(std::int32_t subjectId) {
     return edits;
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 bool followSavedEdits(std::int32_t subjectId, int sortField, const EditsToSave& edits, const std::set<int>& rows) {
     const velt::fields::PatentField* sortBy = patentField(sortField);
     if (sortBy && sortBy->number != 1) return false;
@@ -163,6 +165,7 @@ bool followSavedEdits(std::int32_t subjectId, int sortField, const EditsToSave& 
     unit.release();
     return true;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 std::string_view cellText(int field, std::string_view stored, std::string& buffer) {
     if (stored.empty()) return stored;

@@ -2,6 +2,7 @@
 
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/navigator/NavigatorRecords.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/RowStream.h"
 #include "shared/PatentFields.h"
 
@@ -57,6 +58,7 @@ void NavigatorRows::forget() noexcept {
     m_blocks.clear();
 }
 
+VELT_GCC12_UNINITIALIZED_FALSE_ALARM_BEGIN
 std::vector<NavigatorRows::ReadRow> NavigatorRows::readRows(int first, int last) {
     std::vector<ReadRow> out;
     velt::db::RowStream rows(sharedConn().conn(), rowsQuery(), {first, last, m_subjectId});
@@ -78,6 +80,7 @@ std::vector<NavigatorRows::ReadRow> NavigatorRows::readRows(int first, int last)
     }
     return out;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 bool NavigatorRows::relocate(int row) {
     velt::db::Connection& conn = sharedConn().conn();

@@ -8,6 +8,7 @@
 #include "datamgr/core/intake/IpcNormalisation.h"
 #include "datamgr/core/tree/TreeDialogList.h"
 #include "datamgr/core/tree/TreeMenus.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
@@ -222,10 +223,12 @@ void frmTest::Command21_Click() {
     });
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 void frmTest::Command22_Click() {
     const velt::db::Variant quoted = SqlQuote(velt::db::Variant(std::string().substr(0, 2)));
     velt::forms::MsgBox(quoted.isNull() ? std::string("NULL") : "'" + quoted.toString() + "'");
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 void frmTest::Command23_Click() {
     if (!m_progress) m_progress = std::make_unique<frmProgress>();

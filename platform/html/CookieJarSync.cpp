@@ -1,5 +1,6 @@
 #include "platform/html/CookieJarSync.h"
 
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/net/Cookies.h"
 
 #include <QDateTime>
@@ -11,10 +12,12 @@
 namespace velt::html {
 namespace {
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 // Everything the two sides may differ in but the key.
 std::string stateOf(const net::Cookie& c) {
     return (c.secure ? "s" : "-") + std::string(c.httpOnly ? "h" : "-") + std::to_string(c.expires) + '\t' + c.value;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 const net::Cookie* findIn(const std::vector<net::Cookie>& jar, const net::Cookie& like) {
     const auto it = std::find_if(jar.begin(), jar.end(), [&](const net::Cookie& c) {

@@ -742,7 +742,7 @@ TEST_F(AgentJobsProgramTest, ACopyPutInThePlaceOfTheFileMidJobEndsTheJobUnstored
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     {
-        AgentRun second(m_home, "second", {false, runtime});
+        AgentRun second(m_home, "second", {false, runtime, {}});
         const std::string fileId = [&] {
             struct stat st {};
             ::stat(db.file.c_str(), &st);
@@ -1067,8 +1067,9 @@ TEST_F(AgentJobsProgramTest, AnOlderCopyWrittenOverTheFileMidJobIsNeverToldDone)
                 if (c.copy == Copy::MidJob) copy = ReadFile(db.file);
                 m_site.HoldFrom(5);
                 ASSERT_TRUE(Within([&] { return db.Staged(job) == 4 || !agent.Running(); }));
-                if (c.copy == Copy::MidJob)
+                if (c.copy == Copy::MidJob) {
                     ASSERT_EQ(velt::testsupport::runOtherTool(db.file, m_home.root(), checkpoint), 0);
+                }
             } else {
                 m_site.HoldFrom(4);
                 ASSERT_TRUE(Within([&] { return db.Staged(job) == 3 || !agent.Running(); }));
@@ -1142,7 +1143,7 @@ TEST_F(AgentJobsProgramTest, ADatabaseTheAgentsUserMayOnlyReadRefusesTheDownload
     ASSERT_EQ(::chown(runtime.c_str(), velt::testsupport::kAnotherUser, velt::testsupport::kAnotherUser), 0);
     ::chmod(m_home.root().c_str(), 0755);
 
-    AgentRun agent(m_home, "nobody", {true, runtime});
+    AgentRun agent(m_home, "nobody", {true, runtime, {}});
     EXPECT_TRUE(Within([&] {
         return agent.ShowedBox(std::string(velt::db::kReadOnlyDatabaseText)) || !agent.Running();
     }));

@@ -3,6 +3,7 @@
 // open description goes once the file is gone.
 
 #include "agent/engine/JobFileLock.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "tests/support/TestHome.h"
 
 #include <spawn.h>
@@ -31,6 +32,7 @@ TEST(JobFileLockChild, DISABLED_TriesTheLock) {
     std::_Exit(LockJobInFile(database, std::atoi(std::getenv(kLockJob))) ? 1 : 0);
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 // The answer of LockJobInFile in another process; -1 when it could not run.
 int LockedInAnotherProcess(const std::string& database, std::int32_t jobId) {
     const std::string filter = "--gtest_filter=JobFileLockChild.DISABLED_TriesTheLock";
@@ -49,6 +51,7 @@ int LockedInAnotherProcess(const std::string& database, std::int32_t jobId) {
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 TEST(JobFileLock, AnotherProcessSeesTheLockUntilItIsGivenBackOrItsProcessEnds) {
     velt::testsupport::TestHome home;

@@ -181,7 +181,9 @@ TEST_F(PaidSiteBrowserTest, EveryFailedLogInShowsItsMessageAndChangesNothingElse
         ASSERT_EQ(asked.size(), 1u) << c.name;
         EXPECT_EQ(View().m_strLoginUrl, PaidHost() + "/login?user=kim&password=other") << c.name;
         EXPECT_EQ(m_script.messages().size(), before + (c.failed ? 1 : 0)) << c.name;
-        if (c.failed) EXPECT_EQ(m_script.messages().back().prompt, kLoginFailed) << c.name;
+        if (c.failed) {
+            EXPECT_EQ(m_script.messages().back().prompt, kLoginFailed) << c.name;
+        }
         EXPECT_TRUE(View().m_bSearchReady) << c.name << ": the search stays ready";
         EXPECT_TRUE(ButtonsEnabled()) << c.name;
     }
@@ -222,7 +224,9 @@ TEST_F(PaidSiteBrowserTest, ASearchIsRepeatedAndItsHitsDecideTheButtons) {
         EXPECT_EQ(ButtonsEnabled(), c.ready) << c.name;
         EXPECT_EQ(ButtonsDisabled(), !c.ready) << c.name;
         EXPECT_EQ(m_script.messages().size(), shown + (c.message ? 1 : 0)) << c.name;
-        if (c.message) EXPECT_EQ(m_script.messages().back().prompt, c.message) << c.name;
+        if (c.message) {
+            EXPECT_EQ(m_script.messages().back().prompt, c.message) << c.name;
+        }
     }
 }
 

@@ -125,8 +125,9 @@ TEST_F(SearchEngineTest, FailuresBecomeResultCodes) {
         m_numbers.assign(1, "untouched");
         const std::size_t before = m_sites.Targets().size();
         EXPECT_EQ(m_engine.SearchQuick(c.site, c.page, 1, m_total, m_numbers, m_titles, m_links), c.expected) << c.name;
-        if (c.site == "BLANKSITE" || c.site == "NOSUCHSITE")
+        if (c.site == "BLANKSITE" || c.site == "NOSUCHSITE") {
             EXPECT_EQ(m_sites.Targets().size(), before) << c.name << ": no address, no request";
+        }
     }
     // A field search of a site missing from the list fetches nothing.
     const std::size_t requests = m_sites.Targets().size();

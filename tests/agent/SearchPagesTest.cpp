@@ -725,10 +725,13 @@ TEST_F(SearchPagesTest, PicturesOfTheSearchPages) {
     dialog.show();
     velt::testsupport::savePicture(dialog.grab().toImage(), "search_progress");
     for (QLabel* label : window.findChildren<QLabel*>())
-        if (label->isVisible() && !label->text().isEmpty())
+        if (label->isVisible() && !label->text().isEmpty()) {
             EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
     for (QPushButton* button : window.findChildren<QPushButton*>())
-        if (button->isVisible()) EXPECT_GE(button->width(), button->sizeHint().width() - 20) << button->text().toStdString();
+        if (button->isVisible()) {
+            EXPECT_GE(button->width(), button->sizeHint().width() - 20) << button->text().toStdString();
+        }
 }
 
 }  // namespace

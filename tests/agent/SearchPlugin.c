@@ -80,7 +80,8 @@ static int Between(Span in, const char* pre, const char* post, Span* out) {
     return 1;
 }
 
-/* Piece `index` of `in` cut at `sep`. */
+#ifndef SAVED_FILE_PLUGIN
+/* Piece `index` of `in` cut at `sep` (for the list parser alone). */
 static int Piece(Span in, const char* sep, int index, Span* out) {
     size_t sepLength = strlen(sep);
     Span rest = in;
@@ -97,6 +98,7 @@ static int Piece(Span in, const char* sep, int index, Span* out) {
         rest.n -= n + sepLength;
     }
 }
+#endif
 
 VELT_PLUGIN_EXPORT int VeltPluginLayoutVersion(void) {
     return VELT_PLUGIN_LAYOUT_VERSION;

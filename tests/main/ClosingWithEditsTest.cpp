@@ -296,7 +296,9 @@ TEST_F(ClosingWithEditsTest, WithoutEditsNothingIsAskedAndTheCloseBoxSetsNothing
             EndBy(end, *dialog);
             EXPECT_TRUE(m_script->messages().empty()) << m_script->messages()[0].prompt;
             EXPECT_FALSE(dialog->Loaded());
-            if (end == End::DialogCloseBox) EXPECT_EQ(velt::mgr::gintDialogResult, 77);
+            if (end == End::DialogCloseBox) {
+                EXPECT_EQ(velt::mgr::gintDialogResult, 77);
+            }
             EXPECT_TRUE(keptFiles().empty());
             dialog.reset();
             Close();

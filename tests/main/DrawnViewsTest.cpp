@@ -1337,14 +1337,17 @@ TEST(BubbleChartTest, EveryCellOfTheSamplesMatrixShowsItsCountOrAMarkThatNoCount
                 ASSERT_NE(mark, read.marks.end()) << name({a, b});
                 EXPECT_GE(std::min(mark->second.width(), mark->second.height()), 3) << name({a, b});
                 for (const auto& [other, count] : read.counts)
-                    if (other != std::pair{a, b})
+                    if (other != std::pair{a, b}) {
                         EXPECT_FALSE(count.Covers(mark->second))
                             << name({a, b}) << " covered by the count of " << name(other);
+                    }
             }
         EXPECT_EQ(shown, 91);
         for (const auto& [cell, count] : read.counts)
             for (const auto& [other, otherCount] : read.counts)
-                if (other != cell) EXPECT_FALSE(count.Covers(otherCount.box)) << name(cell) << " over " << name(other);
+                if (other != cell) {
+                    EXPECT_FALSE(count.Covers(otherCount.box)) << name(cell) << " over " << name(other);
+                }
         // The largest count, and each applicant's largest, written. In the
         // report's picture the applicants' lines stand 32 pixels apart and a
         // count of two figures is 21 wide: 홍성철's 11 with 가람누리소재 has

@@ -97,7 +97,9 @@ TEST_F(FrameCommandsTest, LibraryWindowSettingThatCannotBeWrittenSaysWhyAndStays
         EXPECT_EQ(m_script->messages()[0].prompt, c.message);
         EXPECT_FALSE(frame.m_bLibraryWindow);
         EXPECT_FALSE(frame.CommandAction(CMainFrame::ID_LIBRARY_WINDOW)->isChecked());
-        if (!c.folder) EXPECT_EQ(ReadFile(file), "0");
+        if (!c.folder) {
+            EXPECT_EQ(ReadFile(file), "0");
+        }
         for (const auto& entry : fs::directory_iterator(m_home.path()))
             EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
         velt::testing::refuseNewFilesFor(file, 0);

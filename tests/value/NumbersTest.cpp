@@ -49,7 +49,9 @@ TEST(ValueNumbers, ReadsPlainNumbersAndRefusesEverythingElse) {
     for (const ReadCase& c : cases) {
         const std::optional<double> read = readNumber(c.text);
         EXPECT_EQ(read.has_value(), c.value.has_value()) << '"' << c.text << '"';
-        if (read && c.value) EXPECT_DOUBLE_EQ(*read, *c.value) << '"' << c.text << '"';
+        if (read && c.value) {
+            EXPECT_DOUBLE_EQ(*read, *c.value) << '"' << c.text << '"';
+        }
     }
     EXPECT_FALSE(std::signbit(*readNumber("-0")));
 }

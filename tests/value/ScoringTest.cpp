@@ -136,7 +136,9 @@ TEST_F(ScoringTest, TheFirstGapIsNamedAndNothingIsComputed) {
         EXPECT_EQ(shown[0].prompt, c.message);
         EXPECT_EQ(shown[0].title, "가치평가");
         EXPECT_EQ(shown[0].icon(), vbInformation);
-        if (c.focus) EXPECT_TRUE(hasFocus(c.focus(*w)));
+        if (c.focus) {
+            EXPECT_TRUE(hasFocus(c.focus(*w)));
+        }
         EXPECT_EQ(w->txtLargeV[1]->Text(), "");
         EXPECT_EQ(w->txtResult->Text(), "9");
         EXPECT_EQ(w->lblRatio->Caption(), "(x)");

@@ -1,5 +1,6 @@
 #include "value/engine/ValueNumbers.h"
 
+#include "platform/base/CompilerFalseAlarms.h"
 #include "shared/ValueCriteria.h"
 
 #include <charconv>
@@ -63,9 +64,11 @@ double roundThroughText(double value) {
     return roundTwoPlaces(shown ? *shown : value);
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 std::string ratioText(double total) {
     return "(" + numberText(roundTwoPlaces(total / kFullScore * 100)) + "%)";
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 bool scoreTextAcceptable(std::string_view text) {
     if (text.empty()) return true;

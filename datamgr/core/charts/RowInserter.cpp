@@ -1,5 +1,6 @@
 #include "datamgr/core/charts/RowInserter.h"
 
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/DbError.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ constexpr std::size_t kValuesPerStatement = 900;
 
 }  // namespace
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 RowInserter::RowInserter(velt::db::Connection& conn, std::string table, std::vector<std::string> columns)
     : m_conn(conn), m_columnCount(columns.size()) {
     m_head = "INSERT INTO " + table + " (";
@@ -32,6 +34,7 @@ RowInserter::RowInserter(velt::db::Connection& conn, std::string table, std::vec
     m_fullStatement = statement(m_batchRows);
     m_pending.reserve(m_batchRows * m_columnCount);
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 std::string RowInserter::statement(std::size_t rows) const {
     std::string sql = m_head;

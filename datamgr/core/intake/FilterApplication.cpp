@@ -12,6 +12,7 @@
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StagingTable.h"
 
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/SqlCondition.h"
@@ -192,6 +193,7 @@ void FillApplMainTemp(std::int32_t subjectId) {
     fillQuietly([subjectId] { RefillApplMainTemp(subjectId); });
 }
 
+VELT_GCC12_UNINITIALIZED_FALSE_ALARM_BEGIN
 void RefillApplMainTemp(std::int32_t subjectId) {
     const FillEnd told;
     WorkScope scope(connection());
@@ -212,6 +214,7 @@ void RefillApplMainTemp(std::int32_t subjectId) {
     }
     scope.commit();
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 bool FillApplMainTempKeys(std::int32_t subjectId) {
     const FillEnd told;

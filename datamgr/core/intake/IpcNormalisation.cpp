@@ -2,6 +2,7 @@
 
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/intake/Utf8Chars.h"
+#include "platform/base/CompilerFalseAlarms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@ std::size_t slashPosition(const std::vector<std::string_view>& chars) {
     return 0;
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 // The main group in the number pattern "000": a number is written whole
 // (halves away from zero) with at least three digits and its sign; anything
 // else, the empty text included, stays as it is.
@@ -30,6 +32,7 @@ std::string formatGroup(const std::string& group) {
     std::snprintf(digits, sizeof digits, "%03.0f", std::fabs(rounded));
     return (rounded < 0 ? "-" : "") + std::string(digits);
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 // Four characters, none of them "/": a subclass written without its group.
 bool isBareSubclass(std::string_view item) {

@@ -6,6 +6,7 @@
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/ScopedPageCache.h"
+#include "platform/base/CompilerFalseAlarms.h"
 
 namespace velt::mgr::intake {
 
@@ -21,10 +22,12 @@ const MethodFrame kFrame{.successText = "Succeed in InsertSearchResult",
                          .endBusyAndCloseRs = false,
                          .retryOnBusy = true};
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 // "$" separates the items of the agent's lists; the database uses "|".
 std::string barList(std::string text) {

@@ -7,6 +7,7 @@
 #include "datamgr/core/intake/FilterApplication.h"
 #include "datamgr/core/intake/IntakeSql.h"
 #include "datamgr/core/intake/StagingTable.h"
+#include "platform/base/CompilerFalseAlarms.h"
 
 #include <vector>
 
@@ -20,6 +21,7 @@ void yieldIf(bool wanted) {
     if (wanted) PumpEvents();
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 // The values of the columns of ApplMain after root_id and subject_id that
 // the staged rows (alias t) store, as "t.col,...".
 std::string stagedColumnsAfterIds(StagingTable table) {
@@ -29,6 +31,7 @@ std::string stagedColumnsAfterIds(StagingTable table) {
         list += (i > 2 ? "," : "") + stagedValue(table, "t", columns[i].name);
     return list;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 // The holder and the staged record of each new copy a save writes (the
 // connection's own, emptied after use).
@@ -44,6 +47,7 @@ const std::string& insertOneRow() {
     return kInsert;
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     auto sql = [table](const std::string& text) { return withTable(text.c_str(), table); };
     const bool dialog = table != StagingTable::Agent;
@@ -160,6 +164,7 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
     if (table != StagingTable::Temp1)
         exec(sql("UPDATE {T} SET subject_id = ? WHERE subject_id IS NOT ?"), {subjectId, subjectId});
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 void insertRows(StagingTable table, std::int32_t subjectId) {
     auto sql = [table](const std::string& text) { return withTable(text.c_str(), table); };

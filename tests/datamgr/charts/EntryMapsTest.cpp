@@ -453,7 +453,9 @@ TEST_F(EntryMapsTest, DispatcherReturnsConditionTextsAndMapTypes) {
         ChartMenuTexts texts;
         texts.chartId = c.chartId;
         EXPECT_EQ(VeltChartMgrMenu(s, 0, texts), c.ok ? 1 : -1) << c.chartId;
-        if (c.ok) EXPECT_EQ(texts.retMsg2, c.condition) << c.chartId;
+        if (c.ok) {
+            EXPECT_EQ(texts.retMsg2, c.condition) << c.chartId;
+        }
         EXPECT_EQ(texts.msg1, c.msg1) << c.chartId;
     }
     EXPECT_TRUE(messageTexts().empty());

@@ -602,7 +602,9 @@ TEST_F(RankingDialogsTest, CitationListKeptWhileThePatentsStay) {
             const std::int32_t s = subject();
             EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), listed) << name;
             db().execute(c.change, {s});
-            if (rebuilt) EXPECT_EQ(velt::testsupport::otherProgramBuilds({"SubjectAppl"}, s), "") << name;
+            if (rebuilt) {
+                EXPECT_EQ(velt::testsupport::otherProgramBuilds({"SubjectAppl"}, s), "") << name;
+            }
             EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), c.expected) << name;
         }
     }

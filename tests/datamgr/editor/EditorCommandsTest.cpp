@@ -170,8 +170,12 @@ TEST_F(EditorCommandsTest, ConfirmAddRecordChecksAndAsks) {
         EXPECT_EQ(f.strEditMode, c.mode) << c.name;
         EXPECT_EQ(f.txtApplNum->Locked(), std::string(c.mode) == "Edit") << c.name;
         EXPECT_EQ(f.intTotalCount, c.added ? 11 : 10) << c.name;
-        if (c.added) EXPECT_EQ(f.txtApplNum->Text(), upper(c.number)) << c.name;
-        if (std::string(c.mode) == "New") EXPECT_EQ(f.txtTitle->Text(), c.title) << c.name;
+        if (c.added) {
+            EXPECT_EQ(f.txtApplNum->Text(), upper(c.number)) << c.name;
+        }
+        if (std::string(c.mode) == "New") {
+            EXPECT_EQ(f.txtTitle->Text(), c.title) << c.name;
+        }
     }
 
     // A number the editor holds already, also a deleted one, is refused.
@@ -384,7 +388,9 @@ TEST_F(EditorCommandsTest, ClosingWithWorkNotInTheSubjectAsksWhetherToWriteIt) {
         EXPECT_EQ(f.isVisible(), c.staysOpen);
         EXPECT_EQ(gintDialogResult, c.written ? 1 : -1);
         // Written, the work is in the subject and in its parent.
-        if (*writtenSql) EXPECT_EQ(count(writtenSql), c.written ? 2 : 0);
+        if (*writtenSql) {
+            EXPECT_EQ(count(writtenSql), c.written ? 2 : 0);
+        }
         if (c.staysOpen) {
             // The work is still there to be saved.
             EXPECT_TRUE(readPendingEdits(s).any());

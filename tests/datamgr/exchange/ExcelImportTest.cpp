@@ -5,6 +5,7 @@
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/WriterWait.h"
+#include "platform/base/CompilerFalseAlarms.h"
 #include "tests/support/WriteLockHolder.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/tree/TreeMenus.h"
@@ -388,6 +389,7 @@ TEST_F(ExcelImportTest, ImportWaitsOutAnotherProgramsWriter) {
 
 // ------------------------------------------------------------ bad input
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 TEST_F(ExcelImportTest, BadInputIsReportedAndNothingIsStaged) {
     const std::string kOpening = "선택한 파일을 불러올 수 없습니다.\n";
     // A workbook without the sheet the exchange reads says so in Korean too.
@@ -515,6 +517,7 @@ TEST_F(ExcelImportTest, BadInputIsReportedAndNothingIsStaged) {
         EXPECT_EQ(value("SELECT opt_value FROM Options WHERE name = 'merge_type'"), T("MRG"));
     }
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 TEST_F(ExcelImportTest, AFailingRowStagesNothing) {
     addPatentInTree(target, "KR0", {{"title", T("그대로")}});

@@ -38,7 +38,9 @@ std::string convert(int index, const std::string& text, int numberEntry = 0, int
     EXPECT_EQ(criteria[static_cast<std::size_t>(index)], trimmed(text));
     const std::string& fragment = conditions[static_cast<std::size_t>(index)];
     // Each converted token is followed by one blank.
-    if (!fragment.empty()) EXPECT_EQ(fragment.back(), ' ') << fragment;
+    if (!fragment.empty()) {
+        EXPECT_EQ(fragment.back(), ' ') << fragment;
+    }
     return trimmed(fragment);
 }
 

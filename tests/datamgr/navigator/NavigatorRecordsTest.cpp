@@ -255,7 +255,9 @@ TEST_F(WriteCellTest, RecordsThatTradedRowNumbersKeepTheirGridRows) {
     const auto moved = [&](const Case& c) {
         EmptyWorkingCopy();
         if (c.editedBefore) writeCell(s, 17, "KR-4", c.editedBefore);
-        if (c.filledBefore) ASSERT_EQ(fillOrderList(s, View::Filtered, 1, kAscending), 3) << c.name;
+        if (c.filledBefore) {
+            ASSERT_EQ(fillOrderList(s, View::Filtered, 1, kAscending), 3) << c.name;
+        }
         // The two trade rowids, each time anew from where the last time
         // left them.
         ASSERT_EQ(velt::testsupport::runOtherTool(
@@ -270,7 +272,9 @@ TEST_F(WriteCellTest, RecordsThatTradedRowNumbersKeepTheirGridRows) {
                           "db.execute('COMMIT')"),
                   0)
             << c.name;
-        if (!c.filledBefore) ASSERT_EQ(fillOrderList(s, View::Filtered, 1, kAscending), 3) << c.name;
+        if (!c.filledBefore) {
+            ASSERT_EQ(fillOrderList(s, View::Filtered, 1, kAscending), 3) << c.name;
+        }
         if (c.editedAfter) writeCell(s, 17, "KR-4", c.editedAfter);
     };
     for (const Case& c : cases) {
@@ -288,8 +292,9 @@ TEST_F(WriteCellTest, RecordsThatTradedRowNumbersKeepTheirGridRows) {
         for (int row = 1; row <= 3; ++row) {
             const char* number = row == 1 ? "KR-1" : row == 2 ? "KR-2" : "KR-4";
             EXPECT_EQ(grid.text(row, 1).trimmed().toStdString(), number) << c.name;
-            if (const char* title = c.titles[static_cast<std::size_t>(row - 1)])
+            if (const char* title = c.titles[static_cast<std::size_t>(row - 1)]) {
                 EXPECT_EQ(grid.text(row, 17).trimmed().toStdString(), title) << c.name << ", " << number;
+            }
         }
     }
 }

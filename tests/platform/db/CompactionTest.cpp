@@ -1,5 +1,6 @@
 #include "platform/db/Compaction.h"
 
+#include "OwnersLog.h"
 #include "TempFolder.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
@@ -27,6 +28,7 @@
 #include <vector>
 
 using namespace velt::db;
+using velt::db::test::keepReaderOutOfOwnersLog;
 using velt::db::test::readBytes;
 using velt::db::test::TempFolder;
 using velt::db::test::writeBytes;
@@ -506,9 +508,13 @@ TEST(CompactionReadOnly, CopierProgram) {
 class CompactionOfAReadOnlyFile : public CompactionTest, public ::testing::WithParamInterface<SourceState> {};
 
 // A file this user may read and not write (0444 in a 0555 folder, owned by
-// another user): saving it under another name in a folder the user may
-// write makes a whole copy, and leaves the file and its folder as they were.
+// another user, its log too): saving it under another name in a folder the
+// user may write makes a whole copy, and leaves the file and its folder as
+// they were.
 TEST_P(CompactionOfAReadOnlyFile, IsCopiedWholeAndLeftAsItWas) {
+    // No mode keeps root out of the owner's log: as root, only another user
+    // copies the file as such a reader does.
+    if (GetParam() == SourceState::CommitsInLog) VELT_SKIP_IF_ROOT_WITHOUT_ANOTHER_USER();
     const fs::path share = dir / "share";
     const fs::path out = dir / "out";
     fs::create_directory(share);
@@ -531,6 +537,7 @@ TEST_P(CompactionOfAReadOnlyFile, IsCopiedWholeAndLeftAsItWas) {
     fs::permissions(dir.path(), fs::perms(0755));
     fs::permissions(out, fs::perms(0777));
     fs::permissions(source, fs::perms(0444));
+    keepReaderOutOfOwnersLog(source);
     fs::permissions(share, fs::perms(0555));
     const std::map<std::string, std::string> shareBefore = snapshotOf(share);
 
@@ -547,7 +554,9 @@ TEST_P(CompactionOfAReadOnlyFile, IsCopiedWholeAndLeftAsItWas) {
     EXPECT_EQ(contentOf(out / "saved.db"), before) << "every row of every table";
     Connection copy(out / "saved.db", OpenMode::MustExist);
     EXPECT_EQ(copy.scalar("PRAGMA integrity_check"), Variant("ok"));
-    if (owner) EXPECT_EQ(copy.scalar("SELECT col_str FROM TempTb WHERE col_int = 7"), Variant("in the log"));
+    if (owner) {
+        EXPECT_EQ(copy.scalar("SELECT col_str FROM TempTb WHERE col_int = 7"), Variant("in the log"));
+    }
     EXPECT_EQ(copy.execute("INSERT INTO TempTb VALUES ('mine', 1)"), 1) << "the copy is the user's to change";
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "OwnersLog.h"
 #include "TempFolder.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
@@ -818,7 +819,8 @@ TEST_F(ConnectionTest, ForEachRowRefusesAMismatchAndStopsAtAFailure) {
 // analyst and writable for its owner, a mount read-only here and written
 // elsewhere, or a file the reader may only read. The reader runs in a
 // program of its own, as another user (nobody) when the tests run as root;
-// otherwise the folder or the file is refused through what decides it.
+// otherwise the folder or the file is refused through what decides it, and
+// the owner's log is made only readable (OwnersLog.h).
 
 namespace {
 
@@ -1011,7 +1013,8 @@ void PrintTo(const SharedCase& c, std::ostream* os) {
 
 // The shared file in a folder of its own that every user may read, the
 // file readable by every user: the tests make the folder read-only where
-// the reader may not write beside the file.
+// the reader may not write beside the file, and the owner's log only
+// readable by the reader (OwnersLog.h).
 template <class Case>
 class SharedFolderTest : public ::testing::TestWithParam<Case> {
 protected:
@@ -1022,7 +1025,10 @@ protected:
         makeSharedFile(file);
         fs::permissions(file, fs::perms(0644));
     }
-    void TearDown() override { std::filesystem::permissions(share, std::filesystem::perms(0755)); }
+    void TearDown() override {
+        std::filesystem::permissions(share, std::filesystem::perms(0755));
+        velt::db::test::giveOwnerItsLogBack(file);
+    }
 
     TempFolder dir;
     std::filesystem::path share = dir / "share";
@@ -1041,12 +1047,16 @@ class SharedFile : public SharedFolderTest<SharedCase> {};
 // with the message that another program changed the file; the next read
 // reads the changed file.
 TEST_P(SharedFile, TheReaderSeesWhatTheOwnerCommitsAndNeverATornOrDamagedFile) {
+    // The owner's log is there from the start or comes, and no mode keeps
+    // root out of it: as root, only another user reads as such a reader.
+    VELT_SKIP_IF_ROOT_WITHOUT_ANOTHER_USER();
     const SharedCase& c = GetParam();
     std::optional<Connection> owner;
     if (c.beside != Beside::Nothing) {
         owner.emplace(file, OpenMode::MustExist);
         owner->execute("PRAGMA wal_checkpoint(TRUNCATE)");
         if (c.beside == Beside::CommitsInLog) owner->execute("UPDATE ApplMain SET title = 'in the log' WHERE id = 2");
+        velt::db::test::keepReaderOutOfOwnersLog(file);
     }
     // The reader may not write the folder; the owner, root here, still may.
     // Run as another user, the folder is refused through what decides it.
@@ -1058,7 +1068,10 @@ TEST_P(SharedFile, TheReaderSeesWhatTheOwnerCommitsAndNeverATornOrDamagedFile) {
     EXPECT_EQ(reader.ask("title 2"), c.beside == Beside::CommitsInLog ? "ok in the log" : "ok second");
 
     // The owner writes in a folder of its own rights.
-    if (!owner) owner.emplace(file, OpenMode::MustExist);
+    if (!owner) {
+        owner.emplace(file, OpenMode::MustExist);
+        velt::db::test::keepReaderOutOfOwnersLog(file);
+    }
     switch (c.does) {
         case OwnerDoes::RenamesAndStaysOpen:
             owner->execute("UPDATE ApplMain SET title = 'renamed' WHERE id = 1");
@@ -1229,12 +1242,17 @@ class ForeignOwner : public SharedFolderTest<OwnerCase> {};
 TEST_P(ForeignOwner, NoReadMixesTheOwnersStates) {
     const OwnerCase& c = GetParam();
     const bool wal = c.state == OwnerState::WalLive;
+    // No mode keeps root out of the owner's log (the owner's rollback
+    // journal only a writer touches): as root, only another user reads it
+    // as such a reader.
+    if (wal) VELT_SKIP_IF_ROOT_WITHOUT_ANOTHER_USER();
     ChildTestProgram owner("ConnectionShared.ForeignOwnerProgram", {std::string(kOwnerFile) + "=" + file.string()},
                            false);
     ASSERT_EQ(owner.ask(std::string("open ") + (wal ? "wal" : "delete")), wal ? "ok wal" : "ok delete");
     if (c.state == OwnerState::NoOwner) {
         ASSERT_EQ(owner.ask("close"), "ok");
     }
+    velt::db::test::keepReaderOutOfOwnersLog(file);
     if (velt::testsupport::anotherUserAvailable()) std::filesystem::permissions(share, std::filesystem::perms(0555));
     Reader reader(file, share);
     ASSERT_EQ(reader.ask("open MustExist"), "ok ro=1");
@@ -1298,6 +1316,7 @@ TEST_P(ForeignOwner, NoReadMixesTheOwnersStates) {
     // The owner's user opens the file: a hot journal is rolled back, and
     // the file holds what was committed last.
     std::filesystem::permissions(share, std::filesystem::perms(0755));
+    velt::db::test::giveOwnerItsLogBack(file);
     Connection again(file, OpenMode::MustExist);
     EXPECT_EQ(again.scalar("PRAGMA integrity_check"), Variant("ok"));
     EXPECT_EQ(
@@ -1462,7 +1481,8 @@ TEST(HiddenLogTest, AWriteIntoALogRemovedBesideTheProgramIsRefusedAndTheOthersRo
         EXPECT_EQ(after.scalar("SELECT count(*) FROM other_tool").toInt64(), 3) << "the other tool's rows survive";
         // What went into the removed log before is lost with it; the
         // refused write never reached the file.
-        if (after.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'mine'").toInt64() > 0)
+        if (after.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'mine'").toInt64() > 0) {
             EXPECT_EQ(after.scalar("SELECT count(*) FROM mine WHERE x = 99").toInt64(), 0);
+        }
     }
 }

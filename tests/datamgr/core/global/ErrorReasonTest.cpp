@@ -2,6 +2,7 @@
 // the database's own English words on a line of their own under it.
 #include "datamgr/core/global/ErrorReason.h"
 
+#include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 
@@ -39,6 +40,7 @@ TEST(ErrorReason, KoreanSentenceWithTheDetailOnALineOfItsOwn) {
     EXPECT_EQ(ErrorReason(std::bad_alloc()), "메모리가 부족합니다.");
 }
 
+VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 // A write refused on a file that can only be read: the box said the Korean
 // sentence and then, in English, what the file was ("(the database file
 // /home/... is open for reading only: it cannot be changed here)"). Why and
@@ -63,6 +65,7 @@ TEST(ErrorReason, AReadOnlyFilesRefusalIsKoreanToItsEnd) {
     const auto latin = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     EXPECT_TRUE(std::none_of(words.begin(), words.end(), latin)) << shown;
 }
+VELT_GCC12_FALSE_ALARMS_END
 
 }  // namespace
 }  // namespace velt::mgr

@@ -243,7 +243,9 @@ TEST_F(FilterTest, PrivateClaimsLeaveTheNameWhileAStatementReads) {
             velt::mgr::charts::withSubjectApplPriority(m_tree.child,
                                                        "appl_num IN (SELECT appl_num FROM ApplPriority)", evaluate);
         EXPECT_EQ(seen, std::vector<Variant>{Variant("KR-2")});
-        if (reading) EXPECT_TRUE(reading->next());
+        if (reading) {
+            EXPECT_TRUE(reading->next());
+        }
         EXPECT_EQ(conn.scalar("SELECT count(*) FROM sqlite_temp_master WHERE name = 'ApplPriority' COLLATE NOCASE")
                       .toInt64(),
                   0);
