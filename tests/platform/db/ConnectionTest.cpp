@@ -1378,6 +1378,11 @@ TEST(ConnectionShared, ALogWithoutItsIndexIsRefusedSayingWhatToDo) {
 // owner writes again.
 TEST(ConnectionShared, AReaderThatCannotWriteLeavesNoSideFilesOfItsOwn) {
     namespace fs = std::filesystem;
+    // Whose the side files are only a reader of another user shows; the
+    // same user's reader is kept out of the owner's log by its mode
+    // (OwnersLog.h), which no mode does for root.
+    VELT_SKIP_IF_ROOT_WITHOUT_ANOTHER_USER();
+    const bool anotherUser = velt::testsupport::anotherUserAvailable();
     for (const bool ownerOpen : {false, true}) {
         SCOPED_TRACE(ownerOpen ? "the owner's program open" : "the owner's program closed");
         TempFolder dir;
@@ -1388,6 +1393,7 @@ TEST(ConnectionShared, AReaderThatCannotWriteLeavesNoSideFilesOfItsOwn) {
         if (ownerOpen) {
             owner.emplace(file, OpenMode::MustExist);
             owner->execute("UPDATE ApplMain SET title = 'in the log' WHERE id = 2");
+            velt::db::test::keepReaderOutOfOwnersLog(file);
         }
         fs::permissions(file, fs::perms(0444));
         const auto before = dir.files();
@@ -1405,10 +1411,13 @@ TEST(ConnectionShared, AReaderThatCannotWriteLeavesNoSideFilesOfItsOwn) {
         for (const auto& entry : fs::directory_iterator(dir.path())) {
             struct stat st {};
             ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
-            EXPECT_EQ(st.st_uid, ::geteuid()) << entry.path().filename() << " is the reader's";
+            if (anotherUser) {
+                EXPECT_EQ(st.st_uid, ::geteuid()) << entry.path().filename() << " is the reader's";
+            }
         }
         // The owner makes the file writable again and writes.
         owner.reset();
+        velt::db::test::giveOwnerItsLogBack(file);
         fs::permissions(file, fs::perms(0644));
         Connection again(file, OpenMode::MustExist);
         EXPECT_TRUE(again.canWrite());
