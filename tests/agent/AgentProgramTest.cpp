@@ -127,7 +127,8 @@ struct AgentHome {
 };
 
 // Waits until the opener reports every window of `expected` on screen.
-bool WaitForWindows(QProcess& process, const std::filesystem::path& report, const std::set<std::string>& expected) {
+bool WaitForWindows(QProcess& process, const std::filesystem::path& report, const std::set<std::string>& expected,
+                    std::chrono::seconds limit = std::chrono::seconds(60)) {
     return PumpUntil(
                [&] {
                    std::istringstream lines(ReadFile(report));
@@ -136,7 +137,7 @@ bool WaitForWindows(QProcess& process, const std::filesystem::path& report, cons
                    return std::includes(shown.begin(), shown.end(), expected.begin(), expected.end()) ||
                           process.state() != QProcess::Running;
                },
-               std::chrono::seconds(60)) &&
+               limit) &&
            process.state() == QProcess::Running;
 }
 
@@ -256,16 +257,23 @@ TEST(AgentProgram, TheEndWithEveryWindowOpenEndsTheAgentAndKeepsThePendingReserv
     const auto job = static_cast<velt::win::WPARAM>(home.jobs[4]);
     ASSERT_TRUE(send(velt::WM_VELT_AGENT_FREE_SEARCH, job, home.subjectId));
     ASSERT_TRUE(send(velt::WM_VELT_AGENT_PAID_SEARCH, job, home.subjectId));
-    ASSERT_TRUE(send(CMainFrame::WM_COMMAND, CMainFrame::ID_SHOW_JOB_STATE, 0));
     // The site selection. The opener chooses its site, which opens the file
     // selection, opens a page in the patent browser and the reservation list.
     ASSERT_TRUE(send(velt::WM_VELT_AGENT_FILE_IMPORT, job, home.subjectId));
-    ASSERT_TRUE(WaitForWindows(agent, report,
-                               {"velt::agent::ui::CSearchWnd", "velt::agent::ui::COmbrenBrowserWnd",
-                                "velt::agent::ui::CPatentBrowserFrame", "velt::agent::ui::CSiteSelectDlg",
-                                "velt::agent::ui::CFileSelectDlg", "velt::agent::ui::CJobStateHostWnd",
-                                "velt::agent::ui::CReservationDlg", "velt::agent::ui::CDownloadErrorDlg"}))
-        << ReadFile(report);
+    std::set<std::string> every = {"velt::agent::ui::CSearchWnd",        "velt::agent::ui::COmbrenBrowserWnd",
+                                   "velt::agent::ui::CPatentBrowserFrame", "velt::agent::ui::CSiteSelectDlg",
+                                   "velt::agent::ui::CFileSelectDlg",     "velt::agent::ui::CReservationDlg",
+                                   "velt::agent::ui::CDownloadErrorDlg"};
+    ASSERT_TRUE(WaitForWindows(agent, report, every)) << ReadFile(report);
+    // The job state last: it hides itself when its last row goes, and on a
+    // busy machine a due reservation's job may end after it was shown.
+    every.insert("velt::agent::ui::CJobStateHostWnd");
+    bool allShown = false;
+    for (int attempt = 0; attempt < 5 && !allShown; ++attempt) {
+        ASSERT_TRUE(send(CMainFrame::WM_COMMAND, CMainFrame::ID_SHOW_JOB_STATE, 0));
+        allShown = WaitForWindows(agent, report, every, std::chrono::seconds(10));
+    }
+    ASSERT_TRUE(allShown) << ReadFile(report);
 
     agent.terminate();
     ASSERT_TRUE(Ended(agent, std::chrono::seconds(10))) << "the agent still runs after the end request";
