@@ -30,8 +30,9 @@
 // the field list's OK (CHT045, which leaves the subject's whole rows in the
 // file's ApplMainTemp), and CHT001, CHT013 and CHT024's first openings and
 // CHT028's OK after a write to every patent of the subject (as an intake or
-// a merge), every table rebuilt whole, against their statements. Goals: first opening, opening after marks and OK at
-// most 3 times their statement, second opening at most half of it.
+// a merge), every table rebuilt whole, against their statements. Goals:
+// first opening, opening after marks and OK at most 3 times their
+// statement, second opening at most half of it.
 // With --simple-names the subject's names are already clean (2,000
 // applicants, no representative pairs, no spellings differing in letter
 // case: RealisticSubject.h), and each dialog goes against the plainest
@@ -72,6 +73,7 @@
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/StringTable.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
@@ -171,6 +173,14 @@ std::vector<std::string> keywordGridLines(const frmChart042Condition& dialog) {
     for (int r = 1; r < dialog.msgGrid2->Rows(); ++r)
         out.push_back("band " + std::to_string(r) + " | " + dialog.msgGrid2->TextMatrix(r, 1));
     return out;
+}
+
+// The names the kinds of patent are written as in ApplMainTemp (the
+// codes 11, 12, 21, 22, 31, 32 in order), from the program's string table.
+std::vector<std::string> kindNames() {
+    std::vector<std::string> names;
+    for (int id : {1206, 1207, 1208, 1209, 1343, 1344}) names.push_back(velt::mgr::LoadResString(id));
+    return names;
 }
 
 struct Case {
@@ -468,7 +478,17 @@ std::vector<Case> cases(const ChartStatements& st) {
                  return figures;
              },
              [] { return velt::bench::queryLines(conn(), "SELECT tech || ' | ' || num FROM CHT042"); }}},
-        {"CHT045", {Pick::All}, {}, Own{nullptr, {}, nullptr, nullptr, "no list of the data (the fields only)"}},
+        // The field list's OK against the plainest copy of the same fields
+        // of the subject's filtered patents, row for row with the rows the
+        // OK leaves in ApplMainTemp for the main program's page.
+        {"CHT045", {Pick::All}, {},
+         Own{nullptr, {},
+             [&st](const Opened& o) { return st.fieldListCopy(chosenCodes(o, 0), kindNames()); },
+             [] {
+                 return ChartStatements::fieldRows(conn(), "ApplMainTemp WHERE filter_flag = 1",
+                                                   velt::bench::queryLines(conn(), "SELECT A FROM CHT045 ORDER BY rowid"));
+             },
+             "openings: no list of the data (the fields only)"}},
         {"CHT046", {}, {},
          Own{[&st] { return st.ranking(Names::Inventors); }, {0},
              [&st](const Opened& o) { return st.movementRows(chosenCodes(o, 0)); },
