@@ -26,11 +26,13 @@
 // over the runs), marks the statement used ("own" or "rank"), the way each
 // working table went in the last run's first opening, opening after marks
 // and OK (refreshed, with the number of patents, or rebuilt whole and why),
-// and the worst row of each column. Then CHT001, CHT013 and CHT024's first
-// openings and CHT028's OK after a write to every patent of the subject (as
-// an intake or a merge), every table rebuilt whole, against their
-// statements. Goals: first opening, opening after marks and OK at
-// most 3 times their statement, second opening at most half of it.
+// and the worst row of each column. Then CHT028's first opening right after
+// the field list's OK (CHT045, which leaves the subject's whole rows in the
+// file's ApplMainTemp), and CHT001, CHT013 and CHT024's first openings and
+// CHT028's OK after a write to every patent of the subject (as an intake or
+// a merge), every table rebuilt whole, against their statements. Goals:
+// first opening, opening after marks and OK at most 3 times their
+// statement, second opening at most half of it.
 // With --simple-names the subject's names are already clean (2,000
 // applicants, no representative pairs, no spellings differing in letter
 // case: RealisticSubject.h), and each dialog goes against the plainest
@@ -71,6 +73,7 @@
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
+#include "datamgr/core/global/StringTable.h"
 #include "platform/db/Connection.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
@@ -170,6 +173,14 @@ std::vector<std::string> keywordGridLines(const frmChart042Condition& dialog) {
     for (int r = 1; r < dialog.msgGrid2->Rows(); ++r)
         out.push_back("band " + std::to_string(r) + " | " + dialog.msgGrid2->TextMatrix(r, 1));
     return out;
+}
+
+// The names the kinds of patent are written as in ApplMainTemp (the
+// codes 11, 12, 21, 22, 31, 32 in order), from the program's string table.
+std::vector<std::string> kindNames() {
+    std::vector<std::string> names;
+    for (int id : {1206, 1207, 1208, 1209, 1343, 1344}) names.push_back(velt::mgr::LoadResString(id));
+    return names;
 }
 
 struct Case {
@@ -467,7 +478,17 @@ std::vector<Case> cases(const ChartStatements& st) {
                  return figures;
              },
              [] { return velt::bench::queryLines(conn(), "SELECT tech || ' | ' || num FROM CHT042"); }}},
-        {"CHT045", {Pick::All}, {}, Own{nullptr, {}, nullptr, nullptr, "no list of the data (the fields only)"}},
+        // The field list's OK against the plainest copy of the same fields
+        // of the subject's filtered patents, row for row with the rows the
+        // OK leaves in ApplMainTemp for the main program's page.
+        {"CHT045", {Pick::All}, {},
+         Own{nullptr, {},
+             [&st](const Opened& o) { return st.fieldListCopy(chosenCodes(o, 0), kindNames()); },
+             [] {
+                 return ChartStatements::fieldRows(conn(), "ApplMainTemp WHERE filter_flag = 1",
+                                                   velt::bench::queryLines(conn(), "SELECT A FROM CHT045 ORDER BY rowid"));
+             },
+             "openings: no list of the data (the fields only)"}},
         {"CHT046", {}, {},
          Own{[&st] { return st.ranking(Names::Inventors); }, {0},
              [&st](const Opened& o) { return st.movementRows(chosenCodes(o, 0)); },
@@ -1071,6 +1092,37 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "run %d of %d done\n", run + 1, runs);
         }
 
+        // CHT028's first opening right after the field list's OK (every
+        // field, the subject's whole rows into the file's ApplMainTemp),
+        // another program's edit between them as before every first
+        // opening: what one dialog leaves behind is no other's to pay for.
+        Runs afterList, afterListBase;
+        std::string afterListPath;
+        const auto caseOf = [&](const char* chart) {
+            return std::find_if(all.begin(), all.end(), [&](const Case& c) { return std::string(c.chart) == chart; });
+        };
+        const bool afterListTimed = caseOf("CHT028") != all.end() && caseOf("CHT045") != all.end();
+        for (int run = 0; afterListTimed && run < runs; ++run) {
+            velt::bench::settleLog(conn());
+            Opened list = open("CHT045", subject.subject);
+            std::vector<std::string> messages;
+            if (pressOk(*caseOf("CHT045"), list, messages) < 0) {
+                close(list);
+                std::printf("the field list's OK wrote no chart%s\n",
+                            messages.empty() ? "" : (": " + messages[0]).c_str());
+                break;
+            }
+            velt::bench::editSubjectPatent(conn(), subject.subject);
+            velt::bench::settleLog(conn());
+            velt::bench::WorkTablePaths left;
+            Opened citations = open("CHT028", subject.subject);
+            afterListPath = left.text();
+            afterList.add(citations.seconds);
+            close(citations);
+            velt::bench::settleLog(conn());
+            afterListBase.add(st.citationList().seconds);
+        }
+
         // Two first openings back to back, nothing settled between them:
         // the applicant ranking, another program's edit, the applicant-by-
         // year matrix; against the two statements one after the other.
@@ -1191,6 +1243,13 @@ int main(int argc, char** argv) {
             std::printf("worst %-15s %s: median %.2f x, max %.2f x (goal %.2f) %s\n", column, w.chart, w.*ratio,
                         w.*max, goal, w.*ratio <= goal ? (w.*max <= goal ? "OK" : "OK by median") : "MISSED");
         };
+        if (!afterList.empty()) {
+            std::printf("CHT028's first opening right after the field list's OK (CHT045, every field), an edit "
+                        "between:\n");
+            velt::bench::printSeconds("  its list's statement", afterListBase);
+            velt::bench::printRuns("  the opening", afterList, afterListBase, 3.0);
+            std::printf("  working tables (last run): %s\n", afterListPath.c_str());
+        }
         if (!pairOurs.empty()) {
             std::printf("two first openings back to back, nothing settled between (CHT003, an edit, CHT013):\n");
             velt::bench::printSeconds("  their two statements", pairStatements);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -263,6 +265,63 @@ Statement ChartStatements::citationList() const {
     return run("SELECT appl_num || '(' || coalesce(reg_num, '') || ')' FROM ApplMain WHERE subject_id = ?2 AND "
                "filter_flag = 1 ORDER BY appl_num",
                {m_root, m_subject});
+}
+
+Statement ChartStatements::fieldListCopy(const std::vector<std::string>& columns,
+                                         const std::vector<std::string>& kindNames) const {
+    static const char* const kCodes[] = {"11", "12", "21", "22", "31", "32"};
+    velt::db::Params params;
+    std::string list;
+    for (const std::string& column : columns) {
+        list += list.empty() ? "" : ", ";
+        if (column != "patent_class") {
+            list += column;
+            continue;
+        }
+        list += "CASE patent_class";
+        for (std::size_t i = 0; i < std::size(kCodes) && i < kindNames.size(); ++i) {
+            list += std::string(" WHEN '") + kCodes[i] + "' THEN ?";
+            params.emplace_back(kindNames[i]);
+        }
+        list += " ELSE patent_class END AS patent_class";
+    }
+    params.emplace_back(m_subject);
+    m_conn.execute("DROP TABLE IF EXISTS main.bench_field_list");
+    const auto start = Clock::now();
+    m_conn.execute("CREATE TABLE main.bench_field_list AS SELECT " + list +
+                       " FROM ApplMain WHERE subject_id = ? AND filter_flag = 1",
+                   params);
+    Statement out;
+    out.seconds = secondsSince(start);
+    out.lines = fieldRows(m_conn, "main.bench_field_list", columns);
+    m_conn.execute("DROP TABLE main.bench_field_list");
+    settleLog(m_conn);
+    return out;
+}
+
+std::vector<std::string> ChartStatements::fieldRows(velt::db::Connection& conn, const std::string& from,
+                                                    const std::vector<std::string>& columns,
+                                                    const velt::db::Params& params) {
+    std::string list;
+    for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + column;
+    std::vector<std::string> out;
+    velt::db::Recordset rs(conn, "SELECT " + list + " FROM " + from, params, velt::db::CursorType::ForwardOnly);
+    std::string row;
+    for (; !rs.eof(); rs.moveNext()) {
+        row.clear();
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const velt::db::Variant value = rs.field(i);
+            row += '\x01';
+            if (value.isNull())
+                row += '\x02';
+            else
+                row += value.toString();
+        }
+        char digest[40];
+        std::snprintf(digest, sizeof digest, "%016zx:%zu", std::hash<std::string>{}(row), row.size());
+        out.emplace_back(digest);
+    }
+    return out;
 }
 
 // ---- The charts.

@@ -143,6 +143,20 @@ public:
     // The filtered patents as the citation dialog lists them:
     // "number(registration number)", by number.
     Statement citationList() const;
+    // The field list (CHT045): the `columns` of the subject's filtered
+    // patents copied into a table of the file, as an analyst keeps such a
+    // list (CREATE TABLE ... AS SELECT, the kind codes 11,
+    // 12, 21, 22, 31, 32 written as `kindNames`, in that order), timed
+    // until it returns; the copy is then dropped and its log folded,
+    // untimed. Lines: fieldRows of the copy.
+    Statement fieldListCopy(const std::vector<std::string>& columns, const std::vector<std::string>& kindNames) const;
+    // One line per row of `from` (a table with a condition): the values of
+    // `columns`, each as its text (Null apart), as a digest of the whole
+    // row (a line per row, not the texts themselves: the rows of 100,000
+    // patents with their abstracts and claims stay out of memory).
+    static std::vector<std::string> fieldRows(velt::db::Connection& conn, const std::string& from,
+                                              const std::vector<std::string>& columns,
+                                              const velt::db::Params& params = {});
 
     // The charts' statements.
     // What a chart counts an item by: the unified names of a kind, the IPC

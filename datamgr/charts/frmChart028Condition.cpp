@@ -10,11 +10,13 @@
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/WindowHandles.h"
 #include "datamgr/core/intake/FilterApplication.h"
+#include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/ListBox.h"
 #include "platform/text/AsciiText.h"
 
+#include <memory>
 #include <optional>
 
 namespace velt::mgr::charts {
@@ -24,7 +26,7 @@ namespace {
 // The list of the thread's last filling, kept by the state of the subject's
 // patents when they were copied (KeptReads.h): opened again on the same
 // unchanged subject, the dialog lists the same numbers without copying the
-// subject's rows into ApplMainTemp again.
+// subject's keys again.
 struct KeptPatentList {
     std::int32_t subjectId = 0;
     TablesState state;
@@ -67,12 +69,26 @@ void frmChart028Condition::fillItems() {
     } else {
         kept.reset();
         const std::optional<TablesState> before = subjectPatentsState(conn, lngSubjectId);
-        // ApplMainTemp is one table of the file, which other programs (the
-        // field list's OK, a workbook import) empty and fill for their own
-        // rows: the list is read in the unit of work that fills it, before
-        // anybody else can write it.
+        // The keys are copied into a working copy of this connection's own
+        // (PrivateWorkingCopy.h), dropped once they are read. The file's
+        // ApplMainTemp is one table that other programs empty and fill for
+        // their own rows, and may hold another list's whole rows (the field
+        // list leaves the subject's texts there for the main program):
+        // emptying it would have this opening pay for them. A private table
+        // the connection has already takes the copy, as every statement of
+        // the procedures finds it first. A copy that cannot be made lists
+        // nothing, as a failed fill.
         bool filled = false;
-        {
+        std::unique_ptr<PrivateWorkingCopy> copy;
+        bool copyMade = true;
+        if (!hasPrivateTable(conn, "ApplMainTemp")) {
+            try {
+                copy = OpenPrivateWorkingCopy(PrivateWorkingCopy::kRecords);
+            } catch (const std::exception&) {
+                copyMade = false;
+            }
+        }
+        if (copyMade) {
             WorkScope unit(conn);
             filled = intake::FillApplMainTempKeys(lngSubjectId);
             readRows("SELECT appl_num, reg_num FROM ApplMainTemp WHERE subject_id = ? ORDER BY appl_num",
@@ -82,6 +98,7 @@ void frmChart028Condition::fillItems() {
                      });
             unit.commit();
         }
+        copy.reset();
         // Kept when the copy was made and read in one unit of work and
         // nothing was written to the subject's patents from before it to
         // now; rows read inside a caller's transaction could yet be rolled

@@ -2,11 +2,12 @@
 // The condition dialog of the citation relation CHT028: a plain list of
 // the subject's filtered patents, one line "appl(reg)" each in the order of
 // the application numbers, of which one is chosen (a double click chooses
-// and confirms). The numbers come from the subject's keys copied into
-// ApplMainTemp and read back in the copy's unit of work (another program
-// may refill that table right after); opened again on the same subject with its patents unchanged
-// (KeptReads.h, subjectPatentsState), the dialog lists the numbers of the
-// last copy without copying again. OK writes the relation around the chosen patent through
+// and confirms). The numbers come from the subject's keys copied into a
+// private ApplMainTemp of the connection (PrivateWorkingCopy.h) and read
+// back in the copy's unit of work; the file's ApplMainTemp, with whatever
+// another list left in it, is not touched. Opened again on the same subject
+// with its patents unchanged (KeptReads.h, subjectPatentsState), the dialog
+// lists the numbers of the last copy without copying again. OK writes the relation around the chosen patent through
 // the one CHT028 writer (storeCitationChart), with a progress bar over the
 // dialog; the chosen number is kept and chosen again at the next opening.
 // GUI thread only.

@@ -208,9 +208,13 @@ void RefillApplMainTemp(std::int32_t subjectId) {
         for (const schema::Column& column : schema::applMainColumns())
             values += (values.empty() ? "" : ",") + (column.name == "patent_class" ? patentClass : column.name);
         params.push_back(subjectId);
-        exec("INSERT INTO ApplMainTemp(" + applMainColumnList() + ") SELECT " + values +
-                 " FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 ORDER BY rowid",
-             params);
+        // Row by row through one prepared statement: the table's numbering
+        // trigger would make one INSERT ... SELECT collect every row, texts
+        // and all, in a temporary table before writing any.
+        std::string marks;
+        for (std::size_t i = 0; i < schema::applMainColumns().size(); ++i) marks += i ? ",?" : "?";
+        execForEachRow("SELECT " + values + " FROM ApplMain WHERE subject_id = ? AND filter_flag = 1 ORDER BY rowid",
+                       params, "INSERT INTO ApplMainTemp(" + applMainColumnList() + ") VALUES(" + marks + ")", {});
     }
     scope.commit();
 }

@@ -64,8 +64,15 @@ void finishMerge(StagingTable table, std::int32_t subjectId, const std::string& 
         exec(sql(("UPDATE {T} SET state = " + stateAgainstAncestor + " WHERE state IS NOT " + stateAgainstAncestor)
                      .c_str()),
              {ancestor});
-        const std::int32_t held = count(sql("SELECT count(*) FROM {T} WHERE state = 2"));
-        const std::int32_t added = count(sql("SELECT count(*) FROM {T} WHERE state = 3"));
+        // Both counts from one read of the staged rows.
+        std::int32_t held = 0;
+        std::int32_t added = 0;
+        {
+            velt::db::Recordset rs;
+            openRows(rs, sql("SELECT count(*) FILTER (WHERE state = 2), count(*) FILTER (WHERE state = 3) FROM {T}"));
+            held = rs.field(0).toInt32();
+            added = rs.field(1).toInt32();
+        }
         if (general) PumpEvents();
         exec(
             "INSERT INTO ArcJobLog(subject_id,job_type,inserted_qty,collected_qty,dup_qty_self,dup_qty_prev,"

@@ -23,12 +23,14 @@ void yieldIf(bool wanted) {
 
 VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
 // The values of the columns of ApplMain after root_id and subject_id that
-// the staged rows (alias t) store, as "t.col,...".
-std::string stagedColumnsAfterIds(StagingTable table) {
+// the staged rows (alias t) store, as "t.col,..."; with `passing`, every
+// row's filter mark is 1 instead of the staged one.
+std::string stagedColumnsAfterIds(StagingTable table, bool passing = false) {
     std::string list;
     const auto& columns = schema::applMainColumns();
     for (std::size_t i = 2; i < columns.size(); ++i)
-        list += (i > 2 ? "," : "") + stagedValue(table, "t", columns[i].name);
+        list += (i > 2 ? "," : "") +
+                (passing && columns[i].name == "filter_flag" ? std::string("1") : stagedValue(table, "t", columns[i].name));
     return list;
 }
 VELT_GCC12_FALSE_ALARMS_END
@@ -56,14 +58,16 @@ void storeRowsInRoot(StagingTable table, std::int32_t subjectId) {
 
     const std::int32_t rootId = GetRootId(subjectId);
     if (table != StagingTable::Temp1) {
-        exec(sql("UPDATE {T} SET state = 3 WHERE state IS NOT 3"));
-        exec(sql("UPDATE {T} SET state = 2 "
-                 "WHERE EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ? AND m.appl_num = {T}.appl_num )"),
-             {rootId});
-        exec(sql("UPDATE {T} SET state = 1 WHERE state = 2 "
-                 "AND EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ? AND m.subject_id = ? "
-                 "AND m.appl_num = {T}.appl_num )"),
-             {rootId, subjectId});
+        // Each staged row is marked 1 (S holds its number), 2 (the tree
+        // does) or 3 (new to the tree) in one statement that writes only
+        // the rows whose mark changes: a staged row of a merge carries its
+        // long texts, and each write of it writes them again.
+        const std::string state =
+            "CASE WHEN EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ?1 AND m.subject_id = ?2"
+            " AND m.appl_num = {T}.appl_num ) THEN 1"
+            " WHEN EXISTS ( SELECT 1 FROM ApplMain m WHERE m.root_id = ?1 AND m.appl_num = {T}.appl_num ) THEN 2"
+            " ELSE 3 END";
+        exec(sql("UPDATE {T} SET state = " + state + " WHERE state IS NOT " + state), {rootId, subjectId});
         yieldIf(dialog);
     }
 
@@ -170,13 +174,20 @@ void insertRows(StagingTable table, std::int32_t subjectId) {
     auto sql = [table](const std::string& text) { return withTable(text.c_str(), table); };
     exec(sql("DELETE FROM ApplMain WHERE subject_id = ? AND appl_num IN ( SELECT appl_num FROM {T} )"), {subjectId});
     const std::int32_t rootId = GetRootId(subjectId);
+    // A subject without a stored filter condition marks every row it holds
+    // (ApplyFilter): the rows go in with that mark, so that the filter
+    // applied after them has none to change. A changed mark rewrites the
+    // row whole, its long texts included, once per subject of the chain.
+    const bool passing =
+        textOf(scalar("SELECT where_syntax FROM FilterItemInfo WHERE subject_id = ? ORDER BY rowid", {subjectId}))
+            .empty();
     // The rows take S and its root on their way in; the staged rows are
     // left as they are (rewriting every staged row for each subject of the
     // chain would cost more than the insert itself). They go in one by one:
     // ApplMain has row triggers, for which one INSERT ... SELECT would first
     // copy every staged row, long texts and all, into a temporary table.
-    execForEachRow(sql("SELECT " + stagedColumnsAfterIds(table) + " FROM {T} t ORDER BY t.rowid"), {}, insertOneRow(),
-                   {rootId, subjectId});
+    execForEachRow(sql("SELECT " + stagedColumnsAfterIds(table, passing) + " FROM {T} t ORDER BY t.rowid"), {},
+                   insertOneRow(), {rootId, subjectId});
 }
 
 }  // namespace

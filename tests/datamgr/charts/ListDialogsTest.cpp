@@ -18,6 +18,7 @@
 #include "datamgr/core/charts/ChartHandler.h"
 #include "datamgr/core/global/Progress.h"
 #include "datamgr/core/intake/FilterApplication.h"
+#include "datamgr/core/merge/PrivateWorkingCopy.h"
 #include "datamgr/core/merge/WorkingCopies.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/ComboBox.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace velt::mgr::charts::test {
@@ -570,12 +572,30 @@ TEST_F(RankingDialogsTest, CitationListKeptWhileThePatentsStay) {
         EXPECT_EQ(value("SELECT val FROM CHT028 WHERE col = 3"), Variant("P03(R03)"));
     }
     {
-        // A copy that failed (in silence, as the fill does) is never kept.
+        // A copy that failed (in silence, as the fill does) is never kept:
+        // neither a private copy that could not be made (a view of this
+        // connection holding one of its names) nor a fill that failed in it
+        // (a private copy the connection already has, which takes the fill,
+        // refusing its rows).
         const std::int32_t s = subject();
-        db().execute("CREATE TRIGGER refuse BEFORE INSERT ON ApplMainTemp BEGIN SELECT RAISE(ABORT, 'no'); END");
+        velt::db::Connection& shared = sharedConn().conn();
+        shared.execute("CREATE TEMP VIEW ApplMainTemp1 AS SELECT 1 AS appl_num");
         EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), Lines{});
-        db().execute("DROP TRIGGER refuse");
+        shared.execute("DROP VIEW temp.ApplMainTemp1");
         EXPECT_EQ(lines(*open<frmChart028Condition>(s, "CHT028")), listed);
+        EXPECT_FALSE(hasPrivateTable(shared, "ApplMainTemp"));
+
+        const std::int32_t t = subject();
+        {
+            const std::unique_ptr<PrivateWorkingCopy> held = OpenPrivateWorkingCopy(PrivateWorkingCopy::kRecords);
+            shared.execute(
+                "CREATE TEMP TRIGGER refuse BEFORE INSERT ON temp.ApplMainTemp BEGIN SELECT RAISE(ABORT, 'no'); END");
+            EXPECT_EQ(lines(*open<frmChart028Condition>(t, "CHT028")), Lines{});
+            EXPECT_TRUE(hasPrivateTable(shared, "ApplMainTemp"));
+        }
+        EXPECT_EQ(lines(*open<frmChart028Condition>(t, "CHT028")), listed);
+        // The file's ApplMainTemp is never written by the list.
+        EXPECT_EQ(count("SELECT count(*) FROM ApplMainTemp WHERE subject_id IN (?, ?)", {s, t}), 0);
     }
     const struct {
         const char* name;
@@ -610,12 +630,11 @@ TEST_F(RankingDialogsTest, CitationListKeptWhileThePatentsStay) {
     }
 }
 
-// The citation list is read from the copy its opening makes in the shared
-// ApplMainTemp. Another program refilling that table for its own subject
-// right after the copy (as the field list's OK or a workbook import do)
-// never leaves the dialog, or a later quiet opening that reuses the list,
-// without the subject's patents: the refill either waits for the opening's
-// unit of work or lands before the copy.
+// The citation list is read from the copy its opening makes in a private
+// ApplMainTemp. Another program refilling the file's table for its own
+// subject right after the copy (as the field list's OK or a workbook import
+// do) never leaves the dialog, or a later quiet opening that reuses the
+// list, without the subject's patents.
 TEST_F(RankingDialogsTest, CitationListIsNeverKeptFromAnotherProgramsRefill) {
     const std::int32_t s = addSubject("인용 목록");
     addPatent(s, s, "P01", {{"reg_num", "R01"}});
