@@ -117,12 +117,10 @@ void TellUserLater(const std::string& text, int buttons) {
             s_unshown.erase(it);
         }
         // Once the end has begun the box is refused and the note kept
-        // (TellRefusedBoxLater).
-        const bool refused = velt::forms::boxesRefusedFromNow();
+        // (TellRefusedBoxLater). A note shown is given, answered or not: it
+        // left the unshown ones above and is never kept for the next start,
+        // which would show it a second time (a box still up at a logout).
         velt::forms::MsgBox(note.text, note.buttons);
-        // A box the end closed was not answered, maybe never seen: it is
-        // kept for the next start as well.
-        if (!refused && velt::forms::boxesRefusedFromNow()) HoldNote(note);
     });
 }
 
