@@ -503,7 +503,8 @@ TEST_F(AgentJobsProgramTest, AnEndFromOutsideWhileTheStartStoresAJobEndsWithinSe
                         const Strings shown = agent.Shown();
                         return std::find(shown.begin(), shown.end(), box) != shown.end();
                     }))
-            << "job " << note.jobId;
+            << "job " << note.jobId << "; the runs showed " << ::testing::PrintToString(shownLater)
+            << "; the later start showed " << ::testing::PrintToString(agent.Shown());
     }
 }
 
