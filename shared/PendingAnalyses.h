@@ -12,17 +12,24 @@
 // the job's lock; the clean-up of abandoned raw hits never removes the hits
 // of an entered job, running or not. The search agent writes the entries,
 // the data manager's analysis removes them. A database made before the
-// table, or before its columns `running` and `entered_in`, gets them from
-// the first entry the agent writes.
+// table, or before its columns `running`, `entered_in` and `entered_path`,
+// gets them from the first entry the agent writes.
 //
 // A running entry names the file it was entered in (`entered_in`: device and
-// inode). A copy of the file (saved under another name, put back, another
-// tool's compaction) carries the entries of the jobs running when it was
-// made, whose locks are in the file they began on, and whose hits and end
-// are that file's: a pass never takes such an entry for one left running
-// here; it takes it out with the hits the copy carries of its job, and
-// tells the user so. The inode alone tells the files apart (a device number
-// may change from one mount to the next).
+// inode, see agent/engine/CopiedEntryRule.h for what that identity means)
+// and the name it was entered under (`entered_path`). A copy of the file
+// (saved under another name, put in its place, another tool's compaction)
+// carries the entries of the jobs running when it was made; so does the
+// file itself once moved to another disk, synced, restored or pasted, which
+// gives it a new inode too. A pass takes a running entry of another inode
+// for a copy's (and takes it out with the hits the copy carries of its job,
+// telling the user so) only on certain grounds: a live agent still holds the
+// job's lock in the file the entry names; the agent's record of the jobs it
+// ended or gave up (kept outside the file) names that job in that file; or
+// the name the entry was entered under leads to another file that still
+// holds that job's running entry. Otherwise the entry is this file's own
+// job, left running, and is stored as one; where it cannot be told (the
+// record cannot be read) its hits are kept and the user told.
 
 namespace velt {
 
@@ -34,12 +41,16 @@ inline constexpr const char* kPendingAnalysisTable = "AgtPendingAnalysis";
 inline constexpr const char* kCreatePendingAnalysisTable =
     "CREATE TABLE IF NOT EXISTS AgtPendingAnalysis ("
     "job_id INTEGER PRIMARY KEY, estimated_qty INTEGER, collected_qty INTEGER, "
-    "job_desc TEXT COLLATE NOCASE, reg_date TEXT, running INTEGER, entered_in TEXT)";
+    "job_desc TEXT COLLATE NOCASE, reg_date TEXT, running INTEGER, entered_in TEXT, entered_path TEXT)";
 inline constexpr const char* kAddPendingRunningColumn = "ALTER TABLE AgtPendingAnalysis ADD COLUMN running INTEGER";
 // The file a running entry was entered in, "device:inode"; NULL in the
 // entries of older agents (taken as the file's own).
 inline constexpr const char* kAddPendingEnteredInColumn =
     "ALTER TABLE AgtPendingAnalysis ADD COLUMN entered_in TEXT";
+// The name a running entry was entered under (the file's path as the agent
+// knew it); NULL in the entries of older agents.
+inline constexpr const char* kAddPendingEnteredPathColumn =
+    "ALTER TABLE AgtPendingAnalysis ADD COLUMN entered_path TEXT";
 
 // The jobs that have started, one row each, kept: a reservation whose job
 // has started never runs again, whatever became of the save of the

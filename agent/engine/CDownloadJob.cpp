@@ -206,10 +206,12 @@ void CDownloadJob::Run() {
     }
     CPatentDBAdapter::JobStored stored = CPatentDBAdapter::JobStored::NotStored;
     if (analysed) {
-        stored = g_dbAdapter.StoreJob(m_nJobId, m_nEstimated, m_nCollected, m_strDescription);
+        std::string keptReason;
+        stored = g_dbAdapter.StoreJob(m_nJobId, m_nEstimated, m_nCollected, m_strDescription, &keptReason);
         // Hits that could not be stored stay staged, and the user is told
-        // where they are kept and when they are stored.
-        if (const char* kept = CPatentDBAdapter::KeptText(stored)) TellUserLater(kept, velt::forms::vbExclamation);
+        // why, where they are kept and when they are stored.
+        if (stored == CPatentDBAdapter::JobStored::KeptInFile)
+            TellUserLater(CPatentDBAdapter::KeptText(keptReason), velt::forms::vbExclamation);
     } else {
         g_dbAdapter.DropJob(m_nJobId);
     }

@@ -109,8 +109,10 @@ void CFileImportJob::Run() {
             m_nPatentCount += result;
         }
         if (m_pProgress) m_pProgress->ShowAnalysing();
-        stored = g_dbAdapter.StoreJob(m_nImportJobId, m_nPatentCount, m_nPatentCount, m_strSiteName);
-        if (const char* kept = CPatentDBAdapter::KeptText(stored)) velt::forms::MsgBox(kept, velt::forms::vbExclamation);
+        std::string keptReason;
+        stored = g_dbAdapter.StoreJob(m_nImportJobId, m_nPatentCount, m_nPatentCount, m_strSiteName, &keptReason);
+        if (stored == CPatentDBAdapter::JobStored::KeptInFile)
+            velt::forms::MsgBox(CPatentDBAdapter::KeptText(keptReason), velt::forms::vbExclamation);
         // Its file replaced, gone or gone back under it: nothing was stored.
         if (stored == CPatentDBAdapter::JobStored::FileReplaced)
             velt::forms::MsgBox(CPatentDBAdapter::FileChangedText(CPatentDBAdapter::CurrentDatabase()),

@@ -2,7 +2,9 @@
 
 #include "agent/engine/CMultiLangConv.h"
 #include "agent/engine/CPatentFields.h"
+#include "agent/engine/CopiedEntryRule.h"
 #include "agent/engine/GuiThread.h"
+#include "agent/engine/JobEntries.h"
 #include "agent/engine/JobFileLock.h"
 #include "platform/base/CompilerFalseAlarms.h"
 #include "platform/db/BusyRetry.h"
@@ -122,7 +124,7 @@ int CPatentDBAdapter::AnalyseRawData(std::int32_t nJobId, std::int32_t nEstimate
     AnalysePendingJobs();
     const int status = Analyse(nJobId, nEstimated, nCollected, strMissingReason);
     // The job's end, as far as this process goes.
-    CloseJob(KeyOf(nJobId));
+    EndJob(KeyOf(nJobId));
     return status;
 }
 
@@ -146,79 +148,7 @@ std::string CPatentDBAdapter::OpenInMainProgram() {
 
 JobFile::JobFile(const std::string& database) : m_pin(COdbcQuery::kDataSource, database) {}
 
-namespace {
-
-// A connection of its own to the database file for one read or write of the
-// entries; none when the file is missing or cannot be opened.
-std::optional<velt::db::Connection> openDatabase(const std::string& database,
-                                                 velt::db::OpenMode mode = velt::db::OpenMode::MustExist) {
-    if (database.empty()) return std::nullopt;
-    try {
-        return velt::db::Connection(database, mode);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-bool tableExists(velt::db::Connection& conn, const char* table) {
-    return conn.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(table)})
-               .toInt64() > 0;
-}
-
-bool pendingTableExists(velt::db::Connection& conn) {
-    return tableExists(conn, velt::kPendingAnalysisTable);
-}
-
-bool hasRunningColumn(velt::db::Connection& conn) {
-    return conn.scalar("SELECT count(*) FROM pragma_table_info('AgtPendingAnalysis') WHERE name = 'running'")
-               .toInt64() > 0;
-}
-
-bool hasEnteredInColumn(velt::db::Connection& conn) {
-    return conn.scalar("SELECT count(*) FROM pragma_table_info('AgtPendingAnalysis') WHERE name = 'entered_in'")
-               .toInt64() > 0;
-}
-
-// The entries' table with its columns `running` and `entered_in` and the
-// table of started jobs, in a database made before any of them.
-
-void prepareEntryTables(velt::db::Connection& conn) {
-    conn.execute(velt::kCreatePendingAnalysisTable);
-    conn.execute(velt::kCreateJobStartTable);
-    if (!hasRunningColumn(conn)) conn.execute(velt::kAddPendingRunningColumn);
-    if (!hasEnteredInColumn(conn)) conn.execute(velt::kAddPendingEnteredInColumn);
-}
-
-enum class Written { Yes, Busy, ReadOnly, No };
-
-// The longest single wait of an entry's writer for another program's write
-// lock; it tries again up to the busy retry limit, as the hits' writer does.
-constexpr std::chrono::milliseconds kEntryWaitSlice{500};
-
-// One unit of work on the entries, waiting out another program's writer as
-// the hits themselves do; the tables are made first where they are missing.
-template <typename Work>
-Written writeEntries(const std::string& database, Work&& work) {
-    std::optional<velt::db::Connection> conn = openDatabase(database);
-    if (!conn) return Written::No;
-    try {
-        conn->setBusyTimeout(kEntryWaitSlice);
-        velt::db::retryOnBusy(*conn, [&] {
-            velt::db::Transaction tx(*conn);
-            prepareEntryTables(*conn);
-            work(*conn);
-            tx.commit();
-        });
-        return Written::Yes;
-    } catch (const velt::db::DbError& e) {
-        if (e.isBusy()) return Written::Busy;
-        return e.isReadOnly() ? Written::ReadOnly : Written::No;
-    } catch (const std::exception&) {
-        return Written::No;
-    }
-}
-
-}  // namespace
+using namespace entries;
 
 // Tables only this system's analysis databases hold together.
 bool CPatentDBAdapter::NotAnalysisFile(const std::string& database) {
@@ -239,189 +169,10 @@ bool CPatentDBAdapter::NotAnalysisFile(const std::string& database) {
 
 namespace {
 
-// True when the file can only be read here (this user may not write it or
-// make its log beside it, read-only media): no job can be entered in it.
-bool databaseReadOnly(const std::string& database) {
-    std::optional<velt::db::Connection> conn = openDatabase(database);
-    return conn && (conn->readOnly() || !conn->canWrite());
-}
-
-// An empty description is recorded as none, as the data manager records it.
-velt::db::Variant descriptionValue(const std::string& description) {
-    return description.empty() ? velt::db::Variant() : velt::db::Variant(description);
-}
-
-// Enters the job as running in the file `fileId` names (the one whose
-// description holds its lock), and as started for good.
-Written enterRunningJob(const std::string& database, const std::string& fileId, std::int32_t jobId,
-                        std::int32_t estimated, const std::string& description) {
-    return writeEntries(database, [&](velt::db::Connection& conn) {
-        conn.execute("INSERT OR REPLACE INTO AgtPendingAnalysis "
-                     "(job_id, estimated_qty, collected_qty, job_desc, reg_date, running, entered_in) "
-                     "VALUES (?, ?, NULL, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), 1, ?)",
-                     {jobId, estimated, descriptionValue(description),
-                      fileId.empty() ? velt::db::Variant() : velt::db::Variant(fileId)});
-        conn.execute("INSERT OR IGNORE INTO AgtJobStart (job_id, start_date) "
-                     "VALUES (?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))",
-                     {jobId});
-    });
-}
-
-// The job has ended: its entry waits for the analysis with the job's counts
-// and description, no longer running.
-Written markJobEnded(const std::string& database, std::int32_t jobId, std::int32_t estimated, std::int64_t collected,
-                     const std::string& description) {
-    return writeEntries(database, [&](velt::db::Connection& conn) {
-        conn.execute("INSERT OR REPLACE INTO AgtPendingAnalysis "
-                     "(job_id, estimated_qty, collected_qty, job_desc, reg_date, running) "
-                     "VALUES (?, ?, ?, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), NULL)",
-                     {jobId, estimated, collected, descriptionValue(description)});
-    });
-}
-
-Written removeEntry(const std::string& database, std::int32_t jobId) {
-    std::optional<velt::db::Connection> conn = openDatabase(database);
-    if (!conn) return Written::No;
-    try {
-        if (!pendingTableExists(*conn)) return Written::Yes;
-        conn->setBusyTimeout(kEntryWaitSlice);
-        velt::db::retryOnBusy(*conn,
-                              [&] { conn->execute("DELETE FROM AgtPendingAnalysis WHERE job_id = ?", {jobId}); });
-        return Written::Yes;
-    } catch (const velt::db::DbError& e) {
-        return e.isBusy() ? Written::Busy : Written::No;
-    } catch (const std::exception&) {
-        return Written::No;
-    }
-}
-
-struct Entry {
-    std::int32_t jobId = 0;
-    std::int32_t estimated = 0;
-    std::int32_t collected = 0;
-    std::string description;
-    bool running = false;
-    std::string enteredIn;  // the file it was entered in; empty: unknown (an older agent's)
-};
-
-constexpr const char* kEntryColumns = "job_id, estimated_qty, collected_qty, job_desc";
-
-Entry entryOf(velt::db::Recordset& rs, bool withRunning, bool withEnteredIn) {
-    Entry entry;
-    entry.jobId = static_cast<std::int32_t>(rs.field(0).toInt64());
-    if (!rs.field(1).isNull()) entry.estimated = static_cast<std::int32_t>(rs.field(1).toInt64());
-    if (!rs.field(2).isNull()) entry.collected = static_cast<std::int32_t>(rs.field(2).toInt64());
-    if (!rs.field(3).isNull()) entry.description = rs.field(3).toString();
-    entry.running = withRunning && !rs.field(4).isNull() && rs.field(4).toInt64() != 0;
-    if (withEnteredIn && !rs.field(5).isNull()) entry.enteredIn = rs.field(5).toString();
-    return entry;
-}
-
-// The inode of a file id ("device:inode"). A device number may change
-// from one mount of a file system to the next, the inode of a file does
-// not; a copy always has an inode of its own.
-std::string inodeOf(const std::string& fileId) {
-    const std::size_t colon = fileId.find(':');
-    return colon == std::string::npos ? fileId : fileId.substr(colon + 1);
-}
-
-// A running entry made in another file (this file is a copy of that one,
-// put in its place or saved under another name): the job ran, or runs, in
-// that file, which has its hits and its end; the hits here are what the copy
-// took of them.
-bool enteredElsewhere(const Entry& entry, const std::string& fileId) {
-    return entry.running && !entry.enteredIn.empty() && !fileId.empty() &&
-           inodeOf(entry.enteredIn) != inodeOf(fileId);
-}
-
-// Takes a copy's entry out with the hits the copy carries of its job, in
-// one unit: they are never taken for a job interrupted in this file. True
-// when written.
-bool dropCopiedEntry(const std::string& database, const Entry& entry) {
-    return writeEntries(database, [&](velt::db::Connection& conn) {
-               if (conn.execute("DELETE FROM AgtPendingAnalysis WHERE job_id = ? AND entered_in = ?",
-                                {entry.jobId, entry.enteredIn}) > 0)
-                   conn.execute("DELETE FROM AgtSearchResult WHERE job_id = ?", {entry.jobId});
-           }) == Written::Yes;
-}
-
-// The file's entries (of one job, or all), oldest job first; none when they
-// cannot be read.
-std::vector<Entry> readEntries(const std::string& database, std::optional<std::int32_t> jobId = std::nullopt) {
-    std::vector<Entry> entries;
-    std::optional<velt::db::Connection> conn = openDatabase(database);
-    if (!conn) return entries;
-    try {
-        if (!pendingTableExists(*conn)) return entries;
-        const bool withRunning = hasRunningColumn(*conn);
-        const bool withEnteredIn = withRunning && hasEnteredInColumn(*conn);
-        std::string sql = std::string("SELECT ") + kEntryColumns + (withRunning ? ", running" : "") +
-                          (withEnteredIn ? ", entered_in" : "") + " FROM AgtPendingAnalysis";
-        if (jobId) sql += " WHERE job_id = " + std::to_string(*jobId);
-        velt::db::Recordset rs(*conn, sql + " ORDER BY job_id");
-        for (; !rs.eof(); rs.moveNext()) entries.push_back(entryOf(rs, withRunning, withEnteredIn));
-    } catch (const std::exception&) {
-        entries.clear();
-    }
-    return entries;
-}
-
-std::optional<Entry> readEntry(const std::string& database, std::int32_t jobId) {
-    std::vector<Entry> entries = readEntries(database, jobId);
-    if (entries.empty()) return std::nullopt;
-    return entries.front();
-}
-
-// The job's hits staged in the file; -1 when they cannot be counted.
-std::int64_t stagedHits(const std::string& database, std::int32_t jobId) {
-    std::optional<velt::db::Connection> conn = openDatabase(database);
-    if (!conn) return -1;
-    try {
-        return conn->scalar("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {jobId}).toInt64();
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
-// True when the file says for certain that the job's hits were stored by
-// another analysis: its entry is gone and not one of its hits is left.
-bool storedElsewhere(const std::string& database, std::int32_t jobId) {
-    std::optional<velt::db::Connection> conn = openDatabase(database);
-    if (!conn) return false;
-    try {
-        if (!pendingTableExists(*conn)) return false;
-        return conn->scalar("SELECT (SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?1) + "
-                            "(SELECT count(*) FROM AgtSearchResult WHERE job_id = ?1)",
-                            {jobId})
-                   .toInt64() == 0;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-// True when the file says for certain that the job's row or its subject is
-// gone (deleted meanwhile): its hits can never be stored.
-bool jobSubjectGone(const std::string& database, std::int32_t jobId) {
-    std::optional<velt::db::Connection> conn = openDatabase(database);
-    if (!conn) return false;
-    try {
-        return conn->scalar("SELECT count(*) FROM ArcJobLog a, ArcSubjectTree b "
-                            "WHERE a.job_id = ? AND a.subject_id = b.subject_id",
-                            {jobId})
-                   .toInt64() == 0;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // The analysis gave up because another program held the write lock past the
 // wait: every other job would wait as long.
 bool LockHeldTooLong(const std::string& description) {
     return description.find("database is locked") != std::string::npos;
-}
-
-std::string JobLine(const CPatentDBAdapter::JobNote& note) {
-    return "작업 " + std::to_string(note.jobId) + ", 주제 \"" + note.subject + "\": " + std::to_string(note.hits) + "건";
 }
 
 }  // namespace
@@ -489,54 +240,11 @@ const char* CPatentDBAdapter::FileChangedText(const std::string& strDatabase) {
     return std::filesystem::exists(strDatabase, error) || error ? kFileReplacedText : kFileGoneText;
 }
 
-const char* CPatentDBAdapter::KeptText(JobStored outcome) {
-    return outcome == JobStored::KeptInFile ? kAnalysisKeptText : nullptr;
-}
-
-unsigned JobEndNotice(CPatentDBAdapter::JobStored outcome) {
-    return CPatentDBAdapter::KeptText(outcome) ? velt::WM_VELT_MAIN_JOB_KEPT : velt::WM_VELT_MAIN_JOB_DONE;
-}
-
-VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
-std::string CPatentDBAdapter::RecoveredText(const std::vector<JobNote>& notes) {
-    std::string text = kRecoveredHead;
-    for (const JobNote& note : notes) text += "\n" + JobLine(note);
-    return text;
-}
-
-std::string CPatentDBAdapter::CopiedText(const std::vector<JobNote>& notes) {
-    std::string text = kCopiedHead;
-    for (const JobNote& note : notes) text += "\n" + JobLine(note);
-    return text;
-}
-
-std::string CPatentDBAdapter::FailingText(const std::vector<JobNote>& notes) {
-    std::string text = kFailingHead;
-    for (const JobNote& note : notes) text += "\n" + JobLine(note) + "\n    이유: " + note.reason;
-    return text;
-}
-VELT_GCC12_FALSE_ALARMS_END
-
 std::string CPatentDBAdapter::ReasonText(int nStatus, const std::string& strDescription) {
     if (nStatus == 0) return "데이터 관리자를 부르지 못했습니다.";
     if (LockHeldTooLong(strDescription)) return "다른 프로그램이 데이터베이스를 오래 쓰고 있었습니다.";
     if (strDescription.find("disk is full") != std::string::npos) return "디스크 공간이 부족합니다.";
     return "데이터베이스 오류 (" + strDescription + ")";
-}
-
-void TellPassNotes(bool bNotifyMain) {
-    const CPatentDBAdapter::PassNotes notes = g_dbAdapter.TakePassNotes();
-    // Shown while the queue goes on: a reservation due meanwhile runs
-    // whether or not anyone is at the screen to answer.
-    if (!notes.recovered.empty())
-        TellUserLater(CPatentDBAdapter::RecoveredText(notes.recovered), velt::forms::vbInformation);
-    if (!notes.failing.empty())
-        TellUserLater(CPatentDBAdapter::FailingText(notes.failing), velt::forms::vbExclamation);
-    if (!notes.copied.empty())
-        TellUserLater(CPatentDBAdapter::CopiedText(notes.copied), velt::forms::vbInformation);
-    if (!bNotifyMain || notes.stored == 0) return;
-    if (const velt::win::HWND main = velt::win::FindWindow(velt::kMainWindowClass))
-        velt::win::PostMessage(main, velt::WM_VELT_MAIN_JOB_DONE, 1, 0);
 }
 
 bool CPatentDBAdapter::Claim(const JobKey& key) {
@@ -788,6 +496,28 @@ std::string CPatentDBAdapter::StoreFailure(std::int32_t nJobId) const {
     return it == m_open.end() ? std::string() : it->second.storeFailure;
 }
 
+void CPatentDBAdapter::EndJob(const JobKey& key) {
+    OpenJob job;
+    {
+        std::lock_guard lock(m_keptMutex);
+        const auto it = m_open.find(key);
+        if (it == m_open.end()) return;
+        job = it->second;
+    }
+    // Recorded while the job's lock is still held: a pass over a copy finds
+    // the one or the other.
+    if (job.entered && !job.fileId.empty()) {
+        const std::string& database = key.first;
+        // The file under the name is the job's: its end must be in it (an
+        // entry still running there, its end unwritten, is left to the next
+        // start, which stores it). Another file, or none: the job was given up.
+        const bool inItsFile = SameFile(DatabaseFileId(database), job.fileId);
+        const std::optional<bool> running = inItsFile ? entryRunning(database, key.second) : std::nullopt;
+        if (!inItsFile || (running && !*running)) RecordJobEnd(key.second, job.fileId, database);
+    }
+    CloseJob(key);
+}
+
 void CPatentDBAdapter::CloseJob(const JobKey& key) {
     std::lock_guard lock(m_keptMutex);
     const auto it = m_open.find(key);
@@ -814,7 +544,7 @@ void CPatentDBAdapter::DropJob(std::int32_t nJobId) {
         if (const auto it = m_open.find(key); it != m_open.end()) it->second.pendingEnd = PendingEnd::Remove;
         return;
     }
-    CloseJob(key);
+    EndJob(key);
 }
 
 void CPatentDBAdapter::InterruptJob(std::int32_t nJobId) {
@@ -824,7 +554,7 @@ void CPatentDBAdapter::InterruptJob(std::int32_t nJobId) {
 }
 
 void CPatentDBAdapter::ForsakeJob(std::int32_t nJobId) {
-    CloseJob(KeyOf(nJobId));
+    EndJob(KeyOf(nJobId));
 }
 
 bool CPatentDBAdapter::HasJobStarted(std::int32_t nJobId) {
@@ -839,13 +569,14 @@ bool CPatentDBAdapter::HasJobStarted(std::int32_t nJobId) {
 }
 
 CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std::int32_t nEstimated,
-                                                       std::int32_t nCollected, const std::string& strDescription) {
+                                                       std::int32_t nCollected, const std::string& strDescription,
+                                                       std::string* pKeptReason) {
     const JobKey key = KeyOf(nJobId);
     const std::string& database = key.first;
     // Neither the passes nor the job's end go into a file put in the place
     // of the job's.
     if (FileReplaced(key)) {
-        CloseJob(key);
+        EndJob(key);
         return JobStored::FileReplaced;
     }
     AnalysePendingJobs();
@@ -876,47 +607,48 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
         // its end is marked (the mark would enter the job again in an older
         // copy written over the file).
         if (FileReplaced(key) || ContentLost(key, true)) {
-            CloseJob(key);
+            EndJob(key);
             return JobStored::FileReplaced;
         }
         // The analysis would wait as long for the same lock and give up too:
         // the next pass marks the job and analyses it.
         if (markJobEnded(database, nJobId, nEstimated, nCollected, strDescription) == Written::Busy) {
             keepForNextPass(PendingEnd::MarkEnded);
+            if (pKeptReason) *pKeptReason = ReasonText(2, "database is locked");
             return JobStored::KeptInFile;
         }
     }
     if (FileReplaced(key)) {
-        CloseJob(key);
+        EndJob(key);
         return JobStored::FileReplaced;
     }
     std::string failure;
     const int status = Analyse(nJobId, nEstimated, nCollected, std::string(), &failure);
     if (status == 1) {
-        CloseJob(key);
+        EndJob(key);
         UpdateJobDesc(nJobId, strDescription);
         return JobStored::Stored;
     }
     if (status == -1) {
-        CloseJob(key);
+        EndJob(key);
         return JobStored::NothingStaged;
     }
     // The file went, or another took its name, after the last look above
     // (the data manager then could not connect, or connected to the other
     // file): nothing is kept in a file that is not the job's.
     if (FileReplaced(key)) {
-        CloseJob(key);
+        EndJob(key);
         return JobStored::FileReplaced;
     }
     // A file that broke under the job keeps nothing anyone could store.
     if (SaysDamaged(failure)) {
         NoteContentLost(database, true);
-        CloseJob(key);
+        EndJob(key);
         return JobStored::FileReplaced;
     }
     // The analysis gave up: another agent's may have stored the hits.
     if (nCollected > 0 && storedElsewhere(database, nJobId)) {
-        CloseJob(key);
+        EndJob(key);
         return JobStored::Stored;
     }
     const bool subjectGone = nCollected > 0 && jobSubjectGone(database, nJobId);
@@ -928,10 +660,11 @@ CPatentDBAdapter::JobStored CPatentDBAdapter::StoreJob(std::int32_t nJobId, std:
             keepForNextPass(PendingEnd::Remove);
             return outcome;
         }
-        CloseJob(key);
+        EndJob(key);
         return outcome;
     }
-    CloseJob(key);
+    EndJob(key);
+    if (pKeptReason) *pKeptReason = ReasonText(status, failure);
     return JobStored::KeptInFile;
 }
 
@@ -978,7 +711,7 @@ bool CPatentDBAdapter::WritePendingEnds(const std::string& database) {
         // Written, or never to be written (the file cannot take it): the job
         // is no longer this process's, and an entry still running is left
         // to the next agent's start, which stores it and says so.
-        CloseJob(key);
+        EndJob(key);
     }
     return true;
 }
@@ -1017,14 +750,23 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
             stopPass = true;
         } else if (const std::optional<Entry> entry = readEntry(database, listed.jobId)) {
             // Read again under the lock: stored meanwhile by another agent.
-            if (enteredElsewhere(*entry, fileId)) {
+            const EntryOrigin origin = OriginOf(*entry, database, fileId);
+            if (origin == EntryOrigin::Copy) {
                 // A copy's entry: the job is the file's it began on, where
                 // it ended or ends (and where an agent stopped by the copy
-                // put in its place said nothing more of it is stored).
+                // put in its place said nothing more of it is stored). A job
+                // that leaves nothing here is not told.
                 const std::int64_t staged = stagedHits(database, entry->jobId);
                 const std::string subject = GetSubjectName(entry->jobId);
-                if (dropCopiedEntry(database, *entry))
-                    notes.copied.push_back(JobNote{entry->jobId, subject, std::max<std::int64_t>(staged, 0), {}});
+                if (DropCopiedEntry(database, *entry) && staged > 0)
+                    notes.copied.push_back(JobNote{entry->jobId, subject, staged, {}});
+            } else if (origin == EntryOrigin::Unclear) {
+                // Nothing is deleted on an inode's word: the entry and its
+                // hits stay, and each start says so.
+                const std::int64_t staged = stagedHits(database, entry->jobId);
+                if (bStart && staged != 0)
+                    notes.unclear.push_back(
+                        JobNote{entry->jobId, GetSubjectName(entry->jobId), std::max<std::int64_t>(staged, 0), {}});
             } else {
                 const std::int64_t staged = stagedHits(database, entry->jobId);
                 std::string description;
@@ -1036,6 +778,8 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
                 };
                 if (status == 1) {
                     ++notes.stored;
+                    // Stored here: a copy carrying the entry is a copy's.
+                    if (entry->running) RecordJobEnd(entry->jobId, entry->enteredIn, entry->enteredPath);
                     if (entry->running && staged > 0) notes.recovered.push_back(note(std::string()));
                 } else if (AnalysisGaveUp(status) && !storedElsewhere(database, entry->jobId)) {
                     if (jobSubjectGone(database, entry->jobId)) {
@@ -1063,6 +807,7 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
     for (JobNote& note : notes.recovered) m_notes.recovered.push_back(std::move(note));
     for (JobNote& note : notes.failing) m_notes.failing.push_back(std::move(note));
     for (JobNote& note : notes.copied) m_notes.copied.push_back(std::move(note));
+    for (JobNote& note : notes.unclear) m_notes.unclear.push_back(std::move(note));
     return notes.stored;
 }
 

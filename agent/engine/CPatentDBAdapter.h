@@ -242,15 +242,16 @@ public:
     // gives up while the entry is gone and no hit of the job is left (another
     // agent's analysis stored them) is a stored job. A job whose subject is
     // gone is kept nowhere. Any thread.
+    // For KeptInFile, `pKeptReason` (when given) gets why (ReasonText).
     JobStored StoreJob(std::int32_t nJobId, std::int32_t nEstimated, std::int32_t nCollected,
-                       const std::string& strDescription);
-    // What the job tells the user when its hits are kept so.
-    static constexpr const char* kAnalysisKeptText =
-        "수집한 특허를 데이터베이스에 저장하지 못했습니다. 다른 프로그램이 데이터베이스를 오래 쓰고 있었거나 "
-        "데이터베이스에 문제가 있습니다.\n수집한 특허는 지워지지 않고 데이터베이스에 보관되며, 에이전트가 다음 "
-        "작업을 할 때나 다시 시작할 때 다시 저장합니다.";
-    // The text for an outcome that keeps the hits; null for the others.
-    static const char* KeptText(JobStored outcome);
+                       const std::string& strDescription, std::string* pKeptReason = nullptr);
+    // What the job tells the user when its hits are kept so: the head, the
+    // one reason the analysis gave up (ReasonText), and what becomes of them.
+    static constexpr const char* kAnalysisKeptHead = "수집한 특허를 데이터베이스에 저장하지 못했습니다.";
+    static constexpr const char* kAnalysisKeptTail =
+        "수집한 특허는 지워지지 않고 데이터베이스에 보관되며, 에이전트가 다음 작업을 할 때나 다시 시작할 때 다시 "
+        "저장합니다.";
+    static std::string KeptText(const std::string& strReason);
 
     // A job a pass met that the user is told of: its id, its subject's name,
     // the hits it had staged and, for one not stored, why.
@@ -266,6 +267,7 @@ public:
         std::vector<JobNote> recovered;  // left running by an agent that is gone, stored now
         std::vector<JobNote> failing;    // not stored: left running and failed now, or failing at a start
         std::vector<JobNote> copied;     // entries a copy of another file carried, taken out with their hits
+        std::vector<JobNote> unclear;    // entries of another inode not to be told apart now, left with their hits
     };
 
     // Analyses the jobs waiting for their analysis in the registered
@@ -283,8 +285,10 @@ public:
     // would wait as long), and when `stop` becomes true between two jobs; a
     // job whose subject is gone leaves the entries (its hits then go with the
     // clean-up). A running entry that names another file than the one under
-    // the name (a copy carried it from the file its job ran in) is never
-    // analysed: it is taken out with the job's hits here, a note of `copied`.
+    // the name is a copy's only where that is certain (CopiedEntryRule.h):
+    // it is then taken out with the job's hits here, a note of `copied` when
+    // it had any; where it cannot be told it is left with its hits, a note of
+    // `unclear` at a start; otherwise it is this file's own job left running.
     // One pass at a time in the process: a call while another
     // thread's pass runs returns at once. Returns the number of jobs stored;
     // the notes are kept for TakePassNotes. Shows nothing.
@@ -304,6 +308,11 @@ public:
         "이 데이터베이스 파일은 다른 파일에서 작업하는 동안 만든 복사본입니다.\n"
         "아래 작업은 그 파일의 작업이어서, 복사본에 함께 들어온 그 작업의 특허는 이 파일에 저장하지 않고 지웠습니다.";
     static std::string CopiedText(const std::vector<JobNote>& notes);
+    static constexpr const char* kUnclearHead =
+        "에이전트의 작업 기록을 읽지 못해, 아래 작업이 이 데이터베이스 파일의 작업인지\n"
+        "다른 파일에서 작업하는 동안 만든 복사본에 들어온 작업인지 알 수 없습니다.\n"
+        "수집한 특허는 지우지도 저장하지도 않고 데이터베이스에 그대로 두었습니다.";
+    static std::string UnclearText(const std::vector<JobNote>& notes);
     // The reason the user is told for an analysis that gave up with
     // `nStatus` and the data manager's description.
     static std::string ReasonText(int nStatus, const std::string& strDescription);
@@ -386,6 +395,10 @@ private:
     // The job is no longer this process's: its lock given back, its claim
     // cleared.
     void CloseJob(const JobKey& key);
+    // The same for a job that ended or was given up (not one the agent's end
+    // interrupted): recorded first (CopiedEntryRule.h) where its end is in
+    // its file or its file was put aside.
+    void EndJob(const JobKey& key);
     // Writes the ends the open jobs of `database` could not write; false
     // when the write lock was held past the wait.
     bool WritePendingEnds(const std::string& database);

@@ -4,6 +4,10 @@
 #include "platform/base/WorkingFolder.h"
 #include "platform/forms/MsgBox.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -53,6 +57,30 @@ std::string Unescape(const std::string& text) {
     }
     return out;
 }
+
+// Whether a message box appeared on screen while it watches (on the
+// user-interface thread): the box of a note, shown there and then.
+class BoxAppearance : public QObject {
+public:
+    BoxAppearance() {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+    }
+    ~BoxAppearance() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    }
+    BoxAppearance(const BoxAppearance&) = delete;
+    BoxAppearance& operator=(const BoxAppearance&) = delete;
+    bool Appeared() const { return m_appeared; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->inherits("QMessageBox")) m_appeared = true;
+        return false;
+    }
+
+private:
+    bool m_appeared = false;
+};
 
 }  // namespace
 
@@ -117,12 +145,19 @@ void TellUserLater(const std::string& text, int buttons) {
             s_unshown.erase(it);
         }
         // Once the end has begun the box is refused and the note kept
-        // (TellRefusedBoxLater).
+        // (TellRefusedBoxLater). A note whose box appeared is given,
+        // answered or not: it is never kept for the next start, which would
+        // show it a second time (a box still up at a logout). One the end
+        // kept from appearing at all is kept.
         const bool refused = velt::forms::boxesRefusedFromNow();
-        velt::forms::MsgBox(note.text, note.buttons);
-        // A box the end closed was not answered, maybe never seen: it is
-        // kept for the next start as well.
-        if (!refused && velt::forms::boxesRefusedFromNow()) HoldNote(note);
+        BoxAppearance appearance;
+        try {
+            velt::forms::MsgBox(note.text, note.buttons);
+        } catch (...) {
+            if (!appearance.Appeared()) HoldNote(note);
+            throw;
+        }
+        if (!refused && !appearance.Appeared() && velt::forms::boxesRefusedFromNow()) HoldNote(note);
     });
 }
 

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -131,6 +135,33 @@ bool JobLockFileReplaced(const std::string& database, std::int32_t jobId) {
     if (!found) return true;
     const auto it = g_files.find(FileKey{st.st_dev, st.st_ino});
     return it == g_files.end() || it->second.locked.count(jobId) == 0;
+}
+
+bool JobLockHeldInFile(const std::string& fileId, std::int32_t jobId) {
+    const std::size_t colon = fileId.find(':');
+    if (colon == std::string::npos) return false;
+    unsigned long long device = 0, inode = 0;
+    try {
+        device = std::stoull(fileId.substr(0, colon));
+        inode = std::stoull(fileId.substr(colon + 1));
+    } catch (const std::exception&) {
+        return false;
+    }
+    // "1: OFDLCK ADVISORY WRITE -1 fe:00:10953089 1099511627781 1099511627781":
+    // the device as major:minor in hexadecimal, the inode, the first byte.
+    // A waiter's line ("1: -> ...") holds nothing.
+    char where[64];
+    std::snprintf(where, sizeof where, "%02x:%02x:%llu", major(static_cast<dev_t>(device)),
+                  minor(static_cast<dev_t>(device)), inode);
+    const std::string byte = std::to_string(static_cast<long long>(kFirstJobByte + jobId));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, pid, file, first;
+        if (!(fields >> number >> kind) || kind == "->") continue;
+        if ((fields >> mode >> access >> pid >> file >> first) && file == where && first == byte) return true;
+    }
+    return false;
 }
 
 void UnlockJobInFile(const std::string& database, std::int32_t jobId) {

@@ -49,6 +49,14 @@ bool LockJobInFile(const std::string& database, std::int32_t jobId, JobLockFailu
 // leads to the file whose description holds the lock.
 bool JobLockFileReplaced(const std::string& database, std::int32_t jobId);
 
+// True when some open description on this machine (of any process, this
+// one's included) holds the job's lock in the file `fileId` names
+// (DatabaseFileId), wherever that file is now, in a folder or no longer in
+// any: a live agent works on that job in that file. Read from the kernel's
+// list of locks (/proc/locks), never by opening the file. False when the
+// list cannot be read.
+bool JobLockHeldInFile(const std::string& fileId, std::int32_t jobId);
+
 // Gives the job's lock back; nothing when this process does not hold it.
 void UnlockJobInFile(const std::string& database, std::int32_t jobId);
 

@@ -40,9 +40,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -337,6 +339,12 @@ public:
         const Strings shown = Shown();
         return std::find(shown.begin(), shown.end(), "box " + Escaped(text)) != shown.end();
     }
+    // True when a box whose text begins so was shown.
+    bool ShowedBoxStartingWith(const std::string& start) const {
+        for (const std::string& line : Shown())
+            if (line.rfind("box " + Escaped(start), 0) == 0) return true;
+        return false;
+    }
     bool ShowedWindow(const std::string& endOfClass) const {
         for (const std::string& line : Shown())
             if (line.rfind("window ", 0) == 0 && line.size() >= endOfClass.size() &&
@@ -495,7 +503,8 @@ TEST_F(AgentJobsProgramTest, AnEndFromOutsideWhileTheStartStoresAJobEndsWithinSe
                         const Strings shown = agent.Shown();
                         return std::find(shown.begin(), shown.end(), box) != shown.end();
                     }))
-            << "job " << note.jobId;
+            << "job " << note.jobId << "; the runs showed " << ::testing::PrintToString(shownLater)
+            << "; the later start showed " << ::testing::PrintToString(agent.Shown());
     }
 }
 
@@ -644,6 +653,261 @@ TEST_F(AgentJobsProgramTest, ASessionsEndDuringADownloadLeavesEveryStagedHitForT
     EXPECT_TRUE(db.StoredOnce(3));
     EXPECT_EQ(db.Staged(job), 0);
     EXPECT_TRUE(Within([&] { return next.ShowedBox(CPatentDBAdapter::RecoveredText({{job, "반도체", 3, ""}})); }));
+}
+
+// A closed file and its side files (-wal, -shm) as ordinary tools leave it.
+const char* const kSideFiles[] = {"", "-wal", "-shm"};
+
+std::string InodeOf(const std::filesystem::path& file) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? std::to_string(st.st_ino) : std::string();
+}
+
+// A folder on another file system than the test's (a tmpfs); removed with
+// what it holds when the object goes. Empty when there is none.
+class FolderOnAnotherFileSystem {
+public:
+    explicit FolderOnAnotherFileSystem(const std::filesystem::path& beside) {
+        struct stat here {}, there {};
+        if (::stat(beside.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+            return;
+        std::string name = "/dev/shm/velt-move-XXXXXX";
+        if (::mkdtemp(name.data())) m_folder = name;
+    }
+    ~FolderOnAnotherFileSystem() {
+        std::error_code ignored;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, ignored);
+    }
+    FolderOnAnotherFileSystem(const FolderOnAnotherFileSystem&) = delete;
+    FolderOnAnotherFileSystem& operator=(const FolderOnAnotherFileSystem&) = delete;
+    const std::filesystem::path& Path() const { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// A download killed (kill -9) or ended by the session (SIGTERM) with 8 hits
+// of 30 staged, its closed file then left alone or moved or restored as
+// ordinary tools do, each giving it a new inode: copied and renamed into
+// place (a move to another disk, rsync, a file manager's paste, a sync
+// client), `mv` to another file system, a backup program's restore. The
+// next start stores the 8 hits once, as the job left running, and says
+// nothing of a copy. A copy of the closed file opened instead, while the
+// original still holds the job's entry (the agent was killed: no record of
+// the job's end anywhere), gets nothing of the job and says so; the
+// original, opened again, stores its own job.
+TEST_F(AgentJobsProgramTest, AnInterruptedJobIsStoredOnceWhateverOrdinaryToolMovedItsClosedFile) {
+    enum class Tool { Nothing, CopiedAndRenamedIntoPlace, MovedToAnotherFileSystem, RestoredFromBackup, CopyOpened };
+    const struct {
+        const char* name;
+        int signal;
+        Tool tool;
+    } cases[] = {
+        {"killed", SIGKILL, Tool::Nothing},
+        {"ended", SIGTERM, Tool::Nothing},
+        {"killed-copied-into-place", SIGKILL, Tool::CopiedAndRenamedIntoPlace},
+        {"ended-copied-into-place", SIGTERM, Tool::CopiedAndRenamedIntoPlace},
+        {"killed-mv-to-another-file-system", SIGKILL, Tool::MovedToAnotherFileSystem},
+        {"ended-mv-to-another-file-system", SIGTERM, Tool::MovedToAnotherFileSystem},
+        {"killed-restored-from-backup", SIGKILL, Tool::RestoredFromBackup},
+        {"ended-restored-from-backup", SIGTERM, Tool::RestoredFromBackup},
+        {"killed-copy-opened-beside-the-original", SIGKILL, Tool::CopyOpened},
+    };
+    constexpr int kStaged = 8;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const std::string subject = "반도체" + std::to_string(n);
+        const Database db(m_home.file(std::string(c.name) + ".db"), subject);
+        const std::int32_t job = db.AddJob();
+        std::vector<CReservation> reservations;
+        reservations.push_back(Reservation(m_site, job, db.subject, 30, db.file.string()));
+        WriteReservations(m_home.home(), reservations);
+        std::filesystem::remove(m_home.home() / kHeldNotesFileName);
+        m_site.HoldFrom(kStaged + 1);
+        {
+            AgentRun agent(m_home, std::string(c.name) + "-first", {});
+            ASSERT_TRUE(Within([&] { return db.Staged(job) == kStaged || !agent.Running(); })) << agent.End();
+            if (c.signal == SIGTERM) {
+                ASSERT_TRUE(agent.Terminate());
+            } else {
+                agent.Signal(SIGKILL);
+                ASSERT_TRUE(agent.EndsWithin(std::chrono::seconds(10)));
+            }
+        }
+        m_site.Release();
+        WriteReservations(m_home.home(), {});
+        ASSERT_EQ(db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ? AND running = 1", {job}), 1);
+        ASSERT_EQ(db.Staged(job), kStaged);
+
+        // Where the file is now, and the file the next start finds open.
+        Database now = db;
+        const std::string inodeBefore = InodeOf(db.file);
+        FolderOnAnotherFileSystem elsewhere(m_home.root());
+        switch (c.tool) {
+            case Tool::Nothing:
+                break;
+            case Tool::CopiedAndRenamedIntoPlace:
+                for (const char* side : kSideFiles) {
+                    const std::filesystem::path file = db.file.string() + side;
+                    if (!std::filesystem::exists(file)) continue;
+                    const std::filesystem::path part = file.string() + ".part";
+                    std::filesystem::copy_file(file, part);
+                    std::filesystem::rename(part, file);
+                }
+                break;
+            case Tool::MovedToAnotherFileSystem: {
+                if (elsewhere.Path().empty()) {
+                    std::cout << "[ row skipped ] " << c.name << ": /dev/shm is no other file system here\n";
+                    continue;
+                }
+                for (const char* side : kSideFiles) {
+                    const std::filesystem::path file = db.file.string() + side;
+                    if (!std::filesystem::exists(file)) continue;
+                    const std::string mv = "mv -- '" + file.string() + "' '" + elsewhere.Path().string() + "/'";
+                    ASSERT_EQ(std::system(mv.c_str()), 0) << mv;
+                }
+                now.file = elsewhere.Path() / db.file.filename();
+                velt::testsupport::useAsDataSource(now.file);
+                break;
+            }
+            case Tool::RestoredFromBackup: {
+                // Backed up while closed; restored as such programs do: the
+                // backup written beside the file and renamed over it.
+                const std::filesystem::path backup = m_home.root() / (std::string(c.name) + "-backup");
+                std::filesystem::create_directories(backup);
+                for (const char* side : kSideFiles) {
+                    const std::filesystem::path file = db.file.string() + side;
+                    if (std::filesystem::exists(file)) std::filesystem::copy_file(file, backup / file.filename());
+                }
+                for (const char* side : kSideFiles) {
+                    const std::filesystem::path file = db.file.string() + side;
+                    const std::filesystem::path saved = backup / file.filename();
+                    if (!std::filesystem::exists(saved)) continue;
+                    const std::filesystem::path restoring = file.string() + ".restoring";
+                    std::filesystem::copy_file(saved, restoring);
+                    std::filesystem::rename(restoring, file);
+                }
+                break;
+            }
+            case Tool::CopyOpened:
+                now.file = m_home.file(std::string(c.name) + "-copy.db");
+                for (const char* side : kSideFiles) {
+                    const std::filesystem::path file = db.file.string() + side;
+                    if (std::filesystem::exists(file))
+                        std::filesystem::copy_file(file, now.file.string() + side);
+                }
+                velt::testsupport::useAsDataSource(now.file);
+                break;
+        }
+        if (c.tool != Tool::Nothing) {
+            ASSERT_NE(InodeOf(now.file), inodeBefore) << "the file has a new inode";
+        }
+
+        const std::string recovered = CPatentDBAdapter::RecoveredText({{job, subject, kStaged, ""}});
+        const std::string copied = CPatentDBAdapter::CopiedText({{job, subject, kStaged, ""}});
+        const auto saysCopy = [](const AgentRun& agent) {
+            for (const std::string& line : agent.Shown())
+                if (line.find("복사본") != std::string::npos) return true;
+            return false;
+        };
+        AgentRun next(m_home, std::string(c.name) + "-next", {});
+        if (c.tool != Tool::CopyOpened) {
+            EXPECT_TRUE(Within([&] { return now.Stored() == kStaged || !next.Running(); })) << next.End();
+            EXPECT_TRUE(now.StoredOnce(kStaged)) << "8 of 8 stored, each once";
+            EXPECT_EQ(now.Staged(job), 0);
+            EXPECT_EQ(now.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {job}), 0);
+            EXPECT_TRUE(Within([&] { return next.ShowedBox(recovered) || !next.Running(); }));
+            EXPECT_FALSE(saysCopy(next)) << ::testing::PrintToString(next.Shown());
+            continue;
+        }
+        EXPECT_TRUE(Within([&] { return next.ShowedBox(copied) || !next.Running(); }))
+            << ::testing::PrintToString(next.Shown());
+        EXPECT_EQ(now.Stored(), 0) << "nothing of the job stored into the copy";
+        EXPECT_EQ(now.Staged(job), 0);
+        EXPECT_EQ(db.Staged(job), kStaged) << "the original keeps its job";
+        EXPECT_EQ(db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ? AND running = 1", {job}), 1);
+        ASSERT_TRUE(next.Terminate());
+        velt::testsupport::useAsDataSource(db.file);
+        AgentRun original(m_home, std::string(c.name) + "-original", {});
+        EXPECT_TRUE(Within([&] { return db.Stored() == kStaged || !original.Running(); })) << original.End();
+        EXPECT_TRUE(db.StoredOnce(kStaged));
+        EXPECT_TRUE(Within([&] { return original.ShowedBox(recovered) || !original.Running(); }));
+    }
+}
+
+// A note is shown once: a start's box still unanswered when the session
+// ends is not shown again by the next start.
+TEST_F(AgentJobsProgramTest, AStartsBoxUnansweredAtTheSessionsEndIsNotShownAgain) {
+    const Database db(m_home.file("velt21.db"), "반도체");
+    // Jobs left running by an agent that was killed: one for each start.
+    const auto leaveRunning = [&](const std::string& number) {
+        const std::int32_t job = db.AddJob();
+        velt::db::Connection conn(db.file);
+        velt::testsupport::addSearchHit(conn, job, number);
+        conn.execute("INSERT INTO AgtPendingAnalysis (job_id, estimated_qty, job_desc, running) VALUES (?, 1, 'NOLK(x)', 1)",
+                     {job});
+        return job;
+    };
+    const std::int32_t first = leaveRunning("KR2001-0000001");
+    const std::string firstBox = CPatentDBAdapter::RecoveredText({{first, "반도체", 1, ""}});
+    {
+        AgentRun agent(m_home, "first", {});
+        ASSERT_TRUE(Within([&] { return agent.ShowedBox(firstBox) || !agent.Running(); })) << agent.End();
+        ASSERT_TRUE(agent.Terminate()) << "the session ends while nobody answered the box";
+    }
+    const std::int32_t second = leaveRunning("KR2001-0000002");
+    AgentRun next(m_home, "next", {});
+    ASSERT_TRUE(Within([&] {
+        return next.ShowedBox(CPatentDBAdapter::RecoveredText({{second, "반도체", 1, ""}})) || !next.Running();
+    })) << next.End();
+    PumpUntil([] { return false; }, std::chrono::seconds(1));
+    const Strings shown = next.Shown();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "box " + Escaped(firstBox)), 0)
+        << "the first start's box was shown already";
+}
+
+// A backup taken while a job had just begun (its entry running, no hit
+// yet), put in the place of the file after the job ended whole: the job's
+// entry leaves nothing, and nothing is said of it.
+TEST_F(AgentJobsProgramTest, ABackupOpenedAsTheFileSaysNothingOfAJobThatLeftNothing) {
+    const Database db(m_home.file("velt21.db"), "반도체");
+    const std::int32_t job = db.AddJob();
+    std::vector<CReservation> reservations;
+    reservations.push_back(Reservation(m_site, job, db.subject, 3, db.file.string()));
+    WriteReservations(m_home.home(), reservations);
+    m_site.HoldFrom(1);
+    const std::filesystem::path backup = m_home.root() / "backup.db";
+    {
+        AgentRun agent(m_home, "agent", {});
+        ASSERT_TRUE(Within([&] {
+            return db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ? AND running = 1", {job}) == 1 ||
+                   !agent.Running();
+        })) << agent.End();
+        ASSERT_EQ(velt::testsupport::runOtherTool(db.file, m_home.root(),
+                                                  "out = sqlite3.connect('" + backup.string() +
+                                                      "')\ndb.backup(out)\nout.close()"),
+                  0);
+        m_site.Release();
+        EXPECT_TRUE(Within([&] { return db.Stored() == 3 || !agent.Running(); }));
+        ASSERT_TRUE(agent.Terminate());
+    }
+    std::filesystem::rename(backup, db.file);
+    for (const char* side : {"-wal", "-shm"}) std::filesystem::remove(db.file.string() + side);
+    ASSERT_EQ(db.Staged(job), 0);
+    ASSERT_EQ(db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ? AND running = 1", {job}), 1);
+
+    AgentRun next(m_home, "next", {});
+    EXPECT_TRUE(Within([&] {
+        return db.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {job}) == 0 || !next.Running();
+    })) << "the start's pass took the entry out";
+    PumpUntil([] { return false; }, std::chrono::seconds(1));
+    for (const std::string& line : next.Shown()) {
+        EXPECT_EQ(line.find("복사본"), std::string::npos) << line;
+        EXPECT_EQ(line.find("작업 " + std::to_string(job) + ","), std::string::npos) << line;
+    }
+    EXPECT_EQ(db.Stored(), 0) << "the backup holds none of the job's hits";
 }
 
 // The main program opens another database (the data source now names file
@@ -891,7 +1155,7 @@ TEST_F(AgentJobsProgramTest, AFileDeletedAtItsJobsAnalysisHoldsNotTheJobDueMeanw
         << "the first job says its file is gone";
     EXPECT_TRUE(agent.ShowedBox("MS ACCESS 데이터베이스에 연결할 수 없습니다 !!!"))
         << "the data manager's box was met, and told without holding the job";
-    EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kAnalysisKeptText)) << "nothing is kept in a file that is gone";
+    EXPECT_FALSE(agent.ShowedBoxStartingWith(CPatentDBAdapter::kAnalysisKeptHead)) << "nothing is kept in a file that is gone";
     EXPECT_FALSE(std::filesystem::exists(gone.file)) << "no file made in its place";
     EXPECT_TRUE(Within([&] { return main.Count() >= 2; }));
     EXPECT_EQ(main.Messages(),
@@ -1007,7 +1271,7 @@ TEST_F(AgentJobsProgramTest, ALogRemovedBesideTheAgentMidJobStopsItAndLosesNoOth
             EXPECT_TRUE(Within([&] { return !main.Messages().empty(); }));
             EXPECT_EQ(main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_CANCELED})
                 << "never done, nor kept";
-            EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kAnalysisKeptText));
+            EXPECT_FALSE(agent.ShowedBoxStartingWith(CPatentDBAdapter::kAnalysisKeptHead));
             const std::vector<int> asked = m_site.Asked();
             EXPECT_EQ(std::count(asked.begin(), asked.end(), 6), 0) << "the job stopped before its last hits";
             ASSERT_TRUE(agent.Terminate());
@@ -1100,7 +1364,7 @@ TEST_F(AgentJobsProgramTest, AnOlderCopyWrittenOverTheFileMidJobIsNeverToldDone)
                 EXPECT_EQ(main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_DONE});
                 EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kContentLostText));
             }
-            EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kAnalysisKeptText));
+            EXPECT_FALSE(agent.ShowedBoxStartingWith(CPatentDBAdapter::kAnalysisKeptHead));
             EXPECT_FALSE(agent.ShowedBox(CPatentDBAdapter::kFileReplacedText));
             ASSERT_TRUE(agent.Terminate());
         }

@@ -19,7 +19,8 @@
 // named by VELT_TEST_OPENER_REPORT (written whole under a new name, then
 // renamed). With VELT_TEST_OPENER_LOG it also appends to that file a line
 // for every window that appears ("window " and its class) and every message
-// box ("box " and its text, line feeds as "\n"), each once.
+// box ("box " and its text, line feeds as "\n", the moment it is shown),
+// each once.
 //
 // The agent exports its symbols (it links with --export-dynamic), so the
 // two functions of the agent called here bind to the agent's own. The
@@ -34,6 +35,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -92,6 +94,12 @@ public:
             m_shown = shown;
             Report();
         }
+    }
+
+    // A box the moment it is shown, however soon it is closed again (the
+    // agent's end closes the boxes up): a box shown is a note given.
+    void LogShownBox(QWidget* widget) {
+        if (qobject_cast<QMessageBox*>(widget)) Log(widget, ClassName(*widget));
     }
 
 private:
@@ -212,6 +220,23 @@ void StartGoneAtAnalysis() {
     velt::com::registerServer("GoneAtAnalysis", &BeforeTheDataManager);
 }
 
+// Hands every widget shown to the opener (the boxes are logged at once,
+// not at the next tick).
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(std::shared_ptr<Opener> opener, QObject* parent) : QObject(parent), m_opener(std::move(opener)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            m_opener->LogShownBox(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    std::shared_ptr<Opener> m_opener;
+};
+
 void StartOpener() {
     StartGoneAtAnalysis();
     const char* report = std::getenv("VELT_TEST_OPENER_REPORT");
@@ -222,6 +247,7 @@ void StartOpener() {
     auto opener = std::make_shared<Opener>(report, !(act && std::string(act) == "0"), log ? log : "");
     QObject::connect(timer, &QTimer::timeout, [opener] { opener->Tick(); });
     timer->start(100);
+    QCoreApplication::instance()->installEventFilter(new ShowWatcher(opener, QCoreApplication::instance()));
 }
 
 }  // namespace

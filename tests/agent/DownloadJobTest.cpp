@@ -178,7 +178,7 @@ TEST_F(DownloadJobTest, ACancelAfterTheAnalysisBeganEndsTheJobAsItsAnalysisWent)
     m_dialogs.WhileAsking({});
     EXPECT_EQ(running, job);
     ASSERT_EQ(m_script.messages().size(), 1u);
-    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kAnalysisKeptText);
+    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::KeptText("디스크 공간이 부족합니다."));
     EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job}), 3);
     EXPECT_EQ(m_main.Messages(), (std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_KEPT}));
 }
@@ -363,7 +363,7 @@ TEST_P(KeptHitsTest, HitsTheUserIsToldAreKeptAreStored) {
     // A start while the fault lasts names the job that cannot be stored.
     const CPatentDBAdapter::JobNote failing{
         nextJobId(), c.depth == 0 ? "레이저" : "하위 " + std::to_string(c.depth - 1), 3, "디스크 공간이 부족합니다."};
-    std::vector<std::string> told{CPatentDBAdapter::kAnalysisKeptText};
+    std::vector<std::string> told{CPatentDBAdapter::KeptText(failing.reason)};
 
     const std::int32_t kept = nextJobId();
     m_db->execute("INSERT INTO FaultyJobs VALUES (?)", {kept});
@@ -371,7 +371,7 @@ TEST_P(KeptHitsTest, HitsTheUserIsToldAreKeptAreStored) {
     ASSERT_EQ(hitsOf(kept), 3);
     ASSERT_EQ(keptStored(), 0);
     ASSERT_EQ(m_script.messages().size(), 1u);
-    EXPECT_EQ(m_script.messages()[0].prompt, CPatentDBAdapter::kAnalysisKeptText);
+    EXPECT_EQ(m_script.messages()[0].prompt, told[0]);
     EXPECT_EQ(m_main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_KEPT})
         << "the main program is told the hits are collected, not stored, and not that the job was cancelled";
 
@@ -675,7 +675,9 @@ protected:
 
 TEST_P(JobEndingsTest, EveryHitIsStoredOnceAndTheUserToldTheTruth) {
     const std::string analysing = LoadResString(145);
-    const auto kept = Escaped(CPatentDBAdapter::kAnalysisKeptText);
+    // Kept for the one reason that was true: another program held the file.
+    const std::string lockHeld = CPatentDBAdapter::ReasonText(2, "database is locked");
+    const auto kept = Escaped(CPatentDBAdapter::KeptText(lockHeld));
     const auto recovered = [&](std::int32_t job, int hits) {
         return CPatentDBAdapter::RecoveredText({{job, "레이저", hits, ""}});
     };
@@ -703,12 +705,12 @@ TEST_P(JobEndingsTest, EveryHitIsStoredOnceAndTheUserToldTheTruth) {
             release();
             velt::db::setBusyRetryLimit(velt::db::kDefaultBusyRetryLimit);
             EXPECT_EQ(Staged(job), 3);
-            EXPECT_EQ(Prompts(), Strings{CPatentDBAdapter::kAnalysisKeptText});
+            EXPECT_EQ(Prompts(), Strings{CPatentDBAdapter::KeptText(lockHeld)});
             EXPECT_EQ(m_main.Messages(), Notices{velt::WM_VELT_MAIN_JOB_KEPT});
             RunJob({Request("A", CDownloadRequest::kDownloadRange, 4, 5)});
             ExpectStoredOnce(job, 3);
             EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 5);
-            EXPECT_EQ(Prompts(), Strings{CPatentDBAdapter::kAnalysisKeptText}) << "kept hits stored say nothing";
+            EXPECT_EQ(Prompts(), Strings{CPatentDBAdapter::KeptText(lockHeld)}) << "kept hits stored say nothing";
             EXPECT_EQ(m_main.Messages(),
                       (Notices{velt::WM_VELT_MAIN_JOB_KEPT, velt::WM_VELT_MAIN_JOB_DONE, velt::WM_VELT_MAIN_JOB_DONE}));
             break;

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,28 @@ TEST(JobFileLock, AnotherProcessSeesTheLockUntilItIsGivenBackOrItsProcessEnds) {
     UnlockJobInFile(database, 8);
     EXPECT_EQ(LockedInAnotherProcess(database, 7), 1) << "given back";
     EXPECT_FALSE(LockJobInFile(home.file("missing.db").string(), 7)) << "no file, no lock";
+}
+
+// A live job's lock is seen by the identity of its file, also once another
+// file was put in its place (the locked one then in no folder), and only for
+// that job and while it is held.
+TEST(JobFileLock, AHeldLockIsSeenByItsFilesIdentityWhereverThatFileIs) {
+    velt::testsupport::TestHome home;
+    const std::string database = home.file("held.db").string();
+    std::ofstream(database) << "a database file";
+    const std::string fileId = DatabaseFileId(database);
+    ASSERT_TRUE(LockJobInFile(database, 11));
+    EXPECT_TRUE(JobLockHeldInFile(fileId, 11));
+    EXPECT_FALSE(JobLockHeldInFile(fileId, 12)) << "another job";
+    const std::string copy = home.file("copy.db").string();
+    std::ofstream(copy) << "a database file";
+    std::filesystem::rename(copy, database);
+    ASSERT_NE(DatabaseFileId(database), fileId);
+    EXPECT_TRUE(JobLockHeldInFile(fileId, 11)) << "held in the file put aside";
+    EXPECT_FALSE(JobLockHeldInFile(DatabaseFileId(database), 11)) << "not in the file in its place";
+    UnlockJobInFile(database, 11);
+    EXPECT_FALSE(JobLockHeldInFile(fileId, 11)) << "given back";
+    EXPECT_FALSE(JobLockHeldInFile("", 11));
 }
 
 TEST(JobFileLock, TheDescriptionOfAFileGoneIsClosed) {

@@ -326,7 +326,8 @@ TEST_F(JobQueueTest, ABoxTheDataManagerAsksOnTheWorkerHoldsNoJob) {
                 connectionTold = true;
                 EXPECT_EQ(m.buttonSet(), velt::forms::vbOKOnly);
             }
-            EXPECT_NE(m.prompt, CPatentDBAdapter::kAnalysisKeptText) << "nothing is kept in a file that is not there";
+            EXPECT_NE(m.prompt.rfind(CPatentDBAdapter::kAnalysisKeptHead, 0), 0u)
+                << "nothing is kept in a file that is not there";
         }
         EXPECT_TRUE(connectionTold) << "the data manager's box was met: " << shown;
         bool endTold = false;

@@ -335,7 +335,8 @@ TEST_F(SavedFileTest, AnImportWhoseAnalysisFailsKeepsItsRecordsInTheFileAndSaysS
     EXPECT_EQ(job.m_nPatentCount, 2);
     EXPECT_EQ(Count("SELECT count(*) FROM ApplMain WHERE subject_id = ?", {m_subjectId}), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM AgtSearchResult WHERE job_id = ?", {job.m_nImportJobId}), 2);
-    EXPECT_EQ(Prompts(), Strings{CPatentDBAdapter::kAnalysisKeptText});
+    EXPECT_EQ(Prompts(), Strings{CPatentDBAdapter::KeptText("디스크 공간이 부족합니다.")})
+        << "the one reason that was true";
     ASSERT_TRUE(PumpUntil([&] { return m_main.Count() == 1; }));
     EXPECT_EQ(m_main.Messages(), std::vector<velt::win::UINT>{velt::WM_VELT_MAIN_JOB_KEPT});
 
