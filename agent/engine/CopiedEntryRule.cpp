@@ -1,6 +1,7 @@
 #include "agent/engine/CopiedEntryRule.h"
 
 #include "agent/engine/JobFileLock.h"
+#include "platform/base/FileWriting.h"
 #include "platform/base/WorkingFolder.h"
 
 #include <fcntl.h>
@@ -67,17 +68,6 @@ std::optional<std::deque<std::string>> ReadLines(const std::filesystem::path& fi
     return lines;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Holds the record's lock (an flock of the record file, between agents of
 // this user) on the file under the name now: a writer that renamed a new
 // record over the one waited on has it opened again.
@@ -123,21 +113,9 @@ bool RecordJobEnd(std::int32_t jobId, const std::string& enteredIn, const std::s
     std::string text;
     for (const std::string& line : *lines) text += line + '\n';
 
-    std::string temp = file->string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), file->c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself on the disk.
-    if (const int dir = ::open(file->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // Whole or not at all, on the disk before it takes the name, as every
+    // file of the working folder is written.
+    return !velt::writeFileWhole(*file, text, velt::FileAccess::OwnerOnly, velt::FileSync::ToDisk);
 }
 
 RecordedEnd RecordedEndOf(std::int32_t jobId, const std::string& enteredIn, const std::string& enteredPath) {
