@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -153,6 +154,13 @@ int openNotingLogs(const char* path, int flags, int mode) {
 // of SQLite's unix file layers share the one system call table). Without
 // it every ask looks through the open files.
 void noteLogOpens() {
+    // A child forked while another thread held the lock would wait on it
+    // for ever; it asks anew under its own process id.
+    ::pthread_atfork([] { gLogsMutex.lock(); }, [] { gLogsMutex.unlock(); },
+                     [] {
+                         gLogsMutex.unlock();
+                         gLogsSeen.clear();
+                     });
     sqlite3_vfs* const vfs = sqlite3_vfs_find("unix");
     if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall) return;
     const auto real = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
