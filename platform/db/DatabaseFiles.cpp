@@ -2,15 +2,25 @@
 
 #include "platform/db/DbError.h"
 
+#include <pthread.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace velt::db {
 
@@ -72,6 +82,184 @@ bool logCannotBeMadeBeside(const std::filesystem::path& file) {
            ::access(databaseSideFile(file, "-shm").c_str(), R_OK | W_OK) != 0;
 }
 
+namespace {
+
+// Looking through the process's open files (/proc/self/fd) costs a
+// read of every descriptor's name; a program that opens a connection per
+// operation asks several times an operation. What a look found is kept
+// per database file: the descriptors this process holds on the file's logs,
+// each with the file it held. Later asks check those descriptors and the
+// names with fstat and stat alone. That answer is only whole if no log was
+// opened since the look unnoticed, so every log SQLite opens is noted as it
+// is opened (its open goes through the replaceable system call below);
+// what the notes cannot vouch for (too many opens since, another process
+// after a fork, anything that looks hidden) is answered by a fresh look.
+
+struct LogDescriptor {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool wal = false;
+};
+
+struct OpenedLog {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+struct LogsSeen {
+    std::vector<LogDescriptor> held;
+    std::uint64_t opensNoted = 0;
+    pid_t pid = 0;
+};
+
+constexpr std::size_t kOpensKept = 256;
+constexpr std::size_t kFilesKept = 64;
+
+std::mutex gLogsMutex;
+std::array<OpenedLog, kOpensKept> gOpenedLogs;
+std::uint64_t gLogOpens = 0;
+std::unordered_map<std::string, LogsSeen> gLogsSeen;
+std::once_flag gNotingOpens;
+
+using OpenCall = int (*)(const char*, int, int);
+// Set once, before the noting open is put in place.
+std::atomic<OpenCall> gSqliteOpen{nullptr};
+
+bool endsWith(const char* text, std::string_view end) {
+    const std::string_view whole(text);
+    return whole.size() >= end.size() && whole.compare(whole.size() - end.size(), end.size(), end) == 0;
+}
+
+int openNotingLogs(const char* path, int flags, int mode) {
+    const int fd = gSqliteOpen.load()(path, flags, mode);
+    if (fd < 0 || !path || (!endsWith(path, "-wal") && !endsWith(path, "-shm"))) return fd;
+    const int saved = errno;
+    struct stat opened {};
+    std::lock_guard lock(gLogsMutex);
+    if (::fstat(fd, &opened) == 0) {
+        gOpenedLogs[gLogOpens % kOpensKept] = OpenedLog{fd, opened.st_dev, opened.st_ino};
+    } else {
+        // Unknown file: make every kept answer look again.
+        gOpenedLogs[gLogOpens % kOpensKept] = OpenedLog{};
+        gLogsSeen.clear();
+    }
+    ++gLogOpens;
+    errno = saved;
+    return fd;
+}
+
+// Before the first look: from then on every log SQLite opens is noted (all
+// of SQLite's unix file layers share the one system call table). Without
+// it every ask looks through the open files.
+void noteLogOpens() {
+    // A child forked while another thread held the lock would wait on it
+    // for ever; it asks anew under its own process id.
+    ::pthread_atfork([] { gLogsMutex.lock(); }, [] { gLogsMutex.unlock(); },
+                     [] {
+                         gLogsMutex.unlock();
+                         gLogsSeen.clear();
+                     });
+    sqlite3_vfs* const vfs = sqlite3_vfs_find("unix");
+    if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall) return;
+    const auto real = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+    if (!real) return;
+    gSqliteOpen = real;
+    if (vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openNotingLogs)) != SQLITE_OK)
+        gSqliteOpen = nullptr;
+}
+
+// Whether a descriptor's name as the kernel shows it is the log's name, or
+// "<name> (deleted)", what it shows of a removed file.
+bool namesLog(const std::string& target, const std::string& name) {
+    if (target.compare(0, name.size(), name) != 0) return false;
+    return target.size() == name.size() || target.compare(name.size(), std::string::npos, " (deleted)") == 0;
+}
+
+bool sameFile(const struct stat& a, dev_t dev, ino_t ino) { return a.st_dev == dev && a.st_ino == ino; }
+
+// The look through every open file; fills `held` with the log descriptors
+// it found.
+bool lookThroughOpenFiles(const std::string& wal, const std::string& shm, std::vector<LogDescriptor>& held) {
+    std::error_code error;
+    bool hidden = false;
+    const std::filesystem::path fds = "/proc/self/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+        if (ignored) continue;
+        const bool isWal = namesLog(target, wal);
+        if (!isWal && !namesLog(target, shm)) continue;
+        const std::string& name = isWal ? wal : shm;
+        struct stat open {};
+        if (::stat(entry.path().c_str(), &open) != 0) continue;
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        held.push_back(LogDescriptor{fd, open.st_dev, open.st_ino, isWal});
+        if (open.st_nlink == 0) {
+            hidden = true;
+            continue;
+        }
+        struct stat named {};
+        if (::stat(name.c_str(), &named) != 0 || !sameFile(named, open.st_dev, open.st_ino)) hidden = true;
+    }
+    return hidden;
+}
+
+// Answers from what an earlier look found; false when it cannot vouch that
+// no log is hidden (the caller then looks again).
+bool keptAnswerSaysVisible(LogsSeen& seen, const std::string& wal, const std::string& shm) {
+    if (seen.pid != ::getpid()) return false;
+    if (gLogOpens - seen.opensNoted > kOpensKept) return false;
+    // Logs opened since the look: each is either this file's log, held on
+    // from now on, or some other file.
+    for (std::uint64_t n = seen.opensNoted; n < gLogOpens; ++n) {
+        const OpenedLog& opened = gOpenedLogs[n % kOpensKept];
+        if (opened.fd < 0) return false;
+        struct stat now {};
+        // Closed again since (or its number given to another file): not held.
+        if (::fstat(opened.fd, &now) != 0 || !sameFile(now, opened.dev, opened.ino)) continue;
+        char target[PATH_MAX + 16];
+        const std::string link = "/proc/self/fd/" + std::to_string(opened.fd);
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) return false;
+        const std::string name(target, static_cast<std::size_t>(length));
+        const bool isWal = namesLog(name, wal);
+        if (!isWal && !namesLog(name, shm)) continue;
+        std::erase_if(seen.held, [&](const LogDescriptor& d) { return d.fd == opened.fd; });
+        seen.held.push_back(LogDescriptor{opened.fd, opened.dev, opened.ino, isWal});
+    }
+    seen.opensNoted = gLogOpens;
+    std::optional<struct stat> named[2];
+    for (auto it = seen.held.begin(); it != seen.held.end();) {
+        struct stat now {};
+        // A descriptor closed, or its number reused for a file that is not
+        // a log: a log SQLite opened under that number is among the opens
+        // above.
+        if (::fstat(it->fd, &now) != 0 || !sameFile(now, it->dev, it->ino)) {
+            it = seen.held.erase(it);
+            continue;
+        }
+        if (now.st_nlink == 0) return false;
+        std::optional<struct stat>& underName = named[it->wal ? 0 : 1];
+        if (!underName) {
+            struct stat s {};
+            if (::stat((it->wal ? wal : shm).c_str(), &s) != 0) return false;
+            underName = s;
+        }
+        if (!sameFile(*underName, it->dev, it->ino)) return false;
+        ++it;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool logHiddenFromOthers(const std::filesystem::path& file) {
     std::error_code error;
     // The name as the kernel shows it in the process's open files.
@@ -79,23 +267,23 @@ bool logHiddenFromOthers(const std::filesystem::path& file) {
     if (error || whole.empty()) return false;
     const std::string wal = whole.string() + "-wal";
     const std::string shm = whole.string() + "-shm";
-    const std::filesystem::path fds = "/proc/self/fd";
-    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
-        std::error_code ignored;
-        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
-        if (ignored) continue;
-        const bool isWal = target.compare(0, wal.size(), wal) == 0;
-        const bool isShm = target.compare(0, shm.size(), shm) == 0;
-        if (!isWal && !isShm) continue;
-        const std::string& name = isWal ? wal : shm;
-        // "<name> (deleted)" is what the kernel shows of a removed file.
-        if (target.size() != name.size() && target != name + " (deleted)") continue;
-        struct stat open {};
-        if (::stat(entry.path().c_str(), &open) != 0) continue;
-        if (open.st_nlink == 0) return true;
-        struct stat named {};
-        if (::stat(name.c_str(), &named) != 0 || named.st_ino != open.st_ino || named.st_dev != open.st_dev)
-            return true;
+    std::call_once(gNotingOpens, noteLogOpens);
+    const bool noted = gSqliteOpen.load() != nullptr;
+    std::lock_guard lock(gLogsMutex);
+    if (noted) {
+        const auto kept = gLogsSeen.find(whole.string());
+        if (kept != gLogsSeen.end()) {
+            if (keptAnswerSaysVisible(kept->second, wal, shm)) return false;
+            gLogsSeen.erase(kept);
+        }
+    }
+    LogsSeen seen;
+    seen.pid = ::getpid();
+    seen.opensNoted = gLogOpens;
+    if (lookThroughOpenFiles(wal, shm, seen.held)) return true;
+    if (noted) {
+        if (gLogsSeen.size() >= kFilesKept) gLogsSeen.clear();
+        gLogsSeen.insert_or_assign(whole.string(), std::move(seen));
     }
     return false;
 }

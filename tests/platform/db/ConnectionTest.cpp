@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1492,6 +1493,97 @@ TEST(HiddenLogTest, AWriteIntoALogRemovedBesideTheProgramIsRefusedAndTheOthersRo
         // refused write never reached the file.
         if (after.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'mine'").toInt64() > 0) {
             EXPECT_EQ(after.scalar("SELECT count(*) FROM mine WHERE x = 99").toInt64(), 0);
+        }
+    }
+}
+
+// The look for a removed log is answered from what an earlier look found
+// while nothing changed; each case asks first (no log hidden then), then
+// changes the files or the connections, and asks again.
+TEST(HiddenLogTest, AnAskAfterAnEarlierOneStillSeesALogRemovedSince) {
+    namespace fs = std::filesystem;
+    using Step = std::function<void(const fs::path& file, std::optional<Connection>& conn)>;
+    const auto removeLogs = [](const fs::path& file) {
+        for (const char* side : {"-wal", "-shm"}) fs::remove(databaseSideFile(file, side));
+    };
+    const auto openAndRead = [](const fs::path& file, std::optional<Connection>& conn) {
+        conn.emplace(file, OpenMode::MustExist);
+        EXPECT_EQ(conn->scalar("SELECT count(*) FROM t").toInt64(), 1);
+    };
+    const struct {
+        const char* name;
+        bool openBeforeFirstAsk;
+        Step change;
+        bool hidden;
+    } cases[] = {
+        {"nothing changed", true, [](const fs::path&, std::optional<Connection>&) {}, false},
+        {"another connection opened since", true,
+         [&](const fs::path& file, std::optional<Connection>&) {
+             std::optional<Connection> second;
+             openAndRead(file, second);
+             EXPECT_FALSE(logHiddenFromOthers(file));
+         },
+         false},
+        {"logs removed", true, [&](const fs::path& file, std::optional<Connection>&) { removeLogs(file); }, true},
+        {"logs removed and others made in their place", true,
+         [&](const fs::path& file, std::optional<Connection>&) {
+             removeLogs(file);
+             for (const char* side : {"-wal", "-shm"}) std::ofstream(databaseSideFile(file, side)) << "";
+         },
+         true},
+        {"first opened after the ask, then removed", false,
+         [&](const fs::path& file, std::optional<Connection>& conn) {
+             openAndRead(file, conn);
+             removeLogs(file);
+         },
+         true},
+        {"reopened under the same descriptors, then removed", true,
+         [&](const fs::path& file, std::optional<Connection>& conn) {
+             conn.reset();
+             openAndRead(file, conn);
+             removeLogs(file);
+         },
+         true},
+        {"a second connection opened and removed beside both", true,
+         [&](const fs::path& file, std::optional<Connection>& conn) {
+             std::optional<Connection> second;
+             openAndRead(file, second);
+             removeLogs(file);
+             EXPECT_TRUE(logHiddenFromOthers(file));
+             second.reset();
+             openAndRead(file, second);
+             EXPECT_TRUE(logHiddenFromOthers(file));
+             (void)conn;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velt::db::test::TempFolder dir;
+        const fs::path file = dir / "velt21.db";
+        {
+            Connection made(file, OpenMode::CreateIfMissing);
+            made.execute("CREATE TABLE t (x)");
+            made.execute("INSERT INTO t VALUES (1)");
+        }
+        {
+            std::optional<Connection> conn;
+            if (c.openBeforeFirstAsk) openAndRead(file, conn);
+            EXPECT_FALSE(logHiddenFromOthers(file));
+            EXPECT_FALSE(logHiddenFromOthers(file)) << "asked again";
+            c.change(file, conn);
+            EXPECT_EQ(logHiddenFromOthers(file), c.hidden);
+            EXPECT_EQ(logHiddenFromOthers(file), c.hidden) << "asked again";
+            if (c.hidden && conn) {
+                try {
+                    Transaction tx(*conn);
+                    conn->execute("INSERT INTO t VALUES (2)");
+                    tx.commit();
+                    ADD_FAILURE() << "the write into the removed log went through";
+                } catch (const DbError& e) {
+                    EXPECT_EQ(e.cause(), DbError::Cause::LogHidden);
+                }
+            }
         }
     }
 }
