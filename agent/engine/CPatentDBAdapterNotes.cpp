@@ -27,22 +27,27 @@ unsigned JobEndNotice(CPatentDBAdapter::JobStored outcome) {
 }
 
 VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
-std::string CPatentDBAdapter::RecoveredText(const std::vector<JobNote>& notes) {
-    std::string text = kRecoveredHead;
-    for (const JobNote& note : notes) text += "\n" + JobLine(note);
+namespace {
+
+// A note's head, then a line a job.
+std::string HeadAndJobs(const char* head, const std::vector<CPatentDBAdapter::JobNote>& notes) {
+    std::string text = head;
+    for (const CPatentDBAdapter::JobNote& note : notes) text += "\n" + JobLine(note);
     return text;
+}
+
+}  // namespace
+
+std::string CPatentDBAdapter::RecoveredText(const std::vector<JobNote>& notes) {
+    return HeadAndJobs(kRecoveredHead, notes);
 }
 
 std::string CPatentDBAdapter::CopiedText(const std::vector<JobNote>& notes) {
-    std::string text = kCopiedHead;
-    for (const JobNote& note : notes) text += "\n" + JobLine(note);
-    return text;
+    return HeadAndJobs(kCopiedHead, notes);
 }
 
 std::string CPatentDBAdapter::UnclearText(const std::vector<JobNote>& notes) {
-    std::string text = kUnclearHead;
-    for (const JobNote& note : notes) text += "\n" + JobLine(note);
-    return text;
+    return HeadAndJobs(kUnclearHead, notes);
 }
 
 std::string CPatentDBAdapter::FailingText(const std::vector<JobNote>& notes) {
