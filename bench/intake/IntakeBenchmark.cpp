@@ -4,7 +4,8 @@
 // tree of three levels, and a job of 10,000 hits for one grandchild.
 //
 // Timed: InsertSearchResult for every hit (through the method, with its
-// 16-bit strings) and AnalyseRawData. Each hit is stored durably by its own
+// 16-bit strings, on the data source pinned as the agent's job thread pins
+// it) and AnalyseRawData. Each hit is stored durably by its own
 // call (a transaction of its own), so the hits' calls are set against
 // SQLite's own per-hit transaction, in the same process and on a copy of
 // the same starting database: BEGIN IMMEDIATE, the insert of the same row
@@ -31,9 +32,9 @@
 // chart), so that the intake's writes are noted for them. After the runs, one more
 // intake with its statements traced shows where each method's time goes.
 
-#include "datamgr/com/VeltAgentMgr.h"
 #include "bench/intake/IntakeData.h"
 #include "bench/support/BenchSupport.h"
+#include "datamgr/com/VeltAgentMgr.h"
 #include "datamgr/core/charts/WorkTables.h"
 #include "datamgr/core/db/Database.h"
 #include "datamgr/core/global/MethodFrame.h"
@@ -135,6 +136,10 @@ double field(const std::string& line, const std::string& key) {
 std::string intakePhase(const Tree& tree, std::size_t targetLeaf, bool traced = false) {
     const std::vector<SearchHit> hits = makeJob(tree, targetLeaf);
     velt::mgr::resetModuleState();
+    // The agent's job thread calls on the file its job began on, the data
+    // source pinned (its JobFile), whatever is registered meanwhile.
+    const velt::db::DataSourcePin jobFile(velt::mgr::kDataSourceName,
+                                          velt::db::dataSourcePath(velt::mgr::kDataSourceName));
     BStr msg = BStr::allocLength(1000);
     const auto agent = velt::com::ComPtr<velt::mgr::VeltAgentMgr>::attach(new velt::mgr::VeltAgentMgr());
     std::int32_t subject = tree.leaves[targetLeaf];
@@ -187,9 +192,10 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf, bool traced = 
     if (status != 1) return "FAILED analyse: " + msg.toUtf8();
     if (timeline) {
         timeline->stop();
-        std::printf("  InsertSearchResult for every hit, %.3f s in the calls (%.3f s with the benchmark's making of "
-                    "their strings between them, outside any statement below):\n",
-                    seconds(insertWall), t1 - t0);
+        std::printf(
+            "  InsertSearchResult for every hit, %.3f s in the calls (%.3f s with the benchmark's making of "
+            "their strings between them, outside any statement below):\n",
+            seconds(insertWall), t1 - t0);
         velt::bench::printStatementGroups(*timeline, "    ", 6, t0, t1);
         std::printf("  AnalyseRawData, %.3f s:\n", t2 - t1);
         velt::bench::printStatementGroups(*timeline, "    ", 10, t1, t2);
@@ -204,8 +210,8 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf, bool traced = 
                          " dup_self=" + rs.field(2).toString() + " dup_prev=" + rs.field(3).toString();
     velt::mgr::resetModuleState();
     return "insert_s=" + std::to_string(seconds(insertWall)) +
-           " analyse_s=" + std::to_string(seconds(analysed - inserted)) +
-           " fold_s=" + std::to_string(folding) + " insert_cpu_s=" + std::to_string(insertCpu) +
+           " analyse_s=" + std::to_string(seconds(analysed - inserted)) + " fold_s=" + std::to_string(folding) +
+           " insert_cpu_s=" + std::to_string(insertCpu) +
            " analyse_cpu_s=" + std::to_string(cpuAnalysed - cpuInserted) + " " + counts + memoryFigures(startKb);
 }
 
@@ -268,11 +274,36 @@ std::string perHitPhase(const Tree& tree, std::size_t targetLeaf, const fs::path
     for (SearchHit& hit : hits) {
         SearchHit t = velt::mgr::intake::treatSearchHit(hit);
         std::vector<std::optional<std::string>> row;
-        for (std::string* text :
-             {&t.url, &t.applNum, &t.applDate, &t.priorityNums, &t.priorityDates, &t.patentClass, &t.title,
-              &t.inventors, &t.inventorsCountry, &t.assignee, &t.assigneesCountry, &t.ipc, &t.publicNum, &t.publicDate,
-              &t.annoNum, &t.annoDate, &t.regNum, &t.regDate, &t.families, &t.abstract, &t.citationsUs,
-              &t.citationsOther, &t.claimScope, &t.usCodes, &t.fi, &t.rv1, &t.rv2, &t.rv3, &t.rv4, &t.rv5}) {
+        for (std::string* text : {&t.url,
+                                  &t.applNum,
+                                  &t.applDate,
+                                  &t.priorityNums,
+                                  &t.priorityDates,
+                                  &t.patentClass,
+                                  &t.title,
+                                  &t.inventors,
+                                  &t.inventorsCountry,
+                                  &t.assignee,
+                                  &t.assigneesCountry,
+                                  &t.ipc,
+                                  &t.publicNum,
+                                  &t.publicDate,
+                                  &t.annoNum,
+                                  &t.annoDate,
+                                  &t.regNum,
+                                  &t.regDate,
+                                  &t.families,
+                                  &t.abstract,
+                                  &t.citationsUs,
+                                  &t.citationsOther,
+                                  &t.claimScope,
+                                  &t.usCodes,
+                                  &t.fi,
+                                  &t.rv1,
+                                  &t.rv2,
+                                  &t.rv3,
+                                  &t.rv4,
+                                  &t.rv5}) {
             const std::size_t first = text->find_first_not_of(' ');
             if (first == std::string::npos) {
                 row.emplace_back();
@@ -394,16 +425,16 @@ int main(int argc, char** argv) {
         // holds it, so the intake's writes are noted for each of them
         // (WorkTableState.h) until the notes reach their limit.
         velt::mgr::OpenDatabase();
-        for (const char* table : {"SubjectAppl", "ApplInfo", "ApplPriority", "ApplAssignee", "ApplInventor",
-                                  "ApplIpc", "ApplUscode", "ApplFamily", "ApplCitation"})
+        for (const char* table : {"SubjectAppl", "ApplInfo", "ApplPriority", "ApplAssignee", "ApplInventor", "ApplIpc",
+                                  "ApplUscode", "ApplFamily", "ApplCitation"})
             velt::mgr::charts::BuildWorkTable(table, tree.leaves[targetLeaf], 0);
         velt::mgr::resetModuleState();
         std::printf("the working tables built for the job's subject\n");
     }
     velt::db::compactDatabaseTo(file, pristine);
     std::printf("generated in %.1f s: database %.0f MB; job of %d hits for subject %d\n",
-                seconds(std::chrono::steady_clock::now() - genStart), static_cast<double>(fs::file_size(pristine)) / 1e6,
-                kHits, tree.leaves[targetLeaf]);
+                seconds(std::chrono::steady_clock::now() - genStart),
+                static_cast<double>(fs::file_size(pristine)) / 1e6, kHits, tree.leaves[targetLeaf]);
     std::fflush(stdout);
 
     Runs intakeRuns, insertRuns, analyseRuns, baselineRuns, intakeCpuRuns, baselineCpuRuns;

@@ -43,9 +43,7 @@ void BStr::assignUtf8(std::string_view utf8) {
 }
 
 std::string BStr::toUtf8() const {
-    std::u16string_view text = m_text;
-    if (const auto nul = text.find(u'\0'); nul != std::u16string_view::npos) text = text.substr(0, nul);
-    return text::utf16ToUtf8(text, text::OnError::Replace);
+    return text::utf16ToUtf8UpToNul(m_text, text::OnError::Replace);
 }
 
 }  // namespace velt::com

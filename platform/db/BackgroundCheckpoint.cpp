@@ -327,14 +327,18 @@ std::chrono::milliseconds foldWaitLimit() {
 // it by a statement of the connection) has no index, and mapping one would
 // make an -shm beside it that nothing takes away: unknown then. The
 // header's format versions tell the mode (2 for WAL).
-LogMark readLogMark(sqlite3* db) {
+// With `walKnown` the header is not read again: the caller read it a moment
+// ago and only a statement of its own could have changed it since.
+LogMark readLogMark(sqlite3* db, bool walKnown = false) {
     LogMark mark;
     sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
+        file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
         return mark;
     unsigned char versions[2] = {0, 0};
-    if (file->pMethods->xRead(file, versions, 2, 18) != SQLITE_OK || versions[0] != 2 || versions[1] != 2) return mark;
+    if (!walKnown &&
+        (file->pMethods->xRead(file, versions, 2, 18) != SQLITE_OK || versions[0] != 2 || versions[1] != 2))
+        return mark;
     void volatile* region = nullptr;
     if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region) return mark;
     const auto* bytes = static_cast<const volatile unsigned char*>(region);
@@ -610,7 +614,9 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
 }
 
 bool BackgroundCheckpointer::mayWrite(sqlite3* db, const LogMark& folded) const {
-    const LogMark now = readLogMark(db);
+    // Between the mark the write began with and now the connection ran its
+    // BEGIN only, which leaves the file's mode as it was.
+    const LogMark now = readLogMark(db, folded.known);
     if (!now.known || now.frames < foldPages()) return true;
     return now.sameLog(folded);
 }

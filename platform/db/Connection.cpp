@@ -87,7 +87,8 @@ void Connection::openReadWrite(OpenMode mode) {
     // the size of its first commit when larger, instead of at its largest.
     {
         const detail::StmtPtr pageSize = detail::prepareOne(db.get(), "PRAGMA page_size");
-        const long long bytes = sqlite3_step(pageSize.get()) == SQLITE_ROW ? sqlite3_column_int64(pageSize.get(), 0) : 4096;
+        const long long bytes =
+            sqlite3_step(pageSize.get()) == SQLITE_ROW ? sqlite3_column_int64(pageSize.get(), 0) : 4096;
         const long long pages = std::min(backgroundCheckpointPages(), kDefaultBackgroundCheckpointPages);
         detail::exec(db.get(), "PRAGMA journal_size_limit=" + std::to_string(bytes * pages));
     }
@@ -233,8 +234,7 @@ sqlite3* Connection::handle() {
         // read starts, the file is opened again; inside a transaction or
         // while a statement runs, the request has read the file as it was
         // and ends.
-        if (inTransaction() || statementsRunning() || m_rowStreams > 0)
-            throw detail::changedElsewhereError(m_path);
+        if (inTransaction() || statementsRunning() || m_rowStreams > 0) throw detail::changedElsewhereError(m_path);
         reopen();
     }
     return m_db;
@@ -319,9 +319,14 @@ auto Connection::writeHoldingTheBound(sqlite3* db, std::string_view sql, sqlite3
         return run();
     }
     // A statement outside a transaction is a unit of its own, begun as
-    // begin() begins one, so that it holds the same bound of the log.
+    // begin() begins one, so that it holds the same bound of the log. Its
+    // commit looks at the log before anything of it is kept; a look at its
+    // begin as well would only say the same twice.
     const std::int64_t changes = m_changes;
-    begin();
+    if (m_readOnly || !m_checkpointer)
+        begin();
+    else
+        beginWriting(db, "BEGIN IMMEDIATE", false);
     try {
         if constexpr (std::is_void_v<decltype(run())>) {
             run();
@@ -352,7 +357,8 @@ std::int64_t Connection::execute(std::string_view sql, const Params& params) {
     const bool control = detail::controlsTransaction(sql);
     sqlite3* db = control && inTransaction() ? m_db : handle();
     if (!db) throw DbError("the connection is closed");
-    if (control && !inTransaction() && !m_readOnly && m_checkpointer && detail::isWord(detail::leadingWord(sql), "BEGIN")) {
+    if (control && !inTransaction() && !m_readOnly && m_checkpointer &&
+        detail::isWord(detail::leadingWord(sql), "BEGIN")) {
         // A write transaction begun by its statement (BEGIN IMMEDIATE or
         // EXCLUSIVE) begins as begin() begins one.
         bool writes = false;
@@ -541,7 +547,7 @@ void Connection::begin() {
     beginWriting(db, "BEGIN IMMEDIATE");
 }
 
-void Connection::beginWriting(sqlite3* db, std::string_view beginSql) {
+void Connection::beginWriting(sqlite3* db, std::string_view beginSql, bool lookAtLog) {
     // A write never begins on a log that holds a large commit not yet
     // copied into the file (BackgroundCheckpoint.h): it waits for the copy,
     // within the busy timeout, and checks once it holds the write lock that
@@ -552,7 +558,7 @@ void Connection::beginWriting(sqlite3* db, std::string_view beginSql) {
             inTransaction() ? detail::LogMark{} : m_checkpointer->foldBeforeWriting(db, deadline, m_busyTimeout);
         m_changes = controlTransaction(db, beginSql);
         if (m_checkpointer->mayWrite(db, folded)) {
-            refuseHiddenLog(db);
+            if (lookAtLog) refuseHiddenLog(db);
             return;
         }
         controlTransaction(db, "ROLLBACK");
@@ -600,6 +606,18 @@ std::uint64_t Connection::writesTo(std::string_view schema, std::string_view tab
     if (!m_writes) return 0;
     const detail::WriteCounts::Counted* c = m_writes->find(schema, table);
     return c ? c->writes : 0;
+}
+
+std::int64_t Connection::pageCacheBytes() const noexcept {
+    if (!m_db) return 0;
+    int current = 0;
+    int highest = 0;
+    if (sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0) != SQLITE_OK) return 0;
+    return current;
+}
+
+void Connection::releasePageCache() noexcept {
+    if (m_db) sqlite3_db_release_memory(m_db);
 }
 
 Transaction::Transaction(Connection& conn) : m_conn(conn) {

@@ -122,13 +122,13 @@ enum class OpenMode {
 // busy timeout), and a journal left by a unit whose program ended in the
 // middle (a hot journal), which only a writer can roll back, fails every
 // read with DbError isLogUnreadable(), in Korean; such a connection is
-// opened again between reads once the file no longer needs the locks. A log with commits and no index beside the file cannot be
-// read here: opening fails with DbError isLogUnreadable(), in Korean, saying
-// that the folder is to be copied to one the user may write. A write
-// through a read-only connection fails with DbError (isReadOnly()) saying
-// that the file is open for reading only or lies on read-only media;
-// begin() starts a plain deferred transaction there, so work that only
-// reads runs as elsewhere.
+// opened again between reads once the file no longer needs the locks. A log
+// with commits and no index beside the file cannot be read here: opening
+// fails with DbError isLogUnreadable(), in Korean, saying that the folder is
+// to be copied to one the user may write. A write through a read-only
+// connection fails with DbError (isReadOnly()) saying that the file is open
+// for reading only or lies on read-only media; begin() starts a plain
+// deferred transaction there, so work that only reads runs as elsewhere.
 //
 // Statements are written in SQLite's dialect. LEFT and RIGHT are join keywords
 // in SQLite, so "Left(x, 3)" is a syntax error even though Left is registered:
@@ -293,6 +293,13 @@ public:
     // ("database table is locked").
     bool statementsRunning() const noexcept;
 
+    // The memory of the connection's page caches (its file's and its
+    // private tables'), as SQLite counts it; 0 when it is closed.
+    std::int64_t pageCacheBytes() const noexcept;
+    // Gives back the memory of every cached page that no statement holds:
+    // such pages are read from the file again when needed.
+    void releasePageCache() noexcept;
+
 private:
     friend class Recordset;
     friend class RowStream;
@@ -321,7 +328,9 @@ private:
     void schemaMayHaveChanged(std::string_view sql) noexcept;
     // BEGIN IMMEDIATE (or the write transaction's `beginSql`) once the log
     // is copied, as begin() describes; a read-write connection only.
-    void beginWriting(sqlite3* db, std::string_view beginSql);
+    // Without `lookAtLog` the transaction may begin on a log removed beside
+    // it: only for one whose commit follows at once (commit() looks then).
+    void beginWriting(sqlite3* db, std::string_view beginSql, bool lookAtLog = true);
     // Within a write transaction: when the log the connection holds was
     // removed or replaced beside it, rolls back and throws DbError
     // (Cause::LogHidden).
@@ -359,7 +368,7 @@ private:
     bool m_reopenable = false;
     // The -wal and -shm files that reading made are to go again on close.
     bool m_tidyOnClose = false;
-    int m_uses = 0;  // living ConnectionUse marks; one thread, like the connection
+    int m_uses = 0;        // living ConnectionUse marks; one thread, like the connection
     int m_rowStreams = 0;  // living RowStreams: their statements are prepared on the handle
 };
 

@@ -1,5 +1,8 @@
 #include "platform/text/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace velt::text {
 
 namespace {
@@ -119,27 +122,55 @@ std::u16string utf8ToUtf16(std::string_view utf8, OnError onError) {
     return out;
 }
 
-std::string utf16ToUtf8(std::u16string_view utf16, OnError onError) {
+namespace {
+
+// Four units of one 64-bit word, all below 0x80 and, with `nulEnds`, none
+// of them NUL.
+bool fourAscii(std::uint64_t units, bool nulEnds) {
+    constexpr std::uint64_t kHigh = 0xFF80FF80FF80FF80ull;
+    if (units & kHigh) return false;
+    if (!nulEnds) return true;
+    // A unit below 0x80 is zero exactly when subtracting one borrows into
+    // its top bit.
+    constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+    constexpr std::uint64_t kTops = 0x8000800080008000ull;
+    return ((units - kOnes) & kTops) == 0;
+}
+
+std::string toUtf8(std::u16string_view utf16, OnError onError, bool nulEnds) {
     // Written through a pointer into room for the longest output (three bytes
     // per unit; a pair of units gives four): the conversion runs over every
     // long text a caller hands the data manager, so it does not go through a
-    // checked append per byte.
+    // checked append per byte. Runs of ASCII, most of most texts, are copied
+    // four units to a step.
     std::string out(utf16.size() * 3, '\0');
     char* p = out.data();
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        char32_t cp = utf16[i];
+    const char16_t* units = utf16.data();
+    const std::size_t size = utf16.size();
+    std::size_t i = 0;
+    for (;;) {
+        for (std::uint64_t four = 0; i + 4 <= size; i += 4) {
+            std::memcpy(&four, units + i, sizeof four);
+            if (!fourAscii(four, nulEnds)) break;
+            for (int k = 0; k < 4; ++k) p[k] = static_cast<char>(units[i + static_cast<std::size_t>(k)]);
+            p += 4;
+        }
+        if (i >= size) break;
+        char32_t cp = units[i];
         if (cp < 0x80) {
+            if (cp == 0 && nulEnds) break;
             *p++ = static_cast<char>(cp);
+            ++i;
             continue;
         }
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < size && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             if (onError == OnError::Throw) {
                 // A high surrogate as the last unit is a pair cut short; any other
                 // lone surrogate is simply invalid.
-                const bool truncated = cp <= 0xDBFF && i + 1 == utf16.size();
+                const bool truncated = cp <= 0xDBFF && (i + 1 == size || (nulEnds && units[i + 1] == 0));
                 throw TextError(truncated ? TextError::Kind::TruncatedInput : TextError::Kind::InvalidInput, i,
                                 Encoding::Utf16LE, Encoding::Utf8);
             }
@@ -158,9 +189,20 @@ std::string utf16ToUtf8(std::u16string_view utf16, OnError onError) {
             *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
             *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
+        ++i;
     }
     out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
+}
+
+}  // namespace
+
+std::string utf16ToUtf8(std::u16string_view utf16, OnError onError) {
+    return toUtf8(utf16, onError, false);
+}
+
+std::string utf16ToUtf8UpToNul(std::u16string_view utf16, OnError onError) {
+    return toUtf8(utf16, onError, true);
 }
 
 }  // namespace velt::text

@@ -36,5 +36,8 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // surrogate throws TextError; with OnError::Replace each becomes U+FFFD.
 std::u16string utf8ToUtf16(std::string_view utf8, OnError onError = OnError::Throw);
 std::string utf16ToUtf8(std::u16string_view utf16, OnError onError = OnError::Throw);
+// The same of the units before the first NUL unit (all of them when there
+// is none): a 16-bit string of the interfaces ends at its first NUL.
+std::string utf16ToUtf8UpToNul(std::u16string_view utf16, OnError onError = OnError::Throw);
 
 }  // namespace velt::text

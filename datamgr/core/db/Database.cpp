@@ -28,11 +28,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
-#include <mutex>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -153,7 +153,8 @@ std::optional<std::filesystem::path> registeredDatabase() {
 }
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    if (a.lexically_normal() == b.lexically_normal()) return true;
+    // Asked at every call, mostly of the one name the connection was opened by.
+    if (a.native() == b.native() || a.lexically_normal() == b.lexically_normal()) return true;
     std::error_code ec;
     return std::filesystem::equivalent(a, b, ec);
 }
@@ -176,8 +177,7 @@ void FollowDataSource() {
 
 std::optional<std::string> OpenDatabaseFile(const std::string& path) {
     // A merge still reading the file open now keeps it, and its version.
-    if (gConnSource && !sharedConnectionReplaceable(SharedConnection::Source))
-        return std::string(kSourceInUseText);
+    if (gConnSource && !sharedConnectionReplaceable(SharedConnection::Source)) return std::string(kSourceInUseText);
     // No answer may outlive the file it was about: a failed open leaves no
     // version behind.
     gstrSourceVersion.clear();
@@ -306,11 +306,13 @@ std::filesystem::path newDatabaseFileOf(const std::filesystem::path& file, struc
             ::close(fd);
             if (error == 0) return temp;
             ::unlink(temp.c_str());
-            throw std::filesystem::filesystem_error("cannot make", temp, std::error_code(error, std::generic_category()));
+            throw std::filesystem::filesystem_error("cannot make", temp,
+                                                    std::error_code(error, std::generic_category()));
         }
         if (errno == ENOSPC || errno == EDQUOT) throw velt::db::DbError("database or disk is full: " + temp.string());
         if (errno != EEXIST)
-            throw std::filesystem::filesystem_error("cannot make", temp, std::error_code(errno, std::generic_category()));
+            throw std::filesystem::filesystem_error("cannot make", temp,
+                                                    std::error_code(errno, std::generic_category()));
     }
     throw velt::db::DbError("no free name for a new database beside " + file.string());
 }
@@ -370,7 +372,8 @@ void nameNewDatabase(const std::filesystem::path& temp, const std::filesystem::p
     }
     if (error == 0) return;
     if (error == EEXIST) throw velt::db::DbError("The database file exists already: " + file.string());
-    throw std::filesystem::filesystem_error("cannot rename", temp, file, std::error_code(error, std::generic_category()));
+    throw std::filesystem::filesystem_error("cannot rename", temp, file,
+                                            std::error_code(error, std::generic_category()));
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/global/TextHelpers.h"
 #include "datamgr/core/intake/IntakeSql.h"
-#include "datamgr/core/intake/ScopedPageCache.h"
 #include "platform/base/CompilerFalseAlarms.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace velt::mgr::intake {
 
@@ -23,30 +26,68 @@ const MethodFrame kFrame{.successText = "Succeed in InsertSearchResult",
                          .retryOnBusy = true};
 
 VELT_GCC12_STRING_FALSE_ALARMS_BEGIN
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
+void removeAll(std::string& text, std::string_view word) {
+    for (std::size_t pos = text.find(word); pos != std::string::npos; pos = text.find(word, pos))
+        text.erase(pos, word.size());
 }
 VELT_GCC12_FALSE_ALARMS_END
 
-// "$" separates the items of the agent's lists; the database uses "|".
-std::string barList(std::string text) {
-    replaceAll(text, "$", "|");
-    return text;
+// What a field goes through before it is stored.
+enum class Treatment {
+    None,
+    // "$" separates the items of the agent's lists; the database uses "|".
+    List,
+    // A citation list: a list, and its "*" marks go.
+    Citations,
+    // A country list: a list, and the word "others" goes. The services write
+    // "others" for unnamed further countries; exact and case-sensitive, also
+    // inside a longer word, as the services never mean anything else by it.
+    Countries,
+};
+
+void treat(std::string& text, Treatment treatment) {
+    if (treatment == Treatment::None) return;
+    std::replace(text.begin(), text.end(), '$', '|');
+    if (treatment == Treatment::Citations) std::erase(text, '*');
+    if (treatment == Treatment::Countries) removeAll(text, "others");
 }
 
-std::string withoutStars(std::string text) {
-    replaceAll(text, "*", "");
-    return text;
-}
+struct Column {
+    std::string SearchHit::*field;
+    Treatment treatment;
+};
 
-// The services write "others" for unnamed further countries. Exact and
-// case-sensitive, also inside a longer word, as the services never mean
-// anything else by it.
-std::string withoutOthers(std::string text) {
-    replaceAll(text, "others", "");
-    return text;
-}
+// The hit's fields in the order of the insert's columns after job_id.
+constexpr Column kColumns[] = {{&SearchHit::url, Treatment::None},
+                               {&SearchHit::applNum, Treatment::None},
+                               {&SearchHit::applDate, Treatment::None},
+                               {&SearchHit::priorityNums, Treatment::List},
+                               {&SearchHit::priorityDates, Treatment::List},
+                               {&SearchHit::patentClass, Treatment::None},
+                               {&SearchHit::title, Treatment::None},
+                               {&SearchHit::inventors, Treatment::List},
+                               {&SearchHit::inventorsCountry, Treatment::Countries},
+                               {&SearchHit::assignee, Treatment::List},
+                               {&SearchHit::assigneesCountry, Treatment::Countries},
+                               {&SearchHit::ipc, Treatment::List},
+                               {&SearchHit::publicNum, Treatment::None},
+                               {&SearchHit::publicDate, Treatment::None},
+                               {&SearchHit::annoNum, Treatment::None},
+                               {&SearchHit::annoDate, Treatment::None},
+                               {&SearchHit::regNum, Treatment::None},
+                               {&SearchHit::regDate, Treatment::None},
+                               {&SearchHit::families, Treatment::List},
+                               {&SearchHit::abstract, Treatment::None},
+                               {&SearchHit::citationsUs, Treatment::Citations},
+                               {&SearchHit::citationsOther, Treatment::Citations},
+                               {&SearchHit::claimScope, Treatment::None},
+                               {&SearchHit::usCodes, Treatment::List},
+                               {&SearchHit::fi, Treatment::List},
+                               {&SearchHit::rv1, Treatment::None},
+                               {&SearchHit::rv2, Treatment::None},
+                               {&SearchHit::rv3, Treatment::None},
+                               {&SearchHit::rv4, Treatment::None},
+                               {&SearchHit::rv5, Treatment::None}};
 
 constexpr const char* kInsert =
     "INSERT INTO AgtSearchResult(job_id,url,appl_num,appl_date,priority_nums,priority_dates,"
@@ -55,13 +96,16 @@ constexpr const char* kInsert =
     "families,abstract,citations_us,citations_other,claim_scope,uscodes,fi,rv1,rv2,rv3,rv4,rv5,exist_flag) "
     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)";
 
-// While a hit is stored, the connection's cache of the file's pages is held
-// to a few MB: the hit's pages are written once and read again only by the
-// job's analysis, which reads them through the file anyway, since a job's
-// hits outgrow the cache. Kept at its usual size (ConnectDatabase), the
-// cache would fill with them, and the agent's process would grow by the
-// whole cache, page by page, for pages nobody reads from it.
-constexpr long long kHitCacheKiB = 2048;
+// Once a hit is stored, the connection's cache of the file's pages is given
+// back when it holds more than a few MB: the hits' pages are written once
+// and read again only by the job's analysis, which reads them through the
+// file anyway, since a job's hits outgrow the cache. Kept at its usual size
+// (ConnectDatabase), the cache would fill with them, and the agent's
+// process would grow by the whole cache, page by page, for pages nobody
+// reads from it. Given back only past the bound, not at every hit: setting
+// the cache's size down and up again around each insert cost a hit more
+// than its own statement.
+constexpr std::int64_t kHitCacheBytes = 2048 * 1024;
 
 }  // namespace
 
@@ -72,18 +116,7 @@ bool isDashOnly(const std::string& text) {
 SearchHit treatSearchHit(const SearchHit& hit) {
     SearchHit t = hit;
     if (isDashOnly(t.priorityNums)) t.priorityNums.clear();
-    t.priorityNums = barList(t.priorityNums);
-    t.priorityDates = barList(t.priorityDates);
-    t.inventors = barList(t.inventors);
-    t.assignee = barList(t.assignee);
-    t.ipc = barList(t.ipc);
-    t.families = barList(t.families);
-    t.citationsUs = barList(withoutStars(t.citationsUs));
-    t.citationsOther = barList(withoutStars(t.citationsOther));
-    t.usCodes = barList(t.usCodes);
-    t.inventorsCountry = withoutOthers(barList(t.inventorsCountry));
-    t.assigneesCountry = withoutOthers(barList(t.assigneesCountry));
-    t.fi = barList(t.fi);
+    for (const Column& column : kColumns) treat(t.*column.field, column.treatment);
     return t;
 }
 
@@ -91,54 +124,28 @@ void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
     EnsureDatabase();
     if (jobId <= 0) return;
     if (isDashOnly(hit.priorityNums)) hit.priorityNums.clear();
-    SearchHit t = treatSearchHit(hit);
     // The values bound are SqlQuote's (blanks cut at both ends, an empty
-    // text as Null), made from the treated texts by moving them: a hit's
-    // long texts are not copied once more per step.
+    // text as Null) of the treated texts. Each field is copied once, and
+    // treated and cut in its copy: the hit itself stays as it came, for the
+    // busy retry's next run.
     velt::db::Params values;
-    values.reserve(31);
+    values.reserve(std::size(kColumns) + 1);
     values.emplace_back(jobId);
-    for (std::string* text : {&t.url,
-                              &t.applNum,
-                              &t.applDate,
-                              &t.priorityNums,
-                              &t.priorityDates,
-                              &t.patentClass,
-                              &t.title,
-                              &t.inventors,
-                              &t.inventorsCountry,
-                              &t.assignee,
-                              &t.assigneesCountry,
-                              &t.ipc,
-                              &t.publicNum,
-                              &t.publicDate,
-                              &t.annoNum,
-                              &t.annoDate,
-                              &t.regNum,
-                              &t.regDate,
-                              &t.families,
-                              &t.abstract,
-                              &t.citationsUs,
-                              &t.citationsOther,
-                              &t.claimScope,
-                              &t.usCodes,
-                              &t.fi,
-                              &t.rv1,
-                              &t.rv2,
-                              &t.rv3,
-                              &t.rv4,
-                              &t.rv5}) {
-        const std::size_t first = text->find_first_not_of(' ');
+    for (const Column& column : kColumns) {
+        std::string text = hit.*column.field;
+        treat(text, column.treatment);
+        const std::size_t first = text.find_first_not_of(' ');
         if (first == std::string::npos) {
             values.push_back(velt::db::Variant::null());
             continue;
         }
-        text->erase(text->find_last_not_of(' ') + 1);
-        text->erase(0, first);
-        values.emplace_back(std::move(*text));
+        text.erase(text.find_last_not_of(' ') + 1);
+        text.erase(0, first);
+        values.emplace_back(std::move(text));
     }
-    const ScopedPageCache cache(connection(), "main", kHitCacheKiB);
+    velt::db::Connection& conn = connection();
     exec(kInsert, values);
+    if (conn.pageCacheBytes() > kHitCacheBytes) conn.releasePageCache();
 }
 
 std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit& hit) {

@@ -5,11 +5,13 @@
 #include <ostream>
 #include <string>
 
+using velt::text::appendUtf8;
 using velt::text::isValidUtf8;
 using velt::text::OnError;
 using velt::text::TextError;
 using velt::text::truncateUtf8;
 using velt::text::utf16ToUtf8;
+using velt::text::utf16ToUtf8UpToNul;
 using velt::text::utf8ToUtf16;
 
 namespace {
@@ -134,6 +136,42 @@ TEST(Utf16, LoneSurrogatesThrowWithIndexOrAreReplaced) {
     EXPECT_EQ(utf16ToUtf8(highThenLetter, OnError::Replace),
               "\xEF\xBF\xBD"
               "x");
+}
+
+// The conversion takes runs of ASCII several units at a time: every kind of
+// unit at every place of a run, and a NUL anywhere, give what a conversion
+// unit by unit gives.
+TEST(Utf16, EveryUnitAtEveryPlaceOfAnAsciiRunConvertsAsAlone) {
+    const auto byUnit = [](std::u16string_view text, bool nulEnds) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char32_t cp = text[i];
+            if (cp == 0 && nulEnds) break;
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+            else if (cp >= 0xD800 && cp <= 0xDFFF)
+                cp = 0xFFFD;
+            appendUtf8(out, cp);
+        }
+        return out;
+    };
+    const std::u16string kinds[] = {u"\x7F", u"\x80", u"가", u"\xFFFF", u"😀", u"\xDC00", u"\xD83D", u"\x01"};
+    const std::u16string run = u"abcdefghijkl";
+    for (const std::u16string& kind : kinds) {
+        for (std::size_t at = 0; at <= run.size(); ++at) {
+            std::u16string text = run;
+            text.insert(at, kind);
+            SCOPED_TRACE(testing::Message() << "unit " << static_cast<unsigned>(kind[0]) << " at " << at);
+            EXPECT_EQ(utf16ToUtf8(text, OnError::Replace), byUnit(text, false));
+            EXPECT_EQ(utf16ToUtf8UpToNul(text, OnError::Replace), byUnit(text, true));
+            for (std::size_t nul = 0; nul <= text.size(); ++nul) {
+                std::u16string cut = text;
+                cut.insert(nul, 1, u'\0');
+                EXPECT_EQ(utf16ToUtf8UpToNul(cut, OnError::Replace), byUnit(text.substr(0, nul), false));
+                EXPECT_EQ(utf16ToUtf8(cut, OnError::Replace), byUnit(cut, false));
+            }
+        }
+    }
 }
 
 }  // namespace
