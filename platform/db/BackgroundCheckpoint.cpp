@@ -267,6 +267,10 @@ struct BackgroundCheckpointer::State {
     bool logsKnown = false;
     std::filesystem::path walName, shmName;
     FileKey wal, shm;
+    // The log's file as SQLite has it open for the connection, seen inside
+    // a write transaction on a file in WAL mode (readLogMark); only the
+    // connection's thread.
+    sqlite3_file* logFile = nullptr;
 
     void work();
     // Under `mutex`: the worker is to checkpoint (again); false when no
@@ -327,18 +331,32 @@ std::chrono::milliseconds foldWaitLimit() {
 // it by a statement of the connection) has no index, and mapping one would
 // make an -shm beside it that nothing takes away: unknown then. The
 // header's format versions tell the mode (2 for WAL).
-// With `walKnown` the header is not read again: the caller read it a moment
-// ago and only a statement of its own could have changed it since.
-LogMark readLogMark(sqlite3* db, bool walKnown = false) {
+//
+// The file's mode is told without reading its header again while the
+// connection's journal is the log file `logFile` holds: SQLite gives the
+// log's file as the journal only while the connection is in WAL mode, and
+// another program cannot take a file out of WAL mode while a connection
+// has it open in it; only a statement of the connection could. With
+// `walKnown` the caller read the header a moment ago, inside the write
+// transaction it began: the header says WAL, and the journal then given is
+// the log's file, kept in `logFile` for the next marks.
+LogMark readLogMark(sqlite3* db, sqlite3_file** logFile = nullptr, bool walKnown = false) {
     LogMark mark;
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
         file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
         return mark;
-    unsigned char versions[2] = {0, 0};
-    if (!walKnown &&
-        (file->pMethods->xRead(file, versions, 2, 18) != SQLITE_OK || versions[0] != 2 || versions[1] != 2))
-        return mark;
+    sqlite3_file* journal = nullptr;
+    if (logFile && sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) != SQLITE_OK)
+        journal = nullptr;
+    const bool logAsBefore = logFile && *logFile && journal == *logFile && journal->pMethods;
+    if (!walKnown && !logAsBefore) {
+        if (logFile) *logFile = nullptr;
+        unsigned char versions[2] = {0, 0};
+        if (file->pMethods->xRead(file, versions, 2, 18) != SQLITE_OK || versions[0] != 2 || versions[1] != 2)
+            return mark;
+    }
+    if (walKnown && logFile && journal && journal->pMethods) *logFile = journal;
     void volatile* region = nullptr;
     if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region) return mark;
     const auto* bytes = static_cast<const volatile unsigned char*>(region);
@@ -500,7 +518,7 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
     Clock::time_point nextRequest = Clock::now();
     const FileKey key = s.heldKey();
     for (;;) {
-        const LogMark mark = readLogMark(db);
+        const LogMark mark = readLogMark(db, &s.logFile);
         if (!mark.known || mark.frames < threshold) {
             // A log below the threshold is appended to.
             s.readersKeep = false;
@@ -616,7 +634,7 @@ LogMark BackgroundCheckpointer::foldBeforeWriting(sqlite3* db, std::chrono::stea
 bool BackgroundCheckpointer::mayWrite(sqlite3* db, const LogMark& folded) const {
     // Between the mark the write began with and now the connection ran its
     // BEGIN only, which leaves the file's mode as it was.
-    const LogMark now = readLogMark(db, folded.known);
+    const LogMark now = readLogMark(db, &m_state->logFile, folded.known);
     if (!now.known || now.frames < foldPages()) return true;
     return now.sameLog(folded);
 }

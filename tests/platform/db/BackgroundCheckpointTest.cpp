@@ -766,6 +766,26 @@ TEST_F(BackgroundCheckpointTest, ACommitsPagesReachTheFileInlineOrInTheBackgroun
     }
 }
 
+// A connection that takes its own file out of WAL mode after writing in it
+// writes on with a rollback journal: the writes' look at the log then makes
+// no index beside the file, whatever the connection knew of its log before.
+TEST_F(BackgroundCheckpointTest, AConnectionThatLeavesWalModeMakesNoIndexBesideItsFile) {
+    Connection conn(db);
+    conn.execute("CREATE TABLE Notes (body TEXT)");
+    for (int i = 0; i < 3; ++i) conn.execute("INSERT INTO Notes VALUES ('in the log')");
+    ASSERT_TRUE(fs::exists(db.string() + "-shm"));
+    EXPECT_EQ(conn.scalar("PRAGMA journal_mode=DELETE"), Variant("delete"));
+    for (int i = 0; i < 3; ++i) {
+        conn.execute("INSERT INTO Notes VALUES ('with a journal')");
+        Transaction tx(conn);
+        conn.execute("INSERT INTO Notes VALUES ('in a unit')");
+        tx.commit();
+        EXPECT_FALSE(fs::exists(db.string() + "-shm")) << i;
+        EXPECT_FALSE(fs::exists(db.string() + "-wal")) << i;
+    }
+    EXPECT_EQ(conn.scalar("SELECT count(*) FROM Notes"), Variant(9));
+}
+
 // Closing the connection while its worker copies interrupts the copy: the
 // close returns at once (another connection keeps the file open, so it does
 // not fold the log itself), and the file with its log holds every row.
