@@ -12,6 +12,7 @@
 #include "platform/forms/Testing.h"
 #include "tests/support/AnalysisDatabase.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -125,20 +126,31 @@ TEST_F(InsertSearchResultTest, StoresBlankValuesAsNull) {
     EXPECT_EQ(stored[0], (Row{Variant::null(), Variant::null(), Variant::null(), Variant::null()}));
 }
 
-// A hit is stored with the connection's page cache held small; the cache
-// the connection works with otherwise (the charts' joins) is back after
-// the call, also after a call that failed.
-TEST_F(InsertSearchResultTest, LeavesTheConnectionsPageCacheAsItFoundIt) {
+// The hits' pages do not stay in the connection's cache: after any call it
+// holds at most the few MB a hit's store gives back beyond, however many
+// hits came, also after a call that failed. The cache's size, which the
+// connection works with otherwise (the charts' joins), stays as it is.
+TEST_F(InsertSearchResultTest, HitsLeaveLittleOfTheirPagesInTheConnectionsCache) {
     const std::int32_t job = addJob(m_tree.grandchild);
     ASSERT_EQ(deliver(job, numbered("KR1")), 1);
     velt::db::Connection& conn = velt::mgr::sharedConn().conn();
     const Variant usual = conn.scalar("PRAGMA main.cache_size");
     EXPECT_NE(usual, Variant(-2048));
-    ASSERT_EQ(deliver(job, numbered("KR2")), 1);
+    constexpr std::int64_t kBound = 2048 * 1024;
+    std::int64_t most = 0;
+    // Some 5 MB of hits, each with an abstract of 40 KB.
+    for (int i = 0; i < 120; ++i) {
+        SearchHit hit = numbered("KR" + std::to_string(100 + i));
+        hit.abstract = std::string(40000, static_cast<char>('a' + i % 26));
+        ASSERT_EQ(deliver(job, hit), 1);
+        most = std::max(most, conn.pageCacheBytes());
+    }
+    EXPECT_LE(most, kBound + 256 * 1024);
     EXPECT_EQ(conn.scalar("PRAGMA main.cache_size"), usual);
 
     db().execute("CREATE TRIGGER refuse BEFORE INSERT ON AgtSearchResult BEGIN SELECT RAISE(ABORT, 'no'); END");
     EXPECT_EQ(deliver(job, numbered("KR3")), 4);
+    EXPECT_LE(conn.pageCacheBytes(), kBound + 256 * 1024);
     EXPECT_EQ(conn.scalar("PRAGMA main.cache_size"), usual);
 }
 
