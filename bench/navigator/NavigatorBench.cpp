@@ -46,6 +46,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/RowStream.h"
 #include "platform/forms/Clipboard.h"
+#include "platform/forms/Testing.h"
 #include "shared/PatentFields.h"
 
 #include <QApplication>
@@ -329,6 +330,9 @@ int main(int argc, char** argv) {
     velt::bench::StatementTimeline::prepare();
     velt::bench::useOffscreenPlatform();
     QApplication app(argc, argv);
+    // The save says how many records it saved in a box: nobody is at the
+    // screen to close it.
+    velt::forms::testing::Script script;
     try {
         if (argc > 1 && std::string(argv[1]) == "open") {
             const int patents = argc > 2 ? std::atoi(argv[2]) : 1000000;
