@@ -448,6 +448,11 @@ int main(int argc, char** argv) {
             fs::remove(target.string() + "-shm");
             fs::copy_file(pristine, target);
         }
+        // The copies are written out before anything is timed: else the
+        // first checkpoint's sync of a file writes out its whole copy, and
+        // the phase run first (the intake) pays for more of that than the
+        // one after it.
+        ::sync();
         // The intake, then in the same process SQLite's own per-hit
         // transactions on their copy.
         const std::string intake = inChild([&] {
@@ -481,6 +486,7 @@ int main(int argc, char** argv) {
     fs::remove(file.string() + "-wal");
     fs::remove(file.string() + "-shm");
     fs::copy_file(pristine, file);
+    ::sync();
     std::printf("\none more intake, its statements traced (own time; one round):\n");
     std::fflush(stdout);
     const std::string traced = inChild([&] { return intakePhase(tree, targetLeaf, true); });
