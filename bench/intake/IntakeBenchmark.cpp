@@ -12,7 +12,11 @@
 // (the values the call binds) into the same table with one prepared
 // statement, COMMIT, for every hit, on a plain handle (WAL and NORMAL
 // syncing, the durability of ours; SQLite's own checkpoints in its
-// commits; nothing of ours). The whole intake is set against one
+// commits; nothing of ours). The two take turns hit by hit, so that a
+// machine whose speed drifts (a shared host) gives both the same moments;
+// SQLite's loop is also run alone afterwards, shown without a goal. The
+// peak memory of the intake's process then also holds SQLite's side's
+// handle and cache (a few MB). The whole intake is set against one
 // transaction, in the same run and on a copy of the same starting database,
 // that removes the copies the job replaces and inserts the job's final
 // ApplMain rows (as the intake left them) with bound parameters, on a
@@ -130,10 +134,153 @@ double field(const std::string& line, const std::string& key) {
     return at == std::string::npos ? -1 : std::atof(line.c_str() + at + key.size() + 1);
 }
 
-// With `traced`, the statements of the shared connection are traced
-// (StatementTimeline) and printed after the figures, per method: the
+// The 16-bit strings of a hit as the agent passes them, made by the caller
+// before each call (the agent has them from its parser), outside the clock.
+struct CallerStrings {
+    explicit CallerStrings(const SearchHit& h)
+        : url(b(h.url)), applNum(b(h.applNum)), applDate(b(h.applDate)), priorityNums(b(h.priorityNums)),
+          priorityDates(b(h.priorityDates)), patentClass(b(h.patentClass)), title(b(h.title)),
+          inventors(b(h.inventors)), assignee(b(h.assignee)), ipc(b(h.ipc)), publicNum(b(h.publicNum)),
+          publicDate(b(h.publicDate)), annoNum(b(h.annoNum)), annoDate(b(h.annoDate)), regNum(b(h.regNum)),
+          regDate(b(h.regDate)), families(b(h.families)), abstract(b(h.abstract)), citationsUs(b(h.citationsUs)),
+          citationsOther(b(h.citationsOther)), claimScope(b(h.claimScope)), usCodes(b(h.usCodes)),
+          inventorsCountry(b(h.inventorsCountry)), assigneesCountry(b(h.assigneesCountry)), fi(b(h.fi)),
+          rv1(b(h.rv1)) {}
+    static BStr b(const std::string& text) { return BStr::fromUtf8(text); }
+    BStr url, applNum, applDate, priorityNums, priorityDates, patentClass, title, inventors, assignee, ipc, publicNum,
+        publicDate, annoNum, annoDate, regNum, regDate, families, abstract, citationsUs, citationsOther, claimScope,
+        usCodes, inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5;
+};
+
+// SQLite's own per-hit transaction on `file` (a copy of the starting
+// database): for a hit of the job, BEGIN IMMEDIATE, the insert of the row
+// InsertSearchResult binds for it into AgtSearchResult, COMMIT, through one
+// prepared statement on a plain handle with the durability of ours (WAL,
+// NORMAL syncing) and SQLite's own checkpoints. The row's values (the
+// treated texts, blanks cut at both ends, an empty text as Null) are made
+// from the hit before its clock starts, as the agent has its hits before it
+// calls; only the three statements are timed.
+class SqlitePerHit {
+public:
+    explicit SqlitePerHit(const fs::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            m_failed = "open: " + std::string(sqlite3_errmsg(m_db));
+            return;
+        }
+        if (!run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") ||
+            !run("INSERT INTO ArcJobLog(subject_id,job_type,reg_date) VALUES(0,'Agent','2026-12-01 00:00:00')")) {
+            m_failed = "setup: " + std::string(sqlite3_errmsg(m_db));
+            return;
+        }
+        m_job = sqlite3_last_insert_rowid(m_db);
+        sqlite3_prepare_v2(m_db,
+                           "INSERT INTO AgtSearchResult(job_id,url,appl_num,appl_date,priority_nums,priority_dates,"
+                           "patent_class,title,inventors,inventors_country,assignees,assignees_country,ipc,public_num,"
+                           "public_date,anno_num,anno_date,reg_num,reg_date,families,abstract,citations_us,"
+                           "citations_other,claim_scope,uscodes,fi,rv1,rv2,rv3,rv4,rv5,exist_flag) "
+                           "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)",
+                           -1, &m_insert, nullptr);
+        sqlite3_prepare_v2(m_db, "BEGIN IMMEDIATE", -1, &m_begin, nullptr);
+        sqlite3_prepare_v2(m_db, "COMMIT", -1, &m_commit, nullptr);
+        if (!m_insert || !m_begin || !m_commit) m_failed = sqlite3_errmsg(m_db);
+    }
+    ~SqlitePerHit() {
+        sqlite3_finalize(m_insert);
+        sqlite3_finalize(m_begin);
+        sqlite3_finalize(m_commit);
+        sqlite3_close(m_db);
+    }
+    SqlitePerHit(const SqlitePerHit&) = delete;
+    SqlitePerHit& operator=(const SqlitePerHit&) = delete;
+
+    void store(const SearchHit& hit) {
+        if (!m_failed.empty()) return;
+        const std::vector<std::optional<std::string>> row = boundValues(hit);
+        const double cpuBefore = cpuSeconds();
+        const auto before = std::chrono::steady_clock::now();
+        if (sqlite3_step(m_begin) != SQLITE_DONE) m_failed = sqlite3_errmsg(m_db);
+        sqlite3_reset(m_begin);
+        sqlite3_bind_int64(m_insert, 1, m_job);
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            const int at = static_cast<int>(k) + 2;
+            if (row[k])
+                sqlite3_bind_text(m_insert, at, row[k]->data(), static_cast<int>(row[k]->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_null(m_insert, at);
+        }
+        if (m_failed.empty() && sqlite3_step(m_insert) != SQLITE_DONE) m_failed = sqlite3_errmsg(m_db);
+        sqlite3_reset(m_insert);
+        if (m_failed.empty() && sqlite3_step(m_commit) != SQLITE_DONE) m_failed = sqlite3_errmsg(m_db);
+        sqlite3_reset(m_commit);
+        m_wall += std::chrono::steady_clock::now() - before;
+        m_cpu += cpuSeconds() - cpuBefore;
+        ++m_hits;
+    }
+
+    // The figures under `key`, after the log's passive checkpoint (timed
+    // apart).
+    std::string figures(const std::string& key) {
+        if (!m_failed.empty()) return "FAILED per-hit baseline: " + m_failed;
+        const auto foldStart = std::chrono::steady_clock::now();
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        const auto folded = std::chrono::steady_clock::now();
+        return key + "_s=" + std::to_string(seconds(m_wall)) + " " + key +
+               "_fold_s=" + std::to_string(seconds(folded - foldStart)) + " " + key +
+               "_cpu_s=" + std::to_string(m_cpu) + " " + key + "_hits=" + std::to_string(m_hits);
+    }
+
+private:
+    bool run(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    static std::vector<std::optional<std::string>> boundValues(const SearchHit& hit) {
+        SearchHit t = velt::mgr::intake::treatSearchHit(hit);
+        std::vector<std::optional<std::string>> row;
+        row.reserve(30);
+        for (std::string* text :
+             {&t.url,      &t.applNum,     &t.applDate,       &t.priorityNums, &t.priorityDates,   &t.patentClass,
+              &t.title,    &t.inventors,   &t.inventorsCountry, &t.assignee,   &t.assigneesCountry, &t.ipc,
+              &t.publicNum, &t.publicDate, &t.annoNum,        &t.annoDate,     &t.regNum,          &t.regDate,
+              &t.families, &t.abstract,    &t.citationsUs,    &t.citationsOther, &t.claimScope,    &t.usCodes,
+              &t.fi,       &t.rv1,         &t.rv2,            &t.rv3,          &t.rv4,             &t.rv5}) {
+            const std::size_t first = text->find_first_not_of(' ');
+            if (first == std::string::npos) {
+                row.emplace_back();
+                continue;
+            }
+            row.emplace_back(text->substr(first, text->find_last_not_of(' ') + 1 - first));
+        }
+        return row;
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_commit = nullptr;
+    sqlite3_int64 m_job = 0;
+    std::string m_failed;
+    std::chrono::steady_clock::duration m_wall{};
+    double m_cpu = 0;
+    std::size_t m_hits = 0;
+};
+
+// SQLite's own per-hit transactions alone, back to back: its statements
+// find their code and pages in the processor's caches, with nothing of the
+// caller's between them.
+std::string backToBackPhase(const Tree& tree, std::size_t targetLeaf, const fs::path& file) {
+    const std::vector<SearchHit> hits = makeJob(tree, targetLeaf);
+    SqlitePerHit sqlite(file);
+    for (const SearchHit& hit : hits) sqlite.store(hit);
+    return sqlite.figures("backtoback");
+}
+
+// With `sqliteBeside`, SQLite's own per-hit transactions on that copy take
+// turns with the calls, hit by hit, each side first every other hit: both
+// run on the machine as it is at that moment, with the other's work and
+// the caller's between their hits, and their figures come back with the
+// intake's. With `traced`, the statements of the shared connection are
+// traced (StatementTimeline) and printed after the figures, per method: the
 // largest groups and the time outside any statement.
-std::string intakePhase(const Tree& tree, std::size_t targetLeaf, bool traced = false) {
+std::string intakePhase(const Tree& tree, std::size_t targetLeaf, const fs::path* sqliteBeside, bool traced = false) {
     const std::vector<SearchHit> hits = makeJob(tree, targetLeaf);
     velt::mgr::resetModuleState();
     // The agent's job thread calls on the file its job began on, the data
@@ -159,26 +306,24 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf, bool traced = 
     const double t0 = timeline ? timeline->elapsed() : 0;
     std::chrono::steady_clock::duration insertWall{};
     double insertCpu = 0;
-    for (const SearchHit& h : hits) {
-        auto b = [](const std::string& s) { return BStr::fromUtf8(s); };
-        BStr url = b(h.url), applNum = b(h.applNum), applDate = b(h.applDate), priorityNums = b(h.priorityNums),
-             priorityDates = b(h.priorityDates), patentClass = b(h.patentClass), title = b(h.title),
-             inventors = b(h.inventors), assignee = b(h.assignee), ipc = b(h.ipc), publicNum = b(h.publicNum),
-             publicDate = b(h.publicDate), annoNum = b(h.annoNum), annoDate = b(h.annoDate), regNum = b(h.regNum),
-             regDate = b(h.regDate), families = b(h.families), abstract = b(h.abstract), citationsUs = b(h.citationsUs),
-             citationsOther = b(h.citationsOther), claimScope = b(h.claimScope), usCodes = b(h.usCodes),
-             inventorsCountry = b(h.inventorsCountry), assigneesCountry = b(h.assigneesCountry), fi = b(h.fi),
-             rv1 = b(h.rv1), rv2, rv3, rv4, rv5;
+    std::optional<SqlitePerHit> sqlite;
+    if (sqliteBeside) sqlite.emplace(*sqliteBeside);
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const SearchHit& h = hits[i];
+        if (sqlite && i % 2 == 1) sqlite->store(h);
+        CallerStrings s(h);
         std::int32_t jobId = job;
         const double cpuBefore = cpuSeconds();
         const auto before = std::chrono::steady_clock::now();
-        agent->InsertSearchResult(msg, jobId, url, applNum, applDate, priorityNums, priorityDates, patentClass, title,
-                                  inventors, assignee, ipc, publicNum, publicDate, annoNum, annoDate, regNum, regDate,
-                                  families, abstract, citationsUs, citationsOther, claimScope, usCodes,
-                                  inventorsCountry, assigneesCountry, fi, rv1, rv2, rv3, rv4, rv5, &status);
+        agent->InsertSearchResult(msg, jobId, s.url, s.applNum, s.applDate, s.priorityNums, s.priorityDates,
+                                  s.patentClass, s.title, s.inventors, s.assignee, s.ipc, s.publicNum, s.publicDate,
+                                  s.annoNum, s.annoDate, s.regNum, s.regDate, s.families, s.abstract, s.citationsUs,
+                                  s.citationsOther, s.claimScope, s.usCodes, s.inventorsCountry, s.assigneesCountry,
+                                  s.fi, s.rv1, s.rv2, s.rv3, s.rv4, s.rv5, &status);
         insertWall += std::chrono::steady_clock::now() - before;
         insertCpu += cpuSeconds() - cpuBefore;
         if (status != 1) return "FAILED insert: " + msg.toUtf8();
+        if (sqlite && i % 2 == 0) sqlite->store(h);
     }
     const auto inserted = std::chrono::steady_clock::now();
     const double t1 = timeline ? timeline->elapsed() : 0;
@@ -209,10 +354,12 @@ std::string intakePhase(const Tree& tree, std::size_t targetLeaf, bool traced = 
     std::string counts = "collected=" + rs.field(0).toString() + " inserted=" + rs.field(1).toString() +
                          " dup_self=" + rs.field(2).toString() + " dup_prev=" + rs.field(3).toString();
     velt::mgr::resetModuleState();
+    const std::string besides = sqlite ? "\n" + sqlite->figures("perhit") : std::string();
     return "insert_s=" + std::to_string(seconds(insertWall)) +
            " analyse_s=" + std::to_string(seconds(analysed - inserted)) + " fold_s=" + std::to_string(folding) +
            " insert_cpu_s=" + std::to_string(insertCpu) +
-           " analyse_cpu_s=" + std::to_string(cpuAnalysed - cpuInserted) + " " + counts + memoryFigures(startKb);
+           " analyse_cpu_s=" + std::to_string(cpuAnalysed - cpuInserted) + " " + counts + memoryFigures(startKb) +
+           besides;
 }
 
 // The final ApplMain rows of the job's numbers, as the intake left them.
@@ -259,122 +406,6 @@ std::string baselinePhase(const fs::path& file, const fs::path& copy, std::int32
            memoryFigures(startKb);
 }
 
-// SQLite's own per-hit transaction on `file` (a copy of the starting
-// database): for every hit of the job, BEGIN IMMEDIATE, the insert of the
-// row InsertSearchResult binds for it into AgtSearchResult, COMMIT, through
-// one prepared statement on a plain handle with the durability of ours (WAL,
-// NORMAL syncing) and SQLite's own checkpoints. The rows' values are made
-// before the clock starts, as the agent has its hits before it calls.
-std::string perHitPhase(const Tree& tree, std::size_t targetLeaf, const fs::path& file) {
-    std::vector<SearchHit> hits = makeJob(tree, targetLeaf);
-    // The values of each row as the call binds them: the treated texts,
-    // blanks cut at both ends, an empty text as Null.
-    std::vector<std::vector<std::optional<std::string>>> rows;
-    rows.reserve(hits.size());
-    for (SearchHit& hit : hits) {
-        SearchHit t = velt::mgr::intake::treatSearchHit(hit);
-        std::vector<std::optional<std::string>> row;
-        for (std::string* text : {&t.url,
-                                  &t.applNum,
-                                  &t.applDate,
-                                  &t.priorityNums,
-                                  &t.priorityDates,
-                                  &t.patentClass,
-                                  &t.title,
-                                  &t.inventors,
-                                  &t.inventorsCountry,
-                                  &t.assignee,
-                                  &t.assigneesCountry,
-                                  &t.ipc,
-                                  &t.publicNum,
-                                  &t.publicDate,
-                                  &t.annoNum,
-                                  &t.annoDate,
-                                  &t.regNum,
-                                  &t.regDate,
-                                  &t.families,
-                                  &t.abstract,
-                                  &t.citationsUs,
-                                  &t.citationsOther,
-                                  &t.claimScope,
-                                  &t.usCodes,
-                                  &t.fi,
-                                  &t.rv1,
-                                  &t.rv2,
-                                  &t.rv3,
-                                  &t.rv4,
-                                  &t.rv5}) {
-            const std::size_t first = text->find_first_not_of(' ');
-            if (first == std::string::npos) {
-                row.emplace_back();
-                continue;
-            }
-            row.emplace_back(text->substr(first, text->find_last_not_of(' ') + 1 - first));
-        }
-        rows.push_back(std::move(row));
-    }
-    hits.clear();
-
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return "FAILED open";
-    }
-    const auto run = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
-    if (!run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL") ||
-        !run("INSERT INTO ArcJobLog(subject_id,job_type,reg_date) VALUES(0,'Agent','2026-12-01 00:00:00')")) {
-        sqlite3_close(db);
-        return "FAILED setup";
-    }
-    const sqlite3_int64 job = sqlite3_last_insert_rowid(db);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_stmt* begin = nullptr;
-    sqlite3_stmt* commit = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO AgtSearchResult(job_id,url,appl_num,appl_date,priority_nums,priority_dates,"
-                       "patent_class,title,inventors,inventors_country,assignees,assignees_country,ipc,public_num,"
-                       "public_date,anno_num,anno_date,reg_num,reg_date,families,abstract,citations_us,"
-                       "citations_other,claim_scope,uscodes,fi,rv1,rv2,rv3,rv4,rv5,exist_flag) "
-                       "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)",
-                       -1, &insert, nullptr);
-    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
-    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
-    std::string failed;
-    if (!insert || !begin || !commit) failed = sqlite3_errmsg(db);
-    const double cpuStart = cpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; failed.empty() && i < rows.size(); ++i) {
-        const auto& row = rows[i];
-        if (sqlite3_step(begin) != SQLITE_DONE) failed = sqlite3_errmsg(db);
-        sqlite3_reset(begin);
-        sqlite3_bind_int64(insert, 1, job);
-        for (std::size_t k = 0; k < row.size(); ++k) {
-            const int at = static_cast<int>(k) + 2;
-            if (row[k])
-                sqlite3_bind_text(insert, at, row[k]->data(), static_cast<int>(row[k]->size()), SQLITE_STATIC);
-            else
-                sqlite3_bind_null(insert, at);
-        }
-        if (failed.empty() && sqlite3_step(insert) != SQLITE_DONE) failed = sqlite3_errmsg(db);
-        sqlite3_reset(insert);
-        if (failed.empty() && sqlite3_step(commit) != SQLITE_DONE) failed = sqlite3_errmsg(db);
-        sqlite3_reset(commit);
-    }
-    const auto done = std::chrono::steady_clock::now();
-    const double cpu = cpuSeconds() - cpuStart;
-    const auto foldStart = std::chrono::steady_clock::now();
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    const auto folded = std::chrono::steady_clock::now();
-    sqlite3_finalize(insert);
-    sqlite3_finalize(begin);
-    sqlite3_finalize(commit);
-    sqlite3_close(db);
-    if (!failed.empty()) return "FAILED per-hit baseline: " + failed;
-    return "perhit_s=" + std::to_string(seconds(done - start)) +
-           " perhit_fold_s=" + std::to_string(seconds(folded - foldStart)) + " perhit_cpu_s=" + std::to_string(cpu) +
-           " hits=" + std::to_string(rows.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -401,10 +432,12 @@ int main(int argc, char** argv) {
     const fs::path file = folder / "velt21.db";
     const fs::path copy = folder / "baseline.db";
     const fs::path perHitCopy = folder / "perhit.db";
+    const fs::path backToBackCopy = folder / "backtoback.db";
     const fs::path pristine = folder / "generated.db";
     fs::remove(file);
     fs::remove(copy);
     fs::remove(perHitCopy);
+    fs::remove(backToBackCopy);
     fs::remove(pristine);
     velt::mgr::CreateAnalysisDatabase(file);
     {
@@ -438,11 +471,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     Runs intakeRuns, insertRuns, analyseRuns, baselineRuns, intakeCpuRuns, baselineCpuRuns;
-    Runs intakeFoldedRuns, baselineFoldedRuns, perHitRuns;
+    Runs intakeFoldedRuns, baselineFoldedRuns, perHitRuns, backToBackRuns;
     double intakePeak = 0, intakeStart = 0, baselinePeak = 0, baselineStart = 0;
     for (int run = 0; run < runs; ++run) {
         // Both phases start from the same database, its file written afresh.
-        for (const fs::path& target : {file, copy, perHitCopy}) {
+        for (const fs::path& target : {file, copy, perHitCopy, backToBackCopy}) {
             fs::remove(target);
             fs::remove(target.string() + "-wal");
             fs::remove(target.string() + "-shm");
@@ -453,12 +486,13 @@ int main(int argc, char** argv) {
         // the phase run first (the intake) pays for more of that than the
         // one after it.
         ::sync();
-        // The intake, then in the same process SQLite's own per-hit
-        // transactions on their copy.
+        // The intake with SQLite's own per-hit transactions taking turns
+        // with its calls, then SQLite's alone, each on its copy, in one
+        // process.
         const std::string intake = inChild([&] {
-            const std::string ours = intakePhase(tree, targetLeaf);
+            const std::string ours = intakePhase(tree, targetLeaf, &perHitCopy);
             if (ours.rfind("FAILED", 0) == 0) return ours;
-            return ours + "\n" + perHitPhase(tree, targetLeaf, perHitCopy);
+            return ours + "\n" + backToBackPhase(tree, targetLeaf, backToBackCopy);
         });
         std::printf("run %d, intake   (%s): %s\n", run + 1, policy.c_str(), intake.c_str());
         std::fflush(stdout);
@@ -469,6 +503,7 @@ int main(int argc, char** argv) {
             return 1;
         insertRuns.add(field(intake, "insert_s"));
         perHitRuns.add(field(intake, "perhit_s"));
+        backToBackRuns.add(field(intake, "backtoback_s"));
         analyseRuns.add(field(intake, "analyse_s"));
         intakeRuns.add(field(intake, "insert_s") + field(intake, "analyse_s"));
         baselineRuns.add(field(baseline, "baseline_s"));
@@ -489,11 +524,11 @@ int main(int argc, char** argv) {
     ::sync();
     std::printf("\none more intake, its statements traced (own time; one round):\n");
     std::fflush(stdout);
-    const std::string traced = inChild([&] { return intakePhase(tree, targetLeaf, true); });
+    const std::string traced = inChild([&] { return intakePhase(tree, targetLeaf, nullptr, true); });
     std::printf("  %s\n", traced.c_str());
 
     std::printf("\n%d runs, min/median/max:\n", runs);
-    printSeconds("  SQLite's own per-hit transactions", perHitRuns);
+    printSeconds("  SQLite's own per-hit transactions, by turns", perHitRuns);
     printSeconds("  InsertSearchResult", insertRuns);
     {
         const auto micro = [](const Runs& r, double (Runs::*at)() const) { return (r.*at)() / kHits * 1e6; };
@@ -502,6 +537,13 @@ int main(int argc, char** argv) {
                     micro(perHitRuns, &Runs::min), micro(perHitRuns, &Runs::median), micro(perHitRuns, &Runs::max));
     }
     printRuns("  staging per hit, to SQLite's own", insertRuns, perHitRuns, 1.2);
+    {
+        // SQLite's loop alone, after the intake: shown, without a goal.
+        printSeconds("  SQLite's own, back to back", backToBackRuns);
+        const Runs r = ratios(insertRuns, backToBackRuns);
+        std::printf("%-46s %7.3f/%7.3f/%7.3f s  %6.2f/%6.2f/%6.2f x\n", "  staging per hit, to it back to back",
+                    insertRuns.min(), insertRuns.median(), insertRuns.max(), r.min(), r.median(), r.max());
+    }
     printSeconds("  AnalyseRawData", analyseRuns);
     printSeconds("  baseline", baselineRuns);
     {

@@ -63,8 +63,9 @@ HRESULT VeltAgentMgr::InsertSearchResult(BStr& lpszAppMsg, std::int32_t& pnJobId
                               lpszRv4.toUtf8(),
                               lpszRv5.toUtf8()};
         const std::string priorityNums = hit.priorityNums;
-        *pRetVal = intake::InsertSearchResult(appMsg.text, pnJobId, hit);
-        // A lone "-" priority list comes back emptied.
+        // The hit's texts are taken by the call, not copied; its priority
+        // list stays, and a lone "-" there comes back emptied.
+        *pRetVal = intake::InsertSearchResult(appMsg.text, pnJobId, std::move(hit));
         if (hit.priorityNums != priorityNums) lpszPriorityNums.assignUtf8(hit.priorityNums);
     });
 }

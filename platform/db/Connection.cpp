@@ -364,7 +364,7 @@ std::int64_t Connection::execute(std::string_view sql, const Params& params) {
         bool writes = false;
         {
             const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
-            detail::bindAll(db, stmt.get(), params);
+            detail::bindAll(db, stmt.get(), params, detail::TextBinding::Borrowed);
             writes = !sqlite3_stmt_readonly(stmt.get());
         }
         if (writes) {
@@ -374,7 +374,7 @@ std::int64_t Connection::execute(std::string_view sql, const Params& params) {
     }
     {
         const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
-        detail::bindAll(db, stmt.get(), params);
+        detail::bindAll(db, stmt.get(), params, detail::TextBinding::Borrowed);
         const std::int64_t changed =
             writeHoldingTheBound(db, sql, stmt.get(), [&] { return runToEnd(db, stmt.get()); });
         m_changes = changed;
@@ -389,7 +389,7 @@ std::int64_t Connection::executeForEachRow(std::string_view query, const Params&
     detail::StatementCache& statements = detail::statementsOf(db);
     const detail::StatementCache::Lease rows = statements.acquire(db, query);
     const detail::StatementCache::Lease write = statements.acquire(db, statement);
-    detail::bindAll(db, rows.get(), queryParams);
+    detail::bindAll(db, rows.get(), queryParams, detail::TextBinding::Borrowed);
     const int columns = sqlite3_column_count(rows.get());
     const int first = static_cast<int>(leading.size());
     const int expected = sqlite3_bind_parameter_count(write.get());
@@ -397,7 +397,8 @@ std::int64_t Connection::executeForEachRow(std::string_view query, const Params&
         throw DbError("the statement takes " + std::to_string(expected) + " parameters but " + std::to_string(first) +
                       " and the query's " + std::to_string(columns) + " columns were given");
     // Values bound stay bound across resets.
-    for (int i = 0; i < first; ++i) detail::bindAt(db, write.get(), i + 1, leading[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < first; ++i)
+        detail::bindAt(db, write.get(), i + 1, leading[static_cast<std::size_t>(i)], detail::TextBinding::Borrowed);
     std::int64_t changed = 0;
     const auto runAll = [&] {
         for (int rc = detail::stepFirst(db, rows.get());; rc = sqlite3_step(rows.get())) {
@@ -470,7 +471,7 @@ Variant Connection::scalar(std::string_view sql, const Params& params) {
     Variant value;
     {
         const detail::StatementCache::Lease stmt = detail::statementsOf(db).acquire(db, sql);
-        detail::bindAll(db, stmt.get(), params);
+        detail::bindAll(db, stmt.get(), params, detail::TextBinding::Borrowed);
         value = writeHoldingTheBound(db, sql, stmt.get(), [&] {
             Variant first;
             const int rc = detail::stepFirst(db, stmt.get());

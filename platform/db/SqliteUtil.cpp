@@ -85,7 +85,7 @@ StmtPtr prepareOne(sqlite3* db, std::string_view sql) {
     return stmt;
 }
 
-void bindAt(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
+void bindAt(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v, TextBinding text) {
     int rc = SQLITE_OK;
     switch (v.type()) {
         case Variant::Type::Empty:
@@ -99,18 +99,19 @@ void bindAt(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
             rc = sqlite3_bind_double(stmt, index, v.asDouble());
             break;
         case Variant::Type::Text:
-            rc = sqlite3_bind_text64(stmt, index, v.asText().data(), v.asText().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(stmt, index, v.asText().data(), v.asText().size(),
+                                     text == TextBinding::Borrowed ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
     }
     if (rc != SQLITE_OK) throwSqlite(db);
 }
 
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params) {
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params, TextBinding texts) {
     int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != static_cast<int>(params.size()))
         throw DbError("the statement takes " + std::to_string(expected) + " parameters but " +
                       std::to_string(params.size()) + " were given");
-    for (int i = 0; i < expected; ++i) bindAt(db, stmt, i + 1, params[i]);
+    for (int i = 0; i < expected; ++i) bindAt(db, stmt, i + 1, params[i], texts);
 }
 
 Variant columnValue(sqlite3_stmt* stmt, int col) {

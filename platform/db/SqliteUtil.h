@@ -35,12 +35,20 @@ DbPtr openHandle(const std::string& name, int flags);
 // than one (a second statement would otherwise be silently ignored).
 StmtPtr prepareOne(sqlite3* db, std::string_view sql);
 
+// How a bound text is held. Copied: SQLite keeps its own copy, for a
+// statement that may step after the values are gone (a record set opened
+// with temporaries). Borrowed: SQLite reads the caller's text where it is,
+// for a statement whose lease ends (and unbinds it) before the values go:
+// a long text (a patent's claims) is then not copied once more per row.
+enum class TextBinding { Copied, Borrowed };
+
 // Binds the parameters in order; throws when their number differs from the
 // statement's.
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params);
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const std::vector<Variant>& params,
+             TextBinding texts = TextBinding::Copied);
 
 // Binds one value to the parameter at `index` (from 1).
-void bindAt(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v);
+void bindAt(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v, TextBinding text = TextBinding::Copied);
 
 Variant columnValue(sqlite3_stmt* stmt, int col);
 Variant valueOf(sqlite3_value* v);

@@ -26,8 +26,7 @@ StatementCache::Lease::~Lease() {
 }
 
 StatementCache::Lease StatementCache::acquire(sqlite3* db, std::string_view sql) {
-    std::string key(sql);
-    const auto found = m_entries.find(key);
+    const auto found = m_entries.find(sql);
     if (found != m_entries.end() && !found->second.slot->inUse) {
         Entry& entry = found->second;
         entry.lastUse = ++m_clock;
@@ -46,7 +45,7 @@ StatementCache::Lease StatementCache::acquire(sqlite3* db, std::string_view sql)
         sqlite3_stmt* raw = stmt.get();
         return Lease(raw, nullptr, std::move(stmt));
     }
-    Entry& entry = m_entries[std::move(key)];
+    Entry& entry = m_entries[std::string(sql)];
     entry.slot = std::make_shared<Slot>();
     entry.slot->stmt = std::move(stmt);
     entry.slot->inUse = true;

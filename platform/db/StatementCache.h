@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,7 +79,12 @@ private:
     };
     void evictOne();
 
-    std::unordered_map<std::string, Entry> m_entries;
+    // Found by the text as the caller has it, without a copy of it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> m_entries;
     std::uint64_t m_clock = 0;
 };
 

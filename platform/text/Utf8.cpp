@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velt::text {
 
 namespace {
@@ -138,17 +142,31 @@ bool fourAscii(std::uint64_t units, bool nulEnds) {
 }
 
 std::string toUtf8(std::u16string_view utf16, OnError onError, bool nulEnds) {
-    // Written through a pointer into room for the longest output (three bytes
-    // per unit; a pair of units gives four): the conversion runs over every
-    // long text a caller hands the data manager, so it does not go through a
-    // checked append per byte. Runs of ASCII, most of most texts, are copied
-    // four units to a step.
-    std::string out(utf16.size() * 3, '\0');
+    // Written through a pointer, not through a checked append per byte: the
+    // conversion runs over every long text a caller hands the data manager.
+    // The room is first one byte per unit, what ASCII takes (most of most
+    // texts); at the first other unit it grows to the longest the rest can
+    // take (three bytes per unit; a pair of units gives four). Runs of ASCII
+    // are copied eight or four units to a step.
+    std::string out(utf16.size(), '\0');
     char* p = out.data();
+    bool roomForAll = false;
     const char16_t* units = utf16.data();
     const std::size_t size = utf16.size();
     std::size_t i = 0;
     for (;;) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        for (; i + 8 <= size; i += 8) {
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            __m128i stop = _mm_cmpeq_epi16(_mm_and_si128(eight, high), zero);
+            if (nulEnds) stop = _mm_andnot_si128(_mm_cmpeq_epi16(eight, zero), stop);
+            if (_mm_movemask_epi8(stop) != 0xFFFF) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(eight, eight));
+            p += 8;
+        }
+#endif
         for (std::uint64_t four = 0; i + 4 <= size; i += 4) {
             std::memcpy(&four, units + i, sizeof four);
             if (!fourAscii(four, nulEnds)) break;
@@ -162,6 +180,12 @@ std::string toUtf8(std::u16string_view utf16, OnError onError, bool nulEnds) {
             *p++ = static_cast<char>(cp);
             ++i;
             continue;
+        }
+        if (!roomForAll) {
+            const std::size_t written = static_cast<std::size_t>(p - out.data());
+            out.resize(written + (size - i) * 3);
+            p = out.data() + written;
+            roomForAll = true;
         }
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < size && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace velt::mgr::intake {
@@ -120,19 +121,21 @@ SearchHit treatSearchHit(const SearchHit& hit) {
     return t;
 }
 
-void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
-    EnsureDatabase();
-    if (jobId <= 0) return;
+namespace {
+
+// The values the insert binds for the hit: SqlQuote's (blanks cut at both
+// ends, an empty text as Null) of the treated texts. A lone "-" priority
+// list is emptied in the hit. With `take`, the other texts are moved out of
+// the hit instead of copied (the caller's hit is done with); either way
+// each text is treated and cut in the value's own string.
+velt::db::Params hitValues(std::int32_t jobId, SearchHit& hit, bool take) {
     if (isDashOnly(hit.priorityNums)) hit.priorityNums.clear();
-    // The values bound are SqlQuote's (blanks cut at both ends, an empty
-    // text as Null) of the treated texts. Each field is copied once, and
-    // treated and cut in its copy: the hit itself stays as it came, for the
-    // busy retry's next run.
     velt::db::Params values;
     values.reserve(std::size(kColumns) + 1);
     values.emplace_back(jobId);
     for (const Column& column : kColumns) {
-        std::string text = hit.*column.field;
+        std::string& field = hit.*column.field;
+        std::string text = take && column.field != &SearchHit::priorityNums ? std::move(field) : field;
         treat(text, column.treatment);
         const std::size_t first = text.find_first_not_of(' ');
         if (first == std::string::npos) {
@@ -143,17 +146,42 @@ void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
         text.erase(0, first);
         values.emplace_back(std::move(text));
     }
+    return values;
+}
+
+void storeValues(const velt::db::Params& values) {
     velt::db::Connection& conn = connection();
     exec(kInsert, values);
     if (conn.pageCacheBytes() > kHitCacheBytes) conn.releasePageCache();
 }
 
-std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit& hit) {
+// The values are made once, before the first try: a busy retry binds the
+// same values again, whatever became of the hit's texts.
+std::int16_t insertHit(std::string& appMsg, std::int32_t jobId, SearchHit& hit, bool take) {
+    std::optional<velt::db::Params> values;
     return runMethodFrame(appMsg, kFrame, [&]() -> std::int16_t {
         if (jobId <= 0) return kFrameSuccess;
-        StoreSearchHit(jobId, hit);
+        EnsureDatabase();
+        if (!values) values = hitValues(jobId, hit, take);
+        storeValues(*values);
         return kFrameSuccess;
     });
+}
+
+}  // namespace
+
+void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
+    EnsureDatabase();
+    if (jobId <= 0) return;
+    storeValues(hitValues(jobId, hit, false));
+}
+
+std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit& hit) {
+    return insertHit(appMsg, jobId, hit, false);
+}
+
+std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit&& hit) {
+    return insertHit(appMsg, jobId, hit, true);
 }
 
 }  // namespace velt::mgr::intake

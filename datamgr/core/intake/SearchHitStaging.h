@@ -43,5 +43,8 @@ void StoreSearchHit(std::int32_t jobId, SearchHit& hit);
 // state and the shared record set are left alone). A lone "-" in
 // hit.priorityNums comes back as the empty text.
 std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit& hit);
+// The same for a hit the caller is done with: its texts are taken instead of
+// copied; only hit.priorityNums is left as above.
+std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit&& hit);
 
 }  // namespace velt::mgr::intake

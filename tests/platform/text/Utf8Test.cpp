@@ -155,8 +155,14 @@ TEST(Utf16, EveryUnitAtEveryPlaceOfAnAsciiRunConvertsAsAlone) {
         }
         return out;
     };
-    const std::u16string kinds[] = {u"\x7F", u"\x80", u"가", u"\xFFFF", u"😀", u"\xDC00", u"\xD83D", u"\x01"};
-    const std::u16string run = u"abcdefghijkl";
+    // Single units of every kind, and long runs of wide ones: the output's
+    // room grows at the first unit that is not ASCII.
+    const std::u16string kinds[] = {u"\x7F", u"\x80", u"가",           u"\xFFFF",
+                                    u"😀",   u"\xDC00", u"\xD83D",      u"\x01",
+                                    u"가나다라마바사아자차카타파하", u"😀😀😀😀😀😀😀😀😀",
+                                    u"\xD83D\xD83D\xD83D\xD83D\xD83D\xD83D\xD83D\xD83D"};
+    // Longer than two of the widest steps, with some left over.
+    const std::u16string run = u"abcdefghijklmnopqrstu";
     for (const std::u16string& kind : kinds) {
         for (std::size_t at = 0; at <= run.size(); ++at) {
             std::u16string text = run;

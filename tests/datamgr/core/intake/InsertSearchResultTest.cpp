@@ -258,6 +258,32 @@ TEST_F(BusyDatabaseTest, AHitWaitsOutAnotherProgramsLongWrite) {
     EXPECT_EQ(value("SELECT appl_num FROM AgtSearchResult WHERE job_id = ?", {job}), Variant("KR1"));
 }
 
+// A hit the caller is done with (the agent's method hands over its texts)
+// is stored whole after retries: the values bound again are the first
+// try's, not the texts left in the hit.
+TEST_F(BusyDatabaseTest, AHitWhoseTextsAreTakenIsStoredWholeAfterRetries) {
+    int busy = 0;
+    velt::db::setBusyRetryObserver([&](int failed, const velt::db::DbError&) {
+        busy = failed;
+        if (failed == 2) holder->commit();
+    });
+    SearchHit hit = numbered("KR10-2001-0001");
+    hit.title = std::string(200, 'c') + " cell";
+    hit.abstract = " an abstract long enough to live outside the string itself ";
+    hit.priorityNums = " - ";
+    std::string msg;
+    EXPECT_EQ(InsertSearchResult(msg, job, std::move(hit)), 1) << msg;
+    EXPECT_EQ(busy, 2);
+    EXPECT_EQ(hit.priorityNums, "");  // the lone dash comes back emptied
+    velt::db::Recordset rs(db(), "SELECT appl_num, title, abstract, priority_nums FROM AgtSearchResult WHERE job_id = ?",
+                           {job});
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs[0].toString(), "KR10-2001-0001");
+    EXPECT_EQ(rs[1].toString(), std::string(200, 'c') + " cell");
+    EXPECT_EQ(rs[2].toString(), "an abstract long enough to live outside the string itself");
+    EXPECT_TRUE(rs[3].isNull());
+}
+
 TEST_F(BusyDatabaseTest, AfterTheRetryLimitTheFailureIsReported) {
     velt::db::setBusyRetryLimit(std::chrono::milliseconds(0));
     std::string msg;
