@@ -149,12 +149,6 @@ velt::db::Params hitValues(std::int32_t jobId, SearchHit& hit, bool take) {
     return values;
 }
 
-void storeValues(const velt::db::Params& values) {
-    velt::db::Connection& conn = connection();
-    exec(kInsert, values);
-    if (conn.pageCacheBytes() > kHitCacheBytes) conn.releasePageCache();
-}
-
 // The values are made once, before the first try: a busy retry binds the
 // same values again, whatever became of the hit's texts.
 std::int16_t insertHit(std::string& appMsg, std::int32_t jobId, SearchHit& hit, bool take) {
@@ -163,18 +157,14 @@ std::int16_t insertHit(std::string& appMsg, std::int32_t jobId, SearchHit& hit, 
         if (jobId <= 0) return kFrameSuccess;
         EnsureDatabase();
         if (!values) values = hitValues(jobId, hit, take);
-        storeValues(*values);
+        velt::db::Connection& conn = connection();
+        exec(kInsert, *values);
+        if (conn.pageCacheBytes() > kHitCacheBytes) conn.releasePageCache();
         return kFrameSuccess;
     });
 }
 
 }  // namespace
-
-void StoreSearchHit(std::int32_t jobId, SearchHit& hit) {
-    EnsureDatabase();
-    if (jobId <= 0) return;
-    storeValues(hitValues(jobId, hit, false));
-}
 
 std::int16_t InsertSearchResult(std::string& appMsg, std::int32_t jobId, SearchHit& hit) {
     return insertHit(appMsg, jobId, hit, false);

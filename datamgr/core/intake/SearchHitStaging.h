@@ -31,11 +31,6 @@ SearchHit treatSearchHit(const SearchHit& hit);
 // allowed): it is stored as NULL and the caller's argument is emptied.
 bool isDashOnly(const std::string& text);
 
-// Stores one hit of the job (nothing for a job id of 0 or less). Empties
-// hit.priorityNums when it is a lone "-". Opens the thread's connection
-// when it has none. Throws on a failure; nothing is stored then.
-void StoreSearchHit(std::int32_t jobId, SearchHit& hit);
-
 // The method of the agent's interface: status 1 with "Succeed in
 // InsertSearchResult" in appMsg (also when the job id is 0 or less and
 // nothing was stored), 4 with "Error in InsertSearchResult", a carriage

@@ -11,12 +11,14 @@
 #include "platform/forms/Constants.h"
 #include "platform/forms/Testing.h"
 #include "tests/support/AnalysisDatabase.h"
+#include "tests/support/OtherTool.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace velt::mgr::intake;
@@ -282,6 +284,54 @@ TEST_F(BusyDatabaseTest, AHitWhoseTextsAreTakenIsStoredWholeAfterRetries) {
     EXPECT_EQ(rs[1].toString(), std::string(200, 'c') + " cell");
     EXPECT_EQ(rs[2].toString(), "an abstract long enough to live outside the string itself");
     EXPECT_TRUE(rs[3].isNull());
+}
+
+// Another tool (Python's sqlite3, a process of its own, its own conflict
+// clause) holds the write lock when the agent's method hands over a hit: the
+// hit waits its turn on the lock and is stored whole, beside the tool's row.
+TEST_F(InsertSearchResultTest, AHandedOverHitQueuesBehindAnotherToolsWrite) {
+    const std::int32_t job = addJob(m_tree.grandchild);
+    std::thread tool([&] {
+        velt::testsupport::runOtherTool(dbPath(), home().root(),
+                                        "import time\n"
+                                        "db.execute('BEGIN IMMEDIATE')\n"
+                                        "db.execute(\"INSERT OR REPLACE INTO AgtSearchResult(job_id, appl_num, title, "
+                                        "exist_flag) VALUES(" +
+                                            std::to_string(job) +
+                                            ", 'PY-1', 'from the tool', 0)\")\n"
+                                            "open(sys.argv[1] + '.holding', 'w').close()\n"
+                                            "time.sleep(1.5)\n"
+                                            "db.execute('COMMIT')\n");
+    });
+    const std::filesystem::path marker = dbPath().string() + ".holding";
+    for (int i = 0; i < 600 && !std::filesystem::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(marker)) << "the tool never took the lock";
+
+    const auto agent = velt::com::ComPtr<velt::mgr::VeltAgentMgr>::attach(new velt::mgr::VeltAgentMgr());
+    velt::com::BStr msg = velt::com::BStr::allocLength(1000);
+    std::int32_t jobId = job;
+    velt::com::BStr num = velt::com::BStr::fromUtf8("KR10-2001-0001");
+    velt::com::BStr title = velt::com::BStr::fromUtf8(std::string(300, 'c') + " 전지");
+    velt::com::BStr dash = velt::com::BStr::fromUtf8(" - ");
+    velt::com::BStr e[27];
+    std::int16_t status = 0;
+    const auto hr = agent->InsertSearchResult(msg, jobId, e[0], num, e[1], dash, e[2], e[3], title, e[4], e[5], e[6],
+                                              e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15], e[16], e[17],
+                                              e[18], e[19], e[20], e[21], e[22], e[23], e[24], e[25], e[26], &status);
+    tool.join();
+    EXPECT_EQ(hr, velt::com::S_OK);
+    EXPECT_EQ(status, 1) << msg.toUtf8();
+    EXPECT_EQ(dash.toUtf8(), "");  // the lone dash comes back emptied
+    velt::db::Recordset rs(db(), "SELECT appl_num, title, priority_nums FROM AgtSearchResult WHERE job_id = ? ORDER BY appl_num",
+                           {job});
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs[0].toString(), "KR10-2001-0001");
+    EXPECT_EQ(rs[1].toString(), std::string(300, 'c') + " 전지");
+    EXPECT_TRUE(rs[2].isNull());
+    rs.moveNext();
+    ASSERT_FALSE(rs.eof());
+    EXPECT_EQ(rs[0].toString(), "PY-1");
 }
 
 TEST_F(BusyDatabaseTest, AfterTheRetryLimitTheFailureIsReported) {
