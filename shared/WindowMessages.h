@@ -30,6 +30,9 @@ inline constexpr unsigned WM_VELT_MAIN_BUSY = 2354;           // wParam 0 busy, 
 // wParam its place in the chart (0 begins a new chart) with the file's tag,
 // lParam the evaluation's name. Answered 1 when taken.
 inline constexpr unsigned WM_VELT_MAIN_VALUE_CHART_EVALUATION = 2364;
+// The main program started again: the running one brings its window (or the
+// dialog on top of it) to the front. Answered 1.
+inline constexpr unsigned WM_VELT_MAIN_ACTIVATE = 2374;
 
 // To the value program. The main program opened another database file
 // (wParam 0: DB 열기) or a copy it just made of the file it had open (wParam

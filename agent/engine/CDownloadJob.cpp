@@ -13,6 +13,7 @@
 #include "agent/engine/CSiteQuery.h"
 #include "agent/engine/IJobStateWnd.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/net/Session.h"
 #include "platform/text/Convert.h"
@@ -239,8 +240,7 @@ void CDownloadJob::Run() {
     // job's hits are, since they are not in the file before them.
     if (stored == CPatentDBAdapter::JobStored::Stored) {
         const std::string open = CPatentDBAdapter::OpenInMainProgram();
-        std::error_code error;
-        if (open != m_strDatabase && !std::filesystem::equivalent(open, m_strDatabase, error)) {
+        if (open.empty() || !velt::db::sameFile(open, m_strDatabase)) {
             std::string text = kStoredInItsFileText;
             velt::text::replaceAll(text, "%%job%%", std::to_string(m_nJobId));
             velt::text::replaceAll(text, "%%subject%%", SubjectInJobsFile());

@@ -7,6 +7,7 @@
 #include "agent/engine/ReservationFile.h"
 #include "platform/base/FileWriting.h"
 #include "platform/base/WorkingFolder.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/text/Replace.h"
 
@@ -32,9 +33,7 @@ bool FileExists(const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
+    return a == b || velt::db::sameFile(a, b);
 }
 
 std::string FilledText(std::string text, std::int32_t jobId, const std::string& subject, const std::string& file,

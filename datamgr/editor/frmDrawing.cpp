@@ -3,6 +3,7 @@
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/StringTable.h"
 #include "datamgr/core/global/Subjects.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/Screen.h"
 
@@ -42,6 +43,9 @@ void frmDrawing::Form_Load() {
         Move((velt::forms::Screen.Width() - kOpenWidth) / 2, (velt::forms::Screen.Height() - kOpenHeight) / 2,
              kOpenWidth, kOpenHeight);
         cmdClose->setCaption(LoadResString(1251));
+        // A database file is no picture, and reading it here would drop the
+        // locks SQLite holds on it for this program.
+        if (velt::db::isDatabaseOrSideFile(strSelFileName)) throw std::runtime_error("a database file");
         Image1->setPicture(velt::forms::LoadPicture(strSelFileName));
         if (Image1->Picture().isNull()) throw std::runtime_error("no picture");
         m_loading = false;

@@ -16,6 +16,7 @@
 #include "datamgr/editor/frmEdit.h"
 #include "datamgr/exchange/KeptRecords.h"
 #include "platform/base/CompilerFalseAlarms.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/MsgBox.h"
 #include "shared/EntryMaskBox.h"
@@ -405,6 +406,14 @@ void frmEdit::cmdCancelAll_Click() {
 
 // ---------------------------------------------------------------- drawing
 
+namespace {
+
+constexpr const char* kDrawingFilter =
+    "그림 파일 (*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;*.tiff)|*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;*.tiff|"
+    "모든 파일 (*)|*";
+
+}  // namespace
+
 void frmEdit::cmdFileSelect_Click() {
     bool retry = true;
     while (retry) {
@@ -413,8 +422,21 @@ void frmEdit::cmdFileSelect_Click() {
             if (vbTrim(txtDrawing->Text()).empty()) {
                 velt::forms::CommonDialog dialog;
                 dialog.setCancelError(false);
+                // Pictures first; every file is still a choice away.
+                dialog.setFilter(kDrawingFilter);
                 if (!dialog.ShowOpen() || dialog.FileName().empty()) return;
                 const std::string path = dialog.FileName();
+                // The analysis database or a side file of it (the dialog may
+                // open in its folder) is never read as a picture: a descriptor
+                // of our own on it, closed again, would take SQLite's locks of
+                // this program with it.
+                if (velt::db::isDatabaseOrSideFile(path)) {
+                    MsgBox("선택한 파일은 데이터베이스 파일이어서 도면으로 열지 않았습니다.\n" + path +
+                               "\n그림 파일을 고르십시오.",
+                           velt::forms::vbExclamation, LoadResString(1258));
+                    retry = true;
+                    continue;
+                }
                 showDrawing(path);
                 // Shown: a picture. Its path is stored at once.
                 txtDrawing->setText(path);

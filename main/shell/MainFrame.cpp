@@ -73,10 +73,11 @@ void CMainFrame::PreCreateWindow() {
     // parent its progress window.
     setObjectName(QString::fromLatin1(velt::kMainWindowClass));
     // Other programs find the frame by this class. When it cannot be
-    // registered (a second copy of the main program runs, the runtime folder
-    // is refused), this copy works on but hears nothing from the agent or the
-    // data manager of another program: the user is told (the reason goes to
-    // the log).
+    // registered (a main program of another working folder of the user runs,
+    // the runtime folder is refused), this copy works on but hears nothing
+    // from the agent or the data manager of another program: the user is told
+    // (the reason goes to the log). A second start on this working folder
+    // never gets here: it hands over to the running one (SingleInstance.h).
     m_registration = velt::win::registerWindowClass(
         velt::kMainWindowClass,
         [this](velt::win::UINT msg, velt::win::WPARAM w, velt::win::LPARAM l) { return WindowProc(msg, w, l); });

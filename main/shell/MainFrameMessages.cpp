@@ -10,6 +10,7 @@
 #include "shared/RequestFile.h"
 #include "shared/WindowMessages.h"
 
+#include <QApplication>
 #include <QEvent>
 
 namespace {
@@ -129,6 +130,19 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
             m_bBusy = wParam == 0;
             OnSetCursor();
             return 0;
+        case velt::WM_VELT_MAIN_ACTIVATE: {
+            // The user started the program again: this window is the one
+            // they look for. A dialog open on it comes up with it, since it
+            // is what waits for them.
+            if (isMinimized()) showMaximized();
+            raise();
+            activateWindow();
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->raise();
+                modal->activateWindow();
+            }
+            return 1;
+        }
         default:
             return 0;
     }

@@ -2,7 +2,9 @@
 #include "main/shell/COrbinalApp.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/ShellDialogs.h"
+#include "main/shell/SingleInstance.h"
 #include "main/views/ViewClasses.h"
+#include "platform/base/WorkingFolder.h"
 #include "platform/forms/App.h"
 #include "platform/forms/FormsRuntime.h"
 #include "platform/forms/QtTranslation.h"
@@ -11,6 +13,9 @@
 #include "shared/Velt2MgrInterfaces.h"
 
 #include <QApplication>
+
+#include <exception>
+#include <memory>
 
 int main(int argc, char** argv) {
     // The report pages' browser engine is readied before the application exists.
@@ -22,6 +27,19 @@ int main(int argc, char** argv) {
     // Boxes of the data manager's windows that give no caption of their own
     // are titled as the main window.
     velt::forms::App.setTitle(orbinal::kAppTitle.toStdString());
+
+    // A main program runs on this working folder already: it is the one the
+    // user is given (SingleInstance.h). Nothing of this start is left.
+    std::unique_ptr<orbinal::InstanceLock> instance;
+    try {
+        instance = std::make_unique<orbinal::InstanceLock>(QString::fromStdString(velt::workingFolder().string()));
+    } catch (const std::exception&) {
+        // No working folder: the frame's start says so and ends.
+    }
+    if (instance && instance->heldByAnother()) {
+        orbinal::HandOverToRunningProgram();
+        return 0;
+    }
     Velt2Mgr_Register();
 
     COrbinalApp app;

@@ -31,6 +31,10 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +58,10 @@ constexpr const char* kShareFile = "VELT_TEST_SWITCH_SHARE_FILE";
 constexpr const char* kValueProgram = "VELT_TEST_SWITCH_VALUE_PROGRAM";
 constexpr const char* kValueEnvironment = "VELT_TEST_SWITCH_VALUE_ENVIRONMENT";
 
-enum class Switch { Open, SaveAs };
+// OpenSame: DB 열기 of A itself by another name of it (a link to its folder,
+// "dir/../dir/A.db", a bind mount); OpenSameThenSaveAs: that, then 다른 이름으로
+// 저장.
+enum class Switch { Open, SaveAs, OpenSame, OpenSameThenSaveAs };
 
 struct Row {
     const char* name;
@@ -224,12 +231,21 @@ protected:
         if (row.how == Switch::Open) {
             m_script->chooseFile(m_b.string());
             Frame().OnOpenDatabase();
-        } else {
+        } else if (row.how == Switch::SaveAs) {
             m_script->chooseFile(m_c.string());
             Frame().m_wndLeftPane->GetView<CSubjectView>()->OnSaveAs();
+        } else {
+            m_script->chooseFile(m_aOtherName.string());
+            Frame().OnOpenDatabase();
+            if (row.how == Switch::OpenSameThenSaveAs) {
+                m_script->chooseFile(m_c.string());
+                Frame().m_wndLeftPane->GetView<CSubjectView>()->OnSaveAs();
+            }
         }
         m_script->clearRecords();
-        const std::string followed = Ask(value, "await 1");
+        // The same file again: no note comes, and a question it would bring
+        // shows in the answers below.
+        const std::string followed = Ask(value, row.how == Switch::OpenSame ? "await 0" : "await 1");
         const std::size_t file = followed.find("file=");
         const std::size_t boxes = followed.find(" | ");
         const std::string fileAfter =
@@ -295,6 +311,7 @@ protected:
     }
 
     fs::path m_a, m_b, m_c;
+    fs::path m_aOtherName;  // A by another name, for the rows that open A again
 };
 
 // The value program opened on A, a chart window of A's subject 2 open; then
@@ -321,6 +338,62 @@ const Row kRows[] = {
      "value program on <A>; after the switch on <C>; evaluation in C:2; chart of KR2001-0000001 (이차전지) in C; "
      "note in C:2; centre in C"},
 };
+
+// A by another name: a link to its folder, "dir/../dir/A.db". It is the same
+// file: nothing is refused, nothing asked, and after 다른 이름으로 저장 the
+// windows go over to the copy.
+//
+// Before, names were compared as written: the note and the re-centring were
+// refused naming two names of A, the value program asked about another file
+// and, told to stay, refused its chart; after 다른 이름으로 저장 the chart
+// window stayed behind on A and refused its note in the copy.
+const Row kSameFileRows[] = {
+    {"DB 열기 of A by a link to its folder", Switch::OpenSame, true, "",
+     "value program on <A>; after the switch on <A>; evaluation in A:2; chart of KR2001-0000001 (이차전지) in A; "
+     "note in A:2; centre in A"},
+    {"DB 열기 of A as dir/../dir/A.db", Switch::OpenSame, true, "",
+     "value program on <A>; after the switch on <A>; evaluation in A:2; chart of KR2001-0000001 (이차전지) in A; "
+     "note in A:2; centre in A"},
+    {"DB 열기 of A by a link, then 다른 이름으로 저장", Switch::OpenSameThenSaveAs, true, "",
+     "value program on <A>; after the switch on <C>; evaluation in C:2; chart of KR2001-0000001 (이차전지) in C; "
+     "note in C:2; centre in C"},
+};
+
+TEST_F(FileSwitchTest, TheSameFileByAnotherNameIsTheSameFile) {
+    const fs::path link = m_home.path().parent_path() / "link";
+    fs::create_directory_symlink(m_home.path(), link);
+    const fs::path otherNames[] = {link / "A.db",
+                                   m_home.path() / ".." / m_home.path().filename() / "A.db", link / "A.db"};
+    for (std::size_t i = 0; i < std::size(kSameFileRows); ++i) {
+        SCOPED_TRACE(kSameFileRows[i].name);
+        for (const fs::path& file : {m_home.file("A.db"), m_home.file("B.db"), m_home.file("C.db")}) {
+            fs::remove(file);
+            fs::remove(file.string() + "-wal");
+            fs::remove(file.string() + "-shm");
+        }
+        MakeFiles({});
+        m_aOtherName = otherNames[i];
+        EXPECT_EQ(RunRow(kSameFileRows[i], VALUE_TEST_PROGRAM, {}), kSameFileRows[i].expected);
+    }
+    fs::remove(link);
+}
+
+// The same through a bind mount of A's folder: the mount is this thread's
+// own (the value program started from it sees it too), and goes at the end.
+TEST_F(FileSwitchTest, TheSameFileThroughABindMountIsTheSameFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root makes a bind mount for a test";
+    if (::unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "unshare(CLONE_NEWNS) failed";
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) GTEST_SKIP() << "cannot make mounts private";
+    const fs::path mounted = m_home.path().parent_path() / "mounted";
+    fs::create_directory(mounted);
+    if (::mount(m_home.path().c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind a folder";
+    MakeFiles({});
+    m_aOtherName = mounted / "A.db";
+    const Row row = {"DB 열기 of A through a bind mount", Switch::OpenSame, true, "", kSameFileRows[0].expected};
+    EXPECT_EQ(RunRow(row, VALUE_TEST_PROGRAM, {}), row.expected);
+    ::umount2(mounted.c_str(), MNT_DETACH);
+}
 
 TEST_F(FileSwitchTest, EverySaveLandsInTheFileAndSubjectMeant) {
     for (const Row& row : kRows) {

@@ -10,6 +10,8 @@
 #include <QThread>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +69,115 @@ TEST(ProgramRun, StartsInAnEmptyFolderAnswersOtherProgramsAndCleansUpAtExit) {
     EXPECT_FALSE(fs::exists(home.file("Ch")));
     EXPECT_TRUE(fs::is_directory(home.file("PFM")));
     EXPECT_FALSE(velt::win::FindWindow(velt::kMainWindowClass));
+}
+
+// What a start may change in the working folder: every name in it, and the
+// bytes of every file but the database's own (the running program's
+// checkpoints change those).
+std::string WorkingFolderState(const fs::path& home) {
+    std::string state;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home)) {
+        state += fs::relative(entry.path(), home).string();
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("velt21.db", 0) != 0)
+            state += "=" + orbinal::test::ReadFile(entry.path());
+        state += "\n";
+    }
+    return state;
+}
+
+struct CopiedPrograms {
+    fs::path orbinal;
+};
+
+// The program and, beside it as its search agent, a stand-in that answers
+// as the agent's window and ends at its first message.
+CopiedPrograms CopyProgramsBeside(const orbinal::test::TempVeltHome& home) {
+    const fs::path bin = home.path().parent_path() / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(VELT_BINARY_DIR "/main/Orbinal", bin / "Orbinal", fs::copy_options::overwrite_existing);
+    fs::copy_file(VELT_BINARY_DIR "/tests/main/orbinal_fake_agent", bin / "veltagent",
+                  fs::copy_options::overwrite_existing);
+    return {bin / "Orbinal"};
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (done()) return true;
+        QThread::msleep(100);
+    }
+    return done();
+}
+
+// One main program per working folder. The data source velt2 is one per
+// folder and every program goes by it: a second main program's DB 열기 would
+// move the first window's charts, notes and subject commands to its file.
+// So a second start brings the running program's window to the front and
+// ends before it reads or writes anything there: the data source and the
+// records of the current file stay the first one's, no picture folder of
+// its own is made, the agent the first one started runs on (it ends at
+// the first message it gets). Two started at once: one runs.
+TEST(ProgramRun, ASecondStartHandsOverToTheRunningProgram) {
+    orbinal::test::TempVeltHome home;
+    const CopiedPrograms programs = CopyProgramsBeside(home);
+    const auto start = [&](QProcess& process) {
+        process.setProgram(QString::fromStdString(programs.orbinal.string()));
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start();
+        return process.waitForStarted();
+    };
+
+    QProcess first;
+    ASSERT_TRUE(start(first));
+    ASSERT_TRUE(WaitFor([] { return bool(velt::win::FindWindow(velt::kMainWindowClass)); }, 60))
+        << "the program did not register " << velt::kMainWindowClass;
+    ASSERT_TRUE(WaitFor([] { return bool(velt::win::FindWindow(velt::kAgentWindowClass)); }, 60))
+        << "the program did not start its agent";
+    // Its start is over once it answers.
+    ASSERT_TRUE(velt::win::SendMessageTimeout(velt::win::FindWindow(velt::kMainWindowClass), velt::WM_VELT_MAIN_BUSY,
+                                              1, 0, std::chrono::seconds(120))
+                    .ok());
+    const std::string before = WorkingFolderState(home.path());
+    ASSERT_NE(before.find("datasources.ini="), std::string::npos) << before;
+
+    QProcess second;
+    ASSERT_TRUE(start(second));
+    ASSERT_TRUE(second.waitForFinished(120000)) << "the second start did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(WorkingFolderState(home.path()), before);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(velt::win::FindWindow(velt::kAgentWindowClass)) << "the first program's agent ended";
+    const velt::win::SendResult front = velt::win::SendMessageTimeout(
+        velt::win::FindWindow(velt::kMainWindowClass), velt::WM_VELT_MAIN_ACTIVATE, 0, 0, std::chrono::seconds(60));
+    EXPECT_TRUE(front.ok());
+    EXPECT_EQ(front.result, 1);
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(120000));
+    EXPECT_EQ(first.exitCode(), 0);
+    ASSERT_TRUE(WaitFor([] { return !velt::win::FindWindow(velt::kAgentWindowClass); }, 60));
+
+    // Two at once.
+    QProcess one, other;
+    ASSERT_TRUE(start(one));
+    ASSERT_TRUE(start(other));
+    // (A process's end is seen only while waiting for it.)
+    bool oneEnded = false, otherEnded = false;
+    for (int i = 0; i < 240 && !oneEnded && !otherEnded; ++i) {
+        oneEnded = one.waitForFinished(250);
+        otherEnded = !oneEnded && other.waitForFinished(250);
+    }
+    ASSERT_TRUE(oneEnded || otherEnded) << "both programs run on one working folder";
+    QProcess& ended = oneEnded ? one : other;
+    QProcess& running = oneEnded ? other : one;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    EXPECT_FALSE(running.waitForFinished(2000)) << "the other program ended too";
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_TRUE(WaitFor([] { return bool(velt::win::FindWindow(velt::kMainWindowClass)); }, 60));
+    running.terminate();
+    ASSERT_TRUE(running.waitForFinished(120000));
+    EXPECT_EQ(running.exitCode(), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/win/Registry.h"
 #include "shared/ValueCriteria.h"
@@ -154,9 +155,7 @@ std::optional<std::filesystem::path> registeredDatabase() {
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     // Asked at every call, mostly of the one name the connection was opened by.
-    if (a.native() == b.native() || a.lexically_normal() == b.lexically_normal()) return true;
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
+    return a.native() == b.native() || velt::db::sameFile(a, b);
 }
 
 }  // namespace

@@ -574,5 +574,59 @@ TEST_F(EditorCommandsTest, DrawingFileChosenShownAndStored) {
     EXPECT_EQ(workingCopy("SELECT drawing_file FROM ApplMainTemp WHERE appl_num = 'KR-02'"), (Rows{{png}}));
 }
 
+// The drawing dialog lists pictures first, all files a choice away. The live
+// database and its side files (listed there when the dialog opens in the
+// database's folder) are refused by name or by their first bytes read
+// through SQLite, also under a picture's name by a link: no descriptor of
+// ours is opened and closed on them (the close wrapper of the test programs
+// would stop this test), and the dialog comes again.
+TEST_F(EditorCommandsTest, DrawingDialogRefusesTheDatabaseAndItsSideFiles) {
+    const std::string png = (home().file("도면.png")).string();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+    const std::string database = dbPath().string();
+    const std::string disguised = (home().file("그림.png")).string();
+    std::filesystem::create_symlink(dbPath(), disguised);
+
+    frmEdit& f = open(s);
+    // The data manager's connection holds the file in WAL mode: its log and
+    // index are there beside it.
+    ASSERT_TRUE(std::filesystem::exists(database + "-wal"));
+    ASSERT_TRUE(std::filesystem::exists(database + "-shm"));
+    m_script.chooseFile(database)
+        .chooseFile(database + "-wal")
+        .chooseFile(database + "-shm")
+        .chooseFile(disguised)
+        .chooseFile(png);
+    f.cmdFileSelect_Click();
+
+    std::vector<std::string> refused;
+    for (const auto& box : m_script.messages()) {
+        EXPECT_EQ(box.title, "도면 형식 오류");
+        refused.push_back(box.prompt);
+    }
+    const auto box = [](const std::string& file) {
+        return "선택한 파일은 데이터베이스 파일이어서 도면으로 열지 않았습니다.\n" + file + "\n그림 파일을 고르십시오.";
+    };
+    EXPECT_EQ(refused, (std::vector<std::string>{box(database), box(database + "-wal"), box(database + "-shm"),
+                                                 box(disguised)}));
+    const std::vector<velt::forms::testing::ShownFileDialog> dialogs = m_script.fileDialogs();
+    ASSERT_EQ(dialogs.size(), 5u);
+    EXPECT_EQ(dialogs[0].filter,
+              "그림 파일 (*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;*.tiff)|*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;"
+              "*.tiff|모든 파일 (*)|*");
+    EXPECT_EQ(f.txtDrawing->Text(), png);
+    EXPECT_EQ(f.intChangeCount, 1);
+    EXPECT_EQ(workingCopy("SELECT drawing_file FROM ApplMainTemp WHERE appl_num = 'KR-02'"), (Rows{{png}}));
+
+    // A database path stored as the record's drawing is not read either:
+    // the viewer refuses it as no picture.
+    frmDrawing viewer;
+    viewer.strSelFileName = database;
+    EXPECT_ANY_THROW(viewer.Show(velt::forms::vbModal));
+    EXPECT_FALSE(viewer.Loaded());
+}
+
 }  // namespace
 }  // namespace velt::mgr::editor::test
