@@ -310,9 +310,9 @@ public:
     static constexpr const char* kCopiedHead =
         "이 데이터베이스 파일은 다른 파일에서 작업하는 동안 만든 복사본입니다.\n"
         "아래 작업은 그 파일의 작업이어서, 복사본에 함께 들어온 그 작업의 특허는 이 파일에 저장하지 않고 지웠습니다.";
-    // Below a job whose own file still holds it, before that file's name.
+    // Below a job whose own file still holds it, above that file's name.
     static constexpr const char* kCopiedHeldByText =
-        "    이 작업의 특허는 작업을 시작한 데이터베이스 파일에 그대로 있어, 그 파일을 열면 그 파일에 저장됩니다: ";
+        "이 작업의 특허는 작업을 시작한 데이터베이스 파일에 그대로 있어, 그 파일을 열면 그 파일에 저장됩니다:";
     static std::string CopiedText(const std::vector<JobNote>& notes);
     static constexpr const char* kUnclearHead =
         "에이전트의 작업 기록을 읽지 못해, 아래 작업이 이 데이터베이스 파일의 작업인지\n"

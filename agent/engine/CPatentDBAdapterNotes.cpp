@@ -46,7 +46,7 @@ std::string CPatentDBAdapter::CopiedText(const std::vector<JobNote>& notes) {
     std::string text = kCopiedHead;
     for (const JobNote& note : notes) {
         text += "\n" + JobLine(note);
-        if (!note.heldBy.empty()) text += "\n" + std::string(kCopiedHeldByText) + note.heldBy;
+        if (!note.heldBy.empty()) text += "\n    " + std::string(kCopiedHeldByText) + "\n    " + note.heldBy;
     }
     return text;
 }

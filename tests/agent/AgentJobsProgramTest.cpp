@@ -850,7 +850,11 @@ TEST_F(AgentJobsProgramTest, AnInterruptedJobIsStoredOnceWhateverOrdinaryToolMov
 // the file it then replaced (restored with rsync -I, which writes a new file
 // and renames it into place), whether the job ended under a live agent or
 // was interrupted and stored by a start before the restore.
-TEST_F(AgentJobsProgramTest, AJobOfARestoredOrRemadeFileIsStoredOnceNeverAsACopys) {
+// The real agent some thirty times over: a test run of its own
+// (tests/agent/CMakeLists.txt), beside the rest of the program's tests.
+class AgentJobsOfRestoredFilesTest : public AgentJobsProgramTest {};
+
+TEST_F(AgentJobsOfRestoredFilesTest, AJobOfARestoredOrRemadeFileIsStoredOnceNeverAsACopys) {
     enum class Before {
         BackupCopiedInPlace,        // cp backup.db velt21.db over the closed file
         ShellRestore,               // the sqlite3 shell's .restore
@@ -1070,7 +1074,14 @@ TEST_F(AgentJobsProgramTest, AJobOfARestoredOrRemadeFileIsStoredOnceNeverAsACopy
                 ASSERT_TRUE(run("rsync -a -I " + quoted(row.backup) + " " + quoted(db.file)));
                 break;
         }
-        ASSERT_NE(InodeOf(now.file), inodeOfTheJob) << "the file has a new inode";
+        // tar takes the file out and makes it anew: ext4 mostly gives it the
+        // freed inode back.
+        if (c.move == Move::RestoredFromTar) {
+            std::cout << "[ inode ] " << c.name << ": restored from tar "
+                      << (InodeOf(now.file) == inodeOfTheJob ? "with the inode it had" : "with a new inode") << "\n";
+        } else {
+            ASSERT_NE(InodeOf(now.file), inodeOfTheJob) << "the file has a new inode";
+        }
         ASSERT_EQ(now.Staged(job), kStaged);
         ASSERT_EQ(now.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ? AND running = 1", {job}), 1);
 
