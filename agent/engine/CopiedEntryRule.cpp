@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -157,10 +159,6 @@ private:
     int m_fd = -1;
 };
 
-}  // namespace
-
-namespace {
-
 bool AppendLine(const entries::Entry& entry, const std::string& line) {
     if (entry.enteredIn.empty()) return false;
     const std::optional<std::filesystem::path> file = RecordFile();
@@ -183,9 +181,23 @@ bool AppendLine(const entries::Entry& entry, const std::string& line) {
 }  // namespace
 
 std::string NewEntryToken() {
-    std::random_device random;
+    std::uint32_t words[4] = {};
+    try {
+        std::random_device random;
+        for (std::uint32_t& word : words) word = random();
+    } catch (const std::exception&) {
+        // No source of randomness: the time to the nanosecond, the process
+        // and a count name the entry all the same.
+        static std::atomic<std::uint32_t> count{0};
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const auto nanoseconds = static_cast<std::uint64_t>(std::chrono::nanoseconds(now).count());
+        words[0] = static_cast<std::uint32_t>(nanoseconds >> 32);
+        words[1] = static_cast<std::uint32_t>(nanoseconds);
+        words[2] = static_cast<std::uint32_t>(::getpid());
+        words[3] = ++count;
+    }
     char text[33];
-    for (int i = 0; i < 4; ++i) std::snprintf(text + 8 * i, 9, "%08x", static_cast<unsigned>(random()));
+    for (int i = 0; i < 4; ++i) std::snprintf(text + 8 * i, 9, "%08x", static_cast<unsigned>(words[i]));
     return std::string(text, 32);
 }
 

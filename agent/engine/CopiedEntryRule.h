@@ -89,7 +89,8 @@ namespace velt::agent {
 inline constexpr const char* kJobEndsFileName = "jobends.sav";
 inline constexpr std::size_t kJobEndsKept = 400;
 
-// A new entry's own token: 128 random bits, in hexadecimal.
+// A new entry's own token: 128 random bits, in hexadecimal (without a source
+// of randomness, the time to the nanosecond, the process and a count).
 std::string NewEntryToken();
 
 // Records that the job of `entry` (its number, token, file and name) has
