@@ -7,7 +7,9 @@
 # tests and is the baseline of the Access copy benchmark; libxcb1-dev: the
 # window manager's close requests to windows that a modal window blocks;
 # python3: its sqlite3 module is the other tool writing the analysis file in
-# the working tables' tests, and copying it over the file in the agent's).
+# the working tables' tests, and copying it over the file in the agent's;
+# sqlite3, rsync: the sqlite3 shell's .restore and rsync -I put a backup back
+# over the analysis file in the agent's tests, as users do).
 # Quick when everything is present already. Says so in one line, prefixed
 # with $VELT_SAY (default "deps").
 set -euo pipefail
@@ -19,7 +21,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   mdbtools-dev mdbtools libxcb1-dev
   fonts-nanum qt6-translations-l10n xvfb xauth
-  gnumeric xdg-utils file python3
+  gnumeric xdg-utils file python3 sqlite3 rsync
 )
 
 missing=()

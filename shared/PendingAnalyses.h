@@ -12,24 +12,27 @@
 // the job's lock; the clean-up of abandoned raw hits never removes the hits
 // of an entered job, running or not. The search agent writes the entries,
 // the data manager's analysis removes them. A database made before the
-// table, or before its columns `running`, `entered_in` and `entered_path`,
-// gets them from the first entry the agent writes.
+// table, or before its columns `running`, `entered_in`, `entered_path` and
+// `entry_token`, gets them from the first entry the agent writes.
 //
 // A running entry names the file it was entered in (`entered_in`: device and
-// inode, see agent/engine/CopiedEntryRule.h for what that identity means)
-// and the name it was entered under (`entered_path`). A copy of the file
-// (saved under another name, put in its place, another tool's compaction)
-// carries the entries of the jobs running when it was made; so does the
-// file itself once moved to another disk, synced, restored or pasted, which
-// gives it a new inode too. A pass takes a running entry of another inode
-// for a copy's (and takes it out with the hits the copy carries of its job,
-// telling the user so) only on certain grounds: a live agent still holds the
-// job's lock in the file the entry names; the agent's record of the jobs it
-// ended or gave up (kept outside the file) names that job in that file; or
-// the name the entry was entered under leads to another file that still
-// holds that job's running entry. Otherwise the entry is this file's own
-// job, left running, and is stored as one; where it cannot be told (the
-// record cannot be read) its hits are kept and the user told.
+// inode, see agent/engine/CopiedEntryRule.h for what that identity means),
+// the name it was entered under (`entered_path`) and itself (`entry_token`,
+// made anew for each entry: job numbers and inodes come back, a token does
+// not). A copy of the file (saved under another name, put in its place,
+// another tool's compaction) carries the entries of the jobs running when
+// it was made; so does the file itself once moved to another disk, synced,
+// restored or pasted, which gives it a new inode too. A pass takes a running
+// entry of another inode for a copy's (and takes it out with the hits the
+// copy carries of its job, telling the user so) only on certain grounds: a
+// live agent still holds that job's lock in the file the entry names; the
+// agent's record of the jobs it ended or gave up (kept outside the file)
+// names that very entry and its file is still where the record says (or it
+// was given up for this very file); or the name the entry was entered under
+// leads to another file that still holds that entry, running. Otherwise the
+// entry is this file's own job, left running, and is stored as one; where it
+// cannot be told (the record cannot be read) its hits are kept and the user
+// told.
 
 namespace velt {
 
@@ -41,7 +44,8 @@ inline constexpr const char* kPendingAnalysisTable = "AgtPendingAnalysis";
 inline constexpr const char* kCreatePendingAnalysisTable =
     "CREATE TABLE IF NOT EXISTS AgtPendingAnalysis ("
     "job_id INTEGER PRIMARY KEY, estimated_qty INTEGER, collected_qty INTEGER, "
-    "job_desc TEXT COLLATE NOCASE, reg_date TEXT, running INTEGER, entered_in TEXT, entered_path TEXT)";
+    "job_desc TEXT COLLATE NOCASE, reg_date TEXT, running INTEGER, entered_in TEXT, entered_path TEXT, "
+    "entry_token TEXT)";
 inline constexpr const char* kAddPendingRunningColumn = "ALTER TABLE AgtPendingAnalysis ADD COLUMN running INTEGER";
 // The file a running entry was entered in, "device:inode"; NULL in the
 // entries of older agents (taken as the file's own).
@@ -51,6 +55,10 @@ inline constexpr const char* kAddPendingEnteredInColumn =
 // knew it); NULL in the entries of older agents.
 inline constexpr const char* kAddPendingEnteredPathColumn =
     "ALTER TABLE AgtPendingAnalysis ADD COLUMN entered_path TEXT";
+// The running entry's own token, random, made when it was entered; NULL in
+// the entries of older agents.
+inline constexpr const char* kAddPendingEntryTokenColumn =
+    "ALTER TABLE AgtPendingAnalysis ADD COLUMN entry_token TEXT";
 
 // The jobs that have started, one row each, kept: a reservation whose job
 // has started never runs again, whatever became of the save of the

@@ -310,8 +310,10 @@ CPatentDBAdapter::JobStart CPatentDBAdapter::EnsureEntered(const JobKey& key) {
     {
         std::lock_guard lock(m_keptMutex);
         // A job may stage its first hit without having been begun.
-        const OpenJob& open = OpenJobLocked(key);
+        OpenJob& open = OpenJobLocked(key);
         if (open.entered) return JobStart::Entered;
+        // The entry's own token, the same at each try of entering it.
+        if (open.token.empty()) open.token = NewEntryToken();
         job = open;
     }
     if (database.empty()) return JobStart::NoFile;
@@ -340,7 +342,7 @@ CPatentDBAdapter::JobStart CPatentDBAdapter::EnsureEntered(const JobKey& key) {
     } else {
         fileId = job.fileId;
     }
-    const Written written = enterRunningJob(database, fileId, jobId, job.estimated, job.description);
+    const Written written = enterRunningJob(database, fileId, jobId, job.estimated, job.description, job.token);
     std::lock_guard lock(m_keptMutex);
     const auto it = m_open.find(key);
     if (it == m_open.end()) {
@@ -508,12 +510,21 @@ void CPatentDBAdapter::EndJob(const JobKey& key) {
     // the one or the other.
     if (job.entered && !job.fileId.empty()) {
         const std::string& database = key.first;
+        Entry entered;
+        entered.jobId = key.second;
+        entered.token = job.token;
+        entered.enteredIn = job.fileId;
+        entered.enteredPath = database;
         // The file under the name is the job's: its end must be in it (an
         // entry still running there, its end unwritten, is left to the next
-        // start, which stores it). Another file, or none: the job was given up.
-        const bool inItsFile = SameFile(DatabaseFileId(database), job.fileId);
-        const std::optional<bool> running = inItsFile ? entryRunning(database, key.second) : std::nullopt;
-        if (!inItsFile || (running && !*running)) RecordJobEnd(key.second, job.fileId, database);
+        // start, which stores it). Another file, or none: the job was given
+        // up for it.
+        const std::string underTheName = DatabaseFileId(database);
+        if (!SameFile(underTheName, job.fileId)) {
+            RecordJobGivenUp(entered, underTheName);
+        } else if (const std::optional<bool> running = entryRunning(database, key.second); running && !*running) {
+            RecordJobEnded(entered, job.fileId, database);
+        }
     }
     CloseJob(key);
 }
@@ -750,7 +761,8 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
             stopPass = true;
         } else if (const std::optional<Entry> entry = readEntry(database, listed.jobId)) {
             // Read again under the lock: stored meanwhile by another agent.
-            const EntryOrigin origin = OriginOf(*entry, database, fileId);
+            std::string heldBy;
+            const EntryOrigin origin = OriginOf(*entry, database, fileId, &heldBy);
             if (origin == EntryOrigin::Copy) {
                 // A copy's entry: the job is the file's it began on, where
                 // it ended or ends (and where an agent stopped by the copy
@@ -759,7 +771,7 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
                 const std::int64_t staged = stagedHits(database, entry->jobId);
                 const std::string subject = GetSubjectName(entry->jobId);
                 if (DropCopiedEntry(database, *entry) && staged > 0)
-                    notes.copied.push_back(JobNote{entry->jobId, subject, staged, {}});
+                    notes.copied.push_back(JobNote{entry->jobId, subject, staged, {}, heldBy});
             } else if (origin == EntryOrigin::Unclear) {
                 // Nothing is deleted on an inode's word: the entry and its
                 // hits stay, and each start says so.
@@ -778,8 +790,9 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
                 };
                 if (status == 1) {
                     ++notes.stored;
-                    // Stored here: a copy carrying the entry is a copy's.
-                    if (entry->running) RecordJobEnd(entry->jobId, entry->enteredIn, entry->enteredPath);
+                    // Stored here: a copy carrying the entry is a copy's
+                    // while this file is under this name.
+                    if (entry->running) RecordJobEnded(*entry, fileId, database);
                     if (entry->running && staged > 0) notes.recovered.push_back(note(std::string()));
                 } else if (AnalysisGaveUp(status) && !storedElsewhere(database, entry->jobId)) {
                     if (jobSubjectGone(database, entry->jobId)) {

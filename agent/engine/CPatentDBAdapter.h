@@ -254,12 +254,15 @@ public:
     static std::string KeptText(const std::string& strReason);
 
     // A job a pass met that the user is told of: its id, its subject's name,
-    // the hits it had staged and, for one not stored, why.
+    // the hits it had staged and, for one not stored, why; for a copy's job
+    // whose own file still holds it under the name it was entered under (and
+    // stores it when it is the file open), that name.
     struct JobNote {
         std::int32_t jobId = 0;
         std::string subject;
         std::int64_t hits = 0;
         std::string reason;
+        std::string heldBy;
     };
     // What the passes since the last TakePassNotes did.
     struct PassNotes {
@@ -307,6 +310,9 @@ public:
     static constexpr const char* kCopiedHead =
         "이 데이터베이스 파일은 다른 파일에서 작업하는 동안 만든 복사본입니다.\n"
         "아래 작업은 그 파일의 작업이어서, 복사본에 함께 들어온 그 작업의 특허는 이 파일에 저장하지 않고 지웠습니다.";
+    // Below a job whose own file still holds it, above that file's name.
+    static constexpr const char* kCopiedHeldByText =
+        "이 작업의 특허는 작업을 시작한 데이터베이스 파일에 그대로 있어, 그 파일을 열면 그 파일에 저장됩니다:";
     static std::string CopiedText(const std::vector<JobNote>& notes);
     static constexpr const char* kUnclearHead =
         "에이전트의 작업 기록을 읽지 못해, 아래 작업이 이 데이터베이스 파일의 작업인지\n"
@@ -356,6 +362,7 @@ private:
         std::string description;
         bool locked = false;   // its lock in the file is held
         std::string fileId;    // the file whose description holds the lock (DatabaseFileId)
+        std::string token;     // its entry's own token (NewEntryToken)
         bool entered = false;  // its entry is in the file
         std::string storeFailure;  // why its last hit was not stored
         PendingEnd pendingEnd = PendingEnd::None;

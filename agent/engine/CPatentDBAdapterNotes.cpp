@@ -43,7 +43,12 @@ std::string CPatentDBAdapter::RecoveredText(const std::vector<JobNote>& notes) {
 }
 
 std::string CPatentDBAdapter::CopiedText(const std::vector<JobNote>& notes) {
-    return HeadAndJobs(kCopiedHead, notes);
+    std::string text = kCopiedHead;
+    for (const JobNote& note : notes) {
+        text += "\n" + JobLine(note);
+        if (!note.heldBy.empty()) text += "\n    " + std::string(kCopiedHeldByText) + "\n    " + note.heldBy;
+    }
+    return text;
 }
 
 std::string CPatentDBAdapter::UnclearText(const std::vector<JobNote>& notes) {

@@ -9,12 +9,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <vector>
 
 namespace velt::agent {
 
@@ -22,8 +27,12 @@ namespace {
 
 std::mutex g_recordMutex;  // one writer of the record at a time in the process
 
-// One record a line: the job id, its file's identity and its name, tab
-// between them, "\", tab and line feeds escaped.
+// One record a line, its fields tab between them, "\", tab and line feeds
+// escaped: the kind ("E" ended, "G" given up), the job id, the entry's
+// token, the file it was entered in and its name, then for an end the file
+// it is in and its name, for a job given up the file found in its place.
+// An earlier agent's line is the job id, the file and the name: an end in
+// the file the job was entered in, of an entry without a token.
 std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -41,8 +50,61 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-std::string RecordLine(std::int32_t jobId, const std::string& enteredIn, const std::string& enteredPath) {
-    return std::to_string(jobId) + '\t' + Escape(enteredIn) + '\t' + Escape(enteredPath);
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return out;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(Unescape(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from)));
+        if (tab == std::string::npos) return fields;
+        from = tab + 1;
+    }
+}
+
+std::string EntryFields(const entries::Entry& entry) {
+    return std::to_string(entry.jobId) + '\t' + Escape(entry.token) + '\t' + Escape(entry.enteredIn) + '\t' +
+           Escape(entry.enteredPath);
+}
+
+// The line's record of `entry`, when the line is of that entry.
+std::optional<RecordedLine> LineOf(const std::string& line, const entries::Entry& entry) {
+    const std::vector<std::string> f = Fields(line);
+    const std::string id = std::to_string(entry.jobId);
+    RecordedLine recorded;
+    if (f.size() == 3) {
+        // An earlier agent's.
+        if (f[0] != id || !entry.token.empty() || f[1] != entry.enteredIn || f[2] != entry.enteredPath)
+            return std::nullopt;
+        recorded.fileId = f[1];
+        recorded.path = f[2];
+        return recorded;
+    }
+    if (f.size() < 6 || f[1] != id || f[2] != entry.token || f[3] != entry.enteredIn || f[4] != entry.enteredPath)
+        return std::nullopt;
+    if (f[0] == "E" && f.size() == 7) {
+        recorded.fileId = f[5];
+        recorded.path = f[6];
+        return recorded;
+    }
+    if (f[0] == "G" && f.size() == 6) {
+        recorded.kind = RecordedLine::Kind::GivenUp;
+        recorded.fileId = f[5];
+        return recorded;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> RecordFile() {
@@ -97,10 +159,8 @@ private:
     int m_fd = -1;
 };
 
-}  // namespace
-
-bool RecordJobEnd(std::int32_t jobId, const std::string& enteredIn, const std::string& enteredPath) {
-    if (enteredIn.empty()) return false;
+bool AppendLine(const entries::Entry& entry, const std::string& line) {
+    if (entry.enteredIn.empty()) return false;
     const std::optional<std::filesystem::path> file = RecordFile();
     if (!file) return false;
     std::lock_guard lock(g_recordMutex);
@@ -108,25 +168,56 @@ bool RecordJobEnd(std::int32_t jobId, const std::string& enteredIn, const std::s
     if (!held.Held()) return false;
     std::optional<std::deque<std::string>> lines = ReadLines(*file);
     if (!lines) return false;
-    lines->push_back(RecordLine(jobId, enteredIn, enteredPath));
+    lines->push_back(line);
     while (lines->size() > kJobEndsKept) lines->pop_front();
     std::string text;
-    for (const std::string& line : *lines) text += line + '\n';
+    for (const std::string& each : *lines) text += each + '\n';
 
     // Whole or not at all, on the disk before it takes the name, as every
     // file of the working folder is written.
     return !velt::writeFileWhole(*file, text, velt::FileAccess::OwnerOnly, velt::FileSync::ToDisk);
 }
 
-RecordedEnd RecordedEndOf(std::int32_t jobId, const std::string& enteredIn, const std::string& enteredPath) {
+}  // namespace
+
+std::string NewEntryToken() {
+    std::uint32_t words[4] = {};
+    try {
+        std::random_device random;
+        for (std::uint32_t& word : words) word = random();
+    } catch (const std::exception&) {
+        // No source of randomness: the time to the nanosecond, the process
+        // and a count name the entry all the same.
+        static std::atomic<std::uint32_t> count{0};
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const auto nanoseconds = static_cast<std::uint64_t>(std::chrono::nanoseconds(now).count());
+        words[0] = static_cast<std::uint32_t>(nanoseconds >> 32);
+        words[1] = static_cast<std::uint32_t>(nanoseconds);
+        words[2] = static_cast<std::uint32_t>(::getpid());
+        words[3] = ++count;
+    }
+    char text[33];
+    for (int i = 0; i < 4; ++i) std::snprintf(text + 8 * i, 9, "%08x", static_cast<unsigned>(words[i]));
+    return std::string(text, 32);
+}
+
+bool RecordJobEnded(const entries::Entry& entry, const std::string& fileId, const std::string& path) {
+    return AppendLine(entry, "E\t" + EntryFields(entry) + '\t' + Escape(fileId) + '\t' + Escape(path));
+}
+
+bool RecordJobGivenUp(const entries::Entry& entry, const std::string& replacedBy) {
+    return AppendLine(entry, "G\t" + EntryFields(entry) + '\t' + Escape(replacedBy));
+}
+
+std::optional<std::vector<RecordedLine>> RecordedLinesOf(const entries::Entry& entry) {
     const std::optional<std::filesystem::path> file = RecordFile();
-    if (!file) return RecordedEnd::Unreadable;
+    if (!file) return std::nullopt;
     const std::optional<std::deque<std::string>> lines = ReadLines(*file);
-    if (!lines) return RecordedEnd::Unreadable;
-    const std::string wanted = RecordLine(jobId, enteredIn, enteredPath);
+    if (!lines) return std::nullopt;
+    std::vector<RecordedLine> found;
     for (const std::string& line : *lines)
-        if (line == wanted) return RecordedEnd::Ended;
-    return RecordedEnd::NotRecorded;
+        if (std::optional<RecordedLine> recorded = LineOf(line, entry)) found.push_back(std::move(*recorded));
+    return found;
 }
 
 bool SameFile(const std::string& fileId, const std::string& otherId) {
@@ -139,36 +230,92 @@ bool SameFile(const std::string& fileId, const std::string& otherId) {
 
 namespace {
 
-// True when `path` leads to a file other than `database` that still holds
-// the job's running entry from the same file as `entry`.
-bool OriginalHoldsEntry(const entries::Entry& entry, const std::string& database) {
-    if (entry.enteredPath.empty()) return false;
+// True when the two running entries are one entry: the same token, or for
+// entries of earlier agents (none), the same file.
+bool SameEntry(const entries::Entry& entry, const entries::Entry& other) {
+    if (entry.token.empty()) return other.token.empty() && other.enteredIn == entry.enteredIn;
+    return other.token == entry.token;
+}
+
+// The name the entry was entered under, when it leads to a file other than
+// `database`; empty otherwise.
+std::string OtherFileUnderTheName(const entries::Entry& entry, const std::string& database) {
+    if (entry.enteredPath.empty()) return {};
     std::error_code error;
-    if (!std::filesystem::exists(entry.enteredPath, error) || error) return false;
+    if (!std::filesystem::exists(entry.enteredPath, error) || error) return {};
     const bool same = std::filesystem::equivalent(entry.enteredPath, database, error);
-    if (error || same) return false;
-    const std::optional<entries::Entry> original = entries::readEntry(entry.enteredPath, entry.jobId, true);
-    return original && original->running && original->enteredIn == entry.enteredIn;
+    return error || same ? std::string() : entry.enteredPath;
+}
+
+// True when the name the entry was entered under leads to a file other than
+// `database` that still holds this very entry, running.
+bool OriginalHoldsEntry(const entries::Entry& entry, const std::string& database) {
+    const std::string original = OtherFileUnderTheName(entry, database);
+    if (original.empty()) return false;
+    const std::optional<entries::Entry> held = entries::readEntry(original, entry.jobId, true);
+    return held && held->running && SameEntry(entry, *held);
+}
+
+// True when a live agent holds the job's lock in the file the entry names
+// and that lock is not of another entry of the same number: that file, where
+// the entry's name still leads to it, does not hold another entry of the job
+// running (a job number come back with the file rewound in place).
+bool LiveJobOfTheEntry(const entries::Entry& entry, const std::string& database) {
+    if (!JobLockHeldInFile(entry.enteredIn, entry.jobId)) return false;
+    const std::string original = OtherFileUnderTheName(entry, database);
+    if (original.empty() || !SameFile(DatabaseFileId(original), entry.enteredIn)) return true;
+    const std::optional<entries::Entry> held = entries::readEntry(original, entry.jobId, true);
+    return !held || !held->running || SameEntry(entry, *held);
+}
+
+// True when the line's file is still under its name with its identity, and
+// is not this file.
+bool EndStillInItsFile(const RecordedLine& line, const std::string& database, const std::string& fileId) {
+    if (line.fileId.empty() || line.path.empty()) return false;
+    const std::string there = DatabaseFileId(line.path);
+    if (there.empty() || !SameFile(there, line.fileId) || SameFile(there, fileId)) return false;
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(line.path, database, error);
+    return !error && !same;
 }
 
 }  // namespace
 
-EntryOrigin OriginOf(const entries::Entry& entry, const std::string& database, const std::string& fileId) {
+RecordedEnd RecordedEndOf(const entries::Entry& entry, const std::string& database, const std::string& fileId) {
+    const std::optional<std::vector<RecordedLine>> lines = RecordedLinesOf(entry);
+    if (!lines) return RecordedEnd::Unreadable;
+    for (const RecordedLine& line : *lines) {
+        const bool says = line.kind == RecordedLine::Kind::GivenUp
+                              ? !line.fileId.empty() && SameFile(line.fileId, fileId)
+                              : EndStillInItsFile(line, database, fileId);
+        if (says) return RecordedEnd::Elsewhere;
+    }
+    return RecordedEnd::NotRecorded;
+}
+
+EntryOrigin OriginOf(const entries::Entry& entry, const std::string& database, const std::string& fileId,
+                     std::string* heldBy) {
+    if (heldBy) heldBy->clear();
     // Not running (its end is in the file), an older agent's, or entered
     // in this very file.
     if (!entry.running || entry.enteredIn.empty() || fileId.empty() || SameFile(entry.enteredIn, fileId))
         return EntryOrigin::ThisFile;
-    if (JobLockHeldInFile(entry.enteredIn, entry.jobId)) return EntryOrigin::Copy;
-    const RecordedEnd recorded = RecordedEndOf(entry.jobId, entry.enteredIn, entry.enteredPath);
-    if (recorded == RecordedEnd::Ended) return EntryOrigin::Copy;
-    if (OriginalHoldsEntry(entry, database)) return EntryOrigin::Copy;
+    if (LiveJobOfTheEntry(entry, database)) return EntryOrigin::Copy;
+    const RecordedEnd recorded = RecordedEndOf(entry, database, fileId);
+    if (recorded == RecordedEnd::Elsewhere) return EntryOrigin::Copy;
+    if (OriginalHoldsEntry(entry, database)) {
+        if (heldBy) *heldBy = entry.enteredPath;
+        return EntryOrigin::Copy;
+    }
     return recorded == RecordedEnd::Unreadable ? EntryOrigin::Unclear : EntryOrigin::ThisFile;
 }
 
 bool DropCopiedEntry(const std::string& database, const entries::Entry& entry) {
     return entries::writeEntries(database, [&](velt::db::Connection& conn) {
-               if (conn.execute("DELETE FROM AgtPendingAnalysis WHERE job_id = ? AND entered_in = ?",
-                                {entry.jobId, entry.enteredIn}) > 0)
+               // That very entry: not one entered since under the same number.
+               if (conn.execute("DELETE FROM AgtPendingAnalysis WHERE job_id = ? AND entered_in = ? AND "
+                                "coalesce(entry_token, '') = ?",
+                                {entry.jobId, entry.enteredIn, entry.token}) > 0)
                    conn.execute("DELETE FROM AgtSearchResult WHERE job_id = ?", {entry.jobId});
            }) == entries::Written::Yes;
 }

@@ -33,6 +33,7 @@ struct Columns {
     bool running = false;
     bool enteredIn = false;
     bool enteredPath = false;
+    bool token = false;
 };
 
 Entry entryOf(velt::db::Recordset& rs, const Columns& with) {
@@ -44,6 +45,7 @@ Entry entryOf(velt::db::Recordset& rs, const Columns& with) {
     entry.running = with.running && !rs.field(4).isNull() && rs.field(4).toInt64() != 0;
     if (with.enteredIn && !rs.field(5).isNull()) entry.enteredIn = rs.field(5).toString();
     if (with.enteredPath && !rs.field(6).isNull()) entry.enteredPath = rs.field(6).toString();
+    if (with.token && !rs.field(7).isNull()) entry.token = rs.field(7).toString();
     return entry;
 }
 
@@ -69,6 +71,7 @@ void prepareEntryTables(velt::db::Connection& conn) {
     if (!hasColumn(conn, "running")) conn.execute(velt::kAddPendingRunningColumn);
     if (!hasColumn(conn, "entered_in")) conn.execute(velt::kAddPendingEnteredInColumn);
     if (!hasColumn(conn, "entered_path")) conn.execute(velt::kAddPendingEnteredPathColumn);
+    if (!hasColumn(conn, "entry_token")) conn.execute(velt::kAddPendingEntryTokenColumn);
 }
 
 bool databaseReadOnly(const std::string& database) {
@@ -77,12 +80,14 @@ bool databaseReadOnly(const std::string& database) {
 }
 
 Written enterRunningJob(const std::string& database, const std::string& fileId, std::int32_t jobId,
-                        std::int32_t estimated, const std::string& description) {
+                        std::int32_t estimated, const std::string& description, const std::string& token) {
     return writeEntries(database, [&](velt::db::Connection& conn) {
         conn.execute("INSERT OR REPLACE INTO AgtPendingAnalysis "
-                     "(job_id, estimated_qty, collected_qty, job_desc, reg_date, running, entered_in, entered_path) "
-                     "VALUES (?, ?, NULL, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), 1, ?, ?)",
-                     {jobId, estimated, descriptionValue(description), textOrNull(fileId), textOrNull(database)});
+                     "(job_id, estimated_qty, collected_qty, job_desc, reg_date, running, entered_in, entered_path, "
+                     "entry_token) "
+                     "VALUES (?, ?, NULL, ?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), 1, ?, ?, ?)",
+                     {jobId, estimated, descriptionValue(description), textOrNull(fileId), textOrNull(database),
+                      textOrNull(token)});
         conn.execute("INSERT OR IGNORE INTO AgtJobStart (job_id, start_date) "
                      "VALUES (?, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))",
                      {jobId});
@@ -126,9 +131,10 @@ std::vector<Entry> readEntries(const std::string& database, std::optional<std::i
         with.running = hasColumn(*conn, "running");
         with.enteredIn = with.running && hasColumn(*conn, "entered_in");
         with.enteredPath = with.enteredIn && hasColumn(*conn, "entered_path");
+        with.token = with.enteredPath && hasColumn(*conn, "entry_token");
         std::string sql = std::string("SELECT ") + kEntryColumns + (with.running ? ", running" : "") +
                           (with.enteredIn ? ", entered_in" : "") + (with.enteredPath ? ", entered_path" : "") +
-                          " FROM AgtPendingAnalysis";
+                          (with.token ? ", entry_token" : "") + " FROM AgtPendingAnalysis";
         if (jobId) sql += " WHERE job_id = " + std::to_string(*jobId);
         velt::db::Recordset rs(*conn, sql + " ORDER BY job_id");
         for (; !rs.eof(); rs.moveNext()) entries.push_back(entryOf(rs, with));

@@ -61,10 +61,10 @@ Written writeEntries(const std::string& database, Work&& work) {
 bool databaseReadOnly(const std::string& database);
 
 // Enters the job as running in the file `fileId` names (the one whose
-// description holds its lock), under the name `database`, and as started
-// for good.
+// description holds its lock), under the name `database`, with the entry's
+// own `token` (NewEntryToken, CopiedEntryRule.h), and as started for good.
 Written enterRunningJob(const std::string& database, const std::string& fileId, std::int32_t jobId,
-                        std::int32_t estimated, const std::string& description);
+                        std::int32_t estimated, const std::string& description, const std::string& token);
 
 // The job has ended: its entry waits for the analysis with the job's counts
 // and description, no longer running.
@@ -81,6 +81,7 @@ struct Entry {
     bool running = false;
     std::string enteredIn;    // the file it was entered in (CopiedEntryRule.h); empty: unknown (an older agent's)
     std::string enteredPath;  // the name it was entered under; empty: unknown (an older agent's)
+    std::string token;        // the running entry's own token; empty: none (an older agent's)
 };
 
 // The file's entries (of one job, or all), oldest job first; none when they

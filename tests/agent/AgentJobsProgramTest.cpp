@@ -12,6 +12,7 @@
 #include "agent/engine/CReservation.h"
 #include "agent/engine/CReservationWnd.h"
 #include "agent/engine/ReservationFile.h"
+#include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
@@ -806,7 +807,8 @@ TEST_F(AgentJobsProgramTest, AnInterruptedJobIsStoredOnceWhateverOrdinaryToolMov
         }
 
         const std::string recovered = CPatentDBAdapter::RecoveredText({{job, subject, kStaged, ""}});
-        const std::string copied = CPatentDBAdapter::CopiedText({{job, subject, kStaged, ""}});
+        // The copy's box names the original, which stores the job when it is open.
+        const std::string copied = CPatentDBAdapter::CopiedText({{job, subject, kStaged, "", db.file.string()}});
         const auto saysCopy = [](const AgentRun& agent) {
             for (const std::string& line : agent.Shown())
                 if (line.find("복사본") != std::string::npos) return true;
@@ -834,6 +836,271 @@ TEST_F(AgentJobsProgramTest, AnInterruptedJobIsStoredOnceWhateverOrdinaryToolMov
         EXPECT_TRUE(Within([&] { return db.Stored() == kStaged || !original.Running(); })) << original.End();
         EXPECT_TRUE(db.StoredOnce(kStaged));
         EXPECT_TRUE(Within([&] { return original.ShowedBox(recovered) || !original.Running(); }));
+    }
+}
+
+// Job numbers and inodes come back: a backup put back in place rewinds the
+// file's job numbers (its inode stays), and a file deleted and made again
+// under its name mostly gets the freed inode back with its numbers starting
+// again. A job of a number the agent's record names as ended in that inode
+// under that name, interrupted (kill -9, a logout's SIGTERM) with 8 hits
+// staged, its closed file then moved as ordinary tools do, is still this
+// file's own: the next start stores the 8 hits once and says so, never a
+// copy's. Nor is a backup taken while a job ran a copy once the job ended in
+// the file it then replaced (restored with rsync -I, which writes a new file
+// and renames it into place), whether the job ended under a live agent or
+// was interrupted and stored by a start before the restore.
+// The real agent some thirty times over: a test run of its own
+// (tests/agent/CMakeLists.txt), beside the rest of the program's tests.
+class AgentJobsOfRestoredFilesTest : public AgentJobsProgramTest {};
+
+TEST_F(AgentJobsOfRestoredFilesTest, AJobOfARestoredOrRemadeFileIsStoredOnceNeverAsACopys) {
+    enum class Before {
+        BackupCopiedInPlace,        // cp backup.db velt21.db over the closed file
+        ShellRestore,               // the sqlite3 shell's .restore
+        RemadeByTheDataManager,     // deleted, then made anew under its name
+        SavedAsOverADeletedName,    // deleted, then another file saved as it
+        BackupMidJobTheJobEnded,    // a backup taken mid-job; the job ends in the file
+        BackupMidJobTheJobStored,   // a backup taken mid-job; the job interrupted, stored by a start
+    };
+    enum class Move { None, CopiedAndRenamed, MovedToAnotherFileSystem, RestoredFromTar, RsyncRestore };
+    const struct {
+        const char* name;
+        Before before;
+        int signal;  // 0: none
+        Move move;
+    } cases[] = {
+        {"cp-in-place-killed-copied-and-renamed", Before::BackupCopiedInPlace, SIGKILL, Move::CopiedAndRenamed},
+        {"cp-in-place-ended-mv-to-another-fs", Before::BackupCopiedInPlace, SIGTERM, Move::MovedToAnotherFileSystem},
+        {"cp-in-place-killed-tar-restore", Before::BackupCopiedInPlace, SIGKILL, Move::RestoredFromTar},
+        {"shell-restore-ended-copied-and-renamed", Before::ShellRestore, SIGTERM, Move::CopiedAndRenamed},
+        {"shell-restore-killed-mv-to-another-fs", Before::ShellRestore, SIGKILL, Move::MovedToAnotherFileSystem},
+        {"shell-restore-ended-tar-restore", Before::ShellRestore, SIGTERM, Move::RestoredFromTar},
+        {"remade-killed-copied-and-renamed", Before::RemadeByTheDataManager, SIGKILL, Move::CopiedAndRenamed},
+        {"remade-ended-mv-to-another-fs", Before::RemadeByTheDataManager, SIGTERM, Move::MovedToAnotherFileSystem},
+        {"remade-killed-tar-restore", Before::RemadeByTheDataManager, SIGKILL, Move::RestoredFromTar},
+        {"saved-as-ended-copied-and-renamed", Before::SavedAsOverADeletedName, SIGTERM, Move::CopiedAndRenamed},
+        {"saved-as-killed-mv-to-another-fs", Before::SavedAsOverADeletedName, SIGKILL, Move::MovedToAnotherFileSystem},
+        {"saved-as-ended-tar-restore", Before::SavedAsOverADeletedName, SIGTERM, Move::RestoredFromTar},
+        {"backup-mid-job-job-ended-rsync", Before::BackupMidJobTheJobEnded, 0, Move::RsyncRestore},
+        {"backup-mid-job-killed-stored-rsync", Before::BackupMidJobTheJobStored, SIGKILL, Move::RsyncRestore},
+        {"backup-mid-job-ended-stored-rsync", Before::BackupMidJobTheJobStored, SIGTERM, Move::RsyncRestore},
+    };
+    constexpr int kStaged = 8;
+    constexpr int kFirstHits = 2;
+    for (const char* tool : {"cp", "tar", "rsync", "sqlite3"}) {
+        ASSERT_EQ(std::system(("command -v " + std::string(tool) + " >/dev/null").c_str()), 0)
+            << tool << " is missing (scripts/deps.sh installs it)";
+    }
+    const auto run = [](const std::string& command) {
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(status, 0) << command;
+        return status == 0;
+    };
+    const auto quoted = [](const std::filesystem::path& path) { return "'" + path.string() + "'"; };
+    const auto noSideFiles = [](const std::filesystem::path& file) {
+        return !std::filesystem::exists(file.string() + "-wal") && !std::filesystem::exists(file.string() + "-shm");
+    };
+    const auto stop = [](AgentRun& agent, int signal) {
+        if (signal == SIGTERM) return agent.Terminate();
+        agent.Signal(SIGKILL);
+        return agent.EndsWithin(std::chrono::seconds(10));
+    };
+    const auto saysCopy = [](const AgentRun& agent) {
+        for (const std::string& line : agent.Shown())
+            if (line.find("복사본") != std::string::npos) return true;
+        return false;
+    };
+    const auto backupMidJob = [](const Before before) {
+        return before == Before::BackupMidJobTheJobEnded || before == Before::BackupMidJobTheJobStored;
+    };
+
+    // Each row's file with its subject, and for the rows whose file rewinds
+    // a first job of the number that comes back, ended under the agent and
+    // so in its record: one agent runs all of them.
+    struct Row {
+        std::optional<Database> db;
+        std::string subject;
+        std::int32_t firstJob = 0;
+        std::filesystem::path backup;
+    };
+    std::vector<Row> rows(std::size(cases));
+    std::vector<CReservation> firstJobs;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        Row& row = rows[i];
+        row.subject = "반도체" + std::to_string(i + 1);
+        row.db.emplace(m_home.file(std::string(c.name) + ".db"), row.subject);
+        row.backup = m_home.root() / (std::string(c.name) + "-backup.db");
+        if (c.before == Before::BackupCopiedInPlace) ASSERT_TRUE(run("cp " + quoted(row.db->file) + " " + quoted(row.backup)));
+        if (c.before == Before::ShellRestore)
+            ASSERT_TRUE(run("sqlite3 " + quoted(row.db->file) + " \".backup " + row.backup.string() + "\""));
+        if (backupMidJob(c.before)) continue;
+        row.firstJob = row.db->AddJob();
+        firstJobs.push_back(Reservation(m_site, row.firstJob, row.db->subject, kFirstHits, row.db->file.string()));
+    }
+    WriteReservations(m_home.home(), firstJobs);
+    {
+        AgentRun agent(m_home, "first-jobs", {});
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            if (backupMidJob(cases[i].before)) continue;
+            ASSERT_TRUE(Within([&] { return rows[i].db->Stored() == kFirstHits || !agent.Running(); },
+                               std::chrono::seconds(120)))
+                << cases[i].name << ": " << agent.End();
+        }
+        ASSERT_TRUE(agent.Terminate());
+    }
+    WriteReservations(m_home.home(), {});
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        Row& row = rows[i];
+        Database& db = *row.db;
+        velt::testsupport::useAsDataSource(db.file);
+        std::filesystem::remove(m_home.home() / kHeldNotesFileName);
+
+        // The first job's number comes back.
+        const std::string inodeBefore = InodeOf(db.file);
+        switch (c.before) {
+            case Before::BackupCopiedInPlace:
+                ASSERT_TRUE(noSideFiles(db.file)) << "the file is closed";
+                ASSERT_TRUE(run("cp " + quoted(row.backup) + " " + quoted(db.file)));
+                break;
+            case Before::ShellRestore:
+                ASSERT_TRUE(run("sqlite3 " + quoted(db.file) + " \".restore " + row.backup.string() + "\""));
+                break;
+            case Before::RemadeByTheDataManager:
+            case Before::SavedAsOverADeletedName:
+                for (const char* side : kSideFiles) std::filesystem::remove(db.file.string() + side);
+                if (c.before == Before::RemadeByTheDataManager) {
+                    db = Database(db.file, row.subject);
+                } else {
+                    const Database other(m_home.root() / (std::string(c.name) + "-other.db"), row.subject, false);
+                    velt::db::compactDatabaseTo(other.file.string(), db.file.string());
+                    db.subject = other.subject;
+                }
+                std::cout << "[ inode ] " << c.name << ": the file made again "
+                          << (InodeOf(db.file) == inodeBefore ? "got its inode back" : "has a new inode") << "\n";
+                break;
+            case Before::BackupMidJobTheJobEnded:
+            case Before::BackupMidJobTheJobStored:
+                break;
+        }
+        if (!backupMidJob(c.before)) {
+            if (c.before == Before::BackupCopiedInPlace || c.before == Before::ShellRestore) {
+                ASSERT_EQ(InodeOf(db.file), inodeBefore) << "put back in place";
+            }
+            ASSERT_EQ(db.Stored(), 0) << "the first job's hits went with the file's content";
+        }
+
+        // A job interrupted with 8 hits staged; for the backups taken
+        // mid-job, the backup is taken then.
+        const std::int32_t job = db.AddJob();
+        if (row.firstJob != 0) {
+            ASSERT_EQ(job, row.firstJob) << "the number came back";
+        }
+        std::vector<CReservation> reservations;
+        reservations.push_back(Reservation(m_site, job, db.subject, 30, db.file.string()));
+        WriteReservations(m_home.home(), reservations);
+        m_site.HoldFrom(kStaged + 1);
+        {
+            AgentRun agent(m_home, std::string(c.name) + "-job", {});
+            ASSERT_TRUE(Within([&] { return db.Staged(job) == kStaged || !agent.Running(); })) << agent.End();
+            if (backupMidJob(c.before)) {
+                ASSERT_EQ(velt::testsupport::runOtherTool(db.file, m_home.root(),
+                                                          "out = sqlite3.connect('" + row.backup.string() +
+                                                              "')\ndb.backup(out)\nout.close()"),
+                          0);
+            }
+            if (c.before == Before::BackupMidJobTheJobEnded) {
+                m_site.Release();
+                ASSERT_TRUE(Within([&] { return db.Stored() == 30 || !agent.Running(); })) << agent.End();
+                ASSERT_TRUE(agent.Terminate());
+            } else {
+                ASSERT_TRUE(stop(agent, c.signal));
+            }
+        }
+        m_site.Release();
+        WriteReservations(m_home.home(), {});
+        if (c.before == Before::BackupMidJobTheJobStored) {
+            std::filesystem::remove(m_home.home() / kHeldNotesFileName);
+            AgentRun agent(m_home, std::string(c.name) + "-stored", {});
+            ASSERT_TRUE(Within([&] { return db.StoredOnce(kStaged) || !agent.Running(); })) << agent.End();
+            ASSERT_TRUE(agent.Terminate());
+        }
+
+        // The closed file moved, or the backup restored over it.
+        Database now = db;
+        const std::string inodeOfTheJob = InodeOf(db.file);
+        FolderOnAnotherFileSystem elsewhere(m_home.root());
+        switch (c.move) {
+            case Move::None:
+                break;
+            case Move::CopiedAndRenamed:
+                for (const char* side : kSideFiles) {
+                    const std::filesystem::path file = db.file.string() + side;
+                    if (!std::filesystem::exists(file)) continue;
+                    const std::filesystem::path part = file.string() + ".part";
+                    std::filesystem::copy_file(file, part);
+                    std::filesystem::rename(part, file);
+                }
+                break;
+            case Move::MovedToAnotherFileSystem:
+                if (elsewhere.Path().empty()) {
+                    std::cout << "[ row skipped ] " << c.name << ": /dev/shm is no other file system here\n";
+                    continue;
+                }
+                for (const char* side : kSideFiles) {
+                    const std::filesystem::path file = db.file.string() + side;
+                    if (std::filesystem::exists(file)) ASSERT_TRUE(run("mv -- " + quoted(file) + " " + quoted(elsewhere.Path()) + "/"));
+                }
+                now.file = elsewhere.Path() / db.file.filename();
+                velt::testsupport::useAsDataSource(now.file);
+                break;
+            case Move::RestoredFromTar: {
+                const std::filesystem::path archive = m_home.root() / (std::string(c.name) + ".tar");
+                std::string names;
+                for (const char* side : kSideFiles) {
+                    const std::filesystem::path file = db.file.string() + side;
+                    if (std::filesystem::exists(file)) names += " " + quoted(file.filename());
+                }
+                ASSERT_TRUE(run("tar -cf " + quoted(archive) + " -C " + quoted(m_home.home()) + names));
+                ASSERT_TRUE(run("tar -xf " + quoted(archive) + " -C " + quoted(m_home.home())));
+                break;
+            }
+            case Move::RsyncRestore:
+                ASSERT_TRUE(noSideFiles(db.file)) << "the file is closed";
+                ASSERT_TRUE(run("rsync -a -I " + quoted(row.backup) + " " + quoted(db.file)));
+                break;
+        }
+        // tar takes the file out and makes it anew: ext4 mostly gives it the
+        // freed inode back.
+        if (c.move == Move::RestoredFromTar) {
+            std::cout << "[ inode ] " << c.name << ": restored from tar "
+                      << (InodeOf(now.file) == inodeOfTheJob ? "with the inode it had" : "with a new inode") << "\n";
+        } else {
+            ASSERT_NE(InodeOf(now.file), inodeOfTheJob) << "the file has a new inode";
+        }
+        ASSERT_EQ(now.Staged(job), kStaged);
+        ASSERT_EQ(now.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ? AND running = 1", {job}), 1);
+
+        std::filesystem::remove(m_home.home() / kHeldNotesFileName);
+        AgentRun next(m_home, std::string(c.name) + "-next", {});
+        EXPECT_TRUE(Within([&] { return now.Stored() == kStaged || saysCopy(next) || !next.Running(); }))
+            << next.End();
+        EXPECT_TRUE(now.StoredOnce(kStaged)) << "8 of 8 stored, each once: " << now.Stored() << " stored";
+        EXPECT_EQ(now.Staged(job), 0);
+        EXPECT_EQ(now.Count("SELECT count(*) FROM AgtPendingAnalysis WHERE job_id = ?", {job}), 0);
+        EXPECT_FALSE(saysCopy(next)) << ::testing::PrintToString(next.Shown());
+        if (!saysCopy(next)) {
+            EXPECT_TRUE(Within([&] {
+                return next.ShowedBox(CPatentDBAdapter::RecoveredText({{job, row.subject, kStaged, ""}})) ||
+                       !next.Running();
+            })) << ::testing::PrintToString(next.Shown());
+        }
+        std::cout << "[ row ] " << c.name << ": " << now.Stored() << " of " << kStaged << " stored"
+                  << (saysCopy(next) ? ", told as a copy's" : "") << "\n";
     }
 }
 
