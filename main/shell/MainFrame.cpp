@@ -100,6 +100,7 @@ bool CMainFrame::OnCreate() {
     CreateWorkFolders();
 
     ReadDatabaseFiles();
+    RemoveInterruptedSaveAs();
     if (m_nDbState == kFirstStart) {
         RegisterFirstStart();
     } else if (m_nDbState == kFromDsnFile) {

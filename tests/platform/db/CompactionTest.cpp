@@ -120,10 +120,12 @@ TEST_P(CompactionFailure, CopyLeavesTheSourceByteIdenticalAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEveryStep, CompactionFailure,
-                         ::testing::Values(CompactionStep::Copied, CompactionStep::Verified,
-                                           CompactionStep::BeforeRename),
+                         ::testing::Values(CompactionStep::PagesCopied, CompactionStep::Copied,
+                                           CompactionStep::Verified, CompactionStep::BeforeRename),
                          [](const ::testing::TestParamInfo<CompactionStep>& info) {
                              switch (info.param) {
+                                 case CompactionStep::PagesCopied:
+                                     return "PagesCopied";
                                  case CompactionStep::Copied:
                                      return "Copied";
                                  case CompactionStep::Verified:
