@@ -259,7 +259,7 @@ std::filesystem::path placeForPages(Connection& source, const std::filesystem::p
     const std::filesystem::path copyFolder = dst.parent_path();
     const Room atCopy = roomIn(copyFolder);
     if (atCopy.known && !copyFits(atCopy.bytes))
-        throw DbError("저장할 폴더에 공간이 모자랍니다. 복사본에 약 " + megabytesNeeded(forCopy) + "가 필요한데 " +
+        throw DbError("저장할 폴더에 공간이 모자랍니다.\n복사본에 약 " + megabytesNeeded(forCopy) + "가 필요한데 " +
                           megabytesLeft(atCopy.bytes) + "만 남아 있습니다.\n(" + copyFolder.string() + ")",
                       SQLITE_FULL);
     const std::filesystem::path temp = temporaryFolder();
@@ -273,7 +273,7 @@ std::filesystem::path placeForPages(Connection& source, const std::filesystem::p
             return folder;
     }
     throw DbError("복사하는 동안 원본 파일만큼의 임시 공간(약 " + megabytesNeeded(forPages) +
-                      ")이 더 필요한데 임시 폴더에도 원본 파일의 폴더에도 저장할 폴더에도 그만큼 남아 있지 "
+                      ")이 더 필요합니다.\n임시 폴더에도 원본 파일의 폴더에도 저장할 폴더에도 그만큼 남아 있지 "
                       "않습니다.\n(" +
                       temp.string() + ")",
                   SQLITE_FULL);
@@ -307,9 +307,10 @@ std::unique_ptr<ScratchFile> makeCopyFile(const std::filesystem::path& dst) {
     const std::filesystem::path temp = databaseSideFile(dst, "__");
     auto made = ScratchFile::make(temp, velt::newFileMode());
     if (!made)
-        throw DbError("다른 프로그램이 같은 이름으로 저장하고 있거나, 저장하는 동안 쓸 파일의 이름에 다른 파일이 "
-                      "있습니다.\n(" +
-                      temp.string() + ")");
+        throw DbError(
+            "다른 프로그램이 같은 이름으로 저장하고 있거나, 저장하는 동안 쓸 파일의 이름에 다른 파일이 "
+            "있습니다.\n(" +
+            temp.string() + ")");
     return made;
 }
 
@@ -531,9 +532,10 @@ void compactDatabaseTo(const std::filesystem::path& source, const std::filesyste
     if (std::filesystem::exists(dst, ec) || ec) throwExists(dst);
     // The names of a save-as's own files go as left over (SaveAsScratch.h).
     if (detail::isScratchName(dst.filename().string()))
-        throw DbError("__나 __pages로 끝나는 이름은 저장하는 동안 쓰는 임시 파일의 이름이라 쓸 수 없습니다. 다른 "
-                      "이름을 고르십시오.\n(" +
-                      dst.string() + ")");
+        throw DbError(
+            "__나 __pages로 끝나는 이름은 저장하는 동안 쓰는 임시 파일의 이름이라 쓸 수 없습니다. 다른 "
+            "이름을 고르십시오.\n(" +
+            dst.string() + ")");
     // A folder the user may not write is said so before the source is read.
     if (::access(dst.parent_path().c_str(), W_OK | X_OK) != 0) throwErrno(dst);
     // Journal files without their database are orphans; a new file under that

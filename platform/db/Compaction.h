@@ -74,8 +74,7 @@ void compactDatabaseTo(const std::filesystem::path& source, const std::filesyste
 // whatever its name (the file the programs have open). A save-as holds its
 // files by a lock that ends with its process, so one under way in another
 // program is left alone. Never fails: a file that cannot be removed stays.
-void removeInterruptedSaveAs(const std::vector<std::filesystem::path>& folders,
-                             const std::filesystem::path& keep = {});
+void removeInterruptedSaveAs(const std::vector<std::filesystem::path>& folders, const std::filesystem::path& keep = {});
 
 // For tests only: called at each step of compactDatabaseTo() with the
 // temporary file; a hook that throws makes that step fail. Not thread-safe;

@@ -92,7 +92,7 @@ void removeSideFiles(const std::filesystem::path& file) {
 // A database (SQLite's header) or nothing yet: what a save-as's file is.
 bool databaseOrEmpty(int fd, const struct stat& st) {
     if (st.st_size == 0) return true;
-    static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    static constexpr char kHeader[16] = "SQLite format 3";  // with its closing zero
     char head[sizeof kHeader];
     return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
            std::memcmp(head, kHeader, sizeof head) == 0;
@@ -198,7 +198,7 @@ void ScratchFile::unname() {
 
 void removeLeftScratch(const std::filesystem::path& folder, const std::filesystem::path& keep) {
     std::optional<struct stat> kept;
-    if (struct stat st {}; !keep.empty() && ::stat(keep.c_str(), &st) == 0) kept = st;
+    if (struct stat st{}; !keep.empty() && ::stat(keep.c_str(), &st) == 0) kept = st;
     std::set<std::string> left;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, ec),

@@ -760,8 +760,7 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeWhereTheRoomIsOrRefusedBeforeWriting) {
                     problems += "the page copy was made in " + pagesFolder.string() + "; ";
                 return problems + copyProblems(out / "copy.db", row.keepOneIn, before, after);
             }
-            if (refusal.find(row.refusal) == std::string::npos || refusal.find(" MB") == std::string::npos ||
-                !diskFull)
+            if (refusal.find(row.refusal) == std::string::npos || refusal.find(" MB") == std::string::npos || !diskFull)
                 problems += "not refused as a full disk with how much is needed: " + refusal + "; ";
             if (!pagesFolder.empty()) problems += "pages were copied before the refusal; ";
             return problems;
@@ -772,13 +771,14 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeWhereTheRoomIsOrRefusedBeforeWriting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rooms, SaveAsRoomTest,
-    ::testing::Values(
-        SaveAsRoom{"RoomForAboutOneAndAThirdCopies", 1.3, 0, 0, 0, "temporary", nullptr},
-        SaveAsRoom{"HalfEmptyPagesRoomForAboutOneAndAThirdCopies", 1.3, 0, 0, 0, "temporary", nullptr, 2},
-        SaveAsRoom{"TheTemporaryFolderFullThePagesGoBesideTheSource", 1.3, 0, 0.5, 0, "source", nullptr},
-        SaveAsRoom{"OnlyTheCopysFolderHasRoomForThePages", 1.3, 1.1, 0.5, 0.5, "copy", nullptr},
-        SaveAsRoom{"RoomForEightTenthsOfACopy", 0.8, 0, 0, 0, nullptr, "저장할 폴더에 공간이 모자랍니다. 복사본에 약 "},
-        SaveAsRoom{"NoFolderHasRoomForThePages", 1.3, 0, 0.5, 0.5, nullptr, "원본 파일만큼의 임시 공간(약 "}),
+    ::testing::Values(SaveAsRoom{"RoomForAboutOneAndAThirdCopies", 1.3, 0, 0, 0, "temporary", nullptr},
+                      SaveAsRoom{"HalfEmptyPagesRoomForAboutOneAndAThirdCopies", 1.3, 0, 0, 0, "temporary", nullptr, 2},
+                      SaveAsRoom{"TheTemporaryFolderFullThePagesGoBesideTheSource", 1.3, 0, 0.5, 0, "source", nullptr},
+                      SaveAsRoom{"OnlyTheCopysFolderHasRoomForThePages", 1.3, 1.1, 0.5, 0.5, "copy", nullptr},
+                      SaveAsRoom{"RoomForEightTenthsOfACopy", 0.8, 0, 0, 0, nullptr,
+                                 "저장할 폴더에 공간이 모자랍니다.\n복사본에 약 "},
+                      SaveAsRoom{"NoFolderHasRoomForThePages", 1.3, 0, 0.5, 0.5, nullptr,
+                                 "원본 파일만큼의 임시 공간(약 "}),
     [](const ::testing::TestParamInfo<SaveAsRoom>& info) { return std::string(info.param.name); });
 
 class InterruptedSaveAsTest : public CompactionTest, public ::testing::WithParamInterface<CompactionStep> {};
@@ -795,8 +795,8 @@ TEST_P(InterruptedSaveAsTest, TheNextSaveAsUnderAnotherNameLeavesNothingOfIt) {
     for (const fs::path& f : {out, temp, beside}) fs::create_directory(f);
     const CompactionStep killedAt = GetParam();
 
-    const auto outcome = velt::testsupport::runOnPrivateMount(
-        out, static_cast<std::size_t>(1.3 * size.compacted), [&]() -> std::string {
+    const auto outcome =
+        velt::testsupport::runOnPrivateMount(out, static_cast<std::size_t>(1.3 * size.compacted), [&]() -> std::string {
             if (!mountMemory(temp, 1.5 * size.pages)) return "cannot mount the temporary folder";
             ::setenv("TMPDIR", temp.c_str(), 1);
             const fs::path src = beside / "velt21.db";
@@ -881,17 +881,17 @@ TEST_F(CompactionTest, WhatAnInterruptedSaveAsLeftGoesAndNothingElse) {
         {"copy.db.0a1b2c3d__pages", Kind::Database, true},
         {"copy.db.0a1b2c3d__pages-wal", Kind::Text, true},
         {"copy.db.0a1b2c3d__pages-shm", Kind::Text, true},
-        {"old.db__pages", Kind::Database, true},        // an earlier build's page copy
-        {"gone.db__-journal", Kind::Text, true},        // its database went before it
-        {"claimed.db__", Kind::Empty, true},            // made, nothing written yet
-        {"notes__", Kind::Text, false},                 // the user's, not a database
+        {"old.db__pages", Kind::Database, true},  // an earlier build's page copy
+        {"gone.db__-journal", Kind::Text, true},  // its database went before it
+        {"claimed.db__", Kind::Empty, true},      // made, nothing written yet
+        {"notes__", Kind::Text, false},           // the user's, not a database
         {"notes__-wal", Kind::Text, false},
         {"mine.db", Kind::Database, false},
         {"mine.db-journal", Kind::Text, false},
         {"mine.db__x", Kind::Database, false},
         {"folder__", Kind::Folder, false},
         {"link__", Kind::LinkToDatabase, false},
-        {"current.db__", Kind::Database, false},        // the file kept
+        {"current.db__", Kind::Database, false},  // the file kept
         {"current.db__-wal", Kind::Text, false},
     };
     const std::string database = readBytes(db);
