@@ -259,8 +259,9 @@ std::filesystem::path placeForPages(Connection& source, const std::filesystem::p
     const std::filesystem::path copyFolder = dst.parent_path();
     const Room atCopy = roomIn(copyFolder);
     if (atCopy.known && !copyFits(atCopy.bytes))
-        throw DbError("저장할 폴더에 공간이 모자랍니다.\n복사본에 약 " + megabytesNeeded(forCopy) + "가 필요한데 " +
-                          megabytesLeft(atCopy.bytes) + "만 남아 있습니다.\n(" + copyFolder.string() + ")",
+        throw DbError("저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 " + megabytesNeeded(forCopy) +
+                          "가 필요한데 " + megabytesLeft(atCopy.bytes) + "만 남아 있습니다.\n(" + copyFolder.string() +
+                          ")",
                       SQLITE_FULL);
     const std::filesystem::path temp = temporaryFolder();
     const std::uintmax_t forPages = roomForPages(size);
@@ -272,11 +273,11 @@ std::filesystem::path placeForPages(Connection& source, const std::filesystem::p
         if (besideCopy ? room.bytes >= forPages && copyFits(room.bytes - forPages) : room.bytes >= forPages)
             return folder;
     }
-    throw DbError("복사하는 동안 원본 파일만큼의 임시 공간(약 " + megabytesNeeded(forPages) +
-                      ")이 더 필요합니다.\n임시 폴더에도 원본 파일의 폴더에도 저장할 폴더에도 그만큼 남아 있지 "
-                      "않습니다.\n(" +
-                      temp.string() + ")",
-                  SQLITE_FULL);
+    throw DbError(
+        "복사하는 동안 쓸 디스크 공간이 부족합니다.\n원본 파일만큼의 공간(약 " + megabytesNeeded(forPages) +
+            ")이 더 필요한데\n임시 폴더에도 원본 파일의 폴더에도 저장할 폴더에도 그만큼 남아 있지 않습니다.\n(" +
+            temp.string() + ")",
+        SQLITE_FULL);
 }
 
 std::string randomDigits() {

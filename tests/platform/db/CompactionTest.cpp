@@ -776,9 +776,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveAsRoom{"TheTemporaryFolderFullThePagesGoBesideTheSource", 1.3, 0, 0.5, 0, "source", nullptr},
                       SaveAsRoom{"OnlyTheCopysFolderHasRoomForThePages", 1.3, 1.1, 0.5, 0.5, "copy", nullptr},
                       SaveAsRoom{"RoomForEightTenthsOfACopy", 0.8, 0, 0, 0, nullptr,
-                                 "저장할 폴더에 공간이 모자랍니다.\n복사본에 약 "},
+                                 "저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 "},
                       SaveAsRoom{"NoFolderHasRoomForThePages", 1.3, 0, 0.5, 0.5, nullptr,
-                                 "원본 파일만큼의 임시 공간(약 "}),
+                                 "복사하는 동안 쓸 디스크 공간이 부족합니다.\n원본 파일만큼의 공간(약 "}),
     [](const ::testing::TestParamInfo<SaveAsRoom>& info) { return std::string(info.param.name); });
 
 class InterruptedSaveAsTest : public CompactionTest, public ::testing::WithParamInterface<CompactionStep> {};
