@@ -101,6 +101,7 @@ bool CMainFrame::OnCreate() {
     CreateWorkFolders();
 
     ReadDatabaseFiles();
+    RemoveInterruptedSaveAs();
     if (m_nDbState == kFirstStart) {
         RegisterFirstStart();
     } else if (m_nDbState == kFromDsnFile) {

@@ -170,6 +170,9 @@ public:
     // Writes the path as the whole content of Veltpath.dat.
     void SaveDatabasePath(const QString& path);
     void ReadDatabaseFiles();
+    // Removes what an interrupted 다른 이름으로 저장 left in the working
+    // folder, beside the recorded database and in the temporary folder.
+    void RemoveInterruptedSaveAs();
     // Registers the data source for velt21.db in the working folder, creating
     // the database with the full schema when the file does not exist, and
     // writes Veltpath.dat, dsn.dat and DBN.dat ("VELT 2.1").

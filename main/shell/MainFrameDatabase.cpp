@@ -8,6 +8,7 @@
 #include "main/shell/ShellDialogs.h"
 #include "main/shell/ShellStrings.h"
 #include "platform/base/FileWriting.h"
+#include "platform/db/Compaction.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DbError.h"
 #include "platform/win/Messages.h"
@@ -184,6 +185,21 @@ void CMainFrame::ReadDatabaseFiles() {
     m_nDbState = kFromDsnFile;
     QFile names(work.filePath(kDbnFile));
     if (OpenCreating(names)) m_strDbName = QString::fromUtf8(names.readAll());
+}
+
+void CMainFrame::RemoveInterruptedSaveAs() {
+    // A save-as writes into the folder the user picks (the working folder
+    // first) and switches to its copy, whose folder is then the recorded
+    // one; its page copy is made in the temporary folder. The recorded
+    // file stays whatever its name.
+    std::vector<std::filesystem::path> folders = {PathOf(m_strWorkDir)};
+    std::filesystem::path current;
+    QByteArray recorded;
+    if (ReadWhole(QDir(m_strWorkDir).filePath(kPathFile), &recorded) == 0 && recorded.size() >= 2) {
+        current = PathOf(QString::fromUtf8(recorded));
+        folders.push_back(current.parent_path());
+    }
+    velt::db::removeInterruptedSaveAs(folders, current);
 }
 
 std::vector<QString> CMainFrame::MakeDsnAttributes(const QString& databasePath) {

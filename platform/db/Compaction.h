@@ -2,6 +2,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace velt::db {
 
@@ -45,22 +46,41 @@ void compactDatabase(const std::filesystem::path& file,
 // live database in WAL mode, where a plain file copy can miss committed
 // transactions that are still in the WAL. Within one read transaction of
 // the source, its schema and the number of rows of every table are read
-// and its pages are copied as they are under the destination's name with
-// "__pages" appended; that copy is compacted (VACUUM INTO) under the
-// destination's name with "__" appended and removed; the compacted copy is
-// verified (it opens, PRAGMA integrity_check answers "ok", and it has the
-// schema and the row counts read in that transaction) and then given the
-// destination's name. The destination's folder thus needs room for the
-// source and its compacted copy for a moment. On any failure no file of the
-// copy is left and DbError is thrown, in Korean where it is this layer's
-// own (a copy that is not whole, a file error). When destination names the
-// source itself, this is compactDatabase(source).
+// and its pages are copied as they are into a page copy (a file named
+// "<destination's name>.<digits>__pages", for this user alone) in the first
+// of the temporary folder, the source's folder and the destination's folder
+// that has room for it; that copy is compacted (VACUUM INTO) under the
+// destination's name with "__" appended, losing its own name as the
+// compaction begins, and removed; the compacted copy is verified (it
+// opens, PRAGMA integrity_check answers "ok", and it has the schema and the
+// row counts read in that transaction) and then given the destination's
+// name. The destination's folder thus needs the room of the compacted copy
+// (about the pages the source uses) and a little more for a moment. Where
+// it has not that room, or no folder has the room of the page copy, DbError
+// (isDiskFull()) says in Korean how much is needed before anything is
+// written. What interrupted save-as runs left in those folders goes first
+// (removeInterruptedSaveAs). A destination named as a save-as's own files
+// (ending in "__" or "__pages", or those with "-journal", "-wal" or "-shm")
+// is refused. On any failure no file of the copy is left and DbError is
+// thrown, in Korean where it is this layer's own (a copy that is not whole,
+// a file error, no room). When destination names the source itself, this
+// is compactDatabase(source).
 void compactDatabaseTo(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// Removes what save-as runs of any program that were interrupted (killed,
+// the session ended) left in each of `folders` and in the temporary folder:
+// files named as a save-as's own (above) that are databases or empty and
+// that no save-as under way holds, with their side files. `keep` stays
+// whatever its name (the file the programs have open). A save-as holds its
+// files by a lock that ends with its process, so one under way in another
+// program is left alone. Never fails: a file that cannot be removed stays.
+void removeInterruptedSaveAs(const std::vector<std::filesystem::path>& folders, const std::filesystem::path& keep = {});
 
 // For tests only: called at each step of compactDatabaseTo() with the
 // temporary file; a hook that throws makes that step fail. Not thread-safe;
 // pass {} to remove it.
 enum class CompactionStep {
+    PagesCopied,   // the page copy of one state is made (its file is given); nothing is compacted yet
     Copied,        // the compacted copy is written to the temporary file
     Verified,      // the temporary file passed the checks
     BeforeRename,  // the source connections are closed; next is giving the copy its name

@@ -446,4 +446,35 @@ TEST_F(FrameStartTest, AMissingRecordWithAValidPathRegistersTheDefaultDatabaseAg
     EXPECT_TRUE(m_script->messages().empty());
 }
 
+// What an interrupted 다른 이름으로 저장 left goes at the next start: in the
+// working folder, where the file dialog opens, and beside the recorded
+// database (the copy a save-as switched to); a file of the user under a
+// like name stays.
+TEST_F(FrameStartTest, AStartRemovesWhatAnInterruptedSaveAsLeft) {
+    ASSERT_TRUE(Start());
+    Close();
+    const fs::path data = m_home.path() / "data";
+    fs::create_directory(data);
+    const fs::path current = data / "analysis.db";
+    velt::mgr::CreateAnalysisDatabase(current);
+    WriteFile(m_home.file("Veltpath.dat"), current.string());
+    WriteFile(m_home.file("dsn.dat"), "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory=" +
+                                          data.string() + "\"DBQ=" + current.string() + "\"MaxScanRows=20\"");
+    const fs::path left[] = {m_home.file("copy.db__"), m_home.file("copy.db__-journal"),
+                             data / "copy.db.0a1b2c3d__pages", data / "copy.db.0a1b2c3d__pages-wal"};
+    for (const fs::path& file : left) {
+        if (file.extension() == ".db__" || file.string().ends_with("__pages"))
+            fs::copy_file(current, file);
+        else
+            WriteFile(file, "left over");
+    }
+    WriteFile(m_home.file("notes__"), "the user's");
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_script->messages().empty());
+    for (const fs::path& file : left) EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(m_home.file("notes__")));
+    EXPECT_TRUE(fs::exists(current));
+}
+
 }  // namespace

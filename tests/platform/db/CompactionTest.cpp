@@ -7,11 +7,13 @@
 #include "platform/db/Recordset.h"
 #include "tests/support/ChildTestProgram.h"
 #include "tests/support/OtherTool.h"
+#include "tests/support/PrivateMount.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +58,11 @@ std::string contentOf(const fs::path& file) {
 class CompactionTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A save-as makes its page copy in the temporary folder: one of the
+        // test's own, which all may write as /tmp.
+        fs::permissions(scratch.path(), fs::perms(01777));
+        if (const char* before = std::getenv("TMPDIR")) m_tmpdirBefore = before;
+        ::setenv("TMPDIR", scratch.path().c_str(), 1);
         Connection conn(db);
         conn.executeScript(
             "CREATE TABLE ApplMain (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER, "
@@ -71,10 +78,62 @@ protected:
         // Free pages for the compaction to drop.
         conn.execute("DELETE FROM ApplMain WHERE id % 10 <> 0");
     }
-    void TearDown() override { setCompactionHook({}); }
+    void TearDown() override {
+        setCompactionHook({});
+        if (m_tmpdirBefore)
+            ::setenv("TMPDIR", m_tmpdirBefore->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
 
     TempFolder dir;
     fs::path db = dir / "velt21.db";
+    TempFolder scratch;  // the temporary folder of the save-as runs
+
+private:
+    std::optional<std::string> m_tmpdirBefore;
+};
+
+// Another program (Python's sqlite3, a process of its own) committing rows
+// 1, 2, 3 ... of Probe, one a millisecond, until it is stopped (20000 rows
+// at most). Its script and the file that stops it are put in `folder`.
+class Committer {
+public:
+    Committer(const fs::path& file, const fs::path& folder) : m_stop(folder / "stop") {
+        const fs::path script = folder / "committer.py";
+        writeBytes(script,
+                   "import os, sqlite3, sys, time\n"
+                   "db = sqlite3.connect(sys.argv[1], timeout=60)\n"
+                   "n = 0\n"
+                   "while not os.path.exists(sys.argv[2]) and n < 20000:\n"
+                   "    n += 1\n"
+                   "    db.execute('INSERT INTO Probe (n) VALUES (?)', (n,))\n"
+                   "    db.commit()\n"
+                   "    time.sleep(0.001)\n"
+                   "db.close()\n");
+        const std::string scriptPath = script.string(), path = file.string(), stopPath = m_stop.string();
+        std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(scriptPath.c_str()),
+                                   const_cast<char*>(path.c_str()), const_cast<char*>(stopPath.c_str()), nullptr};
+        if (::posix_spawnp(&m_pid, "python3", nullptr, nullptr, argv.data(), environ) != 0) m_pid = 0;
+    }
+    ~Committer() { stop(); }
+    Committer(const Committer&) = delete;
+    Committer& operator=(const Committer&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    // Stops it and waits for it: true when it ended well.
+    bool stop() {
+        if (m_pid <= 0) return false;
+        writeBytes(m_stop, "");
+        int status = 0;
+        const bool waited = ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = 0;
+        return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    fs::path m_stop;
+    pid_t m_pid = 0;
 };
 
 }  // namespace
@@ -117,13 +176,16 @@ TEST_P(CompactionFailure, CopyLeavesTheSourceByteIdenticalAndNoTemporaryFile) {
     EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), std::runtime_error);
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    EXPECT_EQ(scratch.files(), std::set<std::string>{}) << "no page copy is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEveryStep, CompactionFailure,
-                         ::testing::Values(CompactionStep::Copied, CompactionStep::Verified,
-                                           CompactionStep::BeforeRename),
+                         ::testing::Values(CompactionStep::PagesCopied, CompactionStep::Copied,
+                                           CompactionStep::Verified, CompactionStep::BeforeRename),
                          [](const ::testing::TestParamInfo<CompactionStep>& info) {
                              switch (info.param) {
+                                 case CompactionStep::PagesCopied:
+                                     return "PagesCopied";
                                  case CompactionStep::Copied:
                                      return "Copied";
                                  case CompactionStep::Verified:
@@ -319,23 +381,8 @@ TEST_F(CompactionTest, CopyIsOneStateWhileAnotherProgramCommitsOften) {
             conn.execute("INSERT INTO TempTb VALUES (?, ?)", {std::string(500, static_cast<char>('a' + i % 26)), i});
         tx.commit();
     }
-    const fs::path script = dir / "committer.py";
-    const fs::path stop = dir / "stop";
-    writeBytes(script,
-               "import os, sqlite3, sys, time\n"
-               "db = sqlite3.connect(sys.argv[1], timeout=60)\n"
-               "n = 0\n"
-               "while not os.path.exists(sys.argv[2]) and n < 20000:\n"
-               "    n += 1\n"
-               "    db.execute('INSERT INTO Probe (n) VALUES (?)', (n,))\n"
-               "    db.commit()\n"
-               "    time.sleep(0.001)\n"
-               "db.close()\n");
-    const std::string scriptPath = script.string(), file = db.string(), stopPath = stop.string();
-    std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(scriptPath.c_str()),
-                               const_cast<char*>(file.c_str()), const_cast<char*>(stopPath.c_str()), nullptr};
-    pid_t committer = 0;
-    ASSERT_EQ(::posix_spawnp(&committer, "python3", nullptr, nullptr, argv.data(), environ), 0);
+    Committer committer(db, dir.path());
+    ASSERT_TRUE(committer.started()) << "python3 could not be started";
     Connection program(db, OpenMode::MustExist);
     for (int i = 0; i < 5000 && program.scalar("SELECT count(*) FROM Probe").toInt64() < 20; ++i) ::usleep(1000);
     const long long before = program.scalar("SELECT count(*) FROM Probe").toInt64();
@@ -347,10 +394,7 @@ TEST_F(CompactionTest, CopyIsOneStateWhileAnotherProgramCommitsOften) {
         failure = e.what();
     }
     const long long after = program.scalar("SELECT count(*) FROM Probe").toInt64();
-    writeBytes(stop, "");
-    int status = 0;
-    ASSERT_EQ(::waitpid(committer, &status, 0), committer);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(committer.stop()) << "the other program failed";
 
     ASSERT_EQ(failure, "");
     EXPECT_GT(after, before) << "the other program committed while the copy was made";
@@ -565,3 +609,391 @@ INSTANTIATE_TEST_SUITE_P(Beside, CompactionOfAReadOnlyFile,
                          [](const ::testing::TestParamInfo<SourceState>& info) {
                              return info.param == SourceState::Alone ? "NothingBeside" : "CommitsInTheLog";
                          });
+
+// ---- The room a save-as needs, and what an interrupted one left ----
+
+namespace {
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::string listed(const std::set<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return "{" + out + "}";
+}
+
+// A source with free pages: all rows but one in `keepOneIn` deleted, as
+// after a subject's removal (with one in five kept, most pages emptied are
+// free; with one in two, most pages are half empty); Probe is the table
+// another program fills.
+constexpr int kSourceRows = 20000;
+
+void makeSourceWithFreePages(const fs::path& file, int keepOneIn) {
+    Connection conn(file);
+    conn.executeScript(
+        "CREATE TABLE ApplMain (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER, "
+        "  appl_num TEXT COLLATE NOCASE, title TEXT);"
+        "CREATE INDEX ApplMain_subject ON ApplMain (subject_id, appl_num);"
+        "CREATE TABLE Probe (n INTEGER PRIMARY KEY);");
+    Transaction tx(conn);
+    for (int i = 0; i < kSourceRows; ++i)
+        conn.execute("INSERT INTO ApplMain (subject_id, appl_num, title) VALUES (?, ?, ?)",
+                     {i % 7, "KR" + std::to_string(i), std::string(400, static_cast<char>('a' + i % 26)) + " 특허"});
+    tx.commit();
+    conn.execute("DELETE FROM ApplMain WHERE id % ? <> 0", {keepOneIn});
+}
+
+// What is wrong with a copy of that source that must be whole and one state
+// of it while another program added Probe's rows one a commit: "" when
+// nothing.
+std::string copyProblems(const fs::path& copy, int keptOneIn, long long probesAtLeast, long long probesAtMost) {
+    Connection made(copy, OpenMode::MustExist);
+    std::string problems;
+    if (made.scalar("PRAGMA integrity_check") != Variant("ok")) problems += "the copy's integrity check fails; ";
+    const long long probes = made.scalar("SELECT count(*) FROM Probe").toInt64();
+    if (made.scalar("SELECT coalesce(max(n), 0) FROM Probe").toInt64() != probes)
+        problems += "the other program's rows have a gap (not one state); ";
+    if (probes < probesAtLeast || probes > probesAtMost)
+        problems += "the copy holds " + std::to_string(probes) + " of the other program's rows, not " +
+                    std::to_string(probesAtLeast) + ".." + std::to_string(probesAtMost) + "; ";
+    if (made.scalar("SELECT count(*) FROM ApplMain").toInt64() != kSourceRows / keptOneIn)
+        problems += "patents missing; ";
+    return problems;
+}
+
+bool mountMemory(const fs::path& folder, double bytes) {
+    const std::string options = "size=" + std::to_string(static_cast<unsigned long long>(bytes)) + ",mode=0777";
+    return ::mount("velt-test", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// The size of that source's file and of its compacted copy.
+struct SourceSizes {
+    double pages = 0;
+    double compacted = 0;
+};
+
+SourceSizes sizesOf(const fs::path& source, const fs::path& folder) {
+    const fs::path measured = folder / "measured.db";
+    compactDatabaseTo(source, measured);
+    SourceSizes sizes{static_cast<double>(fs::file_size(source)), static_cast<double>(fs::file_size(measured))};
+    fs::remove(measured);
+    return sizes;
+}
+
+}  // namespace
+
+// Where a save-as has room and where not: the copy's folder, the temporary
+// folder and the source's folder are small file systems of their own.
+struct SaveAsRoom {
+    const char* name;
+    double copyRoom;         // the room in the copy's folder, in compacted copies
+    double copyRoomInPages;  // and page copies (the source's size)
+    double temporaryRoom;    // 0: an ordinary folder; else its room in page copies
+    double besideSource;     // 0: an ordinary folder; else the room left beside the source, in page copies
+    const char* pagesIn;     // where the page copy goes ("temporary", "source", "copy"); null: refused
+    const char* refusal;     // what the refusal says
+    int keepOneIn = 5;       // the source's rows kept (makeSourceWithFreePages)
+};
+
+class SaveAsRoomTest : public CompactionTest, public ::testing::WithParamInterface<SaveAsRoom> {};
+
+// Another program commits every millisecond meanwhile: a copy made is whole
+// and one state of the file; a refusal comes before anything is written and
+// leaves nothing.
+TEST_P(SaveAsRoomTest, TheCopyIsMadeWhereTheRoomIsOrRefusedBeforeWriting) {
+    const SaveAsRoom row = GetParam();
+    const fs::path made = dir / "made.db";
+    makeSourceWithFreePages(made, row.keepOneIn);
+    const SourceSizes size = sizesOf(made, dir.path());
+    ASSERT_GT(size.pages, 1.6 * size.compacted) << "the source has room to spare";
+    const fs::path out = dir / "out", temp = dir / "tmp", beside = dir / "src", tool = dir / "tool";
+    for (const fs::path& f : {out, temp, beside, tool}) fs::create_directory(f);
+
+    const auto outcome = velt::testsupport::runOnPrivateMount(
+        out, static_cast<std::size_t>(row.copyRoom * size.compacted + row.copyRoomInPages * size.pages),
+        [&]() -> std::string {
+            if (row.temporaryRoom > 0 && !mountMemory(temp, row.temporaryRoom * size.pages))
+                return "cannot mount the temporary folder";
+            if (row.besideSource > 0 && !mountMemory(beside, size.pages * (1 + row.besideSource) + 1024 * 1024))
+                return "cannot mount the source's folder";
+            ::setenv("TMPDIR", temp.c_str(), 1);
+            const fs::path src = beside / "velt21.db";
+            fs::copy_file(made, src);
+            fs::path pagesFolder;
+            setCompactionHook([&](CompactionStep s, const fs::path& file) {
+                if (s == CompactionStep::PagesCopied) pagesFolder = file.parent_path();
+            });
+            Connection program(src, OpenMode::MustExist);
+            Committer other(src, tool);
+            if (!other.started()) return "python3 could not be started";
+            for (int i = 0; i < 5000 && program.scalar("SELECT count(*) FROM Probe").toInt64() < 20; ++i)
+                ::usleep(1000);
+            const long long before = program.scalar("SELECT count(*) FROM Probe").toInt64();
+            std::string refusal;
+            bool diskFull = false;
+            try {
+                compactDatabaseTo(src, out / "copy.db");
+            } catch (const DbError& e) {
+                refusal = e.what();
+                diskFull = e.isDiskFull();
+            } catch (const std::exception& e) {
+                refusal = e.what();
+            }
+            const long long after = program.scalar("SELECT count(*) FROM Probe").toInt64();
+            std::string problems;
+            if (!other.stop()) problems += "the other program failed; ";
+            const std::set<std::string> copies =
+                row.pagesIn ? std::set<std::string>{"copy.db"} : std::set<std::string>{};
+            if (namesIn(out) != copies) problems += "the copy's folder holds " + listed(namesIn(out)) + "; ";
+            if (!namesIn(temp).empty()) problems += "the temporary folder holds " + listed(namesIn(temp)) + "; ";
+            for (const std::string& name : namesIn(beside))
+                if (name.rfind("velt21.db", 0) != 0 || name.find("__") != std::string::npos)
+                    problems += "left beside the source: " + name + "; ";
+            if (row.pagesIn) {
+                if (!refusal.empty()) return problems + "refused: " + refusal;
+                const std::map<std::string, fs::path> places = {{"temporary", temp}, {"source", beside}, {"copy", out}};
+                if (pagesFolder != places.at(row.pagesIn))
+                    problems += "the page copy was made in " + pagesFolder.string() + "; ";
+                return problems + copyProblems(out / "copy.db", row.keepOneIn, before, after);
+            }
+            if (refusal.find(row.refusal) == std::string::npos || refusal.find(" MB") == std::string::npos || !diskFull)
+                problems += "not refused as a full disk with how much is needed: " + refusal + "; ";
+            if (!pagesFolder.empty()) problems += "pages were copied before the refusal; ";
+            return problems;
+        });
+    if (outcome.skipped) GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.message, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, SaveAsRoomTest,
+    ::testing::Values(SaveAsRoom{"RoomForAboutOneAndAThirdCopies", 1.3, 0, 0, 0, "temporary", nullptr},
+                      SaveAsRoom{"HalfEmptyPagesRoomForAboutOneAndAThirdCopies", 1.3, 0, 0, 0, "temporary", nullptr, 2},
+                      SaveAsRoom{"TheTemporaryFolderFullThePagesGoBesideTheSource", 1.3, 0, 0.5, 0, "source", nullptr},
+                      SaveAsRoom{"OnlyTheCopysFolderHasRoomForThePages", 1.3, 1.1, 0.5, 0.5, "copy", nullptr},
+                      SaveAsRoom{"RoomForEightTenthsOfACopy", 0.8, 0, 0, 0, nullptr,
+                                 "저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 "},
+                      SaveAsRoom{"NoFolderHasRoomForThePages", 1.3, 0, 0.5, 0.5, nullptr,
+                                 "복사하는 동안 쓸 디스크 공간이 부족합니다.\n원본 파일만큼의 공간(약 "}),
+    [](const ::testing::TestParamInfo<SaveAsRoom>& info) { return std::string(info.param.name); });
+
+class InterruptedSaveAsTest : public CompactionTest, public ::testing::WithParamInterface<CompactionStep> {};
+
+// A save-as killed (kill -9, a logout) at a step leaves its files; the next
+// save-as into that folder under another name removes them all before it
+// counts its room (the copy's folder has room for about 1.3 copies, the
+// temporary folder for 1.5 page copies) and makes its copy.
+TEST_P(InterruptedSaveAsTest, TheNextSaveAsUnderAnotherNameLeavesNothingOfIt) {
+    const fs::path made = dir / "made.db";
+    makeSourceWithFreePages(made, 5);
+    const SourceSizes size = sizesOf(made, dir.path());
+    const fs::path out = dir / "out", temp = dir / "tmp", beside = dir / "src";
+    for (const fs::path& f : {out, temp, beside}) fs::create_directory(f);
+    const CompactionStep killedAt = GetParam();
+
+    const auto outcome =
+        velt::testsupport::runOnPrivateMount(out, static_cast<std::size_t>(1.3 * size.compacted), [&]() -> std::string {
+            if (!mountMemory(temp, 1.5 * size.pages)) return "cannot mount the temporary folder";
+            ::setenv("TMPDIR", temp.c_str(), 1);
+            const fs::path src = beside / "velt21.db";
+            fs::copy_file(made, src);
+            int ready[2];
+            if (::pipe(ready) != 0) return "pipe failed";
+            const pid_t first = ::fork();
+            if (first == 0) {
+                ::close(ready[0]);
+                setCompactionHook([&](CompactionStep s, const fs::path&) {
+                    if (s != killedAt) return;
+                    const ssize_t written = ::write(ready[1], "k", 1);
+                    (void)written;
+                    for (;;) ::pause();
+                });
+                try {
+                    compactDatabaseTo(src, out / "first.db");
+                } catch (...) {
+                }
+                ::_exit(3);
+            }
+            ::close(ready[1]);
+            char c = 0;
+            const bool reached = ::read(ready[0], &c, 1) == 1;
+            ::close(ready[0]);
+            ::kill(first, SIGKILL);
+            ::waitpid(first, nullptr, 0);
+            if (!reached) return "the first save-as did not reach the step";
+            std::string problems;
+            if (namesIn(out).count("first.db__") == 0)
+                problems += "the killed save-as left no compacted copy: " + listed(namesIn(out)) + "; ";
+            if (killedAt == CompactionStep::PagesCopied && namesIn(temp).empty())
+                problems += "the killed save-as left no page copy; ";
+
+            try {
+                compactDatabaseTo(src, out / "second.db");
+            } catch (const std::exception& e) {
+                return problems + "the second save-as failed: " + e.what();
+            }
+            if (namesIn(out) != std::set<std::string>{"second.db"})
+                problems += "the copy's folder holds " + listed(namesIn(out)) + "; ";
+            if (!namesIn(temp).empty()) problems += "the temporary folder holds " + listed(namesIn(temp)) + "; ";
+            if (namesIn(beside) != std::set<std::string>{"velt21.db"})
+                problems += "beside the source: " + listed(namesIn(beside)) + "; ";
+            return problems + copyProblems(out / "second.db", 5, 0, 0);
+        });
+    if (outcome.skipped) GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.message, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledWhen, InterruptedSaveAsTest,
+                         ::testing::Values(CompactionStep::PagesCopied, CompactionStep::Copied,
+                                           CompactionStep::Verified),
+                         [](const ::testing::TestParamInfo<CompactionStep>& info) {
+                             switch (info.param) {
+                                 case CompactionStep::PagesCopied:
+                                     return "ThePagesAreCopied";
+                                 case CompactionStep::Copied:
+                                     return "TheCopyIsCompacted";
+                                 case CompactionStep::Verified:
+                                     return "TheCopyIsChecked";
+                                 case CompactionStep::BeforeRename:
+                                     return "TheCopyIsNamed";
+                             }
+                             return "Unknown";
+                         });
+
+// What is taken for an interrupted save-as's file: its names (the copy's
+// name with "__", a page copy's with "__pages", their side files) on a
+// database or an empty file; a file of the user under a like name, the
+// file kept (the one open) and anything not a plain file stay.
+TEST_F(CompactionTest, WhatAnInterruptedSaveAsLeftGoesAndNothingElse) {
+    enum class Kind { Database, Empty, Text, Folder, LinkToDatabase };
+    struct Planted {
+        const char* name;
+        Kind kind;
+        bool goes;
+    };
+    const Planted planted[] = {
+        {"copy.db__", Kind::Database, true},
+        {"copy.db__-journal", Kind::Text, true},
+        {"copy.db.0a1b2c3d__pages", Kind::Database, true},
+        {"copy.db.0a1b2c3d__pages-wal", Kind::Text, true},
+        {"copy.db.0a1b2c3d__pages-shm", Kind::Text, true},
+        {"old.db__pages", Kind::Database, true},  // an earlier build's page copy
+        {"gone.db__-journal", Kind::Text, true},  // its database went before it
+        {"claimed.db__", Kind::Empty, true},      // made, nothing written yet
+        {"notes__", Kind::Text, false},           // the user's, not a database
+        {"notes__-wal", Kind::Text, false},
+        {"mine.db", Kind::Database, false},
+        {"mine.db-journal", Kind::Text, false},
+        {"mine.db__x", Kind::Database, false},
+        {"folder__", Kind::Folder, false},
+        {"link__", Kind::LinkToDatabase, false},
+        {"current.db__", Kind::Database, false},  // the file kept
+        {"current.db__-wal", Kind::Text, false},
+    };
+    const std::string database = readBytes(db);
+    for (const Planted& p : planted) {
+        const fs::path file = dir / p.name;
+        switch (p.kind) {
+            case Kind::Database:
+                writeBytes(file, database);
+                break;
+            case Kind::Empty:
+                writeBytes(file, "");
+                break;
+            case Kind::Text:
+                writeBytes(file, "the user's words");
+                break;
+            case Kind::Folder:
+                fs::create_directory(file);
+                break;
+            case Kind::LinkToDatabase:
+                fs::create_symlink(db, file);
+                break;
+        }
+    }
+    writeBytes(scratch / "saved.db.12345678__pages", database);
+
+    removeInterruptedSaveAs({dir.path()}, dir / "current.db__");
+    for (const Planted& p : planted) {
+        std::error_code ec;
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir / p.name, ec)), !p.goes) << p.name;
+    }
+    EXPECT_EQ(scratch.files(), std::set<std::string>{}) << "the temporary folder is looked through too";
+    EXPECT_EQ(readBytes(db), database);
+}
+
+// Another program's save-as under way in the same folder (here stopped
+// after its page copy) keeps its files through this program's save-as and
+// clean-up, and makes its copy; a save-as to its name meanwhile is refused.
+TEST_F(CompactionTest, ASaveAsUnderWayInAnotherProgramKeepsItsFiles) {
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        setCompactionHook([&](CompactionStep s, const fs::path&) {
+            if (s != CompactionStep::PagesCopied) return;
+            char c = 0;
+            if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(4);
+        });
+        try {
+            compactDatabaseTo(db, dir / "first.db");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const std::set<std::string> itsPages = scratch.files();
+    ASSERT_EQ(itsPages.size(), 1u);
+    ASSERT_TRUE(fs::exists(dir / "first.db__"));
+
+    try {
+        compactDatabaseTo(db, dir / "first.db");
+        ADD_FAILURE() << "saved under the name another save-as is making";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("다른 프로그램이 같은 이름으로 저장하고 있거나"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_NO_THROW(compactDatabaseTo(db, dir / "second.db"));
+    removeInterruptedSaveAs({dir.path()}, db);
+    EXPECT_TRUE(fs::exists(dir / "first.db__"));
+    EXPECT_EQ(scratch.files(), itsPages);
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ::close(ready[0]);
+    ::close(go[1]);
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "first.db", "second.db"}));
+    EXPECT_EQ(scratch.files(), std::set<std::string>{});
+    EXPECT_EQ(Connection(dir / "first.db", OpenMode::MustExist).scalar("PRAGMA integrity_check"), Variant("ok"));
+}
+
+// The names of a save-as's own files are never given to a copy: a later
+// save-as would take it for left over.
+TEST_F(CompactionTest, ANameOfTheSaveAsOwnFilesIsRefused) {
+    for (const char* name : {"saved.db__", "saved.db.0a1b2c3d__pages", "saved.db__-journal", "saved.db__pages-wal"}) {
+        SCOPED_TRACE(name);
+        try {
+            compactDatabaseTo(db, dir / name);
+            ADD_FAILURE() << "saved under the name of a save-as's own file";
+        } catch (const DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("저장하는 동안 쓰는 임시 파일의 이름이라 쓸 수 없습니다"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    }
+}
