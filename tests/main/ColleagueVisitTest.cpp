@@ -157,8 +157,12 @@ struct TeamUser {
             env.push_back("VELT_TEST_DRIVER=" + Driver().string());
         }
         for (const std::string& e : programs->environment()) env.push_back(e);
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        for (const char* name : {"UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+        // A sanitized program takes the driver loaded before its runtime.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : std::string()) +
+                      "verify_asan_link_order=0");
         std::vector<std::string> args = {programs->at(program).string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv, envp;
