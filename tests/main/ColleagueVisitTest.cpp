@@ -62,8 +62,7 @@ std::string ReadFile(const fs::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done,
-            std::chrono::milliseconds step = 50ms) {
+bool Within(std::chrono::milliseconds limit, const std::function<bool()>& done, std::chrono::milliseconds step = 50ms) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (done()) return true;
@@ -230,9 +229,7 @@ struct TeamUser {
 
     // Waits for every program of this user to end; ends the rest by force.
     bool AllEnded(std::chrono::milliseconds limit) const {
-        const auto none = [&] {
-            return ProcessesOf(uid, "Orbinal").empty() && ProcessesOf(uid, "veltagent").empty();
-        };
+        const auto none = [&] { return ProcessesOf(uid, "Orbinal").empty() && ProcessesOf(uid, "veltagent").empty(); };
         if (Within(limit, none, 200ms)) return true;
         for (const char* program : {"Orbinal", "veltagent"})
             for (const pid_t pid : ProcessesOf(uid, program)) ::kill(pid, SIGKILL);
@@ -278,9 +275,7 @@ struct Row {
     std::string agentBoxes;
     std::string mainBoxes;
 
-    std::string Name() const {
-        return std::string(umask == 022 ? "umask 022, " : "umask 002, ") + NameOf(visit);
-    }
+    std::string Name() const { return std::string(umask == 022 ? "umask 022, " : "umask 002, ") + NameOf(visit); }
 
     void Run() {
         visitWentWrong = ColleagueVisits();
@@ -319,7 +314,8 @@ struct Row {
         if (said.rfind("found 1\n0 0", 0) != 0) wrong += "the chart request was not taken (" + said + "); ";
         // A view opens for the chart the file keeps (a file he may write
         // opens the chart's dialog instead, which the end closes).
-        if (umask == 022 && !Within(30s, [&] { return him.Ask("ready") == "ready 1"; }, 200ms))
+        if (umask == 022 && !Within(
+                                30s, [&] { return him.Ask("ready") == "ready 1"; }, 200ms))
             wrong += "no chart view opened (" + him.Ask("ready") + "; boxes: " + him.Boxes("Orbinal") + "); ";
         else
             std::this_thread::sleep_for(500ms);
@@ -350,8 +346,8 @@ struct Row {
         // Her agent's start stores the job, or says why not. (Where he may
         // write the file, his agent's start stored it already, as ever.)
         const std::string stored = "SELECT count(*) FROM ApplMain WHERE subject_id = ?";
-        if (!Within(60s, [&] { return !her.Boxes("veltagent").empty() || her.Count(file, subject, stored) == 2; },
-                    300ms))
+        if (!Within(
+                60s, [&] { return !her.Boxes("veltagent").empty() || her.Count(file, subject, stored) == 2; }, 300ms))
             visitWentWrong += "her agent told nothing of the job; ";
         const std::string renamed = her.Ask("rename\t" + kSubject + "(\t" + kRenamed, 60s);
         if (renamed != "done") visitWentWrong += "the rename was not done (" + renamed + "); ";
@@ -394,9 +390,10 @@ protected:
         ::chmod(folder.c_str(), 0755);
         ::chown(teamFolder.c_str(), 0, team);
         ::chmod(teamFolder.c_str(), 02775);
-        auto row = std::make_unique<Row>(Row{umask, visit, teamFolder / "분석 자료.db", 0,
-                                             TeamUser{uid_t(61100 + n), team, umask, folder / "owner", m_programs},
-                                             TeamUser{uid_t(61200 + n), team, umask, folder / "colleague", m_programs}});
+        auto row =
+            std::make_unique<Row>(Row{umask, visit, teamFolder / "분석 자료.db", 0,
+                                      TeamUser{uid_t(61100 + n), team, umask, folder / "owner", m_programs},
+                                      TeamUser{uid_t(61200 + n), team, umask, folder / "colleague", m_programs}});
         const fs::path made = folder / "made.db";
         velt::testsupport::newAnalysisDatabase(made);
         {

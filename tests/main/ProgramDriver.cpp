@@ -130,7 +130,8 @@ private:
         } else if (command.rfind("exit", 0) == 0) {
             Answer("exiting");
             if (QAction* exit = MenuAction(*window, QStringLiteral("종료(&X)")))
-                QMetaObject::invokeMethod(exit, [exit] { exit->trigger(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    exit, [exit] { exit->trigger(); }, Qt::QueuedConnection);
         } else if (command.rfind("rename\t", 0) == 0) {
             const std::size_t tab = command.find('\t', 7);
             const QString old = QString::fromStdString(command.substr(7, tab - 7));

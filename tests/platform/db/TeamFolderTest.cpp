@@ -5,12 +5,12 @@
 // another tool of his left its log there, her writes say whose it is and
 // what to do instead of calling the file read-only. Each user's steps run in
 // a process of theirs (ids of their own, no passwd entry needed).
+#include "TempFolder.h"
 #include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/db/ErrorSentence.h"
-#include "TempFolder.h"
 #include "tests/support/AnotherUser.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +156,8 @@ TEST_F(TeamFolderTest, NothingOfAReaderIsLeftBesideTheOwnersFile) {
         std::function<std::string(const fs::path&)> step;  // as the colleague; what it said
         std::string said;
     } cases[] = {
-        {"reads", [](const fs::path& file) {
+        {"reads",
+         [](const fs::path& file) {
              Connection conn(file);
              return conn.scalar("SELECT count(*) FROM t").toString();
          },
