@@ -150,7 +150,7 @@ void CDownloadJob::Run() {
         case CPatentDBAdapter::JobStart::NoFile:
         case CPatentDBAdapter::JobStart::NotAnalysisFile:
             // Trying again cannot help: no hit is offered again.
-            EndUnstored(CPatentDBAdapter::JobStartText(start));
+            EndUnstored(CPatentDBAdapter::JobStartText(start, CPatentDBAdapter::CurrentDatabase()));
             return;
         default:
             // Held by another program past the wait: the hits are offered
@@ -161,7 +161,8 @@ void CDownloadJob::Run() {
                 return;
             }
             TellUserLater(start == CPatentDBAdapter::JobStart::Busy ? std::string(CPatentDBAdapter::kBusyAtStartText)
-                                                                    : CPatentDBAdapter::JobStartText(start),
+                                                                    : CPatentDBAdapter::JobStartText(
+                                                                          start, CPatentDBAdapter::CurrentDatabase()),
                           velt::forms::vbExclamation);
             HandleFailures(true);
             EndUnstored(std::string());

@@ -42,7 +42,7 @@ std::int32_t CJobMangerWnd::GetJobID(std::int32_t nSubjectId) {
         // the system does.
         const std::string failure = velt::com::FAILED(hr) ? std::string() : appMsg.toUtf8();
         if (velt::db::saysReadOnlyDatabase(failure))
-            velt::forms::MsgBox(std::string(velt::db::kReadOnlyDatabaseText),
+            velt::forms::MsgBox(velt::db::readOnlySentenceIn(failure),
                                 velt::forms::vbInformation + velt::forms::vbOKOnly);
         else
             velt::forms::MsgBox(kNoJobIdText);

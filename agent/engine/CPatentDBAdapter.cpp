@@ -80,7 +80,7 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
     // No hit is staged before its job is entered in the file: the clean-up
     // of abandoned hits spares only entered jobs.
     if (const JobStart start = EnsureEntered(key); start != JobStart::Entered) {
-        NoteStoreFailure(key, JobStartText(start));
+        NoteStoreFailure(key, JobStartText(start, key.first));
         return 0;
     }
     // Once before each hit: what the job put into the file is still there.
@@ -113,8 +113,7 @@ int CPatentDBAdapter::InsertPatent(const std::string& strSiteName, std::int32_t 
         const std::string text = appMsg.toUtf8();
         const std::size_t end = text.find('\r');
         const std::string description = end == std::string::npos ? std::string() : text.substr(end + 1);
-        NoteStoreFailure(key, velt::db::saysReadOnlyDatabase(description) ? std::string(velt::db::kReadOnlyDatabaseText)
-                                                                          : ReasonText(status, description));
+        NoteStoreFailure(key, ReasonText(status, description));
     }
     return status;
 }
@@ -242,6 +241,9 @@ const char* CPatentDBAdapter::FileChangedText(const std::string& strDatabase) {
 
 std::string CPatentDBAdapter::ReasonText(int nStatus, const std::string& strDescription) {
     if (nStatus == 0) return "데이터 관리자를 부르지 못했습니다.";
+    // A file that cannot be written here says why on its own (another
+    // user's log beside it, or a file only read).
+    if (velt::db::saysReadOnlyDatabase(strDescription)) return velt::db::readOnlySentenceIn(strDescription);
     if (LockHeldTooLong(strDescription)) return "다른 프로그램이 데이터베이스를 오래 쓰고 있었습니다.";
     if (strDescription.find("disk is full") != std::string::npos) return "디스크 공간이 부족합니다.";
     return "데이터베이스 오류 (" + strDescription + ")";
@@ -257,12 +259,12 @@ void CPatentDBAdapter::Release(const JobKey& key) {
     m_analysing.erase(key);
 }
 
-std::string CPatentDBAdapter::JobStartText(JobStart start) {
+std::string CPatentDBAdapter::JobStartText(JobStart start, const std::string& strDatabase) {
     switch (start) {
         case JobStart::Entered:
             return {};
         case JobStart::ReadOnly:
-            return std::string(velt::db::kReadOnlyDatabaseText);
+            return velt::db::readOnlySentenceFor(strDatabase);
         case JobStart::NoLock:
             return kNoJobLockText;
         case JobStart::Busy:

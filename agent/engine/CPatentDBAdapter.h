@@ -118,8 +118,9 @@ public:
     // hit tries again.
     enum class JobStart { Entered, ReadOnly, NoLock, Busy, NoFile, NotAnalysisFile, NotEntered };
     JobStart BeginJob(std::int32_t nJobId, std::int32_t nEstimated, const std::string& strDescription);
-    // The sentence the user is told for a start that is not Entered.
-    static std::string JobStartText(JobStart start);
+    // The sentence the user is told for a start that is not Entered, of
+    // the job's file `strDatabase` (why it cannot be written there).
+    static std::string JobStartText(JobStart start, const std::string& strDatabase);
 
     // Texts of the job's ends that write nothing.
     static constexpr const char* kNoJobLockText =

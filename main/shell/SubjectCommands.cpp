@@ -14,6 +14,7 @@
 #include "main/shell/ShellStrings.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Recordset.h"
 #include "platform/forms/Constants.h"
@@ -102,14 +103,11 @@ const TreeCommand* FindTreeCommand(int id) {
 
 const QString kCaption21 = QStringLiteral("VELT 2.1");
 
-QString ReadOnlyDatabaseText() {
-    return QString::fromUtf8(velt::db::kReadOnlyDatabaseText.data(), qsizetype(velt::db::kReadOnlyDatabaseText.size()));
-}
-
-// The sentence with the information icon, as every other window of the
-// system shows it.
-void TellReadOnly(const QString& caption) {
-    orbinal::MessageBox(ReadOnlyDatabaseText(), caption, velt::forms::vbInformation);
+// The sentence of a file that cannot be written here (the read-only one, or
+// the one of another user's log: velt::db::readOnlySentenceFor()) with the
+// information icon, as every other window of the system shows it.
+void TellReadOnly(const QString& caption, const std::string& sentence) {
+    orbinal::MessageBox(QString::fromStdString(sentence), caption, velt::forms::vbInformation);
 }
 
 // A database file that can only be read here (a share, another user's
@@ -117,13 +115,15 @@ void TellReadOnly(const QString& caption) {
 // or typed for a write that cannot be made. A file that cannot be opened at
 // all is left to the command, which tells why.
 bool RefusedAsReadOnly() {
+    std::filesystem::path file;
     try {
         const velt::db::Connection conn(velt::db::dataSourcePath("velt2"), velt::db::OpenMode::MustExist);
         if (conn.canWrite()) return false;
+        file = conn.path();
     } catch (const std::exception&) {
         return false;
     }
-    TellReadOnly(kCaption21);
+    TellReadOnly(kCaption21, velt::db::readOnlySentenceFor(file));
     return true;
 }
 
@@ -336,7 +336,7 @@ void CSubjectView::OnChangeSubject() {
                        orNull(dialog.m_strComment), subjectId}) != COdbcQuery::SQL_SUCCESS) {
         // A file that can only be read says so; any other failure as before.
         if (velt::db::saysReadOnlyDatabase(write.m_pszError))
-            TellReadOnly(kCaption21);
+            TellReadOnly(kCaption21, velt::db::readOnlySentenceIn(write.m_pszError));
         else
             orbinal::MessageBox(QStringLiteral("Query Error."), kCaption21);
         return;
@@ -383,7 +383,7 @@ void CSubjectView::RequestAgent(int id) {
         if (createFailed)
             orbinal::MessageBox(QStringLiteral("CoCreateInstance Failed."), orbinal::kAppTitle);
         else if (velt::db::saysReadOnlyDatabase(refusal.toStdString()))
-            TellReadOnly(orbinal::kAppTitle);
+            TellReadOnly(orbinal::kAppTitle, velt::db::readOnlySentenceIn(refusal.toStdString()));
         else
             orbinal::MessageBox(failure, orbinal::kAppTitle);
         return;

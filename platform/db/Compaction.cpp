@@ -470,6 +470,14 @@ bool isBusy(const DbError& e) {
 
 void compactInPlace(const std::filesystem::path& target, std::chrono::milliseconds lockWait) {
     requireFile(target);
+    // A file this user may only read holds nothing this user could compact,
+    // and opening it to try would make its log's side files as this user's:
+    // read-only like the file, they would refuse its owner every write.
+    if (const bool media = isOnReadOnlyMedia(target); media || logCannotBeMadeBeside(target))
+        throw DbError(readOnlySentenceFor(target) +
+                          (media ? "\n(읽기 전용 매체에 있는 파일: " : "\n(이 사용자가 바꿀 수 없는 파일: ") +
+                          target.string() + ")",
+                      SQLITE_READONLY);
     {
         // A handle that writes the file outside a Connection: refused on a
         // log hidden from the other programs (HiddenLog.h).

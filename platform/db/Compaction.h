@@ -29,8 +29,11 @@ namespace velt::db {
 // reader holds an older state; otherwise the file shrinks at a later
 // checkpoint. A temporary copy that an earlier way of compacting left beside
 // the file (its name with "__" appended) is removed after the compaction.
-// Throws DbError when the file does not exist, is not a database, lies on
-// read-only media or cannot be rewritten (a full disk: isDiskFull()), and,
+// Throws DbError when the file does not exist, is not a database or cannot
+// be rewritten (a full disk: isDiskFull()); before it is opened (isReadOnly(),
+// readOnlySentenceFor()) when it lies on read-only media or this user may
+// not write it or make its log beside it (logCannotBeMadeBeside()), so that
+// no side file of this user is left beside another's file; and,
 // changing nothing, when this process holds a log of the file that was
 // removed or replaced beside it (DbError::Cause::LogHidden, HiddenLog.h).
 void compactDatabase(const std::filesystem::path& file,

@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 
 #include <pthread.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -80,6 +81,36 @@ bool logCannotBeMadeBeside(const std::filesystem::path& file) {
     if (mayWriteFolder(folder)) return false;
     return ::access(databaseSideFile(file, "-wal").c_str(), R_OK | W_OK) != 0 ||
            ::access(databaseSideFile(file, "-shm").c_str(), R_OK | W_OK) != 0;
+}
+
+namespace {
+
+// The user's name, or where the system knows none (a user of a share, a
+// number given by a container), the number.
+std::string userName(uid_t uid) {
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        *found->pw_name)
+        return found->pw_name;
+    return "번호 " + std::to_string(uid);
+}
+
+}  // namespace
+
+std::string readOnlySentenceFor(const std::filesystem::path& file) {
+    // A file this user may not write (or that lies on read-only media) is
+    // read-only here, whoever's log lies beside it.
+    if (!file.empty() && mayWriteFile(file)) {
+        for (const char* suffix : {"-shm", "-wal"}) {
+            const std::filesystem::path side = databaseSideFile(file, suffix);
+            struct stat info {};
+            if (::stat(side.c_str(), &info) != 0 || info.st_uid == ::geteuid()) continue;
+            if (::access(side.c_str(), R_OK | W_OK) != 0) return othersLogText(userName(info.st_uid));
+        }
+    }
+    return std::string(kReadOnlyDatabaseText);
 }
 
 namespace {

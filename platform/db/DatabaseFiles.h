@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace velt::db {
 
@@ -30,6 +31,16 @@ bool isOnReadOnlyMedia(const std::filesystem::path& file);
 // file is writable again. SQLite can then only read the file, as on
 // read-only media; a connection makes no side file there (Connection.h).
 bool logCannotBeMadeBeside(const std::filesystem::path& file);
+
+// What a write to `file` that cannot be made here tells the user (the
+// first of its lines; why and which file may follow on a line of their
+// own): othersLogText() naming the log's owner where this user may write
+// the file but a log file beside it (-wal, -shm) is another user's that
+// this user may not write, else kReadOnlyDatabaseText. Every program and
+// box that says a file cannot be written asks this, or takes the sentence
+// from the error that carries it (readOnlySentenceIn()). Looks at the
+// files' names only (no file is opened).
+std::string readOnlySentenceFor(const std::filesystem::path& file);
 
 // True when this process has open a log of the file (its -wal or -shm)
 // that is no longer the one under the log's name: removed beside the

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velt::db {
 
@@ -16,10 +17,48 @@ inline constexpr std::string_view kReadOnlyDatabaseText =
     "저장된 자료와 차트는 그대로 볼 수 있습니다.\n"
     "바꾸려면 쓸 수 있는 폴더에 복사해 그 파일을 여십시오.";
 
+// What a write says instead where this user may write the file but not
+// the log beside it (-wal, -shm), which is another user's: a reader of
+// that user's that may not write the file left it there, and SQLite then
+// refuses every write here as read-only. Whose the log is goes between
+// the two parts (othersLogText()); what to do follows.
+inline constexpr std::string_view kOthersLogTextBefore =
+    "이 데이터베이스 파일 옆의 로그 파일(-wal, -shm)은\n"
+    "다른 사용자(";
+inline constexpr std::string_view kOthersLogTextAfter =
+    ")의 것이라 쓸 수 없어\n"
+    "이 파일을 바꿀 수 없습니다.\n"
+    "그 사용자의 프로그램이 파일을 열고 있으면 닫게 하십시오.\n"
+    "파일을 연 프로그램이 없으면 두 파일을 지워도 됩니다.";
+
+inline std::string othersLogText(std::string_view owner) {
+    return std::string(kOthersLogTextBefore) + std::string(owner) + std::string(kOthersLogTextAfter);
+}
+
+// Where the sentence of another user's log begins in a text, and where it
+// ends (npos: none there).
+inline std::pair<std::size_t, std::size_t> othersLogTextIn(std::string_view text) {
+    const std::size_t begin = text.find(kOthersLogTextBefore);
+    if (begin == std::string_view::npos) return {begin, begin};
+    const std::size_t after = text.find(kOthersLogTextAfter, begin + kOthersLogTextBefore.size());
+    if (after == std::string_view::npos) return {after, after};
+    return {begin, after + kOthersLogTextAfter.size()};
+}
+
 // True when a failure's words handed on as text (a method's message) carry
-// that sentence.
+// one of those sentences: a write this user cannot make to the file here.
 inline bool saysReadOnlyDatabase(std::string_view text) {
-    return text.find(kReadOnlyDatabaseText) != std::string_view::npos;
+    return text.find(kReadOnlyDatabaseText) != std::string_view::npos ||
+           othersLogTextIn(text).first != std::string_view::npos;
+}
+
+// The sentence such words carry, on its own (without the line of why and
+// which file), for a box that says it alone: the one of another user's log
+// where they carry it, else the read-only sentence.
+inline std::string readOnlySentenceIn(std::string_view text) {
+    const auto [begin, end] = othersLogTextIn(text);
+    if (begin == std::string_view::npos) return std::string(kReadOnlyDatabaseText);
+    return std::string(text.substr(begin, end - begin));
 }
 
 // What a write says that met its log removed or replaced beside the
@@ -37,8 +76,10 @@ inline constexpr std::string_view kLogHiddenText =
 // of Null"), or a sentence of this layer for its own checks (files,
 // compaction, data sources, record-set navigation) and for a disk that is
 // full. A write to a database that is open for reading only says
-// kReadOnlyDatabaseText, with why and the file's path, in Korean, on a line
-// of its own. In Korean too: a file changed by another program in the middle
+// kReadOnlyDatabaseText (or, where another user's log beside a file this
+// user may write refused it, othersLogText(): readOnlySentenceFor() in
+// DatabaseFiles.h decides), with why and the file's path, in Korean, on a
+// line of its own. In Korean too: a file changed by another program in the middle
 // of a request, and a file whose log cannot be read here (Cause).
 class DbError : public std::runtime_error {
 public:

@@ -36,15 +36,19 @@ void throwSqlite(sqlite3* db) {
         const char* name = sqlite3_db_filename(db, "main");
         throw unfinishedUnitError(name ? name : "");
     }
-    if (code == SQLITE_READONLY) {
-        // The user reads the one sentence of a read-only file; why, and the
-        // file, follow in parentheses, in Korean as the sentence is.
+    if ((code & 0xFF) == SQLITE_READONLY && code != SQLITE_READONLY_DBMOVED) {
+        // The user reads the one sentence of a file that cannot be written
+        // here (readOnlySentenceFor()); why, and the file, follow in
+        // parentheses, in Korean as the sentence is. Another user's log
+        // beside a file this user may write refuses every write, whatever
+        // SQLite calls it.
         const char* name = sqlite3_db_filename(db, "main");
         const std::string file = name ? name : "";
-        const std::string sentence(kReadOnlyDatabaseText);
-        if (!file.empty() && isOnReadOnlyMedia(file))
+        const std::string sentence = file.empty() ? std::string(kReadOnlyDatabaseText) : readOnlySentenceFor(file);
+        if (sentence != kReadOnlyDatabaseText) throw DbError(sentence + "\n(파일: " + file + ")", code);
+        if (code == SQLITE_READONLY && !file.empty() && isOnReadOnlyMedia(file))
             throw DbError(sentence + "\n(읽기 전용 매체에 있는 파일: " + file + ")", code);
-        if (!file.empty() && sqlite3_db_readonly(db, "main") == 1)
+        if (code == SQLITE_READONLY && !file.empty() && sqlite3_db_readonly(db, "main") == 1)
             throw DbError(sentence + "\n(읽기 전용으로 연 파일: " + file + ")", code);
     }
     throw DbError(message, code);

@@ -47,7 +47,8 @@ const PassedOn kPassedOn[] = {
     {"MainFrameSnapshots.cpp", "error", "the workbook writer's text, from the string table"},
     {"MainFrame.cpp", "KeptEditsText(files)", "the Korean text naming the kept workbooks"},
     {"SubjectCommands.cpp", "failure", "the data manager's own Korean text for a job id it cannot give"},
-    {"SubjectCommands.cpp", "ReadOnlyDatabaseText()", "the Korean text of a database file that can only be read"},
+    {"SubjectCommands.cpp", "QString::fromStdString(sentence)",
+     "the Korean sentence of a database file that cannot be written here (velt::db::readOnlySentenceFor)"},
     {"ShellDialogs.cpp", "text.toStdString()", "MessageBox hands its text to the forms runtime"},
     {"SiteCommands.cpp", "NoBrowserText(name, address)", "the string table's sentence and the site's address"},
 };

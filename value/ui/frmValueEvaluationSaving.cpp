@@ -1,5 +1,5 @@
 // Saving the evaluation shown and putting a saved one back.
-#include "platform/db/DbError.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/forms/MsgBox.h"
 #include "shared/RequestFile.h"
 #include "value/engine/EvaluationStore.h"
@@ -27,7 +27,7 @@ void frmValueEvaluation::cmdSave_Click() {
     // A file that can only be read keeps the evaluation on screen and says
     // why it cannot be saved.
     if (gConn && !gConn->canWrite()) {
-        MsgBox(std::string(velt::db::kReadOnlyDatabaseText), vbInformation, kValueCaption);
+        MsgBox(velt::db::readOnlySentenceFor(gConn->path()), vbInformation, kValueCaption);
         return;
     }
     if (!CheckEvaluationInput()) return;

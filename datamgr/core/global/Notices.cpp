@@ -3,6 +3,7 @@
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/SqlHelpers.h"
 #include "datamgr/core/global/StringTable.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/MsgBox.h"
 
@@ -45,9 +46,12 @@ bool SharedDatabaseIsReadOnly() {
     return gConn && gConn->isOpen() && !gConn->conn().canWrite();
 }
 
+std::string ReadOnlyDatabaseText() {
+    return velt::db::readOnlySentenceFor(gConn && gConn->isOpen() ? gConn->conn().path() : std::filesystem::path());
+}
+
 void ShowReadOnlyDatabase() {
-    velt::forms::MsgBox(std::string(velt::db::kReadOnlyDatabaseText), velt::forms::vbInformation + velt::forms::vbOKOnly,
-                        kMessageTitle);
+    velt::forms::MsgBox(ReadOnlyDatabaseText(), velt::forms::vbInformation + velt::forms::vbOKOnly, kMessageTitle);
 }
 
 bool RefuseWriteOnReadOnlyDatabase() {

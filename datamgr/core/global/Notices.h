@@ -37,7 +37,9 @@ void ShowActionFailed(const std::string& reason);
 // shared connection is open and cannot write its file.
 bool SharedDatabaseIsReadOnly();
 
-// The one message of such a file (velt::db::kReadOnlyDatabaseText).
+// The one message of such a file (velt::db::readOnlySentenceFor() of the
+// shared connection's file), and the box that says it.
+std::string ReadOnlyDatabaseText();
 void ShowReadOnlyDatabase();
 
 // Both: shows the message and gives true when the shared connection cannot

@@ -8,7 +8,6 @@
 #include "datamgr/core/global/Subjects.h"
 #include "datamgr/core/tree/SubjectCommands.h"
 #include "datamgr/core/tree/TreeDialogList.h"
-#include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
 #include "platform/forms/MsgBox.h"
 
@@ -95,7 +94,7 @@ std::int16_t VeltTreeMgrMenus(std::int32_t& subjectId, std::int16_t menuIndex, T
         EndBusy();
         ShowReadOnlyDatabase();
         if (menuIndex == kCreateSubject) subjectId = -1;
-        texts.appMsg = std::string(velt::db::kReadOnlyDatabaseText);
+        texts.appMsg = ReadOnlyDatabaseText();
         return -1;
     }
     BeginBusy();
