@@ -1,6 +1,7 @@
 #include "agent/engine/CopiedEntryRule.h"
 
 #include "agent/engine/JobFileLock.h"
+#include "agent/engine/LineEscapes.h"
 #include "platform/base/FileWriting.h"
 #include "platform/base/WorkingFolder.h"
 
@@ -33,50 +34,21 @@ std::mutex g_recordMutex;  // one writer of the record at a time in the process
 // it is in and its name, for a job given up the file found in its place.
 // An earlier agent's line is the job id, the file and the name: an end in
 // the file the job was entered in, of an entry without a token.
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
-}
-
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> fields;
     std::size_t from = 0;
     for (;;) {
         const std::size_t tab = line.find('\t', from);
-        fields.push_back(Unescape(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from)));
+        fields.push_back(
+            UnescapeLineField(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from)));
         if (tab == std::string::npos) return fields;
         from = tab + 1;
     }
 }
 
 std::string EntryFields(const entries::Entry& entry) {
-    return std::to_string(entry.jobId) + '\t' + Escape(entry.token) + '\t' + Escape(entry.enteredIn) + '\t' +
-           Escape(entry.enteredPath);
+    return std::to_string(entry.jobId) + '\t' + EscapeLineField(entry.token) + '\t' + EscapeLineField(entry.enteredIn) +
+           '\t' + EscapeLineField(entry.enteredPath);
 }
 
 // The line's record of `entry`, when the line is of that entry.
@@ -139,7 +111,8 @@ public:
         for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
             const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
             if (fd < 0) return;
-            struct stat held {}, named {};
+            struct stat held {
+            }, named{};
             if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 &&
                 held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
                 m_fd = fd;
@@ -202,11 +175,12 @@ std::string NewEntryToken() {
 }
 
 bool RecordJobEnded(const entries::Entry& entry, const std::string& fileId, const std::string& path) {
-    return AppendLine(entry, "E\t" + EntryFields(entry) + '\t' + Escape(fileId) + '\t' + Escape(path));
+    return AppendLine(entry,
+                      "E\t" + EntryFields(entry) + '\t' + EscapeLineField(fileId) + '\t' + EscapeLineField(path));
 }
 
 bool RecordJobGivenUp(const entries::Entry& entry, const std::string& replacedBy) {
-    return AppendLine(entry, "G\t" + EntryFields(entry) + '\t' + Escape(replacedBy));
+    return AppendLine(entry, "G\t" + EntryFields(entry) + '\t' + EscapeLineField(replacedBy));
 }
 
 std::optional<std::vector<RecordedLine>> RecordedLinesOf(const entries::Entry& entry) {

@@ -1,6 +1,7 @@
 #include "agent/engine/HeldNotes.h"
 
 #include "agent/engine/GuiThread.h"
+#include "agent/engine/LineEscapes.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/forms/MsgBox.h"
 
@@ -26,36 +27,6 @@ std::uint64_t s_next = 0;
 
 std::filesystem::path NotesFile() {
     return velt::workingFolder() / kHeldNotesFileName;
-}
-
-// One note a line: its buttons, a tab, its text with "\" and line feeds
-// escaped.
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
 }
 
 // Whether a message box appeared on screen while it watches (on the
@@ -88,7 +59,7 @@ void HoldNote(const HeldNote& note) {
     std::lock_guard lock(s_mutex);
     try {
         std::ofstream out(NotesFile(), std::ios::binary | std::ios::app);
-        out << note.buttons << '\t' << Escape(note.text) << '\n';
+        out << note.buttons << '\t' << EscapeLineField(note.text) << '\n';
     } catch (const std::exception&) {
         // No working folder: the end goes on without the note.
     }
@@ -114,7 +85,7 @@ std::vector<HeldNote> TakeHeldNotes() {
         } catch (const std::exception&) {
             continue;
         }
-        note.text = Unescape(line.substr(tab + 1));
+        note.text = UnescapeLineField(line.substr(tab + 1));
         notes.push_back(std::move(note));
     }
     in.close();
