@@ -263,7 +263,7 @@ public:
         std::string subject;
         std::int64_t hits = 0;
         std::string reason;
-        std::string heldBy;
+        std::string heldBy{};  // a copy's job: the original that stores it when opened
     };
     // What the passes since the last TakePassNotes did.
     struct PassNotes {

@@ -932,9 +932,12 @@ TEST_F(AgentJobsOfRestoredFilesTest, AJobOfARestoredOrRemadeFileIsStoredOnceNeve
         row.subject = "반도체" + std::to_string(i + 1);
         row.db.emplace(m_home.file(std::string(c.name) + ".db"), row.subject);
         row.backup = m_home.root() / (std::string(c.name) + "-backup.db");
-        if (c.before == Before::BackupCopiedInPlace) ASSERT_TRUE(run("cp " + quoted(row.db->file) + " " + quoted(row.backup)));
-        if (c.before == Before::ShellRestore)
+        if (c.before == Before::BackupCopiedInPlace) {
+            ASSERT_TRUE(run("cp " + quoted(row.db->file) + " " + quoted(row.backup)));
+        }
+        if (c.before == Before::ShellRestore) {
             ASSERT_TRUE(run("sqlite3 " + quoted(row.db->file) + " \".backup " + row.backup.string() + "\""));
+        }
         if (backupMidJob(c.before)) continue;
         row.firstJob = row.db->AddJob();
         firstJobs.push_back(Reservation(m_site, row.firstJob, row.db->subject, kFirstHits, row.db->file.string()));
@@ -1053,7 +1056,9 @@ TEST_F(AgentJobsOfRestoredFilesTest, AJobOfARestoredOrRemadeFileIsStoredOnceNeve
                 }
                 for (const char* side : kSideFiles) {
                     const std::filesystem::path file = db.file.string() + side;
-                    if (std::filesystem::exists(file)) ASSERT_TRUE(run("mv -- " + quoted(file) + " " + quoted(elsewhere.Path()) + "/"));
+                    if (std::filesystem::exists(file)) {
+                        ASSERT_TRUE(run("mv -- " + quoted(file) + " " + quoted(elsewhere.Path()) + "/"));
+                    }
                 }
                 now.file = elsewhere.Path() / db.file.filename();
                 velt::testsupport::useAsDataSource(now.file);

@@ -268,12 +268,12 @@ struct Row {
     TeamUser her;
     TeamUser him;
 
-    std::string visitWentWrong;  // "" when each step went as the user would have it
-    std::string hisSideFiles;    // "" or e.g. "-shm -wal"
+    std::string visitWentWrong{};  // "" when each step went as the user would have it
+    std::string hisSideFiles{};    // "" or e.g. "-shm -wal"
     bool jobStored = false;
     bool subjectSaved = false;
-    std::string agentBoxes;
-    std::string mainBoxes;
+    std::string agentBoxes{};
+    std::string mainBoxes{};
 
     std::string Name() const { return std::string(umask == 022 ? "umask 022, " : "umask 002, ") + NameOf(visit); }
 
