@@ -134,7 +134,8 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
             // The user started the program again: this window is the one
             // they look for. A dialog open on it comes up with it, since it
             // is what waits for them.
-            if (isMinimized()) showMaximized();
+            // Back to the size it had before it was minimised.
+            if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
             raise();
             activateWindow();
             if (QWidget* modal = QApplication::activeModalWidget()) {
