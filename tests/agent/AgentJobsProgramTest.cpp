@@ -659,6 +659,31 @@ TEST_F(AgentJobsProgramTest, ASessionsEndDuringADownloadLeavesEveryStagedHitForT
 // A closed file and its side files (-wal, -shm) as ordinary tools leave it.
 const char* const kSideFiles[] = {"", "-wal", "-shm"};
 
+// The closed file and its side files copied beside themselves and renamed
+// into place, as a sync client or a file manager's paste leaves them: the
+// same content under new inodes.
+void CopyAndRenameIntoPlace(const std::filesystem::path& database) {
+    for (const char* side : kSideFiles) {
+        const std::filesystem::path file = database.string() + side;
+        if (!std::filesystem::exists(file)) continue;
+        const std::filesystem::path part = file.string() + ".part";
+        std::filesystem::copy_file(file, part);
+        std::filesystem::rename(part, file);
+    }
+}
+
+// The closed file and its side files moved into `folder` by mv (another file
+// system): "" when moved, else the command that failed.
+std::string MoveInto(const std::filesystem::path& database, const std::filesystem::path& folder) {
+    for (const char* side : kSideFiles) {
+        const std::filesystem::path file = database.string() + side;
+        if (!std::filesystem::exists(file)) continue;
+        const std::string mv = "mv -- '" + file.string() + "' '" + folder.string() + "/'";
+        if (std::system(mv.c_str()) != 0) return mv;
+    }
+    return {};
+}
+
 std::string InodeOf(const std::filesystem::path& file) {
     struct stat st {};
     return ::stat(file.c_str(), &st) == 0 ? std::to_string(st.st_ino) : std::string();
@@ -750,25 +775,14 @@ TEST_F(AgentJobsProgramTest, AnInterruptedJobIsStoredOnceWhateverOrdinaryToolMov
             case Tool::Nothing:
                 break;
             case Tool::CopiedAndRenamedIntoPlace:
-                for (const char* side : kSideFiles) {
-                    const std::filesystem::path file = db.file.string() + side;
-                    if (!std::filesystem::exists(file)) continue;
-                    const std::filesystem::path part = file.string() + ".part";
-                    std::filesystem::copy_file(file, part);
-                    std::filesystem::rename(part, file);
-                }
+                CopyAndRenameIntoPlace(db.file);
                 break;
             case Tool::MovedToAnotherFileSystem: {
                 if (elsewhere.Path().empty()) {
                     std::cout << "[ row skipped ] " << c.name << ": /dev/shm is no other file system here\n";
                     continue;
                 }
-                for (const char* side : kSideFiles) {
-                    const std::filesystem::path file = db.file.string() + side;
-                    if (!std::filesystem::exists(file)) continue;
-                    const std::string mv = "mv -- '" + file.string() + "' '" + elsewhere.Path().string() + "/'";
-                    ASSERT_EQ(std::system(mv.c_str()), 0) << mv;
-                }
+                ASSERT_EQ(MoveInto(db.file, elsewhere.Path()), "");
                 now.file = elsewhere.Path() / db.file.filename();
                 velt::testsupport::useAsDataSource(now.file);
                 break;
@@ -1041,25 +1055,14 @@ TEST_F(AgentJobsOfRestoredFilesTest, AJobOfARestoredOrRemadeFileIsStoredOnceNeve
             case Move::None:
                 break;
             case Move::CopiedAndRenamed:
-                for (const char* side : kSideFiles) {
-                    const std::filesystem::path file = db.file.string() + side;
-                    if (!std::filesystem::exists(file)) continue;
-                    const std::filesystem::path part = file.string() + ".part";
-                    std::filesystem::copy_file(file, part);
-                    std::filesystem::rename(part, file);
-                }
+                CopyAndRenameIntoPlace(db.file);
                 break;
             case Move::MovedToAnotherFileSystem:
                 if (elsewhere.Path().empty()) {
                     std::cout << "[ row skipped ] " << c.name << ": /dev/shm is no other file system here\n";
                     continue;
                 }
-                for (const char* side : kSideFiles) {
-                    const std::filesystem::path file = db.file.string() + side;
-                    if (std::filesystem::exists(file)) {
-                        ASSERT_TRUE(run("mv -- " + quoted(file) + " " + quoted(elsewhere.Path()) + "/"));
-                    }
-                }
+                ASSERT_EQ(MoveInto(db.file, elsewhere.Path()), "");
                 now.file = elsewhere.Path() / db.file.filename();
                 velt::testsupport::useAsDataSource(now.file);
                 break;
