@@ -1,4 +1,4 @@
-// 다른 이름으로 저장 (compactDatabaseTo) of a large analysis file while another
+// 다른 이름으로 저장 (copyDatabaseTo) of a large analysis file while another
 // program commits a row every few milliseconds, as the search agent or a
 // user's script does: the copy must be made (not refused as "busy"), pass
 // its integrity check and hold one state of the file (the other program's
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         std::string outcome = "made";
         try {
-            velt::db::compactDatabaseTo(file, copy);
+            velt::db::copyDatabaseTo(file, copy);
         } catch (const std::exception& e) {
             outcome = std::string("refused: ") + e.what();
         }
