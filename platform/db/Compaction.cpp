@@ -257,16 +257,19 @@ void copyPages(Connection& source, const ScratchFile& copy) {
     sqlite3_extended_result_codes(to.get(), 1);
     detail::exec(to.get(), "PRAGMA journal_mode=OFF");
     detail::exec(to.get(), "PRAGMA synchronous=OFF");
-    sqlite3_backup* pages = sqlite3_backup_init(to.get(), "main", from, "main");
+    struct Finish {
+        void operator()(sqlite3_backup* b) const { sqlite3_backup_finish(b); }
+    };
+    std::unique_ptr<sqlite3_backup, Finish> pages(sqlite3_backup_init(to.get(), "main", from, "main"));
     if (!pages) detail::throwSqlite(to.get());
     // In parts (4 MiB of pages of 4 KiB), between which a test may stop;
     // each part reads the same state, that of the source's transaction.
     int stepped;
     do {
-        stepped = sqlite3_backup_step(pages, 1024);
+        stepped = sqlite3_backup_step(pages.get(), 1024);
         if (stepped == SQLITE_OK) step(CopyStep::Copying, copy.file());
     } while (stepped == SQLITE_OK);
-    const int finished = sqlite3_backup_finish(pages);
+    const int finished = sqlite3_backup_finish(pages.release());
     if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
         const int code = stepped != SQLITE_DONE ? stepped : finished;
         throw DbError(std::string(sqlite3_errmsg(to.get())), code == SQLITE_OK ? sqlite3_extended_errcode(to.get()) : code);

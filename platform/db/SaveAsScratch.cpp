@@ -71,16 +71,26 @@ void removeSideFiles(const std::filesystem::path& file) {
 
 // ---- The record ----
 
-// One line: "<uid>\t<device>\t<inode>\t<name>\n", the device and inode "-"
-// while the file is not made yet; the name with "\\", tab and newline
-// escaped.
+// One line: "<uid>\t<device>\t<inode>\t<birth>\t<name>\n", the device,
+// inode and birth "-" while the file is not made yet, its birth (in
+// nanoseconds) "-" also where its file system does not keep it; the name
+// with "\\", tab and newline escaped. The birth tells the file from a file
+// made later under the name that got its inode number again.
 struct Line {
     uid_t uid = 0;
     bool made = false;
     dev_t dev = 0;
     ino_t ino = 0;
+    std::optional<unsigned long long> birth;
     std::string name;
 };
+
+// The time the file was made, in nanoseconds, where its file system keeps it.
+std::optional<unsigned long long> birthOf(int dirfd, const char* name, int flags) {
+    struct statx sx {};
+    if (::statx(dirfd, name, flags, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME)) return std::nullopt;
+    return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
+}
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -117,8 +127,9 @@ std::optional<std::string> unescaped(const std::string& text) {
 
 std::string formatted(const Line& l) {
     const std::string made = l.made ? std::to_string(static_cast<unsigned long long>(l.dev)) + "\t" +
-                                          std::to_string(static_cast<unsigned long long>(l.ino))
-                                    : std::string("-\t-");
+                                          std::to_string(static_cast<unsigned long long>(l.ino)) + "\t" +
+                                          (l.birth ? std::to_string(*l.birth) : std::string("-"))
+                                    : std::string("-\t-\t-");
     return std::to_string(static_cast<unsigned long long>(l.uid)) + "\t" + made + "\t" + escaped(l.name) + "\n";
 }
 
@@ -137,7 +148,7 @@ std::optional<unsigned long long> number(const std::string& text) {
 std::optional<Line> parsed(const std::string& text) {
     std::vector<std::string> fields;
     std::size_t start = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         const std::size_t tab = text.find('\t', start);
         if (tab == std::string::npos) return std::nullopt;
         fields.push_back(text.substr(start, tab - start));
@@ -149,12 +160,16 @@ std::optional<Line> parsed(const std::string& text) {
     if (!uid || !name || name->empty() || name->front() != '/') return std::nullopt;
     l.uid = static_cast<uid_t>(*uid);
     l.name = *name;
-    if (fields[1] == "-" && fields[2] == "-") return l;
+    if (fields[1] == "-" && fields[2] == "-" && fields[3] == "-") return l;
     const auto dev = number(fields[1]), ino = number(fields[2]);
     if (!dev || !ino) return std::nullopt;
     l.made = true;
     l.dev = static_cast<dev_t>(*dev);
     l.ino = static_cast<ino_t>(*ino);
+    if (fields[3] != "-") {
+        l.birth = number(fields[3]);
+        if (!l.birth) return std::nullopt;
+    }
     return l;
 }
 
@@ -224,13 +239,14 @@ void recordMaking(const std::string& name) {
 
 // The line of the file, with its device and inode: a clean-up may have
 // dropped the line meanwhile (no inode yet), so it is written anew then.
-void recordMade(const std::string& name, dev_t dev, ino_t ino) {
+void recordMade(const std::string& name, dev_t dev, ino_t ino, std::optional<unsigned long long> birth) {
     withRecord(true, [&](std::vector<Line>& lines) {
         Line made;
         made.uid = ::getuid();
         made.made = true;
         made.dev = dev;
         made.ino = ino;
+        made.birth = birth;
         made.name = name;
         bool found = false;
         for (Line& l : lines) {
@@ -263,7 +279,9 @@ bool cleanUp(const Line& l) {
     if (!l.made) return true;               // no inode: never acted on
     struct stat st {};
     if (::lstat(l.name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_dev != l.dev || st.st_ino != l.ino) return true;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_dev != l.dev || st.st_ino != l.ino ||
+        birthOf(AT_FDCWD, l.name.c_str(), AT_SYMLINK_NOFOLLOW) != l.birth)
+        return true;
     if (heldHere(st.st_dev, st.st_ino)) return false;
     // In use: a save-as under way in another program holds it; anyone may
     // have opened it since. Nothing can be told without the list of locks.
@@ -324,7 +342,7 @@ std::unique_ptr<ScratchFile> ScratchFile::make(const std::filesystem::path& file
     // finds the lock as well. A file system without such locks has the file
     // unheld.
     hold(fd);
-    recordMade(name, st.st_dev, st.st_ino);
+    recordMade(name, st.st_dev, st.st_ino, birthOf(fd, "", AT_EMPTY_PATH));
     return held;
 }
 

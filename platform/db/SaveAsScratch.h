@@ -6,8 +6,9 @@
 // The programs know such a file by a record, never by its name or its
 // bytes: before a save-as makes its file it writes a line into a record in
 // the user's working folder (SaveAsFiles.dat: the user's id and the file's
-// absolute name), then the file's device and inode once it is made and
-// held, before anything is written into it; the line goes once the file is
+// absolute name), then the file's device, inode and birth time (where its
+// file system keeps one) once it is made and held, before anything is
+// written into it; the line goes once the file is
 // gone or has become the copy. A save-as holds its file, from before its
 // inode is recorded until it ends, by a lock of the file's open description
 // on one byte far beyond anything SQLite locks: it ends with the process
@@ -15,7 +16,8 @@
 // The record is changed under flock(), which never meets SQLite's locks.
 //
 // The clean-up acts only on the record's lines of this user: on a line with
-// a device and inode whose name still names that very file, a regular file
+// a device and inode whose name still names that very file (born at that
+// time: an inode number is given again to a later file), a regular file
 // of this user, that no process holds a lock on (nor on its "-shm") and
 // that no save-as of this process is making; it then removes the file and
 // its side files, whatever is in them. A line whose name leads to no file
@@ -23,7 +25,8 @@
 // on; another user's line stays. So:
 // - the record lost or removed: what interrupted save-as runs left stays,
 //   and nothing else is removed;
-// - a user's file put at a recorded name is another inode: it stays;
+// - a user's file put at a recorded name is another file (another inode,
+//   or the same number born later): it stays;
 // - a save-as killed between making its file and recording the inode
 //   leaves an empty file, which stays.
 #include <sys/types.h>
