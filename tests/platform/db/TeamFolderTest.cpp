@@ -18,10 +18,12 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,91 @@ TEST_F(TeamFolderTest, TheOwnerIsToldWhoseLogKeepsHerFromWriting) {
         // He may not write the file at all: read-only it is, whoever's log.
         EXPECT_EQ(as(kColleague, mask, [&] { return readOnlySentenceFor(file); }), kReadOnlyDatabaseText);
     }
+}
+
+// A save-as of `file` to `copy` by this process's user (his working folder
+// `home`) in a child, killed (kill -9) once its copy is written: "" when it
+// got there, else why not.
+std::string killedSaveAs(const fs::path& home, const fs::path& file, const fs::path& copy) {
+    ::setenv("VELT_HOME", home.c_str(), 1);
+    int ready[2];
+    if (::pipe(ready) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        setCopyHook([&](CopyStep step, const fs::path&) {
+            if (step != CopyStep::Copied) return;
+            if (::write(ready[1], "k", 1) != 1) ::_exit(4);
+            for (;;) ::pause();
+        });
+        try {
+            copyDatabaseTo(file, copy);
+        } catch (...) {
+        }
+        ::_exit(3);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool reached = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return reached ? "" : "the save-as did not get to its copy";
+}
+
+// In the team's folder, a colleague's own database named as the earlier
+// save-as's files were, and what his interrupted save-as left, stay through
+// her save-as into that folder and her clean-up: they are his. His next
+// clean-up removes what his save-as left, and his database stays.
+TEST_F(TeamFolderTest, AColleaguesFilesStayThroughHerSaveAsAndCleanUp) {
+    const fs::path file = ownersFile("team", 002);
+    const fs::path team = file.parent_path();
+    const fs::path herHome = m_dir / "home-owner", hisHome = m_dir / "home-colleague";
+    for (const auto& [home, uid] : {std::pair{herHome, kOwner}, std::pair{hisHome, kColleague}}) {
+        fs::create_directory(home);
+        ::chown(home.c_str(), uid, kTeam);
+        ::chmod(home.c_str(), 0700);
+    }
+    const fs::path his = team / "분석 2025__";
+    EXPECT_EQ(as(kColleague, 022,
+                 [&]() -> std::string {
+                     Connection conn(his);
+                     conn.execute("CREATE TABLE mine (x)");
+                     conn.execute("INSERT INTO mine VALUES ('his')");
+                     return killedSaveAs(hisHome, file, team / "사본.db");
+                 }),
+              "");
+    std::set<std::string> before;
+    for (const auto& e : fs::directory_iterator(team)) before.insert(e.path().filename().string());
+    std::string leftover;
+    for (const std::string& name : before)
+        if (name.rfind("사본.db.", 0) == 0) leftover = name;
+    ASSERT_NE(leftover, "") << "his save-as left nothing";
+
+    EXPECT_EQ(as(kOwner, 002,
+                 [&]() -> std::string {
+                     ::setenv("VELT_HOME", herHome.c_str(), 1);
+                     removeInterruptedSaveAs();
+                     copyDatabaseTo(file, team / "그녀 사본.db");
+                     removeInterruptedSaveAs();
+                     return "";
+                 }),
+              "");
+    std::set<std::string> after;
+    for (const auto& e : fs::directory_iterator(team)) after.insert(e.path().filename().string());
+    std::set<std::string> expected = before;
+    expected.insert("그녀 사본.db");
+    EXPECT_EQ(after, expected);
+
+    EXPECT_EQ(as(kColleague, 022,
+                 [&]() -> std::string {
+                     ::setenv("VELT_HOME", hisHome.c_str(), 1);
+                     removeInterruptedSaveAs();
+                     return Connection(his, OpenMode::MustExist).scalar("SELECT x FROM mine").toString();
+                 }),
+              "his");
+    EXPECT_FALSE(fs::exists(team / leftover)) << "his clean-up removes what his save-as left";
+    EXPECT_TRUE(fs::exists(his));
 }
 
 }  // namespace
