@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace velt::db {
@@ -461,11 +462,32 @@ void copyDatabaseTo(const std::filesystem::path& source, const std::filesystem::
     OneState state = copyOneState(src, dst);
     const std::filesystem::path& temp = state.copy->file();
     step(CopyStep::Copied, temp);
-    try {
-        verifyCopy(state.copied.expected, *state.copy, state.copied.mode);
-    } catch (const DbError& e) {
-        if (e.isDiskFull()) throwFilledMeanwhile(folder, state.need);
-        throw;
+    {
+        // Its pages go to the disk while the check reads them (nothing
+        // writes it meanwhile): the sync after the check then waits for
+        // little. Its failure is the copy's.
+        std::atomic<int> syncError{0};
+        std::thread syncing([&syncError, fd = state.copy->fd()] {
+            if (::fsync(fd) != 0) syncError = errno;
+        });
+        struct Join {
+            std::thread& t;
+            ~Join() {
+                if (t.joinable()) t.join();
+            }
+        } join{syncing};
+        try {
+            verifyCopy(state.copied.expected, *state.copy, state.copied.mode);
+            syncing.join();
+            if (const int error = syncError.load(); error != 0) {
+                if (isNoRoom(error)) throwFilledMeanwhile(folder, state.need);
+                errno = error;
+                throwErrno(temp);
+            }
+        } catch (const DbError& e) {
+            if (e.isDiskFull()) throwFilledMeanwhile(folder, state.need);
+            throw;
+        }
     }
     step(CopyStep::Verified, temp);
     step(CopyStep::BeforeRename, temp);
