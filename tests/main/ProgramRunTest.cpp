@@ -5,16 +5,13 @@
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 #include "support/MainTestSupport.h"
+#include "tests/support/KilledSaveAs.h"
 #include "tests/support/OtherTool.h"
 
 #include <gtest/gtest.h>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -117,35 +114,6 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
     return done();
 }
 
-// A save-as of `source` to `copy` in a child process, with this test's
-// working folder, killed (kill -9, as a crash or a logout ends it) inside
-// its copy once the copy's file holds bytes: true when it got there.
-bool KillSaveAsInsideItsCopy(const fs::path& source, const fs::path& copy) {
-    int ready[2];
-    if (::pipe(ready) != 0) return false;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        velt::db::setCopyHook([&](velt::db::CopyStep step, const fs::path&) {
-            if (step != velt::db::CopyStep::Copying) return;
-            if (::write(ready[1], "k", 1) != 1) ::_exit(4);
-            for (;;) ::pause();
-        });
-        try {
-            velt::db::copyDatabaseTo(source, copy);
-        } catch (...) {
-        }
-        ::_exit(3);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    const bool reached = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    return reached;
-}
-
 // The start's clean-up, where a user meets it: what a save-as did not make
 // stays whatever its name and content (a user's databases named as the
 // earlier save-as's files were, an empty file, another program's database),
@@ -177,7 +145,7 @@ TEST(ProgramRun, TheStartRemovesWhatASaveAsLeftAndNothingElse) {
         {temp / "session-state__", ""},              {home.file("빈 파일__"), ""},
     };
     for (const auto& [file, bytes] : planted) orbinal::test::WriteFile(file, bytes);
-    ASSERT_TRUE(KillSaveAsInsideItsCopy(source, home.file("사본.db")));
+    ASSERT_EQ(velt::testsupport::killSaveAsAt(velt::db::CopyStep::Copying, source, home.file("사본.db")), "");
     std::vector<fs::path> left;
     for (const auto& e : fs::directory_iterator(home.path()))
         if (e.path().filename().string().rfind("사본.db.", 0) == 0) left.push_back(e.path());

@@ -6,6 +6,7 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
 #include "tests/support/ChildTestProgram.h"
+#include "tests/support/KilledSaveAs.h"
 #include "tests/support/OtherTool.h"
 #include "tests/support/PrivateMount.h"
 
@@ -844,39 +845,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// A save-as of `src` to `dst` in a child process, killed (kill -9, as a
-// crash or a logout ends it) at `step`; for Copying once its file holds
-// bytes. "" when it got there, else why not.
-std::string killSaveAsAt(CopyStep step, const fs::path& src, const fs::path& dst) {
-    int ready[2];
-    if (::pipe(ready) != 0) return "pipe failed";
-    const pid_t child = ::fork();
-    if (child < 0) return "fork failed";
-    if (child == 0) {
-        ::close(ready[0]);
-        setCopyHook([&](CopyStep s, const fs::path& file) {
-            if (s != step) return;
-            std::error_code ec;
-            const char said = s == CopyStep::Copying && fs::file_size(file, ec) == 0 ? 'e' : 'k';
-            if (::write(ready[1], &said, 1) != 1) ::_exit(4);
-            for (;;) ::pause();
-        });
-        try {
-            copyDatabaseTo(src, dst);
-        } catch (...) {
-        }
-        ::_exit(3);
-    }
-    ::close(ready[1]);
-    char said = 0;
-    const bool reached = ::read(ready[0], &said, 1) == 1;
-    ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    if (!reached) return std::string("the save-as did not reach ") + stepName(step);
-    if (said == 'e') return "the copy's file held no bytes inside the copy";
-    return "";
-}
+using velt::testsupport::killSaveAsAt;
 
 enum class Then { TheNextStart, TheNextSaveAs };
 

@@ -12,13 +12,13 @@
 #include "platform/db/DbError.h"
 #include "platform/db/ErrorSentence.h"
 #include "tests/support/AnotherUser.h"
+#include "tests/support/KilledSaveAs.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,36 +240,6 @@ TEST_F(TeamFolderTest, TheOwnerIsToldWhoseLogKeepsHerFromWriting) {
     }
 }
 
-// A save-as of `file` to `copy` by this process's user (his working folder
-// `home`) in a child, killed (kill -9) once its copy is written: "" when it
-// got there, else why not.
-std::string killedSaveAs(const fs::path& home, const fs::path& file, const fs::path& copy) {
-    ::setenv("VELT_HOME", home.c_str(), 1);
-    int ready[2];
-    if (::pipe(ready) != 0) return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        setCopyHook([&](CopyStep step, const fs::path&) {
-            if (step != CopyStep::Copied) return;
-            if (::write(ready[1], "k", 1) != 1) ::_exit(4);
-            for (;;) ::pause();
-        });
-        try {
-            copyDatabaseTo(file, copy);
-        } catch (...) {
-        }
-        ::_exit(3);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    const bool reached = ::read(ready[0], &c, 1) == 1;
-    ::close(ready[0]);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    return reached ? "" : "the save-as did not get to its copy";
-}
-
 // In the team's folder, a colleague's own database named as the earlier
 // save-as's files were, and what his interrupted save-as left, stay through
 // her save-as into that folder and her clean-up: they are his. His next
@@ -289,7 +259,8 @@ TEST_F(TeamFolderTest, AColleaguesFilesStayThroughHerSaveAsAndCleanUp) {
                      Connection conn(his);
                      conn.execute("CREATE TABLE mine (x)");
                      conn.execute("INSERT INTO mine VALUES ('his')");
-                     return killedSaveAs(hisHome, file, team / "사본.db");
+                     ::setenv("VELT_HOME", hisHome.c_str(), 1);
+                     return velt::testsupport::killSaveAsAt(CopyStep::Copied, file, team / "사본.db");
                  }),
               "");
     std::set<std::string> before;
