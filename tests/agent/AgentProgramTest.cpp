@@ -304,7 +304,9 @@ TEST(AgentProgram, TheEndsCompactionLeavesAFileOtherProgramsHaveOpenForALaterEnd
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     const double longest = std::stod("0" + ReadFile(writerReport));
 
-    EXPECT_GE(pagesOf("PRAGMA freelist_count"), freeBefore) << "compacted under the other programs";
+    // The writer's rows may take a free page or two; a compaction frees none.
+    EXPECT_GE(pagesOf("PRAGMA page_count"), pagesBefore) << "compacted under the other programs";
+    EXPECT_GT(pagesOf("PRAGMA freelist_count"), freeBefore / 2) << "compacted under the other programs";
     EXPECT_LT(longest, 1.0) << "the other program's commits waited (seconds)";
     EXPECT_LE(ec ? 0 : log, 16u * 1024 * 1024) << "a log beyond its bound beside the file";
     EXPECT_GT(pagesOf("SELECT count(*) FROM Probe"), 0);
