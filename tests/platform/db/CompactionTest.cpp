@@ -918,9 +918,9 @@ INSTANTIATE_TEST_SUITE_P(
                (info.param.then == Then::TheNextStart ? "_TheNextStart" : "_TheNextSaveAs");
     });
 
-// Where the record cannot tell, nothing is removed: the record lost, a
-// user's file put at a recorded name (another inode), a save-as killed
-// between making its file and recording the inode (an empty file).
+// Where the record cannot tell, nothing is removed: the record lost or cut
+// short, a user's file put at a recorded name (another file), a save-as
+// killed between making its file and recording the inode (an empty file).
 TEST_F(CompactionTest, WhatTheRecordCannotTellStays) {
     const SourceShape shape{20000, 400, 5};
     const fs::path src = dir / "src" / "velt21.db";
@@ -935,6 +935,11 @@ TEST_F(CompactionTest, WhatTheRecordCannotTellStays) {
         {"the record removed", CopyStep::Copied, [](const fs::path&, const fs::path& record) { fs::remove(record); }},
         {"the record emptied", CopyStep::Copied,
          [](const fs::path&, const fs::path& record) { writeBytes(record, ""); }},
+        {"the record cut short, as by a kill while it was written", CopyStep::Copied,
+         [](const fs::path&, const fs::path& record) {
+             const std::string line = readBytes(record);
+             writeBytes(record, line.substr(0, line.size() - 4));
+         }},
         {"a user's file put at the recorded name", CopyStep::Copied,
          [&](const fs::path& left, const fs::path&) {
              fs::remove(left);
