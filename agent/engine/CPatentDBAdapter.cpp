@@ -522,7 +522,7 @@ void CPatentDBAdapter::EndJob(const JobKey& key) {
         // start, which stores it). Another file, or none: the job was given
         // up for it.
         const std::string underTheName = DatabaseFileId(database);
-        if (!SameFile(underTheName, job.fileId)) {
+        if (!SameInode(underTheName, job.fileId)) {
             RecordJobGivenUp(entered, underTheName);
         } else if (const std::optional<bool> running = entryRunning(database, key.second); running && !*running) {
             RecordJobEnded(entered, job.fileId, database);

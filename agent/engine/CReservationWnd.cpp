@@ -32,10 +32,6 @@ bool FileExists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    return a == b || velt::db::sameFile(a, b);
-}
-
 std::string FilledText(std::string text, std::int32_t jobId, const std::string& subject, const std::string& file,
                        const std::string& open) {
     velt::text::replaceAll(text, "%%job%%", std::to_string(jobId));
@@ -281,7 +277,7 @@ void CReservationWnd::CheckDue() {
             Insert(std::move(r), true);
             continue;
         }
-        if (!r->m_strDatabase.empty() && !SameFile(r->m_strDatabase, registered))
+        if (!r->m_strDatabase.empty() && !velt::db::sameFile(r->m_strDatabase, registered))
             told.push_back(FilledText(kOtherFileText, r->m_nJobId, g_dbAdapter.GetSubjectName(r->m_nJobId),
                                       r->m_strDatabase, registered));
     }

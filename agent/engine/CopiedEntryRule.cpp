@@ -194,7 +194,7 @@ std::optional<std::vector<RecordedLine>> RecordedLinesOf(const entries::Entry& e
     return found;
 }
 
-bool SameFile(const std::string& fileId, const std::string& otherId) {
+bool SameInode(const std::string& fileId, const std::string& otherId) {
     const auto inodeOf = [](const std::string& id) {
         const std::size_t colon = id.find(':');
         return colon == std::string::npos ? id : id.substr(colon + 1);
@@ -237,7 +237,7 @@ bool OriginalHoldsEntry(const entries::Entry& entry, const std::string& database
 bool LiveJobOfTheEntry(const entries::Entry& entry, const std::string& database) {
     if (!JobLockHeldInFile(entry.enteredIn, entry.jobId)) return false;
     const std::string original = OtherFileUnderTheName(entry, database);
-    if (original.empty() || !SameFile(DatabaseFileId(original), entry.enteredIn)) return true;
+    if (original.empty() || !SameInode(DatabaseFileId(original), entry.enteredIn)) return true;
     const std::optional<entries::Entry> held = entries::readEntry(original, entry.jobId, true);
     return !held || !held->running || SameEntry(entry, *held);
 }
@@ -247,7 +247,7 @@ bool LiveJobOfTheEntry(const entries::Entry& entry, const std::string& database)
 bool EndStillInItsFile(const RecordedLine& line, const std::string& database, const std::string& fileId) {
     if (line.fileId.empty() || line.path.empty()) return false;
     const std::string there = DatabaseFileId(line.path);
-    if (there.empty() || !SameFile(there, line.fileId) || SameFile(there, fileId)) return false;
+    if (there.empty() || !SameInode(there, line.fileId) || SameInode(there, fileId)) return false;
     std::error_code error;
     const bool same = std::filesystem::equivalent(line.path, database, error);
     return !error && !same;
@@ -260,7 +260,7 @@ RecordedEnd RecordedEndOf(const entries::Entry& entry, const std::string& databa
     if (!lines) return RecordedEnd::Unreadable;
     for (const RecordedLine& line : *lines) {
         const bool says = line.kind == RecordedLine::Kind::GivenUp
-                              ? !line.fileId.empty() && SameFile(line.fileId, fileId)
+                              ? !line.fileId.empty() && SameInode(line.fileId, fileId)
                               : EndStillInItsFile(line, database, fileId);
         if (says) return RecordedEnd::Elsewhere;
     }
@@ -272,7 +272,7 @@ EntryOrigin OriginOf(const entries::Entry& entry, const std::string& database, c
     if (heldBy) heldBy->clear();
     // Not running (its end is in the file), an older agent's, or entered
     // in this very file.
-    if (!entry.running || entry.enteredIn.empty() || fileId.empty() || SameFile(entry.enteredIn, fileId))
+    if (!entry.running || entry.enteredIn.empty() || fileId.empty() || SameInode(entry.enteredIn, fileId))
         return EntryOrigin::ThisFile;
     if (LiveJobOfTheEntry(entry, database)) return EntryOrigin::Copy;
     const RecordedEnd recorded = RecordedEndOf(entry, database, fileId);

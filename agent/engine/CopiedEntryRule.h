@@ -122,8 +122,10 @@ enum class RecordedEnd {
 };
 RecordedEnd RecordedEndOf(const entries::Entry& entry, const std::string& database, const std::string& fileId);
 
-// True when the two identities name the same file (their inodes are equal).
-bool SameFile(const std::string& fileId, const std::string& otherId);
+// True when the two identities (DatabaseFileId) have one inode, whatever
+// their devices (a device number may change from one mount to the next):
+// not a comparison of two names (velt::db::sameFile).
+bool SameInode(const std::string& fileId, const std::string& otherId);
 
 // Where a running entry read from `database`, the file `fileId` (its
 // DatabaseFileId now), comes from.

@@ -491,8 +491,8 @@ int main(int argc, char** argv) {
     const std::int32_t subject = tree.leaves[targetLeaf];
     writeWorkbook(workbook, sheetPatents(targetLeaf));
     // Both phases start from a fresh copy of the same database.
-    velt::db::compactDatabaseTo(file, importDb);
-    velt::db::compactDatabaseTo(file, baselineDb);
+    velt::db::copyDatabaseTo(file, importDb);
+    velt::db::copyDatabaseTo(file, baselineDb);
     const double workbookBytes = uncompressedBytes(workbook);
     std::printf("generated in %.1f s: database %.0f MB; workbook of %d patents, %.0f MB (%.0f MB uncompressed)\n",
                 seconds(std::chrono::steady_clock::now() - genStart), double(fs::file_size(file)) / 1e6, kSheetRows,
@@ -510,7 +510,7 @@ int main(int argc, char** argv) {
         if (run > 0)
             for (const fs::path& f : {importDb, baselineDb}) {
                 for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(f.string() + suffix);
-                velt::db::compactDatabaseTo(file, f);
+                velt::db::copyDatabaseTo(file, f);
             }
         const std::string imported =
             runPhase({"--phase", "import", importDb.string(), workbook.string(), top, target});
@@ -557,7 +557,7 @@ int main(int argc, char** argv) {
         peakMb * 1048576.0 / workbookBytes);
     // One more import, its statements traced: where each call's time goes.
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(importDb.string() + suffix);
-    velt::db::compactDatabaseTo(file, importDb);
+    velt::db::copyDatabaseTo(file, importDb);
     std::printf("\none more import, its statements traced (own time; one round):\n%s\n",
                 runPhase({"--phase", "import-traced", importDb.string(), workbook.string(), top, target}).c_str());
     if (removeFolder) fs::remove_all(folder);

@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
     }
     makeV20(v20);
     makeV21(v21);
-    velt::db::compactDatabaseTo(analysis, folder / "a20.db");
-    velt::db::compactDatabaseTo(analysis, folder / "a21.db");
+    velt::db::copyDatabaseTo(analysis, folder / "a20.db");
+    velt::db::copyDatabaseTo(analysis, folder / "a21.db");
     std::printf("generated in %.1f s: V20 %.0f MB, V21 %.0f MB\n", seconds(std::chrono::steady_clock::now() - genStart),
                 double(fs::file_size(v20)) / 1e6, double(fs::file_size(v21)) / 1e6);
     std::fflush(stdout);

@@ -464,7 +464,7 @@ int main(int argc, char** argv) {
         velt::mgr::resetModuleState();
         std::printf("the working tables built for the job's subject\n");
     }
-    velt::db::compactDatabaseTo(file, pristine);
+    velt::db::copyDatabaseTo(file, pristine);
     std::printf("generated in %.1f s: database %.0f MB; job of %d hits for subject %d\n",
                 seconds(std::chrono::steady_clock::now() - genStart),
                 static_cast<double>(fs::file_size(pristine)) / 1e6, kHits, tree.leaves[targetLeaf]);

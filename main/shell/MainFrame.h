@@ -170,8 +170,8 @@ public:
     // Writes the path as the whole content of Veltpath.dat.
     void SaveDatabasePath(const QString& path);
     void ReadDatabaseFiles();
-    // Removes what an interrupted 다른 이름으로 저장 left in the working
-    // folder, beside the recorded database and in the temporary folder.
+    // Removes what an interrupted 다른 이름으로 저장 of this user left, as
+    // the record of save-as files lists it, and nothing else.
     void RemoveInterruptedSaveAs();
     // Registers the data source for velt21.db in the working folder, creating
     // the database with the full schema when the file does not exist, and

@@ -188,18 +188,7 @@ void CMainFrame::ReadDatabaseFiles() {
 }
 
 void CMainFrame::RemoveInterruptedSaveAs() {
-    // A save-as writes into the folder the user picks (the working folder
-    // first) and switches to its copy, whose folder is then the recorded
-    // one; its page copy is made in the temporary folder. The recorded
-    // file stays whatever its name.
-    std::vector<std::filesystem::path> folders = {PathOf(m_strWorkDir)};
-    std::filesystem::path current;
-    QByteArray recorded;
-    if (ReadWhole(QDir(m_strWorkDir).filePath(kPathFile), &recorded) == 0 && recorded.size() >= 2) {
-        current = PathOf(QString::fromUtf8(recorded));
-        folders.push_back(current.parent_path());
-    }
-    velt::db::removeInterruptedSaveAs(folders, current);
+    velt::db::removeInterruptedSaveAs();
 }
 
 std::vector<QString> CMainFrame::MakeDsnAttributes(const QString& databasePath) {

@@ -47,7 +47,7 @@ void CSubjectView::OnSaveAs() {
     // becomes one the user may change. The reason, in Korean, follows the
     // sentence on its own line; the database's own words go to the log.
     try {
-        velt::db::compactDatabaseTo(source.toStdString(), destination.toStdString());
+        velt::db::copyDatabaseTo(source.toStdString(), destination.toStdString());
     } catch (const std::exception& e) {
         qWarning("save as %s: %s", qUtf8Printable(destination), e.what());
         orbinal::MessageBox(

@@ -2,7 +2,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <vector>
 
 namespace velt::db {
 
@@ -15,9 +14,9 @@ namespace velt::db {
 // and then write into the compacted database, so nothing they commit is lost.
 // The compaction never renames another file over the database.
 //
-// A copy under a new name (compactDatabaseTo) is one state of the file,
-// compacted into a temporary file, verified against that same state and
-// only then given the new name.
+// A copy under a new name (copyDatabaseTo) is one state of the file, as it
+// is, copied into a file of its own beside the copy, checked against that
+// same state and only then given the new name.
 //
 // Both run on the caller's thread; they may take long for a big file.
 
@@ -27,9 +26,7 @@ namespace velt::db {
 // The caller's own connections may stay open, outside a transaction. In WAL
 // mode the rewritten pages are checkpointed into the file at once when no
 // reader holds an older state; otherwise the file shrinks at a later
-// checkpoint. A temporary copy that an earlier way of compacting left beside
-// the file (its name with "__" appended) is removed after the compaction.
-// Throws DbError when the file does not exist, is not a database or cannot
+// checkpoint. Throws DbError when the file does not exist, is not a database or cannot
 // be rewritten (a full disk: isDiskFull()); before it is opened (isReadOnly(),
 // readOnlySentenceFor()) when it lies on read-only media or this user may
 // not write it or make its log beside it (logCannotBeMadeBeside()), so that
@@ -39,56 +36,65 @@ namespace velt::db {
 void compactDatabase(const std::filesystem::path& file,
                      std::chrono::milliseconds lockWait = std::chrono::milliseconds(30000));
 
-// Writes a compacted, verified copy of `source` to `destination`, which must
-// not exist yet (DbError otherwise). The source is only read, so a file this
-// user may read and not write (a share, read-only media) is copied too; it
-// stays as it is and may be in use: its readers and, for a file with a log,
-// its writers go on while the copy is made (writers of a file with a rollback
-// journal wait), and the copy is one consistent state of the source, however
-// often another program commits meanwhile. This is the safe way to copy a
-// live database in WAL mode, where a plain file copy can miss committed
-// transactions that are still in the WAL. Within one read transaction of
-// the source, its schema and the number of rows of every table are read
-// and its pages are copied as they are into a page copy (a file named
-// "<destination's name>.<digits>__pages", for this user alone) in the first
-// of the temporary folder, the source's folder and the destination's folder
-// that has room for it; that copy is compacted (VACUUM INTO) under the
-// destination's name with "__" appended, losing its own name as the
-// compaction begins, and removed; the compacted copy is verified (it
-// opens, PRAGMA integrity_check answers "ok", and it has the schema and the
-// row counts read in that transaction) and then given the destination's
-// name. The destination's folder thus needs the room of the compacted copy
-// (about the pages the source uses) and a little more for a moment. Where
-// it has not that room, or no folder has the room of the page copy, DbError
-// (isDiskFull()) says in Korean how much is needed before anything is
-// written. What interrupted save-as runs left in those folders goes first
-// (removeInterruptedSaveAs). A destination named as a save-as's own files
-// (ending in "__" or "__pages", or those with "-journal", "-wal" or "-shm")
-// is refused. On any failure no file of the copy is left and DbError is
-// thrown, in Korean where it is this layer's own (a copy that is not whole,
-// a file error, no room). When destination names the source itself, this
-// is compactDatabase(source).
-void compactDatabaseTo(const std::filesystem::path& source, const std::filesystem::path& destination);
+// The compaction at the end of the programs' day: compactDatabase(file),
+// only where no other process has the file open as far as this machine can
+// tell (openInAnotherProcess, FileLocks.h); otherwise nothing is done and
+// nothing said, and a later end compacts it. True when it compacted. A
+// compaction under another program's readers would leave a log as large as
+// the file beside it for as long as they read, and its writers would wait
+// for the whole rewrite.
+bool compactDatabaseUnlessOpenElsewhere(const std::filesystem::path& file);
 
-// Removes what save-as runs of any program that were interrupted (killed,
-// the session ended) left in each of `folders` and in the temporary folder:
-// files named as a save-as's own (above) that are databases or empty and
-// that no save-as under way holds, with their side files. `keep` stays
-// whatever its name (the file the programs have open). A save-as holds its
-// files by a lock that ends with its process, so one under way in another
-// program is left alone. Never fails: a file that cannot be removed stays.
-void removeInterruptedSaveAs(const std::vector<std::filesystem::path>& folders, const std::filesystem::path& keep = {});
+// Writes a verified copy of `source` to `destination`, which must not exist
+// yet (DbError otherwise): the file as it is, its free pages too, as a copy
+// of the file would be. The source is only read, so a file this user may
+// read and not write (a share, read-only media) is copied too; it stays as
+// it is and may be in use: its readers and, for a file with a log, its
+// writers go on while the copy is made (writers of a file with a rollback
+// journal wait), and the copy is one consistent state of the source,
+// however often another program commits meanwhile. This is the safe way to
+// copy a live database in WAL mode, where a plain file copy can miss
+// committed transactions that are still in the WAL. Within one read
+// transaction of the source, its schema and the number of rows of every
+// table are read and its pages are copied (sqlite3_backup) into a file
+// beside the destination under a name of its own
+// ("<destination's name>.<hex digits>__", recorded as a save-as's file:
+// SaveAsScratch.h); the copy is verified (it opens, PRAGMA integrity_check
+// answers "ok", and it has the schema and the row counts read in that
+// transaction), forced to the disk and then given the destination's name.
+// The destination's file system needs the room of the source's pages
+// (page_count x page_size of that state) and a little more for the check's
+// side files; where it has not that room, DbError (isDiskFull()) says in
+// Korean how much is needed before anything is written, and a disk that
+// fills meanwhile (another program took the room) is said the same way.
+// What interrupted save-as runs of this user left goes first
+// (removeInterruptedSaveAs). On any failure no file of the copy is left and
+// DbError is thrown, in Korean where it is this layer's own (a copy that is
+// not whole, a file error, no room). When destination names the source
+// itself, this is compactDatabase(source).
+void copyDatabaseTo(const std::filesystem::path& source, const std::filesystem::path& destination);
 
-// For tests only: called at each step of compactDatabaseTo() with the
-// temporary file; a hook that throws makes that step fail. Not thread-safe;
-// pass {} to remove it.
-enum class CompactionStep {
-    PagesCopied,   // the page copy of one state is made (its file is given); nothing is compacted yet
-    Copied,        // the compacted copy is written to the temporary file
-    Verified,      // the temporary file passed the checks
+// Removes what save-as runs of this user that were interrupted (killed, the
+// session ended) left: the files the record of save-as files lists, as
+// SaveAsScratch.h tells, and nothing else. A save-as under way in another
+// program holds its file and keeps it. Never fails: a file that cannot be
+// removed stays.
+void removeInterruptedSaveAs();
+
+// For tests only: called at each step of copyDatabaseTo() with the copy's
+// file before its name; a hook that throws makes that step fail. Not
+// thread-safe; pass {} to remove it.
+enum class CopyStep {
+    FileMade,      // the file is made, empty, its inode not recorded yet
+    FileRecorded,  // its inode is recorded; nothing is written yet
+    Copying,       // pages of the state are in the file, not all yet (after each part of the copy)
+    Copied,        // every page of the state is in the file
+    Checking,      // the check's connection is open on the file
+    Verified,      // the file passed the checks and is on the disk
     BeforeRename,  // the source connections are closed; next is giving the copy its name
+    Named,         // the copy has its name; the file's own name is still there
 };
-using CompactionHook = std::function<void(CompactionStep, const std::filesystem::path& tempFile)>;
-void setCompactionHook(CompactionHook hook);
+using CopyHook = std::function<void(CopyStep, const std::filesystem::path& file)>;
+void setCopyHook(CopyHook hook);
 
 }  // namespace velt::db

@@ -1,69 +1,48 @@
 #include "platform/db/SaveAsScratch.h"
 
 #include "platform/base/FileWriting.h"
+#include "platform/base/WorkingFolder.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileLocks.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <string_view>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace velt::db::detail {
 
 namespace {
 
-// The byte a save-as locks to hold its files: SQLite locks bytes from 1 GiB
+// The byte a save-as locks to hold its file: SQLite locks bytes from 1 GiB
 // on, never this far.
 constexpr off_t kHoldByte = off_t{1} << 62;
 
-constexpr std::string_view kCopySuffix = "__";
-constexpr std::string_view kPagesSuffix = "__pages";
+constexpr const char* kRecordName = "SaveAsFiles.dat";
 constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm"};
-
-bool endsWith(std::string_view text, std::string_view end) {
-    return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-bool isMainName(std::string_view name) {
-    return endsWith(name, kCopySuffix) || endsWith(name, kPagesSuffix);
-}
-
-// The save-as file a name belongs to: itself, or the file whose side file it is.
-std::optional<std::string> mainNameOf(const std::string& name) {
-    if (isMainName(name)) return name;
-    for (const char* side : kSideSuffixes) {
-        if (!endsWith(name, side)) continue;
-        const std::string main = name.substr(0, name.size() - std::strlen(side));
-        if (isMainName(main)) return main;
-    }
-    return std::nullopt;
-}
 
 // A lock of the open file description (not of the process): a close of
 // another descriptor of the file does not drop it, and it does not meet
 // SQLite's locks of the process.
-int hold(int fd, short type, bool wait) {
+int hold(int fd) {
     struct flock lock {};
-    lock.l_type = type;
+    lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = kHoldByte;
     lock.l_len = 1;
     int rc;
     do {
-        rc = ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+        rc = ::fcntl(fd, F_OFD_SETLK, &lock);
     } while (rc != 0 && errno == EINTR);
     return rc;
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool names(const std::filesystem::path& file, dev_t dev, ino_t ino) {
@@ -71,116 +50,312 @@ bool names(const std::filesystem::path& file, dev_t dev, ino_t ino) {
     return ::lstat(file.c_str(), &now) == 0 && now.st_dev == dev && now.st_ino == ino;
 }
 
-// The files this process's save-as runs hold: never opened by a clean-up of
-// this process, whose close would drop SQLite's locks of them.
+// The files this process's save-as runs are making: never touched by a
+// clean-up of this process.
 std::mutex gHeldMutex;
 std::set<std::pair<dev_t, ino_t>> gHeld;
 
-bool heldHere(const struct stat& st) {
+bool heldHere(dev_t dev, ino_t ino) {
     std::lock_guard lock(gHeldMutex);
-    return gHeld.count({st.st_dev, st.st_ino}) != 0;
+    return gHeld.count({dev, ino}) != 0;
 }
 
+// The side files of a save-as's file that are this user's plain files.
 void removeSideFiles(const std::filesystem::path& file) {
     for (const char* side : kSideSuffixes) {
         const std::string p = file.string() + side;
         struct stat st {};
-        if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
+        if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) ::unlink(p.c_str());
     }
 }
 
-// A database (SQLite's header) or nothing yet: what a save-as's file is.
-bool databaseOrEmpty(int fd, const struct stat& st) {
-    if (st.st_size == 0) return true;
-    static constexpr char kHeader[16] = "SQLite format 3";  // with its closing zero
-    char head[sizeof kHeader];
-    return ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
-           std::memcmp(head, kHeader, sizeof head) == 0;
+// ---- The record ----
+
+// One line: "<uid>\t<device>\t<inode>\t<birth>\t<name>\n", the device,
+// inode and birth "-" while the file is not made yet, its birth (in
+// nanoseconds) "-" also where its file system does not keep it; the name
+// with "\\", tab and newline escaped. The birth tells the file from a file
+// made later under the name that got its inode number again.
+struct Line {
+    uid_t uid = 0;
+    bool made = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::optional<unsigned long long> birth;
+    std::string name;
+};
+
+// The time the file was made, in nanoseconds, where its file system keeps it.
+std::optional<unsigned long long> birthOf(int dirfd, const char* name, int flags) {
+    struct statx sx {};
+    if (::statx(dirfd, name, flags, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME)) return std::nullopt;
+    return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
 }
 
-// Removes one left file with its side files, or side files left without
-// their file.
-void removeLeft(const std::filesystem::path& file, const std::optional<struct stat>& keep) {
-    struct stat named {};
-    if (::lstat(file.c_str(), &named) != 0) {
-        if (errno != ENOENT) return;
-        // Side files without their file: taken as a save-as takes the
-        // name, so that none of a save-as that makes it now is removed.
-        try {
-            auto taken = ScratchFile::make(file, 0600);  // its end removes them
-        } catch (const std::exception&) {
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::optional<std::string> unescaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
         }
-        return;
+        if (++i == text.size()) return std::nullopt;
+        switch (text[i]) {
+            case '\\': out += '\\'; break;
+            case 't': out += '\t'; break;
+            case 'n': out += '\n'; break;
+            default: return std::nullopt;
+        }
     }
-    if (!S_ISREG(named.st_mode) || (keep && sameFile(named, *keep)) || heldHere(named)) return;
-    short type = F_WRLCK;
-    int fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        // Another user's: a shared lock meets a save-as's all the same.
-        type = F_RDLCK;
-        fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return out;
+}
+
+std::string formatted(const Line& l) {
+    const std::string made = l.made ? std::to_string(static_cast<unsigned long long>(l.dev)) + "\t" +
+                                          std::to_string(static_cast<unsigned long long>(l.ino)) + "\t" +
+                                          (l.birth ? std::to_string(*l.birth) : std::string("-"))
+                                    : std::string("-\t-\t-");
+    return std::to_string(static_cast<unsigned long long>(l.uid)) + "\t" + made + "\t" + escaped(l.name) + "\n";
+}
+
+std::optional<unsigned long long> number(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 20)
+        return std::nullopt;
+    try {
+        return std::stoull(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    if (fd < 0) return;
-    struct stat opened {};
-    // Held by a save-as under way, or a lock cannot be had here (then it
-    // cannot be told): it stays.
-    if (::fstat(fd, &opened) == 0 && sameFile(opened, named) && databaseOrEmpty(fd, opened) &&
-        hold(fd, type, false) == 0 && names(file, opened.st_dev, opened.st_ino)) {
-        // The side files first: a file of that name made anew meanwhile
-        // would find none of them.
-        removeSideFiles(file);
-        ::unlink(file.c_str());
+}
+
+// A line as written; nothing for anything else (a line cut short by a
+// program killed while it wrote the record means nothing).
+std::optional<Line> parsed(const std::string& text) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t tab = text.find('\t', start);
+        if (tab == std::string::npos) return std::nullopt;
+        fields.push_back(text.substr(start, tab - start));
+        start = tab + 1;
     }
-    ::close(fd);
+    Line l;
+    const auto uid = number(fields[0]);
+    const auto name = unescaped(text.substr(start));
+    if (!uid || !name || name->empty() || name->front() != '/') return std::nullopt;
+    l.uid = static_cast<uid_t>(*uid);
+    l.name = *name;
+    if (fields[1] == "-" && fields[2] == "-" && fields[3] == "-") return l;
+    const auto dev = number(fields[1]), ino = number(fields[2]);
+    if (!dev || !ino) return std::nullopt;
+    l.made = true;
+    l.dev = static_cast<dev_t>(*dev);
+    l.ino = static_cast<ino_t>(*ino);
+    if (fields[3] != "-") {
+        l.birth = number(fields[3]);
+        if (!l.birth) return std::nullopt;
+    }
+    return l;
+}
+
+// Runs `change` on the record's lines, under flock() of the record against
+// every other program's change, and writes them back when it says they
+// changed. False when there is no record (and `create` is false) or it
+// cannot be read or written.
+template <typename Change>
+bool withRecord(bool create, Change change) {
+    std::filesystem::path record;
+    try {
+        record = scratchRecord();
+    } catch (const std::exception&) {
+        return false;
+    }
+    const int fd = ::open(record.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    if (fd < 0) return false;
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    bool ok = rc == 0;
+    std::string text;
+    for (char buffer[4096]; ok;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (ok) {
+        std::vector<Line> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            if (auto l = parsed(text.substr(start, end - start))) lines.push_back(std::move(*l));
+        if (change(lines)) {
+            std::string out;
+            for (const Line& l : lines) out += formatted(l);
+            std::size_t written = 0;
+            while (ok && written < out.size()) {
+                const ssize_t n =
+                    ::pwrite(fd, out.data() + written, out.size() - written, static_cast<off_t>(written));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) ok = false;
+                else written += static_cast<std::size_t>(n);
+            }
+            if (ok && ::ftruncate(fd, static_cast<off_t>(out.size())) != 0) ok = false;
+        }
+    }
+    ::close(fd);  // ends the flock()
+    return ok;
+}
+
+bool isLineOf(const Line& l, const std::string& name) {
+    return l.uid == ::getuid() && l.name == name;
+}
+
+void recordMaking(const std::string& name) {
+    withRecord(true, [&](std::vector<Line>& lines) {
+        Line l;
+        l.uid = ::getuid();
+        l.name = name;
+        lines.push_back(l);
+        return true;
+    });
+}
+
+// The line of the file, with its device and inode: a clean-up may have
+// dropped the line meanwhile (no inode yet), so it is written anew then.
+void recordMade(const std::string& name, dev_t dev, ino_t ino, std::optional<unsigned long long> birth) {
+    withRecord(true, [&](std::vector<Line>& lines) {
+        Line made;
+        made.uid = ::getuid();
+        made.made = true;
+        made.dev = dev;
+        made.ino = ino;
+        made.birth = birth;
+        made.name = name;
+        bool found = false;
+        for (Line& l : lines) {
+            if (!isLineOf(l, name) || (l.made && (l.dev != dev || l.ino != ino))) continue;
+            if (!found) l = made;
+            found = true;
+        }
+        if (!found) lines.push_back(made);
+        return true;
+    });
+}
+
+// Drops the line of the file: the one with its inode, or, when it was not
+// made, the one without.
+void recordGone(const std::string& name, std::optional<std::pair<dev_t, ino_t>> file) {
+    withRecord(false, [&](std::vector<Line>& lines) {
+        const auto before = lines.size();
+        std::erase_if(lines, [&](const Line& l) {
+            if (!isLineOf(l, name)) return false;
+            return file ? l.made && l.dev == file->first && l.ino == file->second : !l.made;
+        });
+        return lines.size() != before;
+    });
+}
+
+// What the clean-up does with one line: drop it, keep it, or remove its file
+// and then drop it.
+bool cleanUp(const Line& l) {
+    if (l.uid != ::getuid()) return false;  // another user's: his to remove
+    if (!l.made) return true;               // no inode: never acted on
+    struct stat st {};
+    if (::lstat(l.name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_dev != l.dev || st.st_ino != l.ino ||
+        birthOf(AT_FDCWD, l.name.c_str(), AT_SYMLINK_NOFOLLOW) != l.birth)
+        return true;
+    if (heldHere(st.st_dev, st.st_ino)) return false;
+    // In use: a save-as under way in another program holds it; anyone may
+    // have opened it since. Nothing can be told without the list of locks.
+    const auto locked = lockedByAnyProcess(l.name, st.st_dev, st.st_ino);
+    if (!locked || *locked) return false;
+    const std::string shm = l.name + "-shm";
+    struct stat side {};
+    if (::lstat(shm.c_str(), &side) == 0 && S_ISREG(side.st_mode)) {
+        const auto shmLocked = lockedByAnyProcess(shm, side.st_dev, side.st_ino);
+        if (!shmLocked || *shmLocked) return false;
+    }
+    if (!names(l.name, l.dev, l.ino)) return true;
+    removeSideFiles(l.name);
+    ::unlink(l.name.c_str());
+    return true;
 }
 
 }  // namespace
 
-bool isScratchName(const std::string& fileName) {
-    return mainNameOf(fileName).has_value();
+std::filesystem::path scratchRecord() {
+    return velt::workingFolder() / kRecordName;
 }
 
-std::unique_ptr<ScratchFile> ScratchFile::make(const std::filesystem::path& file, mode_t mode) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
-        if (fd < 0) {
-            if (errno == EEXIST) return nullptr;
-            throw DbError(velt::fileErrorReason(errno, file));
-        }
-        struct stat made {};
-        if (::fstat(fd, &made) != 0) {
-            const int error = errno;
-            ::unlink(file.c_str());
-            ::close(fd);
-            throw DbError(velt::fileErrorReason(error, file));
-        }
-        {
-            std::lock_guard lock(gHeldMutex);
-            gHeld.insert({made.st_dev, made.st_ino});
-        }
-        std::unique_ptr<ScratchFile> held(new ScratchFile(file, fd, made.st_dev, made.st_ino));
-        // A clean-up that opened the new file before the lock holds it for a
-        // moment; one that took its name away meanwhile makes it anew. A file
-        // system without such locks has the file unheld.
-        hold(fd, F_WRLCK, true);
-        if (!names(file, made.st_dev, made.st_ino)) continue;
-        // Side files of an earlier file of the name belong to nobody now
-        // (the name was free): none of them may meet this file.
-        removeSideFiles(file);
-        return held;
+std::unique_ptr<ScratchFile> ScratchFile::make(const std::filesystem::path& file, mode_t mode,
+                                               const std::function<void()>& made) {
+    const std::string name = file.string();
+    recordMaking(name);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) {
+        const int error = errno;
+        recordGone(name, std::nullopt);
+        if (error == EEXIST) return nullptr;
+        throw DbError(velt::fileErrorReason(error, file));
     }
-    throw DbError(velt::fileErrorReason(EBUSY, file));
+    const auto unmake = [&] {
+        ::unlink(file.c_str());
+        ::close(fd);
+        recordGone(name, std::nullopt);
+    };
+    try {
+        if (made) made();
+    } catch (...) {
+        unmake();
+        throw;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        unmake();
+        throw DbError(velt::fileErrorReason(error, file));
+    }
+    {
+        std::lock_guard lock(gHeldMutex);
+        gHeld.insert({st.st_dev, st.st_ino});
+    }
+    std::unique_ptr<ScratchFile> held(new ScratchFile(file, fd, st.st_dev, st.st_ino));
+    // Held before its inode is recorded: a clean-up that finds the inode
+    // finds the lock as well. A file system without such locks has the file
+    // unheld.
+    hold(fd);
+    recordMade(name, st.st_dev, st.st_ino, birthOf(fd, "", AT_EMPTY_PATH));
+    return held;
 }
 
 ScratchFile::ScratchFile(std::filesystem::path file, int fd, dev_t dev, ino_t ino)
     : m_file(std::move(file)), m_fd(fd), m_dev(dev), m_ino(ino) {}
 
 ScratchFile::~ScratchFile() {
-    // Removed while still held, so that no one takes it meanwhile.
+    // Removed while still held, so that no clean-up meets it half removed.
     if (named()) {
         removeSideFiles(m_file);
         ::unlink(m_file.c_str());
     }
+    recordGone(m_file.string(), std::make_pair(m_dev, m_ino));
     {
         std::lock_guard lock(gHeldMutex);
         gHeld.erase({m_dev, m_ino});
@@ -192,21 +367,12 @@ bool ScratchFile::named() const {
     return names(m_file, m_dev, m_ino);
 }
 
-void ScratchFile::unname() {
-    if (named()) ::unlink(m_file.c_str());
-}
-
-void removeLeftScratch(const std::filesystem::path& folder, const std::filesystem::path& keep) {
-    std::optional<struct stat> kept;
-    if (struct stat st{}; !keep.empty() && ::stat(keep.c_str(), &st) == 0) kept = st;
-    std::set<std::string> left;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, std::filesystem::directory_options::skip_permission_denied, ec),
-         end;
-         !ec && it != end; it.increment(ec)) {
-        if (auto main = mainNameOf(it->path().filename().string())) left.insert(*main);
-    }
-    for (const std::string& name : left) removeLeft(folder / name, kept);
+void removeLeftScratch() {
+    withRecord(false, [](std::vector<Line>& lines) {
+        const auto before = lines.size();
+        std::erase_if(lines, [](const Line& l) { return cleanUp(l); });
+        return lines.size() != before;
+    });
 }
 
 }  // namespace velt::db::detail

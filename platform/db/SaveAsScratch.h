@@ -1,49 +1,64 @@
 #pragma once
-// The files a save-as (compactDatabaseTo) makes on its way to the copy, and
-// the removal of those an interrupted one left. Internal to platform_db.
+// The file a save-as (copyDatabaseTo) writes its copy into before the copy
+// takes its name, and the removal of those an interrupted one left.
+// Internal to platform_db.
 //
-// A save-as makes two files that are not the copy: the page copy of one
-// state of the source ("<copy>.<digits>__pages", in the temporary folder or
-// beside the source or the copy) and the compacted copy before it takes its
-// name ("<copy>__", beside the copy). These names (with SQLite's side files
-// "-journal", "-wal" and "-shm" of them) are the programs' own: a save-as
-// refuses them as the copy's name. A file under such a name is left over
-// when it is a database or empty, it is not the file the caller keeps, and
-// no save-as holds it: a save-as holds each of its files, from the moment it
-// is made, by a lock of the file's open description on one byte far beyond
-// anything SQLite reads, writes or locks, which ends with the process
-// however it ends, and which no close of another descriptor drops.
+// The programs know such a file by a record, never by its name or its
+// bytes: before a save-as makes its file it writes a line into a record in
+// the user's working folder (SaveAsFiles.dat: the user's id and the file's
+// absolute name), then the file's device, inode and birth time (where its
+// file system keeps one) once it is made and held, before anything is
+// written into it; the line goes once the file is
+// gone or has become the copy. A save-as holds its file, from before its
+// inode is recorded until it ends, by a lock of the file's open description
+// on one byte far beyond anything SQLite locks: it ends with the process
+// however the process ends, and no close of another descriptor drops it.
+// The record is changed under flock(), which never meets SQLite's locks.
+//
+// The clean-up acts only on the record's lines of this user: on a line with
+// a device and inode whose name still names that very file (born at that
+// time: an inode number is given again to a later file), a regular file
+// of this user, that no process holds a lock on (nor on its "-shm") and
+// that no save-as of this process is making; it then removes the file and
+// its side files, whatever is in them. A line whose name leads to no file
+// or to another file, or that has no inode yet, is dropped and never acted
+// on; another user's line stays. So:
+// - the record lost or removed: what interrupted save-as runs left stays,
+//   and nothing else is removed;
+// - a user's file put at a recorded name is another file (another inode,
+//   or the same number born later): it stays;
+// - a save-as killed between making its file and recording the inode
+//   leaves an empty file, which stays.
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <string>
 
 namespace velt::db::detail {
 
-// True when a file of that name would be taken for a save-as's own file.
-bool isScratchName(const std::string& fileName);
-
-// A file a save-as of this process is making, held while the object lives.
+// A file a save-as of this process is making, recorded and held while the
+// object lives.
 class ScratchFile {
 public:
-    // Makes `file` as a new file of `mode` and holds it. Null when a file
-    // of that name is there; throws DbError (the reason in Korean) when it
-    // cannot be made.
-    static std::unique_ptr<ScratchFile> make(const std::filesystem::path& file, mode_t mode);
-    // Removes the file and its side files while its name still names it.
+    // Makes `file` (an absolute name) as a new file of `mode`, records and
+    // holds it. Null when a file of that name is there; throws DbError (the
+    // reason in Korean) when it cannot be made. `made` (tests) is called
+    // once the file is there, before its inode is recorded.
+    static std::unique_ptr<ScratchFile> make(const std::filesystem::path& file, mode_t mode,
+                                             const std::function<void()>& made = {});
+    // Removes the file and its side files while its name still names it,
+    // then its line of the record.
     ~ScratchFile();
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
     const std::filesystem::path& file() const { return m_file; }
     // A descriptor of the file, open for reading and writing until the
-    // object goes: nothing else of SQLite's is held through it.
+    // object goes: nothing of SQLite's is held through it.
     int fd() const { return m_fd; }
     // True while the name names this file.
     bool named() const;
-    // Removes the name (the file stays for those who have it open).
-    void unname();
 
 private:
     ScratchFile(std::filesystem::path file, int fd, dev_t dev, ino_t ino);
@@ -54,9 +69,12 @@ private:
     ino_t m_ino;
 };
 
-// Removes from `folder` what interrupted save-as runs left there, except
-// `keep` (a file that must stay whatever its name, e.g. the source); a
-// file that cannot be removed stays, quietly.
-void removeLeftScratch(const std::filesystem::path& folder, const std::filesystem::path& keep);
+// Removes what interrupted save-as runs of this user left, as the record
+// lists it (above); a file that cannot be removed stays, quietly, with its
+// line.
+void removeLeftScratch();
+
+// The record's file in the working folder (tests).
+std::filesystem::path scratchRecord();
 
 }  // namespace velt::db::detail

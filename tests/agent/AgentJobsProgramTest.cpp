@@ -994,7 +994,7 @@ TEST_F(AgentJobsOfRestoredFilesTest, AJobOfARestoredOrRemadeFileIsStoredOnceNeve
                     db = Database(db.file, row.subject);
                 } else {
                     const Database other(m_home.root() / (std::string(c.name) + "-other.db"), row.subject, false);
-                    velt::db::compactDatabaseTo(other.file.string(), db.file.string());
+                    velt::db::copyDatabaseTo(other.file.string(), db.file.string());
                     db.subject = other.subject;
                 }
                 std::cout << "[ inode ] " << c.name << ": the file made again "

@@ -6,6 +6,7 @@
 #include "agent/engine/ReservationFile.h"
 #include "agent/ui/CMainFrame.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFiles.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 #include "tests/agent/JobDoubles.h"
@@ -14,6 +15,9 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +207,115 @@ TEST(AgentProgram, OneAgentPerUserAndAnIdleShutdownCompactsTheDatabaseOnce) {
     velt::db::Connection conn(db);
     EXPECT_EQ(conn.scalar("PRAGMA freelist_count").toInt64(), 0) << "compacted";
     EXPECT_EQ(conn.scalar("SELECT count(*) FROM ArcSubjectTree").toInt64(), 1) << "nothing lost";
+}
+
+namespace {
+
+// A program of its own (Python's sqlite3) on the file until `stop` appears:
+// the writer commits a row of Probe every 3 ms and writes the longest of
+// its commits (seconds) to `report`; the reader reads in transactions of
+// half a second, one after the other, as a user paging through a list.
+pid_t StartOtherProgram(const std::filesystem::path& db, const std::filesystem::path& folder, bool writer,
+                        const std::filesystem::path& stop, const std::filesystem::path& report) {
+    const std::filesystem::path script = folder / (writer ? "writer.py" : "reader.py");
+    std::ofstream(script, std::ios::binary)
+        << "import os, sqlite3, sys, time\n"
+           "db = sqlite3.connect(sys.argv[1], timeout=60, isolation_level=None)\n"
+           "longest = 0.0\n"
+           "n = 0\n"
+           "open(sys.argv[3] + '.ready', 'w').close()\n"
+           "while not os.path.exists(sys.argv[2]):\n"
+        << (writer ? "    n += 1\n"
+                     "    start = time.monotonic()\n"
+                     "    db.execute('INSERT INTO Probe (n) VALUES (?)', (n,))\n"
+                     "    longest = max(longest, time.monotonic() - start)\n"
+                     "    time.sleep(0.003)\n"
+                   : "    db.execute('BEGIN')\n"
+                     "    db.execute('SELECT count(*) FROM Filler').fetchone()\n"
+                     "    time.sleep(0.5)\n"
+                     "    db.execute('COMMIT')\n")
+        << "open(sys.argv[3], 'w').write(str(longest))\n"
+           "db.close()\n";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execlp("python3", "python3", script.c_str(), db.c_str(), stop.c_str(), report.c_str(), nullptr);
+        ::_exit(127);
+    }
+    return child;
+}
+
+// The agent started alone, asked to end as the main program's end asks it;
+// false when it did not end well.
+bool RunAgentToItsEnd() {
+    QProcess agent;
+    StartAgent(agent);
+    if (!agent.waitForStarted() || !WaitForAgentWindow(agent)) return false;
+    const velt::win::HWND window = velt::win::FindWindow(velt::kAgentWindowClass);
+    if (!velt::win::SendMessageTimeout(window, velt::WM_VELT_AGENT_SHUTDOWN, 0, 0, std::chrono::seconds(30)).ok())
+        return false;
+    return agent.waitForFinished(120000) && agent.exitStatus() == QProcess::NormalExit && agent.exitCode() == 0;
+}
+
+}  // namespace
+
+// The compaction at the main program's end while other programs have the
+// file open, a reader and a writer that commits every 3 ms: nothing is
+// compacted, their commits are not held up, and no log beyond its bound is
+// left beside the file. The file is some 40 MB with a third of it free: a
+// compaction would write a log of some 27 MB, beyond the bound of 16 MiB,
+// which the reader keeps. Once they have closed it, the next end compacts it.
+TEST(AgentProgram, TheEndsCompactionLeavesAFileOtherProgramsHaveOpenForALaterEnd) {
+    velt::testsupport::TestHome home;
+    const std::filesystem::path db = home.file("분석.db");
+    velt::testsupport::newAnalysisDatabase(db);
+    {
+        velt::db::Connection conn(db);
+        conn.execute("CREATE TABLE Filler (n INTEGER PRIMARY KEY, t TEXT)");
+        conn.execute("CREATE TABLE Probe (n INTEGER PRIMARY KEY)");
+        velt::db::Transaction tx(conn);
+        for (int i = 0; i < 10000; ++i) conn.execute("INSERT INTO Filler VALUES (?, ?)", {i, std::string(3900, 'x')});
+        tx.commit();
+        conn.execute("DELETE FROM Filler WHERE n % 3 = 0");
+    }
+    std::ofstream(home.file("Veltpath.dat"), std::ios::binary) << db.string();
+    const auto pagesOf = [&](const char* pragma) {
+        return velt::db::Connection(db, velt::db::OpenMode::ReadOnly).scalar(pragma).toInt64();
+    };
+    const long long pagesBefore = pagesOf("PRAGMA page_count"), freeBefore = pagesOf("PRAGMA freelist_count");
+    ASSERT_GT(freeBefore, pagesBefore / 4);
+
+    const std::filesystem::path stop = home.file("stop"), writerReport = home.file("writer.txt"),
+                                readerReport = home.file("reader.txt");
+    const pid_t writer = StartOtherProgram(db, home.home(), true, stop, writerReport);
+    const pid_t reader = StartOtherProgram(db, home.home(), false, stop, readerReport);
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::filesystem::exists(writerReport.string() + ".ready") &&
+               std::filesystem::exists(readerReport.string() + ".ready");
+    })) << "python3 could not be started";
+
+    EXPECT_TRUE(RunAgentToItsEnd());
+    std::error_code ec;
+    const auto log = std::filesystem::file_size(velt::db::databaseSideFile(db, "-wal"), ec);
+    std::ofstream(stop).close();
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const double longest = std::stod("0" + ReadFile(writerReport));
+
+    // The writer's rows may take a free page or two; a compaction frees none.
+    EXPECT_GE(pagesOf("PRAGMA page_count"), pagesBefore) << "compacted under the other programs";
+    EXPECT_GT(pagesOf("PRAGMA freelist_count"), freeBefore / 2) << "compacted under the other programs";
+    EXPECT_LT(longest, 1.0) << "the other program's commits waited (seconds)";
+    EXPECT_LE(ec ? 0 : log, 16u * 1024 * 1024) << "a log beyond its bound beside the file";
+    EXPECT_GT(pagesOf("SELECT count(*) FROM Probe"), 0);
+
+    // Alone, it is compacted as ever.
+    EXPECT_TRUE(RunAgentToItsEnd());
+    EXPECT_EQ(pagesOf("PRAGMA freelist_count"), 0) << "compacted";
+    EXPECT_LT(pagesOf("PRAGMA page_count"), pagesBefore);
+    EXPECT_EQ(pagesOf("SELECT count(*) FROM Filler"), 6666);
 }
 
 // The user's "종료." after a search request and an import request, the

@@ -11,6 +11,7 @@
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
+#include "tests/support/KilledSaveAs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -446,10 +447,11 @@ TEST_F(FrameStartTest, AMissingRecordWithAValidPathRegistersTheDefaultDatabaseAg
     EXPECT_TRUE(m_script->messages().empty());
 }
 
-// What an interrupted 다른 이름으로 저장 left goes at the next start: in the
-// working folder, where the file dialog opens, and beside the recorded
-// database (the copy a save-as switched to); a file of the user under a
-// like name stays.
+// A start removes what save-as runs of this user that were killed left,
+// as their record lists it: here one into the working folder, where the
+// file dialog opens, and one beside the recorded database (the copy a
+// save-as switched to). The user's files under like names stay: databases
+// named as the earlier save-as's files were, and a text.
 TEST_F(FrameStartTest, AStartRemovesWhatAnInterruptedSaveAsLeft) {
     ASSERT_TRUE(Start());
     Close();
@@ -460,20 +462,25 @@ TEST_F(FrameStartTest, AStartRemovesWhatAnInterruptedSaveAsLeft) {
     WriteFile(m_home.file("Veltpath.dat"), current.string());
     WriteFile(m_home.file("dsn.dat"), "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory=" +
                                           data.string() + "\"DBQ=" + current.string() + "\"MaxScanRows=20\"");
-    const fs::path left[] = {m_home.file("copy.db__"), m_home.file("copy.db__-journal"),
-                             data / "copy.db.0a1b2c3d__pages", data / "copy.db.0a1b2c3d__pages-wal"};
-    for (const fs::path& file : left) {
-        if (file.extension() == ".db__" || file.string().ends_with("__pages"))
-            fs::copy_file(current, file);
+    ASSERT_EQ(velt::testsupport::killSaveAsAt(velt::db::CopyStep::Copied, current, m_home.file("copy.db")), "");
+    ASSERT_EQ(velt::testsupport::killSaveAsAt(velt::db::CopyStep::Checking, current, data / "copy.db"), "");
+    std::vector<fs::path> left;
+    for (const fs::path& folder : {m_home.path(), data})
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind("copy.db.", 0) == 0) left.push_back(e.path());
+    ASSERT_GE(left.size(), 2u) << "each left its copy's file";
+    const fs::path users[] = {m_home.file("copy.db__"), data / "copy.db.0a1b2c3d__pages", m_home.file("notes__")};
+    for (const fs::path& file : users) {
+        if (file.filename() == "notes__")
+            WriteFile(file, "the user's");
         else
-            WriteFile(file, "left over");
+            fs::copy_file(current, file);
     }
-    WriteFile(m_home.file("notes__"), "the user's");
 
     ASSERT_TRUE(Start());
     EXPECT_TRUE(m_script->messages().empty());
     for (const fs::path& file : left) EXPECT_FALSE(fs::exists(file)) << file;
-    EXPECT_TRUE(fs::exists(m_home.file("notes__")));
+    for (const fs::path& file : users) EXPECT_TRUE(fs::exists(file)) << file;
     EXPECT_TRUE(fs::exists(current));
 }
 

@@ -1,17 +1,23 @@
 // The program itself, started as a process in an empty working folder and
 // talked to by this test as another program of the system would.
+#include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 #include "support/MainTestSupport.h"
+#include "tests/support/KilledSaveAs.h"
+#include "tests/support/OtherTool.h"
 
 #include <gtest/gtest.h>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -106,6 +112,79 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
         QThread::msleep(100);
     }
     return done();
+}
+
+// The start's clean-up, where a user meets it: what a save-as did not make
+// stays whatever its name and content (a user's databases named as the
+// earlier save-as's files were, an empty file, another program's database),
+// in the working folder and in the temporary folder; another program's live
+// database in WAL mode under such a name, held in a write transaction, keeps
+// every row it commits after the start. What a save-as killed inside its
+// copy left goes.
+TEST(ProgramRun, TheStartRemovesWhatASaveAsLeftAndNothingElse) {
+    orbinal::test::TempVeltHome home;
+    const fs::path program = home.path().parent_path() / "bin" / "Orbinal";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(VELT_BINARY_DIR "/main/Orbinal", program);
+    const fs::path temp = home.path().parent_path() / "tmp";
+    fs::create_directories(temp);
+
+    const fs::path source = home.path().parent_path() / "원본.db";
+    {
+        velt::db::Connection db(source);
+        db.execute("CREATE TABLE t (n INTEGER PRIMARY KEY, x TEXT)");
+        velt::db::Transaction tx(db);
+        for (int i = 0; i < 3000; ++i) db.execute("INSERT INTO t VALUES (?, ?)", {i, std::string(3000, 'x')});
+        tx.commit();
+    }
+    const std::string database = orbinal::test::ReadFile(source);
+    const std::map<fs::path, std::string> planted = {
+        {home.file("특허분석 백업__"), database},  {home.file("분석 v1.db__pages"), database},
+        {home.file("동료 자료.db__"), database},     {home.file("copy.db.0a1b2c3d__"), database},
+        {temp / "otherapp.cache__", database},       {temp / "saved.db.12345678__pages", database},
+        {temp / "session-state__", ""},              {home.file("빈 파일__"), ""},
+    };
+    for (const auto& [file, bytes] : planted) orbinal::test::WriteFile(file, bytes);
+    ASSERT_EQ(velt::testsupport::killSaveAsAt(velt::db::CopyStep::Copying, source, home.file("사본.db")), "");
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(home.path()))
+        if (e.path().filename().string().rfind("사본.db.", 0) == 0) left.push_back(e.path());
+    ASSERT_EQ(left.size(), 1u) << "the killed save-as left its copy's file";
+    ASSERT_GT(fs::file_size(left[0]), 0u);
+
+    const fs::path live = home.file("분석__");
+    velt::testsupport::OtherToolHolding other(live, temp.parent_path(),
+                                              "db.execute('PRAGMA journal_mode=WAL')\n"
+                                              "db.execute('CREATE TABLE t (n)')\n"
+                                              "db.execute('BEGIN IMMEDIATE')\n"
+                                              "for i in range(200): db.execute('INSERT INTO t VALUES (?)', (i,))",
+                                              "db.execute('COMMIT')");
+    ASSERT_TRUE(other.ready()) << "python3 could not hold the file";
+
+    QProcess orbinal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(temp.string()));
+    orbinal.setProcessEnvironment(env);
+    orbinal.setProgram(QString::fromStdString(program.string()));
+    orbinal.setProcessChannelMode(QProcess::ForwardedChannels);
+    orbinal.start();
+    ASSERT_TRUE(orbinal.waitForStarted());
+    ASSERT_TRUE(WaitFor([] { return bool(velt::win::FindWindow(velt::kMainWindowClass)); }, 60))
+        << "the program did not register " << velt::kMainWindowClass;
+    ASSERT_TRUE(velt::win::SendMessageTimeout(velt::win::FindWindow(velt::kMainWindowClass), velt::WM_VELT_MAIN_BUSY,
+                                              1, 0, std::chrono::seconds(120))
+                    .ok());
+
+    for (const auto& [file, bytes] : planted) EXPECT_EQ(orbinal::test::ReadFile(file), bytes) << file;
+    for (const char* side : {"", "-wal", "-shm"}) EXPECT_TRUE(fs::exists(live.string() + side)) << side;
+    EXPECT_FALSE(fs::exists(left[0])) << "what the killed save-as left stays";
+    EXPECT_TRUE(other.finish()) << "the other program's commit failed";
+    EXPECT_EQ(velt::db::Connection(live, velt::db::OpenMode::MustExist).scalar("SELECT count(*) FROM t").toInt64(),
+              200);
+
+    orbinal.terminate();
+    ASSERT_TRUE(orbinal.waitForFinished(120000));
+    EXPECT_EQ(orbinal.exitCode(), 0);
 }
 
 // One main program per working folder. The data source velt2 is one per

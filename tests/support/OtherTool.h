@@ -8,10 +8,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -56,5 +60,71 @@ inline int runOtherTool(const std::filesystem::path& file, const std::filesystem
     }
     return status;
 }
+
+// Another tool that keeps the file open meanwhile: Python's sqlite3 in a
+// process of its own (a plain connection, as in runOtherTool) runs `begin`
+// (a write transaction left open, say), tells it is there, and waits until
+// it is let go; then it runs `end` and closes the file.
+class OtherToolHolding {
+public:
+    OtherToolHolding(const std::filesystem::path& file, const std::filesystem::path& scratch, const std::string& begin,
+                     const std::string& end) {
+        static int made = 0;
+        const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++made);
+        const std::filesystem::path script = scratch / ("holding-" + tag + ".py");
+        m_ready = scratch / ("holding-" + tag + ".ready");
+        m_go = scratch / ("holding-" + tag + ".go");
+        {
+            std::ofstream out(script, std::ios::trunc);
+            out << "import os, sqlite3, sys, time\n"
+                   "db = sqlite3.connect(sys.argv[1], timeout=60, isolation_level=None)\n"
+                << begin
+                << "\nopen(sys.argv[2], 'w').close()\n"
+                   "while not os.path.exists(sys.argv[3]):\n"
+                   "    time.sleep(0.005)\n"
+                << end << "\ndb.close()\n";
+        }
+        const std::string scriptPath = script.string(), path = file.string(), ready = m_ready.string(),
+                          go = m_go.string();
+        std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(scriptPath.c_str()),
+                                   const_cast<char*>(path.c_str()), const_cast<char*>(ready.c_str()),
+                                   const_cast<char*>(go.c_str()), nullptr};
+        if (::posix_spawnp(&m_pid, "python3", nullptr, nullptr, argv.data(), environ) != 0) m_pid = 0;
+    }
+    ~OtherToolHolding() { finish(); }
+    OtherToolHolding(const OtherToolHolding&) = delete;
+    OtherToolHolding& operator=(const OtherToolHolding&) = delete;
+
+    // Waits until `begin` has run: false when the tool ended or did not get
+    // there within the limit.
+    bool ready(std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (m_pid > 0 && !std::filesystem::exists(m_ready)) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = 0;
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return m_pid > 0;
+    }
+
+    // Lets it go on and waits for its end: true when it ended well.
+    bool finish() {
+        if (m_pid <= 0) return false;
+        std::ofstream(m_go).close();
+        int status = 0;
+        const bool waited = ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = 0;
+        return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    std::filesystem::path m_ready;
+    std::filesystem::path m_go;
+    pid_t m_pid = 0;
+};
 
 }  // namespace velt::testsupport

@@ -108,7 +108,7 @@ TEST_F(FileSwitchTest, TheWindowFollowsTheMainProgramsSwitchAsItsFileWants) {
 
         fs::path next = m_home.file("next" + std::to_string(++n) + ".db");
         if (c.copy)
-            velt::db::compactDatabaseTo(dbPath(), next);
+            velt::db::copyDatabaseTo(dbPath(), next);
         else if (c.openable)
             next = m_other;
         else

@@ -153,11 +153,6 @@ std::optional<std::filesystem::path> registeredDatabase() {
     return seen.file;
 }
 
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    // Asked at every call, mostly of the one name the connection was opened by.
-    return a.native() == b.native() || velt::db::sameFile(a, b);
-}
-
 }  // namespace
 
 void FollowDataSource() {
@@ -169,7 +164,7 @@ void FollowDataSource() {
     // The connection then holds a file no other program finds, and nothing
     // more is written into it.
     const bool replaced = gConn->isOpen() && gConn->conn().fileReplaced();
-    if (!replaced && sameFile(*registered, gConn->file())) return;
+    if (!replaced && velt::db::sameFile(*registered, gConn->file())) return;
     gRs.reset();
     gConn.reset();
 }

@@ -10,8 +10,9 @@ namespace {
 
 void compact(const std::string& sourcePath) {
     // A path without a folder is taken relative to the current folder, as
-    // the agent's default name is.
-    velt::db::compactDatabase(std::filesystem::path(sourcePath));
+    // the agent's default name is. A file another program has open is left
+    // for a later end.
+    velt::db::compactDatabaseUnlessOpenElsewhere(std::filesystem::path(sourcePath));
 }
 
 }  // namespace

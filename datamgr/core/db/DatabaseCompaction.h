@@ -5,15 +5,16 @@
 // has shut down.
 //
 // All three compact the file in place, inside the database (SQLite's
-// VACUUM, platform/db/Compaction.h): the file is rewritten in one write
-// transaction, so a failure leaves it as it was, and other programs and this
-// thread's own connections may keep it open. Their writers wait for the lock
-// and then write into the compacted file: nothing they commit is lost (this
-// thread's connections must not be inside a transaction then). A
-// compaction that does not get the lock within the busy wait (another program
-// writes for longer) fails with a description saying so and changes nothing.
-// A "__" copy that the earlier copy-and-rename compaction left beside the
-// file goes at the next compaction.
+// VACUUM, platform/db/Compaction.h), where no other process has the file
+// open as far as this machine can tell (its locks on the file or its
+// "-shm"; compactDatabaseUnlessOpenElsewhere): otherwise they do nothing and
+// say nothing, and a later end compacts the file. The file is rewritten in
+// one write transaction, so a failure leaves it as it was, and this
+// thread's own connections may keep it open (outside a transaction). A
+// program that opens the file meanwhile waits for the lock and then writes
+// into the compacted file: nothing it commits is lost. A compaction that
+// does not get the lock within the busy wait fails with a description
+// saying so and changes nothing.
 //
 // The password is the connect text of the legacy engine (";pwd=..."): SQLite
 // files have none, so it is accepted and not used, and nothing shows it.

@@ -6,6 +6,7 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
 #include "tests/support/ChildTestProgram.h"
+#include "tests/support/KilledSaveAs.h"
 #include "tests/support/OtherTool.h"
 #include "tests/support/PrivateMount.h"
 
@@ -15,11 +16,13 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,11 +61,10 @@ std::string contentOf(const fs::path& file) {
 class CompactionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A save-as makes its page copy in the temporary folder: one of the
-        // test's own, which all may write as /tmp.
-        fs::permissions(scratch.path(), fs::perms(01777));
-        if (const char* before = std::getenv("TMPDIR")) m_tmpdirBefore = before;
-        ::setenv("TMPDIR", scratch.path().c_str(), 1);
+        // The user's working folder, where the record of save-as files is
+        // kept: one of the test's own.
+        if (const char* before = std::getenv("VELT_HOME")) m_homeBefore = before;
+        ::setenv("VELT_HOME", home.path().c_str(), 1);
         Connection conn(db);
         conn.executeScript(
             "CREATE TABLE ApplMain (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER, "
@@ -79,19 +81,25 @@ protected:
         conn.execute("DELETE FROM ApplMain WHERE id % 10 <> 0");
     }
     void TearDown() override {
-        setCompactionHook({});
-        if (m_tmpdirBefore)
-            ::setenv("TMPDIR", m_tmpdirBefore->c_str(), 1);
+        setCopyHook({});
+        if (m_homeBefore)
+            ::setenv("VELT_HOME", m_homeBefore->c_str(), 1);
         else
-            ::unsetenv("TMPDIR");
+            ::unsetenv("VELT_HOME");
+    }
+
+    // What the record of save-as files lists ("" when nothing, or no record).
+    std::string recorded() const {
+        std::error_code ec;
+        return fs::exists(home / "SaveAsFiles.dat", ec) ? readBytes(home / "SaveAsFiles.dat") : std::string();
     }
 
     TempFolder dir;
     fs::path db = dir / "velt21.db";
-    TempFolder scratch;  // the temporary folder of the save-as runs
+    TempFolder home;  // the user's working folder
 
 private:
-    std::optional<std::string> m_tmpdirBefore;
+    std::optional<std::string> m_homeBefore;
 };
 
 // Another program (Python's sqlite3, a process of its own) committing rows
@@ -157,66 +165,96 @@ TEST_F(CompactionTest, KeepsTheWalJournalMode) {
     EXPECT_EQ(header, std::string("\x02\x02", 2)) << "the file should open in WAL mode without a mode switch";
 }
 
-TEST_F(CompactionTest, RemovesACopyThatTheEarlierWayOfCompactingLeft) {
-    writeBytes(dir / "velt21.db__", "left over by an interrupted compaction");
-    writeBytes(dir / "velt21.db__-journal", "also left over");
+// A file of the user's named as the copy an earlier way of compacting made
+// beside the file (its name with "__") is the user's: it stays.
+TEST_F(CompactionTest, AFileNamedAsTheEarlierWaysCopyStays) {
+    const std::string database = readBytes(db);
+    writeBytes(dir / "velt21.db__", database);
+    writeBytes(dir / "velt21.db__-journal", "the user's words");
     std::string before = contentOf(db);
     compactDatabase(db);
     EXPECT_EQ(contentOf(db), before);
-    EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
+    EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "velt21.db__", "velt21.db__-journal"}));
+    EXPECT_EQ(readBytes(dir / "velt21.db__"), database);
 }
 
-class CompactionFailure : public CompactionTest, public ::testing::WithParamInterface<CompactionStep> {};
+namespace {
+
+const char* stepName(CopyStep step) {
+    switch (step) {
+        case CopyStep::FileMade:
+            return "FileMade";
+        case CopyStep::FileRecorded:
+            return "FileRecorded";
+        case CopyStep::Copying:
+            return "Copying";
+        case CopyStep::Copied:
+            return "Copied";
+        case CopyStep::Checking:
+            return "Checking";
+        case CopyStep::Verified:
+            return "Verified";
+        case CopyStep::BeforeRename:
+            return "BeforeRename";
+        case CopyStep::Named:
+            return "Named";
+    }
+    return "Unknown";
+}
+
+}  // namespace
+
+class CompactionFailure : public CompactionTest, public ::testing::WithParamInterface<CopyStep> {};
 
 TEST_P(CompactionFailure, CopyLeavesTheSourceByteIdenticalAndNoTemporaryFile) {
+    {
+        // More than one part of the copy.
+        Connection conn(db);
+        Transaction tx(conn);
+        for (int i = 0; i < 12000; ++i) conn.execute("INSERT INTO TempTb VALUES (?, ?)", {std::string(500, 'f'), i});
+        tx.commit();
+    }
     std::string bytes = readBytes(db);
-    setCompactionHook([failAt = GetParam()](CompactionStep s, const fs::path&) {
-        if (s == failAt) throw std::runtime_error("forced failure");
+    bool reached = false;
+    setCopyHook([&, failAt = GetParam()](CopyStep s, const fs::path&) {
+        if (s != failAt) return;
+        reached = true;
+        throw std::runtime_error("forced failure");
     });
-    EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), std::runtime_error);
+    EXPECT_THROW(copyDatabaseTo(db, dir / "saved.db"), std::runtime_error);
+    EXPECT_TRUE(reached);
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
-    EXPECT_EQ(scratch.files(), std::set<std::string>{}) << "no page copy is left";
+    EXPECT_EQ(recorded(), "") << "nothing of the copy is left in the record";
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEveryStep, CompactionFailure,
-                         ::testing::Values(CompactionStep::PagesCopied, CompactionStep::Copied,
-                                           CompactionStep::Verified, CompactionStep::BeforeRename),
-                         [](const ::testing::TestParamInfo<CompactionStep>& info) {
-                             switch (info.param) {
-                                 case CompactionStep::PagesCopied:
-                                     return "PagesCopied";
-                                 case CompactionStep::Copied:
-                                     return "Copied";
-                                 case CompactionStep::Verified:
-                                     return "Verified";
-                                 case CompactionStep::BeforeRename:
-                                     return "BeforeRename";
-                             }
-                             return "Unknown";
-                         });
+                         ::testing::Values(CopyStep::FileMade, CopyStep::FileRecorded, CopyStep::Copying,
+                                           CopyStep::Copied, CopyStep::Checking, CopyStep::Verified,
+                                           CopyStep::BeforeRename),
+                         [](const ::testing::TestParamInfo<CopyStep>& info) { return stepName(info.param); });
 
 TEST_F(CompactionTest, ACorruptCopyIsRejected) {
     std::string bytes = readBytes(db);
-    setCompactionHook([](CompactionStep s, const fs::path& temp) {
-        if (s != CompactionStep::Copied) return;
+    setCopyHook([](CopyStep s, const fs::path& temp) {
+        if (s != CopyStep::Copied) return;
         std::string copy = readBytes(temp);
         // Overwrite the second page (the first table's root) with garbage.
         for (std::size_t i = 4096; i < 8192 && i < copy.size(); ++i) copy[i] = static_cast<char>(i * 7);
         writeBytes(temp, copy);
     });
-    EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), DbError);
+    EXPECT_THROW(copyDatabaseTo(db, dir / "saved.db"), DbError);
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
 TEST_F(CompactionTest, ACopyWithMissingRowsIsRejected) {
     std::string bytes = readBytes(db);
-    setCompactionHook([](CompactionStep s, const fs::path& temp) {
-        if (s == CompactionStep::Copied) Connection(temp).execute("DELETE FROM ApplMain WHERE id = 10");
+    setCopyHook([](CopyStep s, const fs::path& temp) {
+        if (s == CopyStep::Copied) Connection(temp).execute("DELETE FROM ApplMain WHERE id = 10");
     });
     try {
-        compactDatabaseTo(db, dir / "saved.db");
+        copyDatabaseTo(db, dir / "saved.db");
         FAIL();
     } catch (const DbError& e) {
         EXPECT_NE(std::string(e.what()).find("복사본의 표나 행이 복사한 때의 데이터베이스와 달라"), std::string::npos)
@@ -360,7 +398,7 @@ TEST_F(CompactionTest, CopiesToANewFileWhileTheSourceIsInUse) {
     std::string before = contentOf(db);
     fs::path copy = dir / "copy" / "saved.db";
     fs::create_directory(dir / "copy");
-    compactDatabaseTo(db, copy);
+    copyDatabaseTo(db, copy);
     EXPECT_EQ(contentOf(copy), before);
     EXPECT_EQ(Connection(copy).scalar("SELECT col_str FROM TempTb"), Variant("live"));
     EXPECT_EQ(contentOf(db), before);
@@ -389,7 +427,7 @@ TEST_F(CompactionTest, CopyIsOneStateWhileAnotherProgramCommitsOften) {
 
     std::string failure;
     try {
-        compactDatabaseTo(db, dir / "saved.db");
+        copyDatabaseTo(db, dir / "saved.db");
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -438,7 +476,7 @@ TEST_F(CompactionTest, InPlaceRefusesALogRemovedBesideTheProgram) {
 
 TEST_F(CompactionTest, CopyLeavesTheSourceByteIdentical) {
     std::string bytes = readBytes(db);
-    compactDatabaseTo(db, dir / "saved.db");
+    copyDatabaseTo(db, dir / "saved.db");
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "saved.db"}));
 }
@@ -457,7 +495,7 @@ TEST_F(CompactionTest, TheCopyHasTheUmasksModeAndACompactionKeepsTheFilesMode) {
         const mode_t before = ::umask(mask);
         std::string failure;
         try {
-            compactDatabaseTo(db, copy);
+            copyDatabaseTo(db, copy);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -472,24 +510,24 @@ TEST_F(CompactionTest, TheCopyHasTheUmasksModeAndACompactionKeepsTheFilesMode) {
 
 TEST_F(CompactionTest, CopyRefusesAnExistingDestination) {
     writeBytes(dir / "saved.db", "precious");
-    EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), DbError);
+    EXPECT_THROW(copyDatabaseTo(db, dir / "saved.db"), DbError);
     EXPECT_EQ(readBytes(dir / "saved.db"), "precious");
     EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "saved.db"}));
 }
 
 TEST_F(CompactionTest, CopyIntoAMissingFolderFailsCleanly) {
     std::string bytes = readBytes(db);
-    EXPECT_THROW(compactDatabaseTo(db, dir / "no" / "such" / "saved.db"), DbError);
+    EXPECT_THROW(copyDatabaseTo(db, dir / "no" / "such" / "saved.db"), DbError);
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
 
 TEST_F(CompactionTest, CopyFailureRemovesTheTemporaryFile) {
     std::string bytes = readBytes(db);
-    setCompactionHook([](CompactionStep s, const fs::path&) {
-        if (s == CompactionStep::BeforeRename) throw std::runtime_error("forced failure");
+    setCopyHook([](CopyStep s, const fs::path&) {
+        if (s == CopyStep::BeforeRename) throw std::runtime_error("forced failure");
     });
-    EXPECT_THROW(compactDatabaseTo(db, dir / "saved.db"), std::runtime_error);
+    EXPECT_THROW(copyDatabaseTo(db, dir / "saved.db"), std::runtime_error);
     EXPECT_EQ(readBytes(db), bytes);
     EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
 }
@@ -497,7 +535,7 @@ TEST_F(CompactionTest, CopyFailureRemovesTheTemporaryFile) {
 TEST_F(CompactionTest, CopyOntoItselfCompactsInPlace) {
     std::string before = contentOf(db);
     auto sizeBefore = fs::file_size(db);
-    compactDatabaseTo(db, dir.path() / "." / "velt21.db");
+    copyDatabaseTo(db, dir.path() / "." / "velt21.db");
     EXPECT_LT(fs::file_size(db), sizeBefore);
     EXPECT_EQ(contentOf(db), before);
 }
@@ -541,7 +579,7 @@ TEST(CompactionReadOnly, CopierProgram) {
     std::string line;
     while (parent.receive(line)) {
         try {
-            compactDatabaseTo(source, line);
+            copyDatabaseTo(source, line);
             parent.send("ok");
         } catch (const std::exception& e) {
             parent.send(std::string("error ") + e.what());
@@ -626,13 +664,16 @@ std::string listed(const std::set<std::string>& names) {
     return "{" + out + "}";
 }
 
-// A source with free pages: all rows but one in `keepOneIn` deleted, as
-// after a subject's removal (with one in five kept, most pages emptied are
-// free; with one in two, most pages are half empty); Probe is the table
-// another program fills.
-constexpr int kSourceRows = 20000;
+// A source of `rows` patents with titles of `titleBytes`, all but one in
+// `keepOneIn` deleted, as after a subject's removal (with one in five kept,
+// most pages emptied are free); Probe is the table another program fills.
+struct SourceShape {
+    int rows = 20000;
+    int titleBytes = 400;
+    int keepOneIn = 5;
+};
 
-void makeSourceWithFreePages(const fs::path& file, int keepOneIn) {
+void makeSource(const fs::path& file, const SourceShape& shape) {
     Connection conn(file);
     conn.executeScript(
         "CREATE TABLE ApplMain (id INTEGER PRIMARY KEY AUTOINCREMENT, subject_id INTEGER, "
@@ -640,17 +681,19 @@ void makeSourceWithFreePages(const fs::path& file, int keepOneIn) {
         "CREATE INDEX ApplMain_subject ON ApplMain (subject_id, appl_num);"
         "CREATE TABLE Probe (n INTEGER PRIMARY KEY);");
     Transaction tx(conn);
-    for (int i = 0; i < kSourceRows; ++i)
+    for (int i = 0; i < shape.rows; ++i)
         conn.execute("INSERT INTO ApplMain (subject_id, appl_num, title) VALUES (?, ?, ?)",
-                     {i % 7, "KR" + std::to_string(i), std::string(400, static_cast<char>('a' + i % 26)) + " 특허"});
+                     {i % 7, "KR" + std::to_string(i),
+                      std::string(static_cast<std::size_t>(shape.titleBytes), static_cast<char>('a' + i % 26))});
     tx.commit();
-    conn.execute("DELETE FROM ApplMain WHERE id % ? <> 0", {keepOneIn});
+    if (shape.keepOneIn > 1) conn.execute("DELETE FROM ApplMain WHERE id % ? <> 0", {shape.keepOneIn});
 }
 
 // What is wrong with a copy of that source that must be whole and one state
 // of it while another program added Probe's rows one a commit: "" when
 // nothing.
-std::string copyProblems(const fs::path& copy, int keptOneIn, long long probesAtLeast, long long probesAtMost) {
+std::string copyProblems(const fs::path& copy, const SourceShape& shape, long long probesAtLeast,
+                         long long probesAtMost) {
     Connection made(copy, OpenMode::MustExist);
     std::string problems;
     if (made.scalar("PRAGMA integrity_check") != Variant("ok")) problems += "the copy's integrity check fails; ";
@@ -660,43 +703,36 @@ std::string copyProblems(const fs::path& copy, int keptOneIn, long long probesAt
     if (probes < probesAtLeast || probes > probesAtMost)
         problems += "the copy holds " + std::to_string(probes) + " of the other program's rows, not " +
                     std::to_string(probesAtLeast) + ".." + std::to_string(probesAtMost) + "; ";
-    if (made.scalar("SELECT count(*) FROM ApplMain").toInt64() != kSourceRows / keptOneIn)
+    if (made.scalar("SELECT count(*) FROM ApplMain").toInt64() != shape.rows / shape.keepOneIn)
         problems += "patents missing; ";
     return problems;
 }
 
-bool mountMemory(const fs::path& folder, double bytes) {
-    const std::string options = "size=" + std::to_string(static_cast<unsigned long long>(bytes)) + ",mode=0777";
-    return ::mount("velt-test", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-}
-
-// The size of that source's file and of its compacted copy.
-struct SourceSizes {
-    double pages = 0;
-    double compacted = 0;
-};
-
-SourceSizes sizesOf(const fs::path& source, const fs::path& folder) {
-    const fs::path measured = folder / "measured.db";
-    compactDatabaseTo(source, measured);
-    SourceSizes sizes{static_cast<double>(fs::file_size(source)), static_cast<double>(fs::file_size(measured))};
-    fs::remove(measured);
-    return sizes;
+// The room the earlier save-as reckoned a compacted copy of the file needs
+// where its pages in use did not fit: the bytes in use on them and an
+// eighth (0 where SQLite cannot tell them).
+double earlierReckoning(const fs::path& file) {
+    try {
+        Connection conn(file, OpenMode::MustExist);
+        const Variant used = conn.scalar("SELECT sum(pgsize - unused) FROM dbstat WHERE aggregate = 1");
+        return used.isNumeric() ? used.toDouble() * 9 / 8 + 256 * 1024 : 0;
+    } catch (const DbError&) {
+        return 0;
+    }
 }
 
 }  // namespace
 
-// Where a save-as has room and where not: the copy's folder, the temporary
-// folder and the source's folder are small file systems of their own.
+// Where a save-as has room and where not: the copy's folder is a small file
+// system of its own; the temporary folder is an ordinary folder or one on
+// that file system.
 struct SaveAsRoom {
     const char* name;
-    double copyRoom;         // the room in the copy's folder, in compacted copies
-    double copyRoomInPages;  // and page copies (the source's size)
-    double temporaryRoom;    // 0: an ordinary folder; else its room in page copies
-    double besideSource;     // 0: an ordinary folder; else the room left beside the source, in page copies
-    const char* pagesIn;     // where the page copy goes ("temporary", "source", "copy"); null: refused
-    const char* refusal;     // what the refusal says
-    int keepOneIn = 5;       // the source's rows kept (makeSourceWithFreePages)
+    SourceShape shape;
+    double copyRoom;         // the room of the copy's file system, in copies (the source's size)
+    bool temporaryBeside;    // the temporary folder lies on the copy's file system
+    bool roomTakenMeanwhile; // another program fills the disk once the room is counted
+    const char* refusal;     // what the refusal says; null: the copy is made
 };
 
 class SaveAsRoomTest : public CompactionTest, public ::testing::WithParamInterface<SaveAsRoom> {};
@@ -704,28 +740,41 @@ class SaveAsRoomTest : public CompactionTest, public ::testing::WithParamInterfa
 // Another program commits every millisecond meanwhile: a copy made is whole
 // and one state of the file; a refusal comes before anything is written and
 // leaves nothing.
-TEST_P(SaveAsRoomTest, TheCopyIsMadeWhereTheRoomIsOrRefusedBeforeWriting) {
+TEST_P(SaveAsRoomTest, TheCopyIsMadeOrRefusedBeforeWriting) {
     const SaveAsRoom row = GetParam();
     const fs::path made = dir / "made.db";
-    makeSourceWithFreePages(made, row.keepOneIn);
-    const SourceSizes size = sizesOf(made, dir.path());
-    ASSERT_GT(size.pages, 1.6 * size.compacted) << "the source has room to spare";
+    makeSource(made, row.shape);
+    const double size = static_cast<double>(fs::file_size(made));
     const fs::path out = dir / "out", temp = dir / "tmp", beside = dir / "src", tool = dir / "tool";
     for (const fs::path& f : {out, temp, beside, tool}) fs::create_directory(f);
+    const double room = row.copyRoom * size;
+    if (row.shape.titleBytes > 2048) {
+        const double earlier = earlierReckoning(made);
+        if (earlier > 0 && !row.refusal) {
+            ASSERT_LT(earlier, size) << "rows of half a page take a page each";
+        }
+        if (earlier > 0 && row.refusal) {
+            ASSERT_GT(room, earlier) << "room for what the earlier save-as reckoned";
+        }
+    }
 
-    const auto outcome = velt::testsupport::runOnPrivateMount(
-        out, static_cast<std::size_t>(row.copyRoom * size.compacted + row.copyRoomInPages * size.pages),
-        [&]() -> std::string {
-            if (row.temporaryRoom > 0 && !mountMemory(temp, row.temporaryRoom * size.pages))
-                return "cannot mount the temporary folder";
-            if (row.besideSource > 0 && !mountMemory(beside, size.pages * (1 + row.besideSource) + 1024 * 1024))
-                return "cannot mount the source's folder";
-            ::setenv("TMPDIR", temp.c_str(), 1);
+    const auto outcome =
+        velt::testsupport::runOnPrivateMount(out, static_cast<std::size_t>(room), [&]() -> std::string {
+            const fs::path tmp = row.temporaryBeside ? out / "tmp" : temp;
+            fs::create_directory(tmp);
+            ::setenv("TMPDIR", tmp.c_str(), 1);
             const fs::path src = beside / "velt21.db";
             fs::copy_file(made, src);
-            fs::path pagesFolder;
-            setCompactionHook([&](CompactionStep s, const fs::path& file) {
-                if (s == CompactionStep::PagesCopied) pagesFolder = file.parent_path();
+            bool written = false;
+            setCopyHook([&](CopyStep s, const fs::path&) {
+                if (s == CopyStep::FileMade) written = true;
+                if (s == CopyStep::FileRecorded && row.roomTakenMeanwhile) {
+                    // Another program takes all but a tenth of the copy.
+                    struct statvfs fs {};
+                    ::statvfs(out.c_str(), &fs);
+                    const double left = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+                    writeBytes(out / "other.bin", std::string(static_cast<std::size_t>(left - size / 10), 'o'));
+                }
             });
             Connection program(src, OpenMode::MustExist);
             Committer other(src, tool);
@@ -736,7 +785,7 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeWhereTheRoomIsOrRefusedBeforeWriting) {
             std::string refusal;
             bool diskFull = false;
             try {
-                compactDatabaseTo(src, out / "copy.db");
+                copyDatabaseTo(src, out / "copy.db");
             } catch (const DbError& e) {
                 refusal = e.what();
                 diskFull = e.isDiskFull();
@@ -746,156 +795,208 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeWhereTheRoomIsOrRefusedBeforeWriting) {
             const long long after = program.scalar("SELECT count(*) FROM Probe").toInt64();
             std::string problems;
             if (!other.stop()) problems += "the other program failed; ";
-            const std::set<std::string> copies =
-                row.pagesIn ? std::set<std::string>{"copy.db"} : std::set<std::string>{};
-            if (namesIn(out) != copies) problems += "the copy's folder holds " + listed(namesIn(out)) + "; ";
-            if (!namesIn(temp).empty()) problems += "the temporary folder holds " + listed(namesIn(temp)) + "; ";
+            std::set<std::string> expected = row.refusal ? std::set<std::string>{} : std::set<std::string>{"copy.db"};
+            if (row.temporaryBeside) expected.insert("tmp");
+            if (row.roomTakenMeanwhile) expected.insert("other.bin");
+            if (namesIn(out) != expected) problems += "the copy's folder holds " + listed(namesIn(out)) + "; ";
+            if (!namesIn(tmp).empty()) problems += "the temporary folder holds " + listed(namesIn(tmp)) + "; ";
             for (const std::string& name : namesIn(beside))
                 if (name.rfind("velt21.db", 0) != 0 || name.find("__") != std::string::npos)
                     problems += "left beside the source: " + name + "; ";
-            if (row.pagesIn) {
+            if (recorded() != "") problems += "the record lists " + recorded() + "; ";
+            if (!row.refusal) {
                 if (!refusal.empty()) return problems + "refused: " + refusal;
-                const std::map<std::string, fs::path> places = {{"temporary", temp}, {"source", beside}, {"copy", out}};
-                if (pagesFolder != places.at(row.pagesIn))
-                    problems += "the page copy was made in " + pagesFolder.string() + "; ";
-                return problems + copyProblems(out / "copy.db", row.keepOneIn, before, after);
+                return problems + copyProblems(out / "copy.db", row.shape, before, after);
             }
             if (refusal.find(row.refusal) == std::string::npos || refusal.find(" MB") == std::string::npos || !diskFull)
                 problems += "not refused as a full disk with how much is needed: " + refusal + "; ";
-            if (!pagesFolder.empty()) problems += "pages were copied before the refusal; ";
+            if (written && !row.roomTakenMeanwhile) problems += "the copy's file was made before the refusal; ";
             return problems;
         });
     if (outcome.skipped) GTEST_SKIP() << outcome.message;
     EXPECT_EQ(outcome.message, "");
 }
 
+namespace {
+
+constexpr SourceShape kFreePages{20000, 400, 5};
+// Rows of about half a page (an abstract's size): one row a page.
+constexpr SourceShape kHalfPageRows{3000, 2100, 1};
+constexpr const char* kNoRoom = "저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 ";
+constexpr const char* kRoomTaken = "가 필요한데 복사하는 동안 다른 프로그램이 공간을 써서 모자랐습니다.";
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(
     Rooms, SaveAsRoomTest,
-    ::testing::Values(SaveAsRoom{"RoomForAboutOneAndAThirdCopies", 1.3, 0, 0, 0, "temporary", nullptr},
-                      SaveAsRoom{"HalfEmptyPagesRoomForAboutOneAndAThirdCopies", 1.3, 0, 0, 0, "temporary", nullptr, 2},
-                      SaveAsRoom{"TheTemporaryFolderFullThePagesGoBesideTheSource", 1.3, 0, 0.5, 0, "source", nullptr},
-                      SaveAsRoom{"OnlyTheCopysFolderHasRoomForThePages", 1.3, 1.1, 0.5, 0.5, "copy", nullptr},
-                      SaveAsRoom{"RoomForEightTenthsOfACopy", 0.8, 0, 0, 0, nullptr,
-                                 "저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 "},
-                      SaveAsRoom{"NoFolderHasRoomForThePages", 1.3, 0, 0.5, 0.5, nullptr,
-                                 "복사하는 동안 쓸 디스크 공간이 부족합니다.\n원본 파일만큼의 공간(약 "}),
+    ::testing::Values(SaveAsRoom{"RoomForAboutOneAndAThirdCopies", kFreePages, 1.3, false, false, nullptr},
+                      SaveAsRoom{"TheTemporaryFolderOnTheCopysFileSystemRoomForOneAndAThirdCopies", kFreePages, 1.3,
+                                 true, false, nullptr},
+                      SaveAsRoom{"RoomForEightTenthsOfACopy", kFreePages, 0.8, false, false, kNoRoom},
+                      SaveAsRoom{"HalfPageRowsLessRoomThanTheCopyMoreThanTheEarlierReckoning", kHalfPageRows, 0.8,
+                                 false, false, kNoRoom},
+                      SaveAsRoom{"HalfPageRowsRoomForOneAndAFiftiethCopies", kHalfPageRows, 1.05, false, false,
+                                 nullptr},
+                      SaveAsRoom{"TheRoomTakenByAnotherProgramWhileTheCopyIsWritten", kFreePages, 1.3, false, true,
+                                 kRoomTaken}),
     [](const ::testing::TestParamInfo<SaveAsRoom>& info) { return std::string(info.param.name); });
 
-class InterruptedSaveAsTest : public CompactionTest, public ::testing::WithParamInterface<CompactionStep> {};
+// ---- The clean-up: what a save-as made goes, and nothing else ----
 
-// A save-as killed (kill -9, a logout) at a step leaves its files; the next
-// save-as into that folder under another name removes them all before it
-// counts its room (the copy's folder has room for about 1.3 copies, the
-// temporary folder for 1.5 page copies) and makes its copy.
-TEST_P(InterruptedSaveAsTest, TheNextSaveAsUnderAnotherNameLeavesNothingOfIt) {
-    const fs::path made = dir / "made.db";
-    makeSourceWithFreePages(made, 5);
-    const SourceSizes size = sizesOf(made, dir.path());
-    const fs::path out = dir / "out", temp = dir / "tmp", beside = dir / "src";
-    for (const fs::path& f : {out, temp, beside}) fs::create_directory(f);
-    const CompactionStep killedAt = GetParam();
+namespace {
 
-    const auto outcome =
-        velt::testsupport::runOnPrivateMount(out, static_cast<std::size_t>(1.3 * size.compacted), [&]() -> std::string {
-            if (!mountMemory(temp, 1.5 * size.pages)) return "cannot mount the temporary folder";
-            ::setenv("TMPDIR", temp.c_str(), 1);
-            const fs::path src = beside / "velt21.db";
-            fs::copy_file(made, src);
-            int ready[2];
-            if (::pipe(ready) != 0) return "pipe failed";
-            const pid_t first = ::fork();
-            if (first == 0) {
-                ::close(ready[0]);
-                setCompactionHook([&](CompactionStep s, const fs::path&) {
-                    if (s != killedAt) return;
-                    const ssize_t written = ::write(ready[1], "k", 1);
-                    (void)written;
-                    for (;;) ::pause();
-                });
-                try {
-                    compactDatabaseTo(src, out / "first.db");
-                } catch (...) {
-                }
-                ::_exit(3);
-            }
-            ::close(ready[1]);
-            char c = 0;
-            const bool reached = ::read(ready[0], &c, 1) == 1;
-            ::close(ready[0]);
-            ::kill(first, SIGKILL);
-            ::waitpid(first, nullptr, 0);
-            if (!reached) return "the first save-as did not reach the step";
-            std::string problems;
-            if (namesIn(out).count("first.db__") == 0)
-                problems += "the killed save-as left no compacted copy: " + listed(namesIn(out)) + "; ";
-            if (killedAt == CompactionStep::PagesCopied && namesIn(temp).empty())
-                problems += "the killed save-as left no page copy; ";
+using velt::testsupport::killSaveAsAt;
 
-            try {
-                compactDatabaseTo(src, out / "second.db");
-            } catch (const std::exception& e) {
-                return problems + "the second save-as failed: " + e.what();
-            }
-            if (namesIn(out) != std::set<std::string>{"second.db"})
-                problems += "the copy's folder holds " + listed(namesIn(out)) + "; ";
-            if (!namesIn(temp).empty()) problems += "the temporary folder holds " + listed(namesIn(temp)) + "; ";
-            if (namesIn(beside) != std::set<std::string>{"velt21.db"})
-                problems += "beside the source: " + listed(namesIn(beside)) + "; ";
-            return problems + copyProblems(out / "second.db", 5, 0, 0);
-        });
-    if (outcome.skipped) GTEST_SKIP() << outcome.message;
-    EXPECT_EQ(outcome.message, "");
+enum class Then { TheNextStart, TheNextSaveAs };
+
+struct Killed {
+    CopyStep step;
+    Then then;
+};
+
+}  // namespace
+
+class SaveAsKilledTest : public CompactionTest, public ::testing::WithParamInterface<Killed> {};
+
+// A save-as killed at a step, or inside the copy once its file holds
+// bytes, leaves its files; the next start's clean-up, or the next save-as
+// into that folder (under the same name), removes every one of them and
+// nothing else. A save-as killed once its copy had its name leaves the
+// copy whole.
+TEST_P(SaveAsKilledTest, WhatItLeftGoesAtTheNextStartOrSaveAs) {
+    const Killed row = GetParam();
+    const SourceShape shape{20000, 400, 5};  // some 10 MB: the copy is written in parts
+    const fs::path src = dir / "src" / "velt21.db", out = dir / "out";
+    fs::create_directory(src.parent_path());
+    fs::create_directory(out);
+    makeSource(src, shape);
+    writeBytes(out / "notes.txt", "the user's");
+
+    ASSERT_EQ(killSaveAsAt(row.step, src, out / "first.db"), "");
+    const std::set<std::string> left = namesIn(out);
+    std::set<std::string> scratch;
+    for (const std::string& name : left)
+        if (name.rfind("first.db.", 0) == 0) scratch.insert(name);
+    ASSERT_FALSE(scratch.empty()) << "the killed save-as left nothing: " << listed(left);
+    if (row.step == CopyStep::Checking) {
+        EXPECT_EQ(scratch.size(), 3u) << "the check's log and index: " << listed(left);
+    }
+    ASSERT_NE(recorded(), "");
+
+    std::set<std::string> expected = {"notes.txt"};
+    if (row.step == CopyStep::Named) expected.insert("first.db");
+    if (row.then == Then::TheNextStart) {
+        removeInterruptedSaveAs();
+    } else {
+        const std::string name = row.step == CopyStep::Named ? "second.db" : "first.db";
+        ASSERT_NO_THROW(copyDatabaseTo(src, out / name));
+        expected.insert(name);
+    }
+    EXPECT_EQ(namesIn(out), expected);
+    EXPECT_EQ(recorded(), "");
+    // The source's own log and index stay where the killed save-as read it.
+    for (const std::string& name : namesIn(src.parent_path()))
+        EXPECT_TRUE(name == "velt21.db" || name == "velt21.db-wal" || name == "velt21.db-shm") << name;
+    for (const std::string copy : {"first.db", "second.db"}) {
+        if (expected.count(copy)) {
+            EXPECT_EQ(copyProblems(out / copy, shape, 0, 0), "") << copy;
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(KilledWhen, InterruptedSaveAsTest,
-                         ::testing::Values(CompactionStep::PagesCopied, CompactionStep::Copied,
-                                           CompactionStep::Verified),
-                         [](const ::testing::TestParamInfo<CompactionStep>& info) {
-                             switch (info.param) {
-                                 case CompactionStep::PagesCopied:
-                                     return "ThePagesAreCopied";
-                                 case CompactionStep::Copied:
-                                     return "TheCopyIsCompacted";
-                                 case CompactionStep::Verified:
-                                     return "TheCopyIsChecked";
-                                 case CompactionStep::BeforeRename:
-                                     return "TheCopyIsNamed";
-                             }
-                             return "Unknown";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    KilledWhen, SaveAsKilledTest,
+    ::testing::ValuesIn([] {
+        std::vector<Killed> rows;
+        for (const CopyStep step : {CopyStep::FileRecorded, CopyStep::Copying, CopyStep::Copied, CopyStep::Checking,
+                                    CopyStep::Verified, CopyStep::BeforeRename, CopyStep::Named})
+            for (const Then then : {Then::TheNextStart, Then::TheNextSaveAs}) rows.push_back({step, then});
+        return rows;
+    }()),
+    [](const ::testing::TestParamInfo<Killed>& info) {
+        return std::string(stepName(info.param.step)) +
+               (info.param.then == Then::TheNextStart ? "_TheNextStart" : "_TheNextSaveAs");
+    });
 
-// What is taken for an interrupted save-as's file: its names (the copy's
-// name with "__", a page copy's with "__pages", their side files) on a
-// database or an empty file; a file of the user under a like name, the
-// file kept (the one open) and anything not a plain file stay.
-TEST_F(CompactionTest, WhatAnInterruptedSaveAsLeftGoesAndNothingElse) {
+// Where the record cannot tell, nothing is removed: the record lost or cut
+// short, a user's file put at a recorded name (another file), a save-as
+// killed between making its file and recording the inode (an empty file).
+TEST_F(CompactionTest, WhatTheRecordCannotTellStays) {
+    const SourceShape shape{20000, 400, 5};
+    const fs::path src = dir / "src" / "velt21.db";
+    fs::create_directory(src.parent_path());
+    makeSource(src, shape);
+    const std::string database = readBytes(db);
+    const struct {
+        const char* name;
+        CopyStep killedAt;
+        std::function<void(const fs::path& left, const fs::path& record)> then;  // what happens next
+    } cases[] = {
+        {"the record removed", CopyStep::Copied, [](const fs::path&, const fs::path& record) { fs::remove(record); }},
+        {"the record emptied", CopyStep::Copied,
+         [](const fs::path&, const fs::path& record) { writeBytes(record, ""); }},
+        {"the record cut short, as by a kill while it was written", CopyStep::Copied,
+         [](const fs::path&, const fs::path& record) {
+             const std::string line = readBytes(record);
+             writeBytes(record, line.substr(0, line.size() - 4));
+         }},
+        {"a user's file put at the recorded name", CopyStep::Copied,
+         [&](const fs::path& left, const fs::path&) {
+             fs::remove(left);
+             writeBytes(left, database);
+         }},
+        {"killed before the inode was recorded", CopyStep::FileMade, [](const fs::path&, const fs::path&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / ("out-" + std::to_string(&c - cases));
+        fs::create_directory(out);
+        ASSERT_EQ(killSaveAsAt(c.killedAt, src, out / "first.db"), "");
+        const std::set<std::string> left = namesIn(out);
+        ASSERT_EQ(left.size(), 1u) << listed(left);
+        const fs::path leftFile = out / *left.begin();
+        c.then(leftFile, home / "SaveAsFiles.dat");
+        const std::string bytes = readBytes(leftFile);
+
+        removeInterruptedSaveAs();
+        ASSERT_NO_THROW(copyDatabaseTo(src, out / "first.db")) << "the name is free";
+        removeInterruptedSaveAs();
+        std::set<std::string> expected = left;
+        expected.insert("first.db");
+        EXPECT_EQ(namesIn(out), expected);
+        EXPECT_EQ(readBytes(leftFile), bytes);
+        EXPECT_EQ(recorded(), "") << "its line is dropped, never acted on";
+    }
+}
+
+// What a save-as did not make stays, whatever its name and content: a
+// user's database named as the earlier save-as's files were, an empty
+// file, a link, a folder, and another program's live database in WAL mode
+// under such a name, held in a write transaction (all its rows are there
+// after it commits and closes). Through the clean-up and a save-as into
+// that folder.
+TEST_F(CompactionTest, WhatASaveAsDidNotMakeStays) {
     enum class Kind { Database, Empty, Text, Folder, LinkToDatabase };
-    struct Planted {
+    const struct {
         const char* name;
         Kind kind;
-        bool goes;
-    };
-    const Planted planted[] = {
-        {"copy.db__", Kind::Database, true},
-        {"copy.db__-journal", Kind::Text, true},
-        {"copy.db.0a1b2c3d__pages", Kind::Database, true},
-        {"copy.db.0a1b2c3d__pages-wal", Kind::Text, true},
-        {"copy.db.0a1b2c3d__pages-shm", Kind::Text, true},
-        {"old.db__pages", Kind::Database, true},  // an earlier build's page copy
-        {"gone.db__-journal", Kind::Text, true},  // its database went before it
-        {"claimed.db__", Kind::Empty, true},      // made, nothing written yet
-        {"notes__", Kind::Text, false},           // the user's, not a database
-        {"notes__-wal", Kind::Text, false},
-        {"mine.db", Kind::Database, false},
-        {"mine.db-journal", Kind::Text, false},
-        {"mine.db__x", Kind::Database, false},
-        {"folder__", Kind::Folder, false},
-        {"link__", Kind::LinkToDatabase, false},
-        {"current.db__", Kind::Database, false},  // the file kept
-        {"current.db__-wal", Kind::Text, false},
+    } planted[] = {
+        {"x__", Kind::Database},
+        {"x.db__pages", Kind::Database},
+        {"copy.db__", Kind::Database},
+        {"copy.db__-journal", Kind::Text},
+        {"copy.db.0a1b2c3d__", Kind::Database},
+        {"copy.db.0a1b2c3d__-wal", Kind::Text},
+        {"copy.db.0a1b2c3d__pages", Kind::Database},
+        {"gone.db__-journal", Kind::Text},
+        {"e__", Kind::Empty},
+        {"session-state__", Kind::Empty},
+        {"notes__", Kind::Text},
+        {"folder__", Kind::Folder},
+        {"link__", Kind::LinkToDatabase},
     };
     const std::string database = readBytes(db);
-    for (const Planted& p : planted) {
+    for (const auto& p : planted) {
         const fs::path file = dir / p.name;
         switch (p.kind) {
             case Kind::Database:
@@ -915,20 +1016,33 @@ TEST_F(CompactionTest, WhatAnInterruptedSaveAsLeftGoesAndNothingElse) {
                 break;
         }
     }
-    writeBytes(scratch / "saved.db.12345678__pages", database);
+    const auto before = dir.snapshot();
+    const fs::path live = dir / "live__";
+    velt::testsupport::OtherToolHolding other(live, home.path(),
+                                              "db.execute('PRAGMA journal_mode=WAL')\n"
+                                              "db.execute('CREATE TABLE t (n)')\n"
+                                              "db.execute('BEGIN IMMEDIATE')\n"
+                                              "for i in range(200): db.execute('INSERT INTO t VALUES (?)', (i,))",
+                                              "db.execute('COMMIT')");
+    ASSERT_TRUE(other.ready()) << "python3 could not hold the file";
 
-    removeInterruptedSaveAs({dir.path()}, dir / "current.db__");
-    for (const Planted& p : planted) {
-        std::error_code ec;
-        EXPECT_EQ(fs::exists(fs::symlink_status(dir / p.name, ec)), !p.goes) << p.name;
-    }
-    EXPECT_EQ(scratch.files(), std::set<std::string>{}) << "the temporary folder is looked through too";
-    EXPECT_EQ(readBytes(db), database);
+    removeInterruptedSaveAs();
+    ASSERT_NO_THROW(copyDatabaseTo(db, dir / "saved.db"));
+    removeInterruptedSaveAs();
+    for (const char* name : {"live__", "live__-wal", "live__-shm"}) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    ASSERT_TRUE(other.finish()) << "the other program's commit failed";
+
+    auto after = dir.snapshot();
+    for (const char* name : {"saved.db", "live__", "live__-wal", "live__-shm"}) after.erase(name);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Connection(live, OpenMode::MustExist).scalar("SELECT count(*) FROM t"), Variant(200));
 }
 
 // Another program's save-as under way in the same folder (here stopped
-// after its page copy) keeps its files through this program's save-as and
-// clean-up, and makes its copy; a save-as to its name meanwhile is refused.
+// once its copy is written: only its hold keeps its file) keeps its file
+// through this program's save-as and clean-up. Two save-as runs to one
+// name: the first to name its copy makes it, the other says the file is
+// there and leaves nothing.
 TEST_F(CompactionTest, ASaveAsUnderWayInAnotherProgramKeepsItsFiles) {
     int ready[2], go[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -938,15 +1052,15 @@ TEST_F(CompactionTest, ASaveAsUnderWayInAnotherProgramKeepsItsFiles) {
     if (other == 0) {
         ::close(ready[0]);
         ::close(go[1]);
-        setCompactionHook([&](CompactionStep s, const fs::path&) {
-            if (s != CompactionStep::PagesCopied) return;
+        setCopyHook([&](CopyStep s, const fs::path&) {
+            if (s != CopyStep::Copied) return;
             char c = 0;
             if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(4);
         });
         try {
-            compactDatabaseTo(db, dir / "first.db");
-        } catch (...) {
-            ::_exit(1);
+            copyDatabaseTo(db, dir / "first.db");
+        } catch (const DbError& e) {
+            ::_exit(std::string(e.what()).find("같은 이름의 파일이 이미 있습니다") == 0 ? 2 : 1);
         }
         ::_exit(0);
     }
@@ -954,46 +1068,35 @@ TEST_F(CompactionTest, ASaveAsUnderWayInAnotherProgramKeepsItsFiles) {
     ::close(go[0]);
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    const std::set<std::string> itsPages = scratch.files();
-    ASSERT_EQ(itsPages.size(), 1u);
-    ASSERT_TRUE(fs::exists(dir / "first.db__"));
+    const std::set<std::string> itsFiles = dir.files();
+    ASSERT_EQ(itsFiles.size(), 2u) << listed(itsFiles);
 
-    try {
-        compactDatabaseTo(db, dir / "first.db");
-        ADD_FAILURE() << "saved under the name another save-as is making";
-    } catch (const DbError& e) {
-        EXPECT_NE(std::string(e.what()).find("다른 프로그램이 같은 이름으로 저장하고 있거나"), std::string::npos)
-            << e.what();
-    }
-    EXPECT_NO_THROW(compactDatabaseTo(db, dir / "second.db"));
-    removeInterruptedSaveAs({dir.path()}, db);
-    EXPECT_TRUE(fs::exists(dir / "first.db__"));
-    EXPECT_EQ(scratch.files(), itsPages);
+    EXPECT_NO_THROW(copyDatabaseTo(db, dir / "second.db"));
+    removeInterruptedSaveAs();
+    for (const std::string& name : itsFiles) EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_NO_THROW(copyDatabaseTo(db, dir / "first.db")) << "its copy is not named yet";
 
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     int status = 0;
     ASSERT_EQ(::waitpid(other, &status, 0), other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "it should say the file is there: " << status;
     ::close(ready[0]);
     ::close(go[1]);
     EXPECT_EQ(dir.files(), (std::set<std::string>{"velt21.db", "first.db", "second.db"}));
-    EXPECT_EQ(scratch.files(), std::set<std::string>{});
+    EXPECT_EQ(recorded(), "");
     EXPECT_EQ(Connection(dir / "first.db", OpenMode::MustExist).scalar("PRAGMA integrity_check"), Variant("ok"));
 }
 
-// The names of a save-as's own files are never given to a copy: a later
-// save-as would take it for left over.
-TEST_F(CompactionTest, ANameOfTheSaveAsOwnFilesIsRefused) {
-    for (const char* name : {"saved.db__", "saved.db.0a1b2c3d__pages", "saved.db__-journal", "saved.db__pages-wal"}) {
-        SCOPED_TRACE(name);
-        try {
-            compactDatabaseTo(db, dir / name);
-            ADD_FAILURE() << "saved under the name of a save-as's own file";
-        } catch (const DbError& e) {
-            EXPECT_NE(std::string(e.what()).find("저장하는 동안 쓰는 임시 파일의 이름이라 쓸 수 없습니다"),
-                      std::string::npos)
-                << e.what();
-        }
-        EXPECT_EQ(dir.files(), std::set<std::string>{"velt21.db"});
-    }
+// A copy may take any name, those of the earlier save-as's files too: it is
+// the user's, and no clean-up takes it for a save-as's file.
+TEST_F(CompactionTest, ACopyNamedAsASaveAsFileIsTheUsers) {
+    const std::string content = contentOf(db);
+    const std::set<std::string> names = {"saved.db__", "saved.db.0a1b2c3d__", "saved.db__pages"};
+    for (const std::string& name : names) ASSERT_NO_THROW(copyDatabaseTo(db, dir / name)) << name;
+    removeInterruptedSaveAs();
+    ASSERT_NO_THROW(copyDatabaseTo(db, dir / "saved.db"));
+    std::set<std::string> expected = names;
+    expected.insert({"velt21.db", "saved.db"});
+    EXPECT_EQ(dir.files(), expected);
+    for (const std::string& name : names) EXPECT_EQ(contentOf(dir / name), content) << name;
 }

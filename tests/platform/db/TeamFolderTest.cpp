@@ -12,6 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/ErrorSentence.h"
 #include "tests/support/AnotherUser.h"
+#include "tests/support/KilledSaveAs.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,62 @@ TEST_F(TeamFolderTest, TheOwnerIsToldWhoseLogKeepsHerFromWriting) {
         // He may not write the file at all: read-only it is, whoever's log.
         EXPECT_EQ(as(kColleague, mask, [&] { return readOnlySentenceFor(file); }), kReadOnlyDatabaseText);
     }
+}
+
+// In the team's folder, a colleague's own database named as the earlier
+// save-as's files were, and what his interrupted save-as left, stay through
+// her save-as into that folder and her clean-up: they are his. His next
+// clean-up removes what his save-as left, and his database stays.
+TEST_F(TeamFolderTest, AColleaguesFilesStayThroughHerSaveAsAndCleanUp) {
+    const fs::path file = ownersFile("team", 002);
+    const fs::path team = file.parent_path();
+    const fs::path herHome = m_dir / "home-owner", hisHome = m_dir / "home-colleague";
+    for (const auto& [home, uid] : {std::pair{herHome, kOwner}, std::pair{hisHome, kColleague}}) {
+        fs::create_directory(home);
+        ::chown(home.c_str(), uid, kTeam);
+        ::chmod(home.c_str(), 0700);
+    }
+    const fs::path his = team / "분석 2025__";
+    EXPECT_EQ(as(kColleague, 022,
+                 [&]() -> std::string {
+                     Connection conn(his);
+                     conn.execute("CREATE TABLE mine (x)");
+                     conn.execute("INSERT INTO mine VALUES ('his')");
+                     ::setenv("VELT_HOME", hisHome.c_str(), 1);
+                     return velt::testsupport::killSaveAsAt(CopyStep::Copied, file, team / "사본.db");
+                 }),
+              "");
+    std::set<std::string> before;
+    for (const auto& e : fs::directory_iterator(team)) before.insert(e.path().filename().string());
+    std::string leftover;
+    for (const std::string& name : before)
+        if (name.rfind("사본.db.", 0) == 0) leftover = name;
+    ASSERT_NE(leftover, "") << "his save-as left nothing";
+
+    EXPECT_EQ(as(kOwner, 002,
+                 [&]() -> std::string {
+                     ::setenv("VELT_HOME", herHome.c_str(), 1);
+                     removeInterruptedSaveAs();
+                     copyDatabaseTo(file, team / "그녀 사본.db");
+                     removeInterruptedSaveAs();
+                     return "";
+                 }),
+              "");
+    std::set<std::string> after;
+    for (const auto& e : fs::directory_iterator(team)) after.insert(e.path().filename().string());
+    std::set<std::string> expected = before;
+    expected.insert("그녀 사본.db");
+    EXPECT_EQ(after, expected);
+
+    EXPECT_EQ(as(kColleague, 022,
+                 [&]() -> std::string {
+                     ::setenv("VELT_HOME", hisHome.c_str(), 1);
+                     removeInterruptedSaveAs();
+                     return Connection(his, OpenMode::MustExist).scalar("SELECT x FROM mine").toString();
+                 }),
+              "his");
+    EXPECT_FALSE(fs::exists(team / leftover)) << "his clean-up removes what his save-as left";
+    EXPECT_TRUE(fs::exists(his));
 }
 
 }  // namespace

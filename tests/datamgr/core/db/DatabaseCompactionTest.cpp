@@ -4,6 +4,8 @@
 #include "datamgr/core/global/MethodFrame.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "datamgr/core/global/Subjects.h"
+#include "platform/db/DatabaseFiles.h"
+#include "tests/support/OtherTool.h"
 
 #include <gtest/gtest.h>
 
@@ -66,14 +68,39 @@ TEST_P(CompactionTest, ReplacesTheFileWithASmallerOneOfTheSameContent) {
     EXPECT_TRUE(m_script.messages().empty());
 }
 
-TEST_P(CompactionTest, RemovesACopyThatTheEarlierWayOfCompactingLeft) {
+// A file named as the copy an earlier way of compacting made beside the
+// file is the user's: it stays.
+TEST_P(CompactionTest, AFileNamedAsTheEarlierWaysCopyStays) {
     {
-        std::ofstream stale(tempOf(dbPath()), std::ios::binary);
-        stale << "left by an interrupted compaction";
+        std::ofstream own(tempOf(dbPath()), std::ios::binary);
+        own << "the user's";
     }
     compact(dbPath().string());
-    EXPECT_FALSE(std::filesystem::exists(tempOf(dbPath())));
+    EXPECT_EQ(bytesOf(tempOf(dbPath())), "the user's");
     EXPECT_EQ(count("SELECT count(*) FROM ApplMain"), 1);
+}
+
+// Another program that has the file open (Python's sqlite3, a process of
+// its own) keeps it as it is: nothing is compacted and nothing said; once
+// it has closed the file, the next compaction compacts it.
+TEST_P(CompactionTest, AFileAnotherProgramHasOpenIsLeftForALaterEnd) {
+    const auto sizeBefore = std::filesystem::file_size(dbPath());
+    {
+        velt::testsupport::OtherToolHolding other(dbPath(), home().home(),
+                                                  "db.execute('SELECT count(*) FROM ApplMain').fetchone()",
+                                                  "assert db.execute('SELECT count(*) FROM ApplMain').fetchone()[0] == 1");
+        ASSERT_TRUE(other.ready()) << "python3 could not keep the file open";
+        compact(dbPath().string());
+        EXPECT_EQ(std::filesystem::file_size(dbPath()), sizeBefore) << "compacted under another program";
+        std::error_code ec;
+        const auto log = std::filesystem::file_size(velt::db::databaseSideFile(dbPath(), "-wal"), ec);
+        EXPECT_LT(ec ? 0 : log, sizeBefore / 2) << "a compaction's log stays beside the file";
+        EXPECT_TRUE(other.finish());
+    }
+    compact(dbPath().string());
+    EXPECT_LT(std::filesystem::file_size(dbPath()), sizeBefore);
+    EXPECT_EQ(count("SELECT count(*) FROM ApplMain"), 1);
+    EXPECT_TRUE(m_script.messages().empty());
 }
 
 TEST_P(CompactionTest, TheThreadsOwnConnectionStaysOpenAndWorksOn) {
