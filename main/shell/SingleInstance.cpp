@@ -326,7 +326,7 @@ void HandOverToRunningProgram(std::chrono::milliseconds wait) {
 }
 
 QString OtherMachineText(const QString& host, const QString& workDir) {
-    return QStringLiteral("이 작업 폴더는 다른 컴퓨터(%1)의 VELT 2가 사용 중으로 잠가 두었습니다.\n"
+    return QStringLiteral("다른 컴퓨터(%1)의 VELT 2가 이 작업 폴더를 사용 중으로 잠가 두었습니다.\n"
                           "작업 폴더: %2\n"
                           "그 컴퓨터에서 VELT 2가 아직 실행 중이면 [아니요]를 누르고, 그 컴퓨터에서 VELT 2를 끝낸 뒤 "
                           "다시 시작하십시오.\n"
@@ -337,7 +337,7 @@ QString OtherMachineText(const QString& host, const QString& workDir) {
 }
 
 QString UnknownHolderText(const QString& lockFile) {
-    return QStringLiteral("이 작업 폴더는 다른 VELT 2가 사용 중으로 잠가 두었지만, 잠금 파일을 읽을 수 없어 어느 "
+    return QStringLiteral("다른 VELT 2가 이 작업 폴더를 사용 중으로 잠가 두었지만, 잠금 파일을 읽을 수 없어 어느 "
                           "컴퓨터의 VELT 2인지 알 수 없습니다.\n"
                           "잠금 파일: %1\n"
                           "다른 컴퓨터에서 VELT 2가 이 작업 폴더로 실행 중이면 [아니요]를 누르고, 그 VELT 2를 끝낸 뒤 "

@@ -13,9 +13,12 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QSysInfo>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,7 +160,13 @@ TEST(WorkingFolderLock, ScreensAreToldApartByTheirDisplays) {
     child.setProcessEnvironment(env);
     child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(child.waitForStarted());
-    const std::optional<orbinal::Screen> theirs = orbinal::ScreenOfProcess(child.processId());
+    // Its environment is its own once it runs the program (a moment after
+    // it started).
+    std::optional<orbinal::Screen> theirs;
+    Within(10, [&] {
+        theirs = orbinal::ScreenOfProcess(child.processId());
+        return theirs && !theirs->session.isEmpty();
+    });
     child.kill();
     child.waitForFinished();
     ASSERT_TRUE(theirs);
@@ -239,10 +248,16 @@ private:
     QProcess m_process;
 };
 
-std::string Logged(const QString& text) {
-    std::string line = text.toStdString();
-    for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2)) line.replace(at, 1, "\\n");
-    return "box " + line + "\n";
+// The boxes as the driver logs them.
+std::string Logged(const QStringList& boxes) {
+    std::string logged;
+    for (const QString& box : boxes) {
+        std::string line = box.toStdString();
+        for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2))
+            line.replace(at, 1, "\\n");
+        logged += "box " + line + "\n";
+    }
+    return logged;
 }
 
 // The rows, side by side: a lock of this machine whose program is gone is
@@ -260,15 +275,18 @@ TEST(WorkingFolderLock, AStartMeetsEachLockAsItsUserWouldHaveIt) {
         std::string lock;
         const char* press;  // the button the user presses in the box, or null
         Ends ends;
-        std::function<QString(const DrivenStart&)> box;  // the box shown, or null
+        std::function<QStringList(const DrivenStart&)> boxes;  // the boxes shown, or null
         std::unique_ptr<DrivenStart> start{};
         std::string before{};
+        bool held = false;  // the lock file held locked while the start runs
+        int holder = -1;
     };
     const auto otherMachine = [](const DrivenStart& s) {
-        return orbinal::OtherMachineText(QStringLiteral("lab-07"), QString::fromStdString(s.Home().string()));
+        return QStringList{
+            orbinal::OtherMachineText(QStringLiteral("lab-07"), QString::fromStdString(s.Home().string()))};
     };
     const auto unknown = [](const DrivenStart& s) {
-        return orbinal::UnknownHolderText(QString::fromStdString(s.Lock().string()));
+        return QStringList{orbinal::UnknownHolderText(QString::fromStdString(s.Lock().string()))};
     };
     const std::string otherLock = LockFile(4242, "Orbinal", QStringLiteral("lab-07"), kOtherMachineId, kEarlierBoot);
     std::vector<Row> rows;
@@ -287,6 +305,17 @@ TEST(WorkingFolderLock, AStartMeetsEachLockAsItsUserWouldHaveIt) {
                     nullptr, Ends::Window, nullptr});
     rows.push_back({"another machine, 예", otherLock, "예(&Y)", Ends::Window, otherMachine});
     rows.push_back({"another machine, 아니요", otherLock, nullptr, Ends::NothingChanged, otherMachine});
+    // A program that still runs holds its lock file locked (Qt's flock, here
+    // this test's, as a program of the share's other machine may): 예 cannot
+    // take it over, and the box says why.
+    rows.push_back({"another machine whose program holds the file, 예", otherLock, "예(&Y)", Ends::NothingChanged,
+                    [otherMachine](const DrivenStart& s) {
+                        return otherMachine(s) << orbinal::TakeOverFailedText(
+                                   QString::fromStdString(s.Lock().string()),
+                                   QStringLiteral("다른 프로그램이 이 파일을 잠그고 있습니다. 그 VELT 2가 아직 실행 중일 수 "
+                                                  "있습니다."));
+                    },
+                    nullptr, {}, true});
     rows.push_back({"a lock naming no process, 아니요", "", nullptr, Ends::NothingChanged, unknown});
     rows.push_back({"a lock naming no process, 예", "Orbinal\n", "예(&Y)", Ends::Window, unknown});
 
@@ -296,17 +325,22 @@ TEST(WorkingFolderLock, AStartMeetsEachLockAsItsUserWouldHaveIt) {
         orbinal::test::WriteFile(row.start->Lock(), row.lock);
         if (row.press) row.start->Press(row.press);
         row.before = row.start->FolderState();
+        if (row.held) {
+            row.holder = ::open(row.start->Lock().c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(row.holder, LOCK_EX | LOCK_NB), 0);
+        }
         row.start->Start();
     }
     for (Row& row : rows) {
         SCOPED_TRACE(row.name);
         DrivenStart& start = *row.start;
-        const std::string expectedBoxes = row.box ? Logged(row.box(start)) : std::string();
+        const std::string expectedBoxes = row.boxes ? Logged(row.boxes(start)) : std::string();
         if (row.ends == Ends::NothingChanged) {
             ASSERT_TRUE(start.Process().waitForFinished(120000)) << "the start did not end";
             EXPECT_EQ(start.Process().exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(start.Boxes(), expectedBoxes);
             EXPECT_EQ(start.FolderState(), row.before) << "the working folder changed";
+            if (row.holder >= 0) ::close(row.holder);
             continue;
         }
         EXPECT_EQ(start.Ask("ready").rfind("ready", 0), 0u) << "no window; boxes: " << start.Boxes();
@@ -320,6 +354,24 @@ TEST(WorkingFolderLock, AStartMeetsEachLockAsItsUserWouldHaveIt) {
         EXPECT_EQ(start.Process().exitCode(), 0);
         EXPECT_FALSE(fs::exists(start.Lock())) << "its end gives the folder back";
     }
+}
+
+// The user of another machine said 예 while the program ran here (over a
+// share that passes no file locks between machines): the lock file is that
+// program's now, and this one's end leaves it where Qt's own unlock would
+// remove it by its name.
+TEST(WorkingFolderLock, AProgramWhoseLockWasTakenOverLeavesTheNewOneAtItsEnd) {
+    orbinal::test::TempVeltHome scratch;
+    DrivenStart start(scratch.path().parent_path() / "rows", "taken");
+    start.Start();
+    ASSERT_EQ(start.Ask("ready").rfind("ready", 0), 0u) << "no window; boxes: " << start.Boxes();
+    const std::string theirs = LockFile(4242, "Orbinal", QStringLiteral("lab-07"), kOtherMachineId, kEarlierBoot);
+    fs::remove(start.Lock());
+    orbinal::test::WriteFile(start.Lock(), theirs);
+    EXPECT_EQ(start.Ask("exit"), "exiting");
+    ASSERT_TRUE(start.Process().waitForFinished(120000));
+    EXPECT_EQ(start.Process().exitCode(), 0);
+    EXPECT_EQ(ReadFile(start.Lock()), theirs);
 }
 
 }  // namespace
