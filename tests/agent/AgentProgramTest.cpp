@@ -194,14 +194,20 @@ TEST(AgentProgram, OneAgentPerUserAndAnIdleShutdownCompactsTheDatabaseOnce) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running) << "the first agent runs on";
 
-    // Two requests: one compaction, and the agent ends.
+    // The request: one compaction, and the agent ends. From the request on
+    // it is an ending agent, which a second request (a main program started
+    // again) does not find, and a new agent waits for.
     const velt::win::HWND agent = velt::win::FindWindow(velt::kAgentWindowClass);
     EXPECT_TRUE(velt::win::SendMessageTimeout(agent, velt::WM_VELT_AGENT_SHUTDOWN, 0, 0, std::chrono::seconds(30)).ok());
-    EXPECT_TRUE(velt::win::SendMessageTimeout(agent, velt::WM_VELT_AGENT_SHUTDOWN, 0, 0, std::chrono::seconds(30)).ok());
+    EXPECT_FALSE(velt::win::FindWindow(velt::kAgentWindowClass));
+    EXPECT_TRUE(velt::win::FindWindow(velt::kEndingAgentWindowClass));
+    EXPECT_EQ(velt::win::SendMessageTimeout(agent, velt::WM_VELT_AGENT_SHUTDOWN, 0, 0, std::chrono::seconds(30)).status,
+              velt::win::SendStatus::NoWindow);
     ASSERT_TRUE(first.waitForFinished(120000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(velt::win::FindWindow(velt::kAgentWindowClass));
+    EXPECT_FALSE(velt::win::FindWindow(velt::kEndingAgentWindowClass));
 
     velt::db::Connection conn(db);
     EXPECT_EQ(conn.scalar("PRAGMA freelist_count").toInt64(), 0) << "compacted";
