@@ -51,7 +51,8 @@ std::string CPatentDBAdapter::CopiedText(const std::vector<JobNote>& notes) {
     if (!original.empty()) text.insert(text.find('\n'), "\n" + std::string(kCopiedOriginalLabel) + original);
     for (const JobNote& note : notes) {
         text += "\n" + JobLine(note);
-        if (original.empty() && !note.original.empty()) text += "\n    " + std::string(kCopiedOriginalLabel) + note.original;
+        if (original.empty() && !note.original.empty())
+            text += "\n    " + std::string(kCopiedOriginalLabel) + note.original;
         if (!note.heldBy.empty()) text += "\n    " + std::string(kCopiedHeldByText) + "\n    " + note.heldBy;
     }
     return text;

@@ -363,9 +363,8 @@ void CMainFrame::GiveUpWindowClass() {
     if (!m_registration) return;
     // The ending class first: a new agent finds one of the two throughout.
     m_endingRegistration = velt::win::registerWindowClass(
-        velt::kEndingAgentWindowClass, [](velt::win::UINT, velt::win::WPARAM, velt::win::LPARAM) {
-            return velt::win::LRESULT(0);
-        });
+        velt::kEndingAgentWindowClass,
+        [](velt::win::UINT, velt::win::WPARAM, velt::win::LPARAM) { return velt::win::LRESULT(0); });
     m_registration.reset();
 }
 

@@ -9,8 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
-#include <QStringList>
 #include <QLockFile>
+#include <QStringList>
 #include <QSysInfo>
 #include <QThread>
 
@@ -149,7 +149,8 @@ std::optional<Screen> ScreenOfProcess(qint64 pid) {
 
 bool SameScreen(const Screen& a, const Screen& b) {
     bool compared = false;
-    for (const auto& [one, other] : {std::pair{a.x11Display, b.x11Display}, std::pair{a.waylandDisplay, b.waylandDisplay}}) {
+    for (const auto& [one, other] :
+         {std::pair{a.x11Display, b.x11Display}, std::pair{a.waylandDisplay, b.waylandDisplay}}) {
         if (one.isEmpty() || other.isEmpty()) continue;
         if (one != other) return false;
         compared = true;
@@ -180,8 +181,7 @@ InstanceLock::~InstanceLock() {
     // this one ran: the file under the name is its lock now, which Qt's
     // unlock would remove by the name.
     struct stat now {};
-    if (::lstat(QFile::encodeName(m_path).constData(), &now) != 0 || now.st_dev != m_device ||
-        now.st_ino != m_inode)
+    if (::lstat(QFile::encodeName(m_path).constData(), &now) != 0 || now.st_dev != m_device || now.st_ino != m_inode)
         LocksNotOursAnyMore().push_back(std::move(m_lock));
 }
 
@@ -226,8 +226,10 @@ void InstanceLock::TakeOver(const LockFileSeen& seen, QString* why) {
     const Descriptor fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) {
         // Gone meanwhile: nothing to remove.
-        if (errno == ENOENT) Take();
-        else if (why) *why = SystemWords(errno);
+        if (errno == ENOENT)
+            Take();
+        else if (why)
+            *why = SystemWords(errno);
         return;
     }
     // A program that holds the lock holds this lock on its file too (Qt's
@@ -236,13 +238,15 @@ void InstanceLock::TakeOver(const LockFileSeen& seen, QString* why) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         if (why)
             *why = errno == EWOULDBLOCK
-                       ? QStringLiteral("다른 프로그램이 이 파일을 잠그고 있습니다. 그 VELT 2가 아직 실행 중일 수 있습니다.")
+                       ? QStringLiteral(
+                             "다른 프로그램이 이 파일을 잠그고 있습니다. 그 VELT 2가 아직 실행 중일 수 있습니다.")
                        : SystemWords(errno);
         return;
     }
     // Only the file the user was told of: not one put in its place since,
     // nor one written again meanwhile.
-    struct stat opened {}, named {};
+    struct stat opened {};
+    struct stat named {};
     if (::fstat(fd.get(), &opened) != 0 || opened.st_dev != seen.device || opened.st_ino != seen.inode ||
         ReadAll(fd.get()) != seen.content)
         return;
@@ -281,8 +285,8 @@ bool GoOnWithThisStart(InstanceLock& lock, const QString& workDir) {
         if (!seen.holder.readable || !WrittenOn(seen.holder, here)) {
             // Its program cannot be asked whether it still runs: the user
             // knows, or can go and see.
-            const QString text = seen.holder.readable ? OtherMachineText(seen.holder.hostName, workDir)
-                                                      : UnknownHolderText(lock.Path());
+            const QString text =
+                seen.holder.readable ? OtherMachineText(seen.holder.hostName, workDir) : UnknownHolderText(lock.Path());
             const int answer = MessageBox(
                 text, kAppTitle, velt::forms::vbYesNo | velt::forms::vbExclamation | velt::forms::vbDefaultButton2);
             if (answer != velt::forms::vbYes) return false;
@@ -326,30 +330,33 @@ void HandOverToRunningProgram(std::chrono::milliseconds wait) {
 }
 
 QString OtherMachineText(const QString& host, const QString& workDir) {
-    return QStringLiteral("다른 컴퓨터(%1)의 VELT 2가 이 작업 폴더를 사용 중으로 잠가 두었습니다.\n"
-                          "작업 폴더: %2\n"
-                          "그 컴퓨터에서 VELT 2가 아직 실행 중이면 [아니요]를 누르고, 그 컴퓨터에서 VELT 2를 끝낸 뒤 "
-                          "다시 시작하십시오.\n"
-                          "그 컴퓨터의 VELT 2가 이미 끝났다면(전원이 꺼졌거나 강제로 끝난 경우) [예]를 누르십시오. 이 "
-                          "컴퓨터가 작업 폴더를 넘겨받아 시작합니다.\n"
-                          "작업 폴더를 넘겨받아 시작하시겠습니까?")
+    return QStringLiteral(
+               "다른 컴퓨터(%1)의 VELT 2가 이 작업 폴더를 사용 중으로 잠가 두었습니다.\n"
+               "작업 폴더: %2\n"
+               "그 컴퓨터에서 VELT 2가 아직 실행 중이면 [아니요]를 누르고, 그 컴퓨터에서 VELT 2를 끝낸 뒤 "
+               "다시 시작하십시오.\n"
+               "그 컴퓨터의 VELT 2가 이미 끝났다면(전원이 꺼졌거나 강제로 끝난 경우) [예]를 누르십시오. 이 "
+               "컴퓨터가 작업 폴더를 넘겨받아 시작합니다.\n"
+               "작업 폴더를 넘겨받아 시작하시겠습니까?")
         .arg(host, QDir::toNativeSeparators(workDir));
 }
 
 QString UnknownHolderText(const QString& lockFile) {
-    return QStringLiteral("다른 VELT 2가 이 작업 폴더를 사용 중으로 잠가 두었지만, 잠금 파일을 읽을 수 없어 어느 "
-                          "컴퓨터의 VELT 2인지 알 수 없습니다.\n"
-                          "잠금 파일: %1\n"
-                          "다른 컴퓨터에서 VELT 2가 이 작업 폴더로 실행 중이면 [아니요]를 누르고, 그 VELT 2를 끝낸 뒤 "
-                          "다시 시작하십시오.\n"
-                          "그렇지 않다면 [예]를 누르십시오. 이 컴퓨터가 작업 폴더를 넘겨받아 시작합니다.\n"
-                          "작업 폴더를 넘겨받아 시작하시겠습니까?")
+    return QStringLiteral(
+               "다른 VELT 2가 이 작업 폴더를 사용 중으로 잠가 두었지만, 잠금 파일을 읽을 수 없어 어느 "
+               "컴퓨터의 VELT 2인지 알 수 없습니다.\n"
+               "잠금 파일: %1\n"
+               "다른 컴퓨터에서 VELT 2가 이 작업 폴더로 실행 중이면 [아니요]를 누르고, 그 VELT 2를 끝낸 뒤 "
+               "다시 시작하십시오.\n"
+               "그렇지 않다면 [예]를 누르십시오. 이 컴퓨터가 작업 폴더를 넘겨받아 시작합니다.\n"
+               "작업 폴더를 넘겨받아 시작하시겠습니까?")
         .arg(QDir::toNativeSeparators(lockFile));
 }
 
 QString TakeOverFailedText(const QString& lockFile, const QString& why) {
-    QString text = QStringLiteral("작업 폴더의 잠금 파일을 지우지 못해 작업 폴더를 넘겨받지 못했습니다. VELT 2를 "
-                                  "시작하지 않았습니다.\n잠금 파일: %1")
+    QString text = QStringLiteral(
+                       "작업 폴더의 잠금 파일을 지우지 못해 작업 폴더를 넘겨받지 못했습니다. VELT 2를 "
+                       "시작하지 않았습니다.\n잠금 파일: %1")
                        .arg(QDir::toNativeSeparators(lockFile));
     if (!why.isEmpty()) text += QLatin1Char('\n') + why;
     return text;
@@ -357,9 +364,10 @@ QString TakeOverFailedText(const QString& lockFile, const QString& why) {
 
 QString OtherSessionText(const QString& screen, const QString& workDir) {
     const QString where = screen.isEmpty() ? QStringLiteral("다른 세션") : QStringLiteral("다른 세션(%1)").arg(screen);
-    return QStringLiteral("VELT 2가 이 컴퓨터의 %1에서 이 작업 폴더로 실행 중이어서, 여기서는 시작하지 않았습니다.\n"
-                          "작업 폴더: %2\n"
-                          "그 세션의 VELT 2 창을 쓰거나, 그 세션에서 VELT 2를 끝낸 뒤 여기서 다시 시작하십시오.")
+    return QStringLiteral(
+               "VELT 2가 이 컴퓨터의 %1에서 이 작업 폴더로 실행 중이어서, 여기서는 시작하지 않았습니다.\n"
+               "작업 폴더: %2\n"
+               "그 세션의 VELT 2 창을 쓰거나, 그 세션에서 VELT 2를 끝낸 뒤 여기서 다시 시작하십시오.")
         .arg(where, QDir::toNativeSeparators(workDir));
 }
 

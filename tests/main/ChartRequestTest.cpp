@@ -17,10 +17,10 @@
 #include "main/views/CTimeAAView.h"
 #include "main/views/CTimeNewAAView.h"
 #include "platform/chart/Chart.h"
-#include "platform/forms/ListBox.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/forms/ListBox.h"
 #include "shared/RequestFile.h"
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
@@ -408,8 +408,9 @@ TEST_F(ChartRequestTest, AValueChartsTabNamesTheSubjectsItWasDrawnFrom) {
         velt::db::Connection db(m_home.file("velt21.db"));
         db.execute("DELETE FROM ValueLargeItem");
         db.execute("INSERT INTO ValueLargeItem (item_id, item_name) VALUES (1, '권리성')");
-        db.execute("INSERT INTO ValueResultLarge (subject_id, appl_num, item_id, value_int, value_int_weight) "
-                   "VALUES (5, 'KR-1', 1, 3.5, 1)");
+        db.execute(
+            "INSERT INTO ValueResultLarge (subject_id, appl_num, item_id, value_int, value_int_weight) "
+            "VALUES (5, 'KR-1', 1, 3.5, 1)");
         evaluation = db.scalar("SELECT min(rowid) FROM ValueResultLarge").toInt64();
     }
     Frame().show();

@@ -217,8 +217,8 @@ TEST(ProgramRun, AStartInAnotherSessionSaysWhereTheProgramRuns) {
     ASSERT_TRUE(start(office, ":91", "71", false));
     ASSERT_TRUE(WaitFor([] { return bool(velt::win::FindWindow(velt::kMainWindowClass)); }, 60))
         << "the program did not register " << velt::kMainWindowClass;
-    ASSERT_TRUE(velt::win::SendMessageTimeout(velt::win::FindWindow(velt::kMainWindowClass), velt::WM_VELT_MAIN_BUSY,
-                                              1, 0, std::chrono::seconds(120))
+    ASSERT_TRUE(velt::win::SendMessageTimeout(velt::win::FindWindow(velt::kMainWindowClass), velt::WM_VELT_MAIN_BUSY, 1,
+                                              0, std::chrono::seconds(120))
                     .ok());
     const std::string before = WorkingFolderState(home.path());
 

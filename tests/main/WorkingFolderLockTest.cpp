@@ -69,7 +69,8 @@ TEST(WorkingFolderLock, ReadsTheLockFileQtWrites) {
     orbinal::test::TempVeltHome home;
     QLockFile lock(QString::fromStdString(home.file("Orbinal.lock").string()));
     ASSERT_TRUE(lock.tryLock(0));
-    const orbinal::LockHolder holder = orbinal::ReadLockHolder(QByteArray::fromStdString(ReadFile(home.file("Orbinal.lock"))));
+    const orbinal::LockHolder holder =
+        orbinal::ReadLockHolder(QByteArray::fromStdString(ReadFile(home.file("Orbinal.lock"))));
     EXPECT_TRUE(holder.readable);
     EXPECT_EQ(holder.pid, ::getpid());
     EXPECT_EQ(holder.hostName, QSysInfo::machineHostName());
@@ -109,7 +110,8 @@ TEST(WorkingFolderLock, ThisMachineIsWhatQtTakesForIt) {
         const fs::path file = home.file("row.lock");
         const std::string content = LockFile(dead, "Orbinal", row.host, row.machineId, QSysInfo::bootUniqueId());
         orbinal::test::WriteFile(file, content);
-        EXPECT_EQ(orbinal::WrittenOn(orbinal::ReadLockHolder(QByteArray::fromStdString(content)), here), row.thisMachine);
+        EXPECT_EQ(orbinal::WrittenOn(orbinal::ReadLockHolder(QByteArray::fromStdString(content)), here),
+                  row.thisMachine);
         QLockFile lock(QString::fromStdString(file.string()));
         lock.setStaleLockTime(0);
         EXPECT_EQ(lock.tryLock(0), row.thisMachine) << "Qt takes it over";
@@ -147,7 +149,8 @@ TEST(WorkingFolderLock, ScreensAreToldApartByTheirDisplays) {
         EXPECT_EQ(orbinal::SameScreen(row.a, row.b), row.same) << row.name;
         EXPECT_EQ(orbinal::SameScreen(row.b, row.a), row.same) << row.name << " (the other way)";
     }
-    EXPECT_EQ(orbinal::NameOfScreen(screen("localhost:10.0", "", "9")), QStringLiteral("디스플레이 localhost:10, 세션 9"));
+    EXPECT_EQ(orbinal::NameOfScreen(screen("localhost:10.0", "", "9")),
+              QStringLiteral("디스플레이 localhost:10, 세션 9"));
     EXPECT_EQ(orbinal::NameOfScreen(screen("", "wayland-1", "")), QStringLiteral("디스플레이 wayland-1"));
     EXPECT_EQ(orbinal::NameOfScreen(screen("", "", "")), QString());
 
@@ -299,23 +302,29 @@ TEST(WorkingFolderLock, AStartMeetsEachLockAsItsUserWouldHaveIt) {
                     LockFile(::getpid(), fs::read_symlink("/proc/self/exe").filename().string(), here.hostName,
                              here.machineId, kEarlierBoot),
                     nullptr, Ends::Window, nullptr});
-    rows.push_back({"this machine under another host name",
-                    LockFile(DeadPid(), "Orbinal", QStringLiteral("old-name"), here.machineId,
-                             QSysInfo::bootUniqueId()),
-                    nullptr, Ends::Window, nullptr});
+    rows.push_back(
+        {"this machine under another host name",
+         LockFile(DeadPid(), "Orbinal", QStringLiteral("old-name"), here.machineId, QSysInfo::bootUniqueId()), nullptr,
+         Ends::Window, nullptr});
     rows.push_back({"another machine, 예", otherLock, "예(&Y)", Ends::Window, otherMachine});
     rows.push_back({"another machine, 아니요", otherLock, nullptr, Ends::NothingChanged, otherMachine});
     // A program that still runs holds its lock file locked (Qt's flock, here
     // this test's, as a program of the share's other machine may): 예 cannot
     // take it over, and the box says why.
-    rows.push_back({"another machine whose program holds the file, 예", otherLock, "예(&Y)", Ends::NothingChanged,
-                    [otherMachine](const DrivenStart& s) {
-                        return otherMachine(s) << orbinal::TakeOverFailedText(
-                                   QString::fromStdString(s.Lock().string()),
-                                   QStringLiteral("다른 프로그램이 이 파일을 잠그고 있습니다. 그 VELT 2가 아직 실행 중일 수 "
-                                                  "있습니다."));
-                    },
-                    nullptr, {}, true});
+    rows.push_back(
+        {"another machine whose program holds the file, 예",
+         otherLock,
+         "예(&Y)",
+         Ends::NothingChanged,
+         [otherMachine](const DrivenStart& s) {
+             return otherMachine(s) << orbinal::TakeOverFailedText(
+                        QString::fromStdString(s.Lock().string()),
+                        QStringLiteral("다른 프로그램이 이 파일을 잠그고 있습니다. 그 VELT 2가 아직 실행 중일 수 "
+                                       "있습니다."));
+         },
+         nullptr,
+         {},
+         true});
     rows.push_back({"a lock naming no process, 아니요", "", nullptr, Ends::NothingChanged, unknown});
     rows.push_back({"a lock naming no process, 예", "Orbinal\n", "예(&Y)", Ends::Window, unknown});
 
@@ -345,8 +354,7 @@ TEST(WorkingFolderLock, AStartMeetsEachLockAsItsUserWouldHaveIt) {
         }
         EXPECT_EQ(start.Ask("ready").rfind("ready", 0), 0u) << "no window; boxes: " << start.Boxes();
         EXPECT_EQ(start.Boxes(), expectedBoxes);
-        const orbinal::LockHolder holder =
-            orbinal::ReadLockHolder(QByteArray::fromStdString(ReadFile(start.Lock())));
+        const orbinal::LockHolder holder = orbinal::ReadLockHolder(QByteArray::fromStdString(ReadFile(start.Lock())));
         EXPECT_EQ(holder.pid, start.Process().processId()) << "the lock is the program's now";
         EXPECT_EQ(holder.machineId, here.machineId);
         EXPECT_EQ(start.Ask("exit"), "exiting");
