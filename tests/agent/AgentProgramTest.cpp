@@ -398,8 +398,8 @@ TEST(AgentProgram, AQuickRestartOfTheMainProgramLeavesAnAgentThatRunsTheReservat
     const std::vector<pid_t> ending = AgentsOf(home.home());
     ASSERT_EQ(ending.size(), 1u);
 
-    // Due a minute later at least (the file keeps the minute).
-    const velt::agent::CReservation due = Reservation(std::time(nullptr) + 120, job, subject);
+    // Due a minute later (the file keeps the minute: at the next one).
+    const velt::agent::CReservation due = Reservation(std::time(nullptr) + 60, job, subject);
     std::ofstream(home.file("reservation.sav"), std::ios::binary) << velt::agent::FormatReservations({&due});
 
     ASSERT_EQ(first.Ask("exit"), "exiting");
@@ -409,7 +409,12 @@ TEST(AgentProgram, AQuickRestartOfTheMainProgramLeavesAnAgentThatRunsTheReservat
     ASSERT_EQ(second.Ask("ready").rfind("ready", 0), 0u) << "the main program did not start again";
 
     // The first agent ends; an agent runs after it.
-    EXPECT_TRUE(PumpUntil([&] { return ::kill(ending[0], 0) != 0; }, std::chrono::seconds(60)))
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const std::vector<pid_t> now = AgentsOf(home.home());
+            return std::find(now.begin(), now.end(), ending[0]) == now.end();
+        },
+        std::chrono::seconds(60)))
         << "the agent told to end still runs";
     EXPECT_TRUE(PumpUntil([] { return static_cast<bool>(velt::win::FindWindow(velt::kAgentWindowClass)); },
                           std::chrono::seconds(30)))
