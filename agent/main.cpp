@@ -19,10 +19,31 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// How long a new agent waits for one that is ending (compacting a large
+// file takes some seconds) before it starts beside it.
+constexpr std::chrono::seconds kEndingAgentWait{120};
+
+// Another agent runs (this one is not needed), or none runs any more. One
+// whose end has begun is waited for: its last writes (the reservations, the
+// notes kept for the next start) come before this one reads them, and the
+// main program's agent start that found it ending is not lost.
+bool AnotherAgentRuns() {
+    const auto until = std::chrono::steady_clock::now() + kEndingAgentWait;
+    while (velt::win::FindWindow(velt::kEndingAgentWindowClass) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    return static_cast<bool>(velt::win::FindWindow(velt::kAgentWindowClass));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Another agent runs: this one ends before it makes any window.
-    if (velt::win::FindWindow(velt::kAgentWindowClass)) return 0;
+    if (AnotherAgentRuns()) return 0;
 
     velt::html::prepareEngine();
     QApplication qapp(argc, argv);
@@ -46,6 +67,8 @@ int main(int argc, char** argv) {
     velt::forms::setRefusedBoxHandler(velt::agent::TellRefusedBoxLater);
 
     int exitCode = 0;
+    // Held from the end's first step until the last write of this agent.
+    std::unique_ptr<velt::win::WindowClassRegistration> ending;
     {
         velt::agent::ui::AgentGlobals globals;
         velt::agent::ui::CMainFrame frame(globals);
@@ -84,9 +107,11 @@ int main(int argc, char** argv) {
         exitCode = QApplication::exec();
         velt::forms::refuseBoxesFromNow();
         velt::db::stopWaitingForLocks();
+        ending = frame.TakeEndingRegistration();
     }
     // What the end kept from being shown waits for the next start.
     velt::agent::HoldUnshownNotes();
     Velt2Mgr_Shutdown();
+    ending.reset();
     return exitCode;
 }

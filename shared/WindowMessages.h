@@ -11,6 +11,10 @@ namespace velt {
 // Window classes that the programs register so that others can find them.
 inline constexpr const char* kMainWindowClass = "VELT2_MAIN_";
 inline constexpr const char* kAgentWindowClass = "VELT2_AGENT_";
+// An agent whose end has begun gives up kAgentWindowClass at once, so that
+// no request and no new agent takes it for a running one, and holds this
+// class instead until its last write: a new agent waits for it to go.
+inline constexpr const char* kEndingAgentWindowClass = "VELT2_AGENT_ENDING_";
 // Each running value program takes the first free of these: the main program
 // tells every one of them when it opens another database file.
 inline constexpr int kValueWindowClasses = 9;

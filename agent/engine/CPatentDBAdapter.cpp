@@ -174,6 +174,15 @@ bool LockHeldTooLong(const std::string& description) {
     return description.find("database is locked") != std::string::npos;
 }
 
+// The name a copy's job was entered under, the file it began on, where it
+// is not this file's name: a copy put in the place of its original has it.
+std::string OriginalName(const std::string& enteredPath, const std::string& database) {
+    if (enteredPath.empty() || enteredPath == database) return {};
+    std::error_code error;
+    if (std::filesystem::equivalent(enteredPath, database, error) && !error) return {};
+    return enteredPath;
+}
+
 }  // namespace
 
 namespace {
@@ -773,7 +782,8 @@ int CPatentDBAdapter::AnalysePendingJobs(const std::atomic<bool>* stop, bool bSt
                 const std::int64_t staged = stagedHits(database, entry->jobId);
                 const std::string subject = GetSubjectName(entry->jobId);
                 if (DropCopiedEntry(database, *entry) && staged > 0)
-                    notes.copied.push_back(JobNote{entry->jobId, subject, staged, {}, heldBy});
+                    notes.copied.push_back(
+                        JobNote{entry->jobId, subject, staged, {}, heldBy, OriginalName(entry->enteredPath, database)});
             } else if (origin == EntryOrigin::Unclear) {
                 // Nothing is deleted on an inode's word: the entry and its
                 // hits stay, and each start says so.

@@ -264,6 +264,9 @@ public:
         std::int64_t hits = 0;
         std::string reason;
         std::string heldBy{};  // a copy's job: the original that stores it when opened
+        // A copy's job: the file it began on, by the name it had then, where
+        // that is not this file's own name (a copy put in its place).
+        std::string original{};
     };
     // What the passes since the last TakePassNotes did.
     struct PassNotes {
@@ -311,6 +314,10 @@ public:
     static constexpr const char* kCopiedHead =
         "이 데이터베이스 파일은 다른 파일에서 작업하는 동안 만든 복사본입니다.\n"
         "아래 작업은 그 파일의 작업이어서, 복사본에 함께 들어온 그 작업의 특허는 이 파일에 저장하지 않고 지웠습니다.";
+    // Before the original's name: below the head's first line where every
+    // job is of one known original, else below each job whose original is
+    // known.
+    static constexpr const char* kCopiedOriginalLabel = "원래 파일: ";
     // Below a job whose own file still holds it, above that file's name.
     static constexpr const char* kCopiedHeldByText =
         "이 작업의 특허는 작업을 시작한 데이터베이스 파일에 그대로 있어, 그 파일을 열면 그 파일에 저장됩니다:";

@@ -43,9 +43,16 @@ std::string CPatentDBAdapter::RecoveredText(const std::vector<JobNote>& notes) {
 }
 
 std::string CPatentDBAdapter::CopiedText(const std::vector<JobNote>& notes) {
+    // A copy is made of one file: it is named once, where every job says so.
+    std::string original = notes.empty() ? std::string() : notes.front().original;
+    for (const JobNote& note : notes)
+        if (note.original != original) original.clear();
     std::string text = kCopiedHead;
+    if (!original.empty()) text.insert(text.find('\n'), "\n" + std::string(kCopiedOriginalLabel) + original);
     for (const JobNote& note : notes) {
         text += "\n" + JobLine(note);
+        if (original.empty() && !note.original.empty())
+            text += "\n    " + std::string(kCopiedOriginalLabel) + note.original;
         if (!note.heldBy.empty()) text += "\n    " + std::string(kCopiedHeldByText) + "\n    " + note.heldBy;
     }
     return text;

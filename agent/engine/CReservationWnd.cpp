@@ -57,7 +57,12 @@ CReservationWnd::CReservationWnd() = default;
 
 CReservationWnd::~CReservationWnd() {
     m_timer.reset();
-    SaveReservations();
+    bool unsaved = false;
+    {
+        std::lock_guard lock(m_lock);
+        unsaved = m_revision != m_savedRevision;
+    }
+    if (unsaved) SaveReservations();
     RemoveAll();
 }
 
@@ -292,11 +297,13 @@ velt::FileFailure CReservationWnd::SaveReservations() const {
     // never replaces a newer one.
     std::lock_guard saving(m_saveLock);
     std::string bytes;
+    std::uint64_t revision = 0;
     {
         std::lock_guard lock(m_lock);
         std::vector<const CReservation*> all;
         for (const auto& r : m_list) all.push_back(r.get());
         bytes = FormatReservations(all);
+        revision = m_revision;
     }
     std::filesystem::path path;
     try {
@@ -305,7 +312,12 @@ velt::FileFailure CReservationWnd::SaveReservations() const {
         // No working folder: nothing can be written, and nothing is said.
         return {};
     }
-    return velt::writeFileWhole(path, bytes, velt::FileAccess::OwnerOnly);
+    velt::FileFailure failure = velt::writeFileWhole(path, bytes, velt::FileAccess::OwnerOnly);
+    if (!failure) {
+        std::lock_guard lock(m_lock);
+        m_savedRevision = revision;
+    }
+    return failure;
 }
 
 void CReservationWnd::SaveReservationsOrTell() const {
@@ -321,13 +333,26 @@ void CReservationWnd::LoadReservations() {
     } catch (const std::exception&) {
         return;
     }
+    // The list is the file's (none: no reservation), unless the file held
+    // blocks it could not take.
+    const auto readWhole = [this] {
+        std::lock_guard lock(m_lock);
+        m_savedRevision = m_revision;
+    };
     std::ifstream in(path, std::ios::binary);
-    if (!in) return;
+    if (!in) {
+        readWhole();
+        return;
+    }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
-    if (bytes.empty()) return;
+    if (bytes.empty()) {
+        readWhole();
+        return;
+    }
     ReservationFileContent content = ParseReservations(bytes);
     for (CReservation& r : content.reservations) Insert(std::make_unique<CReservation>(std::move(r)));
+    if (!content.damaged()) readWhole();
     if (content.damaged()) {
         const std::filesystem::path kept = path.parent_path() / kDamagedFileName;
         // The file as it was read is kept only where the copy is whole; the

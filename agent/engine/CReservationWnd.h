@@ -27,7 +27,9 @@ class CJobMangerWnd;
 // reservation to the job manager. The file is written whole at once after
 // every change of the list (a reservation made, removed, re-timed or handed
 // to the job manager), so that a crash or a power loss loses none, and once
-// more at its destruction.
+// more at its destruction where the list holds a change the file does not
+// (its save failed): an agent that ends without a change of its own writes
+// nothing over what another wrote since it read the file.
 //
 // Reservations are numbered from a counter of the process (reservations read
 // from the file included), so numbers are unique within one run; the
@@ -59,7 +61,8 @@ public:
         "시작하면 그 목록을 읽습니다.";
 
     CReservationWnd();
-    // SaveReservations, then RemoveAll.
+    // SaveReservations where the file lacks a change of the list, then
+    // RemoveAll.
     ~CReservationWnd();
     CReservationWnd(const CReservationWnd&) = delete;
     CReservationWnd& operator=(const CReservationWnd&) = delete;
@@ -168,6 +171,8 @@ private:
     mutable std::mutex m_saveLock;
     std::list<std::unique_ptr<CReservation>> m_list;
     std::uint64_t m_revision = 0;  // under m_lock
+    // The revision the file holds (read whole, or written); under m_lock.
+    mutable std::uint64_t m_savedRevision = 0;
     std::filesystem::path m_folder;
     CJobMangerWnd* m_pJobManager = nullptr;
     std::unique_ptr<QTimer> m_timer;

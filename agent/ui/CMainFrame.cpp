@@ -328,6 +328,8 @@ void CMainFrame::OnShutdownRequest() {
     // One compaction at a time: requests while one waits or runs are ignored.
     bool expected = false;
     if (!m_bCompacting.compare_exchange_strong(expected, true)) return;
+    // A main program started again meanwhile starts an agent of its own.
+    GiveUpWindowClass();
     if (m_compactThread.joinable()) m_compactThread.join();
     m_compactThread = std::thread([this] { CompactAndClose(); });
 }
@@ -357,9 +359,19 @@ void CMainFrame::WaitForCompaction() {
     if (m_compactThread.joinable()) m_compactThread.join();
 }
 
+void CMainFrame::GiveUpWindowClass() {
+    if (!m_registration) return;
+    // The ending class first: a new agent finds one of the two throughout.
+    m_endingRegistration = velt::win::registerWindowClass(
+        velt::kEndingAgentWindowClass,
+        [](velt::win::UINT, velt::win::WPARAM, velt::win::LPARAM) { return velt::win::LRESULT(0); });
+    m_registration.reset();
+}
+
 void CMainFrame::OnClose() {
     if (m_bClosed) return;
     m_bClosed = true;
+    GiveUpWindowClass();
     WriteFileImportFolderPath(g_strFileImportFolderPath);
     // No job asks anything any more, none starts, and the running one stops.
     if (m_pJobDialogs) m_pJobDialogs->SetEnding();

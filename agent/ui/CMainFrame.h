@@ -94,9 +94,11 @@ public:
     bool OnCommand(velt::win::WPARAM nId);
 
     // WM_VELT_AGENT_SHUTDOWN: refused while a download is listed or a
-    // reservation waits; otherwise, once, compact-and-close starts.
+    // reservation waits; otherwise, once, compact-and-close starts, and the
+    // window class goes at once (GiveUpWindowClass).
     void OnShutdownRequest();
-    // Ends the agent, whatever windows are open: writes the folder setting,
+    // Ends the agent, whatever windows are open: gives up the window class,
+    // writes the folder setting,
     // stops the queue taking jobs and cancels the running download, ends
     // every modal dialog as its Escape does, hides every window and calls
     // the closed handler (which ends the event loops). The reservations are
@@ -119,6 +121,17 @@ public:
     }
     // The compaction thread has ended (tests).
     void WaitForCompaction();
+
+    // The end has begun: the agent's window class goes (a new main
+    // program's agent start then starts an agent that runs, rather than
+    // find this one, which is about to end), and the class of an ending
+    // agent is held in its place (kEndingAgentWindowClass). Once only.
+    void GiveUpWindowClass();
+    // The ending agent's class, for the program to hold until its last
+    // write is done (null when the end never began or it could not be had).
+    std::unique_ptr<velt::win::WindowClassRegistration> TakeEndingRegistration() {
+        return std::move(m_endingRegistration);
+    }
 
     // The database path of the compaction: the whole of Veltpath.dat in the
     // working folder, else velt21.db there.
@@ -154,6 +167,7 @@ private:
 
     AgentGlobals& m_globals;
     std::unique_ptr<velt::win::WindowClassRegistration> m_registration;
+    std::unique_ptr<velt::win::WindowClassRegistration> m_endingRegistration;
     std::unique_ptr<CJobStateHostWnd> m_pJobStateHost;
     std::unique_ptr<AgentJobDialogs> m_pJobDialogs;
     std::unique_ptr<CSearchSiteList> m_pSiteList;

@@ -24,6 +24,8 @@
 
 #include <QString>
 
+#include <filesystem>
+
 namespace velt::mgr::editor {
 
 namespace {
@@ -415,6 +417,10 @@ constexpr const char* kDrawingFilter =
 }  // namespace
 
 void frmEdit::cmdFileSelect_Click() {
+    // Where the dialog was left and with which filter: a choice it refuses
+    // opens it there again.
+    std::string folder;
+    int filterIndex = 1;
     bool retry = true;
     while (retry) {
         retry = false;
@@ -424,8 +430,12 @@ void frmEdit::cmdFileSelect_Click() {
                 dialog.setCancelError(false);
                 // Pictures first; every file is still a choice away.
                 dialog.setFilter(kDrawingFilter);
+                dialog.setFilterIndex(filterIndex);
+                dialog.setInitDir(folder);
                 if (!dialog.ShowOpen() || dialog.FileName().empty()) return;
                 const std::string path = dialog.FileName();
+                folder = std::filesystem::path(path).parent_path().string();
+                filterIndex = dialog.FilterIndex();
                 // The analysis database or a side file of it (the dialog may
                 // open in its folder) is never read as a picture: a descriptor
                 // of our own on it, closed again, would take SQLite's locks of

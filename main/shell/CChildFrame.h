@@ -4,6 +4,11 @@
 
 #include <QMdiSubWindow>
 
+// Set by a view whose chart names the subjects it was drawn from (the value
+// chart: its evaluations may be of any subjects, none of them the one
+// selected in the tree): the window is of those subjects.
+inline constexpr const char* kDrawnSubjectsProperty = "drawnSubjects";
+
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -13,7 +18,9 @@ public:
     void ActivateFrame();
 
     // The name of the subject whose analysis the window shows, set when the
-    // window is made; the tab strip tells windows of one analysis apart by it.
+    // window is made (the subject selected then, or the subjects the view
+    // says it was drawn from); the tab strip tells windows of one analysis
+    // apart by it.
     QString m_strSubjectName;
     // The database file whose analysis the window shows: the one open when
     // it was made, or the copy a 다른 이름으로 저장 of that file made since.

@@ -45,8 +45,9 @@ void COrbinalApp::RegisterDocTemplates(const ViewClassTable& views) {
 
 bool COrbinalApp::InitInstance(const ViewClassTable& views, bool show) {
     // Only while no agent runs (no other part of the system uses the files
-    // an updater replaces), before any window exists.
-    if (!velt::win::FindWindow(velt::kAgentWindowClass)) {
+    // an updater replaces), before any window exists. One that is ending
+    // still runs.
+    if (!velt::win::FindWindow(velt::kAgentWindowClass) && !velt::win::FindWindow(velt::kEndingAgentWindowClass)) {
         QString workDir;
         try {
             workDir = QString::fromStdString(velt::workingFolder().string());

@@ -13,6 +13,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QVariant>
 
 QWidget* CMainFrame::OpenAnalysisView(int nIndex) {
     COrbinalApp* app = COrbinalApp::Current();
@@ -27,7 +28,8 @@ QWidget* CMainFrame::OpenAnalysisView(int nIndex) {
     }
     child->setWidget(view);
     child->setWindowTitle(view->windowTitle());
-    child->m_strSubjectName = SubjectName();
+    const QVariant drawn = view->property(kDrawnSubjectsProperty);
+    child->m_strSubjectName = drawn.isValid() ? drawn.toString() : SubjectName();
     child->m_strDatabaseFile = CurrentDatabaseFile();
     m_pMdiClient->addSubWindow(child);
     child->ActivateFrame();

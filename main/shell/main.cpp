@@ -28,18 +28,18 @@ int main(int argc, char** argv) {
     // are titled as the main window.
     velt::forms::App.setTitle(orbinal::kAppTitle.toStdString());
 
-    // A main program runs on this working folder already: it is the one the
-    // user is given (SingleInstance.h). Nothing of this start is left.
+    // A main program runs on this working folder already: the user is given
+    // its window, or told where it runs (SingleInstance.h). Nothing of this
+    // start is left unless the user takes over the lock another machine left.
     std::unique_ptr<orbinal::InstanceLock> instance;
+    QString workDir;
     try {
-        instance = std::make_unique<orbinal::InstanceLock>(QString::fromStdString(velt::workingFolder().string()));
+        workDir = QString::fromStdString(velt::workingFolder().string());
+        instance = std::make_unique<orbinal::InstanceLock>(workDir);
     } catch (const std::exception&) {
         // No working folder: the frame's start says so and ends.
     }
-    if (instance && instance->heldByAnother()) {
-        orbinal::HandOverToRunningProgram();
-        return 0;
-    }
+    if (instance && instance->heldByAnother() && !orbinal::GoOnWithThisStart(*instance, workDir)) return 0;
     Velt2Mgr_Register();
 
     COrbinalApp app;

@@ -1,6 +1,7 @@
 #include "main/views/CRightView.h"
 
 #include "main/shell/CChartSnapshot.h"
+#include "main/shell/CChildFrame.h"
 #include "main/shell/ShellDialogs.h"
 #include "main/views/CRankingView.h"
 #include "main/views/ViewContext.h"
@@ -33,16 +34,16 @@ CRightView::CRightView(orbinal::views::ViewContext& context, int nIndex, QWidget
 
 namespace {
 
-// The value chart's window title: its own name and the subjects of its
-// evaluations, each once, in the chart's order.
-QString ValueChartTitle(const QString& name, const std::vector<QString>& rowHeads) {
+// The subjects of the value chart's evaluations, each once, in the chart's
+// order.
+QString ValueChartSubjects(const std::vector<QString>& rowHeads) {
     QStringList subjects;
     for (const QString& head : rowHeads) {
         const QString subject =
             QString::fromStdString(velt::value::subjectOfValueChartRowHead(head.toStdString()));
         if (!subject.isEmpty() && !subjects.contains(subject)) subjects << subject;
     }
-    return subjects.isEmpty() ? name : name + QStringLiteral(" - ") + subjects.join(QStringLiteral(", "));
+    return subjects.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -122,7 +123,11 @@ void CRightView::LoadChartData() {
 void CRightView::FillChart() {
     // The value chart has its own title, with the subjects it shows, and
     // starts without a review.
-    setWindowTitle(ValueChartTitle(Text(text::kValueChart), m_pRowHeads));
+    // Its window is of those subjects, whatever subject the tree shows.
+    const QString subjects = ValueChartSubjects(m_pRowHeads);
+    setWindowTitle(subjects.isEmpty() ? Text(text::kValueChart)
+                                      : Text(text::kValueChart) + QStringLiteral(" - ") + subjects);
+    setProperty(kDrawnSubjectsProperty, subjects);
     if (auto* review = Control<QPlainTextEdit>(orbinal::views::kIdReview)) review->clear();
     const int series = m_nColCount > 0 ? m_nRowCount : 0;
     const int points = m_nRowCount > 0 ? m_nColCount : 0;

@@ -3,7 +3,9 @@
 // series per patent (its application number as legend), a point per large
 // criterion, the scores as decimal numbers written on every bar, against a
 // scale that ends at full marks (5) or the tallest score above it. Titled
-// "가치평가" without the subject; the review box starts empty. The value
+// "가치평가" without the subject; its window names the subjects of its
+// evaluations, and so does its tab (kDrawnSubjectsProperty), whatever subject
+// the tree shows. The review box starts empty. The value
 // program's request names the saved evaluations of the chart
 // (ViewContext::TakeValueChartEvaluations): the cells are read from them
 // (shared/ValueChartCells.h), writing nothing, so the chart is the one

@@ -64,10 +64,11 @@ bool CommonDialog::ShowSave() {
 }
 
 bool CommonDialog::show(bool save) {
-    testing::ShownFileDialog request{save, m_filter, m_dialogTitle, m_initDir, m_fileName, std::nullopt};
+    testing::ShownFileDialog request{save, m_filter, m_dialogTitle, m_initDir, m_fileName, std::nullopt, m_filterIndex};
     std::optional<std::string> chosen;
-    if (auto scripted = testing::detail::scriptedFileDialog(request)) {
-        chosen = *scripted;
+    if (testing::detail::scriptedFileDialog(request)) {
+        chosen = request.chosen;
+        if (chosen && request.chosenFilterIndex > 0) m_filterIndex = request.chosenFilterIndex;
     } else {
         runOnGuiThread([&] {
             QWidget* owner = QApplication::activeModalWidget();

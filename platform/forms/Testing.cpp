@@ -15,7 +15,7 @@ namespace velt::forms::testing {
 struct Script::State {
     mutable std::mutex mutex;
     std::deque<int> answers;
-    std::deque<std::optional<std::string>> files;
+    std::deque<std::pair<std::optional<std::string>, int>> files;  // the choice, its filter
     std::deque<std::function<void(Form&)>> modalActions;
     std::function<void(const ShownMessage&)> whileBoxOpen;
     std::deque<std::function<void(QDialog&)>> dialogActions;
@@ -76,15 +76,15 @@ Script& Script::whileBoxOpen(std::function<void(const ShownMessage&)> action) {
     return *this;
 }
 
-Script& Script::chooseFile(const std::string& path) {
+Script& Script::chooseFile(const std::string& path, int filterIndex) {
     std::lock_guard lock(m_state->mutex);
-    m_state->files.emplace_back(path);
+    m_state->files.emplace_back(path, filterIndex);
     return *this;
 }
 
 Script& Script::cancelFileDialog() {
     std::lock_guard lock(m_state->mutex);
-    m_state->files.emplace_back(std::nullopt);
+    m_state->files.emplace_back(std::nullopt, 0);
     return *this;
 }
 
@@ -177,16 +177,17 @@ std::optional<int> scriptedMessageBox(const std::string& prompt, int buttons, co
     return shown.answer;
 }
 
-std::optional<std::optional<std::string>> scriptedFileDialog(ShownFileDialog request) {
+bool scriptedFileDialog(ShownFileDialog& request) {
     auto state = active();
-    if (!state) return std::nullopt;
+    if (!state) return false;
     std::lock_guard lock(state->mutex);
     if (!state->files.empty()) {
-        request.chosen = state->files.front();
+        request.chosen = state->files.front().first;
+        request.chosenFilterIndex = state->files.front().second;
         state->files.pop_front();
     }
     state->fileDialogs.push_back(request);
-    return request.chosen;
+    return true;
 }
 
 bool scriptedModalShow(Form& form, const std::string& caption) {

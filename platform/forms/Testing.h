@@ -55,6 +55,8 @@ struct ShownFileDialog {
     std::string initDir;
     std::string fileNameBefore;
     std::optional<std::string> chosen;  // empty when cancelled
+    int filterIndex = 1;                // the filter shown, from 1
+    int chosenFilterIndex = 0;          // the filter the script chose (0: the one shown)
 };
 
 class Script {
@@ -74,8 +76,9 @@ public:
     // empty function stops it.
     Script& whileBoxOpen(std::function<void(const ShownMessage&)> action);
 
-    // File dialogs: the next dialog returns this path, or is cancelled.
-    Script& chooseFile(const std::string& path);
+    // File dialogs: the next dialog returns this path (chosen under the
+    // filter of that number, from 1; 0: the filter shown), or is cancelled.
+    Script& chooseFile(const std::string& path, int filterIndex = 0);
     Script& cancelFileDialog();
     std::vector<ShownFileDialog> fileDialogs() const;
 
@@ -111,8 +114,9 @@ bool scriptActive();
 namespace detail {
 // Used by the runtime. Each returns nothing when no Script is active.
 std::optional<int> scriptedMessageBox(const std::string& prompt, int buttons, const std::string& title);
-// Outer optional: handled by a script; inner: the chosen file or a cancel.
-std::optional<std::optional<std::string>> scriptedFileDialog(ShownFileDialog request);
+// True when a script handled the dialog: request.chosen holds the chosen
+// file or nothing (a cancel), request.chosenFilterIndex the filter chosen.
+bool scriptedFileDialog(ShownFileDialog& request);
 // True when a script handled the modal show (the caller must not block).
 bool scriptedModalShow(Form& form, const std::string& caption);
 // True when a script handled the dialog's run (the caller must not block).

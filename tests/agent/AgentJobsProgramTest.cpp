@@ -822,7 +822,8 @@ TEST_F(AgentJobsProgramTest, AnInterruptedJobIsStoredOnceWhateverOrdinaryToolMov
 
         const std::string recovered = CPatentDBAdapter::RecoveredText({{job, subject, kStaged, ""}});
         // The copy's box names the original, which stores the job when it is open.
-        const std::string copied = CPatentDBAdapter::CopiedText({{job, subject, kStaged, "", db.file.string()}});
+        const std::string copied =
+            CPatentDBAdapter::CopiedText({{job, subject, kStaged, "", db.file.string(), db.file.string()}});
         const auto saysCopy = [](const AgentRun& agent) {
             for (const std::string& line : agent.Shown())
                 if (line.find("복사본") != std::string::npos) return true;
@@ -1366,9 +1367,12 @@ TEST_F(AgentJobsProgramTest, ASaveAsCopyMadeMidJobGetsNothingOfTheJob) {
         return conn.scalar(sql).toInt64();
     };
     ASSERT_EQ(countInCopy("SELECT count(*) FROM AgtSearchResult"), 3) << "the copy took the hits staged then";
-    // The next start passes over the copy, the file now open.
+    // The next start passes over the copy, the file now open, and names the
+    // file the copy was made of.
     AgentRun next(m_home, "next", {});
-    EXPECT_TRUE(Within([&] { return next.ShowedBox(CPatentDBAdapter::CopiedText({{job, "반도체", 3, ""}})); }));
+    const std::string copied = CPatentDBAdapter::CopiedText({{job, "반도체", 3, "", "", db.file.string()}});
+    ASSERT_NE(copied.find("\n원래 파일: " + db.file.string() + "\n"), std::string::npos) << copied;
+    EXPECT_TRUE(Within([&] { return next.ShowedBox(copied); }));
     EXPECT_EQ(countInCopy("SELECT count(*) FROM ApplMain"), 0);
     EXPECT_EQ(countInCopy("SELECT count(*) FROM AgtSearchResult"), 0);
     EXPECT_EQ(countInCopy("SELECT count(*) FROM AgtPendingAnalysis"), 0);

@@ -30,6 +30,9 @@
 #include <sstream>
 #include <vector>
 
+#include <signal.h>
+#include <sys/types.h>
+
 namespace velt::agent::ui::test {
 
 namespace {
@@ -195,14 +198,20 @@ TEST(AgentProgram, OneAgentPerUserAndAnIdleShutdownCompactsTheDatabaseOnce) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running) << "the first agent runs on";
 
-    // Two requests: one compaction, and the agent ends.
+    // The request: one compaction, and the agent ends. From the request on
+    // it is an ending agent, which a second request (a main program started
+    // again) does not find, and a new agent waits for.
     const velt::win::HWND agent = velt::win::FindWindow(velt::kAgentWindowClass);
     EXPECT_TRUE(velt::win::SendMessageTimeout(agent, velt::WM_VELT_AGENT_SHUTDOWN, 0, 0, std::chrono::seconds(30)).ok());
-    EXPECT_TRUE(velt::win::SendMessageTimeout(agent, velt::WM_VELT_AGENT_SHUTDOWN, 0, 0, std::chrono::seconds(30)).ok());
+    EXPECT_FALSE(velt::win::FindWindow(velt::kAgentWindowClass));
+    EXPECT_TRUE(velt::win::FindWindow(velt::kEndingAgentWindowClass));
+    EXPECT_EQ(velt::win::SendMessageTimeout(agent, velt::WM_VELT_AGENT_SHUTDOWN, 0, 0, std::chrono::seconds(30)).status,
+              velt::win::SendStatus::NoWindow);
     ASSERT_TRUE(first.waitForFinished(120000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_FALSE(velt::win::FindWindow(velt::kAgentWindowClass));
+    EXPECT_FALSE(velt::win::FindWindow(velt::kEndingAgentWindowClass));
 
     velt::db::Connection conn(db);
     EXPECT_EQ(conn.scalar("PRAGMA freelist_count").toInt64(), 0) << "compacted";
@@ -396,6 +405,150 @@ TEST(AgentProgram, TheEndWithEveryWindowOpenEndsTheAgentAndKeepsThePendingReserv
     // The three due reservations became jobs (the first asked about its
     // failed hits, the others waited): only tomorrow's is pending.
     EXPECT_EQ(home.SavedJobs(), std::vector<std::int32_t>{home.jobs[3]}) << ReadFile(home.ReservationFile());
+}
+
+namespace {
+
+// The agents of this test's working folder that run now (zombies aside).
+std::vector<pid_t> AgentsOf(const std::filesystem::path& workingFolder) {
+    std::vector<pid_t> found;
+    const std::string mine = "VELT_HOME=" + workingFolder.string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(entry.path() / "exe", ignored).filename() != "veltagent") continue;
+        if (ReadFile(entry.path() / "status").find("State:\tZ") != std::string::npos) continue;
+        std::string environment = ReadFile(entry.path() / "environ");
+        std::replace(environment.begin(), environment.end(), '\0', '\n');
+        if (("\n" + environment).find("\n" + mine + "\n") == std::string::npos) continue;
+        found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
+
+// The main program as its user runs it: the driver loaded (tests/main's
+// ProgramDriver.cpp) that takes 파일 → 종료 and answers the boxes of the
+// program and of the agent it starts.
+class DrivenMainProgram {
+public:
+    explicit DrivenMainProgram(std::filesystem::path driver) : m_driver(std::move(driver)) {
+        std::filesystem::create_directories(m_driver);
+    }
+    ~DrivenMainProgram() {
+        if (m_process.state() == QProcess::NotRunning) return;
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    void Start() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORBINAL_DRIVER));
+        env.insert(QStringLiteral("VELT_TEST_DRIVER"), QString::fromStdString(m_driver.string()));
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QStringLiteral(":")) +
+                                                       QStringLiteral("verify_asan_link_order=0"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(VELT_BINARY_DIR "/main/Orbinal"), {});
+    }
+    // A command to the driver, and its answer ("" when none came in time).
+    std::string Ask(const std::string& command) {
+        const std::filesystem::path answer = m_driver / "answer";
+        std::filesystem::remove(answer);
+        std::ofstream(m_driver / "command.new") << command;
+        std::filesystem::rename(m_driver / "command.new", m_driver / "command");
+        if (!PumpUntil([&] { return std::filesystem::exists(answer) || m_process.state() == QProcess::NotRunning; },
+                       std::chrono::seconds(60)))
+            return "";
+        std::string said = ReadFile(answer);
+        while (!said.empty() && said.back() == '\n') said.pop_back();
+        return said;
+    }
+    QProcess& Process() { return m_process; }
+
+private:
+    std::filesystem::path m_driver;
+    QProcess m_process;
+};
+
+}  // namespace
+
+// 파일 → 종료, and the main program started again at once, while its agent
+// (told to end) compacts the file before it ends. The new start's agent runs
+// all the same, the ending one not taken for it, and runs the reservation
+// that reservation.sav held by then (written by another agent of the
+// folder's), due a minute later: the ending agent, which had none, wrote
+// no list over it.
+TEST(AgentProgram, AQuickRestartOfTheMainProgramLeavesAnAgentThatRunsTheReservationDue) {
+    velt::testsupport::TestHome home;
+    const std::filesystem::path db = home.file("분석.db");
+    velt::testsupport::newAnalysisDatabase(db);
+    std::int32_t subject = 0, job = 0;
+    {
+        velt::db::Connection conn(db);
+        subject = velt::testsupport::addSubject(conn, "레이저", 1);
+        job = velt::testsupport::addJob(conn, subject);
+    }
+    // The folder as the main program leaves it for this file.
+    std::ofstream(home.file("Veltpath.dat"), std::ios::binary) << db.string();
+    std::ofstream(home.file("dsn.dat"), std::ios::binary)
+        << "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory=" << home.home().string()
+        << "\"DBQ=" << db.string() << "\"MaxScanRows=20\"";
+    std::ofstream(home.file("DBN.dat"), std::ios::binary) << "VELT 2.1";
+
+    DrivenMainProgram first(home.root() / "driver");
+    first.Start();
+    ASSERT_EQ(first.Ask("ready").rfind("ready", 0), 0u) << "the main program did not start";
+    // Its agent has started (its start read reservation.sav: none) once it
+    // answers.
+    ASSERT_TRUE(PumpUntil([] { return static_cast<bool>(velt::win::FindWindow(velt::kAgentWindowClass)); },
+                          std::chrono::seconds(60)));
+    ASSERT_TRUE(velt::win::SendMessageTimeout(velt::win::FindWindow(velt::kAgentWindowClass), velt::WM_USER + 1, 0, 0,
+                                              std::chrono::seconds(60))
+                    .ok());
+    const std::vector<pid_t> ending = AgentsOf(home.home());
+    ASSERT_EQ(ending.size(), 1u);
+
+    // Due a minute later (the file keeps the minute: at the next one).
+    const velt::agent::CReservation due = Reservation(std::time(nullptr) + 60, job, subject);
+    std::ofstream(home.file("reservation.sav"), std::ios::binary) << velt::agent::FormatReservations({&due});
+
+    ASSERT_EQ(first.Ask("exit"), "exiting");
+    ASSERT_TRUE(first.Process().waitForFinished(60000));
+    DrivenMainProgram second(home.root() / "driver");
+    second.Start();
+    ASSERT_EQ(second.Ask("ready").rfind("ready", 0), 0u) << "the main program did not start again";
+
+    // The first agent ends; an agent runs after it.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const std::vector<pid_t> now = AgentsOf(home.home());
+            return std::find(now.begin(), now.end(), ending[0]) == now.end();
+        },
+        std::chrono::seconds(60)))
+        << "the agent told to end still runs";
+    EXPECT_TRUE(PumpUntil([] { return static_cast<bool>(velt::win::FindWindow(velt::kAgentWindowClass)); },
+                          std::chrono::seconds(30)))
+        << "no agent runs after the new start";
+    const std::vector<pid_t> running = AgentsOf(home.home());
+    EXPECT_EQ(running.size(), 1u);
+
+    // The reservation's job starts when due.
+    const auto started = [&] {
+        velt::db::Connection conn(db, velt::db::OpenMode::ReadOnly);
+        return conn.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'AgtJobStart'").toInt64() > 0 &&
+               conn.scalar("SELECT count(*) FROM AgtJobStart WHERE job_id = ?", {job}).toInt64() > 0;
+    };
+    EXPECT_TRUE(PumpUntil(started, std::chrono::seconds(120))) << ReadFile(home.file("reservation.sav"));
+    EXPECT_EQ(velt::agent::ParseReservations(ReadFile(home.file("reservation.sav"))).reservations.size(), 0u);
+
+    EXPECT_EQ(second.Ask("exit"), "exiting");
+    EXPECT_TRUE(second.Process().waitForFinished(60000));
+    // The job asks about its failed hits; the session's end ends the agent.
+    for (const pid_t pid : AgentsOf(home.home())) ::kill(pid, SIGTERM);
+    EXPECT_TRUE(PumpUntil([&] { return AgentsOf(home.home()).empty(); }, std::chrono::seconds(60)));
 }
 
 }  // namespace velt::agent::ui::test

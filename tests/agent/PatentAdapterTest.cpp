@@ -262,4 +262,27 @@ TEST_F(PatentAdapterTest, CompactionInPlaceLosesNothingAnotherConnectionWrites) 
     EXPECT_TRUE(m_script.messages().empty());
 }
 
+// The box of a copy's jobs names the file the copy was made of where that
+// is known: once, below its first line, where every job is of that one
+// file; else below each job whose file is known. A copy put in the place of
+// its file (no other name known) says "그 파일" as before.
+TEST(CopiedJobsBox, NamesTheOriginalWhereItIsKnown) {
+    using Note = CPatentDBAdapter::JobNote;
+    const std::string head = CPatentDBAdapter::kCopiedHead;
+    const std::string firstLine = head.substr(0, head.find('\n'));
+    const std::string rest = head.substr(head.find('\n'));
+    EXPECT_EQ(CPatentDBAdapter::CopiedText(
+                  {Note{7, "반도체", 3, "", "", "/data/원본.db"}, Note{8, "배터리", 2, "", "", "/data/원본.db"}}),
+              firstLine + "\n원래 파일: /data/원본.db" + rest +
+                  "\n작업 7, 주제 \"반도체\": 3건\n작업 8, 주제 \"배터리\": 2건");
+    EXPECT_EQ(CPatentDBAdapter::CopiedText({Note{7, "반도체", 3, "", "", "/data/원본.db"},
+                                            Note{8, "배터리", 2, "", "/data/둘째.db", "/data/둘째.db"}}),
+              head +
+                  "\n작업 7, 주제 \"반도체\": 3건\n    원래 파일: /data/원본.db\n작업 8, 주제 \"배터리\": 2건\n    "
+                  "원래 파일: "
+                  "/data/둘째.db\n    " +
+                  CPatentDBAdapter::kCopiedHeldByText + "\n    /data/둘째.db");
+    EXPECT_EQ(CPatentDBAdapter::CopiedText({Note{7, "반도체", 3, ""}}), head + "\n작업 7, 주제 \"반도체\": 3건");
+}
+
 }  // namespace

@@ -17,9 +17,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 
 using namespace velt::agent;
 using velt::agent::test::DownloadFixture;
@@ -406,6 +407,36 @@ TEST_F(ReservationsTest, AChangeThatCannotBeSavedSaysWhy) {
     m_script.clearRecords();
     ASSERT_TRUE(Add(m_now + 60, NewJob()));
     EXPECT_TRUE(m_script.messages().empty());
+    EXPECT_EQ(ParseReservations(ReadAll(file)).reservations.size(), 2u);
+}
+
+// The end writes the list only where the file lacks a change of it (its
+// save failed): an agent that changed nothing ends without writing its
+// older list over the reservations another agent of the folder wrote since
+// (the agent of a main program started again while it ended).
+TEST_F(ReservationsTest, TheEndWritesTheListOnlyWhereTheFileLacksAChangeOfIt) {
+    const std::filesystem::path file = m_reservations.GetFilePath();
+    const auto another = [&] {
+        auto agent = std::make_unique<CReservationWnd>();
+        agent->SetFolder(m_folder.ConfigFolder());
+        agent->SetJobManager(&m_manager);
+        agent->OnCreate();
+        return agent;
+    };
+    std::unique_ptr<CReservationWnd> ending = another();  // read no file: none
+    ASSERT_TRUE(Add(m_now + 3600, NewJob()));
+    ending.reset();
+    EXPECT_EQ(ParseReservations(ReadAll(file)).reservations.size(), 1u) << "the other agent's reservation kept";
+
+    // A change the file could not take is written at the end.
+    std::unique_ptr<CReservationWnd> failing = another();
+    ASSERT_EQ(failing->GetCount(), 1);
+    velt::testing::refuseNewFilesFor(file, ENOSPC);
+    const CDownloadRequest r = Request("A", CDownloadRequest::kDownloadRange, 1, 2);
+    ASSERT_TRUE(failing->AddReservation(m_now + 60, m_now + 60, NewJob(), m_subjectId, {"A"}, {Template("A")}, {r}));
+    EXPECT_EQ(ParseReservations(ReadAll(file)).reservations.size(), 1u);
+    velt::testing::refuseNewFilesFor(file, 0);
+    failing.reset();
     EXPECT_EQ(ParseReservations(ReadAll(file)).reservations.size(), 2u);
 }
 

@@ -51,6 +51,11 @@ const PassedOn kPassedOn[] = {
      "the Korean sentence of a database file that cannot be written here (velt::db::readOnlySentenceFor)"},
     {"ShellDialogs.cpp", "text.toStdString()", "MessageBox hands its text to the forms runtime"},
     {"SiteCommands.cpp", "NoBrowserText(name, address)", "the string table's sentence and the site's address"},
+    {"SingleInstance.cpp", "text",
+     "the Korean question about another machine's lock (OtherMachineText, UnknownHolderText)"},
+    {"SingleInstance.cpp", "TakeOverFailedText(lock.Path(), why)", "the Korean text naming the lock file and why"},
+    {"SingleInstance.cpp", "OtherSessionText(NameOfScreen(*theirs), workDir)",
+     "the Korean text naming the other session's display"},
 };
 
 // The frame's text table positions of the names the views use.

@@ -7,6 +7,7 @@
 #include "datamgr/core/charts/ChartStore.h"
 #include "datamgr/core/global/ModuleState.h"
 #include "main/shell/CAnalysisView.h"
+#include "main/shell/CMdiClientTabWnd.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
 #include "main/views/CChartFormView.h"
@@ -16,10 +17,10 @@
 #include "main/views/CTimeAAView.h"
 #include "main/views/CTimeNewAAView.h"
 #include "platform/chart/Chart.h"
-#include "platform/forms/ListBox.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DatabaseFiles.h"
+#include "platform/forms/ListBox.h"
 #include "shared/RequestFile.h"
 #include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
@@ -395,6 +396,39 @@ TEST_F(ChartRequestTest, OnAReadOnlyFileTheStoredChartOpensAndAChartNotStoredSay
         EXPECT_EQ(box.prompt.find("저장된 자료와 차트는 그대로 볼 수 있습니다"), std::string::npos) << box.prompt;
     }
     EXPECT_TRUE(Bytes(file) == bytes) << "the file changed";
+}
+
+// A value chart's window is of the subjects its evaluations are of, not of
+// the subject the tree showed when it opened (one of the file open before,
+// perhaps): its tab and the tab's tip name them, and two windows of one
+// chart opened while the tree showed different subjects read alike.
+TEST_F(ChartRequestTest, AValueChartsTabNamesTheSubjectsItWasDrawnFrom) {
+    std::int64_t evaluation = 0;
+    {
+        velt::db::Connection db(m_home.file("velt21.db"));
+        db.execute("DELETE FROM ValueLargeItem");
+        db.execute("INSERT INTO ValueLargeItem (item_id, item_name) VALUES (1, '권리성')");
+        db.execute(
+            "INSERT INTO ValueResultLarge (subject_id, appl_num, item_id, value_int, value_int_weight) "
+            "VALUES (5, 'KR-1', 1, 3.5, 1)");
+        evaluation = db.scalar("SELECT min(rowid) FROM ValueResultLarge").toInt64();
+    }
+    Frame().show();
+    for (const char* shown : {"차전", "다른 주제"}) {
+        Frame().m_strSubjectName = QString::fromUtf8(shown);
+        ASSERT_EQ(Frame().WindowProc(velt::WM_VELT_MAIN_VALUE_CHART_EVALUATION, 0, velt::win::LPARAM(evaluation)), 1);
+        Frame().WindowProc(velt::WM_VELT_MAIN_SHOW_ANALYSIS, 100, 5);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(Windows(), 2);
+    CMdiTabCtrl* tabs = Frame().m_wndMdiTabs->TabCtrl();
+    tabs->UpdateTabs();
+    ASSERT_EQ(tabs->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(tabs->tabText(i), QStringLiteral("가치평가 - 반도체")) << i;
+        EXPECT_EQ(tabs->tabToolTip(i), QStringLiteral("가치평가 - 반도체\n주제: 반도체")) << i;
+    }
+    EXPECT_TRUE(m_script->messages().empty());
 }
 
 // The value program's chart on a file that can only be read: the value

@@ -5,6 +5,9 @@
 // - every message box, the moment it is shown, is appended to
 //   "<program>.log" there ("box " and its text, line feeds as "\n"), and
 //   then answered with its default button, as a user who read it would;
+//   where the file "<program>.press" is there, the next box that has a
+//   button of the caption it holds ("예(&Y)") is answered with that button
+//   instead, and the file goes;
 // - "<program>.started" is made there once the program's application runs;
 // - the main program takes one command at a time from the file "command"
 //   there (the test writes it under another name and renames it), once its
@@ -74,8 +77,12 @@ protected:
                 text.replace(at, 1, "\\n");
             std::ofstream(m_folder / (m_program + ".log"), std::ios::app) << "box " << text << '\n';
             const QPointer<QMessageBox> shown(box);
-            QTimer::singleShot(50, this, [shown] {
+            QTimer::singleShot(50, this, [this, shown] {
                 if (!shown) return;
+                if (QAbstractButton* button = PressedInstead(*shown)) {
+                    button->click();
+                    return;
+                }
                 if (QAbstractButton* button = shown->defaultButton()) {
                     button->click();
                     return;
@@ -97,6 +104,22 @@ protected:
     }
 
 private:
+    // The button the test asked for in "<program>.press", where the box has it.
+    QAbstractButton* PressedInstead(QMessageBox& box) {
+        const std::filesystem::path file = m_folder / (m_program + ".press");
+        std::ifstream in(file);
+        if (!in) return nullptr;
+        std::string caption;
+        std::getline(in, caption);
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text().toStdString() != caption) continue;
+            in.close();
+            std::filesystem::remove(file);
+            return button;
+        }
+        return nullptr;
+    }
+
     QMainWindow* MainWindow() const {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<QMainWindow*>(widget); window && window->isVisible()) return window;

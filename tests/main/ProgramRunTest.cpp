@@ -1,5 +1,6 @@
 // The program itself, started as a process in an empty working folder and
 // talked to by this test as another program of the system would.
+#include "main/shell/SingleInstance.h"
 #include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
 #include "platform/win/Messages.h"
@@ -257,6 +258,72 @@ TEST(ProgramRun, ASecondStartHandsOverToTheRunningProgram) {
     running.terminate();
     ASSERT_TRUE(running.waitForFinished(120000));
     EXPECT_EQ(running.exitCode(), 0);
+}
+
+// The program runs in one session of this machine (a display of its own);
+// the user starts it again from another session (a remote desktop's new
+// session, ssh -X) that shares the runtime folder. That start says, on its
+// own screen, where the program runs, and ends with nothing of the working
+// folder changed; the running program goes on. A start on the same display
+// (written another way) is handed over as ever, without a box.
+TEST(ProgramRun, AStartInAnotherSessionSaysWhereTheProgramRuns) {
+    orbinal::test::TempVeltHome home;
+    const CopiedPrograms programs = CopyProgramsBeside(home);
+    const fs::path driver = home.path().parent_path() / "driver";
+    fs::create_directories(driver);
+    const auto start = [&](QProcess& process, const char* display, const char* session, bool driven) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("XDG_SESSION_ID"), QString::fromLatin1(session));
+        if (driven) {
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORBINAL_DRIVER));
+            env.insert(QStringLiteral("VELT_TEST_DRIVER"), QString::fromStdString(driver.string()));
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                                                           QStringLiteral("verify_asan_link_order=0"));
+        }
+        process.setProcessEnvironment(env);
+        process.setProgram(QString::fromStdString(programs.orbinal.string()));
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start();
+        return process.waitForStarted();
+    };
+    const auto boxes = [&] { return orbinal::test::ReadFile(driver / "Orbinal.log"); };
+
+    QProcess office;
+    ASSERT_TRUE(start(office, ":91", "71", false));
+    ASSERT_TRUE(WaitFor([] { return bool(velt::win::FindWindow(velt::kMainWindowClass)); }, 60))
+        << "the program did not register " << velt::kMainWindowClass;
+    ASSERT_TRUE(velt::win::SendMessageTimeout(velt::win::FindWindow(velt::kMainWindowClass), velt::WM_VELT_MAIN_BUSY, 1,
+                                              0, std::chrono::seconds(120))
+                    .ok());
+    const std::string before = WorkingFolderState(home.path());
+
+    QProcess remote;
+    ASSERT_TRUE(start(remote, "localhost:92.0", "72", true));
+    ASSERT_TRUE(remote.waitForFinished(120000)) << "the start in the other session did not end";
+    EXPECT_EQ(remote.exitStatus(), QProcess::NormalExit);
+    QString said = orbinal::OtherSessionText(QStringLiteral("디스플레이 :91, 세션 71"),
+                                             QString::fromStdString(home.path().string()));
+    said.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    EXPECT_EQ(boxes(), "box " + said.toStdString() + "\n") << "not told on its own screen";
+    EXPECT_EQ(WorkingFolderState(home.path()), before);
+    EXPECT_EQ(office.state(), QProcess::Running);
+
+    // The office's own display, written with its screen: handed over.
+    fs::remove(driver / "Orbinal.log");
+    QProcess again;
+    ASSERT_TRUE(start(again, ":91.0", "71", true));
+    ASSERT_TRUE(again.waitForFinished(120000));
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_EQ(boxes(), "") << "a start on the program's own display is handed over";
+    EXPECT_TRUE(fs::exists(driver / "Orbinal.started"));
+    EXPECT_EQ(WorkingFolderState(home.path()), before);
+
+    office.terminate();
+    ASSERT_TRUE(office.waitForFinished(120000));
+    EXPECT_EQ(office.exitCode(), 0);
 }
 
 }  // namespace

@@ -579,14 +579,16 @@ TEST_F(EditorCommandsTest, DrawingFileChosenShownAndStored) {
 // database's folder) are refused by name or by their first bytes read
 // through SQLite, also under a picture's name by a link: no descriptor of
 // ours is opened and closed on them (the close wrapper of the test programs
-// would stop this test), and the dialog comes again.
+// would stop this test), and the dialog comes again, in the folder just
+// used and with the filter just chosen.
 TEST_F(EditorCommandsTest, DrawingDialogRefusesTheDatabaseAndItsSideFiles) {
     const std::string png = (home().file("도면.png")).string();
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::gray);
     ASSERT_TRUE(picture.save(QString::fromStdString(png)));
     const std::string database = dbPath().string();
-    const std::string disguised = (home().file("그림.png")).string();
+    const std::string disguised = (home().file("도면들") / "그림.png").string();
+    std::filesystem::create_directories(home().file("도면들"));
     std::filesystem::create_symlink(dbPath(), disguised);
 
     frmEdit& f = open(s);
@@ -594,7 +596,7 @@ TEST_F(EditorCommandsTest, DrawingDialogRefusesTheDatabaseAndItsSideFiles) {
     // index are there beside it.
     ASSERT_TRUE(std::filesystem::exists(database + "-wal"));
     ASSERT_TRUE(std::filesystem::exists(database + "-shm"));
-    m_script.chooseFile(database)
+    m_script.chooseFile(database, 2)
         .chooseFile(database + "-wal")
         .chooseFile(database + "-shm")
         .chooseFile(disguised)
@@ -616,6 +618,13 @@ TEST_F(EditorCommandsTest, DrawingDialogRefusesTheDatabaseAndItsSideFiles) {
     EXPECT_EQ(dialogs[0].filter,
               "그림 파일 (*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;*.tiff)|*.bmp;*.gif;*.jpg;*.jpeg;*.png;*.ico;*.tif;"
               "*.tiff|모든 파일 (*)|*");
+    EXPECT_EQ(dialogs[0].filterIndex, 1) << "pictures first";
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(dialogs[i].initDir, dbPath().parent_path().string()) << i;
+        EXPECT_EQ(dialogs[i].filterIndex, 2) << i;
+        EXPECT_EQ(dialogs[i].filter, dialogs[0].filter) << i;
+    }
+    EXPECT_EQ(dialogs[4].initDir, home().file("도면들").string()) << "where the link was chosen";
     EXPECT_EQ(f.txtDrawing->Text(), png);
     EXPECT_EQ(f.intChangeCount, 1);
     EXPECT_EQ(workingCopy("SELECT drawing_file FROM ApplMainTemp WHERE appl_num = 'KR-02'"), (Rows{{png}}));
