@@ -24,16 +24,12 @@
 
 namespace {
 
-// How long a new agent waits for one that is ending (compacting a large
-// file takes some seconds) before it starts beside it.
-constexpr std::chrono::seconds kEndingAgentWait{120};
-
 // Another agent runs (this one is not needed), or none runs any more. One
 // whose end has begun is waited for: its last writes (the reservations, the
 // notes kept for the next start) come before this one reads them, and the
 // main program's agent start that found it ending is not lost.
 bool AnotherAgentRuns() {
-    const auto until = std::chrono::steady_clock::now() + kEndingAgentWait;
+    const auto until = std::chrono::steady_clock::now() + velt::kEndingAgentWait;
     while (velt::win::FindWindow(velt::kEndingAgentWindowClass) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     return static_cast<bool>(velt::win::FindWindow(velt::kAgentWindowClass));

@@ -4,6 +4,7 @@
 // the database (MessageTable, ArcJobLog). Requests that name a database file
 // carry its tag (shared/RequestFile.h).
 
+#include <chrono>
 #include <string>
 
 namespace velt {
@@ -15,6 +16,9 @@ inline constexpr const char* kAgentWindowClass = "VELT2_AGENT_";
 // no request and no new agent takes it for a running one, and holds this
 // class instead until its last write: a new agent waits for it to go.
 inline constexpr const char* kEndingAgentWindowClass = "VELT2_AGENT_ENDING_";
+// How long a new agent, and a request that starts one, wait for an ending
+// agent to go (compacting a large file takes some seconds).
+inline constexpr std::chrono::seconds kEndingAgentWait{120};
 // Each running value program takes the first free of these: the main program
 // tells every one of them when it opens another database file.
 inline constexpr int kValueWindowClasses = 9;

@@ -132,12 +132,18 @@ int RunDialog(CSubjectView& view, QDialog& dialog) {
 }
 
 // The agent's window, looked for every 200 ms while the window events keep
-// running, until the limit.
+// running, until the limit. An agent that is still ending (it compacts the
+// file after the main program's end) keeps the new one from starting: while
+// it is there the limit counts from its going, up to its own bound.
 velt::win::HWND WaitForAgentWindow(std::chrono::milliseconds limit) {
     QDeadlineTimer deadline(limit);
+    const QDeadlineTimer endingBound(limit + velt::kEndingAgentWait);
     for (;;) {
         if (velt::win::HWND agent = velt::win::FindWindow(velt::kAgentWindowClass)) return agent;
-        if (deadline.hasExpired()) return nullptr;
+        if (!endingBound.hasExpired() && velt::win::FindWindow(velt::kEndingAgentWindowClass))
+            deadline.setRemainingTime(std::max(limit, std::chrono::milliseconds(200)));
+        else if (deadline.hasExpired())
+            return nullptr;
         QEventLoop loop;
         QTimer::singleShot(std::min<qint64>(200, std::max<qint64>(deadline.remainingTime(), 1)), &loop,
                            &QEventLoop::quit);

@@ -12,6 +12,8 @@
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
 #include "platform/forms/Constants.h"
+#include "platform/win/Messages.h"
+#include "shared/WindowMessages.h"
 #include "support/FrameFixture.h"
 #include "tests/support/ChildTestProgram.h"
 
@@ -537,6 +539,36 @@ TEST_F(AgentRequestTest, AnAgentThatNeverAppearsIsToldAndNothingIsSent) {
     EXPECT_NE(m_launches->requests.back().program.find("veltagent"), std::string::npos);
     ASSERT_EQ(m_script->messages().size(), 1u);
     EXPECT_NE(m_script->messages()[0].prompt.find("Agent"), std::string::npos);
+}
+
+// An agent still ending (compacting after the main program's end) keeps the
+// new one from starting; a request meanwhile waits for it to go and then for
+// the new agent, instead of saying at once that no agent could be started.
+TEST_F(AgentRequestTest, ARequestWaitsForAnEndingAgentToGo) {
+    std::string error;
+    auto ending = velt::win::registerWindowClass(
+        velt::kEndingAgentWindowClass, [](velt::win::UINT, velt::win::WPARAM, velt::win::LPARAM) {
+            return velt::win::LRESULT(0);
+        }, &error);
+    ASSERT_TRUE(ending) << error;
+    QProcess agent;
+    m_launches.reset();
+    velt::win::LaunchHook previous = velt::win::setLaunchHook([&](const velt::win::LaunchRequest& r) {
+        if (r.program.find("veltagent") == std::string::npos) return false;
+        // The new agent starts once the ending one has gone.
+        QTimer::singleShot(1500, [&] {
+            ending.reset();
+            StartFakeAgent(agent);
+        });
+        return true;
+    });
+    CSubjectView::s_agentStartWait = std::chrono::milliseconds(0);
+    View().RequestAgent(CSubjectView::ID_FREE_SITE);
+    CSubjectView::s_agentStartWait = std::chrono::milliseconds(10000);
+    velt::win::setLaunchHook(previous);
+    EXPECT_TRUE(m_script->messages().empty()) << m_script->messages()[0].prompt;
+    ASSERT_EQ(agent.state(), QProcess::Running) << "the new agent was started";
+    EXPECT_EQ(Received(agent), "2124 " + std::to_string(LastJobId()) + " 5");
 }
 
 TEST_F(AgentRequestTest, NoJobIdNoRequest) {
