@@ -352,18 +352,19 @@ void CReservationWnd::LoadReservations() {
     }
     ReservationFileContent content = ParseReservations(bytes);
     for (CReservation& r : content.reservations) Insert(std::make_unique<CReservation>(std::move(r)));
-    if (!content.damaged()) readWhole();
-    if (content.damaged()) {
-        const std::filesystem::path kept = path.parent_path() / kDamagedFileName;
-        // The file as it was read is kept only where the copy is whole; the
-        // user is not told of a copy that is not there.
-        if (const velt::FileFailure failure = velt::copyFileWhole(path, kept, velt::FileAccess::OwnerOnly)) {
-            velt::forms::MsgBox(std::string(kDamagedNotKeptText) + "\n" + failure.reason());
-        } else {
-            std::string text = kDamagedFileText;
-            velt::text::replaceAll(text, "%s", kept.string());
-            velt::forms::MsgBox(text);
-        }
+    if (!content.damaged()) {
+        readWhole();
+        return;
+    }
+    const std::filesystem::path kept = path.parent_path() / kDamagedFileName;
+    // The file as it was read is kept only where the copy is whole; the
+    // user is not told of a copy that is not there.
+    if (const velt::FileFailure failure = velt::copyFileWhole(path, kept, velt::FileAccess::OwnerOnly)) {
+        velt::forms::MsgBox(std::string(kDamagedNotKeptText) + "\n" + failure.reason());
+    } else {
+        std::string text = kDamagedFileText;
+        velt::text::replaceAll(text, "%s", kept.string());
+        velt::forms::MsgBox(text);
     }
 }
 

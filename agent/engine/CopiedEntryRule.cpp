@@ -1,8 +1,8 @@
 #include "agent/engine/CopiedEntryRule.h"
 
 #include "agent/engine/JobFileLock.h"
-#include "agent/engine/LineEscapes.h"
 #include "platform/base/FileWriting.h"
+#include "platform/base/LineEscapes.h"
 #include "platform/base/WorkingFolder.h"
 
 #include <fcntl.h>
@@ -40,15 +40,15 @@ std::vector<std::string> Fields(const std::string& line) {
     for (;;) {
         const std::size_t tab = line.find('\t', from);
         fields.push_back(
-            UnescapeLineField(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from)));
+            velt::UnescapeLineField(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from)));
         if (tab == std::string::npos) return fields;
         from = tab + 1;
     }
 }
 
 std::string EntryFields(const entries::Entry& entry) {
-    return std::to_string(entry.jobId) + '\t' + EscapeLineField(entry.token) + '\t' + EscapeLineField(entry.enteredIn) +
-           '\t' + EscapeLineField(entry.enteredPath);
+    return std::to_string(entry.jobId) + '\t' + velt::EscapeLineField(entry.token) + '\t' +
+           velt::EscapeLineField(entry.enteredIn) + '\t' + velt::EscapeLineField(entry.enteredPath);
 }
 
 // The line's record of `entry`, when the line is of that entry.
@@ -175,12 +175,12 @@ std::string NewEntryToken() {
 }
 
 bool RecordJobEnded(const entries::Entry& entry, const std::string& fileId, const std::string& path) {
-    return AppendLine(entry,
-                      "E\t" + EntryFields(entry) + '\t' + EscapeLineField(fileId) + '\t' + EscapeLineField(path));
+    return AppendLine(
+        entry, "E\t" + EntryFields(entry) + '\t' + velt::EscapeLineField(fileId) + '\t' + velt::EscapeLineField(path));
 }
 
 bool RecordJobGivenUp(const entries::Entry& entry, const std::string& replacedBy) {
-    return AppendLine(entry, "G\t" + EntryFields(entry) + '\t' + EscapeLineField(replacedBy));
+    return AppendLine(entry, "G\t" + EntryFields(entry) + '\t' + velt::EscapeLineField(replacedBy));
 }
 
 std::optional<std::vector<RecordedLine>> RecordedLinesOf(const entries::Entry& entry) {

@@ -1,7 +1,7 @@
 #include "agent/engine/HeldNotes.h"
 
 #include "agent/engine/GuiThread.h"
-#include "agent/engine/LineEscapes.h"
+#include "platform/base/LineEscapes.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/forms/MsgBox.h"
 
@@ -59,7 +59,7 @@ void HoldNote(const HeldNote& note) {
     std::lock_guard lock(s_mutex);
     try {
         std::ofstream out(NotesFile(), std::ios::binary | std::ios::app);
-        out << note.buttons << '\t' << EscapeLineField(note.text) << '\n';
+        out << note.buttons << '\t' << velt::EscapeLineField(note.text) << '\n';
     } catch (const std::exception&) {
         // No working folder: the end goes on without the note.
     }
@@ -85,7 +85,7 @@ std::vector<HeldNote> TakeHeldNotes() {
         } catch (const std::exception&) {
             continue;
         }
-        note.text = UnescapeLineField(line.substr(tab + 1));
+        note.text = velt::UnescapeLineField(line.substr(tab + 1));
         notes.push_back(std::move(note));
     }
     in.close();

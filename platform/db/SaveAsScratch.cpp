@@ -1,6 +1,7 @@
 #include "platform/db/SaveAsScratch.h"
 
 #include "platform/base/FileWriting.h"
+#include "platform/base/LineEscapes.h"
 #include "platform/base/WorkingFolder.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FileLocks.h"
@@ -74,8 +75,9 @@ void removeSideFiles(const std::filesystem::path& file) {
 // One line: "<uid>\t<device>\t<inode>\t<birth>\t<name>\n", the device,
 // inode and birth "-" while the file is not made yet, its birth (in
 // nanoseconds) "-" also where its file system does not keep it; the name
-// with "\\", tab and newline escaped. The birth tells the file from a file
-// made later under the name that got its inode number again.
+// escaped as every record file's fields are (LineEscapes.h). The birth
+// tells the file from a file made later under the name that got its inode
+// number again.
 struct Line {
     uid_t uid = 0;
     bool made = false;
@@ -92,45 +94,13 @@ std::optional<unsigned long long> birthOf(int dirfd, const char* name, int flags
     return static_cast<unsigned long long>(sx.stx_btime.tv_sec) * 1000000000ull + sx.stx_btime.tv_nsec;
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<std::string> unescaped(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size()) return std::nullopt;
-        switch (text[i]) {
-            case '\\': out += '\\'; break;
-            case 't': out += '\t'; break;
-            case 'n': out += '\n'; break;
-            default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
 std::string formatted(const Line& l) {
     const std::string made = l.made ? std::to_string(static_cast<unsigned long long>(l.dev)) + "\t" +
                                           std::to_string(static_cast<unsigned long long>(l.ino)) + "\t" +
                                           (l.birth ? std::to_string(*l.birth) : std::string("-"))
                                     : std::string("-\t-\t-");
-    return std::to_string(static_cast<unsigned long long>(l.uid)) + "\t" + made + "\t" + escaped(l.name) + "\n";
+    return std::to_string(static_cast<unsigned long long>(l.uid)) + "\t" + made + "\t" + velt::EscapeLineField(l.name) +
+           "\n";
 }
 
 std::optional<unsigned long long> number(const std::string& text) {
@@ -156,10 +126,10 @@ std::optional<Line> parsed(const std::string& text) {
     }
     Line l;
     const auto uid = number(fields[0]);
-    const auto name = unescaped(text.substr(start));
-    if (!uid || !name || name->empty() || name->front() != '/') return std::nullopt;
+    const std::string name = velt::UnescapeLineField(text.substr(start));
+    if (!uid || name.empty() || name.front() != '/') return std::nullopt;
     l.uid = static_cast<uid_t>(*uid);
-    l.name = *name;
+    l.name = name;
     if (fields[1] == "-" && fields[2] == "-" && fields[3] == "-") return l;
     const auto dev = number(fields[1]), ino = number(fields[2]);
     if (!dev || !ino) return std::nullopt;

@@ -154,12 +154,8 @@ TEST(ProgramRun, TheStartRemovesWhatASaveAsLeftAndNothingElse) {
     ASSERT_GT(fs::file_size(left[0]), 0u);
 
     const fs::path live = home.file("분석__");
-    velt::testsupport::OtherToolHolding other(live, temp.parent_path(),
-                                              "db.execute('PRAGMA journal_mode=WAL')\n"
-                                              "db.execute('CREATE TABLE t (n)')\n"
-                                              "db.execute('BEGIN IMMEDIATE')\n"
-                                              "for i in range(200): db.execute('INSERT INTO t VALUES (?)', (i,))",
-                                              "db.execute('COMMIT')");
+    velt::testsupport::OtherToolHolding other(live, temp.parent_path(), velt::testsupport::kLiveWalDatabaseBegin,
+                                              velt::testsupport::kLiveWalDatabaseEnd);
     ASSERT_TRUE(other.ready()) << "python3 could not hold the file";
 
     QProcess orbinal;

@@ -61,6 +61,17 @@ inline int runOtherTool(const std::filesystem::path& file, const std::filesystem
     return status;
 }
 
+// What another tool does to hold a live database of its own: it makes the
+// file a WAL database with a table and adds 200 rows in a write
+// transaction left open (OtherToolHolding's `begin`), which it commits once
+// let go (its `end`).
+inline constexpr const char* kLiveWalDatabaseBegin =
+    "db.execute('PRAGMA journal_mode=WAL')\n"
+    "db.execute('CREATE TABLE t (n)')\n"
+    "db.execute('BEGIN IMMEDIATE')\n"
+    "for i in range(200): db.execute('INSERT INTO t VALUES (?)', (i,))";
+inline constexpr const char* kLiveWalDatabaseEnd = "db.execute('COMMIT')";
+
 // Another tool that keeps the file open meanwhile: Python's sqlite3 in a
 // process of its own (a plain connection, as in runOtherTool) runs `begin`
 // (a write transaction left open, say), tells it is there, and waits until

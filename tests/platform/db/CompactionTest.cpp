@@ -1018,12 +1018,8 @@ TEST_F(CompactionTest, WhatASaveAsDidNotMakeStays) {
     }
     const auto before = dir.snapshot();
     const fs::path live = dir / "live__";
-    velt::testsupport::OtherToolHolding other(live, home.path(),
-                                              "db.execute('PRAGMA journal_mode=WAL')\n"
-                                              "db.execute('CREATE TABLE t (n)')\n"
-                                              "db.execute('BEGIN IMMEDIATE')\n"
-                                              "for i in range(200): db.execute('INSERT INTO t VALUES (?)', (i,))",
-                                              "db.execute('COMMIT')");
+    velt::testsupport::OtherToolHolding other(live, home.path(), velt::testsupport::kLiveWalDatabaseBegin,
+                                              velt::testsupport::kLiveWalDatabaseEnd);
     ASSERT_TRUE(other.ready()) << "python3 could not hold the file";
 
     removeInterruptedSaveAs();

@@ -1,12 +1,12 @@
 #pragma once
-// The agent's small record files keep one record a line, its fields split by
+// The programs' small record files keep one record a line, its fields split by
 // tabs: a field's "\", tab and line breaks are written escaped ("\\", "\t",
 // "\n", "\r") so that a text never breaks its line or its fields.
 
 #include <cstddef>
 #include <string>
 
-namespace velt::agent {
+namespace velt {
 
 inline std::string EscapeLineField(const std::string& text) {
     std::string out;
@@ -39,4 +39,4 @@ inline std::string UnescapeLineField(const std::string& text) {
     return out;
 }
 
-}  // namespace velt::agent
+}  // namespace velt
