@@ -7,14 +7,15 @@
 #include "agent/engine/JobEntries.h"
 #include "agent/engine/JobFileLock.h"
 #include "platform/base/CompilerFalseAlarms.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Runtime.h"
 #include "platform/db/BusyRetry.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSourceRegistry.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/DbError.h"
+#include "platform/db/FileIdentity.h"
 #include "platform/db/Recordset.h"
-#include "platform/com/ComPtr.h"
-#include "platform/com/Runtime.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/text/AsciiText.h"
 #include "platform/text/Replace.h"
@@ -177,9 +178,7 @@ bool LockHeldTooLong(const std::string& description) {
 // The name a copy's job was entered under, the file it began on, where it
 // is not this file's name: a copy put in the place of its original has it.
 std::string OriginalName(const std::string& enteredPath, const std::string& database) {
-    if (enteredPath.empty() || enteredPath == database) return {};
-    std::error_code error;
-    if (std::filesystem::equivalent(enteredPath, database, error) && !error) return {};
+    if (enteredPath.empty() || velt::db::sameFile(enteredPath, database)) return {};
     return enteredPath;
 }
 

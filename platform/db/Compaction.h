@@ -26,13 +26,14 @@ namespace velt::db {
 // The caller's own connections may stay open, outside a transaction. In WAL
 // mode the rewritten pages are checkpointed into the file at once when no
 // reader holds an older state; otherwise the file shrinks at a later
-// checkpoint. Throws DbError when the file does not exist, is not a database or cannot
-// be rewritten (a full disk: isDiskFull()); before it is opened (isReadOnly(),
-// readOnlySentenceFor()) when it lies on read-only media or this user may
-// not write it or make its log beside it (logCannotBeMadeBeside()), so that
-// no side file of this user is left beside another's file; and,
-// changing nothing, when this process holds a log of the file that was
-// removed or replaced beside it (DbError::Cause::LogHidden, HiddenLog.h).
+// checkpoint. Throws DbError when the file does not exist, is not a database
+// or cannot be rewritten (a full disk: isDiskFull()); before it is opened
+// (isReadOnly(), readOnlySentenceFor()) when it lies on read-only media or
+// this user may not write it or make its log beside it
+// (logCannotBeMadeBeside()), so that no side file of this user is left beside
+// another's file; and, changing nothing, when this process holds a log of the
+// file that was removed or replaced beside it (DbError::Cause::LogHidden,
+// HiddenLog.h).
 void compactDatabase(const std::filesystem::path& file,
                      std::chrono::milliseconds lockWait = std::chrono::milliseconds(30000));
 
