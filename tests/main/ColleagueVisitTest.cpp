@@ -227,6 +227,21 @@ struct TeamUser {
         }
     }
 
+    // Whether this user's search agent has its window within `limit`, as
+    // the main program's end looks for it: an end that comes before leaves
+    // an agent that is still starting to run on, as any agent started
+    // without a main program runs on.
+    bool AgentAnswers(std::chrono::milliseconds limit) const {
+        const fs::path said = home / "agent-probe.out";
+        return Within(
+            limit,
+            [&] {
+                return Reaped(Start(kProbe, {std::string("class=") + velt::kAgentWindowClass}, false, said), 30s) &&
+                       ReadFile(said).rfind("found 1", 0) == 0;
+            },
+            200ms);
+    }
+
     // Waits for every program of this user to end; ends the rest by force.
     bool AllEnded(std::chrono::milliseconds limit) const {
         const auto none = [&] { return ProcessesOf(uid, "Orbinal").empty() && ProcessesOf(uid, "veltagent").empty(); };
@@ -304,7 +319,7 @@ struct Row {
         }
         const pid_t main = him.Start(kMainProgram);
         if (him.Ask("ready").rfind("ready", 0) != 0) wrong += "his main program did not answer; ";
-        if (!Within(30s, [&] { return him.Started("veltagent"); })) wrong += "his main program started no agent; ";
+        if (!him.AgentAnswers(60s)) wrong += "his main program started no agent; ";
         // The chart, asked for as another program of his asks (the value
         // program's request).
         const std::string request = std::to_string(velt::WM_VELT_MAIN_SHOW_ANALYSIS) + ":" +
@@ -343,6 +358,7 @@ struct Row {
     void OwnerWorks() {
         const pid_t main = her.Start(kMainProgram);
         if (her.Ask("ready").rfind("ready", 0) != 0) visitWentWrong += "her main program did not answer; ";
+        if (!her.AgentAnswers(60s)) visitWentWrong += "her main program started no agent; ";
         // Her agent's start stores the job, or says why not. (Where he may
         // write the file, his agent's start stored it already, as ever.)
         const std::string stored = "SELECT count(*) FROM ApplMain WHERE subject_id = ?";
