@@ -9,7 +9,9 @@
 # python3: its sqlite3 module is the other tool writing the analysis file in
 # the working tables' tests, and copying it over the file in the agent's;
 # sqlite3, rsync: the sqlite3 shell's .restore and rsync -I put a backup back
-# over the analysis file in the agent's tests, as users do).
+# over the analysis file in the agent's tests, as users do; openbox, xdotool,
+# x11-utils: a window manager with workspaces, and a user's and a viewer's
+# requests to it and to a virtual screen, in the tests of a second start).
 # Quick when everything is present already. Says so in one line, prefixed
 # with $VELT_SAY (default "deps").
 set -euo pipefail
@@ -22,6 +24,7 @@ PACKAGES=(
   mdbtools-dev mdbtools libxcb1-dev
   fonts-nanum qt6-translations-l10n xvfb xauth
   gnumeric xdg-utils file python3 sqlite3 rsync
+  openbox xdotool x11-utils
 )
 
 missing=()

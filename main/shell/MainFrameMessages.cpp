@@ -1,11 +1,12 @@
 // The window messages that the other programs send to the frame.
 #include "main/shell/CAnalysisView.h"
 #include "main/shell/CMessagePaneViews.h"
-#include "shared/COdbcQuery.h"
 #include "main/shell/CSizingTabCtrlBar.h"
 #include "main/shell/CSubjectView.h"
 #include "main/shell/MainFrame.h"
 #include "main/shell/ShellDialogs.h"
+#include "platform/forms/WindowActivation.h"
+#include "shared/COdbcQuery.h"
 #include "shared/ChartCatalogue.h"
 #include "shared/RequestFile.h"
 #include "shared/WindowMessages.h"
@@ -132,16 +133,10 @@ velt::win::LRESULT CMainFrame::WindowProc(velt::win::UINT message, velt::win::WP
             return 0;
         case velt::WM_VELT_MAIN_ACTIVATE: {
             // The user started the program again: this window is the one
-            // they look for. A dialog open on it comes up with it, since it
-            // is what waits for them.
-            // Back to the size it had before it was minimised.
-            if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            raise();
-            activateWindow();
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->raise();
-                modal->activateWindow();
-            }
+            // they look for, wherever it is (minimised, behind others, on
+            // another workspace). A dialog open on it comes up with it,
+            // since it is what waits for them.
+            velt::forms::bringToUser(this);
             return 1;
         }
         default:

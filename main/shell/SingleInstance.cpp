@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -41,6 +42,8 @@ constexpr int kUnwrittenLockWaitMs = 2000;
 // several machines starting at once): after this many looks the hand-over
 // decides.
 constexpr int kMostLooks = 5;
+// The bits of a box's buttons that choose its set of buttons.
+constexpr int kButtonSet = 0xF;
 
 // This program's locks whose file another program took over (its user
 // said yes on another machine): never unlocked, since Qt's unlock removes
@@ -93,7 +96,30 @@ QString SystemWords(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// A box of this start. On a screen nobody watches (the virtual screen a start
+// without a display makes) its text goes to the terminal too, where the user
+// is; a box that only tells, whose OK ends the start, is not waited for
+// there: nobody would press it.
+int SayAtStart(const QString& text, int buttons) {
+    if (!StartsOnAnUnwatchedScreen()) return MessageBox(text, kAppTitle, buttons);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if ((buttons & kButtonSet) == velt::forms::vbOKOnly) return velt::forms::vbOK;
+    std::fprintf(stderr, "%s\n", UnwatchedQuestionText().toLocal8Bit().constData());
+    std::fflush(stderr);
+    return MessageBox(text, kAppTitle, buttons);
+}
+
 }  // namespace
+
+bool StartsOnAnUnwatchedScreen() {
+    return !qgetenv("VELT_UNWATCHED_SCREEN").isEmpty();
+}
+
+QString UnwatchedQuestionText() {
+    return QStringLiteral(
+        "이 질문은 가상 화면의 VELT 2 창에서 답을 기다립니다. 위 줄의 방법으로 화면을 보고 "
+        "답하십시오.");
+}
 
 LockHolder ReadLockHolder(const QByteArray& content) {
     LockHolder holder;
@@ -287,15 +313,15 @@ bool GoOnWithThisStart(InstanceLock& lock, const QString& workDir) {
             // knows, or can go and see.
             const QString text =
                 seen.holder.readable ? OtherMachineText(seen.holder.hostName, workDir) : UnknownHolderText(lock.Path());
-            const int answer = MessageBox(
-                text, kAppTitle, velt::forms::vbYesNo | velt::forms::vbExclamation | velt::forms::vbDefaultButton2);
+            const int answer =
+                SayAtStart(text, velt::forms::vbYesNo | velt::forms::vbExclamation | velt::forms::vbDefaultButton2);
             if (answer != velt::forms::vbYes) return false;
             QString why;
             lock.TakeOver(seen, &why);
             if (!lock.heldByAnother()) return true;
             const LockFileSeen now = lock.Read();
             if (now.exists && now.device == seen.device && now.inode == seen.inode && now.content == seen.content) {
-                MessageBox(TakeOverFailedText(lock.Path(), why), kAppTitle, velt::forms::vbExclamation);
+                SayAtStart(TakeOverFailedText(lock.Path(), why), velt::forms::vbExclamation);
                 return false;
             }
             // Another program's lock by now: decided afresh.
@@ -305,7 +331,7 @@ bool GoOnWithThisStart(InstanceLock& lock, const QString& workDir) {
         // that is gone over): on this screen, or in another session.
         const std::optional<Screen> theirs = ScreenOfProcess(seen.holder.pid);
         if (theirs && !SameScreen(*theirs, ThisScreen())) {
-            MessageBox(OtherSessionText(NameOfScreen(*theirs), workDir), kAppTitle, velt::forms::vbInformation);
+            SayAtStart(OtherSessionText(NameOfScreen(*theirs), workDir), velt::forms::vbInformation);
             return false;
         }
         HandOverToRunningProgram();
@@ -326,7 +352,8 @@ void HandOverToRunningProgram(std::chrono::milliseconds wait) {
         if (waited.elapsed() >= wait.count()) break;
         QThread::msleep(100);
     }
-    MessageBox(QStringLiteral("VELT 2가 이미 실행 중입니다.\n실행 중인 VELT 2의 창을 사용하십시오."), kAppTitle);
+    SayAtStart(QStringLiteral("VELT 2가 이미 실행 중입니다.\n실행 중인 VELT 2의 창을 사용하십시오."),
+               velt::forms::vbOKOnly);
 }
 
 QString OtherMachineText(const QString& host, const QString& workDir) {

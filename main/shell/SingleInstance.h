@@ -142,6 +142,14 @@ bool GoOnWithThisStart(InstanceLock& lock, const QString& workDir);
 // without a window of its own.
 void HandOverToRunningProgram(std::chrono::milliseconds wait = std::chrono::seconds(30));
 
+// The start runs on a screen nobody watches: the virtual screen that the
+// run command makes where there is no display (it says so in
+// VELT_UNWATCHED_SCREEN). The boxes above then say their text in the
+// terminal too, and one that only tells ends the start without waiting for
+// an OK nobody would press; a question says there where it waits.
+bool StartsOnAnUnwatchedScreen();
+QString UnwatchedQuestionText();
+
 // The boxes' texts ("%1": the other machine, the working folder, the lock
 // file, the other screen; see the .cpp).
 QString OtherMachineText(const QString& host, const QString& workDir);

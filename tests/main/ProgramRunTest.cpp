@@ -267,8 +267,10 @@ TEST(ProgramRun, AStartInAnotherSessionSaysWhereTheProgramRuns) {
     const CopiedPrograms programs = CopyProgramsBeside(home);
     const fs::path driver = home.path().parent_path() / "driver";
     fs::create_directories(driver);
-    const auto start = [&](QProcess& process, const char* display, const char* session, bool driven) {
+    const auto start = [&](QProcess& process, const char* display, const char* session, bool driven,
+                           bool unwatched = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (unwatched) env.insert(QStringLiteral("VELT_UNWATCHED_SCREEN"), QStringLiteral("1"));
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("XDG_SESSION_ID"), QString::fromLatin1(session));
@@ -281,7 +283,7 @@ TEST(ProgramRun, AStartInAnotherSessionSaysWhereTheProgramRuns) {
         }
         process.setProcessEnvironment(env);
         process.setProgram(QString::fromStdString(programs.orbinal.string()));
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(unwatched ? QProcess::SeparateChannels : QProcess::ForwardedChannels);
         process.start();
         return process.waitForStarted();
     };
@@ -304,6 +306,23 @@ TEST(ProgramRun, AStartInAnotherSessionSaysWhereTheProgramRuns) {
                                              QString::fromStdString(home.path().string()));
     said.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
     EXPECT_EQ(boxes(), "box " + said.toStdString() + "\n") << "not told on its own screen";
+    EXPECT_EQ(WorkingFolderState(home.path()), before);
+    EXPECT_EQ(office.state(), QProcess::Running);
+
+    // The same start on a screen nobody watches (the run command's virtual
+    // screen where there is no display): told in the terminal, and it ends
+    // without waiting for an OK nobody would press.
+    fs::remove(driver / "Orbinal.log");
+    QProcess unwatched;
+    ASSERT_TRUE(start(unwatched, "localhost:92.0", "72", true, true));
+    ASSERT_TRUE(unwatched.waitForFinished(120000)) << "the start on a screen nobody watches did not end";
+    EXPECT_EQ(unwatched.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(unwatched.exitCode(), 0);
+    EXPECT_EQ(boxes(), "") << "a box nobody sees";
+    const QString terminal = QString::fromLocal8Bit(unwatched.readAllStandardError());
+    EXPECT_TRUE(terminal.contains(orbinal::OtherSessionText(QStringLiteral("디스플레이 :91, 세션 71"),
+                                                            QString::fromStdString(home.path().string()))))
+        << terminal.toStdString();
     EXPECT_EQ(WorkingFolderState(home.path()), before);
     EXPECT_EQ(office.state(), QProcess::Running);
 
