@@ -366,6 +366,7 @@ void CMainFrame::DestroyWindow() {
 
 void CMainFrame::OnDestroy() {
     m_bDestroyed = true;
+    emit ended();
     // Every dialog's question was answered: what a signal kept is not
     // needed any more.
     velt::kept::forgetKeptThisRun();

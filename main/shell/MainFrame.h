@@ -353,6 +353,13 @@ public:
     // input by typing it again).
     static QString KeptEditsText(const std::vector<std::filesystem::path>& files);
 
+signals:
+    // The frame's close went through (every question was answered): the
+    // program ends. It may end in the middle of other work (the close came
+    // in the events a long preparation let through), which then goes on to
+    // its end unwatched.
+    void ended();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -7,6 +7,7 @@
 #include "platform/base/WorkingFolder.h"
 #include "platform/forms/App.h"
 #include "platform/forms/FormsRuntime.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/QtTranslation.h"
 #include "platform/forms/TerminationSignals.h"
 #include "platform/html/Engine.h"
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
     // folder deleted.
     CMainFrame* frame = app.m_pMainWnd.get();
     velt::forms::closeOnTerminationSignals(frame, [frame] { frame->OnTerminationSignal(); });
+    // Once the frame has ended, nothing that opens afterwards waits for an
+    // answer: a chart's condition dialog that a preparation was about to
+    // show when the end came, a box, a file dialog would each hold the end
+    // for good, with no window left to answer them from.
+    QObject::connect(frame, &CMainFrame::ended, [] { velt::forms::refuseBoxesFromNow(); });
     const int exitCode = QApplication::exec();
     Velt2Mgr_Shutdown();
     return exitCode;

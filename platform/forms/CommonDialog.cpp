@@ -4,6 +4,7 @@
 #include "platform/forms/FileDialogs.h"
 #include "platform/forms/FormsError.h"
 #include "platform/forms/FormsRuntime.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Testing.h"
 
 #include <QApplication>
@@ -69,6 +70,9 @@ bool CommonDialog::show(bool save) {
     if (testing::detail::scriptedFileDialog(request)) {
         chosen = request.chosen;
         if (chosen && request.chosenFilterIndex > 0) m_filterIndex = request.chosenFilterIndex;
+    } else if (boxesRefusedFromNow()) {
+        // The program's end has begun: nobody chooses a file any more, and
+        // the dialog's modal run would hold the end for good. As cancelled.
     } else {
         runOnGuiThread([&] {
             QWidget* owner = QApplication::activeModalWidget();

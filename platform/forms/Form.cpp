@@ -2,6 +2,7 @@
 
 #include "platform/forms/FormsError.h"
 #include "platform/forms/FormsRuntime.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/forms/Testing.h"
 #include "platform/forms/TimerControl.h"
 #include "platform/forms/Twips.h"
@@ -34,7 +35,15 @@ void Form::Show(int modal, QWidget* owner) {
         throw FormsError(kErrInvalidCall, "a form is shown on the GUI thread only (see runOnGuiThread)");
     if (modal == vbModal && m_loaded && isVisible())
         throw FormsError(kErrAlreadyShown, "form already displayed; cannot show it modally");
+    // The program's end has begun: nobody answers the form any more, and its
+    // modal run would hold the end for good. It stays unshown, as a form
+    // closed unanswered. The end may also begin while the form loads, in
+    // the events its preparation lets through (a progress bar's), so it is
+    // asked again once the form is loaded.
+    const auto endBegun = [modal] { return modal == vbModal && boxesRefusedFromNow() && !testing::scriptActive(); };
+    if (endBegun()) return;
     loadIfNeeded();
+    if (endBegun()) return;
 
     if (modal != vbModal) {
         show();

@@ -59,7 +59,9 @@ public:
 
     // Loads the form if needed and shows it: vbModeless returns at once,
     // vbModal returns after the form was unloaded or hidden. owner is the
-    // window the form stays above (default: the active window).
+    // window the form stays above (default: the active window). Once the
+    // program's end has begun (refuseBoxesFromNow) vbModal shows nothing and
+    // returns at once, as for a form closed unanswered.
     void Show(int modal = vbModeless, QWidget* owner = nullptr);
     // Loads the form without showing it.
     void Load();

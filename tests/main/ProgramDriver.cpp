@@ -9,6 +9,12 @@
 //   button of the caption it holds ("예(&Y)") is answered with that button
 //   instead, and the file goes;
 // - "<program>.started" is made there once the program's application runs;
+// - where the file "<program>.signal" is there, holding a class name and a
+//   number of milliseconds ("velt::forms::Form 300"), the first window of
+//   that class (or one inheriting it) to show brings a SIGTERM to the
+//   program that many milliseconds after it shows, as a logout sends it
+//   then; "<program>.signalled" then holds the class of that window, and the
+//   file goes;
 // - the main program takes one command at a time from the file "command"
 //   there (the test writes it under another name and renames it), once its
 //   main window shows, and answers in "answer" (likewise renamed):
@@ -39,6 +45,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,6 +78,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show) return false;
+        if (watched->isWidgetType()) SignalAtShow(*watched);
         if (auto* box = qobject_cast<QMessageBox*>(watched)) {
             std::string text = box->text().toStdString();
             for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
@@ -104,6 +112,24 @@ protected:
     }
 
 private:
+    // The end from outside at the moment "<program>.signal" names.
+    void SignalAtShow(const QObject& shown) {
+        const std::filesystem::path file = m_folder / (m_program + ".signal");
+        std::ifstream in(file);
+        if (!in) return;
+        std::string className;
+        int delay = 0;
+        in >> className >> delay;
+        if (className.empty() || !shown.inherits(className.c_str())) return;
+        in.close();
+        std::filesystem::remove(file);
+        std::ofstream(m_folder / (m_program + ".signalled")) << shown.metaObject()->className() << '\n';
+        if (delay == 0)
+            ::kill(::getpid(), SIGTERM);
+        else
+            QTimer::singleShot(delay, [] { ::kill(::getpid(), SIGTERM); });
+    }
+
     // The button the test asked for in "<program>.press", where the box has it.
     QAbstractButton* PressedInstead(QMessageBox& box) {
         const std::filesystem::path file = m_folder / (m_program + ".press");

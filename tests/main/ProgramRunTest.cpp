@@ -1,11 +1,13 @@
 // The program itself, started as a process in an empty working folder and
 // talked to by this test as another program of the system would.
+#include "datamgr/core/charts/ChartStore.h"
 #include "main/shell/SingleInstance.h"
 #include "platform/db/Compaction.h"
 #include "platform/db/Connection.h"
 #include "platform/win/Messages.h"
 #include "shared/WindowMessages.h"
 #include "support/MainTestSupport.h"
+#include "tests/support/AnalysisDatabase.h"
 #include "tests/support/KilledSaveAs.h"
 #include "tests/support/OtherTool.h"
 
@@ -14,7 +16,9 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -339,6 +343,92 @@ TEST(ProgramRun, AStartInAnotherSessionSaysWhereTheProgramRuns) {
     office.terminate();
     ASSERT_TRUE(office.waitForFinished(120000));
     EXPECT_EQ(office.exitCode(), 0);
+}
+
+// A logout (SIGTERM) while another program's chart request opens the chart's
+// condition dialog over the main window: at the request, while the
+// preparation's progress bar shows (its events let the end through before
+// the dialog could show), as the dialog shows and once it waits. Each time
+// the program ends within seconds, asking nothing: a dialog that would open
+// after the end has begun does not open.
+TEST(ProgramRun, ASignalEndsTheProgramWhateverAChartRequestIsOpening) {
+    orbinal::test::TempVeltHome home;
+    const CopiedPrograms programs = CopyProgramsBeside(home);
+    const fs::path driver = home.path().parent_path() / "driver";
+    fs::create_directories(driver);
+    // The database of a subject with a chart kept for it; the file is the
+    // user's to write, so the chart's request opens its condition dialog.
+    const fs::path database = home.path().parent_path() / "분석 자료.db";
+    velt::testsupport::newAnalysisDatabase(database);
+    std::int32_t subject = 0;
+    {
+        velt::db::Connection conn(database);
+        subject = velt::testsupport::addSubject(conn, "분석 주제", 1);
+        velt::mgr::charts::storeChart(conn, "CHT003", subject, nullptr, [](velt::db::Connection& c) {
+            c.execute("INSERT INTO CHT003 (row, col, val) VALUES (0, 0, '출원인'), (1, 0, '가'), (1, 1, 3)");
+        });
+    }
+    std::ofstream(home.file("Veltpath.dat"), std::ios::binary) << database.string();
+    std::ofstream(home.file("dsn.dat"), std::ios::binary)
+        << "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory="
+        << database.parent_path().string() << "\"DBQ=" << database.string() << "\"MaxScanRows=20\"";
+    std::ofstream(home.file("DBN.dat"), std::ios::binary) << "VELT 2.1";
+    // CHT003, the applicants' ranking.
+    constexpr int kChartIndex = 2;
+
+    struct Moment {
+        const char* name;
+        const char* windowClass;  // the driver signals when it shows; none: the test, at the request
+        int afterMs;
+    };
+    const Moment moments[] = {
+        {"at the request", nullptr, 0},
+        {"while the preparation's progress bar shows", "QProgressBar", 0},
+        {"as the condition dialog shows", "velt::forms::Form", 0},
+        {"while the condition dialog waits", "velt::forms::Form", 500},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        for (const char* file : {"Orbinal.log", "Orbinal.signal", "Orbinal.signalled"}) fs::remove(driver / file);
+        if (moment.windowClass)
+            std::ofstream(driver / "Orbinal.signal") << moment.windowClass << ' ' << moment.afterMs << '\n';
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORBINAL_DRIVER));
+        env.insert(QStringLiteral("VELT_TEST_DRIVER"), QString::fromStdString(driver.string()));
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                                                       QStringLiteral("verify_asan_link_order=0"));
+        program.setProcessEnvironment(env);
+        program.setProgram(QString::fromStdString(programs.orbinal.string()));
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(WaitFor([] { return bool(velt::win::FindWindow(velt::kMainWindowClass)); }, 60))
+            << "the program did not register " << velt::kMainWindowClass;
+        ASSERT_TRUE(velt::win::SendMessageTimeout(velt::win::FindWindow(velt::kMainWindowClass),
+                                                  velt::WM_VELT_MAIN_BUSY, 1, 0, std::chrono::seconds(120))
+                        .ok());
+        const velt::win::SendResult request =
+            velt::win::SendMessageTimeout(velt::win::FindWindow(velt::kMainWindowClass),
+                                          velt::WM_VELT_MAIN_SHOW_ANALYSIS, kChartIndex, subject,
+                                          std::chrono::seconds(60));
+        ASSERT_TRUE(request.ok());
+        if (!moment.windowClass) ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        const bool ended = program.waitForFinished(30000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended) << "the program still ran 30 s after the signal";
+        if (moment.windowClass) {
+            EXPECT_TRUE(fs::exists(driver / "Orbinal.signalled")) << "no " << moment.windowClass << " showed";
+        }
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(orbinal::test::ReadFile(driver / "Orbinal.log"), "") << "the end asked something";
+        EXPECT_FALSE(velt::win::FindWindow(velt::kMainWindowClass));
+    }
 }
 
 }  // namespace
