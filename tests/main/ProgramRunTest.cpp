@@ -111,6 +111,16 @@ CopiedPrograms CopyProgramsBeside(const orbinal::test::TempVeltHome& home) {
     return {bin / "Orbinal"};
 }
 
+// The driver (ProgramDriver.cpp) loaded into the program, reporting into
+// `folder`; a sanitized program takes it loaded before its runtime.
+void DriveProgram(QProcessEnvironment& env, const fs::path& folder) {
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORBINAL_DRIVER));
+    env.insert(QStringLiteral("VELT_TEST_DRIVER"), QString::fromStdString(folder.string()));
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
+}
+
 bool WaitFor(const std::function<bool()>& done, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {
         if (done()) return true;
@@ -278,13 +288,7 @@ TEST(ProgramRun, AStartInAnotherSessionSaysWhereTheProgramRuns) {
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("XDG_SESSION_ID"), QString::fromLatin1(session));
-        if (driven) {
-            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORBINAL_DRIVER));
-            env.insert(QStringLiteral("VELT_TEST_DRIVER"), QString::fromStdString(driver.string()));
-            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-            env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
-                                                           QStringLiteral("verify_asan_link_order=0"));
-        }
+        if (driven) DriveProgram(env, driver);
         process.setProcessEnvironment(env);
         process.setProgram(QString::fromStdString(programs.orbinal.string()));
         process.setProcessChannelMode(unwatched ? QProcess::SeparateChannels : QProcess::ForwardedChannels);
@@ -394,11 +398,7 @@ TEST(ProgramRun, ASignalEndsTheProgramWhateverAChartRequestIsOpening) {
             std::ofstream(driver / "Orbinal.signal") << moment.windowClass << ' ' << moment.afterMs << '\n';
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ORBINAL_DRIVER));
-        env.insert(QStringLiteral("VELT_TEST_DRIVER"), QString::fromStdString(driver.string()));
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
-                                                       QStringLiteral("verify_asan_link_order=0"));
+        DriveProgram(env, driver);
         program.setProcessEnvironment(env);
         program.setProgram(QString::fromStdString(programs.orbinal.string()));
         program.setProcessChannelMode(QProcess::ForwardedChannels);
