@@ -5,7 +5,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SaveAsScratch.h"
 #include "tests/support/ChildTestProgram.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/KilledSaveAs.h"
 #include "tests/support/OtherTool.h"
 #include "tests/support/PrivateMount.h"
@@ -733,6 +735,7 @@ struct SaveAsRoom {
     bool temporaryBeside;    // the temporary folder lies on the copy's file system
     bool roomTakenMeanwhile; // another program fills the disk once the room is counted
     const char* refusal;     // what the refusal says; null: the copy is made
+    int writesFail = 0;      // the copy's writes fail halfway with this error (ENOSPC, EDQUOT); 0: they do not
 };
 
 class SaveAsRoomTest : public CompactionTest, public ::testing::WithParamInterface<SaveAsRoom> {};
@@ -784,6 +787,8 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeOrRefusedBeforeWriting) {
             const long long before = program.scalar("SELECT count(*) FROM Probe").toInt64();
             std::string refusal;
             bool diskFull = false;
+            std::optional<velt::testsupport::FailingWrites> failing;
+            if (row.writesFail) failing.emplace(out, static_cast<std::uintmax_t>(size / 2), row.writesFail);
             try {
                 copyDatabaseTo(src, out / "copy.db");
             } catch (const DbError& e) {
@@ -792,9 +797,12 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeOrRefusedBeforeWriting) {
             } catch (const std::exception& e) {
                 refusal = e.what();
             }
+            const int failedWrites = failing ? failing->failed() : 0;
+            failing.reset();
             const long long after = program.scalar("SELECT count(*) FROM Probe").toInt64();
             std::string problems;
             if (!other.stop()) problems += "the other program failed; ";
+            if (row.writesFail && failedWrites == 0) problems += "no write of the copy failed; ";
             std::set<std::string> expected = row.refusal ? std::set<std::string>{} : std::set<std::string>{"copy.db"};
             if (row.temporaryBeside) expected.insert("tmp");
             if (row.roomTakenMeanwhile) expected.insert("other.bin");
@@ -810,7 +818,10 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeOrRefusedBeforeWriting) {
             }
             if (refusal.find(row.refusal) == std::string::npos || refusal.find(" MB") == std::string::npos || !diskFull)
                 problems += "not refused as a full disk with how much is needed: " + refusal + "; ";
-            if (written && !row.roomTakenMeanwhile) problems += "the copy's file was made before the refusal; ";
+            if (refusal.find("다른 프로그램") != std::string::npos && row.writesFail == EDQUOT)
+                problems += "a quota said as room another program took: " + refusal + "; ";
+            if (written && !row.roomTakenMeanwhile && !row.writesFail)
+                problems += "the copy's file was made before the refusal; ";
             return problems;
         });
     if (outcome.skipped) GTEST_SKIP() << outcome.message;
@@ -824,21 +835,25 @@ constexpr SourceShape kFreePages{20000, 400, 5};
 constexpr SourceShape kHalfPageRows{3000, 2100, 1};
 constexpr const char* kNoRoom = "저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 ";
 constexpr const char* kRoomTaken = "가 필요한데 복사하는 동안 다른 프로그램이 공간을 써서 모자랐습니다.";
+// The user's own space (a quota) ran out: the platform's sentence for it.
+constexpr const char* kQuotaUsed = "가 필요한데 이 사용자가 쓸 수 있는 디스크 공간을 모두 썼습니다.";
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Rooms, SaveAsRoomTest,
-    ::testing::Values(SaveAsRoom{"RoomForAboutOneAndAThirdCopies", kFreePages, 1.3, false, false, nullptr},
-                      SaveAsRoom{"TheTemporaryFolderOnTheCopysFileSystemRoomForOneAndAThirdCopies", kFreePages, 1.3,
-                                 true, false, nullptr},
-                      SaveAsRoom{"RoomForEightTenthsOfACopy", kFreePages, 0.8, false, false, kNoRoom},
-                      SaveAsRoom{"HalfPageRowsLessRoomThanTheCopyMoreThanTheEarlierReckoning", kHalfPageRows, 0.8,
-                                 false, false, kNoRoom},
-                      SaveAsRoom{"HalfPageRowsRoomForOneAndAFiftiethCopies", kHalfPageRows, 1.05, false, false,
-                                 nullptr},
-                      SaveAsRoom{"TheRoomTakenByAnotherProgramWhileTheCopyIsWritten", kFreePages, 1.3, false, true,
-                                 kRoomTaken}),
+    ::testing::Values(
+        SaveAsRoom{"RoomForAboutOneAndAThirdCopies", kFreePages, 1.3, false, false, nullptr},
+        SaveAsRoom{"TheTemporaryFolderOnTheCopysFileSystemRoomForOneAndAThirdCopies", kFreePages, 1.3, true, false,
+                   nullptr},
+        SaveAsRoom{"RoomForEightTenthsOfACopy", kFreePages, 0.8, false, false, kNoRoom},
+        SaveAsRoom{"HalfPageRowsLessRoomThanTheCopyMoreThanTheEarlierReckoning", kHalfPageRows, 0.8, false, false,
+                   kNoRoom},
+        SaveAsRoom{"HalfPageRowsRoomForOneAndAFiftiethCopies", kHalfPageRows, 1.05, false, false, nullptr},
+        SaveAsRoom{"TheRoomTakenByAnotherProgramWhileTheCopyIsWritten", kFreePages, 1.3, false, true, kRoomTaken},
+        // Room on the disk as counted, and then no room for the copy's writes halfway.
+        SaveAsRoom{"TheDiskFullInsideTheCopy", kFreePages, 1.3, false, false, kRoomTaken, ENOSPC},
+        SaveAsRoom{"TheUsersQuotaFullInsideTheCopy", kFreePages, 1.3, false, false, kQuotaUsed, EDQUOT}),
     [](const ::testing::TestParamInfo<SaveAsRoom>& info) { return std::string(info.param.name); });
 
 // ---- The clean-up: what a save-as made goes, and nothing else ----
@@ -849,19 +864,42 @@ using velt::testsupport::killSaveAsAt;
 
 enum class Then { TheNextStart, TheNextSaveAs };
 
+// How the save-as's file is made: without a name until it is recorded, or
+// by its name, as where the file system refuses a file without a name.
+enum class Made { Unnamed, ByName };
+
 struct Killed {
     CopyStep step;
     Then then;
+    Made made;
 };
+
+// Whether the file system of `folder` makes a file without a name.
+bool makesUnnamedFiles(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
 
 }  // namespace
 
-class SaveAsKilledTest : public CompactionTest, public ::testing::WithParamInterface<Killed> {};
+class SaveAsKilledTest : public CompactionTest, public ::testing::WithParamInterface<Killed> {
+protected:
+    void TearDown() override {
+        velt::db::detail::setUnnamedFilesRefused(false);
+        CompactionTest::TearDown();
+    }
+};
 
 // A save-as killed at a step, or inside the copy once its file holds
 // bytes, leaves its files; the next start's clean-up, or the next save-as
 // into that folder (under the same name), removes every one of them and
-// nothing else. A save-as killed once its copy had its name leaves the
+// nothing else: a user's empty file and a user's database named as a
+// save-as's files are, and another program's live database in WAL mode
+// under such a name, held in a write transaction. A save-as killed before
+// its file is recorded, where the file is made without a name, leaves
+// nothing at all. A save-as killed once its copy had its name leaves the
 // copy whole.
 TEST_P(SaveAsKilledTest, WhatItLeftGoesAtTheNextStartOrSaveAs) {
     const Killed row = GetParam();
@@ -869,58 +907,84 @@ TEST_P(SaveAsKilledTest, WhatItLeftGoesAtTheNextStartOrSaveAs) {
     const fs::path src = dir / "src" / "velt21.db", out = dir / "out";
     fs::create_directory(src.parent_path());
     fs::create_directory(out);
+    if (row.made == Made::Unnamed && !makesUnnamedFiles(out))
+        GTEST_SKIP() << "the file system of " << out << " makes no file without a name (O_TMPFILE)";
+    velt::db::detail::setUnnamedFilesRefused(row.made == Made::ByName);
     makeSource(src, shape);
-    writeBytes(out / "notes.txt", "the user's");
+    const std::string database = readBytes(db);
+    writeBytes(out / "notes__", "");
+    writeBytes(out / "x.db.1a2b3c4d__", database);
+    velt::testsupport::OtherToolHolding other(out / "live.db.0a1b2c3d__", home.path(),
+                                              velt::testsupport::kLiveWalDatabaseBegin,
+                                              velt::testsupport::kLiveWalDatabaseEnd);
+    ASSERT_TRUE(other.ready()) << "python3 could not hold the file";
+    const std::set<std::string> planted = namesIn(out);
 
-    ASSERT_EQ(killSaveAsAt(row.step, src, out / "first.db"), "");
+    ASSERT_EQ(killSaveAsAt(row.step, src, out / "x.db"), "");
     const std::set<std::string> left = namesIn(out);
     std::set<std::string> scratch;
     for (const std::string& name : left)
-        if (name.rfind("first.db.", 0) == 0) scratch.insert(name);
-    ASSERT_FALSE(scratch.empty()) << "the killed save-as left nothing: " << listed(left);
+        if (!planted.count(name)) scratch.insert(name);
+    if (row.step == CopyStep::FileMade) {
+        EXPECT_EQ(scratch, std::set<std::string>{}) << "a file without a name goes with its process";
+        EXPECT_EQ(recorded(), "");
+    } else {
+        ASSERT_FALSE(scratch.empty()) << "the killed save-as left nothing: " << listed(left);
+        ASSERT_NE(recorded(), "");
+    }
     if (row.step == CopyStep::Checking) {
         EXPECT_EQ(scratch.size(), 3u) << "the check's log and index: " << listed(left);
     }
-    ASSERT_NE(recorded(), "");
 
-    std::set<std::string> expected = {"notes.txt"};
-    if (row.step == CopyStep::Named) expected.insert("first.db");
+    std::set<std::string> expected = planted;
+    if (row.step == CopyStep::Named) expected.insert("x.db");
     if (row.then == Then::TheNextStart) {
         removeInterruptedSaveAs();
     } else {
-        const std::string name = row.step == CopyStep::Named ? "second.db" : "first.db";
+        const std::string name = row.step == CopyStep::Named ? "second.db" : "x.db";
         ASSERT_NO_THROW(copyDatabaseTo(src, out / name));
         expected.insert(name);
     }
     EXPECT_EQ(namesIn(out), expected);
     EXPECT_EQ(recorded(), "");
+    EXPECT_EQ(readBytes(out / "x.db.1a2b3c4d__"), database);
+    EXPECT_EQ(readBytes(out / "notes__"), "");
+    ASSERT_TRUE(other.finish()) << "the other program's commit failed";
+    EXPECT_EQ(Connection(out / "live.db.0a1b2c3d__", OpenMode::MustExist).scalar("SELECT count(*) FROM t"),
+              Variant(200));
     // The source's own log and index stay where the killed save-as read it.
     for (const std::string& name : namesIn(src.parent_path()))
         EXPECT_TRUE(name == "velt21.db" || name == "velt21.db-wal" || name == "velt21.db-shm") << name;
-    for (const std::string copy : {"first.db", "second.db"}) {
+    for (const std::string copy : {"x.db", "second.db"}) {
         if (expected.count(copy)) {
             EXPECT_EQ(copyProblems(out / copy, shape, 0, 0), "") << copy;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KilledWhen, SaveAsKilledTest,
-    ::testing::ValuesIn([] {
-        std::vector<Killed> rows;
-        for (const CopyStep step : {CopyStep::FileRecorded, CopyStep::Copying, CopyStep::Copied, CopyStep::Checking,
-                                    CopyStep::Verified, CopyStep::BeforeRename, CopyStep::Named})
-            for (const Then then : {Then::TheNextStart, Then::TheNextSaveAs}) rows.push_back({step, then});
-        return rows;
-    }()),
-    [](const ::testing::TestParamInfo<Killed>& info) {
-        return std::string(stepName(info.param.step)) +
-               (info.param.then == Then::TheNextStart ? "_TheNextStart" : "_TheNextSaveAs");
-    });
+INSTANTIATE_TEST_SUITE_P(KilledWhen, SaveAsKilledTest, ::testing::ValuesIn([] {
+                             std::vector<Killed> rows;
+                             for (const Made made : {Made::Unnamed, Made::ByName})
+                                 for (const CopyStep step :
+                                      {CopyStep::FileMade, CopyStep::FileRecorded, CopyStep::Copying, CopyStep::Copied,
+                                       CopyStep::Checking, CopyStep::Verified, CopyStep::BeforeRename, CopyStep::Named})
+                                     // By its name, a file killed before its inode was recorded
+                                     // stays (WhatTheRecordCannotTellStays).
+                                     if (made == Made::Unnamed || step != CopyStep::FileMade)
+                                         for (const Then then : {Then::TheNextStart, Then::TheNextSaveAs})
+                                             rows.push_back({step, then, made});
+                             return rows;
+                         }()),
+                         [](const ::testing::TestParamInfo<Killed>& info) {
+                             return std::string(info.param.made == Made::Unnamed ? "Unnamed_" : "ByName_") +
+                                    stepName(info.param.step) +
+                                    (info.param.then == Then::TheNextStart ? "_TheNextStart" : "_TheNextSaveAs");
+                         });
 
 // Where the record cannot tell, nothing is removed: the record lost or cut
 // short, a user's file put at a recorded name (another file), a save-as
-// killed between making its file and recording the inode (an empty file).
+// killed between making its file by its name and recording the inode (an
+// empty file; where the file system refuses a file without a name).
 TEST_F(CompactionTest, WhatTheRecordCannotTellStays) {
     const SourceShape shape{20000, 400, 5};
     const fs::path src = dir / "src" / "velt21.db";
@@ -931,6 +995,7 @@ TEST_F(CompactionTest, WhatTheRecordCannotTellStays) {
         const char* name;
         CopyStep killedAt;
         std::function<void(const fs::path& left, const fs::path& record)> then;  // what happens next
+        bool byName = false;                                                     // the file made by its name
     } cases[] = {
         {"the record removed", CopyStep::Copied, [](const fs::path&, const fs::path& record) { fs::remove(record); }},
         {"the record emptied", CopyStep::Copied,
@@ -945,13 +1010,16 @@ TEST_F(CompactionTest, WhatTheRecordCannotTellStays) {
              fs::remove(left);
              writeBytes(left, database);
          }},
-        {"killed before the inode was recorded", CopyStep::FileMade, [](const fs::path&, const fs::path&) {}},
+        {"killed before the inode was recorded", CopyStep::FileMade, [](const fs::path&, const fs::path&) {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path out = dir / ("out-" + std::to_string(&c - cases));
         fs::create_directory(out);
-        ASSERT_EQ(killSaveAsAt(c.killedAt, src, out / "first.db"), "");
+        velt::db::detail::setUnnamedFilesRefused(c.byName);
+        const std::string killed = killSaveAsAt(c.killedAt, src, out / "first.db");
+        velt::db::detail::setUnnamedFilesRefused(false);
+        ASSERT_EQ(killed, "");
         const std::set<std::string> left = namesIn(out);
         ASSERT_EQ(left.size(), 1u) << listed(left);
         const fs::path leftFile = out / *left.begin();
