@@ -14,8 +14,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -1163,4 +1165,121 @@ TEST_F(CompactionTest, ACopyNamedAsASaveAsFileIsTheUsers) {
     expected.insert({"velt21.db", "saved.db"});
     EXPECT_EQ(dir.files(), expected);
     for (const std::string& name : names) EXPECT_EQ(contentOf(dir / name), content) << name;
+}
+
+namespace {
+
+// A name of exactly `bytes` bytes ending in ".db": Korean syllables (three
+// bytes each), padded with ASCII letters.
+std::string koreanName(std::size_t bytes) {
+    std::string name;
+    while (name.size() + 3 + 3 <= bytes) name += "분";
+    while (name.size() + 3 < bytes) name += 'a';
+    return name + ".db";
+}
+
+}  // namespace
+
+// Names as long as a file dialog gives (a name of up to 255 bytes, and one
+// the dialog's ".db" took past that): the copy is made, whole, and the
+// program writes it with its log beside it; or the save-as is refused
+// before anything is written, saying the name chosen is too long and by
+// how much. The copy's name leaves room for its side files: "-wal" of a
+// file with a log, "-journal" of one without (which its switch to a log
+// writes too). Nothing else is left either way.
+TEST_F(CompactionTest, ALongNameIsSavedOrRefusedSayingByHowMuch) {
+    const struct {
+        std::size_t bytes;
+        bool withLog;           // the source is written with a log (the programs' files are)
+        std::size_t tooLongBy;  // 0: the copy is made
+    } rows[] = {
+        {230, true, 0}, {241, true, 0}, {244, true, 0}, {246, true, 0},  {250, true, 0},  {251, true, 0},
+        {252, true, 1}, {255, true, 4}, {258, true, 7}, {247, false, 0}, {248, false, 1}, {250, false, 3},
+    };
+    const fs::path rollback = dir / "rollback.db";
+    fs::copy_file(db, rollback);
+    {
+        Connection conn(rollback, OpenMode::MustExist);
+        conn.execute("PRAGMA journal_mode=DELETE");
+    }
+    ASSERT_EQ(readBytes(rollback).substr(18, 2), std::string("\x01\x01", 2)) << "a file without a log";
+    for (const auto& row : rows) {
+        const std::string name = koreanName(row.bytes);
+        ASSERT_EQ(name.size(), row.bytes);
+        SCOPED_TRACE(std::to_string(row.bytes) + (row.withLog ? " bytes" : " bytes, a file without a log"));
+        const fs::path out = dir / ("out-" + std::to_string(&row - rows));
+        fs::create_directory(out);
+        const fs::path source = row.withLog ? db : rollback;
+        const std::string content = contentOf(db);  // the same: a connection of the programs would give it a log
+        bool written = false;
+        setCopyHook([&](CopyStep s, const fs::path&) { written = written || s == CopyStep::FileMade; });
+        std::string refusal;
+        try {
+            copyDatabaseTo(source, out / name);
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+        setCopyHook({});
+        EXPECT_EQ(recorded(), "");
+        EXPECT_EQ(readBytes(rollback).substr(18, 2), std::string("\x01\x01", 2)) << "the source is only read";
+        if (row.tooLongBy == 0) {
+            ASSERT_EQ(refusal, "");
+            EXPECT_EQ(namesIn(out), std::set<std::string>{name});
+            EXPECT_EQ(contentOf(out / name), content);
+            Connection copy(out / name, OpenMode::MustExist);
+            EXPECT_EQ(copy.scalar("PRAGMA integrity_check"), Variant("ok"));
+            EXPECT_EQ(copy.scalar("PRAGMA journal_mode"), Variant("wal"));
+            EXPECT_EQ(copy.execute("INSERT INTO TempTb VALUES ('written', 1)"), 1) << "written beside its long name";
+            continue;
+        }
+        const std::size_t longest = row.withLog ? 251 : 247;
+        EXPECT_EQ(refusal, "파일 이름이 너무 깁니다.\n고른 이름은 " + std::to_string(row.bytes) +
+                               "바이트인데 이 폴더에서는 " + std::to_string(longest) + "바이트까지 쓸 수 있어 " +
+                               std::to_string(row.tooLongBy) +
+                               "바이트 깁니다.\n(데이터베이스 옆의 로그 파일은 이름이 더 깁니다. 한글은 한 글자가 "
+                               "3바이트입니다.)\n(" +
+                               (out / name).string() + ")");
+        EXPECT_FALSE(written) << "refused after the copy's file was made";
+        EXPECT_EQ(namesIn(out), std::set<std::string>{});
+    }
+}
+
+// A save-as killed the moment its first file appears in the copy's folder,
+// as a watcher of the folder would kill it (no step of its own), forty
+// times: where the file is made without a name, it has its line in the
+// record by then, and the next start's clean-up leaves nothing of any of
+// them but the copies that were made whole before the kill came.
+TEST_F(CompactionTest, ASaveAsKilledAsSoonAsItsFileAppearsLeavesNothing) {
+    const fs::path out = dir / "out";
+    fs::create_directory(out);
+    if (!makesUnnamedFiles(out)) GTEST_SKIP() << "the file system of " << out << " makes no file without a name";
+    std::set<std::string> made;
+    for (int run = 0; run < 40; ++run) {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+        const std::string name = "copy-" + std::to_string(run) + ".db";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                copyDatabaseTo(db, out / name);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        pollfd event{watch, POLLIN, 0};
+        const int seen = ::poll(&event, 1, 30000);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(watch);
+        ASSERT_EQ(seen, 1) << "no file appeared";
+        if (fs::exists(out / name)) made.insert(name);
+    }
+    removeInterruptedSaveAs();
+    EXPECT_EQ(namesIn(out), made);
+    EXPECT_EQ(recorded(), "");
+    for (const std::string& name : made)
+        EXPECT_EQ(Connection(out / name, OpenMode::MustExist).scalar("PRAGMA integrity_check"), Variant("ok")) << name;
 }
