@@ -263,6 +263,12 @@ std::uintmax_t mostInTemporaryFolders(const fs::path& own, const std::function<v
     return most;
 }
 
+void syncFile(const fs::path& name, int flags = O_RDONLY) {
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot sync " + name.string());
+    ::close(fd);
+}
+
 // SQLite's own copy of the file's pages: its backup API, every page in one
 // step from a connection that only reads, into a new file, which is then
 // synced with its folder.
@@ -279,12 +285,8 @@ void backupOf(const fs::path& file, const fs::path& copy) {
     const int stepped = sqlite3_backup_step(backup, -1);
     if (sqlite3_backup_finish(backup) != SQLITE_OK || stepped != SQLITE_DONE)
         throw std::runtime_error(std::string("the backup failed: ") + sqlite3_errmsg(to));
-    for (const auto& [name, flags] :
-         {std::pair{copy, O_RDONLY}, std::pair{copy.parent_path(), O_RDONLY | O_DIRECTORY}}) {
-        const int fd = ::open(name.c_str(), flags | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot sync " + name.string());
-        ::close(fd);
-    }
+    syncFile(copy);
+    syncFile(copy.parent_path(), O_RDONLY | O_DIRECTORY);
 }
 
 double median(std::vector<double> values) {
@@ -333,6 +335,9 @@ int main(int argc, char** argv) {
             velt::db::removeDatabaseFiles(baseline);
             velt::db::removeDatabaseFiles(vacuumed);
             fs::copy_file(kept, file);
+            // On the disk before anything is timed: its write-back would
+            // fall on whichever copy goes first.
+            syncFile(file);
             Connection program(file, velt::db::OpenMode::MustExist);
             const long long patentRows = count(program, "SELECT count(*) FROM ApplMain");
             const pid_t other = startOtherProgram(file, folder, pauseMs);
@@ -343,8 +348,15 @@ int main(int argc, char** argv) {
             std::string outcome = "made";
             double took = 0, plain = 0, vacuum = 0;
             std::uintmax_t temporary = 0;
+            // Where the save-as's time goes: the seconds from its start to
+            // each step (the file made, every page in it, checked, counted
+            // and synced) and to its end.
+            std::vector<std::pair<velt::db::CopyStep, double>> steps;
             const auto saveAs = [&] {
                 const auto start = std::chrono::steady_clock::now();
+                velt::db::setCopyHook([&](velt::db::CopyStep s, const fs::path&) {
+                    if (s != velt::db::CopyStep::Copying) steps.emplace_back(s, secondsSince(start));
+                });
                 temporary = mostInTemporaryFolders(folder, [&] {
                     try {
                         velt::db::copyDatabaseTo(file, copy);
@@ -353,6 +365,7 @@ int main(int argc, char** argv) {
                     }
                 });
                 took = secondsSince(start);
+                velt::db::setCopyHook({});
             };
             const auto backup = [&] {
                 const auto start = std::chrono::steady_clock::now();
@@ -386,6 +399,21 @@ int main(int argc, char** argv) {
                 continue;
             }
             allGood = allGood && temporary == 0;
+            std::string where;
+            double before = 0;
+            for (const auto& [s, at] : steps) {
+                const char* name = s == velt::db::CopyStep::FileRecorded ? "counted, file made"
+                                   : s == velt::db::CopyStep::Copied     ? "pages copied"
+                                   : s == velt::db::CopyStep::Checking   ? "checked"
+                                   : s == velt::db::CopyStep::Verified   ? "counts, synced"
+                                                                         : nullptr;
+                if (!name) continue;
+                char part[64];
+                std::snprintf(part, sizeof part, "%s%s %.2f s", where.empty() ? "" : ", ", name, at - before);
+                where += part;
+                before = at;
+            }
+            std::printf("    the save-as: %s, named %.2f s\n", where.c_str(), took - before);
             copyTimes.push_back(took);
             baselineTimes.push_back(plain);
             vacuumTimes.push_back(vacuum);
