@@ -1,9 +1,7 @@
 #include "platform/db/SaveAsScratch.h"
 
-#include "platform/base/FileWriting.h"
 #include "platform/base/LineEscapes.h"
 #include "platform/base/WorkingFolder.h"
-#include "platform/db/DbError.h"
 #include "platform/db/FileLocks.h"
 
 #include <fcntl.h>
@@ -298,8 +296,8 @@ std::atomic<bool> gUnnamedRefused{false};
 // Gives the unnamed file of `fd` the name `file`: 0, or why not.
 int link(int fd, const std::filesystem::path& file) {
     if (::linkat(fd, "", AT_FDCWD, file.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    // Kernels before 6.10 let only a privileged process name a file by its
-    // descriptor; any process may through its /proc entry.
+    // Older kernels let only a privileged process name a file by its
+    // descriptor alone; any process may through its /proc entry.
     if (errno != ENOENT && errno != EPERM) return errno;
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;

@@ -1283,3 +1283,35 @@ TEST_F(CompactionTest, ASaveAsKilledAsSoonAsItsFileAppearsLeavesNothing) {
     for (const std::string& name : made)
         EXPECT_EQ(Connection(out / name, OpenMode::MustExist).scalar("PRAGMA integrity_check"), Variant("ok")) << name;
 }
+
+// A source whose index no longer agrees with its rows (a damage of its own,
+// here one key of the index changed on the disk, the tree still in order)
+// is copied as it is, as a copy of the file would be: the copy's check
+// reads every page of every tree, and an index's agreement with its rows
+// is as the source has it. The copy is the source's state, damage and all.
+TEST_F(CompactionTest, ASourceWhoseIndexDisagreesWithItsRowsIsCopiedAsItIs) {
+    const fs::path damaged = dir / "damaged.db";
+    long long root = 0, pageSize = 0;
+    {
+        Connection conn(damaged);
+        conn.executeScript("CREATE TABLE t (k TEXT); CREATE INDEX t_k ON t (k);");
+        for (int i = 0; i < 100; ++i) conn.execute("INSERT INTO t VALUES (?)", {"key" + std::to_string(1000 + i)});
+        root = conn.scalar("SELECT rootpage FROM sqlite_schema WHERE name = 't_k'").toInt64();
+        pageSize = conn.scalar("PRAGMA page_size").toInt64();
+    }
+    std::string bytes = readBytes(damaged);
+    ASSERT_EQ(bytes.size() % static_cast<std::size_t>(pageSize), 0u) << "every commit in the file";
+    const std::size_t page = static_cast<std::size_t>((root - 1) * pageSize);
+    const std::size_t key = bytes.find("key1099", page);
+    ASSERT_LT(key, page + static_cast<std::size_t>(pageSize)) << "the index's last key on its one page";
+    bytes[key + 6] = 'z';  // still the last in order
+    writeBytes(damaged, bytes);
+    const std::string damage = Connection(damaged, OpenMode::MustExist).scalar("PRAGMA integrity_check").toString();
+    ASSERT_NE(damage, "ok");
+    ASSERT_EQ(Connection(damaged, OpenMode::MustExist).scalar("PRAGMA quick_check"), Variant("ok"));
+
+    ASSERT_NO_THROW(copyDatabaseTo(damaged, dir / "copy.db"));
+    Connection copy(dir / "copy.db", OpenMode::MustExist);
+    EXPECT_EQ(copy.scalar("PRAGMA integrity_check").toString(), damage);
+    EXPECT_EQ(copy.scalar("SELECT count(*) FROM t"), Variant(100));
+}
