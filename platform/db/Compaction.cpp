@@ -192,27 +192,71 @@ std::uintmax_t pagesOf(Connection& source) {
     return count * pageSize;
 }
 
-// Refused before anything is written where the copy's file system has not
-// the room of the copy.
-void requireRoom(const std::filesystem::path& copyFolder, std::uintmax_t need) {
-    const auto room = roomIn(copyFolder);
-    if (room && *room < need)
-        throw DbError("저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 " + megabytesNeeded(need) + "가 필요한데 " +
-                          megabytesLeft(*room) + "만 남아 있습니다.\n(" + copyFolder.string() + ")",
-                      SQLITE_FULL);
-}
+constexpr const char* kNoRoomText = "저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 ";
 
-// The disk filled while the copy was written: another program took the room
-// counted before.
-[[noreturn]] void throwFilledMeanwhile(const std::filesystem::path& copyFolder, std::uintmax_t need) {
-    throw DbError("저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 " + megabytesNeeded(need) +
-                      "가 필요한데 복사하는 동안 다른 프로그램이 공간을 써서 모자랐습니다.\n(" + copyFolder.string() +
-                      ")",
-                  SQLITE_FULL);
-}
+// The room the copy takes in its folder.
+struct Room {
+    std::filesystem::path folder;
+    std::uintmax_t need = 0;
+
+    // Refused before anything is written where the copy's file system has
+    // not that room. A quota of the user's is not seen here: the file
+    // system tells its free blocks, not what this user may still take.
+    void require() const {
+        const auto room = roomIn(folder);
+        if (room && *room < need)
+            throw DbError(kNoRoomText + megabytesNeeded(need) + "가 필요한데 " + megabytesLeft(*room) +
+                              "만 남아 있습니다.\n(" + folder.string() + ")",
+                          SQLITE_FULL);
+    }
+
+    // A write of the copy failed for lack of room after the room was
+    // counted: the user's own space ran out (a quota, EDQUOT), or the disk
+    // filled (ENOSPC), another program having taken the room counted.
+    [[noreturn]] void exhausted(int error) const {
+        throw DbError(kNoRoomText + megabytesNeeded(need) + "가 필요한데 " +
+                          (error == EDQUOT ? velt::fileErrorSentence(EDQUOT)
+                                           : std::string("복사하는 동안 다른 프로그램이 공간을 써서 모자랐습니다.")) +
+                          "\n(" + folder.string() + ")",
+                      SQLITE_FULL);
+    }
+};
 
 bool isNoRoom(int error) {
     return error == ENOSPC || error == EDQUOT;
+}
+
+// Why a write of the handle met no room: a full disk reaches SQLite as
+// SQLITE_FULL, a full quota as an I/O error whose system error says so.
+int noRoomError(sqlite3* db) {
+    return sqlite3_system_errno(db) == EDQUOT ? EDQUOT : ENOSPC;
+}
+
+// The longest name a copy may have in `folder`: the file system's longest
+// name, less the suffix of the side file SQLite makes beside it ("-wal"
+// and "-shm" of a file with a log, "-journal" of one without, which a
+// switch to a log writes too): a copy whose side file could not be named
+// could not be written. A file system that does not tell is taken to allow
+// 255 bytes, as Linux's file systems do.
+std::size_t longestCopyName(const std::filesystem::path& folder, bool withLog) {
+    const long max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t names = max > 0 ? static_cast<std::size_t>(max) : 255;
+    const std::size_t side = withLog ? 4 : 8;
+    return names > side ? names - side : 0;
+}
+
+// Refused before anything is written where the copy's name is longer than
+// its folder allows, saying by how much, with the name the user chose.
+void requireNameFits(const std::filesystem::path& copy, bool withLog) {
+    const std::size_t length = copy.filename().string().size();
+    const std::size_t longest = longestCopyName(copy.parent_path(), withLog);
+    if (length <= longest) return;
+    throw DbError(
+        velt::fileErrorSentence(ENAMETOOLONG) + "\n고른 이름은 " + std::to_string(length) +
+        "바이트인데 이 폴더에서는 " + std::to_string(longest) + "바이트까지 쓸 수 있어 " +
+        std::to_string(length - longest) +
+        "바이트 깁니다.\n(데이터베이스 옆의 로그 파일은 이름이 더 깁니다. 한글은 한 글자가 3바이트입니다.)\n(" +
+        copy.string() + ")");
 }
 
 std::string randomDigits() {
@@ -225,16 +269,31 @@ std::string randomDigits() {
     return text;
 }
 
+// The start of `text` of at most `bytes` bytes, cut before a character.
+std::string cutToBytes(const std::string& text, std::size_t bytes) {
+    if (text.size() <= bytes) return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+    return text.substr(0, bytes);
+}
+
 // The copy's file beside the copy, under a name of its own
-// ("<copy>.<hex digits>__"): a file an earlier save-as left, or one of a
-// save-as under way in another program, never takes a name this one needs.
-// A new file of the user: the mode of any other (0666 less the umask).
-std::unique_ptr<ScratchFile> makeCopyFile(const std::filesystem::path& dst) {
-    const std::string name = dst.filename().string();
+// ("<copy>.<hex digits>__", the copy's name cut short where the whole would
+// leave no room for the check's side files): a file an earlier save-as
+// left, or one of a save-as under way in another program, never takes a
+// name this one needs. A new file of the user: the mode of any other (0666
+// less the umask).
+std::unique_ptr<ScratchFile> makeCopyFile(const std::filesystem::path& dst, const Room& room) {
+    const std::size_t longest = longestCopyName(dst.parent_path(), true), own = std::string(".01234567__").size();
+    const std::string name = cutToBytes(dst.filename().string(), longest > own ? longest - own : 0);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::filesystem::path file = dst.parent_path() / (name + "." + randomDigits() + "__");
-        if (auto made = ScratchFile::make(file, velt::newFileMode(), [&] { step(CopyStep::FileMade, file); }))
-            return made;
+        try {
+            if (auto made = ScratchFile::make(file, velt::newFileMode(), [&] { step(CopyStep::FileMade, file); }))
+                return made;
+        } catch (const std::system_error& e) {
+            if (isNoRoom(e.code().value())) room.exhausted(e.code().value());
+            throw DbError(velt::fileErrorReason(e.code().value(), dst));
+        }
     }
     throw DbError(velt::fileErrorReason(EEXIST, dst.parent_path() / (name + "__")));
 }
@@ -245,8 +304,9 @@ std::unique_ptr<ScratchFile> makeCopyFile(const std::filesystem::path& dst) {
 // that what was counted and what was copied are the same state however
 // often another program commits meanwhile (each part of the copy reads the
 // transaction's state). The copy's file is scratch until it is named: no
-// journal, no syncs until it is checked.
-void copyPages(Connection& source, const ScratchFile& copy) {
+// journal, no syncs until it is checked. A write that finds no room says so
+// with the room the copy needs (Room::exhausted).
+void copyPages(Connection& source, const ScratchFile& copy, const Room& room) {
     sqlite3* const from = detail::handleOf(source);
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(copy.file().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -273,14 +333,16 @@ void copyPages(Connection& source, const ScratchFile& copy) {
     const int finished = sqlite3_backup_finish(pages.release());
     if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
         const int code = stepped != SQLITE_DONE ? stepped : finished;
-        throw DbError(std::string(sqlite3_errmsg(to.get())), code == SQLITE_OK ? sqlite3_extended_errcode(to.get()) : code);
+        if ((code & 0xFF) == SQLITE_FULL || ((code & 0xFF) == SQLITE_IOERR && isNoRoom(sqlite3_system_errno(to.get()))))
+            room.exhausted(noRoomError(to.get()));
+        throw DbError(std::string(sqlite3_errmsg(to.get())), code);
     }
 }
 
 // One state of the source, copied.
 struct OneState {
     CopiedState copied;
-    std::uintmax_t need = 0;  // the room the copy takes
+    Room room;  // the room the copy takes
     std::unique_ptr<ScratchFile> copy;
 };
 
@@ -291,7 +353,8 @@ struct OneState {
 // while the transaction lasts; on a file with a log, another program's
 // commits meanwhile belong to a later state and touch neither. The size of
 // that state decides, before anything is written, whether the copy's
-// folder has the room; the copy's file is made then. A file read as it is
+// folder has the room, and its journal mode whether the copy's name leaves
+// room for its side files; the copy's file is made then. A file read as it is
 // (nothing can be made beside it) that another program changes meanwhile
 // ends the read (DbError isChangedElsewhere()): it is read again, three
 // times at most.
@@ -301,17 +364,14 @@ OneState copyOneState(const std::filesystem::path& src, const std::filesystem::p
         try {
             Connection source(src, OpenMode::ReadOnly);
             Transaction reading(source);
-            state.copied = {fingerprint(source), journalModeInHeader(source)};
-            state.need = roomForCopy(pagesOf(source));
-            requireRoom(dst.parent_path(), state.need);
-            state.copy = makeCopyFile(dst);
+            state.copied.mode = journalModeInHeader(source);
+            requireNameFits(dst, state.copied.mode == "wal");
+            state.copied.expected = fingerprint(source);
+            state.room = {dst.parent_path(), roomForCopy(pagesOf(source))};
+            state.room.require();
+            state.copy = makeCopyFile(dst, state.room);
             step(CopyStep::FileRecorded, state.copy->file());
-            try {
-                copyPages(source, *state.copy);
-            } catch (const DbError& e) {
-                if (e.isDiskFull()) throwFilledMeanwhile(dst.parent_path(), state.need);
-                throw;
-            }
+            copyPages(source, *state.copy, state.room);
             // The file read as it is is looked at once more inside the
             // transaction: a change since it began ends it here.
             source.scalar("SELECT count(*) FROM sqlite_schema");
@@ -325,21 +385,33 @@ OneState copyOneState(const std::filesystem::path& src, const std::filesystem::p
 }
 
 // Checks the copy against the source's fingerprint, gives it the source's
-// journal mode and forces it to the disk.
-void verifyCopy(const Fingerprint& expected, const ScratchFile& copied, const std::string& mode) {
+// journal mode and forces it to the disk. The check is quick_check, every
+// page of every tree read and its structure checked, with the row counts:
+// what a page copy can get wrong (a page not written, written short or
+// elsewhere) shows there; that each index agrees with its table's rows,
+// which integrity_check adds, is as the source has it in a copy of its
+// pages, so a source whose index is damaged is copied as it is.
+void verifyCopy(const Fingerprint& expected, const ScratchFile& copied, const std::string& mode, const Room& room) {
     const std::filesystem::path& temp = copied.file();
     {
         DbPtr copy = openRaw(temp, Connection::kBusyTimeout);
-        auto check = rows(copy.get(), "PRAGMA integrity_check");
-        step(CopyStep::Checking, temp);
-        if (check.size() != 1 || check[0][0].toString() != "ok")
-            throw DbError("복사본이 온전하지 않아(무결성 검사: " +
-                          (check.empty() ? std::string("대답 없음") : check[0][0].toString()) +
-                          ") 데이터베이스를 복사하지 못했습니다.\n(" + temp.string() + ")");
-        if (fingerprint(copy.get()) != expected)
-            throw DbError("복사본의 표나 행이 복사한 때의 데이터베이스와 달라 데이터베이스를 복사하지 못했습니다.\n(" +
-                          temp.string() + ")");
-        if (mode == "wal") detail::exec(copy.get(), "PRAGMA journal_mode=WAL");
+        try {
+            auto check = rows(copy.get(), "PRAGMA quick_check");
+            step(CopyStep::Checking, temp);
+            if (check.size() != 1 || check[0][0].toString() != "ok")
+                throw DbError("복사본이 온전하지 않아(무결성 검사: " +
+                              (check.empty() ? std::string("대답 없음") : check[0][0].toString()) +
+                              ") 데이터베이스를 복사하지 못했습니다.\n(" + temp.string() + ")");
+            if (fingerprint(copy.get()) != expected)
+                throw DbError(
+                    "복사본의 표나 행이 복사한 때의 데이터베이스와 달라 데이터베이스를 복사하지 못했습니다.\n(" +
+                    temp.string() + ")");
+            if (mode == "wal") detail::exec(copy.get(), "PRAGMA journal_mode=WAL");
+        } catch (const DbError& e) {
+            // The check's log and index beside the copy take room too.
+            if (e.isDiskFull()) room.exhausted(noRoomError(copy.get()));
+            throw;
+        }
     }
     // Closing the only connection removes the copy's WAL; a leftover
     // shared-memory file belongs to nobody now.
@@ -357,7 +429,7 @@ void verifyCopy(const Fingerprint& expected, const ScratchFile& copied, const st
     if (::fstat(copied.fd(), &st) == 0 && (st.st_mode & 07777) != velt::newFileMode())
         ::fchmod(copied.fd(), velt::newFileMode());
     if (::fsync(copied.fd()) != 0) {
-        if (isNoRoom(errno)) throw DbError(velt::fileErrorReason(errno, temp), SQLITE_FULL);
+        if (isNoRoom(errno)) room.exhausted(errno);
         throwErrno(temp);
     }
 }
@@ -443,6 +515,9 @@ void copyDatabaseTo(const std::filesystem::path& source, const std::filesystem::
     std::error_code ec;
     if (src == dst || std::filesystem::equivalent(src, dst, ec)) return compactInPlace(src, Connection::kBusyTimeout);
     requireFile(src);
+    // A name too long for any copy is said so before anything else: no file
+    // can be looked for under it.
+    requireNameFits(dst, true);
     if (std::filesystem::exists(dst, ec) || ec) throwExists(dst);
     // A folder the user may not write is said so before the source is read.
     const std::filesystem::path folder = dst.parent_path();
@@ -476,17 +551,12 @@ void copyDatabaseTo(const std::filesystem::path& source, const std::filesystem::
                 if (t.joinable()) t.join();
             }
         } join{syncing};
-        try {
-            verifyCopy(state.copied.expected, *state.copy, state.copied.mode);
-            syncing.join();
-            if (const int error = syncError.load(); error != 0) {
-                if (isNoRoom(error)) throwFilledMeanwhile(folder, state.need);
-                errno = error;
-                throwErrno(temp);
-            }
-        } catch (const DbError& e) {
-            if (e.isDiskFull()) throwFilledMeanwhile(folder, state.need);
-            throw;
+        verifyCopy(state.copied.expected, *state.copy, state.copied.mode, state.room);
+        syncing.join();
+        if (const int error = syncError.load(); error != 0) {
+            if (isNoRoom(error)) state.room.exhausted(error);
+            errno = error;
+            throwErrno(temp);
         }
     }
     step(CopyStep::Verified, temp);
@@ -506,7 +576,7 @@ void copyDatabaseTo(const std::filesystem::path& source, const std::filesystem::
         if (std::filesystem::exists(dst, ec2)) throwExists(dst);
         if (::rename(temp.c_str(), dst.c_str()) != 0) throwErrno(dst);
     } else if (isNoRoom(errno)) {
-        throwFilledMeanwhile(folder, state.need);
+        state.room.exhausted(errno);
     } else {
         throwErrno(dst);
     }

@@ -59,20 +59,25 @@ bool compactDatabaseUnlessOpenElsewhere(const std::filesystem::path& file);
 // transaction of the source, its schema and the number of rows of every
 // table are read and its pages are copied (sqlite3_backup) into a file
 // beside the destination under a name of its own
-// ("<destination's name>.<hex digits>__", recorded as a save-as's file:
-// SaveAsScratch.h); the copy is verified (it opens, PRAGMA integrity_check
-// answers "ok", and it has the schema and the row counts read in that
-// transaction), forced to the disk and then given the destination's name.
-// The destination's file system needs the room of the source's pages
-// (page_count x page_size of that state) and a little more for the check's
-// side files; where it has not that room, DbError (isDiskFull()) says in
-// Korean how much is needed before anything is written, and a disk that
-// fills meanwhile (another program took the room) is said the same way.
-// What interrupted save-as runs of this user left goes first
-// (removeInterruptedSaveAs). On any failure no file of the copy is left and
-// DbError is thrown, in Korean where it is this layer's own (a copy that is
-// not whole, a file error, no room). When destination names the source
-// itself, this is compactDatabase(source).
+// ("<destination's name, cut short where long>.<hex digits>__", recorded as
+// a save-as's file: SaveAsScratch.h); the copy is verified (it opens,
+// PRAGMA quick_check answers "ok", and it has the schema and the row counts
+// read in that transaction), forced to the disk and then given the
+// destination's name. The destination's file system needs the room of the
+// source's pages (page_count x page_size of that state) and a little more
+// for the check's side files; where it has not that room, DbError
+// (isDiskFull()) says in Korean how much is needed before anything is
+// written; a write that finds no room meanwhile says the same size and why:
+// another program took the room (ENOSPC) or the user's own space ran out
+// (EDQUOT, a quota, which cannot be seen before writing). A destination
+// whose name leaves its side file no room (the folder's longest name less
+// "-wal", or "-journal" for a source without a log) is refused before
+// anything is written, saying in Korean by how many bytes the name is too
+// long, with the name. What interrupted save-as runs of this user left goes
+// first (removeInterruptedSaveAs). On any failure no file of the copy is
+// left and DbError is thrown, in Korean where it is this layer's own (a copy
+// that is not whole, a file error, no room, a name too long). When
+// destination names the source itself, this is compactDatabase(source).
 void copyDatabaseTo(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // Removes what save-as runs of this user that were interrupted (killed, the
@@ -86,8 +91,8 @@ void removeInterruptedSaveAs();
 // file before its name; a hook that throws makes that step fail. Not
 // thread-safe; pass {} to remove it.
 enum class CopyStep {
-    FileMade,      // the file is made, empty, its inode not recorded yet
-    FileRecorded,  // its inode is recorded; nothing is written yet
+    FileMade,      // the file is made, empty (without a name where it can be), its inode not recorded yet
+    FileRecorded,  // its inode is recorded and it has its name; nothing is written yet
     Copying,       // pages of the state are in the file, not all yet (after each part of the copy)
     Copied,        // every page of the state is in the file
     Checking,      // the check's connection is open on the file

@@ -1,9 +1,7 @@
 #include "platform/db/SaveAsScratch.h"
 
-#include "platform/base/FileWriting.h"
 #include "platform/base/LineEscapes.h"
 #include "platform/base/WorkingFolder.h"
-#include "platform/db/DbError.h"
 #include "platform/db/FileLocks.h"
 
 #include <fcntl.h>
@@ -11,11 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -145,10 +145,12 @@ std::optional<Line> parsed(const std::string& text) {
 
 // Runs `change` on the record's lines, under flock() of the record against
 // every other program's change, and writes them back when it says they
-// changed. False when there is no record (and `create` is false) or it
-// cannot be read or written.
+// changed. Then, still under the flock, `then` (when given): where it
+// answers false the record is written back as it was read. False when
+// there is no record (and `create` is false) or it cannot be read or
+// written.
 template <typename Change>
-bool withRecord(bool create, Change change) {
+bool withRecord(bool create, Change change, const std::function<bool()>& then = {}) {
     std::filesystem::path record;
     try {
         record = scratchRecord();
@@ -175,19 +177,27 @@ bool withRecord(bool create, Change change) {
         std::size_t start = 0;
         for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
             if (auto l = parsed(text.substr(start, end - start))) lines.push_back(std::move(*l));
-        if (change(lines)) {
-            std::string out;
-            for (const Line& l : lines) out += formatted(l);
+        const auto write = [&](const std::string& out) {
             std::size_t written = 0;
             while (ok && written < out.size()) {
                 const ssize_t n =
                     ::pwrite(fd, out.data() + written, out.size() - written, static_cast<off_t>(written));
                 if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) ok = false;
-                else written += static_cast<std::size_t>(n);
+                if (n <= 0)
+                    ok = false;
+                else
+                    written += static_cast<std::size_t>(n);
             }
             if (ok && ::ftruncate(fd, static_cast<off_t>(out.size())) != 0) ok = false;
+        };
+        if (change(lines)) {
+            std::string out;
+            for (const Line& l : lines) out += formatted(l);
+            write(out);
         }
+        if (then && !then()) write(text);
+    } else if (then) {
+        then();
     }
     ::close(fd);  // ends the flock()
     return ok;
@@ -275,8 +285,92 @@ std::filesystem::path scratchRecord() {
     return velt::workingFolder() / kRecordName;
 }
 
+namespace {
+
+std::atomic<bool> gUnnamedRefused{false};
+
+[[noreturn]] void throwError(int error) {
+    throw std::system_error(error, std::generic_category());
+}
+
+// Gives the unnamed file of `fd` the name `file`: 0, or why not.
+int link(int fd, const std::filesystem::path& file) {
+    if (::linkat(fd, "", AT_FDCWD, file.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    // Older kernels let only a privileged process name a file by its
+    // descriptor alone; any process may through its /proc entry.
+    if (errno != ENOENT && errno != EPERM) return errno;
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+void holdHere(dev_t dev, ino_t ino) {
+    std::lock_guard lock(gHeldMutex);
+    gHeld.insert({dev, ino});
+}
+
+void unholdHere(dev_t dev, ino_t ino) {
+    std::lock_guard lock(gHeldMutex);
+    gHeld.erase({dev, ino});
+}
+
+}  // namespace
+
 std::unique_ptr<ScratchFile> ScratchFile::make(const std::filesystem::path& file, mode_t mode,
                                                const std::function<void()>& made) {
+    // Where the file system makes a file without a name (O_TMPFILE), it is
+    // made so in the copy's folder, held, recorded and only then named, the
+    // record and the name under one flock() of the record: until it has its
+    // name it ends with the process that made it, and a clean-up never
+    // meets its line without its name but after that process ended.
+    // Elsewhere (the file system refuses it) it is made by its name.
+    const std::filesystem::path folder = file.parent_path();
+    const int fd = gUnnamedRefused ? -1 : ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd < 0) return makeNamed(file, mode, made);
+    struct stat st {};
+    try {
+        if (made) made();
+        if (::fstat(fd, &st) != 0) throwError(errno);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    holdHere(st.st_dev, st.st_ino);
+    hold(fd);
+    Line line;
+    line.uid = ::getuid();
+    line.made = true;
+    line.dev = st.st_dev;
+    line.ino = st.st_ino;
+    line.birth = birthOf(fd, "", AT_EMPTY_PATH);
+    line.name = file.string();
+    bool tried = false;
+    int linked = 0;
+    const auto name = [&] {
+        tried = true;
+        linked = link(fd, file);
+        return linked == 0;
+    };
+    withRecord(
+        true,
+        [&](std::vector<Line>& lines) {
+            lines.push_back(line);
+            return true;
+        },
+        name);
+    // Without a record (no working folder), as a file made by its name
+    // whose inode could not be recorded.
+    if (!tried) name();
+    if (linked == 0) return std::unique_ptr<ScratchFile>(new ScratchFile(file, fd, st.st_dev, st.st_ino));
+    unholdHere(st.st_dev, st.st_ino);
+    ::close(fd);
+    if (linked == EEXIST) return nullptr;
+    if (linked == ENOSPC || linked == EDQUOT) throwError(linked);
+    // A file system that makes such a file but cannot name it.
+    return makeNamed(file, mode, made);
+}
+
+std::unique_ptr<ScratchFile> ScratchFile::makeNamed(const std::filesystem::path& file, mode_t mode,
+                                                    const std::function<void()>& made) {
     const std::string name = file.string();
     recordMaking(name);
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
@@ -284,7 +378,7 @@ std::unique_ptr<ScratchFile> ScratchFile::make(const std::filesystem::path& file
         const int error = errno;
         recordGone(name, std::nullopt);
         if (error == EEXIST) return nullptr;
-        throw DbError(velt::fileErrorReason(error, file));
+        throwError(error);
     }
     const auto unmake = [&] {
         ::unlink(file.c_str());
@@ -301,12 +395,9 @@ std::unique_ptr<ScratchFile> ScratchFile::make(const std::filesystem::path& file
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         unmake();
-        throw DbError(velt::fileErrorReason(error, file));
+        throwError(error);
     }
-    {
-        std::lock_guard lock(gHeldMutex);
-        gHeld.insert({st.st_dev, st.st_ino});
-    }
+    holdHere(st.st_dev, st.st_ino);
     std::unique_ptr<ScratchFile> held(new ScratchFile(file, fd, st.st_dev, st.st_ino));
     // Held before its inode is recorded: a clean-up that finds the inode
     // finds the lock as well. A file system without such locks has the file
@@ -326,15 +417,16 @@ ScratchFile::~ScratchFile() {
         ::unlink(m_file.c_str());
     }
     recordGone(m_file.string(), std::make_pair(m_dev, m_ino));
-    {
-        std::lock_guard lock(gHeldMutex);
-        gHeld.erase({m_dev, m_ino});
-    }
+    unholdHere(m_dev, m_ino);
     ::close(m_fd);
 }
 
 bool ScratchFile::named() const {
     return names(m_file, m_dev, m_ino);
+}
+
+void setUnnamedFilesRefused(bool refused) {
+    gUnnamedRefused = refused;
 }
 
 void removeLeftScratch() {

@@ -4,16 +4,21 @@
 // Internal to platform_db.
 //
 // The programs know such a file by a record, never by its name or its
-// bytes: before a save-as makes its file it writes a line into a record in
-// the user's working folder (SaveAsFiles.dat: the user's id and the file's
-// absolute name), then the file's device, inode and birth time (where its
-// file system keeps one) once it is made and held, before anything is
-// written into it; the line goes once the file is
-// gone or has become the copy. A save-as holds its file, from before its
-// inode is recorded until it ends, by a lock of the file's open description
-// on one byte far beyond anything SQLite locks: it ends with the process
-// however the process ends, and no close of another descriptor drops it.
-// The record is changed under flock(), which never meets SQLite's locks.
+// bytes: a line in a record in the user's working folder (SaveAsFiles.dat:
+// the user's id, the file's device, inode and birth time, where its file
+// system keeps one, and its absolute name), written once the file is made
+// and held, before anything is written into it; the line goes once the
+// file is gone or has become the copy. Where the file system makes a file
+// without a name (O_TMPFILE), the file is made so, held, recorded and then
+// given its name, the last two under one lock of the record: a file killed
+// on its way either has no name (and is gone with its process) or has its
+// line. Elsewhere a line without an inode is written before the file is
+// made by its name, and the inode once it is held. A save-as holds its
+// file, from before its inode is recorded until it ends, by a lock of the
+// file's open description on one byte far beyond anything SQLite locks: it
+// ends with the process however the process ends, and no close of another
+// descriptor drops it. The record is changed under flock(), which never
+// meets SQLite's locks.
 //
 // The clean-up acts only on the record's lines of this user: on a line with
 // a device and inode whose name still names that very file (born at that
@@ -27,8 +32,9 @@
 //   and nothing else is removed;
 // - a user's file put at a recorded name is another file (another inode,
 //   or the same number born later): it stays;
-// - a save-as killed between making its file and recording the inode
-//   leaves an empty file, which stays.
+// - on a file system that cannot make a file without a name, a save-as
+//   killed between making its file and recording the inode leaves an
+//   empty file, which stays.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -41,10 +47,11 @@ namespace velt::db::detail {
 // object lives.
 class ScratchFile {
 public:
-    // Makes `file` (an absolute name) as a new file of `mode`, records and
-    // holds it. Null when a file of that name is there; throws DbError (the
-    // reason in Korean) when it cannot be made. `made` (tests) is called
-    // once the file is there, before its inode is recorded.
+    // Makes `file` (an absolute name) as a new file of `mode`, holds and
+    // records it. Null when a file of that name is there; throws
+    // std::system_error (the system's error number) when it cannot be made.
+    // `made` (tests) is called once the file is there (without its name
+    // where it is made so), before its inode is recorded.
     static std::unique_ptr<ScratchFile> make(const std::filesystem::path& file, mode_t mode,
                                              const std::function<void()>& made = {});
     // Removes the file and its side files while its name still names it,
@@ -62,6 +69,9 @@ public:
 
 private:
     ScratchFile(std::filesystem::path file, int fd, dev_t dev, ino_t ino);
+    // The same, by its name from the start.
+    static std::unique_ptr<ScratchFile> makeNamed(const std::filesystem::path& file, mode_t mode,
+                                                  const std::function<void()>& made);
 
     std::filesystem::path m_file;
     int m_fd;
@@ -76,5 +86,9 @@ void removeLeftScratch();
 
 // The record's file in the working folder (tests).
 std::filesystem::path scratchRecord();
+
+// Tests: files are made by their names, as where the file system refuses a
+// file without a name.
+void setUnnamedFilesRefused(bool refused);
 
 }  // namespace velt::db::detail

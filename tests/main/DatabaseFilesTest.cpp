@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -138,6 +140,57 @@ TEST_F(DatabaseFilesTest, SaveAsEndsQuietlyOrSaysWhyAndChangesNothing) {
     m_script->cancelFileDialog();
     View().OnSaveAs();
     EXPECT_EQ(CurrentDatabaseRecord(), before);
+}
+
+// A name of exactly `bytes` bytes ending in ".db": Korean syllables (three
+// bytes each), padded with ASCII letters.
+std::string KoreanName(std::size_t bytes) {
+    std::string name;
+    while (name.size() + 3 + 3 <= bytes) name += "분";
+    while (name.size() + 3 < bytes) name += 'a';
+    return name + ".db";
+}
+
+// Names as long as the file dialog gives: one the copy can carry with its
+// log beside it (250 bytes) is saved and becomes the current database; one
+// that cannot (255 bytes) is refused before anything is written, the box
+// saying that the name is too long, by how much, and which name.
+TEST_F(DatabaseFilesTest, SaveAsOfALongNameSavesOrSaysByHowMuchItIsTooLong) {
+    const DatabaseRecord before = CurrentDatabaseRecord();
+    const auto filesBeside = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_home.path()))
+            if (e.path().filename().string().rfind("분분", 0) == 0) names.insert(e.path().filename().string());
+        return names;
+    };
+    const fs::path refused = m_home.path() / KoreanName(255);
+    m_script->chooseFile(refused.string());
+    View().OnSaveAs();
+    ASSERT_EQ(m_script->messages().size(), 1u);
+    EXPECT_EQ(m_script->messages()[0].prompt,
+              "데이터베이스를 복사할 수 없습니다.\n파일 이름이 너무 깁니다.\n고른 이름은 255바이트인데 이 폴더에서는 "
+              "251바이트까지 쓸 수 있어 4바이트 깁니다.\n(데이터베이스 옆의 로그 파일은 이름이 더 깁니다. 한글은 한 "
+              "글자가 3바이트입니다.)\n(" +
+                  refused.string() + ")");
+    EXPECT_EQ(CurrentDatabaseRecord(), before);
+    EXPECT_EQ(filesBeside(), std::set<std::string>{});
+
+    const fs::path saved = m_home.path() / KoreanName(250);
+    m_script->chooseFile(saved.string());
+    View().OnSaveAs();
+    EXPECT_EQ(m_script->messages().size(), 1u) << "nothing more said";
+    EXPECT_EQ(velt::db::findDataSource("velt2"), saved);
+    EXPECT_EQ(ReadFile(m_home.file("Veltpath.dat")), saved.string());
+    EXPECT_EQ(RootChildren(), QStringList{QStringLiteral("반도체(4/4)")});
+    {
+        velt::db::Connection db(saved);
+        db.execute("INSERT INTO ArcSubjectTree (subject_id, subject_name, parent, status) VALUES (6, '사본', 1, 2)");
+    }
+    View().Reload();
+    EXPECT_EQ(RootChildren(), (QStringList{QStringLiteral("반도체(4/4)"), QStringLiteral("사본(0/0)")}))
+        << "the program reads what was written beside the long name";
+    // The copy, and the log and its index the program keeps beside it.
+    for (const std::string& name : filesBeside()) EXPECT_EQ(name.rfind(saved.filename().string(), 0), 0u) << name;
 }
 
 TEST_F(DatabaseFilesTest, OpeningAnotherDatabaseRebuildsTheTreeFromItUnderItsTitle) {

@@ -5,15 +5,19 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseFiles.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/SaveAsScratch.h"
 #include "tests/support/ChildTestProgram.h"
+#include "tests/support/FailingWrites.h"
 #include "tests/support/KilledSaveAs.h"
 #include "tests/support/OtherTool.h"
 #include "tests/support/PrivateMount.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -733,6 +737,7 @@ struct SaveAsRoom {
     bool temporaryBeside;    // the temporary folder lies on the copy's file system
     bool roomTakenMeanwhile; // another program fills the disk once the room is counted
     const char* refusal;     // what the refusal says; null: the copy is made
+    int writesFail = 0;      // the copy's writes fail halfway with this error (ENOSPC, EDQUOT); 0: they do not
 };
 
 class SaveAsRoomTest : public CompactionTest, public ::testing::WithParamInterface<SaveAsRoom> {};
@@ -784,6 +789,8 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeOrRefusedBeforeWriting) {
             const long long before = program.scalar("SELECT count(*) FROM Probe").toInt64();
             std::string refusal;
             bool diskFull = false;
+            std::optional<velt::testsupport::FailingWrites> failing;
+            if (row.writesFail) failing.emplace(out, static_cast<std::uintmax_t>(size / 2), row.writesFail);
             try {
                 copyDatabaseTo(src, out / "copy.db");
             } catch (const DbError& e) {
@@ -792,9 +799,12 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeOrRefusedBeforeWriting) {
             } catch (const std::exception& e) {
                 refusal = e.what();
             }
+            const int failedWrites = failing ? failing->failed() : 0;
+            failing.reset();
             const long long after = program.scalar("SELECT count(*) FROM Probe").toInt64();
             std::string problems;
             if (!other.stop()) problems += "the other program failed; ";
+            if (row.writesFail && failedWrites == 0) problems += "no write of the copy failed; ";
             std::set<std::string> expected = row.refusal ? std::set<std::string>{} : std::set<std::string>{"copy.db"};
             if (row.temporaryBeside) expected.insert("tmp");
             if (row.roomTakenMeanwhile) expected.insert("other.bin");
@@ -810,7 +820,10 @@ TEST_P(SaveAsRoomTest, TheCopyIsMadeOrRefusedBeforeWriting) {
             }
             if (refusal.find(row.refusal) == std::string::npos || refusal.find(" MB") == std::string::npos || !diskFull)
                 problems += "not refused as a full disk with how much is needed: " + refusal + "; ";
-            if (written && !row.roomTakenMeanwhile) problems += "the copy's file was made before the refusal; ";
+            if (refusal.find("다른 프로그램") != std::string::npos && row.writesFail == EDQUOT)
+                problems += "a quota said as room another program took: " + refusal + "; ";
+            if (written && !row.roomTakenMeanwhile && !row.writesFail)
+                problems += "the copy's file was made before the refusal; ";
             return problems;
         });
     if (outcome.skipped) GTEST_SKIP() << outcome.message;
@@ -824,21 +837,25 @@ constexpr SourceShape kFreePages{20000, 400, 5};
 constexpr SourceShape kHalfPageRows{3000, 2100, 1};
 constexpr const char* kNoRoom = "저장할 폴더의 디스크 공간이 부족합니다.\n복사본에 약 ";
 constexpr const char* kRoomTaken = "가 필요한데 복사하는 동안 다른 프로그램이 공간을 써서 모자랐습니다.";
+// The user's own space (a quota) ran out: the platform's sentence for it.
+constexpr const char* kQuotaUsed = "가 필요한데 이 사용자가 쓸 수 있는 디스크 공간을 모두 썼습니다.";
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Rooms, SaveAsRoomTest,
-    ::testing::Values(SaveAsRoom{"RoomForAboutOneAndAThirdCopies", kFreePages, 1.3, false, false, nullptr},
-                      SaveAsRoom{"TheTemporaryFolderOnTheCopysFileSystemRoomForOneAndAThirdCopies", kFreePages, 1.3,
-                                 true, false, nullptr},
-                      SaveAsRoom{"RoomForEightTenthsOfACopy", kFreePages, 0.8, false, false, kNoRoom},
-                      SaveAsRoom{"HalfPageRowsLessRoomThanTheCopyMoreThanTheEarlierReckoning", kHalfPageRows, 0.8,
-                                 false, false, kNoRoom},
-                      SaveAsRoom{"HalfPageRowsRoomForOneAndAFiftiethCopies", kHalfPageRows, 1.05, false, false,
-                                 nullptr},
-                      SaveAsRoom{"TheRoomTakenByAnotherProgramWhileTheCopyIsWritten", kFreePages, 1.3, false, true,
-                                 kRoomTaken}),
+    ::testing::Values(
+        SaveAsRoom{"RoomForAboutOneAndAThirdCopies", kFreePages, 1.3, false, false, nullptr},
+        SaveAsRoom{"TheTemporaryFolderOnTheCopysFileSystemRoomForOneAndAThirdCopies", kFreePages, 1.3, true, false,
+                   nullptr},
+        SaveAsRoom{"RoomForEightTenthsOfACopy", kFreePages, 0.8, false, false, kNoRoom},
+        SaveAsRoom{"HalfPageRowsLessRoomThanTheCopyMoreThanTheEarlierReckoning", kHalfPageRows, 0.8, false, false,
+                   kNoRoom},
+        SaveAsRoom{"HalfPageRowsRoomForOneAndAFiftiethCopies", kHalfPageRows, 1.05, false, false, nullptr},
+        SaveAsRoom{"TheRoomTakenByAnotherProgramWhileTheCopyIsWritten", kFreePages, 1.3, false, true, kRoomTaken},
+        // Room on the disk as counted, and then no room for the copy's writes halfway.
+        SaveAsRoom{"TheDiskFullInsideTheCopy", kFreePages, 1.3, false, false, kRoomTaken, ENOSPC},
+        SaveAsRoom{"TheUsersQuotaFullInsideTheCopy", kFreePages, 1.3, false, false, kQuotaUsed, EDQUOT}),
     [](const ::testing::TestParamInfo<SaveAsRoom>& info) { return std::string(info.param.name); });
 
 // ---- The clean-up: what a save-as made goes, and nothing else ----
@@ -849,19 +866,42 @@ using velt::testsupport::killSaveAsAt;
 
 enum class Then { TheNextStart, TheNextSaveAs };
 
+// How the save-as's file is made: without a name until it is recorded, or
+// by its name, as where the file system refuses a file without a name.
+enum class Made { Unnamed, ByName };
+
 struct Killed {
     CopyStep step;
     Then then;
+    Made made;
 };
+
+// Whether the file system of `folder` makes a file without a name.
+bool makesUnnamedFiles(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
 
 }  // namespace
 
-class SaveAsKilledTest : public CompactionTest, public ::testing::WithParamInterface<Killed> {};
+class SaveAsKilledTest : public CompactionTest, public ::testing::WithParamInterface<Killed> {
+protected:
+    void TearDown() override {
+        velt::db::detail::setUnnamedFilesRefused(false);
+        CompactionTest::TearDown();
+    }
+};
 
 // A save-as killed at a step, or inside the copy once its file holds
 // bytes, leaves its files; the next start's clean-up, or the next save-as
 // into that folder (under the same name), removes every one of them and
-// nothing else. A save-as killed once its copy had its name leaves the
+// nothing else: a user's empty file and a user's database named as a
+// save-as's files are, and another program's live database in WAL mode
+// under such a name, held in a write transaction. A save-as killed before
+// its file is recorded, where the file is made without a name, leaves
+// nothing at all. A save-as killed once its copy had its name leaves the
 // copy whole.
 TEST_P(SaveAsKilledTest, WhatItLeftGoesAtTheNextStartOrSaveAs) {
     const Killed row = GetParam();
@@ -869,58 +909,84 @@ TEST_P(SaveAsKilledTest, WhatItLeftGoesAtTheNextStartOrSaveAs) {
     const fs::path src = dir / "src" / "velt21.db", out = dir / "out";
     fs::create_directory(src.parent_path());
     fs::create_directory(out);
+    if (row.made == Made::Unnamed && !makesUnnamedFiles(out))
+        GTEST_SKIP() << "the file system of " << out << " makes no file without a name (O_TMPFILE)";
+    velt::db::detail::setUnnamedFilesRefused(row.made == Made::ByName);
     makeSource(src, shape);
-    writeBytes(out / "notes.txt", "the user's");
+    const std::string database = readBytes(db);
+    writeBytes(out / "notes__", "");
+    writeBytes(out / "x.db.1a2b3c4d__", database);
+    velt::testsupport::OtherToolHolding other(out / "live.db.0a1b2c3d__", home.path(),
+                                              velt::testsupport::kLiveWalDatabaseBegin,
+                                              velt::testsupport::kLiveWalDatabaseEnd);
+    ASSERT_TRUE(other.ready()) << "python3 could not hold the file";
+    const std::set<std::string> planted = namesIn(out);
 
-    ASSERT_EQ(killSaveAsAt(row.step, src, out / "first.db"), "");
+    ASSERT_EQ(killSaveAsAt(row.step, src, out / "x.db"), "");
     const std::set<std::string> left = namesIn(out);
     std::set<std::string> scratch;
     for (const std::string& name : left)
-        if (name.rfind("first.db.", 0) == 0) scratch.insert(name);
-    ASSERT_FALSE(scratch.empty()) << "the killed save-as left nothing: " << listed(left);
+        if (!planted.count(name)) scratch.insert(name);
+    if (row.step == CopyStep::FileMade) {
+        EXPECT_EQ(scratch, std::set<std::string>{}) << "a file without a name goes with its process";
+        EXPECT_EQ(recorded(), "");
+    } else {
+        ASSERT_FALSE(scratch.empty()) << "the killed save-as left nothing: " << listed(left);
+        ASSERT_NE(recorded(), "");
+    }
     if (row.step == CopyStep::Checking) {
         EXPECT_EQ(scratch.size(), 3u) << "the check's log and index: " << listed(left);
     }
-    ASSERT_NE(recorded(), "");
 
-    std::set<std::string> expected = {"notes.txt"};
-    if (row.step == CopyStep::Named) expected.insert("first.db");
+    std::set<std::string> expected = planted;
+    if (row.step == CopyStep::Named) expected.insert("x.db");
     if (row.then == Then::TheNextStart) {
         removeInterruptedSaveAs();
     } else {
-        const std::string name = row.step == CopyStep::Named ? "second.db" : "first.db";
+        const std::string name = row.step == CopyStep::Named ? "second.db" : "x.db";
         ASSERT_NO_THROW(copyDatabaseTo(src, out / name));
         expected.insert(name);
     }
     EXPECT_EQ(namesIn(out), expected);
     EXPECT_EQ(recorded(), "");
+    EXPECT_EQ(readBytes(out / "x.db.1a2b3c4d__"), database);
+    EXPECT_EQ(readBytes(out / "notes__"), "");
+    ASSERT_TRUE(other.finish()) << "the other program's commit failed";
+    EXPECT_EQ(Connection(out / "live.db.0a1b2c3d__", OpenMode::MustExist).scalar("SELECT count(*) FROM t"),
+              Variant(200));
     // The source's own log and index stay where the killed save-as read it.
     for (const std::string& name : namesIn(src.parent_path()))
         EXPECT_TRUE(name == "velt21.db" || name == "velt21.db-wal" || name == "velt21.db-shm") << name;
-    for (const std::string copy : {"first.db", "second.db"}) {
+    for (const std::string copy : {"x.db", "second.db"}) {
         if (expected.count(copy)) {
             EXPECT_EQ(copyProblems(out / copy, shape, 0, 0), "") << copy;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KilledWhen, SaveAsKilledTest,
-    ::testing::ValuesIn([] {
-        std::vector<Killed> rows;
-        for (const CopyStep step : {CopyStep::FileRecorded, CopyStep::Copying, CopyStep::Copied, CopyStep::Checking,
-                                    CopyStep::Verified, CopyStep::BeforeRename, CopyStep::Named})
-            for (const Then then : {Then::TheNextStart, Then::TheNextSaveAs}) rows.push_back({step, then});
-        return rows;
-    }()),
-    [](const ::testing::TestParamInfo<Killed>& info) {
-        return std::string(stepName(info.param.step)) +
-               (info.param.then == Then::TheNextStart ? "_TheNextStart" : "_TheNextSaveAs");
-    });
+INSTANTIATE_TEST_SUITE_P(KilledWhen, SaveAsKilledTest, ::testing::ValuesIn([] {
+                             std::vector<Killed> rows;
+                             for (const Made made : {Made::Unnamed, Made::ByName})
+                                 for (const CopyStep step :
+                                      {CopyStep::FileMade, CopyStep::FileRecorded, CopyStep::Copying, CopyStep::Copied,
+                                       CopyStep::Checking, CopyStep::Verified, CopyStep::BeforeRename, CopyStep::Named})
+                                     // By its name, a file killed before its inode was recorded
+                                     // stays (WhatTheRecordCannotTellStays).
+                                     if (made == Made::Unnamed || step != CopyStep::FileMade)
+                                         for (const Then then : {Then::TheNextStart, Then::TheNextSaveAs})
+                                             rows.push_back({step, then, made});
+                             return rows;
+                         }()),
+                         [](const ::testing::TestParamInfo<Killed>& info) {
+                             return std::string(info.param.made == Made::Unnamed ? "Unnamed_" : "ByName_") +
+                                    stepName(info.param.step) +
+                                    (info.param.then == Then::TheNextStart ? "_TheNextStart" : "_TheNextSaveAs");
+                         });
 
 // Where the record cannot tell, nothing is removed: the record lost or cut
 // short, a user's file put at a recorded name (another file), a save-as
-// killed between making its file and recording the inode (an empty file).
+// killed between making its file by its name and recording the inode (an
+// empty file; where the file system refuses a file without a name).
 TEST_F(CompactionTest, WhatTheRecordCannotTellStays) {
     const SourceShape shape{20000, 400, 5};
     const fs::path src = dir / "src" / "velt21.db";
@@ -931,6 +997,7 @@ TEST_F(CompactionTest, WhatTheRecordCannotTellStays) {
         const char* name;
         CopyStep killedAt;
         std::function<void(const fs::path& left, const fs::path& record)> then;  // what happens next
+        bool byName = false;                                                     // the file made by its name
     } cases[] = {
         {"the record removed", CopyStep::Copied, [](const fs::path&, const fs::path& record) { fs::remove(record); }},
         {"the record emptied", CopyStep::Copied,
@@ -945,13 +1012,16 @@ TEST_F(CompactionTest, WhatTheRecordCannotTellStays) {
              fs::remove(left);
              writeBytes(left, database);
          }},
-        {"killed before the inode was recorded", CopyStep::FileMade, [](const fs::path&, const fs::path&) {}},
+        {"killed before the inode was recorded", CopyStep::FileMade, [](const fs::path&, const fs::path&) {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path out = dir / ("out-" + std::to_string(&c - cases));
         fs::create_directory(out);
-        ASSERT_EQ(killSaveAsAt(c.killedAt, src, out / "first.db"), "");
+        velt::db::detail::setUnnamedFilesRefused(c.byName);
+        const std::string killed = killSaveAsAt(c.killedAt, src, out / "first.db");
+        velt::db::detail::setUnnamedFilesRefused(false);
+        ASSERT_EQ(killed, "");
         const std::set<std::string> left = namesIn(out);
         ASSERT_EQ(left.size(), 1u) << listed(left);
         const fs::path leftFile = out / *left.begin();
@@ -1095,4 +1165,153 @@ TEST_F(CompactionTest, ACopyNamedAsASaveAsFileIsTheUsers) {
     expected.insert({"velt21.db", "saved.db"});
     EXPECT_EQ(dir.files(), expected);
     for (const std::string& name : names) EXPECT_EQ(contentOf(dir / name), content) << name;
+}
+
+namespace {
+
+// A name of exactly `bytes` bytes ending in ".db": Korean syllables (three
+// bytes each), padded with ASCII letters.
+std::string koreanName(std::size_t bytes) {
+    std::string name;
+    while (name.size() + 3 + 3 <= bytes) name += "분";
+    while (name.size() + 3 < bytes) name += 'a';
+    return name + ".db";
+}
+
+}  // namespace
+
+// Names as long as a file dialog gives (a name of up to 255 bytes, and one
+// the dialog's ".db" took past that): the copy is made, whole, and the
+// program writes it with its log beside it; or the save-as is refused
+// before anything is written, saying the name chosen is too long and by
+// how much. The copy's name leaves room for its side files: "-wal" of a
+// file with a log, "-journal" of one without (which its switch to a log
+// writes too). Nothing else is left either way.
+TEST_F(CompactionTest, ALongNameIsSavedOrRefusedSayingByHowMuch) {
+    const struct {
+        std::size_t bytes;
+        bool withLog;           // the source is written with a log (the programs' files are)
+        std::size_t tooLongBy;  // 0: the copy is made
+    } rows[] = {
+        {230, true, 0}, {241, true, 0}, {244, true, 0}, {246, true, 0},  {250, true, 0},  {251, true, 0},
+        {252, true, 1}, {255, true, 4}, {258, true, 7}, {247, false, 0}, {248, false, 1}, {250, false, 3},
+    };
+    const fs::path rollback = dir / "rollback.db";
+    fs::copy_file(db, rollback);
+    {
+        Connection conn(rollback, OpenMode::MustExist);
+        conn.execute("PRAGMA journal_mode=DELETE");
+    }
+    ASSERT_EQ(readBytes(rollback).substr(18, 2), std::string("\x01\x01", 2)) << "a file without a log";
+    for (const auto& row : rows) {
+        const std::string name = koreanName(row.bytes);
+        ASSERT_EQ(name.size(), row.bytes);
+        SCOPED_TRACE(std::to_string(row.bytes) + (row.withLog ? " bytes" : " bytes, a file without a log"));
+        const fs::path out = dir / ("out-" + std::to_string(&row - rows));
+        fs::create_directory(out);
+        const fs::path source = row.withLog ? db : rollback;
+        const std::string content = contentOf(db);  // the same: a connection of the programs would give it a log
+        bool written = false;
+        setCopyHook([&](CopyStep s, const fs::path&) { written = written || s == CopyStep::FileMade; });
+        std::string refusal;
+        try {
+            copyDatabaseTo(source, out / name);
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+        setCopyHook({});
+        EXPECT_EQ(recorded(), "");
+        EXPECT_EQ(readBytes(rollback).substr(18, 2), std::string("\x01\x01", 2)) << "the source is only read";
+        if (row.tooLongBy == 0) {
+            ASSERT_EQ(refusal, "");
+            EXPECT_EQ(namesIn(out), std::set<std::string>{name});
+            EXPECT_EQ(contentOf(out / name), content);
+            Connection copy(out / name, OpenMode::MustExist);
+            EXPECT_EQ(copy.scalar("PRAGMA integrity_check"), Variant("ok"));
+            EXPECT_EQ(copy.scalar("PRAGMA journal_mode"), Variant("wal"));
+            EXPECT_EQ(copy.execute("INSERT INTO TempTb VALUES ('written', 1)"), 1) << "written beside its long name";
+            continue;
+        }
+        const std::size_t longest = row.withLog ? 251 : 247;
+        EXPECT_EQ(refusal, "파일 이름이 너무 깁니다.\n고른 이름은 " + std::to_string(row.bytes) +
+                               "바이트인데 이 폴더에서는 " + std::to_string(longest) + "바이트까지 쓸 수 있어 " +
+                               std::to_string(row.tooLongBy) +
+                               "바이트 깁니다.\n(데이터베이스 옆의 로그 파일은 이름이 더 깁니다. 한글은 한 글자가 "
+                               "3바이트입니다.)\n(" +
+                               (out / name).string() + ")");
+        EXPECT_FALSE(written) << "refused after the copy's file was made";
+        EXPECT_EQ(namesIn(out), std::set<std::string>{});
+    }
+}
+
+// A save-as killed the moment its first file appears in the copy's folder,
+// as a watcher of the folder would kill it (no step of its own), forty
+// times: where the file is made without a name, it has its line in the
+// record by then, and the next start's clean-up leaves nothing of any of
+// them but the copies that were made whole before the kill came.
+TEST_F(CompactionTest, ASaveAsKilledAsSoonAsItsFileAppearsLeavesNothing) {
+    const fs::path out = dir / "out";
+    fs::create_directory(out);
+    if (!makesUnnamedFiles(out)) GTEST_SKIP() << "the file system of " << out << " makes no file without a name";
+    std::set<std::string> made;
+    for (int run = 0; run < 40; ++run) {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, out.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+        const std::string name = "copy-" + std::to_string(run) + ".db";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                copyDatabaseTo(db, out / name);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        pollfd event{watch, POLLIN, 0};
+        const int seen = ::poll(&event, 1, 30000);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(watch);
+        ASSERT_EQ(seen, 1) << "no file appeared";
+        if (fs::exists(out / name)) made.insert(name);
+    }
+    removeInterruptedSaveAs();
+    EXPECT_EQ(namesIn(out), made);
+    EXPECT_EQ(recorded(), "");
+    for (const std::string& name : made)
+        EXPECT_EQ(Connection(out / name, OpenMode::MustExist).scalar("PRAGMA integrity_check"), Variant("ok")) << name;
+}
+
+// A source whose index no longer agrees with its rows (a damage of its own,
+// here one key of the index changed on the disk, the tree still in order)
+// is copied as it is, as a copy of the file would be: the copy's check
+// reads every page of every tree, and an index's agreement with its rows
+// is as the source has it. The copy is the source's state, damage and all.
+TEST_F(CompactionTest, ASourceWhoseIndexDisagreesWithItsRowsIsCopiedAsItIs) {
+    const fs::path damaged = dir / "damaged.db";
+    long long root = 0, pageSize = 0;
+    {
+        Connection conn(damaged);
+        conn.executeScript("CREATE TABLE t (k TEXT); CREATE INDEX t_k ON t (k);");
+        for (int i = 0; i < 100; ++i) conn.execute("INSERT INTO t VALUES (?)", {"key" + std::to_string(1000 + i)});
+        root = conn.scalar("SELECT rootpage FROM sqlite_schema WHERE name = 't_k'").toInt64();
+        pageSize = conn.scalar("PRAGMA page_size").toInt64();
+    }
+    std::string bytes = readBytes(damaged);
+    ASSERT_EQ(bytes.size() % static_cast<std::size_t>(pageSize), 0u) << "every commit in the file";
+    const std::size_t page = static_cast<std::size_t>((root - 1) * pageSize);
+    const std::size_t key = bytes.find("key1099", page);
+    ASSERT_LT(key, page + static_cast<std::size_t>(pageSize)) << "the index's last key on its one page";
+    bytes[key + 6] = 'z';  // still the last in order
+    writeBytes(damaged, bytes);
+    const std::string damage = Connection(damaged, OpenMode::MustExist).scalar("PRAGMA integrity_check").toString();
+    ASSERT_NE(damage, "ok");
+    ASSERT_EQ(Connection(damaged, OpenMode::MustExist).scalar("PRAGMA quick_check"), Variant("ok"));
+
+    ASSERT_NO_THROW(copyDatabaseTo(damaged, dir / "copy.db"));
+    Connection copy(dir / "copy.db", OpenMode::MustExist);
+    EXPECT_EQ(copy.scalar("PRAGMA integrity_check").toString(), damage);
+    EXPECT_EQ(copy.scalar("SELECT count(*) FROM t"), Variant(100));
 }

@@ -242,10 +242,24 @@ TEST_F(TeamFolderTest, TheOwnerIsToldWhoseLogKeepsHerFromWriting) {
 
 // In the team's folder, a colleague's own database named as the earlier
 // save-as's files were, and what his interrupted save-as left, stay through
-// her save-as into that folder and her clean-up: they are his. His next
-// clean-up removes what his save-as left, and his database stays.
+// her save-as runs into that folder, killed at each step, and her next
+// start's or save-as's clean-up, which removes what hers left: they are
+// his. His next clean-up removes what his save-as left, and his database
+// stays.
 TEST_F(TeamFolderTest, AColleaguesFilesStayThroughHerSaveAsAndCleanUp) {
     const fs::path file = ownersFile("team", 002);
+    // More than one part of a copy (4 MiB), so that a save-as can be killed
+    // inside the copy.
+    ASSERT_EQ(as(kOwner, 002,
+                 [&]() -> std::string {
+                     Connection conn(file);
+                     conn.execute("CREATE TABLE pages (x)");
+                     conn.execute(
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                         "INSERT INTO pages SELECT randomblob(1000) FROM n");
+                     return "";
+                 }),
+              "");
     const fs::path team = file.parent_path();
     const fs::path herHome = m_dir / "home-owner", hisHome = m_dir / "home-colleague";
     for (const auto& [home, uid] : {std::pair{herHome, kOwner}, std::pair{hisHome, kColleague}}) {
@@ -263,27 +277,44 @@ TEST_F(TeamFolderTest, AColleaguesFilesStayThroughHerSaveAsAndCleanUp) {
                      return velt::testsupport::killSaveAsAt(CopyStep::Copied, file, team / "사본.db");
                  }),
               "");
-    std::set<std::string> before;
-    for (const auto& e : fs::directory_iterator(team)) before.insert(e.path().filename().string());
+    // The source's own log and index, which a save-as killed while it read
+    // the source leaves as any reader would, left out.
+    const auto namesInTeam = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(team)) names.insert(e.path().filename().string());
+        for (const char* side : {"-wal", "-shm"}) names.erase(file.filename().string() + side);
+        return names;
+    };
+    const std::set<std::string> before = namesInTeam();
     std::string leftover;
     for (const std::string& name : before)
         if (name.rfind("사본.db.", 0) == 0) leftover = name;
     ASSERT_NE(leftover, "") << "his save-as left nothing";
 
-    EXPECT_EQ(as(kOwner, 002,
-                 [&]() -> std::string {
-                     ::setenv("VELT_HOME", herHome.c_str(), 1);
-                     removeInterruptedSaveAs();
-                     copyDatabaseTo(file, team / "그녀 사본.db");
-                     removeInterruptedSaveAs();
-                     return "";
-                 }),
-              "");
-    std::set<std::string> after;
-    for (const auto& e : fs::directory_iterator(team)) after.insert(e.path().filename().string());
     std::set<std::string> expected = before;
-    expected.insert("그녀 사본.db");
-    EXPECT_EQ(after, expected);
+    int run = 0;
+    for (const CopyStep killedAt : {CopyStep::FileMade, CopyStep::FileRecorded, CopyStep::Copying, CopyStep::Copied,
+                                    CopyStep::Checking, CopyStep::Verified, CopyStep::BeforeRename, CopyStep::Named})
+        for (const bool thenSaveAs : {false, true}) {
+            const std::string killed = "그녀 사본 " + std::to_string(++run) + ".db";
+            const std::string next = "그녀 사본 " + std::to_string(run) + " 다음.db";
+            SCOPED_TRACE(killed);
+            EXPECT_EQ(as(kOwner, 002,
+                         [&]() -> std::string {
+                             ::setenv("VELT_HOME", herHome.c_str(), 1);
+                             const std::string said = velt::testsupport::killSaveAsAt(killedAt, file, team / killed);
+                             if (!said.empty()) return said;
+                             if (thenSaveAs)
+                                 copyDatabaseTo(file, team / next);
+                             else
+                                 removeInterruptedSaveAs();
+                             return "";
+                         }),
+                      "");
+            if (killedAt == CopyStep::Named) expected.insert(killed);
+            if (thenSaveAs) expected.insert(next);
+            EXPECT_EQ(namesInTeam(), expected);
+        }
 
     EXPECT_EQ(as(kColleague, 022,
                  [&]() -> std::string {
