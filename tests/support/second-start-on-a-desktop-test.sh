@@ -80,8 +80,22 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no main window within 60 s"
-# Its start is over (the agent started) once the lock and the window are there.
-sleep 2
+# Its start is over once the search agent it starts shows its window (with no
+# notification area on this desktop it shows one instead of a tray icon):
+# a window that came later would cover the one the rows look at.
+agent_window() {
+  local pid
+  for pid in $(pgrep -x veltagent); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "VELT_HOME=$VELT_HOME" || continue
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1
+  done
+}
+for _ in $(seq 300); do
+  [ -n "$(agent_window)" ] && break
+  sleep 0.1
+done
+[ -n "$(agent_window)" ] || fail "the program's search agent showed no window within 30 s"
+sleep 1
 
 start_again() {
   local started
