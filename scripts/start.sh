@@ -47,9 +47,9 @@ lock_holder() {
   return 1
 }
 
-# A variable of the environment of process $1.
+# A variable of the environment of process $1 ("" when it is gone meanwhile).
 environment_of() {
-  tr '\0' '\n' <"/proc/$1/environ" 2>/dev/null | sed -n "s/^$2=//p" | head -n 1
+  { tr '\0' '\n' <"/proc/$1/environ" | sed -n "s/^$2=//p" | head -n 1; } 2>/dev/null || true
 }
 
 # Starts without a display on this working folder go one at a time, from
