@@ -491,12 +491,7 @@ TEST(AgentProgram, AQuickRestartOfTheMainProgramLeavesAnAgentThatRunsTheReservat
         subject = velt::testsupport::addSubject(conn, "레이저", 1);
         job = velt::testsupport::addJob(conn, subject);
     }
-    // The folder as the main program leaves it for this file.
-    std::ofstream(home.file("Veltpath.dat"), std::ios::binary) << db.string();
-    std::ofstream(home.file("dsn.dat"), std::ios::binary)
-        << "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory=" << home.home().string()
-        << "\"DBQ=" << db.string() << "\"MaxScanRows=20\"";
-    std::ofstream(home.file("DBN.dat"), std::ios::binary) << "VELT 2.1";
+    velt::testsupport::recordAsCurrentFile(home.home(), db);
 
     DrivenMainProgram first(home.root() / "driver");
     first.Start();

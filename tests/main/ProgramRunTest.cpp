@@ -372,11 +372,7 @@ TEST(ProgramRun, ASignalEndsTheProgramWhateverAChartRequestIsOpening) {
             c.execute("INSERT INTO CHT003 (row, col, val) VALUES (0, 0, '출원인'), (1, 0, '가'), (1, 1, 3)");
         });
     }
-    std::ofstream(home.file("Veltpath.dat"), std::ios::binary) << database.string();
-    std::ofstream(home.file("dsn.dat"), std::ios::binary)
-        << "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory="
-        << database.parent_path().string() << "\"DBQ=" << database.string() << "\"MaxScanRows=20\"";
-    std::ofstream(home.file("DBN.dat"), std::ios::binary) << "VELT 2.1";
+    velt::testsupport::recordAsCurrentFile(home.path(), database);
     // CHT003, the applicants' ranking.
     constexpr int kChartIndex = 2;
 

@@ -20,6 +20,14 @@ void useAsDataSource(const std::filesystem::path& file) {
     velt::db::registerDataSource(velt::mgr::kDataSourceName, file);
 }
 
+void recordAsCurrentFile(const std::filesystem::path& workingFolder, const std::filesystem::path& database) {
+    std::ofstream(workingFolder / "Veltpath.dat", std::ios::binary) << database.string();
+    std::ofstream(workingFolder / "dsn.dat", std::ios::binary)
+        << "DSN=velt2\"Description=New Access Data source\"FileType=Access\"DataDirectory="
+        << database.parent_path().string() << "\"DBQ=" << database.string() << "\"MaxScanRows=20\"";
+    std::ofstream(workingFolder / "DBN.dat", std::ios::binary) << "VELT 2.1";
+}
+
 bool putCopyInPlaceOf(const std::filesystem::path& file, const std::filesystem::path& copy) {
     const std::string script =
         "import os, sqlite3, sys\n"

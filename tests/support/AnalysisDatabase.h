@@ -21,6 +21,10 @@ void newAnalysisDatabase(const std::filesystem::path& file, const std::vector<ve
 // Points the data source velt2 at a file (which need not exist).
 void useAsDataSource(const std::filesystem::path& file);
 
+// The working folder as the main program leaves it with `database` as its
+// current file: Veltpath.dat, dsn.dat and DBN.dat (the root "VELT 2.1").
+void recordAsCurrentFile(const std::filesystem::path& workingFolder, const std::filesystem::path& database);
+
 // A file of the oldest layout: the table TBJUJE (with ApplMain too when
 // `withApplMain`, which does not make it a current file).
 void makeV10File(const std::filesystem::path& file, bool withApplMain = false);
