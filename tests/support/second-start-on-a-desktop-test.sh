@@ -3,8 +3,9 @@
 # four workspaces, openbox, on a virtual screen), from a terminal: no
 # launcher gave it a token. Wherever the running window is (on another
 # workspace, behind another window, minimised), within seconds it is on the
-# workspace shown, mapped, not minimised, on top and active; the second
-# start ends with nothing of its own.
+# workspace shown, mapped, not minimised, on top and active, and a dialog
+# open on it is the active window; the second start ends with nothing of
+# its own.
 # Usage: second-start-on-a-desktop-test.sh <build folder>
 set -uo pipefail
 build="$1"
@@ -161,10 +162,42 @@ xprop -id "$window" _NET_WM_STATE | grep -q "_NET_WM_STATE_HIDDEN" || fail "the 
 start_again "minimised"
 comes_to_front || fail "minimised: the window did not come back within 5 s"
 
+# With a dialog open (the about box of 도움말), both on another workspace: the
+# workspace switches to them and the dialog, which waits for the user, is
+# the active window.
+xdotool windowactivate --sync "$window"
+xdotool key --window "$window" alt+l
+sleep 0.5
+xdotool key Return
+dialog=""
+for _ in $(seq 50); do
+  active="$(xdotool getactivewindow 2>/dev/null)"
+  [ -n "$active" ] && [ "$active" != "$window" ] && [ "$(xdotool getwindowname "$active")" = "VELT 2 정보" ] &&
+    dialog=$active && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "the about box did not open"
+xdotool set_desktop_for_window "$window" 2
+xdotool set_desktop_for_window "$dialog" 2
+xdotool set_desktop 0
+sleep 0.5
+start_again "a dialog open"
+for _ in $(seq 50); do
+  [ "$(xdotool get_desktop)" = 2 ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] && break
+  sleep 0.1
+done
+[ "$(xdotool get_desktop)" = 2 ] || fail "a dialog open: the workspace did not switch to the window's"
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog" ] || fail "a dialog open: the dialog is not the active window"
+xdotool key --window "$dialog" Escape
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --pid "$running" 2>/dev/null | grep -qx "$dialog" || break
+  sleep 0.1
+done
+
 kill -TERM "$running"
 for _ in $(seq 300); do
   kill -0 "$running" 2>/dev/null || break
   sleep 0.1
 done
 kill -0 "$running" 2>/dev/null && fail "the program did not end at SIGTERM within 30 s"
-echo "a second start brought the window from another workspace, from behind another window and from minimised"
+echo "a second start brought the window from another workspace, from behind another window, from minimised and with a dialog open"
